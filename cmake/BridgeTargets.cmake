@@ -1,0 +1,48 @@
+# Shared settings for every target of our own: warnings are errors, sanitizers on request.
+
+set(BRIDGE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+get_filename_component(BRIDGE_SHARED_DIR "${BRIDGE_SOURCE_ROOT}/../shared" ABSOLUTE)
+
+if(BRIDGE_SANITIZE)
+  set(BRIDGE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${BRIDGE_SANITIZER_FLAGS})
+  add_link_options(${BRIDGE_SANITIZER_FLAGS})
+endif()
+
+function(bridge_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+endfunction()
+
+# The environment every test runs in: no display, strict sanitizers.
+set(BRIDGE_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen"
+  "QT_QUICK_BACKEND=software"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
+  "LSAN_OPTIONS=suppressions=${BRIDGE_SOURCE_ROOT}/testing/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+)
+
+# bridge_add_test(NAME name SOURCES ... LIBS ... [GUI])
+# One GoogleTest executable; each of its tests becomes a CTest test, so ctest -j spreads them.
+function(bridge_add_test)
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE bridge_test_main_gui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE bridge_test_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${T_NAME} PRIVATE
+    BRIDGE_SHARED_DIR="${BRIDGE_SHARED_DIR}"
+    BRIDGE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    BRIDGE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  bridge_target_defaults(${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "${BRIDGE_TEST_ENVIRONMENT}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()

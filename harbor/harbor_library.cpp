@@ -1,0 +1,1 @@
+// The Android host library; its activity and builder hook arrive with the Android work.

@@ -1,0 +1,23 @@
+#include "keel/terminal/screen_size.h"
+
+#include "platform/errors.h"
+
+namespace keel {
+
+int ScreenSize::ToOffset(int row, int column) const
+{
+    if (row < 1 || row > m_rows)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("row"), QString::number(row));
+    if (column < 1 || column > m_columns)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("column"), QString::number(column));
+    return (row - 1) * m_columns + (column - 1);
+}
+
+std::pair<int, int> ScreenSize::ToRowColumn(int offset) const
+{
+    if (offset < 0 || offset >= CellCount())
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("offset"), QString::number(offset));
+    return {offset / m_columns + 1, offset % m_columns + 1};
+}
+
+} // namespace keel

@@ -1,0 +1,1 @@
+// The data access library; its classes arrive with the data access work.

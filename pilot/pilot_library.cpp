@@ -1,0 +1,1 @@
+// The agents library; its classes arrive with the agent and voice work.

@@ -1,0 +1,88 @@
+#pragma once
+// Helpers for QCoro tasks: cancellable waits, aborting I/O objects on cancellation, and a
+// fire-and-forget that never loses an exception.
+
+#include "platform/cancellation.h"
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+namespace platform {
+
+// Where exceptions of detached tasks, slots and commands end up. The application installs
+// the crash-log writer; the default writes a warning.
+using UnhandledExceptionHandler = std::function<void(const QString& context, std::exception_ptr error)>;
+void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler);
+// Reports an exception to the installed handler. Never throws.
+void ReportUnhandledException(const QString& context, std::exception_ptr error) noexcept;
+// Describes an exception for logs: "TypeName: message".
+QString DescribeException(std::exception_ptr error);
+
+// Starts the task without waiting for it; an exception it throws goes to the handler.
+void FireAndForget(QCoro::Task<void> task, QString context = QStringLiteral("background task"));
+
+// While it lives, a cancellation of the token aborts the object on its own thread:
+// abort() for sockets and network replies, kill() for processes, close() for other devices.
+class AbortOnCancel {
+public:
+    AbortOnCancel(const CancellationToken& token, QObject* target);
+    AbortOnCancel(const CancellationToken& token, QObject* context, std::function<void()> abort);
+
+private:
+    CancellationRegistration m_registration;
+};
+
+// Completes after the delay; throws OperationCanceled when the token fires first.
+QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token = {});
+
+// Wakes a waiting coroutine from a signal, a timer or a token, whichever comes first.
+class Waker : public QObject {
+    Q_OBJECT
+public:
+    enum class Reason { None, Signal, Timeout, Canceled };
+    using QObject::QObject;
+    Reason reason() const { return m_reason; }
+    void Wake(Reason reason);
+
+Q_SIGNALS:
+    void woke();
+
+private:
+    Reason m_reason = Reason::None;
+};
+
+// Waits until `signal` of `sender` is emitted. Returns false when the timeout (negative: none)
+// passes first; throws OperationCanceled when the token fires first.
+template <typename Sender, typename Signal>
+QCoro::Task<bool> WaitForSignal(Sender* sender, Signal signal, std::chrono::milliseconds timeout,
+                                CancellationToken token = {})
+{
+    token.ThrowIfCancellationRequested();
+    Waker waker;
+    QPointer<Waker> guard(&waker);
+    auto connection = QObject::connect(sender, signal, &waker, [&waker] { waker.Wake(Waker::Reason::Signal); });
+    QTimer timer;
+    if (timeout.count() >= 0) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &waker, [&waker] { waker.Wake(Waker::Reason::Timeout); });
+        timer.start(timeout);
+    }
+    auto registration = token.Register([guard] {
+        if (guard)
+            QMetaObject::invokeMethod(guard.data(), [guard] {
+                if (guard) guard->Wake(Waker::Reason::Canceled); }, Qt::QueuedConnection);
+    });
+    co_await qCoro(&waker, &Waker::woke);
+    QObject::disconnect(connection);
+    if (waker.reason() == Waker::Reason::Canceled)
+        token.ThrowIfCancellationRequested();
+    co_return waker.reason() == Waker::Reason::Signal;
+}
+
+} // namespace platform

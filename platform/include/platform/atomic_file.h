@@ -1,0 +1,18 @@
+#pragma once
+// Whole-file saves that never leave a half-written file, and the quarantine of a damaged file.
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Writes the bytes beside the target and renames over it; creates the folder when missing.
+// Throws IoError (the target is left as it was) when anything fails, a full disk included.
+void SaveFileAtomically(const QString& path, const QByteArray& contents);
+
+// Renames a damaged file to NAME.bad (replacing an older one) so that it is kept for the
+// user while the caller starts from defaults. Returns the new path, or an empty text when
+// the file could not be moved.
+QString QuarantineDamagedFile(const QString& path);
+
+} // namespace platform
