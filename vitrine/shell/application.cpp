@@ -1,5 +1,7 @@
 #include "vitrine/shell/application.h"
 
+#include "vitrine/shell/crash_log.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QUrl>
@@ -37,6 +39,7 @@ int RunDesktopApplication(int argc, char** argv)
         return 1;
     }
     QGuiApplication app(argc, argv);
+    CrashLog::InstallUnhandledExceptionHandler();
     QGuiApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationName));
 
