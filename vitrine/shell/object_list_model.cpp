@@ -156,7 +156,7 @@ QVariant ObjectListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= Count() || index.column() != 0)
         return {};
-    if (role == ItemRole || role == Qt::DisplayRole)
+    if (role == ItemRole)
         return QVariant::fromValue(m_items[index.row()]);
     return {};
 }

@@ -1,0 +1,172 @@
+// Commands: refusals, the running flag, and failures that go to the crash log while the
+// application carries on.
+
+#include "vitrine/shell/command.h"
+#include "vitrine/shell/crash_log.h"
+
+#include "platform/async.h"
+#include "platform/errors.h"
+#include "testsupport/tasks.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using vitrine::AsyncCommand;
+using vitrine::Command;
+
+namespace {
+
+// Collects what reaches the unhandled-exception handler during one test.
+class ReportedFailures {
+public:
+    ReportedFailures()
+    {
+        platform::SetUnhandledExceptionHandler([this](const QString& context, std::exception_ptr error) {
+            contexts << context;
+            texts << platform::DescribeException(error);
+        });
+    }
+    ~ReportedFailures() { platform::SetUnhandledExceptionHandler(nullptr); }
+    QStringList contexts;
+    QStringList texts;
+};
+
+// A gate a coroutine waits at until the test opens it.
+class Gate : public QObject {
+    Q_OBJECT
+public:
+    void Open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
+
+QCoro::Task<void> WaitAt(Gate* gate)
+{
+    co_await platform::WaitForSignal(gate, &Gate::opened, std::chrono::seconds(10));
+}
+
+TEST(CommandTest, RunsWithItsParameterUnlessTheConditionRefuses)
+{
+    QVariant seen;
+    bool allowed = false;
+    Command command([&](const QVariant& p) { seen = p; }, [&] { return allowed; });
+    EXPECT_FALSE(command.Execute(42));
+    EXPECT_FALSE(seen.isValid());
+    allowed = true;
+    QSignalSpy changed(&command, &Command::canExecuteChanged);
+    command.RaiseCanExecuteChanged();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(command.CanExecute());
+    EXPECT_TRUE(command.execute(42));
+    EXPECT_EQ(seen, QVariant(42));
+}
+
+TEST(CommandTest, AFailingActionIsReportedNotThrown)
+{
+    ReportedFailures reported;
+    Command command([](const QVariant&) { throw platform::InvalidOperationError(QStringLiteral("boom")); });
+    command.setObjectName(QStringLiteral("explode"));
+    EXPECT_FALSE(command.Execute());
+    ASSERT_EQ(reported.texts.size(), 1);
+    EXPECT_EQ(reported.texts[0], QStringLiteral("InvalidOperationError: boom"));
+    EXPECT_EQ(reported.contexts[0], QStringLiteral("Command explode"));
+}
+
+TEST(AsyncCommandTest, RefusesASecondStartWhileRunning)
+{
+    Gate gate;
+    int runs = 0;
+    AsyncCommand command([&](QVariant) -> QCoro::Task<void> {
+        ++runs;
+        co_await WaitAt(&gate);
+    });
+    QSignalSpy running(&command, &AsyncCommand::isRunningChanged);
+    QSignalSpy finished(&command, &AsyncCommand::finished);
+
+    EXPECT_TRUE(command.Execute());
+    EXPECT_TRUE(command.IsRunning());
+    EXPECT_FALSE(command.CanExecute());
+    EXPECT_FALSE(command.Execute()) << "second start while running";
+    EXPECT_EQ(runs, 1);
+
+    gate.Open();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(command.IsRunning());
+    EXPECT_EQ(running.count(), 2);
+    EXPECT_TRUE(command.Execute());
+    EXPECT_EQ(runs, 2);
+    gate.Open();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 2; }));
+}
+
+TEST(AsyncCommandTest, AnEscapedFailureGoesToTheCrashLogAndTheApplicationCarriesOn)
+{
+    vitrine::CrashLog::InstallUnhandledExceptionHandler();
+    QFile::remove(vitrine::CrashLog::LogFilePath());
+    bool fail = true;
+    int completed = 0;
+    AsyncCommand command([&](QVariant) -> QCoro::Task<void> {
+        co_await platform::Delay(std::chrono::milliseconds(1));
+        if (fail)
+            throw platform::IoError(QStringLiteral("disk vanished"),
+                                    std::make_shared<platform::SocketError>(10054, QStringLiteral("reset by peer")));
+        ++completed;
+    });
+    command.setObjectName(QStringLiteral("saveSettings"));
+    QSignalSpy finished(&command, &AsyncCommand::finished);
+
+    EXPECT_TRUE(command.Execute());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(command.IsRunning());
+
+    QFile log(vitrine::CrashLog::LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("[AsyncCommand saveSettings]"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("IoError: disk vanished"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("SocketError: reset by peer"))) << text.toStdString();
+
+    // Still alive and usable.
+    fail = false;
+    EXPECT_TRUE(command.Execute());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(completed, 1);
+    platform::SetUnhandledExceptionHandler(nullptr);
+}
+
+TEST(AsyncCommandTest, ExecuteAsyncHandsTheFailureToItsAwaiter)
+{
+    ReportedFailures reported;
+    AsyncCommand command([](QVariant p) -> QCoro::Task<void> {
+        co_await platform::Delay(std::chrono::milliseconds(1));
+        throw platform::FormatError(p.toString());
+    });
+    try {
+        testsupport::Run(command.ExecuteAsync(QStringLiteral("bad text")));
+        ADD_FAILURE() << "no failure reached the awaiter";
+    } catch (const platform::FormatError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("bad text"));
+    }
+    EXPECT_FALSE(command.IsRunning());
+    EXPECT_TRUE(reported.texts.isEmpty());
+}
+
+TEST(AsyncCommandTest, MayBeDestroyedWhileItsActionRuns)
+{
+    Gate gate;
+    bool ended = false;
+    auto* command = new AsyncCommand([&](QVariant) -> QCoro::Task<void> {
+        co_await WaitAt(&gate);
+        ended = true;
+    });
+    EXPECT_TRUE(command->Execute());
+    delete command;
+    gate.Open();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ended; }));
+}
+
+} // namespace
+
+#include "commands_test.moc"
