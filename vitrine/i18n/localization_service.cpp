@@ -36,7 +36,8 @@ QHash<QString, LocalizationService::TextPair> LoadTable()
                 qCWarning(lcI18n) << "translation" << name << "is not a pair of texts";
                 continue;
             }
-            table.insert(name, {platform::AsString(texts[0], "English text"), platform::AsString(texts[1], "Spanish text")});
+            table.insert(
+                name, {platform::AsString(texts[0], "English text"), platform::AsString(texts[1], "Spanish text")});
         }
     } catch (const platform::Error& e) {
         qCWarning(lcI18n).noquote() << "translation table is damaged:" << e.TechnicalText();

@@ -20,8 +20,8 @@ bool Evaluate(const std::function<bool()>& condition, const QObject* command, co
     try {
         return condition();
     } catch (...) {
-        platform::ReportUnhandledException(ContextOf(command, kind) + QStringLiteral(" (can execute)"),
-                                           std::current_exception());
+        platform::ReportUnhandledException(
+            ContextOf(command, kind) + QStringLiteral(" (can execute)"), std::current_exception());
         return false;
     }
 }

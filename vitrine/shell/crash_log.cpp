@@ -69,7 +69,8 @@ void CrashLog::Write(const QString& source, std::exception_ptr error) noexcept
     }
 }
 
-void CrashLog::WriteTo(const QString& path, qint64 maximumSize, const QString& source, std::exception_ptr error) noexcept
+void CrashLog::WriteTo(
+    const QString& path, qint64 maximumSize, const QString& source, std::exception_ptr error) noexcept
 {
     try {
         const QByteArray entry = FormatEntry(source, error).toUtf8();
@@ -94,7 +95,8 @@ void CrashLog::WriteTo(const QString& path, qint64 maximumSize, const QString& s
 void CrashLog::InstallUnhandledExceptionHandler()
 {
     platform::SetUnhandledExceptionHandler([](const QString& context, std::exception_ptr error) {
-        qCWarning(lcCrashLog).noquote() << "Unhandled exception in" << context << ":" << platform::DescribeException(error);
+        qCWarning(lcCrashLog).noquote() << "Unhandled exception in" << context << ":"
+                                        << platform::DescribeException(error);
         Write(context, error);
     });
 }

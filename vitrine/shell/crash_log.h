@@ -21,7 +21,8 @@ public:
     // Appends one entry; a null error gives an entry without exception text.
     static void Write(const QString& source, std::exception_ptr error) noexcept;
     // The same into a given file with a given cap.
-    static void WriteTo(const QString& path, qint64 maximumSize, const QString& source, std::exception_ptr error) noexcept;
+    static void WriteTo(
+        const QString& path, qint64 maximumSize, const QString& source, std::exception_ptr error) noexcept;
     // The entry text: "<time stamp> [<source>]", the exception with its inner errors, an
     // empty line.
     static QString FormatEntry(const QString& source, std::exception_ptr error);

@@ -10,8 +10,8 @@ namespace vitrine {
 namespace {
 
 // The loop owns copies of what it needs, so it never touches the ticker after a stop.
-QCoro::Task<void> RunLoopAsync(ElapsedTimeTicker::Callback callback, QElapsedTimer started,
-                               platform::CancellationToken token)
+QCoro::Task<void> RunLoopAsync(
+    ElapsedTimeTicker::Callback callback, QElapsedTimer started, platform::CancellationToken token)
 {
     while (!token.IsCancellationRequested()) {
         try {
@@ -46,7 +46,8 @@ void ElapsedTimeTicker::Start()
     QElapsedTimer started;
     started.start();
     m_source = std::make_unique<platform::CancellationSource>();
-    platform::FireAndForget(RunLoopAsync(m_callback, started, m_source->Token()), QStringLiteral("elapsed-time ticker"));
+    platform::FireAndForget(
+        RunLoopAsync(m_callback, started, m_source->Token()), QStringLiteral("elapsed-time ticker"));
 }
 
 void ElapsedTimeTicker::Stop()

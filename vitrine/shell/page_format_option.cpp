@@ -5,11 +5,15 @@ namespace vitrine {
 QString PageFormatOption::NameKey() const
 {
     switch (m_format) {
-    case PdfPageFormat::Letter: return QString::fromLatin1(LetterKey);
-    case PdfPageFormat::Legal: return QString::fromLatin1(LegalKey);
-    case PdfPageFormat::Tabloid: return QString::fromLatin1(TabloidKey);
+    case PdfPageFormat::Letter:
+        return QString::fromLatin1(LetterKey);
+    case PdfPageFormat::Legal:
+        return QString::fromLatin1(LegalKey);
+    case PdfPageFormat::Tabloid:
+        return QString::fromLatin1(TabloidKey);
     case PdfPageFormat::A4:
-    default: return QString::fromLatin1(A4Key);
+    default:
+        return QString::fromLatin1(A4Key);
     }
 }
 

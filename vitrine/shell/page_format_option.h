@@ -26,7 +26,10 @@ public:
     static constexpr const char* TabloidKey = "PageFormatTabloid";
 
     PageFormatOption() = default;
-    explicit PageFormatOption(PdfPageFormat format) : m_format(format) {}
+    explicit PageFormatOption(PdfPageFormat format)
+        : m_format(format)
+    {
+    }
 
     PdfPageFormat Format() const { return m_format; }
     qint32 FormatValue() const { return qint32(m_format); }

@@ -48,13 +48,16 @@ bool UiDispatcher::IsUiThread()
 void UiDispatcher::Post(std::function<void()> action)
 {
     platform::ThrowIfNull(action, "action");
-    QMetaObject::invokeMethod(UiContext(), [action = std::move(action)] {
-        try {
-            action();
-        } catch (...) {
-            platform::ReportUnhandledException(QStringLiteral("posted UI action"), std::current_exception());
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        UiContext(),
+        [action = std::move(action)] {
+            try {
+                action();
+            } catch (...) {
+                platform::ReportUnhandledException(QStringLiteral("posted UI action"), std::current_exception());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> UiDispatcher::InvokeAsync(std::function<void()> action)
@@ -62,23 +65,29 @@ QCoro::Task<void> UiDispatcher::InvokeAsync(std::function<void()> action)
     platform::ThrowIfNull(action, "action");
     auto completion = std::make_unique<Completion>();
     QPointer<Completion> guard(completion.get());
-    QMetaObject::invokeMethod(UiContext(), [action = std::move(action), guard] {
-        std::exception_ptr failure;
-        try {
-            action();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Back to the awaiting thread; if the awaiter is gone there is nobody to tell.
-        if (guard) {
-            QMetaObject::invokeMethod(guard.data(), [guard, failure] {
-                if (guard)
-                    guard->Finish(failure);
-            }, Qt::QueuedConnection);
-        } else if (failure) {
-            platform::ReportUnhandledException(QStringLiteral("UI action"), failure);
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        UiContext(),
+        [action = std::move(action), guard] {
+            std::exception_ptr failure;
+            try {
+                action();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Back to the awaiting thread; if the awaiter is gone there is nobody to tell.
+            if (guard) {
+                QMetaObject::invokeMethod(
+                    guard.data(),
+                    [guard, failure] {
+                        if (guard)
+                            guard->Finish(failure);
+                    },
+                    Qt::QueuedConnection);
+            } else if (failure) {
+                platform::ReportUnhandledException(QStringLiteral("UI action"), failure);
+            }
+        },
+        Qt::QueuedConnection);
     if (!completion->done)
         co_await qCoro(completion.get(), &Completion::finished);
     if (completion->failure)
@@ -93,13 +102,16 @@ void UiDispatcher::Invoke(const std::function<void()>& action)
         return;
     }
     std::exception_ptr failure;
-    QMetaObject::invokeMethod(UiContext(), [&action, &failure] {
-        try {
-            action();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        UiContext(),
+        [&action, &failure] {
+            try {
+                action();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
     if (failure)
         std::rethrow_exception(failure);
 }

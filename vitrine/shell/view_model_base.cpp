@@ -54,16 +54,16 @@ QString ViewModelBase::DescribeResult(const std::exception_ptr& failure)
     }
 }
 
-Command* ViewModelBase::EnsureCommand(Command*& slot, std::function<void(const QVariant&)> action,
-                                      std::function<bool()> canExecute)
+Command* ViewModelBase::EnsureCommand(
+    Command*& slot, std::function<void(const QVariant&)> action, std::function<bool()> canExecute)
 {
     if (!slot)
         slot = new Command(std::move(action), std::move(canExecute), this);
     return slot;
 }
 
-AsyncCommand* ViewModelBase::EnsureAsyncCommand(AsyncCommand*& slot, std::function<QCoro::Task<void>(QVariant)> action,
-                                                std::function<bool()> canExecute)
+AsyncCommand* ViewModelBase::EnsureAsyncCommand(
+    AsyncCommand*& slot, std::function<QCoro::Task<void>(QVariant)> action, std::function<bool()> canExecute)
 {
     if (!slot)
         slot = new AsyncCommand(std::move(action), std::move(canExecute), this);

@@ -31,7 +31,7 @@ TEST_F(LocalizationServiceTest, TableIsLoadedFromTheModuleResources)
     const auto& table = LocalizationService::Table();
     ASSERT_TRUE(table.contains(QStringLiteral("DeviceNameTooLong")));
     EXPECT_EQ(table.value(QStringLiteral("DeviceNameTooLong")).first,
-              QStringLiteral("The device name can have at most {0} characters."));
+        QStringLiteral("The device name can have at most {0} characters."));
 }
 
 TEST_F(LocalizationServiceTest, LookupPicksTheLanguageAndFallsBackToTheKey)
@@ -76,7 +76,8 @@ TEST_F(LocalizationServiceTest, FormatFillsArgumentsUnderTheCurrentCulture)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(Service()->Format(key, {1.5}), QStringLiteral("Connected in 1.5"));
     Service()->SetLanguage(1);
-    EXPECT_EQ(Service()->Format(key, {1.5}), QStringLiteral("Conectado en 1.5")) << "culture, not language, picks the digits";
+    EXPECT_EQ(Service()->Format(key, {1.5}), QStringLiteral("Conectado en 1.5"))
+        << "culture, not language, picks the digits";
 
     // Without arguments nothing is formatted; an unknown key is formatted as it stands.
     EXPECT_EQ(Service()->Format(QStringLiteral("DeviceNameTooLong"), {}), Spanish("DeviceNameTooLong"));
@@ -96,11 +97,14 @@ TEST_F(LocalizationServiceTest, TranslateFillsNestedMessagesDepthFirst)
 {
     EXPECT_EQ(Service()->Translate(LocalizedMessage::Empty()), QString());
     EXPECT_EQ(Service()->Translate(LocalizedMessage::Create(QStringLiteral("DeviceNameTooLong"))),
-              English("DeviceNameTooLong")) << "no arguments: the text as stored";
+        English("DeviceNameTooLong"))
+        << "no arguments: the text as stored";
 
     const LocalizedMessage inner = LocalizedMessage::Create(QStringLiteral("ConnectionRefusedTitle"));
-    const LocalizedMessage middle = LocalizedMessage::Create(QStringLiteral("TerminalConnectionError"), {QVariant::fromValue(inner)});
-    const LocalizedMessage outer = LocalizedMessage::Create(QStringLiteral("TerminalConnectFailed"), {QVariant::fromValue(middle)});
+    const LocalizedMessage middle
+        = LocalizedMessage::Create(QStringLiteral("TerminalConnectionError"), {QVariant::fromValue(inner)});
+    const LocalizedMessage outer
+        = LocalizedMessage::Create(QStringLiteral("TerminalConnectFailed"), {QVariant::fromValue(middle)});
     EXPECT_EQ(Service()->Translate(outer), QStringLiteral("Connection failed: Connection error: Connection refused"));
     Service()->SetLanguage(1);
     EXPECT_EQ(Service()->Translate(outer), QStringLiteral("La conexión falló: Error de conexión: Conexión rechazada"));
@@ -118,13 +122,14 @@ TEST_F(LocalizationServiceTest, SetLanguageRefreshesEveryBindingThenNotifiesOnce
     QStringList order;
     QObject context;
     QObject::connect(text, &vitrine::TranslatedText::valueChanged, &context, [&] { order << QStringLiteral("text"); });
-    QObject::connect(Service(), &LocalizationService::languageChanged, &context, [&] { order << QStringLiteral("language"); });
+    QObject::connect(
+        Service(), &LocalizationService::languageChanged, &context, [&] { order << QStringLiteral("language"); });
 
     EXPECT_FALSE(Service()->SetLanguage(0));
     EXPECT_TRUE(order.isEmpty());
 
     EXPECT_TRUE(Service()->SetLanguage(1));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("text"), QStringLiteral("language")}));
+    EXPECT_EQ(order, (QStringList {QStringLiteral("text"), QStringLiteral("language")}));
     EXPECT_EQ(text->Value(), Spanish("TerminalNotConnected"));
     EXPECT_EQ(Service()->Language(), 1);
 

@@ -54,8 +54,9 @@ TEST(TranslatedViewTest, BoundTextsFollowTheLanguageWithoutReloading)
     ASSERT_NE(window, nullptr);
 
     const LocalizedMessage inner = LocalizedMessage::Create(QStringLiteral("ConnectionRefusedTitle"));
-    root->setProperty("failure", QVariant::fromValue(LocalizedMessage::Create(QStringLiteral("TerminalConnectFailed"),
-                                                                              {QVariant::fromValue(inner)})));
+    root->setProperty("failure",
+        QVariant::fromValue(
+            LocalizedMessage::Create(QStringLiteral("TerminalConnectFailed"), {QVariant::fromValue(inner)})));
 
     EXPECT_EQ(TextOf(root, "plain"), Lookup("TerminalNotConnected", 0));
     EXPECT_EQ(TextOf(root, "missing"), QStringLiteral("NoSuchKeyAnywhere"));

@@ -111,7 +111,7 @@ TEST(AsyncCommandTest, AnEscapedFailureGoesToTheCrashLogAndTheApplicationCarries
         co_await platform::Delay(std::chrono::milliseconds(1));
         if (fail)
             throw platform::IoError(QStringLiteral("disk vanished"),
-                                    std::make_shared<platform::SocketError>(10054, QStringLiteral("reset by peer")));
+                std::make_shared<platform::SocketError>(10054, QStringLiteral("reset by peer")));
         ++completed;
     });
     command.setObjectName(QStringLiteral("saveSettings"));

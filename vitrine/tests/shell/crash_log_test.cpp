@@ -70,8 +70,8 @@ TEST(CrashLogTest, AnUnwritablePlaceLosesTheEntryQuietly)
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_NO_THROW(CrashLog::WriteTo(blocker + QStringLiteral("/logs/crash.log"), CrashLog::MaximumSize,
-                                      QStringLiteral("x"), Nested()));
+    EXPECT_NO_THROW(CrashLog::WriteTo(
+        blocker + QStringLiteral("/logs/crash.log"), CrashLog::MaximumSize, QStringLiteral("x"), Nested()));
     EXPECT_FALSE(QFile::exists(blocker + QStringLiteral("/logs/crash.log")));
 }
 

@@ -21,8 +21,14 @@ namespace {
 TEST(ConvertersTest, UnitToSizeClampsFractionsOfDoublesOnly)
 {
     const std::pair<QVariant, double> cases[] = {
-        {0.0, 3.0}, {1.0, 26.0}, {0.5, 14.5}, {-4.0, 3.0}, {7.0, 26.0},
-        {QVariant(1), 3.0}, {QVariant(), 3.0}, {QStringLiteral("0.5"), 3.0},
+        {0.0, 3.0},
+        {1.0, 26.0},
+        {0.5, 14.5},
+        {-4.0, 3.0},
+        {7.0, 26.0},
+        {QVariant(1), 3.0},
+        {QVariant(), 3.0},
+        {QStringLiteral("0.5"), 3.0},
         {std::numeric_limits<double>::quiet_NaN(), 3.0},
     };
     for (const auto& [value, expected] : cases)
@@ -33,7 +39,11 @@ TEST(ConvertersTest, UnitToSizeClampsFractionsOfDoublesOnly)
 TEST(ConvertersTest, PositiveNumberIsTrueOnlyForPositiveDoubles)
 {
     const std::pair<QVariant, bool> cases[] = {
-        {0.5, true}, {0.0, false}, {-1.0, false}, {QVariant(3), false}, {QVariant(), false},
+        {0.5, true},
+        {0.0, false},
+        {-1.0, false},
+        {QVariant(3), false},
+        {QVariant(), false},
         {std::numeric_limits<double>::quiet_NaN(), false},
     };
     for (const auto& [value, expected] : cases)
@@ -69,17 +79,17 @@ TEST(ElapsedTimeTickerTest, TicksWhileRunningAndClearsOnStop)
     ElapsedTimeTicker ticker([&](const QString& text) { texts << text; });
 
     ticker.Stop();
-    EXPECT_EQ(texts, QStringList{QString()}) << "stopping an idle ticker still clears";
+    EXPECT_EQ(texts, QStringList {QString()}) << "stopping an idle ticker still clears";
 
     texts.clear();
     ticker.Start();
-    EXPECT_EQ(texts, (QStringList{QString(), QStringLiteral("0s")}));
+    EXPECT_EQ(texts, (QStringList {QString(), QStringLiteral("0s")}));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return texts.contains(QStringLiteral("1s")); }, 5s));
 
     // A restart counts from zero again.
     texts.clear();
     ticker.Start();
-    EXPECT_EQ(texts, (QStringList{QString(), QStringLiteral("0s")}));
+    EXPECT_EQ(texts, (QStringList {QString(), QStringLiteral("0s")}));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return texts.size() >= 3; }, 5s));
     EXPECT_EQ(texts[2], QStringLiteral("0s"));
 
@@ -98,7 +108,8 @@ TEST(PageFormatOptionTest, NamesFollowTheFormatWithA4ForUnknownValues)
     const PageFormatOption seven(static_cast<PdfPageFormat>(7));
     EXPECT_EQ(seven.NameKey(), QStringLiteral("PageFormatA4"));
     EXPECT_EQ(seven.Name(), QStringLiteral("A4"));
-    EXPECT_EQ(seven.NameBinding(), vitrine::LocalizationService::Instance()->GetBinding(QStringLiteral("PageFormatA4")));
+    EXPECT_EQ(
+        seven.NameBinding(), vitrine::LocalizationService::Instance()->GetBinding(QStringLiteral("PageFormatA4")));
     EXPECT_EQ(PageFormatOption(PdfPageFormat::Legal), PageFormatOption(PdfPageFormat::Legal));
     EXPECT_NE(PageFormatOption(PdfPageFormat::Legal), PageFormatOption(PdfPageFormat::A4));
 }

@@ -80,10 +80,12 @@ TEST(ViewModelBaseTest, DescribeResultPrefersTheCarriedMessage)
     };
     const Case cases[] = {
         {"message with arguments", std::make_exception_ptr(MessageError(tooLong, QStringLiteral("raw"))),
-         QStringLiteral("The device name can have at most 10 characters.")},
-        {"message with an empty key", std::make_exception_ptr(MessageError(LocalizedMessage::Empty(), QStringLiteral("raw text"))),
-         QStringLiteral("raw text")},
-        {"platform error", std::make_exception_ptr(platform::IoError(QStringLiteral("disk full"))), QStringLiteral("disk full")},
+            QStringLiteral("The device name can have at most 10 characters.")},
+        {"message with an empty key",
+            std::make_exception_ptr(MessageError(LocalizedMessage::Empty(), QStringLiteral("raw text"))),
+            QStringLiteral("raw text")},
+        {"platform error", std::make_exception_ptr(platform::IoError(QStringLiteral("disk full"))),
+            QStringLiteral("disk full")},
         {"standard exception", std::make_exception_ptr(std::runtime_error("plain")), QStringLiteral("plain")},
     };
     for (const Case& c : cases)
@@ -96,10 +98,10 @@ TEST(ViewModelBaseTest, ShortcutsGoThroughTheCurrentLanguage)
     auto* service = vitrine::LocalizationService::Instance();
     EXPECT_EQ(ViewModelBase::Text(QStringLiteral("TerminalDisconnected")), QStringLiteral("Disconnected"));
     EXPECT_EQ(ViewModelBase::FormatText(QStringLiteral("ConnectionRefusedDetail"), "as400", qint32(2323)),
-              QStringLiteral("as400 refused the connection on port 2323."));
+        QStringLiteral("as400 refused the connection on port 2323."));
     service->SetLanguage(1);
     EXPECT_EQ(ViewModelBase::MessageText(LocalizedMessage::Create(QStringLiteral("SessionTabTitle"), {2})),
-              QStringLiteral("Sesión 2"));
+        QStringLiteral("Sesión 2"));
     service->SetLanguage(0);
 }
 
