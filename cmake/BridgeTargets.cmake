@@ -22,10 +22,14 @@ set(BRIDGE_TEST_ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )
 
-# bridge_add_test(NAME name SOURCES ... LIBS ... [GUI])
+# bridge_add_test(NAME name SOURCES ... LIBS ... [GUI] [DATA_DIR dir])
 # One GoogleTest executable; each of its tests becomes a CTest test, so ctest -j spreads them.
+# BRIDGE_TEST_DATA_DIR is DATA_DIR, by default the data/ folder beside the calling CMakeLists.
 function(bridge_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT;DATA_DIR" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_DATA_DIR)
+    set(T_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/data")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE bridge_test_main_gui)
@@ -35,7 +39,7 @@ function(bridge_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     BRIDGE_SHARED_DIR="${BRIDGE_SHARED_DIR}"
-    BRIDGE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    BRIDGE_TEST_DATA_DIR="${T_DATA_DIR}"
     BRIDGE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   bridge_target_defaults(${T_NAME})
   if(NOT T_TIMEOUT)
