@@ -14,6 +14,14 @@
 namespace keel {
 namespace {
 
+constexpr const char* NotConfiguredKey = "UpdateNotConfigured";
+constexpr const char* NotFoundKey = "UpdateManifestNotFound";
+constexpr const char* UnreachableKey = "UpdateServerUnreachable";
+constexpr const char* InvalidKey = "UpdateManifestInvalid";
+constexpr const char* UpToDateKey = "UpdateUpToDate";
+constexpr const char* AvailableKey = "UpdateAvailable";
+constexpr const char* RequiredKey = "UpdateRequired";
+
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
@@ -27,7 +35,7 @@ UpdateCheckResult Unavailable(const VersionNumber& current, const char* key)
 UpdateCheckResult Invalid(const VersionNumber& current)
 {
     return UpdateCheckResult(UpdateStatus::InvalidManifest, current, std::nullopt,
-                             LocalizedMessage::Create(QStringLiteral("UpdateManifestInvalid")));
+                             LocalizedMessage::Create(QString::fromLatin1(InvalidKey)));
 }
 
 // Only the web is asked: a file: or other address must not make the check read local files.
@@ -71,12 +79,12 @@ QString UpdateChecker::CurrentPlatformKey()
 QCoro::Task<UpdateCheckResult> UpdateChecker::CheckAsync(VersionNumber current, platform::CancellationToken token)
 {
     if (!m_options.IsConfigured())
-        co_return Unavailable(current, "UpdateNotConfigured");
+        co_return Unavailable(current, NotConfiguredKey);
     token.ThrowIfCancellationRequested();
     const QUrl address = m_options.ManifestAddress();
     if (!IsWebAddress(address)) {
         qCInfo(lcSettings).noquote() << "Update manifest address is not an http(s) address:" << address.toDisplayString();
-        co_return Unavailable(current, "UpdateServerUnreachable");
+        co_return Unavailable(current, UnreachableKey);
     }
 
     // The limit is a source linked to the caller's token; which of the two fired tells a
@@ -104,10 +112,10 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::CheckAsync(VersionNumber current, 
         co_return Invalid(current);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() == 404)
-        co_return Unavailable(current, "UpdateManifestNotFound");
+        co_return Unavailable(current, NotFoundKey);
     if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() < 200 || status.toInt() > 299) {
         qCInfo(lcSettings).noquote() << "Update check failed:" << reply->errorString();
-        co_return Unavailable(current, "UpdateServerUnreachable");
+        co_return Unavailable(current, UnreachableKey);
     }
     const QString signedToken = BodyText(reply->readAll());
     reply.reset();
@@ -118,12 +126,12 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::CheckAsync(VersionNumber current, 
     const VersionNumber latest = *manifest->LatestVersionValue();
     if (latest <= current) {
         co_return UpdateCheckResult(UpdateStatus::UpToDate, current, manifest,
-                                    LocalizedMessage::Create(QStringLiteral("UpdateUpToDate"), {current.ToString()}));
+                                    LocalizedMessage::Create(QString::fromLatin1(UpToDateKey), {current.ToString()}));
     }
     const std::optional<VersionNumber> minimum = manifest->MinimumVersionValue();
     const bool required = minimum && current < *minimum;
     co_return UpdateCheckResult(required ? UpdateStatus::UpdateRequired : UpdateStatus::UpdateAvailable, current, manifest,
-                                LocalizedMessage::Create(required ? QStringLiteral("UpdateRequired") : QStringLiteral("UpdateAvailable"),
+                                LocalizedMessage::Create(QString::fromLatin1(required ? RequiredKey : AvailableKey),
                                                          {manifest->LatestVersion()}));
 }
 

@@ -6,14 +6,14 @@
 namespace keel {
 namespace {
 
-constexpr const char* LatestVersionKey = "version";
-constexpr const char* DetailsKey = "changelog";
-constexpr const char* MinimumVersionKey = "minVer";
-constexpr const char* LinkKey = "about";
-constexpr const char* PlatformsKey = "releases";
-constexpr const char* DownloadAddressKey = "url";
-constexpr const char* ExtraTextKey = "sha256";
-constexpr const char* ExtraNumberKey = "size";
+constexpr const char* LatestVersionMember = "version";
+constexpr const char* DetailsMember = "changelog";
+constexpr const char* MinimumVersionMember = "minVer";
+constexpr const char* LinkMember = "about";
+constexpr const char* PlatformsMember = "releases";
+constexpr const char* DownloadAddressMember = "url";
+constexpr const char* ExtraTextMember = "sha256";
+constexpr const char* ExtraNumberMember = "size";
 
 bool SameText(const QString& a, const QString& b)
 {
@@ -27,9 +27,9 @@ QString TextOf(const platform::Json& object, const char* key)
 
 PlatformRelease ReadRelease(const platform::Json& entry)
 {
-    platform::RequireObject(entry, PlatformsKey);
-    return PlatformRelease(TextOf(entry, DownloadAddressKey), TextOf(entry, ExtraTextKey),
-                           platform::ReadInt64(entry, ExtraNumberKey).value_or(0));
+    platform::RequireObject(entry, PlatformsMember);
+    return PlatformRelease(TextOf(entry, DownloadAddressMember), TextOf(entry, ExtraTextMember),
+                           platform::ReadInt64(entry, ExtraNumberMember).value_or(0));
 }
 
 } // namespace
@@ -84,8 +84,8 @@ std::optional<UpdateManifest> UpdateJsonContext::Deserialize(const QByteArray& u
         return std::nullopt;
     platform::RequireObject(root, "manifest");
     std::optional<UpdateManifest::PlatformMap> platforms;
-    if (const auto it = root.find(PlatformsKey); it != root.end() && !it->is_null()) {
-        platform::RequireObject(*it, PlatformsKey);
+    if (const auto it = root.find(PlatformsMember); it != root.end() && !it->is_null()) {
+        platform::RequireObject(*it, PlatformsMember);
         platforms.emplace();
         for (const auto& [key, entry] : it->items()) {
             // A null entry names no release, as if the key were absent.
@@ -93,8 +93,8 @@ std::optional<UpdateManifest> UpdateJsonContext::Deserialize(const QByteArray& u
                 platforms->insert(QString::fromStdString(key), ReadRelease(entry));
         }
     }
-    return UpdateManifest(TextOf(root, LatestVersionKey), TextOf(root, DetailsKey), TextOf(root, MinimumVersionKey),
-                          TextOf(root, LinkKey), std::move(platforms));
+    return UpdateManifest(TextOf(root, LatestVersionMember), TextOf(root, DetailsMember), TextOf(root, MinimumVersionMember),
+                          TextOf(root, LinkMember), std::move(platforms));
 }
 
 } // namespace keel
