@@ -30,6 +30,8 @@ public:
     int Ccsid() const { return m_ccsid; }
     std::chrono::milliseconds ConnectTimeout() const { return m_connectTimeout; }
     bool KeepAlive() const { return m_keepAlive; }
+    // A PEM file of certificate authorities trusted for TLS beside the system's; null: none.
+    const QString& CaCertificatesFile() const { return m_caCertificatesFile; }
 
     ConnectionOptions WithHost(QString value) const { auto c = *this; c.m_host = std::move(value); return c; }
     ConnectionOptions WithPort(int value) const { auto c = *this; c.m_port = value; return c; }
@@ -41,6 +43,7 @@ public:
     ConnectionOptions WithCcsid(int value) const { auto c = *this; c.m_ccsid = value; return c; }
     ConnectionOptions WithConnectTimeout(std::chrono::milliseconds value) const { auto c = *this; c.m_connectTimeout = value; return c; }
     ConnectionOptions WithKeepAlive(bool value) const { auto c = *this; c.m_keepAlive = value; return c; }
+    ConnectionOptions WithCaCertificatesFile(QString value) const { auto c = *this; c.m_caCertificatesFile = std::move(value); return c; }
 
     // 27x132 for exactly one of the two wide terminal types (case-sensitive), else 24x80.
     ScreenSize ScreenSizeForTerminalType() const;
@@ -67,6 +70,7 @@ private:
     int m_ccsid = 37;
     std::chrono::milliseconds m_connectTimeout = std::chrono::seconds(15);
     bool m_keepAlive = true;
+    QString m_caCertificatesFile;
 };
 
 size_t qHash(const ConnectionOptions& options, size_t seed = 0) noexcept;

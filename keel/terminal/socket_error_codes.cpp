@@ -1,0 +1,25 @@
+#include "keel/terminal/socket_error_codes.h"
+
+namespace keel {
+
+int SocketErrorCode(QAbstractSocket::SocketError error) noexcept
+{
+    using E = QAbstractSocket;
+    using C = platform::SocketError;
+    switch (error) {
+    case E::ConnectionRefusedError:  return C::ConnectionRefused;
+    case E::RemoteHostClosedError:   return C::ConnectionReset;
+    case E::HostNotFoundError:       return C::HostNotFound;
+    case E::SocketAccessError:       return C::AccessDenied;
+    case E::SocketTimeoutError:      return C::TimedOut;
+    case E::NetworkError:            return C::NetworkUnreachable;
+    default:                         return C::OtherError;
+    }
+}
+
+std::shared_ptr<const platform::SocketError> SocketFailure(const QAbstractSocket& socket)
+{
+    return std::make_shared<platform::SocketError>(SocketErrorCode(socket.error()), socket.errorString());
+}
+
+} // namespace keel

@@ -1,0 +1,26 @@
+#pragma once
+// The errors the Telnet transport adds to the platform's own: the host closed the stream
+// while the negotiation was still running, and the host broke a bound of the protocol.
+
+#include "platform/errors.h"
+
+namespace keel {
+
+// The host closed the connection during the Telnet negotiation. A host does that when it
+// refuses the session, for example because the requested display device is in use.
+class TransportClosedException : public platform::IoError {
+public:
+    TransportClosedException();
+    explicit TransportClosedException(QString message, std::shared_ptr<const platform::Error> inner = nullptr);
+    const char* TypeName() const noexcept override { return "TransportClosedException"; }
+};
+
+// The host sent something the transport refuses to hold: a record or a subnegotiation
+// longer than its bound. The connection is closed when it is raised.
+class TelnetProtocolException : public platform::IoError {
+public:
+    using platform::IoError::IoError;
+    const char* TypeName() const noexcept override { return "TelnetProtocolException"; }
+};
+
+} // namespace keel
