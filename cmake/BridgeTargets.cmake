@@ -1,7 +1,10 @@
 # Shared settings for every target of our own: warnings are errors, sanitizers on request.
 
 set(BRIDGE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
-get_filename_component(BRIDGE_SHARED_DIR "${BRIDGE_SOURCE_ROOT}/../shared" ABSOLUTE)
+get_filename_component(bridge_default_shared_dir "${BRIDGE_SOURCE_ROOT}/../shared" ABSOLUTE)
+# The shared folder (specification notes, recorded sessions) beside the tree; a worktree kept
+# elsewhere points at it with -DBRIDGE_SHARED_DIR=...
+set(BRIDGE_SHARED_DIR "${bridge_default_shared_dir}" CACHE PATH "The shared folder beside the tree")
 
 if(BRIDGE_SANITIZE)
   set(BRIDGE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

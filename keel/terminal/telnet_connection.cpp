@@ -137,12 +137,14 @@ QCoro::Task<void> TelnetConnection::DisposeAsync()
     if (m_stream->state() != QAbstractSocket::UnconnectedState) {
         m_stream->disconnectFromHost();
         if (m_stream->state() != QAbstractSocket::UnconnectedState)
-            co_await platform::WaitForSignal(m_stream.get(), &QAbstractSocket::disconnected, GracefulCloseLimit);
+            co_await platform::WaitForSignal(m_stream.get(), &QAbstractSocket::disconnected, GracefulCloseLimit,
+                                            platform::CancellationToken());
     }
     m_stream->abort();
     Q_EMIT m_signals.disposed();
     while (m_activeOperations > 0)
-        co_await platform::WaitForSignal(&m_signals, &detail::TelnetConnectionSignals::operationEnded, -1ms);
+        co_await platform::WaitForSignal(&m_signals, &detail::TelnetConnectionSignals::operationEnded, -1ms,
+                                        platform::CancellationToken());
     m_stream.reset();
 }
 

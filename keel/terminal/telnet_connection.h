@@ -39,6 +39,9 @@ public:
     // Takes a connected socket (a QSslSocket when TLS is on, already encrypted). A null
     // socket is an argument-null error.
     TelnetConnection(std::unique_ptr<QTcpSocket> stream, ConnectionOptions options);
+    // The overloads without a token stand in for default arguments, which g++ 12 destroys
+    // twice in coroutines.
+    //
     // Aborts the socket when DisposeAsync has not run. Dispose first when operations may be pending.
     ~TelnetConnection();
     TelnetConnection(const TelnetConnection&) = delete;
@@ -46,18 +49,22 @@ public:
 
     // Completes once BINARY and END-OF-RECORD are agreed both ways. The host closing the
     // stream first throws TransportClosedException.
-    QCoro::Task<void> NegotiateAsync(platform::CancellationToken token = {});
+    QCoro::Task<void> NegotiateAsync(platform::CancellationToken token);
+    QCoro::Task<void> NegotiateAsync() { return NegotiateAsync(platform::CancellationToken()); }
 
     // The next record (without IAC EOR, 0xFF undoubled), or nothing when the host has closed
     // the stream and no record is left. A record or subnegotiation beyond its bound closes
     // the connection and throws TelnetProtocolException, after the records that came before it.
-    QCoro::Task<std::optional<QByteArray>> ReadRecordAsync(platform::CancellationToken token = {});
+    QCoro::Task<std::optional<QByteArray>> ReadRecordAsync(platform::CancellationToken token);
+    QCoro::Task<std::optional<QByteArray>> ReadRecordAsync() { return ReadRecordAsync(platform::CancellationToken()); }
 
     // Writes the record framed (0xFF doubled, IAC EOR) and waits until the socket took it.
-    QCoro::Task<void> WriteRecordAsync(QByteArray record, platform::CancellationToken token = {});
+    QCoro::Task<void> WriteRecordAsync(QByteArray record, platform::CancellationToken token);
+    QCoro::Task<void> WriteRecordAsync(QByteArray record) { return WriteRecordAsync(std::move(record), platform::CancellationToken()); }
 
     // Writes IAC and the command byte (IAC IP for the Attention key).
-    QCoro::Task<void> SendCommandAsync(quint8 command, platform::CancellationToken token = {});
+    QCoro::Task<void> SendCommandAsync(quint8 command, platform::CancellationToken token);
+    QCoro::Task<void> SendCommandAsync(quint8 command) { return SendCommandAsync(command, platform::CancellationToken()); }
 
     // Closes the socket, wakes the pending operations and waits until they have ended.
     // Later operations throw ObjectDisposedError; a second call does nothing.

@@ -60,7 +60,7 @@ platform::CancellationRegistration WakeOnCancel(const platform::CancellationToke
     });
 }
 
-QCoro::Task<QList<QHostAddress>> ResolveAsync(const QString& host, platform::CancellationToken token)
+QCoro::Task<QList<QHostAddress>> ResolveAsync(QString host, platform::CancellationToken token)
 {
     if (host.trimmed().isEmpty())
         throw platform::SocketError(platform::SocketError::HostNotFound, QStringLiteral("No host name was given"));
@@ -228,7 +228,7 @@ QCoro::Task<std::unique_ptr<TelnetConnection>> TelnetConnector::OpenTransportAsy
     co_return std::make_unique<TelnetConnection>(std::move(socket), std::move(options));
 }
 
-QCoro::Task<void> TelnetConnector::StartTlsAsync(QSslSocket& socket, const ConnectionOptions& options,
+QCoro::Task<void> TelnetConnector::StartTlsAsync(QSslSocket& socket, ConnectionOptions options,
                                                  platform::CancellationToken token)
 {
     QSslConfiguration configuration = socket.sslConfiguration();

@@ -1,0 +1,114 @@
+#include "keel/terminal/telnet_connector.h"
+#include "platform/errors.h"
+#include "telnet_test_support.h"
+#include "testing/host5250/test_pki.h"
+
+#include <testsupport/tasks.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace keel;
+using namespace telnettest;
+using host5250::PemCertificate;
+using host5250::TestPki;
+
+namespace {
+
+enum class Certificate { FromTestAuthority, SelfSigned, Expired, OtherHostName };
+
+struct TlsCase {
+    const char* name;
+    Certificate certificate;
+    bool acceptAny;
+    bool accepted;
+};
+
+const TlsCase TlsCases[] = {
+    {"AuthorityIssuedForLocalhost", Certificate::FromTestAuthority, false, true},
+    {"SelfSigned", Certificate::SelfSigned, false, false},
+    {"Expired", Certificate::Expired, false, false},
+    {"ForAnotherHostName", Certificate::OtherHostName, false, false},
+    {"SelfSignedWithAcceptAny", Certificate::SelfSigned, true, true},
+    {"ExpiredWithAcceptAny", Certificate::Expired, true, true},
+    {"ForAnotherHostNameWithAcceptAny", Certificate::OtherHostName, true, true},
+};
+
+class TelnetTls : public ::testing::TestWithParam<TlsCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pki = new TestPki();
+        s_folder = new QTemporaryDir();
+        QFile file(s_folder->filePath(QStringLiteral("ca.pem")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(s_pki->AuthorityPem());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pki;
+        delete s_folder;
+    }
+
+    static PemCertificate Make(Certificate kind)
+    {
+        const QStringList localhost{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+        switch (kind) {
+        case Certificate::FromTestAuthority: return s_pki->Issue(localhost);
+        case Certificate::SelfSigned:        return TestPki::SelfSigned(localhost);
+        case Certificate::Expired:           return s_pki->Issue(localhost, -30, -1);
+        case Certificate::OtherHostName:     return s_pki->Issue({QStringLiteral("ibmi.example.net")});
+        }
+        return {};
+    }
+
+    static ConnectionOptions TlsOptions(const LoopbackHost& host)
+    {
+        return host.Options(QStringLiteral("localhost"))
+            .WithUseTls(true)
+            .WithCaCertificatesFile(s_folder->filePath(QStringLiteral("ca.pem")));
+    }
+
+    static TestPki* s_pki;
+    static QTemporaryDir* s_folder;
+};
+
+TestPki* TelnetTls::s_pki = nullptr;
+QTemporaryDir* TelnetTls::s_folder = nullptr;
+
+} // namespace
+
+// The host's certificate is checked for its chain, its dates and the host name unless the
+// profile accepts any certificate; a refused one is an authentication error.
+TEST_P(TelnetTls, CertificateCheck)
+{
+    const TlsCase& c = GetParam();
+    LoopbackHost host(QStringLiteral("basic"));
+    const PemCertificate certificate = Make(c.certificate);
+    ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
+    const auto options = TlsOptions(host).WithAcceptAnyServerCertificate(c.acceptAny);
+    if (c.accepted) {
+        auto connection = testsupport::Run(TelnetConnector::ConnectAsync(options));
+        EXPECT_EQ(testsupport::Run(connection->ReadRecordAsync()), host5250::samples::WelcomeScreen());
+        testsupport::Run(connection->WriteRecordAsync(QByteArray::fromHex("0102FF")));
+        EXPECT_EQ(testsupport::Run(connection->ReadRecordAsync()), host5250::samples::WelcomeScreen());
+        testsupport::Run(connection->DisposeAsync());
+    } else {
+        EXPECT_THROW(testsupport::Run(TelnetConnector::ConnectAsync(options)), platform::TlsAuthenticationError);
+        EXPECT_EQ(host.Server().RunningCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, TelnetTls, ::testing::ValuesIn(TlsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TelnetTls, UnreadableAuthorityFileIsAnAuthenticationError)
+{
+    LoopbackHost host(QStringLiteral("basic"));
+    const PemCertificate certificate = Make(Certificate::FromTestAuthority);
+    ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
+    const auto options = TlsOptions(host).WithCaCertificatesFile(s_folder->filePath(QStringLiteral("missing.pem")));
+    EXPECT_THROW(testsupport::Run(TelnetConnector::ConnectAsync(options)), platform::TlsAuthenticationError);
+}
