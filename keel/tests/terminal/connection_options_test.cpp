@@ -40,6 +40,7 @@ TEST(ConnectionOptions, EqualityCoversEveryMember)
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_NE(a, b.WithConnectTimeout(16s));
     EXPECT_NE(a, b.WithKeepAlive(false));
+    EXPECT_NE(a, b.WithCaCertificatesFile(QStringLiteral("ca.pem")));
     EXPECT_NE(ConnectionOptions().WithDeviceName(QString()), ConnectionOptions().WithDeviceName(QStringLiteral("")));
 }
 

@@ -79,6 +79,11 @@ struct DeliveryCase {
     QList<QByteArray> records;
 };
 
+void PrintTo(const DeliveryCase& c, std::ostream* os)
+{
+    *os << c.scenario;
+}
+
 class TelnetRecordDelivery : public ::testing::TestWithParam<DeliveryCase> {};
 
 // However the host cuts and joins its records, each arrives whole, in order, with 0xFF

@@ -53,6 +53,11 @@ struct FeedCase {
     QList<QByteArray> records;
 };
 
+void PrintTo(const FeedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const QByteArray TerminalTypeIs = Hex("FFFA1800") + Hex(Ascii("IBM-3477-FC")) + Hex("FFF0");
 
 const FeedCase FeedCases[] = {

@@ -26,6 +26,11 @@ struct TlsCase {
     bool accepted;
 };
 
+void PrintTo(const TlsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const TlsCase TlsCases[] = {
     {"AuthorityIssuedForLocalhost", Certificate::FromTestAuthority, false, true},
     {"SelfSigned", Certificate::SelfSigned, false, false},
