@@ -6,6 +6,7 @@ int SocketErrorCode(QAbstractSocket::SocketError error) noexcept
 {
     using E = QAbstractSocket;
     using C = platform::SocketError;
+    // clang-format off
     switch (error) {
     case E::ConnectionRefusedError:  return C::ConnectionRefused;
     case E::RemoteHostClosedError:   return C::ConnectionReset;
@@ -15,6 +16,7 @@ int SocketErrorCode(QAbstractSocket::SocketError error) noexcept
     case E::NetworkError:            return C::NetworkUnreachable;
     default:                         return C::OtherError;
     }
+    // clang-format on
 }
 
 std::shared_ptr<const platform::SocketError> SocketFailure(const QAbstractSocket& socket)

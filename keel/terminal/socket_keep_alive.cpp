@@ -11,15 +11,16 @@
 
 namespace keel {
 
-void SocketKeepAlive::Enable(qintptr socket, std::chrono::milliseconds time, std::chrono::milliseconds interval,
-                             int retryCount)
+void SocketKeepAlive::Enable(
+    qintptr socket, std::chrono::milliseconds time, std::chrono::milliseconds interval, int retryCount)
 {
     if (socket < 0)
         throw platform::ArgumentNullError(QStringLiteral("socket"));
     const int on = 1;
     if (::setsockopt(int(socket), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0) {
         const int err = errno;
-        throw platform::SocketError(platform::SocketError::CodeFromErrno(err), QString::fromLocal8Bit(std::strerror(err)));
+        throw platform::SocketError(
+            platform::SocketError::CodeFromErrno(err), QString::fromLocal8Bit(std::strerror(err)));
     }
     TrySetTcpOption(socket, TCP_KEEPIDLE, int(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
     TrySetTcpOption(socket, TCP_KEEPINTVL, int(std::chrono::duration_cast<std::chrono::seconds>(interval).count()));

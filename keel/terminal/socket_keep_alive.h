@@ -13,7 +13,8 @@ public:
     // Turns keep-alive on (a failure throws SocketError) and then sets the idle time, the probe
     // interval in whole seconds and the probe count one by one; a platform that refuses one of
     // these keeps the others and keep-alive itself. A negative descriptor is an argument-null error.
-    static void Enable(qintptr socket, std::chrono::milliseconds time, std::chrono::milliseconds interval, int retryCount);
+    static void Enable(
+        qintptr socket, std::chrono::milliseconds time, std::chrono::milliseconds interval, int retryCount);
 
 private:
     static void TrySetTcpOption(qintptr socket, int option, int value);

@@ -20,27 +20,31 @@ constexpr std::chrono::milliseconds GracefulCloseLimit = 1s;
 [[noreturn]] void ThrowReadFailure(const QAbstractSocket& socket)
 {
     auto inner = SocketFailure(socket);
-    throw platform::IoError(QStringLiteral("Unable to read data from the transport connection: %1.").arg(inner->Message()),
-                            inner);
+    throw platform::IoError(
+        QStringLiteral("Unable to read data from the transport connection: %1.").arg(inner->Message()), inner);
 }
 
 [[noreturn]] void ThrowWriteFailure(const QAbstractSocket& socket)
 {
     std::shared_ptr<const platform::SocketError> inner;
     if (socket.error() == QAbstractSocket::UnknownSocketError)
-        inner = std::make_shared<platform::SocketError>(platform::SocketError::ConnectionAborted,
-                                                        QStringLiteral("The connection is closed"));
+        inner = std::make_shared<platform::SocketError>(
+            platform::SocketError::ConnectionAborted, QStringLiteral("The connection is closed"));
     else
         inner = SocketFailure(socket);
-    throw platform::IoError(QStringLiteral("Unable to write data to the transport connection: %1.").arg(inner->Message()),
-                            inner);
+    throw platform::IoError(
+        QStringLiteral("Unable to write data to the transport connection: %1.").arg(inner->Message()), inner);
 }
 
 } // namespace
 
 class TelnetConnection::OperationScope {
 public:
-    explicit OperationScope(TelnetConnection& connection) : m_connection(connection) { ++m_connection.m_activeOperations; }
+    explicit OperationScope(TelnetConnection& connection)
+        : m_connection(connection)
+    {
+        ++m_connection.m_activeOperations;
+    }
     ~OperationScope()
     {
         if (--m_connection.m_activeOperations == 0)
@@ -54,8 +58,10 @@ private:
 };
 
 TelnetConnection::TelnetConnection(std::unique_ptr<QTcpSocket> stream, ConnectionOptions options)
-    : m_stream(std::move(stream)), m_options(std::move(options)), m_negotiator(m_options),
-      m_receiveBuffer(ReceiveBufferSize, Qt::Uninitialized)
+    : m_stream(std::move(stream))
+    , m_options(std::move(options))
+    , m_negotiator(m_options)
+    , m_receiveBuffer(ReceiveBufferSize, Qt::Uninitialized)
 {
     platform::ThrowIfNull(m_stream, "stream");
 }
@@ -137,14 +143,14 @@ QCoro::Task<void> TelnetConnection::DisposeAsync()
     if (m_stream->state() != QAbstractSocket::UnconnectedState) {
         m_stream->disconnectFromHost();
         if (m_stream->state() != QAbstractSocket::UnconnectedState)
-            co_await platform::WaitForSignal(m_stream.get(), &QAbstractSocket::disconnected, GracefulCloseLimit,
-                                            platform::CancellationToken());
+            co_await platform::WaitForSignal(
+                m_stream.get(), &QAbstractSocket::disconnected, GracefulCloseLimit, platform::CancellationToken());
     }
     m_stream->abort();
     Q_EMIT m_signals.disposed();
     while (m_activeOperations > 0)
-        co_await platform::WaitForSignal(&m_signals, &detail::TelnetConnectionSignals::operationEnded, -1ms,
-                                        platform::CancellationToken());
+        co_await platform::WaitForSignal(
+            &m_signals, &detail::TelnetConnectionSignals::operationEnded, -1ms, platform::CancellationToken());
     m_stream.reset();
 }
 
@@ -217,10 +223,13 @@ QCoro::Task<void> TelnetConnection::WaitForSocketAsync(bool forWrite, const plat
     QPointer<platform::Waker> guard(&waker);
     auto registration = token.Register([guard] {
         if (guard)
-            QMetaObject::invokeMethod(guard.data(), [guard] {
-                if (guard)
-                    guard->Wake(Reason::Canceled);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                guard.data(),
+                [guard] {
+                    if (guard)
+                        guard->Wake(Reason::Canceled);
+                },
+                Qt::QueuedConnection);
     });
     co_await qCoro(&waker, &platform::Waker::woke);
 }

@@ -60,11 +60,17 @@ public:
 
     // Writes the record framed (0xFF doubled, IAC EOR) and waits until the socket took it.
     QCoro::Task<void> WriteRecordAsync(QByteArray record, platform::CancellationToken token);
-    QCoro::Task<void> WriteRecordAsync(QByteArray record) { return WriteRecordAsync(std::move(record), platform::CancellationToken()); }
+    QCoro::Task<void> WriteRecordAsync(QByteArray record)
+    {
+        return WriteRecordAsync(std::move(record), platform::CancellationToken());
+    }
 
     // Writes IAC and the command byte (IAC IP for the Attention key).
     QCoro::Task<void> SendCommandAsync(quint8 command, platform::CancellationToken token);
-    QCoro::Task<void> SendCommandAsync(quint8 command) { return SendCommandAsync(command, platform::CancellationToken()); }
+    QCoro::Task<void> SendCommandAsync(quint8 command)
+    {
+        return SendCommandAsync(command, platform::CancellationToken());
+    }
 
     // Closes the socket, wakes the pending operations and waits until they have ended.
     // Later operations throw ObjectDisposedError; a second call does nothing.

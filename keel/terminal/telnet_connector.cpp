@@ -7,8 +7,8 @@
 
 #include <QHostInfo>
 #include <QPointer>
-#include <QSslCipher>
 #include <QSocketNotifier>
+#include <QSslCipher>
 #include <QSslConfiguration>
 
 #include <arpa/inet.h>
@@ -32,7 +32,10 @@ platform::SocketError ErrnoFailure(int err)
 // Closes the descriptor unless it was handed on.
 class DescriptorGuard {
 public:
-    explicit DescriptorGuard(int fd) : m_fd(fd) {}
+    explicit DescriptorGuard(int fd)
+        : m_fd(fd)
+    {
+    }
     ~DescriptorGuard()
     {
         if (m_fd >= 0)
@@ -53,10 +56,13 @@ platform::CancellationRegistration WakeOnCancel(const platform::CancellationToke
     QPointer<platform::Waker> guard(&waker);
     return token.Register([guard] {
         if (guard)
-            QMetaObject::invokeMethod(guard.data(), [guard] {
-                if (guard)
-                    guard->Wake(Reason::Canceled);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                guard.data(),
+                [guard] {
+                    if (guard)
+                        guard->Wake(Reason::Canceled);
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -66,7 +72,7 @@ QCoro::Task<QList<QHostAddress>> ResolveAsync(QString host, platform::Cancellati
         throw platform::SocketError(platform::SocketError::HostNotFound, QStringLiteral("No host name was given"));
     QHostAddress literal;
     if (literal.setAddress(host))
-        co_return QList<QHostAddress>{literal};
+        co_return QList<QHostAddress> {literal};
 
     platform::Waker waker;
     QHostInfo info;
@@ -128,8 +134,8 @@ QCoro::Task<void> WaitConnectedAsync(int fd, platform::CancellationToken token)
 
 // The connect is our own, on a descriptor we make, so that keep-alive is set before the
 // connect and errors keep their errno value, which Qt's socket errors fold together.
-QCoro::Task<int> ConnectSocketAsync(QList<QHostAddress> addresses, quint16 port, ConnectionOptions options,
-                                    platform::CancellationToken token)
+QCoro::Task<int> ConnectSocketAsync(
+    QList<QHostAddress> addresses, quint16 port, ConnectionOptions options, platform::CancellationToken token)
 {
     std::optional<platform::SocketError> last;
     for (const QHostAddress& address : addresses) {
@@ -146,7 +152,7 @@ QCoro::Task<int> ConnectSocketAsync(QList<QHostAddress> addresses, quint16 port,
             qCDebug(lcTelnet) << "no-delay not taken:" << std::strerror(errno);
         if (options.KeepAlive())
             SocketKeepAlive::Enable(fd.Get(), ConnectionOptions::KeepAliveTime, ConnectionOptions::KeepAliveInterval,
-                                    ConnectionOptions::KeepAliveRetryCount);
+                ConnectionOptions::KeepAliveRetryCount);
         qCDebug(lcTelnet).noquote() << "connecting to" << address.toString() << "port" << port;
         if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&storage), length) != 0) {
             if (errno != EINPROGRESS) {
@@ -172,8 +178,8 @@ QCoro::Task<int> ConnectSocketAsync(QList<QHostAddress> addresses, quint16 port,
 
 } // namespace
 
-QCoro::Task<std::unique_ptr<TelnetConnection>> TelnetConnector::ConnectAsync(ConnectionOptions options,
-                                                                              platform::CancellationToken token)
+QCoro::Task<std::unique_ptr<TelnetConnection>> TelnetConnector::ConnectAsync(
+    ConnectionOptions options, platform::CancellationToken token)
 {
     auto connection = co_await OpenTransportAsync(options, token);
     std::exception_ptr failure;
@@ -189,12 +195,12 @@ QCoro::Task<std::unique_ptr<TelnetConnection>> TelnetConnector::ConnectAsync(Con
     co_return connection;
 }
 
-QCoro::Task<std::unique_ptr<TelnetConnection>> TelnetConnector::OpenTransportAsync(ConnectionOptions options,
-                                                                                    platform::CancellationToken token)
+QCoro::Task<std::unique_ptr<TelnetConnection>> TelnetConnector::OpenTransportAsync(
+    ConnectionOptions options, platform::CancellationToken token)
 {
     if (options.Port() < 1 || options.Port() > 65535)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("Port"), QString::number(options.Port()),
-                                                QStringLiteral("The port must be between 1 and 65535."));
+            QStringLiteral("The port must be between 1 and 65535."));
     int fd = -1;
     {
         // The time limit covers name resolution and the connect; it surfaces as a cancellation.
@@ -228,13 +234,13 @@ QCoro::Task<std::unique_ptr<TelnetConnection>> TelnetConnector::OpenTransportAsy
     co_return std::make_unique<TelnetConnection>(std::move(socket), std::move(options));
 }
 
-QCoro::Task<void> TelnetConnector::StartTlsAsync(QSslSocket& socket, ConnectionOptions options,
-                                                 platform::CancellationToken token)
+QCoro::Task<void> TelnetConnector::StartTlsAsync(
+    QSslSocket& socket, ConnectionOptions options, platform::CancellationToken token)
 {
     QSslConfiguration configuration = socket.sslConfiguration();
     if (!options.CaCertificatesFile().isEmpty()) {
-        const auto authorities = QSslCertificate::fromPath(options.CaCertificatesFile(), QSsl::Pem,
-                                                           QSslCertificate::PatternSyntax::FixedString);
+        const auto authorities = QSslCertificate::fromPath(
+            options.CaCertificatesFile(), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
         if (authorities.isEmpty()) {
             socket.abort();
             throw platform::TlsAuthenticationError(
@@ -243,8 +249,8 @@ QCoro::Task<void> TelnetConnector::StartTlsAsync(QSslSocket& socket, ConnectionO
         configuration.addCaCertificates(authorities);
     }
     // With accept-any the chain and the name are not checked at all: the explicit opt-in.
-    configuration.setPeerVerifyMode(options.AcceptAnyServerCertificate() ? QSslSocket::VerifyNone
-                                                                          : QSslSocket::VerifyPeer);
+    configuration.setPeerVerifyMode(
+        options.AcceptAnyServerCertificate() ? QSslSocket::VerifyNone : QSslSocket::VerifyPeer);
     socket.setSslConfiguration(configuration);
     socket.setPeerVerifyName(options.Host());
 
@@ -263,7 +269,8 @@ QCoro::Task<void> TelnetConnector::StartTlsAsync(QSslSocket& socket, ConnectionO
         const bool failed = socket.state() != QAbstractSocket::ConnectedState || !certificateErrors.isEmpty()
             || (socket.error() != QAbstractSocket::UnknownSocketError);
         if (failed || token.IsCancellationRequested()) {
-            const QString reason = certificateErrors.isEmpty() ? socket.errorString() : certificateErrors.join(QStringLiteral("; "));
+            const QString reason
+                = certificateErrors.isEmpty() ? socket.errorString() : certificateErrors.join(QStringLiteral("; "));
             socket.abort();
             token.ThrowIfCancellationRequested();
             qCInfo(lcTelnet).noquote() << "TLS handshake failed:" << reason;

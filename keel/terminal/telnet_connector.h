@@ -20,8 +20,8 @@ public:
     // its Winsock code) for name resolution and connect, OperationCanceled for the connect
     // time-out and the caller's token, TlsAuthenticationError for the handshake,
     // TransportClosedException when the host closes during negotiation.
-    static QCoro::Task<std::unique_ptr<TelnetConnection>> ConnectAsync(ConnectionOptions options,
-                                                                       platform::CancellationToken token);
+    static QCoro::Task<std::unique_ptr<TelnetConnection>> ConnectAsync(
+        ConnectionOptions options, platform::CancellationToken token);
     // (Overloads, not default arguments: g++ 12 destroys a coroutine's default arguments twice.)
     static QCoro::Task<std::unique_ptr<TelnetConnection>> ConnectAsync(ConnectionOptions options)
     {
@@ -30,8 +30,8 @@ public:
 
     // TCP (and TLS) open, negotiation not started. The connect time-out covers name
     // resolution and the TCP connect, not the TLS handshake.
-    static QCoro::Task<std::unique_ptr<TelnetConnection>> OpenTransportAsync(ConnectionOptions options,
-                                                                             platform::CancellationToken token);
+    static QCoro::Task<std::unique_ptr<TelnetConnection>> OpenTransportAsync(
+        ConnectionOptions options, platform::CancellationToken token);
     static QCoro::Task<std::unique_ptr<TelnetConnection>> OpenTransportAsync(ConnectionOptions options)
     {
         return OpenTransportAsync(std::move(options), platform::CancellationToken());
@@ -41,8 +41,8 @@ public:
     // server name sent and the name checked; the system's authorities and those of
     // ConnectionOptions::CaCertificatesFile are trusted; AcceptAnyServerCertificate skips the
     // check. A failure aborts the socket and throws TlsAuthenticationError.
-    static QCoro::Task<void> StartTlsAsync(QSslSocket& socket, ConnectionOptions options,
-                                           platform::CancellationToken token);
+    static QCoro::Task<void> StartTlsAsync(
+        QSslSocket& socket, ConnectionOptions options, platform::CancellationToken token);
 };
 
 } // namespace keel

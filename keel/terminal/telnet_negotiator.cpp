@@ -10,8 +10,7 @@ namespace {
 
 using namespace telnet;
 
-template <size_t N>
-bool Contains(const std::array<quint8, N>& list, quint8 option)
+template <size_t N> bool Contains(const std::array<quint8, N>& list, quint8 option)
 {
     return std::find(list.begin(), list.end(), option) != list.end();
 }
@@ -28,6 +27,7 @@ QByteArray Ascii(const QString& text)
 
 const char* CommandName(quint8 command)
 {
+    // clang-format off
     switch (command) {
     case Do:   return "DO";
     case Dont: return "DONT";
@@ -35,11 +35,15 @@ const char* CommandName(quint8 command)
     case Wont: return "WONT";
     default:   return "?";
     }
+    // clang-format on
 }
 
 } // namespace
 
-TelnetNegotiator::TelnetNegotiator(ConnectionOptions options) : m_options(std::move(options)) {}
+TelnetNegotiator::TelnetNegotiator(ConnectionOptions options)
+    : m_options(std::move(options))
+{
+}
 
 void TelnetNegotiator::Feed(QByteArrayView bytes)
 {
@@ -118,8 +122,8 @@ void TelnetNegotiator::ProcessByte(quint8 b)
             m_state = TelnetParseState::SubnegotiationCommand;
         } else {
             if (m_subnegotiation.size() >= MaxSubnegotiationLength)
-                throw TelnetProtocolException(
-                    QStringLiteral("The host sent a subnegotiation longer than %1 bytes.").arg(MaxSubnegotiationLength));
+                throw TelnetProtocolException(QStringLiteral("The host sent a subnegotiation longer than %1 bytes.")
+                                                  .arg(MaxSubnegotiationLength));
             m_subnegotiation.append(char(b));
         }
         break;
@@ -130,8 +134,8 @@ void TelnetNegotiator::ProcessByte(quint8 b)
         } else {
             if (b == Iac) {
                 if (m_subnegotiation.size() >= MaxSubnegotiationLength)
-                    throw TelnetProtocolException(
-                        QStringLiteral("The host sent a subnegotiation longer than %1 bytes.").arg(MaxSubnegotiationLength));
+                    throw TelnetProtocolException(QStringLiteral("The host sent a subnegotiation longer than %1 bytes.")
+                                                      .arg(MaxSubnegotiationLength));
                 m_subnegotiation.append(char(Iac));
             }
             m_state = TelnetParseState::Subnegotiation;
@@ -142,6 +146,7 @@ void TelnetNegotiator::ProcessByte(quint8 b)
 
 void TelnetNegotiator::HandleCommand(quint8 b)
 {
+    // clang-format off
     switch (b) {
     case Eor:
         m_state = TelnetParseState::Normal;
@@ -165,6 +170,7 @@ void TelnetNegotiator::HandleCommand(quint8 b)
         m_state = TelnetParseState::Normal;
         break;
     }
+    // clang-format on
 }
 
 void TelnetNegotiator::CompleteRecord()
@@ -215,11 +221,13 @@ void TelnetNegotiator::HandleSubnegotiation()
         return;
     // What follows SEND (the variables the host asks for) is not looked at: the answer is
     // always the same.
+    // clang-format off
     switch (quint8(buffer[0])) {
     case OptionTerminalType: SendTerminalType(); break;
     case OptionNewEnviron:   SendEnvironment(); break;
     default:                 break;
     }
+    // clang-format on
 }
 
 void TelnetNegotiator::SendTerminalType()

@@ -50,7 +50,8 @@ QByteArray Convert(const char* to, const char* from, const QByteArray& input)
 
 } // namespace
 
-Ebcdic::Ebcdic(int ccsid) : m_ccsid(ccsid)
+Ebcdic::Ebcdic(int ccsid)
+    : m_ccsid(ccsid)
 {
     m_name = ccsid < 100 ? QByteArray("IBM0") + QByteArray::number(ccsid).rightJustified(2, '0')
                          : QByteArray("IBM") + QByteArray::number(ccsid);

@@ -30,7 +30,9 @@ private:
 
 } // namespace
 
-HostConnection::HostConnection(QTcpSocket* socket, QObject* parent) : QObject(parent), m_socket(socket)
+HostConnection::HostConnection(QTcpSocket* socket, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -130,8 +132,8 @@ QCoro::Task<std::optional<ClientEvent>> HostConnection::NextEvent(std::chrono::m
     return TakeEvent([](const ClientEvent&) { return true; }, wait);
 }
 
-QCoro::Task<std::optional<ClientEvent>> HostConnection::TakeEvent(std::function<bool(const ClientEvent&)> match,
-                                                                  std::chrono::milliseconds wait)
+QCoro::Task<std::optional<ClientEvent>> HostConnection::TakeEvent(
+    std::function<bool(const ClientEvent&)> match, std::chrono::milliseconds wait)
 {
     QDeadlineTimer deadline(wait);
     for (;;) {
@@ -180,19 +182,22 @@ QCoro::Task<NegotiationResult> HostConnection::Negotiate(NegotiationPlan plan)
     NegotiationResult result;
     // The client's answer to our DO (WILL or WONT) or to our WILL (DO or DONT).
     auto answerTo = [this, &plan](quint8 option, bool toDo) -> QCoro::Task<std::optional<bool>> {
-        auto event = co_await TakeEvent([option, toDo](const ClientEvent& e) {
-            if (e.kind != ClientEvent::Kind::Option || e.option != option)
-                return false;
-            return toDo ? (e.verb == tn::WILL || e.verb == tn::WONT) : (e.verb == tn::DO || e.verb == tn::DONT);
-        }, plan.wait);
+        auto event = co_await TakeEvent(
+            [option, toDo](const ClientEvent& e) {
+                if (e.kind != ClientEvent::Kind::Option || e.option != option)
+                    return false;
+                return toDo ? (e.verb == tn::WILL || e.verb == tn::WONT) : (e.verb == tn::DO || e.verb == tn::DONT);
+            },
+            plan.wait);
         if (!event)
             co_return std::nullopt;
         co_return event->verb == (toDo ? tn::WILL : tn::DO);
     };
     auto subnegotiation = [this, &plan](quint8 option) -> QCoro::Task<std::optional<ClientEvent>> {
-        auto event = co_await TakeEvent([option](const ClientEvent& e) {
-            return e.kind == ClientEvent::Kind::Subnegotiation && e.option == option;
-        }, plan.wait);
+        auto event = co_await TakeEvent(
+            [option](
+                const ClientEvent& e) { return e.kind == ClientEvent::Kind::Subnegotiation && e.option == option; },
+            plan.wait);
         co_return event;
     };
 
@@ -236,7 +241,7 @@ QCoro::Task<NegotiationResult> HostConnection::Negotiate(NegotiationPlan plan)
     }
 
     SendRaw(OptionCommand(tn::DO, tn::END_OF_RECORD) + OptionCommand(tn::WILL, tn::END_OF_RECORD)
-            + OptionCommand(tn::DO, tn::BINARY) + OptionCommand(tn::WILL, tn::BINARY));
+        + OptionCommand(tn::DO, tn::BINARY) + OptionCommand(tn::WILL, tn::BINARY));
     const auto willEor = co_await answerTo(tn::END_OF_RECORD, true);
     const auto doEor = co_await answerTo(tn::END_OF_RECORD, false);
     const auto willBinary = co_await answerTo(tn::BINARY, true);

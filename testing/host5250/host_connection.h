@@ -24,19 +24,20 @@ struct NegotiationPlan {
     bool askEnvironment = true;
     bool askTerminalType = true;
     // The body of the NEW-ENVIRON SEND: every VAR and every USERVAR (RFC 1572).
-    QByteArray environmentRequest = QByteArray::fromHex("270100" "03");
+    QByteArray environmentRequest = QByteArray::fromHex("270100"
+                                                        "03");
     std::chrono::milliseconds wait = DefaultWait;
 };
 
 // What the client answered.
 struct NegotiationResult {
-    bool completed = false;        // WILL/DO for both BINARY and END-OF-RECORD came back
+    bool completed = false; // WILL/DO for both BINARY and END-OF-RECORD came back
     bool acceptedEnvironment = false;
     bool acceptedTerminalType = false;
     QString terminalType;
     EnvironmentVariables environment;
-    QByteArray environmentReply;   // the client's NEW-ENVIRON subnegotiation, as sent (framed)
-    QByteArray terminalTypeReply;  // the client's TERMINAL-TYPE subnegotiation, as sent (framed)
+    QByteArray environmentReply; // the client's NEW-ENVIRON subnegotiation, as sent (framed)
+    QByteArray terminalTypeReply; // the client's TERMINAL-TYPE subnegotiation, as sent (framed)
 };
 
 class HostConnection : public QObject {
@@ -61,8 +62,8 @@ public:
     // The next event of any kind, or the next one that matches; nothing when the connection
     // closes or the wait passes first. Events that do not match stay queued.
     QCoro::Task<std::optional<ClientEvent>> NextEvent(std::chrono::milliseconds wait = DefaultWait);
-    QCoro::Task<std::optional<ClientEvent>> TakeEvent(std::function<bool(const ClientEvent&)> match,
-                                                      std::chrono::milliseconds wait = DefaultWait);
+    QCoro::Task<std::optional<ClientEvent>> TakeEvent(
+        std::function<bool(const ClientEvent&)> match, std::chrono::milliseconds wait = DefaultWait);
     QCoro::Task<std::optional<QByteArray>> NextRecord(std::chrono::milliseconds wait = DefaultWait);
     // The next `count` raw bytes the client sent (fewer when it closes or the wait passes).
     // Raw reading has its own position and does not consume events.

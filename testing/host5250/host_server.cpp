@@ -8,7 +8,10 @@ namespace host5250 {
 
 class Host5250Server::Listener : public QTcpServer {
 public:
-    explicit Listener(Host5250Server& server) : m_server(server) {}
+    explicit Listener(Host5250Server& server)
+        : m_server(server)
+    {
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override { m_server.Accept(descriptor); }
@@ -18,7 +21,9 @@ private:
 };
 
 Host5250Server::Host5250Server(ScenarioFactory factory, QObject* parent)
-    : QObject(parent), m_factory(std::move(factory)), m_listener(std::make_unique<Listener>(*this))
+    : QObject(parent)
+    , m_factory(std::move(factory))
+    , m_listener(std::make_unique<Listener>(*this))
 {
 }
 

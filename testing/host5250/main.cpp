@@ -19,9 +19,10 @@ namespace {
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr, "host5250: %s\nusage: host5250 [--port N] [--tls CERT KEY] "
-                         "[--scenario NAME | --replay FLOW.yml [--no-delays]] [--once]\nscenarios: %s\n",
-                 why, qPrintable(host5250::BuiltInScenarioNames().join(QStringLiteral(", "))));
+    std::fprintf(stderr,
+        "host5250: %s\nusage: host5250 [--port N] [--tls CERT KEY] "
+        "[--scenario NAME | --replay FLOW.yml [--no-delays]] [--once]\nscenarios: %s\n",
+        why, qPrintable(host5250::BuiltInScenarioNames().join(QStringLiteral(", "))));
     return 2;
 }
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     host5250::Host5250Server server(factory);
     if (!certificatePath.isEmpty() && !server.UseTls(ReadFile(certificatePath), ReadFile(keyPath))) {
         std::fprintf(stderr, "host5250: cannot read the certificate %s or the key %s\n", qPrintable(certificatePath),
-                     qPrintable(keyPath));
+            qPrintable(keyPath));
         return 2;
     }
     if (!server.Listen(port)) {

@@ -7,7 +7,8 @@ constexpr char Escape = 0x04;
 
 } // namespace
 
-RecordBuilder::RecordBuilder(quint8 operation, int ccsid) : m_ebcdic(ccsid)
+RecordBuilder::RecordBuilder(quint8 operation, int ccsid)
+    : m_ebcdic(ccsid)
 {
     // Length (2, filled by Build), record type 12A0, reserved 0000, variable header length 04,
     // flags (2), operation code (1): RFC 1205.
@@ -34,7 +35,10 @@ RecordBuilder& RecordBuilder::Address(int row, int column)
     return *this;
 }
 
-RecordBuilder& RecordBuilder::ClearUnit() { return Command(0x40); }
+RecordBuilder& RecordBuilder::ClearUnit()
+{
+    return Command(0x40);
+}
 
 RecordBuilder& RecordBuilder::ClearUnitAlternate(quint8 parameter)
 {
@@ -43,7 +47,10 @@ RecordBuilder& RecordBuilder::ClearUnitAlternate(quint8 parameter)
     return *this;
 }
 
-RecordBuilder& RecordBuilder::ClearFormatTable() { return Command(0x50); }
+RecordBuilder& RecordBuilder::ClearFormatTable()
+{
+    return Command(0x50);
+}
 
 RecordBuilder& RecordBuilder::WriteToDisplay(quint8 cc1, quint8 cc2)
 {
@@ -52,7 +59,10 @@ RecordBuilder& RecordBuilder::WriteToDisplay(quint8 cc1, quint8 cc2)
     return *this;
 }
 
-RecordBuilder& RecordBuilder::WriteErrorCode() { return Command(0x21); }
+RecordBuilder& RecordBuilder::WriteErrorCode()
+{
+    return Command(0x21);
+}
 
 RecordBuilder& RecordBuilder::ReadInputFields(quint8 cc1, quint8 cc2)
 {
@@ -68,9 +78,18 @@ RecordBuilder& RecordBuilder::ReadMdtFields(quint8 cc1, quint8 cc2)
     return *this;
 }
 
-RecordBuilder& RecordBuilder::ReadScreen() { return Command(0x62); }
-RecordBuilder& RecordBuilder::SaveScreen() { return Command(0x02); }
-RecordBuilder& RecordBuilder::RestoreScreen() { return Command(0x12); }
+RecordBuilder& RecordBuilder::ReadScreen()
+{
+    return Command(0x62);
+}
+RecordBuilder& RecordBuilder::SaveScreen()
+{
+    return Command(0x02);
+}
+RecordBuilder& RecordBuilder::RestoreScreen()
+{
+    return Command(0x12);
+}
 
 RecordBuilder& RecordBuilder::WriteStructuredField(const QByteArray& field)
 {
@@ -107,8 +126,8 @@ RecordBuilder& RecordBuilder::EraseToAddress(int row, int column, const QByteArr
     return *this;
 }
 
-RecordBuilder& RecordBuilder::StartField(std::array<quint8, 2> formatWord, quint8 attribute, int length,
-                                         const QByteArray& controlWords)
+RecordBuilder& RecordBuilder::StartField(
+    std::array<quint8, 2> formatWord, quint8 attribute, int length, const QByteArray& controlWords)
 {
     m_body.append(char(0x1D)).append(char(formatWord[0])).append(char(formatWord[1])).append(controlWords);
     m_body.append(char(attribute)).append(char(length >> 8)).append(char(length & 0xFF));

@@ -15,8 +15,8 @@ namespace {
 
 FlowEntry ParseEntry(const QString& text, const QString& name, int line)
 {
-    static const QRegularExpression shape(QStringLiteral(R"(^-\s*!(server|client)\s*\{(.*)\}\s*$)"),
-                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^-\s*!(server|client)\s*\{(.*)\}\s*$)"), QRegularExpression::DotMatchesEverythingOption);
     const auto match = shape.match(text);
     if (!match.hasMatch())
         Malformed(name, line, QStringLiteral("not an entry: %1").arg(text.left(60)));
@@ -147,14 +147,16 @@ Flow Flow::Load(const QString& path)
 QString ReplayDifference::ToString() const
 {
     return QStringLiteral("%1:%2: client bytes differ at offset %3: expected %4, got %5")
-        .arg(flow).arg(line).arg(offset).arg(Hex(expected), actual.isEmpty() ? QStringLiteral("nothing") : Hex(actual));
+        .arg(flow)
+        .arg(line)
+        .arg(offset)
+        .arg(Hex(expected), actual.isEmpty() ? QStringLiteral("nothing") : Hex(actual));
 }
 
 std::unique_ptr<Scenario> MakeReplay(Flow flow, std::shared_ptr<ReplayReport> report, ReplayOptions options)
 {
-    return MakeScenario([flow = std::move(flow), report, options](HostConnection& c) {
-        return Play(c, flow, report, options);
-    });
+    return MakeScenario(
+        [flow = std::move(flow), report, options](HostConnection& c) { return Play(c, flow, report, options); });
 }
 
 } // namespace host5250

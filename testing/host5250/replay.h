@@ -35,9 +35,9 @@ struct Flow {
 struct ReplayDifference {
     QString flow;
     int line = 0;
-    qsizetype offset = 0;    // of the first differing byte, inside the entry
-    QByteArray expected;     // the entry as recorded
-    QByteArray actual;       // what the client sent in its place (shorter when it stopped)
+    qsizetype offset = 0; // of the first differing byte, inside the entry
+    QByteArray expected; // the entry as recorded
+    QByteArray actual; // what the client sent in its place (shorter when it stopped)
 
     QString ToString() const;
 };
@@ -49,8 +49,8 @@ struct ReplayReport {
 };
 
 struct ReplayOptions {
-    double delayScale = 1.0;                       // 0: no delays
-    std::chrono::milliseconds clientWait = 10s;     // for each group of client entries
+    double delayScale = 1.0; // 0: no delays
+    std::chrono::milliseconds clientWait = 10s; // for each group of client entries
 };
 
 // A scenario that plays the flow and writes what it found into the report.

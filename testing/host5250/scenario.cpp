@@ -9,7 +9,10 @@ namespace {
 
 class ScriptScenario : public Scenario {
 public:
-    explicit ScriptScenario(ScenarioScript script) : m_script(std::move(script)) {}
+    explicit ScriptScenario(ScenarioScript script)
+        : m_script(std::move(script))
+    {
+    }
     QCoro::Task<void> Run(HostConnection& connection) override { return m_script(connection); }
 
 private:
@@ -90,8 +93,8 @@ QCoro::Task<void> ScreenWithNegotiation(HostConnection& c)
     c.SendRaw(Subnegotiation(QByteArray::fromHex("1801")));
     co_await c.TakeEvent([](const ClientEvent& e) { return e.kind == ClientEvent::Kind::Subnegotiation; });
     c.SendRaw(OptionCommand(tn::DO, tn::END_OF_RECORD) + OptionCommand(tn::WILL, tn::END_OF_RECORD)
-              + OptionCommand(tn::DO, tn::BINARY) + OptionCommand(tn::WILL, tn::BINARY)
-              + FrameRecord(samples::WelcomeScreen()));
+        + OptionCommand(tn::DO, tn::BINARY) + OptionCommand(tn::WILL, tn::BINARY)
+        + FrameRecord(samples::WelcomeScreen()));
     co_await c.WaitClosed(Linger);
 }
 
@@ -145,7 +148,7 @@ QCoro::Task<void> Silent(HostConnection& c)
 
 const std::map<QString, QCoro::Task<void> (*)(HostConnection&)>& Catalogue()
 {
-    static const std::map<QString, QCoro::Task<void> (*)(HostConnection&)> scenarios{
+    static const std::map<QString, QCoro::Task<void> (*)(HostConnection&)> scenarios {
         {QStringLiteral("basic"), &Basic},
         {QStringLiteral("joined-records"), &JoinedRecords},
         {QStringLiteral("split-record"), &SplitRecord},
@@ -196,10 +199,16 @@ QByteArray WelcomeScreen()
     return RecordBuilder()
         .ClearUnit()
         .WriteToDisplay(0x00, 0x18)
-        .SetBufferAddress(1, 33).Attribute(attribute::High).Text(QStringLiteral("Welcome"))
-        .SetBufferAddress(6, 17).Attribute(attribute::Normal).Text(QStringLiteral("User  . . . . . . ."))
-        .SetBufferAddress(6, 52).StartField({0x40, 0x00}, attribute::Underline, 10)
-        .SetBufferAddress(6, 63).Attribute(attribute::Normal)
+        .SetBufferAddress(1, 33)
+        .Attribute(attribute::High)
+        .Text(QStringLiteral("Welcome"))
+        .SetBufferAddress(6, 17)
+        .Attribute(attribute::Normal)
+        .Text(QStringLiteral("User  . . . . . . ."))
+        .SetBufferAddress(6, 52)
+        .StartField({0x40, 0x00}, attribute::Underline, 10)
+        .SetBufferAddress(6, 63)
+        .Attribute(attribute::Normal)
         .InsertCursor(6, 53)
         .ReadMdtFields()
         .Build();
@@ -209,7 +218,9 @@ QByteArray SecondScreen()
 {
     return RecordBuilder()
         .WriteToDisplay(0x00, 0x18)
-        .SetBufferAddress(24, 2).Attribute(attribute::High).Text(QStringLiteral("Second record"))
+        .SetBufferAddress(24, 2)
+        .Attribute(attribute::High)
+        .Text(QStringLiteral("Second record"))
         .ReadMdtFields()
         .Build();
 }

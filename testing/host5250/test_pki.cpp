@@ -13,8 +13,7 @@
 namespace host5250 {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
+template <typename T, void (*Free)(T*)> struct Deleter {
     void operator()(T* p) const { Free(p); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
@@ -48,14 +47,16 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& v
 void SetName(X509_NAME* name, const QString& commonName)
 {
     const QByteArray cn = commonName.toUtf8();
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Bridge tests"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Bridge tests"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
 }
 
 // A certificate for `subject` with `key`, signed by `issuerKey` (the issuer's certificate, or
 // the certificate itself when `issuer` is null).
-CertPtr MakeCertificate(const QString& subject, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
-                        int validFromDays, int validToDays, bool authority, const QStringList& names)
+CertPtr MakeCertificate(const QString& subject, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey, int validFromDays,
+    int validToDays, bool authority, const QStringList& names)
 {
     CertPtr certificate(X509_new());
     Check(certificate != nullptr, "X509_new");
@@ -103,7 +104,8 @@ QByteArray ToPem(X509* certificate)
 QByteArray ToPem(EVP_PKEY* key)
 {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    Check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "PEM_write_bio_PrivateKey");
+    Check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
+        "PEM_write_bio_PrivateKey");
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
     return QByteArray(data, size);
@@ -116,11 +118,12 @@ struct TestPki::Keys {
     CertPtr authority;
 };
 
-TestPki::TestPki(const QString& commonName) : m_keys(std::make_unique<Keys>())
+TestPki::TestPki(const QString& commonName)
+    : m_keys(std::make_unique<Keys>())
 {
     m_keys->authorityKey = NewKey();
-    m_keys->authority = MakeCertificate(commonName, m_keys->authorityKey.get(), nullptr, m_keys->authorityKey.get(),
-                                        -1, 365, true, {});
+    m_keys->authority = MakeCertificate(
+        commonName, m_keys->authorityKey.get(), nullptr, m_keys->authorityKey.get(), -1, 365, true, {});
     m_authority = {ToPem(m_keys->authority.get()), ToPem(m_keys->authorityKey.get())};
 }
 
@@ -130,15 +133,15 @@ PemCertificate TestPki::Issue(const QStringList& names, int validFromDays, int v
 {
     KeyPtr key = NewKey();
     CertPtr certificate = MakeCertificate(names.value(0, QStringLiteral("server")), key.get(), m_keys->authority.get(),
-                                          m_keys->authorityKey.get(), validFromDays, validToDays, false, names);
+        m_keys->authorityKey.get(), validFromDays, validToDays, false, names);
     return {ToPem(certificate.get()), ToPem(key.get())};
 }
 
 PemCertificate TestPki::SelfSigned(const QStringList& names)
 {
     KeyPtr key = NewKey();
-    CertPtr certificate = MakeCertificate(names.value(0, QStringLiteral("server")), key.get(), nullptr, key.get(), -1,
-                                          30, false, names);
+    CertPtr certificate = MakeCertificate(
+        names.value(0, QStringLiteral("server")), key.get(), nullptr, key.get(), -1, 30, false, names);
     return {ToPem(certificate.get()), ToPem(key.get())};
 }
 

@@ -59,18 +59,19 @@ TEST(TelnetConnection, NegotiatesAsAnIbmiHostExpects)
         c.SendRecord(host5250::samples::WelcomeScreen());
         co_await c.WaitClosed();
     }));
-    auto connection = Connect(host.Options().WithDeviceName(QStringLiteral("DSP01")).WithUserName(QStringLiteral("QUSER")));
+    auto connection
+        = Connect(host.Options().WithDeviceName(QStringLiteral("DSP01")).WithUserName(QStringLiteral("QUSER")));
     EXPECT_EQ(Read(*connection), host5250::samples::WelcomeScreen());
 
     EXPECT_TRUE(seen.completed);
     EXPECT_EQ(seen.terminalType, QStringLiteral("IBM-3477-FC"));
     EXPECT_EQ(seen.environment.userVariables.value(QStringLiteral("DEVNAME")), QStringLiteral("DSP01"));
     EXPECT_EQ(seen.environment.variables.value(QStringLiteral("USER")), QStringLiteral("QUSER"));
-    const QByteArray environment = Hex("FFFA2700 03") + QByteArray("DEVNAME") + Hex("01") + QByteArray("DSP01") + Hex("00")
-        + QByteArray("USER") + Hex("01") + QByteArray("QUSER") + Hex("FFF0");
+    const QByteArray environment = Hex("FFFA2700 03") + QByteArray("DEVNAME") + Hex("01") + QByteArray("DSP01")
+        + Hex("00") + QByteArray("USER") + Hex("01") + QByteArray("QUSER") + Hex("FFF0");
     const QByteArray terminalType = Hex("FFFA1800") + QByteArray("IBM-3477-FC") + Hex("FFF0");
     EXPECT_EQ(clientBytes.toHex(' '),
-              (Hex("FFFB27 FFFB18") + environment + terminalType + Hex("FFFB19 FFFD19 FFFB00 FFFD00")).toHex(' '));
+        (Hex("FFFB27 FFFB18") + environment + terminalType + Hex("FFFB19 FFFD19 FFFB00 FFFD00")).toHex(' '));
     Dispose(*connection);
 }
 
@@ -84,7 +85,7 @@ void PrintTo(const DeliveryCase& c, std::ostream* os)
     *os << c.scenario;
 }
 
-class TelnetRecordDelivery : public ::testing::TestWithParam<DeliveryCase> {};
+class TelnetRecordDelivery : public ::testing::TestWithParam<DeliveryCase> { };
 
 // However the host cuts and joins its records, each arrives whole, in order, with 0xFF
 // undoubled; a screen sent with the last negotiation bytes is not lost.
@@ -97,12 +98,12 @@ TEST_P(TelnetRecordDelivery, RecordsArriveWhole)
     Dispose(*connection);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenarios, TelnetRecordDelivery,
-    ::testing::Values(DeliveryCase{"joined-records", {host5250::samples::WelcomeScreen(), host5250::samples::SecondScreen()}},
-                      DeliveryCase{"split-record", {host5250::samples::WelcomeScreen()}},
-                      DeliveryCase{"iac-in-data", {host5250::samples::RecordWithIacBytes()}},
-                      DeliveryCase{"screen-with-negotiation", {host5250::samples::WelcomeScreen()}}),
+INSTANTIATE_TEST_SUITE_P(Scenarios, TelnetRecordDelivery,
+    ::testing::Values(
+        DeliveryCase {"joined-records", {host5250::samples::WelcomeScreen(), host5250::samples::SecondScreen()}},
+        DeliveryCase {"split-record", {host5250::samples::WelcomeScreen()}},
+        DeliveryCase {"iac-in-data", {host5250::samples::RecordWithIacBytes()}},
+        DeliveryCase {"screen-with-negotiation", {host5250::samples::WelcomeScreen()}}),
     [](const auto& info) {
         std::string name = info.param.scenario;
         std::erase(name, '-');
@@ -231,7 +232,7 @@ TEST(TelnetConnector, ConnectFailuresCarryWinsockCodes)
         ADD_FAILURE() << "resolved a name under .invalid";
     } catch (const platform::SocketError& error) {
         EXPECT_TRUE(error.ErrorCode() == platform::SocketError::HostNotFound
-                    || error.ErrorCode() == platform::SocketError::TryAgain)
+            || error.ErrorCode() == platform::SocketError::TryAgain)
             << error.ErrorCode();
     }
     EXPECT_THROW(Connect(base.WithHost(QString())), platform::SocketError);
@@ -243,7 +244,7 @@ TEST(TelnetConnector, ConnectFailuresCarryWinsockCodes)
 TEST(TelnetConnector, ConnectTimeOutEndsAnUnansweredConnect)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -256,7 +257,7 @@ TEST(TelnetConnector, ConnectTimeOutEndsAnUnansweredConnect)
         const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         fillers.push_back(s);
         ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        pollfd poll{s, POLLOUT, 0};
+        pollfd poll {s, POLLOUT, 0};
         full = ::poll(&poll, 1, 200) == 0;
     }
     const int before = OpenFileDescriptors();
@@ -268,8 +269,8 @@ TEST(TelnetConnector, ConnectTimeOutEndsAnUnansweredConnect)
                                  .WithHost(QStringLiteral("127.0.0.1"))
                                  .WithPort(ntohs(address.sin_port))
                                  .WithConnectTimeout(300ms),
-                             caller.Token()),
-                     platform::OperationCanceled);
+                         caller.Token()),
+            platform::OperationCanceled);
         EXPECT_GE(clock.elapsed(), 250);
         EXPECT_FALSE(caller.IsCancellationRequested());
         EXPECT_EQ(OpenFileDescriptors(), before);

@@ -75,9 +75,9 @@ const FeedCase FeedCases[] = {
     {"SendOfAnotherOptionIsIgnored", Hex("FFFA2001FFF0"), {}, {}},
     {"OtherCommandInsideSubnegotiationDropsBothBytes", Hex("FFFA18 FFF1 01 FFF0"), TerminalTypeIs, {}},
     {"NewEnvironSendGetsDeviceAndUser", Hex("FFFA2701 00 03 FFF0"),
-     Hex("FFFA2700 03") + Hex(Ascii("DEVNAME")) + Hex("01") + Hex(Ascii("DSP01")) + Hex("00") + Hex(Ascii("USER"))
-         + Hex("01") + Hex(Ascii("QUSER")) + Hex("FFF0"),
-     {}},
+        Hex("FFFA2700 03") + Hex(Ascii("DEVNAME")) + Hex("01") + Hex(Ascii("DSP01")) + Hex("00") + Hex(Ascii("USER"))
+            + Hex("01") + Hex(Ascii("QUSER")) + Hex("FFF0"),
+        {}},
     {"DoubledIacInDataIsOneByte", Hex("41FFFF42FFEF"), {}, {Hex("41FF42")}},
     {"EmptyRecordsAreDropped", Hex("FFEFFFEF"), {}, {}},
     {"NopInsideDataIsDropped", Hex("41FFF142FFEF"), {}, {Hex("4142")}},
@@ -86,7 +86,7 @@ const FeedCase FeedCases[] = {
     {"UnfinishedRecordStaysBack", Hex("01FFEF 0203"), {}, {Hex("01")}},
 };
 
-class TelnetNegotiatorFeed : public ::testing::TestWithParam<FeedCase> {};
+class TelnetNegotiatorFeed : public ::testing::TestWithParam<FeedCase> { };
 
 } // namespace
 
@@ -100,7 +100,7 @@ TEST_P(TelnetNegotiatorFeed, RepliesAndRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TelnetNegotiatorFeed, ::testing::ValuesIn(FeedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stream cut at any point gives what the whole stream gives: replies and records are
 // assembled across feeds, also inside IAC sequences and subnegotiations.
@@ -132,16 +132,16 @@ TEST(TelnetNegotiator, AnyCutOfTheStreamGivesTheSameResult)
 TEST(TelnetNegotiator, EnvironmentValuesEscapeTheCodeBytes)
 {
     const auto options = ConnectionOptions()
-                              .WithDeviceName(QString::fromLatin1("D\x01\x02X", 4))
-                              .WithUserName(QString::fromLatin1("U\x00\x03", 3));
+                             .WithDeviceName(QString::fromLatin1("D\x01\x02X", 4))
+                             .WithUserName(QString::fromLatin1("U\x00\x03", 3));
     TelnetNegotiator negotiator(options);
     negotiator.Feed(Hex("FFFA2701FFF0"));
     EXPECT_EQ(DrainReplies(negotiator).toHex(' '),
-              (Hex("FFFA2700 03") + Hex(Ascii("DEVNAME")) + Hex("01 44 0201 0202 58 00") + Hex(Ascii("USER"))
-               + Hex("01 55 0200 0203 FFF0"))
-                  .toHex(' '));
+        (Hex("FFFA2700 03") + Hex(Ascii("DEVNAME")) + Hex("01 44 0201 0202 58 00") + Hex(Ascii("USER"))
+            + Hex("01 55 0200 0203 FFF0"))
+            .toHex(' '));
 
-    TelnetNegotiator bare{ConnectionOptions()};
+    TelnetNegotiator bare {ConnectionOptions()};
     bare.Feed(Hex("FFFA2701FFF0"));
     EXPECT_EQ(DrainReplies(bare), Hex("FFFA2700FFF0"));
 }
@@ -192,6 +192,6 @@ TEST(TelnetNegotiator, SubnegotiationsAreBounded)
     EXPECT_EQ(fits.State(), TelnetParseState::Normal);
 
     TelnetNegotiator tooLong(Options());
-    EXPECT_THROW(tooLong.Feed(start + QByteArray(TelnetNegotiator::MaxSubnegotiationLength, 'x')),
-                 TelnetProtocolException);
+    EXPECT_THROW(
+        tooLong.Feed(start + QByteArray(TelnetNegotiator::MaxSubnegotiationLength, 'x')), TelnetProtocolException);
 }

@@ -100,20 +100,24 @@ TEST(TelnetRecordedFlow, HostExecutableReportsWhereTheClientDiffers)
         GTEST_SKIP() << "no recorded flows beside the tree";
     QProcess host;
     host.start(QStringLiteral(HOST5250_EXECUTABLE),
-               {QStringLiteral("--replay"), FlowPath("login.yml"), QStringLiteral("--no-delays"), QStringLiteral("--once")});
+        {QStringLiteral("--replay"), FlowPath("login.yml"), QStringLiteral("--no-delays"), QStringLiteral("--once")});
     ASSERT_TRUE(host.waitForStarted());
     ASSERT_TRUE(host.waitForReadyRead(10000));
     bool ok = false;
     const int port = host.readLine().trimmed().toInt(&ok);
     ASSERT_TRUE(ok);
 
-    auto connection = testsupport::Run(TelnetConnector::ConnectAsync(
-        ConnectionOptions().WithHost(QStringLiteral("127.0.0.1")).WithPort(port).WithTerminalType(QStringLiteral("IBM-3477-FC"))));
+    auto connection
+        = testsupport::Run(TelnetConnector::ConnectAsync(ConnectionOptions()
+                                                             .WithHost(QStringLiteral("127.0.0.1"))
+                                                             .WithPort(port)
+                                                             .WithTerminalType(QStringLiteral("IBM-3477-FC"))));
     PlayClientRecords(*connection, host5250::Flow::Load(FlowPath("login.yml")));
     testsupport::Run(connection->DisposeAsync());
     ASSERT_TRUE(host.waitForFinished(10000));
     EXPECT_EQ(host.exitCode(), 1);
     const QString errors = QString::fromUtf8(host.readAllStandardError());
-    EXPECT_TRUE(errors.contains(QStringLiteral("login.yml:2: client bytes differ at offset 1: expected FFFC27, got FFFB27")))
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("login.yml:2: client bytes differ at offset 1: expected FFFC27, got FFFB27")))
         << errors.toStdString();
 }

@@ -19,13 +19,15 @@ inline QByteArray Hex(const char* text)
 
 inline int OpenFileDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
 // A host on 127.0.0.1 that plays the scenario on every connection.
 class LoopbackHost {
 public:
-    explicit LoopbackHost(host5250::ScenarioFactory factory) : m_server(std::move(factory))
+    explicit LoopbackHost(host5250::ScenarioFactory factory)
+        : m_server(std::move(factory))
     {
         EXPECT_TRUE(m_server.Listen());
     }

@@ -59,13 +59,15 @@ protected:
 
     static PemCertificate Make(Certificate kind)
     {
-        const QStringList localhost{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+        const QStringList localhost {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+        // clang-format off
         switch (kind) {
         case Certificate::FromTestAuthority: return s_pki->Issue(localhost);
         case Certificate::SelfSigned:        return TestPki::SelfSigned(localhost);
         case Certificate::Expired:           return s_pki->Issue(localhost, -30, -1);
         case Certificate::OtherHostName:     return s_pki->Issue({QStringLiteral("ibmi.example.net")});
         }
+        // clang-format on
         return {};
     }
 
@@ -107,7 +109,7 @@ TEST_P(TelnetTls, CertificateCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, TelnetTls, ::testing::ValuesIn(TlsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TelnetTls, UnreadableAuthorityFileIsAnAuthenticationError)
 {
