@@ -45,8 +45,8 @@ Host5250Server::~Host5250Server()
 
 void Host5250Server::Retire(HostConnection* connection)
 {
-    m_connections.removeOne(connection);
-    m_finished.append(connection);
+    if (m_connections.removeOne(connection))
+        m_finished.append(connection);
 }
 
 void Host5250Server::UseTls(QList<QSslCertificate> chain, QSslKey key)
@@ -98,15 +98,21 @@ void Host5250Server::Accept(qintptr descriptor)
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     auto* connection = new HostConnection(socket);
     m_connections.append(connection);
-    connect(socket, &QSslSocket::encrypted, connection, [this, connection] { Start(connection); });
+    // Watches the handshake only: gone once the session is encrypted, and with it the
+    // failure reports still queued.
+    auto* handshake = new QObject(connection);
+    connect(socket, &QSslSocket::encrypted, handshake, [this, connection, handshake] {
+        delete handshake;
+        Start(connection);
+    });
     const auto failed = [this, connection, socket] {
-        if (socket->isEncrypted() || !m_connections.contains(connection))
+        if (!m_connections.contains(connection))
             return;
         m_errors.append(QStringLiteral("TLS handshake: ") + socket->errorString());
         Retire(connection);
     };
-    connect(socket, &QAbstractSocket::errorOccurred, connection, failed, Qt::QueuedConnection);
-    connect(socket, &QAbstractSocket::disconnected, connection, failed, Qt::QueuedConnection);
+    connect(socket, &QAbstractSocket::errorOccurred, handshake, failed, Qt::QueuedConnection);
+    connect(socket, &QAbstractSocket::disconnected, handshake, failed, Qt::QueuedConnection);
     socket->startServerEncryption();
 }
 
