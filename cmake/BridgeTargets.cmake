@@ -2,7 +2,7 @@
 
 set(BRIDGE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 get_filename_component(bridge_default_shared_dir "${BRIDGE_SOURCE_ROOT}/../shared" ABSOLUTE)
-# The shared folder (specification notes, recorded sessions) beside the tree; a worktree kept
+# The shared folder (design notes, recorded sessions) beside the tree; a worktree kept
 # elsewhere points at it with -DBRIDGE_SHARED_DIR=...
 set(BRIDGE_SHARED_DIR "${bridge_default_shared_dir}" CACHE PATH "The shared folder beside the tree")
 
