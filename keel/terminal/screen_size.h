@@ -2,13 +2,22 @@
 // The two 5250 display geometries and the conversion between 1-based row/column and the
 // 0-based, row-major buffer offset.
 
+#include <QString>
+
+#include <cstddef>
+#include <tuple>
 #include <utility>
 
 namespace keel {
 
 class ScreenSize {
 public:
-    constexpr ScreenSize(int rows, int columns) : m_rows(rows), m_columns(columns) {}
+    // Stores both numbers unchecked; the engine only ever makes Standard and Wide.
+    constexpr ScreenSize(int rows, int columns)
+        : m_rows(rows)
+        , m_columns(columns)
+    {
+    }
 
     constexpr int Rows() const { return m_rows; }
     constexpr int Columns() const { return m_columns; }
@@ -24,9 +33,30 @@ public:
 
     constexpr bool operator==(const ScreenSize&) const = default;
 
+    // "ScreenSize { Rows = 24, Columns = 80, CellCount = 1920 }".
+    QString ToString() const;
+
+    // auto [rows, columns] = size;
+    template <std::size_t I> constexpr int get() const
+    {
+        static_assert(I < 2);
+        return I == 0 ? m_rows : m_columns;
+    }
+
 private:
     int m_rows;
     int m_columns;
 };
 
+size_t qHash(const ScreenSize& size, size_t seed = 0) noexcept;
+
 } // namespace keel
+
+template <> struct std::tuple_size<keel::ScreenSize> : std::integral_constant<std::size_t, 2> {
+};
+template <std::size_t I> struct std::tuple_element<I, keel::ScreenSize> {
+    using type = int;
+};
+template <> struct std::hash<keel::ScreenSize> {
+    size_t operator()(const keel::ScreenSize& s) const noexcept { return keel::qHash(s); }
+};

@@ -1,0 +1,305 @@
+#include "keel/terminal/screen_buffer.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+
+namespace keel {
+
+ScreenBuffer::ScreenBuffer(ScreenSize size, const EbcdicCodec& codec)
+    : m_size(size)
+    , m_codec(&codec)
+{
+    CheckSize(size);
+    m_bytes.assign(size_t(size.CellCount()), 0x00);
+}
+
+void ScreenBuffer::CheckSize(ScreenSize size)
+{
+    if (size.Rows() < 1 || size.Rows() > 255 || size.Columns() < 1 || size.Columns() > 255)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("size"), size.ToString());
+}
+
+void ScreenBuffer::CheckOffset(int offset, const char* parameter) const
+{
+    if (offset < 0 || offset >= CellCount())
+        throw platform::ArgumentOutOfRangeError(QString::fromLatin1(parameter), QString::number(offset));
+}
+
+void ScreenBuffer::SetWriteAddress(int offset)
+{
+    CheckOffset(offset, "offset");
+    m_writeAddress = offset;
+}
+
+void ScreenBuffer::SetWriteAddress(int row, int column)
+{
+    m_writeAddress = m_size.ToOffset(row, column);
+}
+
+void ScreenBuffer::SetCursor(int offset)
+{
+    CheckOffset(offset, "offset");
+    m_cursor = offset;
+}
+
+uint8_t ScreenBuffer::GetByte(int offset) const
+{
+    CheckOffset(offset, "offset");
+    return m_bytes[size_t(offset)];
+}
+
+void ScreenBuffer::SetByte(int offset, uint8_t b)
+{
+    CheckOffset(offset, "offset");
+    m_bytes[size_t(offset)] = b;
+}
+
+void ScreenBuffer::Clear()
+{
+    std::fill(m_bytes.begin(), m_bytes.end(), uint8_t(0x00));
+    ClearFields();
+    m_writeAddress = 0;
+    m_cursor = 0;
+}
+
+void ScreenBuffer::Resize(ScreenSize size)
+{
+    if (size == m_size) {
+        Clear();
+        return;
+    }
+    CheckSize(size);
+    m_size = size;
+    m_bytes.assign(size_t(size.CellCount()), 0x00);
+    ClearFields();
+    m_writeAddress = 0;
+    m_cursor = 0;
+}
+
+void ScreenBuffer::ClearFields()
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
+}
+
+void ScreenBuffer::WriteByte(uint8_t b)
+{
+    m_bytes[size_t(m_writeAddress)] = b;
+    m_writeAddress = (m_writeAddress + 1) % CellCount();
+}
+
+void ScreenBuffer::WriteBytes(QByteArrayView bytes)
+{
+    for (const char b : bytes)
+        WriteByte(uint8_t(b));
+}
+
+void ScreenBuffer::RepeatTo(int end, uint8_t b)
+{
+    const int n = CellCount();
+    if (end < 0 || end > n)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("end"), QString::number(end));
+    const int count = end >= m_writeAddress ? end - m_writeAddress : (n - m_writeAddress) + end;
+    for (int i = 0; i < count; ++i)
+        WriteByte(b);
+    m_writeAddress = end % n;
+}
+
+void ScreenBuffer::AddField(ScreenFieldPtr field)
+{
+    platform::ThrowIfNull(field, "field");
+    const int position = field->AttributePosition();
+    if (position >= CellCount())
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("field"), QString::number(position),
+            QStringLiteral("The field's attribute position is outside the screen."));
+    field->ClampToBuffer(CellCount());
+    // An attribute byte on the last position starts a field with no position on the screen;
+    // keeping it would hand out a first data position outside the buffer.
+    if (position == CellCount() - 1)
+        return;
+    const auto existing = m_fieldIndex.constFind(position);
+    if (existing != m_fieldIndex.constEnd()) {
+        m_fields[*existing] = std::move(field);
+        return;
+    }
+    m_fieldIndex.insert(position, m_fields.size());
+    m_fields.append(std::move(field));
+}
+
+ScreenFieldPtr ScreenBuffer::FieldAt(int offset) const
+{
+    for (const ScreenFieldPtr& field : m_fields) {
+        if (field->Contains(offset))
+            return field;
+    }
+    return nullptr;
+}
+
+QList<ScreenFieldPtr> ScreenBuffer::Fields() const
+{
+    QList<ScreenFieldPtr> inputs;
+    for (const ScreenFieldPtr& field : m_fields) {
+        if (field->IsInput())
+            inputs.append(field);
+    }
+    return inputs;
+}
+
+bool ScreenBuffer::ShowUnderline(DisplayAttribute a, bool inputField)
+{
+    return a.Underline() && (!a.NonDisplay() || inputField);
+}
+
+QChar ScreenBuffer::TextCharacter(uint8_t x) const
+{
+    if (x == 0x00 || DisplayAttribute::IsValid(x))
+        return QLatin1Char(' ');
+    if (x == 0x1C) // DUP
+        return QLatin1Char('*');
+    return m_codec->DecodeByte(x);
+}
+
+// Visits each position i in [0, count) with the attribute in force there (at an attribute
+// byte: the one in force before it, so a reverse-image area shows no gap where it ends) and
+// whether i lies in a field, an input field, a signed-numeric field. An attribute byte that
+// starts a field governs that field's positions only; after them the last attribute byte that
+// started no field applies again.
+template <typename Visit> void ScreenBuffer::Walk(int count, Visit&& visit) const
+{
+    DisplayAttribute outsideAttribute;
+    DisplayAttribute fieldAttribute;
+    int fieldEnd = -1;
+    bool inInput = false;
+    bool inSigned = false;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t x = m_bytes[size_t(i)];
+        const bool inField = i <= fieldEnd;
+        visit(i, x, inField ? fieldAttribute : outsideAttribute, inField && inInput, inField && inSigned);
+        if (!DisplayAttribute::IsValid(x))
+            continue;
+        const auto starts = m_fieldIndex.constFind(i);
+        if (starts != m_fieldIndex.constEnd()) {
+            const ScreenField& field = *m_fields[*starts];
+            fieldAttribute = DisplayAttribute(x);
+            fieldEnd = i + field.Length();
+            inInput = field.IsInput();
+            inSigned = field.IsSignedNumeric();
+        } else {
+            outsideAttribute = DisplayAttribute(x);
+            fieldEnd = -1;
+            inInput = false;
+            inSigned = false;
+        }
+    }
+}
+
+std::pair<int, int> ScreenBuffer::FieldSpan(const ScreenField& field, int length) const
+{
+    const int n = CellCount();
+    const int first = field.DataStart();
+    if (first >= n)
+        return {n, n};
+    return {first, first + std::min(length, n - first)};
+}
+
+// The positions of non-display fields stay hidden even where a later attribute byte inside
+// the field would show them: their content is what the operator typed unseen (a password).
+template <typename Blank> void ScreenBuffer::ForEachHiddenFieldPosition(int from, int to, Blank&& blank) const
+{
+    for (const ScreenFieldPtr& field : m_fields) {
+        if (!field->Attribute().NonDisplay())
+            continue;
+        const auto [first, end] = FieldSpan(*field, field->Length());
+        for (int i = std::max(first, from); i < std::min(end, to); ++i)
+            blank(i);
+    }
+}
+
+QList<ScreenCell> ScreenBuffer::Snapshot() const
+{
+    std::lock_guard guard(m_lock);
+    const int n = CellCount();
+    QList<ScreenCell> cells;
+    cells.reserve(n);
+    Walk(n, [&](int, uint8_t x, DisplayAttribute a, bool inInput, bool inSigned) {
+        const bool underline = ShowUnderline(a, inInput);
+        if (DisplayAttribute::IsValid(x)) {
+            cells.append(ScreenCell(QLatin1Char(' '), a, true, underline));
+            return;
+        }
+        QChar character;
+        if (a.NonDisplay())
+            character = QLatin1Char(' ');
+        else if (inSigned && x >= 0xD0 && x <= 0xD9) // negative zoned digit: shown as its digit
+            character = QLatin1Char(char('0' + (x & 0x0F)));
+        else
+            character = TextCharacter(x);
+        cells.append(ScreenCell(character, a, false, underline));
+    });
+    ForEachHiddenFieldPosition(0, n, [&](int i) {
+        const ScreenCell cell = cells[i];
+        cells[i] = ScreenCell(QLatin1Char(' '), cell.Attribute(), cell.IsAttributePosition(), cell.Underline());
+    });
+    return cells;
+}
+
+QString ScreenBuffer::TextAt(int start, int count) const
+{
+    QString text(count, QLatin1Char(' '));
+    Walk(start + count, [&](int i, uint8_t x, DisplayAttribute a, bool, bool) {
+        if (i >= start && !a.NonDisplay())
+            text[i - start] = TextCharacter(x);
+    });
+    ForEachHiddenFieldPosition(start, start + count, [&](int i) { text[i - start] = QLatin1Char(' '); });
+    return text;
+}
+
+QString ScreenBuffer::ReadText(int row, int column, int length) const
+{
+    if (length < 0)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("length"), QString::number(length));
+    std::lock_guard guard(m_lock);
+    const int start = m_size.ToOffset(row, column);
+    if (length > CellCount() - start)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("length"), QString::number(length),
+            QStringLiteral("The text runs past the end of the screen."));
+    return TextAt(start, length);
+}
+
+QString ScreenBuffer::RowText(int row) const
+{
+    return ReadText(row, 1, m_size.Columns());
+}
+
+QString ScreenBuffer::FieldText(const ScreenField& field) const
+{
+    std::lock_guard guard(m_lock);
+    const auto [first, end] = FieldSpan(field, field.Length());
+    QString text = TextAt(first, end - first);
+    qsizetype kept = text.size();
+    while (kept > 0 && text.at(kept - 1).isSpace())
+        --kept;
+    text.truncate(kept);
+    return text;
+}
+
+QByteArray ScreenBuffer::FieldData(const ScreenField& field) const
+{
+    std::lock_guard guard(m_lock);
+    const auto [first, end] = FieldSpan(field, field.DataLength());
+    return QByteArray(reinterpret_cast<const char*>(m_bytes.data()) + first, end - first);
+}
+
+bool ScreenBuffer::IsFieldEmpty(const ScreenField& field) const
+{
+    std::lock_guard guard(m_lock);
+    const auto [first, end] = FieldSpan(field, field.Length());
+    for (int i = first; i < end; ++i) {
+        if (!TextCharacter(m_bytes[size_t(i)]).isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace keel
