@@ -117,4 +117,9 @@ QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token
     co_await WaitForSignal(&never, &QObject::destroyed, delay, token);
 }
 
+QCoro::Task<void> Delay(std::chrono::milliseconds delay)
+{
+    return Delay(delay, CancellationToken());
+}
+
 } // namespace platform

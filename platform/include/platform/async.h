@@ -39,7 +39,9 @@ private:
 };
 
 // Completes after the delay; throws OperationCanceled when the token fires first.
-QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token = {});
+// Overloads rather than default arguments: g++ 12 destroys a coroutine's default arguments twice.
+QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token);
+QCoro::Task<void> Delay(std::chrono::milliseconds delay);
 
 // Wakes a waiting coroutine from a signal, a timer or a token, whichever comes first.
 class Waker : public QObject {
@@ -61,7 +63,7 @@ private:
 // passes first; throws OperationCanceled when the token fires first.
 template <typename Sender, typename Signal>
 QCoro::Task<bool> WaitForSignal(Sender* sender, Signal signal, std::chrono::milliseconds timeout,
-                                CancellationToken token = {})
+                                CancellationToken token)
 {
     token.ThrowIfCancellationRequested();
     Waker waker;
@@ -83,6 +85,12 @@ QCoro::Task<bool> WaitForSignal(Sender* sender, Signal signal, std::chrono::mill
     if (waker.reason() == Waker::Reason::Canceled)
         token.ThrowIfCancellationRequested();
     co_return waker.reason() == Waker::Reason::Signal;
+}
+
+template <typename Sender, typename Signal>
+QCoro::Task<bool> WaitForSignal(Sender* sender, Signal signal, std::chrono::milliseconds timeout)
+{
+    return WaitForSignal(sender, signal, timeout, CancellationToken());
 }
 
 } // namespace platform
