@@ -1,0 +1,47 @@
+import QtQuick
+import Bridge
+
+// A bordered panel card with an optional title; children stack in a column inside the
+// padding. A raised card sits on a surface rather than on the page.
+Rectangle {
+    id: card
+
+    property string title: ""
+    property bool raised: false
+    property int padding: 14
+    property int spacing: 8
+    default property alias content: body.data
+    readonly property real contentWidth: width - 2 * padding
+
+    implicitWidth: Math.max(body.implicitWidth, heading.implicitWidth) + 2 * padding
+    implicitHeight: column.implicitHeight + 24
+    radius: 10
+    color: raised ? Theme.res.ThemeRaisedBrush : Theme.res.ThemeSurfaceBrush
+    border.width: 1
+    border.color: Theme.res.ThemeBorderBrush
+
+    Column {
+        id: column
+        x: card.padding
+        y: 12
+        width: card.contentWidth
+        spacing: card.spacing
+
+        Text {
+            id: heading
+            visible: card.title !== ""
+            width: parent.width
+            text: card.title
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: Theme.res.ThemeTextBrush
+        }
+        Column {
+            id: body
+            width: parent.width
+            spacing: card.spacing
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Templates as T
+import Bridge
+
+// A button without background or border, for links and small actions inside panels. It is
+// slightly dimmed until the pointer is over it or it has the keyboard focus.
+T.Button {
+    id: control
+
+    property string iconKey: ""
+    property int fontSize: 12
+    property bool semiBold: false
+    property bool centered: false
+    property color textColor: Theme.res.ThemeTextBrush
+    property string toolTip: ""
+
+    padding: 0
+    spacing: 6
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    opacity: !enabled ? 0.5 : (hovered || visualFocus ? 1.0 : 0.88)
+    font.family: Theme.fontFamily
+    font.pixelSize: fontSize
+    font.weight: semiBold ? Font.DemiBold : Font.Normal
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        Row {
+            id: row
+            x: control.centered ? Math.max(0, (parent.width - width) / 2) : 0
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: control.spacing
+
+            Icon {
+                visible: control.iconKey !== ""
+                key: control.iconKey
+                width: 15
+                height: 15
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                visible: control.text !== ""
+                text: control.text
+                font: control.font
+                color: control.textColor
+                elide: Text.ElideRight
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    background: Item {}
+
+    ToolTipBubble {
+        text: control.toolTip
+        shown: control.hovered
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import Bridge
+
+// A result box: "success" (green) or "error" (red) border on a faint wash of the same
+// colour, with a wrapped message and optional further content below it.
+Rectangle {
+    id: box
+
+    property string text: ""
+    property string kind: "success"
+    default property alias content: body.data
+    readonly property bool isError: kind === "error"
+
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight + 20
+    radius: 6
+    color: isError ? "#22C0392B" : "#222E7D32"
+    border.width: 1
+    border.color: isError ? "#C0392B" : "#2E7D32"
+
+    Column {
+        id: column
+        x: 12
+        y: 10
+        width: box.width - 24
+        spacing: 6
+
+        Text {
+            width: parent.width
+            visible: box.text !== ""
+            text: box.text
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            color: Theme.res.ThemeTextBrush
+        }
+        Column {
+            id: body
+            width: parent.width
+            spacing: 4
+        }
+    }
+}

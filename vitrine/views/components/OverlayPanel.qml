@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Templates as T
+import Bridge
+
+// A tool panel laid over the terminal: a translucent backdrop that takes every click, and a
+// bordered card with a title, a close button and scrollable content.
+Rectangle {
+    id: overlay
+
+    property string title: ""
+    property string closeToolTip: ""
+    property bool closable: true
+    property real panelWidth: 640
+    default property alias content: body.data
+    signal closeRequested()
+
+    color: Theme.res.ThemeOverlayBrush
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    Rectangle {
+        id: card
+        anchors.centerIn: parent
+        width: Math.min(overlay.panelWidth, overlay.width - 32)
+        height: Math.min(header.height + body.implicitHeight + 40, overlay.height - 32)
+        radius: 12
+        color: Theme.res.ThemeSurfaceBrush
+        border.width: 1
+        border.color: Theme.res.ThemeBorderBrush
+
+        Item {
+            id: header
+            x: 16
+            y: 12
+            width: card.width - 32
+            height: 32
+
+            Heading {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - (closeButton.visible ? closeButton.width + 8 : 0)
+                level: 2
+                text: overlay.title
+            }
+            IconButton {
+                id: closeButton
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: overlay.closable
+                iconKey: "IconClose"
+                iconSize: 14
+                toolTip: overlay.closeToolTip
+                onClicked: overlay.closeRequested()
+            }
+        }
+
+        Flickable {
+            id: scroller
+            x: 16
+            anchors.top: header.bottom
+            anchors.topMargin: 8
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 16
+            width: card.width - 32
+            clip: true
+            contentWidth: width
+            contentHeight: body.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+
+            T.ScrollBar.vertical: ThinScrollBar {}
+
+            Column {
+                id: body
+                width: scroller.width - 10
+                spacing: 10
+            }
+        }
+    }
+}
