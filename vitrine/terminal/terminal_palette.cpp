@@ -1,5 +1,6 @@
 #include "vitrine/terminal/terminal_palette.h"
 
+#include "keel/settings/app_settings.h"
 #include "platform/errors.h"
 
 namespace vitrine {
@@ -30,17 +31,18 @@ const QBrush& TerminalPalette::Brush(qint32 index) const
     return m_brushes[static_cast<size_t>(index)];
 }
 
-// The names are stored in the settings: never rename a palette.
+// The names are stored in the settings: never rename a palette. The default one carries the
+// name the settings record starts with.
 const TerminalPalette& TerminalPalette::GreenPhosphor()
 {
-    static const TerminalPalette palette(QStringLiteral("GreenCRT"), QColor(0x04130B), QColor(0x3EF07A),
+    static const TerminalPalette palette(QString::fromLatin1(keel::DefaultPaletteName), QColor(0x04130B), QColor(0x3EF07A),
         QColor(0xE9FFF2), QColor(0xFF6259), QColor(0x4EE0E0), QColor(0xFFD23F), QColor(0xFF8AD8), QColor(0x74A9FF));
     return palette;
 }
 
 const TerminalPalette& TerminalPalette::AmberPhosphor()
 {
-    static const TerminalPalette palette(QStringLiteral("AmberCRT"), QColor(0x150C02), QColor(0xFFB347),
+    static const TerminalPalette palette(QStringLiteral("Amber P3"), QColor(0x150C02), QColor(0xFFB347),
         QColor(0xFFE8C0), QColor(0xFF7A4D), QColor(0xFFCF8A), QColor(0xFFDE6A), QColor(0xFFA88A), QColor(0xE0B070));
     return palette;
 }

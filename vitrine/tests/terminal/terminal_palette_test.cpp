@@ -1,6 +1,7 @@
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_palette.h"
 
+#include "keel/settings/app_settings.h"
 #include "platform/errors.h"
 
 #include <QThreadPool>
@@ -29,6 +30,8 @@ TEST(TerminalPalette, AllHoldsTheFourPalettesInMenuOrderWithStableNames)
         EXPECT_EQ(TerminalPalette::Find(all[i]->Name()), all[i]);
     }
     EXPECT_EQ(TerminalPalette::Find(all[0]->Name().toLower()), nullptr);
+    // A fresh settings record names the default palette.
+    EXPECT_EQ(TerminalPalette::Find(keel::AppSettings().PaletteName()), &TerminalPalette::GreenPhosphor());
     EXPECT_EQ(TerminalPalette::Find(QString()), nullptr);
 }
 
