@@ -4,6 +4,8 @@
 // turquoise, yellow, pink, blue). Four palettes are built in; the root view model keeps the
 // chosen one by name in the settings, so the names must never change.
 
+#include "keel/terminal/screen_color.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QString>
@@ -25,6 +27,7 @@ public:
     const QBrush& Background() const { return m_background; }
     // The brush of a ScreenColor value 0-6; any other index is an ArgumentOutOfRangeError.
     const QBrush& Brush(qint32 index) const;
+    const QBrush& Brush(keel::ScreenColor color) const { return Brush(static_cast<qint32>(color)); }
 
     // The built-in palettes, built once and shared.
     static const TerminalPalette& GreenPhosphor();

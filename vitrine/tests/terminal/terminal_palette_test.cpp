@@ -57,6 +57,8 @@ TEST(TerminalPalette, BrushPicksTheScreenColourInOrder)
         EXPECT_EQ(brush.color(), QColor(c.expected)) << c.palette.Name().toStdString() << " " << c.index;
         EXPECT_EQ(brush.color().alpha(), 255);
     }
+    EXPECT_EQ(TerminalPalette::GreenPhosphor().Brush(keel::ScreenColor::Turquoise).color(), QColor(0x4EE0E0));
+    EXPECT_EQ(TerminalPalette::Paper().Brush(keel::ScreenColor::Blue).color(), QColor(0x1D3F9E));
     // A reverse-image cell draws its characters in the background colour.
     EXPECT_EQ(TerminalPalette::GreenPhosphor().BackgroundColor(), QColor(0x04130B));
     EXPECT_EQ(TerminalPalette::GreenPhosphor().Background().color(), QColor(0x04130B));
