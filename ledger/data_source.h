@@ -1,0 +1,61 @@
+#pragma once
+// The contracts through which every deliverable reaches the host database. The database
+// client itself is not part of the system: a connector of one provider kind opens an
+// IDataSource, whose queries hand out rows page by page through an IQueryResult.
+
+#include "ledger/data_access_request.h"
+#include "ledger/data_column.h"
+
+#include "platform/cancellation.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QVariant>
+
+#include <memory>
+
+namespace ledger {
+
+// One value of a row: an invalid QVariant is SQL null; otherwise bool, an integer of 8 to 64
+// bits (signed or unsigned), float, double, decimal, QDateTime, QDate, QTime, QByteArray,
+// QString, or another type that converts to text. Exports tell these kinds apart.
+using DataValue = QVariant;
+// One value per column, in column order.
+using DataRow = QList<DataValue>;
+
+// An open query result. Whoever opens it disposes it (exporters never do).
+class IQueryResult {
+public:
+    virtual ~IQueryResult() = default;
+    virtual const QList<DataColumn>& Columns() const = 0;
+    // True once the last row has been handed out.
+    virtual bool IsComplete() const = 0;
+    // The next rows, at most maxRows of them; an empty list when none are left.
+    virtual QCoro::Task<QList<DataRow>> ReadPageAsync(qint32 maxRows, platform::CancellationToken token) = 0;
+    virtual QCoro::Task<void> DisposeAsync() = 0;
+};
+
+// An open connection. A failing statement ends its task with a DataAccessException.
+class IDataSource {
+public:
+    virtual ~IDataSource() = default;
+    // The connection itself refuses every change.
+    virtual bool IsReadOnly() const = 0;
+    // Runs one query; the result hands out at most maxRows rows.
+    virtual QCoro::Task<std::shared_ptr<IQueryResult>> QueryAsync(
+        QString statement, qint32 maxRows, platform::CancellationToken token) = 0;
+    // Runs one statement that returns no rows; the number of rows affected.
+    virtual QCoro::Task<qint32> ExecuteAsync(QString statement, platform::CancellationToken token) = 0;
+    virtual QCoro::Task<void> DisposeAsync() = 0;
+};
+
+// Opens connections of one provider kind. Parameters are taken by value: the task may
+// outlive the caller's objects.
+class IDataSourceConnector {
+public:
+    virtual ~IDataSourceConnector() = default;
+    virtual QCoro::Task<std::shared_ptr<IDataSource>> ConnectAsync(
+        DataAccessRequest request, platform::CancellationToken token) = 0;
+};
+
+} // namespace ledger

@@ -1,1 +1,0 @@
-// The data access library; its classes arrive with the data access work.
