@@ -32,16 +32,25 @@ void RegisterQmlModule(QQmlEngine& engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
-int RunDesktopApplication(int argc, char** argv)
+QList<int> PrepareApplication(const AppBuilder& builder, ApplicationLifetime lifetime)
 {
-    if (!HasDisplay()) {
+    QList<int> fonts = builder.ApplyFonts();
+    if (lifetime == ApplicationLifetime::Desktop)
+        CrashLog::Install();
+    return fonts;
+}
+
+int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime)
+{
+    // The activity host always has its own surface; a desktop needs a display server.
+    if (lifetime == ApplicationLifetime::Desktop && !HasDisplay()) {
         std::fprintf(stderr, "%s needs a display: no DISPLAY or WAYLAND_DISPLAY is set.\n", ApplicationName);
         return 1;
     }
     QGuiApplication app(argc, argv);
-    CrashLog::InstallUnhandledExceptionHandler();
     QGuiApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationName));
+    PrepareApplication(builder, lifetime);
 
     QQmlApplicationEngine engine;
     RegisterQmlModule(engine);
@@ -52,6 +61,11 @@ int RunDesktopApplication(int argc, char** argv)
         return 1;
     }
     return app.exec();
+}
+
+int RunDesktopApplication(int argc, char** argv)
+{
+    return RunApplication(argc, argv, AppBuilder(), ApplicationLifetime::Desktop);
 }
 
 } // namespace vitrine

@@ -1,10 +1,10 @@
 #pragma once
-// The crash log: every exception that nobody caught (detached tasks, commands, posted
-// actions) is appended with a time stamp and the place where it surfaced to
-// <local application data>/Logs/crash.log. The file is capped: when an entry would take it
-// past MaximumSize, the current file becomes crash.log.old (replacing the previous one).
-// Writing never throws and never stops the application; an entry that cannot be written is
-// lost.
+// The crash log: every failure nobody caught is appended, with a time stamp and the place
+// where it surfaced, to <local application data>/Logs/crash.log. Entries are separated by an
+// empty line. The file is capped: when an entry would take it past MaximumSize, the current
+// file becomes crash.log.old (replacing the previous one), and an entry larger than the cap
+// is cut to fit. Writing never throws and never stops the application; an entry that cannot
+// be written is lost.
 
 #include <QString>
 
@@ -18,18 +18,24 @@ public:
 
     // Full path of the log file.
     static QString LogFilePath();
+
+    // Hooks the process-wide failure paths, once; later calls do nothing. Only the desktop
+    // start-up calls it; elsewhere failures take the platform's default path.
+    //  - failures reported through platform::ReportUnhandledException (detached tasks,
+    //    commands, posted actions), with the place they name as the source;
+    //  - std::terminate (an exception that left a thread or a noexcept function), source
+    //    "process", with the stack where it stopped; the previous handler then ends the process;
+    //  - Qt's fatal messages, source "fatal message", with the stack; Qt then aborts as usual.
+    static void Install();
+
     // Appends one entry; a null error gives an entry without exception text.
     static void Write(const QString& source, std::exception_ptr error) noexcept;
     // The same into a given file with a given cap.
     static void WriteTo(
         const QString& path, qint64 maximumSize, const QString& source, std::exception_ptr error) noexcept;
-    // The entry text: "<time stamp> [<source>]", the exception with its inner errors, an
-    // empty line.
-    static QString FormatEntry(const QString& source, std::exception_ptr error);
-
-    // Makes the crash log the target of platform::ReportUnhandledException. Called once by
-    // the desktop start-up.
-    static void InstallUnhandledExceptionHandler();
+    // The entry text: "<time stamp with offset> [<source>]", a line break, the exception with
+    // its inner errors, then the stack when one is given, and two line breaks.
+    static QString FormatEntry(const QString& source, std::exception_ptr error, const QString& stack = {});
 };
 
 } // namespace vitrine

@@ -103,7 +103,7 @@ TEST(AsyncCommandTest, RefusesASecondStartWhileRunning)
 
 TEST(AsyncCommandTest, AnEscapedFailureGoesToTheCrashLogAndTheApplicationCarriesOn)
 {
-    vitrine::CrashLog::InstallUnhandledExceptionHandler();
+    vitrine::CrashLog::Install();
     QFile::remove(vitrine::CrashLog::LogFilePath());
     bool fail = true;
     int completed = 0;

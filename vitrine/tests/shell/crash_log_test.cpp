@@ -75,4 +75,36 @@ TEST(CrashLogTest, AnUnwritablePlaceLosesTheEntryQuietly)
     EXPECT_FALSE(QFile::exists(blocker + QStringLiteral("/logs/crash.log")));
 }
 
+TEST(CrashLogTest, AnEntryLargerThanTheCapIsCutToFitAndStillEndsTheEntry)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("crash.log"));
+    const qint64 cap = 300;
+    // Multi-byte text, so a cut in the middle of a character would show.
+    const QString huge = QString(400, QChar(0x00E9));
+    CrashLog::WriteTo(path, cap, QStringLiteral("big"),
+                      std::make_exception_ptr(platform::IoError(huge)));
+    const QByteArray bytes = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_LE(bytes.size(), cap);
+    EXPECT_GT(bytes.size(), cap / 2);
+    EXPECT_TRUE(bytes.endsWith("\n\n"));
+    EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "no character was split";
+}
+
+TEST(CrashLogTest, WhenTheOlderFileCannotBeReplacedTheLogStartsOverUnderItsCap)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("crash.log"));
+    // A non-empty folder where the older file would go: neither removed nor replaced.
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".old/keep")));
+    const qint64 cap = 400;
+    for (int i = 0; i < 12; ++i)
+        CrashLog::WriteTo(path, cap, QStringLiteral("entry %1").arg(i), Nested());
+    EXPECT_LE(QFileInfo(path).size(), cap);
+    EXPECT_TRUE(Read(path).contains(QStringLiteral("[entry 11]")));
+}
+
 } // namespace

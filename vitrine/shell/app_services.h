@@ -1,0 +1,38 @@
+#pragma once
+// The few process-wide objects a platform host provides before the interface starts, for view
+// models deep inside the interface: the data access request guard and the factories of the
+// platform's speech components. Readers take the current value when they are built and keep
+// it; a host sets values on the main thread before start-up.
+
+#include "ledger/data_access_guard.h"
+#include "pilot/voice/speech_recognizer.h"
+
+#include <functional>
+#include <memory>
+
+namespace vitrine {
+
+class AppServices {
+public:
+    using SpeechRecognizerFactoryFunction = std::function<std::shared_ptr<pilot::ISpeechRecognizer>()>;
+    using VoiceActivityMonitorFactoryFunction = std::function<std::shared_ptr<pilot::IVoiceActivityMonitor>()>;
+    using AudioInputCatalogFactoryFunction = std::function<std::shared_ptr<pilot::IAudioInputCatalog>()>;
+
+    // Until a host sets one: a guard built with every switch off.
+    static std::shared_ptr<ledger::DataAccessGuard> DataAccessGuard();
+    // A null guard is an ArgumentNullError: every reader relies on there being one.
+    static void SetDataAccessGuard(std::shared_ptr<ledger::DataAccessGuard> guard);
+
+    // Empty unless a host that has the component sets it; empty means no voice input (no
+    // input devices listed, for the catalogue).
+    static SpeechRecognizerFactoryFunction SpeechRecognizerFactory();
+    static void SetSpeechRecognizerFactory(SpeechRecognizerFactoryFunction factory);
+    static VoiceActivityMonitorFactoryFunction VoiceActivityMonitorFactory();
+    static void SetVoiceActivityMonitorFactory(VoiceActivityMonitorFactoryFunction factory);
+    static AudioInputCatalogFactoryFunction AudioInputCatalogFactory();
+    static void SetAudioInputCatalogFactory(AudioInputCatalogFactoryFunction factory);
+
+    AppServices() = delete;
+};
+
+} // namespace vitrine
