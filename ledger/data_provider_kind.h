@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace ledger {
 
 enum class DataProviderKind : qint32 {

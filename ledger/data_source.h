@@ -17,7 +17,7 @@
 namespace ledger {
 
 // One value of a row: an invalid QVariant is SQL null; otherwise bool, an integer of 8 to 64
-// bits (signed or unsigned), float, double, decimal, QDateTime, QDate, QTime, QByteArray,
+// bits (signed or unsigned), float, double, a decimal type, QDateTime, QDate, QTime, QByteArray,
 // QString, or another type that converts to text. Exports tell these kinds apart.
 using DataValue = QVariant;
 // One value per column, in column order.

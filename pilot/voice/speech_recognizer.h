@@ -10,7 +10,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QStringList>
 
 namespace pilot {
 
@@ -37,34 +36,6 @@ Q_SIGNALS:
     void partialTextChanged(const QString& text);
     // The input level, 0 for silence.
     void levelChanged(double level);
-};
-
-// Waits until somebody starts speaking. Owned by the hands-free controller.
-class IVoiceActivityMonitor : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    // Completes when speech has begun. The cue is what the chat says as listening begins
-    // (never empty). A failure the user should read is a VoiceInputException; a cancellation
-    // ends the wait.
-    virtual QCoro::Task<void> WaitForSpeechAsync(QString cue, platform::CancellationToken token) = 0;
-    // Ends a pending wait; does nothing when none is pending.
-    virtual void Stop() = 0;
-    virtual QCoro::Task<void> DisposeAsync() = 0;
-
-Q_SIGNALS:
-    // The input level while waiting.
-    void levelChanged(double level);
-};
-
-// The device's audio inputs; released after one listing.
-class IAudioInputCatalog {
-public:
-    virtual ~IAudioInputCatalog() = default;
-    // Device names in the platform's order; the voice settings count positions in it.
-    virtual QStringList GetInputDevices() = 0;
-    virtual QCoro::Task<void> DisposeAsync() = 0;
 };
 
 } // namespace pilot

@@ -5,7 +5,9 @@
 // it; a host sets values on the main thread before start-up.
 
 #include "ledger/data_access_guard.h"
+#include "pilot/voice/audio_input_catalog.h"
 #include "pilot/voice/speech_recognizer.h"
+#include "pilot/voice/voice_activity_monitor.h"
 
 #include <functional>
 #include <memory>
