@@ -2,7 +2,7 @@
 #include "keel/settings/update_check_options.h"
 #include "keel/settings/version_number.h"
 
-#include "test_signing_key.h"
+#include <testsupport/signing_key.h>
 
 #include <gtest/gtest.h>
 

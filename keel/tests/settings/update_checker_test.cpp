@@ -4,9 +4,8 @@
 
 #include "platform/errors.h"
 
-#include "test_signing_key.h"
-
 #include <testsupport/http_responder.h>
+#include <testsupport/signing_key.h>
 #include <testsupport/tasks.h>
 
 #include <QNetworkAccessManager>

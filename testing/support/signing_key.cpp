@@ -1,4 +1,4 @@
-#include "test_signing_key.h"
+#include <testsupport/signing_key.h>
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
