@@ -1,0 +1,228 @@
+#include "vitrine/forms/update_check_view_model.h"
+
+#include "keel/settings/update_check_options.h"
+#include "platform/errors.h"
+#include "vitrine/i18n/localization_service.h"
+
+#include <QUrl>
+
+// Stamped by the build (vitrine/CMakeLists.txt): the project version, and the same with any
+// build metadata after a plus sign.
+#ifndef BRIDGE_NUMERIC_VERSION
+#define BRIDGE_NUMERIC_VERSION ""
+#endif
+#ifndef BRIDGE_INFORMATIONAL_VERSION
+#define BRIDGE_INFORMATIONAL_VERSION ""
+#endif
+
+namespace vitrine {
+namespace {
+
+// Addresses from the manifest go to the system's launcher, so only web pages over TLS pass:
+// a file:, custom-scheme or plain-http link could open something else than a page.
+bool IsHttpsAddress(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QUrl address(text, QUrl::StrictMode);
+    return address.isValid() && address.scheme() == QLatin1String("https") && !address.host().isEmpty();
+}
+
+} // namespace
+
+UpdateCheckViewModel::UpdateCheckViewModel(std::shared_ptr<keel::SettingsStore> store,
+                                           std::shared_ptr<keel::UpdateChecker> checker,
+                                           std::optional<keel::VersionNumber> programVersion, QObject* parent)
+    : ViewModelBase(parent)
+    , m_store(store ? std::move(store) : std::make_shared<keel::SettingsStore>())
+    , m_settings(m_store->Load())
+    , m_checker(checker ? std::move(checker)
+                        : std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions::FromSettings(m_settings)))
+    , m_currentVersion(programVersion ? std::move(*programVersion) : ReadProgramVersion())
+{
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
+            &UpdateCheckViewModel::offerChanged);
+}
+
+UpdateCheckViewModel::~UpdateCheckViewModel()
+{
+    // A check still running resumes without this object and ends there.
+    *m_alive = false;
+    m_lifetime.Cancel();
+}
+
+QString UpdateCheckViewModel::CurrentVersionText() const
+{
+    const std::vector<qint32>& c = m_currentVersion.Components();
+    return QStringLiteral("%1.%2.%3").arg(c[0]).arg(c[1]).arg(c.size() > 2 ? c[2] : 0);
+}
+
+QString UpdateCheckViewModel::LatestVersionText() const
+{
+    return m_lastResult ? m_lastResult->LatestVersionText() : QStringLiteral("");
+}
+
+bool UpdateCheckViewModel::IsRequired() const
+{
+    return m_lastResult && m_lastResult->Status() == keel::UpdateStatus::UpdateRequired;
+}
+
+bool UpdateCheckViewModel::HasUpdate() const
+{
+    if (!m_lastResult || !m_lastResult->IsUpdateAvailable())
+        return false;
+    return IsRequired() || LatestVersionText() != m_settings.SkippedVersion();
+}
+
+QString UpdateCheckViewModel::UpdateText() const
+{
+    return HasUpdate() ? FormatText(QString::fromLatin1(OfferKey), LatestVersionText()) : QStringLiteral("");
+}
+
+QString UpdateCheckViewModel::GetResultLink() const
+{
+    if (!m_lastResult || !m_lastResult->Manifest())
+        return QStringLiteral("");
+    const QString& link = m_lastResult->Manifest()->Link();
+    return IsHttpsAddress(link) ? link : QStringLiteral("");
+}
+
+QString UpdateCheckViewModel::GetPlatformDownloadLink() const
+{
+    if (m_lastResult && m_lastResult->Manifest()) {
+        const std::optional<keel::PlatformRelease> release =
+            m_lastResult->Manifest()->GetPlatformRelease(keel::UpdateChecker::CurrentPlatformKey());
+        if (release && IsHttpsAddress(release->DownloadAddress()))
+            return release->DownloadAddress();
+    }
+    return QString::fromLatin1(FallbackDownloadAddress);
+}
+
+QCoro::Task<void> UpdateCheckViewModel::CheckAtStartupAsync(platform::CancellationToken token)
+{
+    if (!CheckAtStartup())
+        co_return;
+    co_await RunCheckAsync(false, token);
+}
+
+QCoro::Task<void> UpdateCheckViewModel::CheckNowAsync()
+{
+    SetIsOpen(true);
+    co_await RunCheckAsync(true, platform::CancellationToken());
+}
+
+QCoro::Task<void> UpdateCheckViewModel::RunCheckAsync(bool manual, platform::CancellationToken token)
+{
+    if (IsChecking())
+        co_return;
+    SetIsChecking(true);
+    if (manual)
+        SetStatus(Text(QString::fromLatin1(CheckingKey)));
+
+    // The frame keeps what it needs, so the check can end safely after the panel is gone.
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<keel::UpdateChecker> checker = m_checker;
+    const auto cancel = platform::CancellationSource::CreateLinked(token, m_lifetime.Token());
+    std::optional<keel::UpdateCheckResult> result;
+    std::exception_ptr failure;
+    try {
+        auto checked = co_await checker->CheckAsync(m_currentVersion, cancel->Token());
+        result = std::move(checked);
+    } catch (const platform::OperationCanceled&) {
+        // Cancelled: no result, and nothing to tell.
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+
+    if (result) {
+        SetLastResult(*result);
+        const bool tell = manual || result->IsUpdateAvailable();
+        SetStatus(tell ? MessageText(result->Message()) : QStringLiteral(""));
+    } else if (manual) {
+        SetStatus(QStringLiteral(""));
+    }
+    SetIsChecking(false);
+    Q_EMIT offerChanged();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void UpdateCheckViewModel::SetLastResult(const keel::UpdateCheckResult& result)
+{
+    if (m_lastResult == result)
+        return;
+    m_lastResult = result;
+    Q_EMIT lastResultChanged();
+    Q_EMIT offerChanged();
+}
+
+void UpdateCheckViewModel::ChangeSettings(const std::function<keel::AppSettings(const keel::AppSettings&)>& change)
+{
+    // Other panels save the same file; start from what is stored so their values survive.
+    const bool checkAtStartup = CheckAtStartup();
+    m_settings = change(m_store->Load());
+    if (CheckAtStartup() != checkAtStartup)
+        Q_EMIT checkAtStartupChanged();
+    try {
+        m_store->Save(m_settings);
+    } catch (const platform::IoError& e) {
+        SetStatus(FormatText(QString::fromLatin1(SettingsSaveFailedKey), e.Message()));
+    }
+}
+
+void UpdateCheckViewModel::SetCheckAtStartup(bool flag)
+{
+    ChangeSettings([flag](const keel::AppSettings& s) { return s.WithCheckForUpdatesAtStartup(flag); });
+}
+
+void UpdateCheckViewModel::SkipVersion()
+{
+    if (!m_lastResult || !m_lastResult->IsUpdateAvailable() || IsRequired())
+        return;
+    const QString skipped = LatestVersionText();
+    ChangeSettings([&skipped](const keel::AppSettings& s) { return s.WithSkippedVersion(skipped); });
+    SetIsOpen(false);
+    Q_EMIT offerChanged();
+}
+
+keel::VersionNumber UpdateCheckViewModel::ParseProgramVersion(const QString& informational, const QString& numeric)
+{
+    QString text = !informational.isEmpty() ? informational
+                 : !numeric.isEmpty()       ? numeric
+                                            : QString::fromLatin1(FallbackVersionText);
+    const qsizetype plus = text.indexOf(u'+');
+    if (plus > 0)
+        text.truncate(plus); // build metadata
+    const std::optional<keel::VersionNumber> parsed = keel::VersionNumber::Parse(text);
+    return parsed ? *parsed : keel::VersionNumber({0, 0, 0});
+}
+
+keel::VersionNumber UpdateCheckViewModel::ReadProgramVersion()
+{
+    return ParseProgramVersion(QString::fromLatin1(BRIDGE_INFORMATIONAL_VERSION),
+                               QString::fromLatin1(BRIDGE_NUMERIC_VERSION));
+}
+
+AsyncCommand* UpdateCheckViewModel::CheckCommand()
+{
+    return EnsureAsyncCommand(m_checkCommand, [this](QVariant) { return CheckNowAsync(); });
+}
+
+Command* UpdateCheckViewModel::OpenCommand()
+{
+    return EnsureCommand(m_openCommand, [this](const QVariant&) { SetIsOpen(true); });
+}
+
+Command* UpdateCheckViewModel::CloseCommand()
+{
+    return EnsureCommand(m_closeCommand, [this](const QVariant&) { SetIsOpen(false); });
+}
+
+Command* UpdateCheckViewModel::SkipCommand()
+{
+    return EnsureCommand(m_skipCommand, [this](const QVariant&) { SkipVersion(); });
+}
+
+} // namespace vitrine
