@@ -1,0 +1,226 @@
+#include "keel/terminal/connection_failure.h"
+#include "keel/terminal/telnet_errors.h"
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace keel;
+using platform::SocketError;
+
+namespace keel {
+
+inline void PrintTo(const LocalizedMessage& message, std::ostream* os)
+{
+    *os << message.ToString().toStdString();
+}
+
+inline void PrintTo(const ConnectionFailure& failure, std::ostream* os)
+{
+    *os << failure.ToString().toStdString();
+}
+
+} // namespace keel
+
+namespace {
+
+LocalizedMessage M(const char* key, QVariantList arguments = {})
+{
+    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+}
+
+template <typename E> std::exception_ptr Raised(E error)
+{
+    return std::make_exception_ptr(std::move(error));
+}
+
+std::shared_ptr<const platform::Error> Inner(std::exception_ptr error)
+{
+    return platform::CaptureError(std::move(error));
+}
+
+const QString Host = QStringLiteral("ibmi.example.com");
+const QString Endpoint = QStringLiteral("ibmi.example.com:23");
+
+ConnectionOptions Plain()
+{
+    return ConnectionOptions().WithHost(Host);
+}
+
+ConnectionOptions Tls()
+{
+    return Plain().WithUseTls(true);
+}
+
+ConnectionOptions Device(const char* name)
+{
+    return Plain().WithDeviceName(QString::fromLatin1(name));
+}
+
+struct Expected {
+    LocalizedMessage title;
+    LocalizedMessage detail;
+    LocalizedMessage hint;
+};
+
+struct Case {
+    const char* name;
+    std::exception_ptr error;
+    ConnectionOptions options;
+    Expected expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const Expected TimedOut {M("ConnectTimeoutTitle"), M("ConnectTimeoutDetail", {Endpoint}), M("ConnectTimeoutHint")};
+const Expected Lost {M("ConnectionLostTitle"), M("ConnectionLostDetail", {Endpoint}), M("ConnectionLostHint")};
+
+Expected HostNotFound()
+{
+    return {M("HostNotFoundTitle"), M("HostNotFoundDetail", {Host}), M("HostNotFoundHint")};
+}
+
+Expected Unreachable()
+{
+    return {M("HostUnreachableTitle"), M("HostUnreachableDetail", {Host}), M("HostUnreachableHint")};
+}
+
+Expected General(const char* message, const char* title = "ConnectionErrorTitle")
+{
+    return {M(title), M("ConnectionErrorDetail", {Endpoint, QString::fromLatin1(message)}), M("ConnectionErrorHint")};
+}
+
+Expected DeviceRejected(const char* name, LocalizedMessage hint)
+{
+    return {M("DeviceNameRejectedTitle"), M("DeviceNameRejectedDetail", {Endpoint, QString::fromLatin1(name)}),
+        std::move(hint)};
+}
+
+const char* const Closed = "The host closed the connection.";
+
+std::vector<Case> Cases()
+{
+    const auto socket = [](int code, const char* message = "socket message") {
+        return Raised(SocketError(code, QString::fromLatin1(message)));
+    };
+    const auto closedWithReset = [&] {
+        return Raised(
+            TransportClosedException(QString::fromLatin1(Closed), Inner(socket(SocketError::ConnectionReset))));
+    };
+    return {
+        // Socket errors by their Winsock codes.
+        {"Refused10061", socket(10061), Plain().WithPort(2323),
+            {M("ConnectionRefusedTitle"), M("ConnectionRefusedDetail", {Host, qint32(2323)}),
+                M("ConnectionRefusedHint")}},
+        {"HostNotFound11001", socket(11001), Plain(), HostNotFound()},
+        {"TryAgain11002", socket(11002), Plain(), HostNotFound()},
+        {"NoData11004", socket(11004), Plain(), HostNotFound()},
+        {"SocketTimedOut10060", socket(10060), Plain(), TimedOut},
+        {"NetworkDown10050", socket(10050), Plain(), Unreachable()},
+        {"NetworkUnreachable10051", socket(10051), Plain(), Unreachable()},
+        {"HostUnreachable10065", socket(10065), Plain(), Unreachable()},
+        {"Aborted10053", socket(10053), Plain(), Lost},
+        {"ResetDuringTls10054", socket(10054), Tls(),
+            {M("ConnectionLostTitle"), M("ConnectionLostDetail", {Endpoint}), M("ConnectionLostTlsHint")}},
+        {"AccessDenied10013", socket(10013), Plain(),
+            {M("AccessDeniedTitle"), M("AccessDeniedDetail", {Endpoint}), M("AccessDeniedHint")}},
+        {"OtherCodeShowsTheSocketMessage", socket(10048, "Address in use"), Plain(),
+            General("Address in use", "SocketErrorTitle")},
+        {"SocketInsideIoError", Raised(platform::IoError(QStringLiteral("write failed"), Inner(socket(10054)))),
+            Plain(), Lost},
+        {"InnerSocketMessageNotTheOuter",
+            Raised(platform::IoError(QStringLiteral("outer"), Inner(socket(10040, "Message too long")))), Plain(),
+            General("Message too long", "SocketErrorTitle")},
+        {"SocketErrorWithADeviceNameIsNotADeviceFailure", socket(10061), Device("DSP01"),
+            {M("ConnectionRefusedTitle"), M("ConnectionRefusedDetail", {Host, qint32(23)}),
+                M("ConnectionRefusedHint")}},
+        // TLS.
+        {"TlsWithCertificateChecks", Raised(platform::TlsAuthenticationError(QStringLiteral("untrusted"))), Tls(),
+            {M("TlsFailedTitle"), M("TlsFailedDetail", {Endpoint}), M("TlsCertificateHint")}},
+        {"TlsWithAcceptAny", Raised(platform::TlsAuthenticationError(QStringLiteral("handshake"))),
+            Tls().WithAcceptAnyServerCertificate(true),
+            {M("TlsFailedTitle"), M("TlsFailedDetail", {Endpoint}), M("TlsUnverifiedHint")}},
+        {"TlsInsideIoError",
+            Raised(platform::IoError(
+                QStringLiteral("read"), Inner(Raised(platform::TlsAuthenticationError(QStringLiteral("x")))))),
+            Tls(), {M("TlsFailedTitle"), M("TlsFailedDetail", {Endpoint}), M("TlsCertificateHint")}},
+        // The connect time limit.
+        {"Canceled", Raised(platform::OperationCanceled(QStringLiteral("canceled"))), Plain(), TimedOut},
+        {"CanceledDuringTls", Raised(platform::OperationCanceled(QStringLiteral("canceled"))), Tls(),
+            {M("ConnectTimeoutTitle"), M("ConnectTimeoutDetail", {Endpoint}), M("ConnectTimeoutTlsHint")}},
+        {"TimeoutError", Raised(platform::TimeoutError(QStringLiteral("late"))), Plain(), TimedOut},
+        {"CancellationInsideAnotherErrorIsNotATimeOut",
+            Raised(platform::IoError(
+                QStringLiteral("read failed"), Inner(Raised(platform::OperationCanceled(QStringLiteral("c")))))),
+            Plain(), General("read failed")},
+        // The host closing the session during negotiation.
+        {"ClosedWithValidDeviceName", Raised(TransportClosedException()), Device("dsp01"),
+            DeviceRejected("DSP01", M("DeviceNameInUseHint", {QStringLiteral("DSP01")}))},
+        {"ClosedWithNameStartingWithDigit", Raised(TransportClosedException()), Device(" 1abc "),
+            DeviceRejected("1ABC", M("DeviceNameMustStartWithLetter"))},
+        {"ClosedWithTooLongName", Raised(TransportClosedException()), Device("ABCDEFGHIJK"),
+            DeviceRejected("ABCDEFGHIJK", M("DeviceNameTooLong", {qint32(10)}))},
+        {"ClosedWithBlankDeviceName", Raised(TransportClosedException()), Device("   "), General(Closed)},
+        {"ClosedWithoutDeviceName", Raised(TransportClosedException()), Plain(), General(Closed)},
+        {"ClosedByResetWithDeviceName", closedWithReset(), Device("DSP01"),
+            DeviceRejected("DSP01", M("DeviceNameInUseHint", {QStringLiteral("DSP01")}))},
+        {"ClosedByResetWithoutDeviceName", closedWithReset(), Plain(), Lost},
+        // Anything else.
+        {"StandardException", Raised(std::runtime_error("boom")), Plain(), General("boom")},
+        {"FormatError", Raised(platform::FormatError(QStringLiteral("bad"))), Plain(), General("bad")},
+        {"NotAStandardException", std::make_exception_ptr(42), Plain(),
+            General("An exception of unknown type was raised.")},
+    };
+}
+
+class ConnectionFailureRules : public ::testing::TestWithParam<Case> { };
+
+} // namespace
+
+TEST_P(ConnectionFailureRules, Classify)
+{
+    const Case& c = GetParam();
+    const ConnectionFailure failure = ConnectionFailure::FromException(c.error, c.options);
+    EXPECT_EQ(failure.Title(), c.expected.title);
+    EXPECT_EQ(failure.Detail(), c.expected.detail);
+    EXPECT_EQ(failure.Hint(), c.expected.hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exceptions, ConnectionFailureRules, ::testing::ValuesIn(Cases()),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConnectionFailure, TechnicalDetailsNameTheTypeAndMessage)
+{
+    const auto technical = [](std::exception_ptr error) {
+        return ConnectionFailure::FromException(std::move(error), Plain()).TechnicalDetails().toStdString();
+    };
+    EXPECT_EQ(technical(Raised(platform::OperationCanceled(QStringLiteral("The operation was canceled.")))),
+        "OperationCanceled: The operation was canceled.");
+    EXPECT_EQ(
+        technical(Raised(SocketError(10061, QStringLiteral("Connection refused")))), "SocketError: Connection refused");
+    EXPECT_EQ(technical(Raised(std::runtime_error("boom"))), "std::runtime_error: boom");
+}
+
+TEST(ConnectionFailure, ASocketTimeOutIsTheSameFailureAsTheConnectLimit)
+{
+    const auto socket = ConnectionFailure::FromException(Raised(SocketError(10060, QStringLiteral("t"))), Tls());
+    const auto limit
+        = ConnectionFailure::FromException(Raised(platform::OperationCanceled(QStringLiteral("t"))), Tls());
+    EXPECT_EQ(ConnectionFailure(socket.Title(), socket.Detail(), socket.Hint(), {}),
+        ConnectionFailure(limit.Title(), limit.Detail(), limit.Hint(), {}));
+    EXPECT_NE(socket, limit); // the technical details still tell them apart
+}
+
+TEST(ConnectionFailure, NullExceptionIsAnArgumentError)
+{
+    try {
+        ConnectionFailure::FromException(nullptr, Plain());
+        ADD_FAILURE() << "a null exception was classified";
+    } catch (const platform::ArgumentNullError& error) {
+        EXPECT_EQ(error.ParameterName(), QStringLiteral("exception"));
+    }
+}
