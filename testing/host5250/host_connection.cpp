@@ -228,6 +228,11 @@ QCoro::Task<NegotiationResult> HostConnection::Negotiate(NegotiationPlan plan)
             QByteArray body(1, char(tn::NEW_ENVIRON));
             result.environmentReply = Subnegotiation(body + reply->data);
         }
+        if (plan.acceptEnvironment && !plan.acceptEnvironment(result.environment)) {
+            result.refusedEnvironment = true;
+            Close();
+            co_return result;
+        }
     }
     if (result.acceptedTerminalType) {
         SendRaw(Subnegotiation(QByteArray::fromHex("1801")));

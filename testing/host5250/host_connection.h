@@ -27,6 +27,9 @@ struct NegotiationPlan {
     QByteArray environmentRequest = QByteArray::fromHex("270100"
                                                         "03");
     std::chrono::milliseconds wait = DefaultWait;
+    // Sees the client's NEW-ENVIRON variables; false closes the connection right there, as a
+    // host does that refuses the requested device.
+    std::function<bool(const EnvironmentVariables&)> acceptEnvironment;
 };
 
 // What the client answered.
@@ -34,6 +37,7 @@ struct NegotiationResult {
     bool completed = false; // WILL/DO for both BINARY and END-OF-RECORD came back
     bool acceptedEnvironment = false;
     bool acceptedTerminalType = false;
+    bool refusedEnvironment = false; // acceptEnvironment said no and the connection was closed
     QString terminalType;
     EnvironmentVariables environment;
     QByteArray environmentReply; // the client's NEW-ENVIRON subnegotiation, as sent (framed)

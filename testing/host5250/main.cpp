@@ -2,7 +2,10 @@
 // a separate process.
 //
 //   host5250 [--port N] [--tls CERT KEY] [--scenario NAME | --replay FLOW.yml [--no-delays]] [--once]
+//            [--system NAME] [--user NAME --password TEXT] [--reject-device NAME]...
 //
+// The sign-on scenarios sign on user TESTUSR with password TESTPSW unless told otherwise, and
+// refuse the device names given with --reject-device (DSPINUSE when none is given).
 // Prints the port it listens on, then serves until killed (or, with --once, until the first
 // connection's scenario ends). A replay reports where the client's bytes differ from the
 // recording on stderr; with --once the exit code is 1 when they did or the flow was cut short.
@@ -21,7 +24,9 @@ int Usage(const char* why)
 {
     std::fprintf(stderr,
         "host5250: %s\nusage: host5250 [--port N] [--tls CERT KEY] "
-        "[--scenario NAME | --replay FLOW.yml [--no-delays]] [--once]\nscenarios: %s\n",
+        "[--scenario NAME | --replay FLOW.yml [--no-delays]] [--once]\n"
+        "                [--system NAME] [--user NAME --password TEXT] [--reject-device NAME]...\n"
+        "scenarios: %s\n",
         why, qPrintable(host5250::BuiltInScenarioNames().join(QStringLiteral(", "))));
     return 2;
 }
@@ -43,6 +48,8 @@ int main(int argc, char** argv)
     quint16 port = 0;
     QString certificatePath, keyPath, scenarioName = QStringLiteral("basic"), replayPath;
     bool once = false, noDelays = false;
+    host5250::HostOptions hostOptions;
+    QStringList rejectedDevices;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -58,6 +65,14 @@ int main(int argc, char** argv)
             scenarioName = args[++i];
         } else if (arg == QLatin1String("--replay") && hasValue) {
             replayPath = args[++i];
+        } else if (arg == QLatin1String("--system") && hasValue) {
+            hostOptions.systemName = args[++i].toUpper();
+        } else if (arg == QLatin1String("--user") && hasValue) {
+            hostOptions.user = args[++i].toUpper();
+        } else if (arg == QLatin1String("--password") && hasValue) {
+            hostOptions.password = args[++i];
+        } else if (arg == QLatin1String("--reject-device") && hasValue) {
+            rejectedDevices.append(args[++i].toUpper());
         } else if (arg == QLatin1String("--no-delays")) {
             noDelays = true;
         } else if (arg == QLatin1String("--once")) {
@@ -81,9 +96,11 @@ int main(int argc, char** argv)
         options.delayScale = noDelays ? 0.0 : 1.0;
         factory = [flow, report, options] { return host5250::MakeReplay(*flow, report, options); };
     } else {
-        if (!host5250::BuiltInScenario(scenarioName))
+        if (!rejectedDevices.isEmpty())
+            hostOptions.rejectedDeviceNames = rejectedDevices;
+        if (!host5250::BuiltInScenario(scenarioName, hostOptions))
             return Usage(qPrintable(QStringLiteral("unknown scenario %1").arg(scenarioName)));
-        factory = [scenarioName] { return host5250::BuiltInScenario(scenarioName); };
+        factory = [scenarioName, hostOptions] { return host5250::BuiltInScenario(scenarioName, hostOptions); };
     }
 
     host5250::Host5250Server server(factory);

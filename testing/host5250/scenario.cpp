@@ -1,5 +1,6 @@
 #include "testing/host5250/scenario.h"
 
+#include "testing/host5250/ibmi_screens.h"
 #include "testing/host5250/record_builder.h"
 
 #include <map>
@@ -177,6 +178,13 @@ ScenarioFactory ScriptFactory(ScenarioScript script)
 
 std::unique_ptr<Scenario> BuiltInScenario(const QString& name)
 {
+    return BuiltInScenario(name, HostOptions());
+}
+
+std::unique_ptr<Scenario> BuiltInScenario(const QString& name, const HostOptions& options)
+{
+    if (auto session = DisplaySessionScenario(name, options))
+        return session;
     const auto& catalogue = Catalogue();
     const auto it = catalogue.find(name);
     if (it == catalogue.end())
@@ -189,6 +197,8 @@ QStringList BuiltInScenarioNames()
     QStringList names;
     for (const auto& entry : Catalogue())
         names.append(entry.first);
+    names.append(DisplaySessionScenarioNames());
+    names.sort();
     return names;
 }
 

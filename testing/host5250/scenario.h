@@ -5,6 +5,7 @@
 // coroutines with MakeScenario.
 
 #include "testing/host5250/host_connection.h"
+#include "testing/host5250/host_options.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -41,7 +42,11 @@ ScenarioFactory ScriptFactory(ScenarioScript script);
 //   oversized-record          more than 64 KiB without IAC EOR
 //   oversized-subnegotiation  a subnegotiation of more than 4 KiB
 //   silent                    accept and say nothing
+//   signon                    an IBM i display session: sign-on display, main menu, command line
+//                             (HostOptions: user, password, rejected devices, commands)
+//   main-menu                 the same session, started at the main menu as signed on
 std::unique_ptr<Scenario> BuiltInScenario(const QString& name);
+std::unique_ptr<Scenario> BuiltInScenario(const QString& name, const HostOptions& options);
 QStringList BuiltInScenarioNames();
 
 // The records the built-in scenarios send, for tests to compare with what arrived.

@@ -1,12 +1,19 @@
 #include "keel/terminal/connection_failure.h"
+#include "keel/terminal/telnet_connector.h"
 #include "keel/terminal/telnet_errors.h"
 #include "platform/errors.h"
+#include "telnet_test_support.h"
+#include "testing/host5250/test_pki.h"
+
+#include <testsupport/tasks.h>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 using namespace keel;
+using namespace telnettest;
+using namespace std::chrono_literals;
 using platform::SocketError;
 
 namespace keel {
@@ -223,4 +230,94 @@ TEST(ConnectionFailure, NullExceptionIsAnArgumentError)
     } catch (const platform::ArgumentNullError& error) {
         EXPECT_EQ(error.ParameterName(), QStringLiteral("exception"));
     }
+}
+
+// Real failures of connect attempts on loopback, as the connector raises them.
+class ConnectionFailureOnLoopback : public ::testing::Test {
+protected:
+    // The failure of a connect attempt that must fail.
+    static std::optional<ConnectionFailure> FailureOf(const ConnectionOptions& options)
+    {
+        try {
+            auto connection = testsupport::Run(TelnetConnector::ConnectAsync(options));
+            testsupport::Run(connection->DisposeAsync());
+        } catch (...) {
+            return ConnectionFailure::FromException(std::current_exception(), options);
+        }
+        ADD_FAILURE() << "connected to " << options.Host().toStdString() << ":" << options.Port();
+        return std::nullopt;
+    }
+};
+
+TEST_F(ConnectionFailureOnLoopback, RefusedPort)
+{
+    const auto options = ConnectionOptions().WithHost(QStringLiteral("127.0.0.1")).WithPort(ClosedPort());
+    const auto failure = FailureOf(options);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Title(), M("ConnectionRefusedTitle"));
+    EXPECT_EQ(failure->Detail(), M("ConnectionRefusedDetail", {QStringLiteral("127.0.0.1"), qint32(options.Port())}));
+    EXPECT_TRUE(failure->TechnicalDetails().startsWith(QStringLiteral("SocketError: ")));
+}
+
+TEST_F(ConnectionFailureOnLoopback, NameThatDoesNotResolve)
+{
+    const QString name = QStringLiteral("no-such-host.invalid");
+    const auto failure = FailureOf(ConnectionOptions().WithHost(name).WithConnectTimeout(10s));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Title(), M("HostNotFoundTitle")) << failure->ToString().toStdString();
+    EXPECT_EQ(failure->Detail(), M("HostNotFoundDetail", {name}));
+}
+
+TEST_F(ConnectionFailureOnLoopback, ConnectTimeOut)
+{
+    FullBacklogListener listener;
+    if (!listener.Full())
+        GTEST_SKIP() << "the accept queue never filled";
+    const auto options
+        = ConnectionOptions().WithHost(QStringLiteral("127.0.0.1")).WithPort(listener.Port()).WithConnectTimeout(300ms);
+    const auto failure = FailureOf(options);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Title(), M("ConnectTimeoutTitle"));
+    EXPECT_EQ(failure->Hint(), M("ConnectTimeoutHint"));
+    EXPECT_TRUE(failure->TechnicalDetails().startsWith(QStringLiteral("OperationCanceled: ")))
+        << failure->TechnicalDetails().toStdString();
+}
+
+TEST_F(ConnectionFailureOnLoopback, RefusedCertificate)
+{
+    LoopbackHost host(QStringLiteral("basic"));
+    const host5250::PemCertificate certificate
+        = host5250::TestPki::SelfSigned({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")});
+    ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
+    const auto options = host.Options(QStringLiteral("localhost")).WithUseTls(true);
+    const auto failure = FailureOf(options);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Title(), M("TlsFailedTitle"));
+    EXPECT_EQ(failure->Detail(), M("TlsFailedDetail", {QStringLiteral("localhost:%1").arg(options.Port())}));
+    EXPECT_EQ(failure->Hint(), M("TlsCertificateHint"));
+}
+
+// The host closes during NEW-ENVIRON when it sees a device it refuses (one in use, or a name
+// no device can have); the same host takes another name.
+TEST_F(ConnectionFailureOnLoopback, DeviceNameTheHostRejects)
+{
+    host5250::HostOptions hostOptions;
+    hostOptions.rejectedDeviceNames = {QStringLiteral("DSP01")};
+    LoopbackHost host([hostOptions] { return host5250::BuiltInScenario(QStringLiteral("signon"), hostOptions); });
+    const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(host.Server().Port());
+
+    const auto inUse = FailureOf(host.Options().WithDeviceName(QStringLiteral("dsp01")));
+    ASSERT_TRUE(inUse);
+    EXPECT_EQ(inUse->Title(), M("DeviceNameRejectedTitle"));
+    EXPECT_EQ(inUse->Detail(), M("DeviceNameRejectedDetail", {endpoint, QStringLiteral("DSP01")}));
+    EXPECT_EQ(inUse->Hint(), M("DeviceNameInUseHint", {QStringLiteral("DSP01")}));
+    EXPECT_TRUE(inUse->TechnicalDetails().startsWith(QStringLiteral("TransportClosedException: ")));
+
+    const auto badName = FailureOf(host.Options().WithDeviceName(QStringLiteral("1ABC")));
+    ASSERT_TRUE(badName);
+    EXPECT_EQ(badName->Hint(), M("DeviceNameMustStartWithLetter"));
+
+    auto accepted
+        = testsupport::Run(TelnetConnector::ConnectAsync(host.Options().WithDeviceName(QStringLiteral("DSP02"))));
+    testsupport::Run(accepted->DisposeAsync());
 }

@@ -243,43 +243,22 @@ TEST(TelnetConnector, ConnectFailuresCarryWinsockCodes)
 // hangs until the time-out, which surfaces as a cancellation the caller did not ask for.
 TEST(TelnetConnector, ConnectTimeOutEndsAnUnansweredConnect)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::vector<int> fillers;
-    bool full = false;
-    for (int i = 0; i < 8 && !full; ++i) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        fillers.push_back(s);
-        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        pollfd poll {s, POLLOUT, 0};
-        full = ::poll(&poll, 1, 200) == 0;
-    }
-    const int before = OpenFileDescriptors();
-    if (full) {
-        platform::CancellationSource caller;
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_THROW(Connect(ConnectionOptions()
-                                 .WithHost(QStringLiteral("127.0.0.1"))
-                                 .WithPort(ntohs(address.sin_port))
-                                 .WithConnectTimeout(300ms),
-                         caller.Token()),
-            platform::OperationCanceled);
-        EXPECT_GE(clock.elapsed(), 250);
-        EXPECT_FALSE(caller.IsCancellationRequested());
-        EXPECT_EQ(OpenFileDescriptors(), before);
-    }
-    for (int s : fillers)
-        ::close(s);
-    ::close(listener);
-    if (!full)
+    FullBacklogListener listener;
+    if (!listener.Full())
         GTEST_SKIP() << "the accept queue never filled";
+    const int before = OpenFileDescriptors();
+    platform::CancellationSource caller;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(Connect(ConnectionOptions()
+                             .WithHost(QStringLiteral("127.0.0.1"))
+                             .WithPort(listener.Port())
+                             .WithConnectTimeout(300ms),
+                     caller.Token()),
+        platform::OperationCanceled);
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_FALSE(caller.IsCancellationRequested());
+    EXPECT_EQ(OpenFileDescriptors(), before);
 }
 
 TEST(TelnetConnector, ConnectCyclesLeaveNoDescriptorsOpen)

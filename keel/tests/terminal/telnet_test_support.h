@@ -7,8 +7,17 @@
 
 #include <QDir>
 #include <QString>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace telnettest {
 
@@ -49,5 +58,59 @@ public:
 private:
     host5250::Host5250Server m_server;
 };
+
+// A loopback listener whose accept queue is full, so that it drops further connection
+// requests and a connect to it hangs until the caller's limit. Full() is false when the
+// queue did not fill (the test should skip then).
+class FullBacklogListener {
+public:
+    FullBacklogListener()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_listener, 0) != 0) {
+            ADD_FAILURE() << "no loopback listener";
+            return;
+        }
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < 8 && !m_full; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            m_fillers.push_back(s);
+            ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            pollfd poll {s, POLLOUT, 0};
+            m_full = ::poll(&poll, 1, 200) == 0;
+        }
+    }
+    ~FullBacklogListener()
+    {
+        for (int s : m_fillers)
+            ::close(s);
+        ::close(m_listener);
+    }
+    FullBacklogListener(const FullBacklogListener&) = delete;
+    FullBacklogListener& operator=(const FullBacklogListener&) = delete;
+
+    bool Full() const { return m_full; }
+    quint16 Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    bool m_full = false;
+    std::vector<int> m_fillers;
+};
+
+// A loopback port nothing listens on: it was free a moment ago.
+inline quint16 ClosedPort()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+    return probe.serverPort();
+}
 
 } // namespace telnettest
