@@ -1,0 +1,18 @@
+#pragma once
+// The terminal's answer to the host's query structured field: a record with opcode 0 whose
+// data is a fixed 5250 query reply describing the display (an IBM 5251 model 11 that also
+// supports the 27x132 size). The same 71 bytes serve every session.
+
+#include <QByteArray>
+
+namespace keel {
+
+class QueryReplyBuilder {
+public:
+    static constexpr int TemplateLength = 61;
+
+    // A new array each call: the 10-byte header and the 61-byte reply.
+    static QByteArray Build();
+};
+
+} // namespace keel

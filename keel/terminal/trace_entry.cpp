@@ -1,0 +1,73 @@
+#include "keel/terminal/trace_entry.h"
+
+#include "keel/terminal/trace_formatter.h"
+
+#include <algorithm>
+
+namespace keel {
+
+TraceEntry::TraceEntry(int sequence, TraceDirection direction, QByteArray data, QString description)
+    : m_sequence(sequence)
+    , m_direction(direction)
+    , m_data(std::move(data))
+    , m_description(std::move(description))
+{
+}
+
+TraceEntry TraceEntry::WithSequence(int sequence) const
+{
+    auto copy = *this;
+    copy.m_sequence = sequence;
+    return copy;
+}
+
+TraceEntry TraceEntry::WithDirection(TraceDirection direction) const
+{
+    auto copy = *this;
+    copy.m_direction = direction;
+    return copy;
+}
+
+TraceEntry TraceEntry::WithData(QByteArray data) const
+{
+    auto copy = *this;
+    copy.m_data = std::move(data);
+    return copy;
+}
+
+TraceEntry TraceEntry::WithDescription(QString description) const
+{
+    auto copy = *this;
+    copy.m_description = std::move(description);
+    return copy;
+}
+
+QString TraceEntry::Text() const
+{
+    const QLatin1String marker = m_direction == TraceDirection::Outbound ? QLatin1String("->")
+                                                                             : QLatin1String("<-");
+    return QStringLiteral("%1 %2 %3 B | %4")
+        .arg(m_sequence, 6, 10, QLatin1Char('0'))
+        .arg(marker)
+        .arg(m_data.size(), 5)
+        .arg(m_description);
+}
+
+QString TraceEntry::HexDump() const
+{
+    return TraceFormatter::HexDump(m_data);
+}
+
+QByteArray TraceEntry::MaskedCopy(QByteArrayView data, const QList<HiddenRange>& hidden)
+{
+    QByteArray copy = data.toByteArray();
+    const qsizetype size = copy.size();
+    for (const HiddenRange& range : hidden) {
+        const qsizetype first = std::clamp<qsizetype>(range.offset, 0, size);
+        const qsizetype end = std::clamp<qsizetype>(qsizetype(range.offset) + std::max(range.length, 0), first, size);
+        std::fill(copy.begin() + first, copy.begin() + end, char(HiddenByte));
+    }
+    return copy;
+}
+
+} // namespace keel

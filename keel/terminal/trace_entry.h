@@ -1,0 +1,66 @@
+#pragma once
+// One record of the protocol trace: its sequence number, its direction, a private copy of its
+// bytes (as framed by the Telnet layer: header included, Telnet escapes and end-of-record mark
+// excluded) and a one-line description.
+//
+// What the operator typed into non-display fields never enters the trace: an outbound record
+// is added with the byte ranges that hold such data (HiddenRange), and those bytes are
+// replaced with HiddenByte in the copy before anything else sees it.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace keel {
+
+enum class TraceDirection : int32_t {
+    Inbound = 0,  // received from the host
+    Outbound = 1, // sent to the host
+};
+
+// length bytes from offset of one record; the parts outside the record are ignored.
+struct HiddenRange {
+    int offset = 0;
+    int length = 0;
+    bool operator==(const HiddenRange&) const = default;
+};
+
+class TraceEntry {
+public:
+    // The EBCDIC asterisk: a masked password reads as "****" in the hex dump's byte columns.
+    static constexpr uint8_t HiddenByte = 0x5C;
+
+    TraceEntry(int sequence, TraceDirection direction, QByteArray data, QString description);
+
+    int Sequence() const { return m_sequence; }
+    TraceDirection Direction() const { return m_direction; }
+    const QByteArray& Data() const { return m_data; }
+    const QString& Description() const { return m_description; }
+
+    TraceEntry WithSequence(int sequence) const;
+    TraceEntry WithDirection(TraceDirection direction) const;
+    TraceEntry WithData(QByteArray data) const;
+    TraceEntry WithDescription(QString description) const;
+
+    // "000012 -> 123 B | description": sequence, direction ("<-" from the host, "->" to it),
+    // length, description.
+    QString Text() const;
+    // TraceFormatter::HexDump of the data.
+    QString HexDump() const;
+
+    bool operator==(const TraceEntry&) const = default;
+
+    // A copy of data with the bytes of the ranges replaced by HiddenByte.
+    static QByteArray MaskedCopy(QByteArrayView data, const QList<HiddenRange>& hidden);
+
+private:
+    int m_sequence;
+    TraceDirection m_direction;
+    QByteArray m_data;
+    QString m_description;
+};
+
+} // namespace keel
