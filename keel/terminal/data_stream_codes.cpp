@@ -58,7 +58,8 @@ constexpr std::array<DataStreamCode, 11> Opcodes = {{
 
 template <size_t N> const DataStreamCode* Find(const std::array<DataStreamCode, N>& table, uint8_t code)
 {
-    const auto row = std::find_if(table.begin(), table.end(), [code](const DataStreamCode& r) { return r.code == code; });
+    const auto row
+        = std::find_if(table.begin(), table.end(), [code](const DataStreamCode& r) { return r.code == code; });
     return row == table.end() ? nullptr : &*row;
 }
 

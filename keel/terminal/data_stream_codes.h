@@ -17,6 +17,7 @@ namespace keel {
 // Every command begins with this byte.
 inline constexpr uint8_t DataStreamEscape = 0x04;
 
+// clang-format off
 enum class DataStreamCommand : uint8_t {
     SaveScreen             = 0x02,
     WriteToDisplay         = 0x11,
@@ -61,6 +62,7 @@ enum class GdsOpcode : uint8_t {
     MessageLightOn  = 11,
     MessageLightOff = 12,
 };
+// clang-format on
 
 // One row of a code table: the byte, the manual's mnemonic and the operation's name.
 struct DataStreamCode {

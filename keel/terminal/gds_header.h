@@ -22,8 +22,8 @@ public:
     static constexpr uint16_t GdsRecordType = 0x12A0;
     static constexpr int Size = 10;
 
-    constexpr GdsHeader(uint16_t length, uint16_t recordType, uint8_t variableHeaderLength, uint16_t flags,
-        uint8_t opcode)
+    constexpr GdsHeader(
+        uint16_t length, uint16_t recordType, uint8_t variableHeaderLength, uint16_t flags, uint8_t opcode)
         : m_length(length)
         , m_recordType(recordType)
         , m_variableHeaderLength(variableHeaderLength)

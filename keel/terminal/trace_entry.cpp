@@ -44,8 +44,7 @@ TraceEntry TraceEntry::WithDescription(QString description) const
 
 QString TraceEntry::Text() const
 {
-    const QLatin1String marker = m_direction == TraceDirection::Outbound ? QLatin1String("->")
-                                                                             : QLatin1String("<-");
+    const QLatin1String marker = m_direction == TraceDirection::Outbound ? QLatin1String("->") : QLatin1String("<-");
     return QStringLiteral("%1 %2 %3 B | %4")
         .arg(m_sequence, 6, 10, QLatin1Char('0'))
         .arg(marker)

@@ -17,7 +17,7 @@
 namespace keel {
 
 enum class TraceDirection : int32_t {
-    Inbound = 0,  // received from the host
+    Inbound = 0, // received from the host
     Outbound = 1, // sent to the host
 };
 
@@ -33,6 +33,7 @@ public:
     // The EBCDIC asterisk: a masked password reads as "****" in the hex dump's byte columns.
     static constexpr uint8_t HiddenByte = 0x5C;
 
+    TraceEntry() = default;
     TraceEntry(int sequence, TraceDirection direction, QByteArray data, QString description);
 
     int Sequence() const { return m_sequence; }
@@ -57,8 +58,8 @@ public:
     static QByteArray MaskedCopy(QByteArrayView data, const QList<HiddenRange>& hidden);
 
 private:
-    int m_sequence;
-    TraceDirection m_direction;
+    int m_sequence = 0;
+    TraceDirection m_direction = TraceDirection::Inbound;
     QByteArray m_data;
     QString m_description;
 };

@@ -45,13 +45,14 @@ std::string Requests(const DataStreamProcessor& p)
     QStringList words;
     if (p.PendingRead() != PendingReadKind::None) {
         static const char* const Kinds[] = {"", "inputs", "mdt", "screen"};
-        const DataStreamCode* command = p.PendingReadCommand() ? FindDataStreamCommand(uint8_t(*p.PendingReadCommand())) : nullptr;
-        words << QStringLiteral("%1=%2").arg(QLatin1String(Kinds[int(p.PendingRead())]),
-            QLatin1String(command ? command->mnemonic : "?"));
+        const DataStreamCode* command
+            = p.PendingReadCommand() ? FindDataStreamCommand(uint8_t(*p.PendingReadCommand())) : nullptr;
+        words << QStringLiteral("%1=%2").arg(
+            QLatin1String(Kinds[int(p.PendingRead())]), QLatin1String(command ? command->mnemonic : "?"));
     }
-    const std::pair<bool, const char*> flags[] = {{p.PendingReadImmediate(), "immediate"}, {p.ScreenWritten(), "written"},
-        {p.AlarmRequested(), "alarm"}, {p.QueryRequested(), "query"}, {p.SaveScreenRequested(), "save"},
-        {p.MessageWaiting(), "message"}};
+    const std::pair<bool, const char*> flags[]
+        = {{p.PendingReadImmediate(), "immediate"}, {p.ScreenWritten(), "written"}, {p.AlarmRequested(), "alarm"},
+            {p.QueryRequested(), "query"}, {p.SaveScreenRequested(), "save"}, {p.MessageWaiting(), "message"}};
     for (const auto& [set, word] : flags) {
         if (set)
             words << QLatin1String(word);
@@ -260,7 +261,8 @@ const OrderCase OrderCases[] = {
             EXPECT_EQ(t.screen.Cursor(), 1919);
             EXPECT_TRUE(t.processor.CursorPlacedByHost());
         }},
-    {"SOH_IsSkipped", "01 07 00000019000000 C1", [](const Terminal& t) { EXPECT_EQ(Bytes(t, 0, 2), Hex("C1 00").toHex(' ')); }},
+    {"SOH_IsSkipped", "01 07 00000019000000 C1",
+        [](const Terminal& t) { EXPECT_EQ(Bytes(t, 0, 2), Hex("C1 00").toHex(' ')); }},
     {"WEA_IsSkipped", "12 01F2 C1", [](const Terminal& t) { EXPECT_EQ(Bytes(t, 0, 2), Hex("C1 00").toHex(' ')); }},
     {"Data_AttributesNullsAndDup", "22 00 1C 3F C1",
         [](const Terminal& t) { EXPECT_EQ(Bytes(t, 0, 5), Hex("22 00 1C 3F C1").toHex(' ')); }},

@@ -90,9 +90,8 @@ inline RecordedScreen LoadRecordedScreen(const QString& name)
             .replace(QLatin1String("&amp;"), QLatin1String("&"));
         const QString attributes = match.captured(1);
         if (attributes.contains(QLatin1String("contenteditable")))
-            screen.inputFields.append(
-                {row, column, int(content.size() - content.count(QLatin1Char('\n'))),
-                    attributes.contains(QLatin1String("secretcontent"))});
+            screen.inputFields.append({row, column, int(content.size() - content.count(QLatin1Char('\n'))),
+                attributes.contains(QLatin1String("secretcontent"))});
         for (QChar c : content) {
             if (c == QLatin1Char('\n')) {
                 ++row;
