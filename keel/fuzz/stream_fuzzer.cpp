@@ -63,6 +63,17 @@ void CheckSaveAndRestore(const ScreenBuffer& screen)
         Fail("the restored screen differs in its fields");
 }
 
+void CheckSavedRecord(const ScreenBuffer& screen, ProtocolTraceBuffer& trace)
+{
+    const OutboundRecord saved = SaveScreenWriter::BuildRecord(screen);
+    for (const HiddenRange& range : saved.hidden) {
+        if (range.offset < GdsHeader::Size || range.length < 1 || range.offset + range.length > saved.bytes.size())
+            Fail("a hidden range lies outside the saved screen's data");
+    }
+    if (trace.Add(saved).Data().size() != saved.bytes.size())
+        Fail("the traced saved screen differs in length");
+}
+
 // Each text read walks the screen from its start: reading every field of a screen with
 // thousands of them after every record would spend the run there.
 void ReadEverything(const ScreenBuffer& screen, qsizetype fieldLimit)
@@ -115,6 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         ReadEverything(screen, 16);
         CheckSaveAndRestore(screen);
+        if (processor.SaveScreenRequested())
+            CheckSavedRecord(screen, trace);
         if (processor.QueryRequested() && QueryReplyBuilder::Build().size() != 71)
             Fail("the query reply is not 71 bytes");
         processor.ClearQueryRequest();
@@ -123,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)processor.TakeAlarm();
     }
     ReadEverything(screen, screen.AllFields().size());
+    CheckSavedRecord(screen, trace);
     return 0;
 }

@@ -31,6 +31,11 @@ TraceEntry ProtocolTraceBuffer::Add(TraceDirection direction, QByteArrayView dat
     return Store(direction, TraceEntry::MaskedCopy(data, hidden));
 }
 
+TraceEntry ProtocolTraceBuffer::Add(const OutboundRecord& record)
+{
+    return Add(TraceDirection::Outbound, record.bytes, record.hidden);
+}
+
 TraceEntry ProtocolTraceBuffer::Store(TraceDirection direction, QByteArray bytes)
 {
     std::unique_lock guard(m_lock);

@@ -4,9 +4,10 @@
 //
 // Feeding it (the session's record hooks):
 //   inbound, before the record is processed:  Add(TraceDirection::Inbound, record)
-//   outbound, as sent:                         Add(TraceDirection::Outbound, record, hidden)
-// where hidden holds the byte ranges of the record that carry non-display field data (the read
-// response builder knows them); they are masked in the stored copy (TraceEntry::MaskedCopy).
+//   outbound, as sent:                         Add(outboundRecord)
+// An OutboundRecord carries the byte ranges that hold non-display field data (its builder
+// knows them); they are masked in the stored copy (TraceEntry::MaskedCopy). A record without
+// such data may be added as Add(TraceDirection::Outbound, bytes).
 //
 // Add may be called from any thread; the entries and the count are guarded by a lock.
 // Handlers run on the adding thread after the lock is released, in the order they were
@@ -44,6 +45,8 @@ public:
     // The same, with the bytes of the hidden ranges masked before the copy is described or
     // stored.
     TraceEntry Add(TraceDirection direction, QByteArrayView data, const QList<HiddenRange>& hidden);
+    // An outbound record, its hidden ranges masked.
+    TraceEntry Add(const OutboundRecord& record);
 
     // The current entries, newest first; later additions do not change the list.
     QList<TraceEntry> Snapshot() const;

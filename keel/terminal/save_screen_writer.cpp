@@ -1,6 +1,7 @@
 #include "keel/terminal/save_screen_writer.h"
 
 #include "keel/terminal/data_stream_codes.h"
+#include "keel/terminal/gds_header.h"
 
 #include <mutex>
 #include <vector>
@@ -24,9 +25,50 @@ void AppendAddress(QByteArray& out, const ScreenSize& size, int offset)
     out.append(char(row)).append(char(column));
 }
 
+// The positions whose content the screen's text reads hide: under a non-display attribute, or
+// inside a non-display field.
+std::vector<bool> HiddenPositions(const ScreenBuffer& screen)
+{
+    const QList<ScreenCell> cells = screen.Snapshot();
+    std::vector<bool> hidden(size_t(cells.size()), false);
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        hidden[size_t(i)] = !cells[i].IsAttributePosition() && cells[i].Attribute().NonDisplay();
+    for (const ScreenFieldPtr& field : screen.AllFields()) {
+        if (!field->Attribute().NonDisplay())
+            continue;
+        for (int i = field->DataStart(); i <= field->AttributePosition() + field->Length(); ++i)
+            hidden[size_t(i)] = true;
+    }
+    return hidden;
+}
+
+// The data byte just written, as part of the ranges to mask.
+void NoteHidden(QList<HiddenRange>& hidden, const QByteArray& out)
+{
+    const int at = int(out.size()) - 1;
+    if (!hidden.isEmpty() && hidden.last().offset + hidden.last().length == at)
+        ++hidden.last().length;
+    else
+        hidden.append({at, 1});
+}
+
 } // namespace
 
 QByteArray SaveScreenWriter::Build(const ScreenBuffer& screen)
+{
+    return Build(screen, nullptr);
+}
+
+OutboundRecord SaveScreenWriter::BuildRecord(const ScreenBuffer& screen)
+{
+    OutboundRecord record;
+    record.bytes = GdsHeader::BuildRecord(Build(screen, &record.hidden), uint8_t(GdsOpcode::SaveScreen));
+    for (HiddenRange& range : record.hidden)
+        range.offset += GdsHeader::Size;
+    return record;
+}
+
+QByteArray SaveScreenWriter::Build(const ScreenBuffer& screen, QList<HiddenRange>* hidden)
 {
     std::lock_guard guard(screen.Lock());
     const ScreenSize size = screen.Size();
@@ -49,11 +91,17 @@ QByteArray SaveScreenWriter::Build(const ScreenBuffer& screen)
     std::vector<const ScreenField*> fieldAt(size_t(n), nullptr);
     for (const ScreenFieldPtr& field : screen.AllFields())
         fieldAt[size_t(field->AttributePosition())] = field.get();
+    const std::vector<bool> hiddenAt = hidden ? HiddenPositions(screen) : std::vector<bool>();
     for (int i = 0; i < n; ++i) {
+        const qsizetype before = out.size();
         if (const ScreenField* field = fieldAt[size_t(i)])
             WriteField(out, screen, *field);
         else
             WriteData(out, screen.GetByte(i));
+        // A field's entry ends with a data byte only where the host wrote over its attribute.
+        const bool endsWithData = !fieldAt[size_t(i)] || screen.GetByte(i) != fieldAt[size_t(i)]->Attribute().Value();
+        if (hidden && hiddenAt[size_t(i)] && endsWithData && out.size() > before)
+            NoteHidden(*hidden, out);
     }
 
     AppendOrder(out, DataStreamOrder::InsertCursor);

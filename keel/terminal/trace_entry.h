@@ -4,8 +4,10 @@
 // excluded) and a one-line description.
 //
 // What the operator typed into non-display fields never enters the trace: an outbound record
-// is added with the byte ranges that hold such data (HiddenRange), and those bytes are
+// is added with the byte ranges that hold such data (OutboundRecord), and those bytes are
 // replaced with HiddenByte in the copy before anything else sees it.
+
+#include "keel/terminal/outbound_record.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -19,13 +21,6 @@ namespace keel {
 enum class TraceDirection : int32_t {
     Inbound = 0, // received from the host
     Outbound = 1, // sent to the host
-};
-
-// length bytes from offset of one record; the parts outside the record are ignored.
-struct HiddenRange {
-    int offset = 0;
-    int length = 0;
-    bool operator==(const HiddenRange&) const = default;
 };
 
 class TraceEntry {
@@ -54,7 +49,8 @@ public:
 
     bool operator==(const TraceEntry&) const = default;
 
-    // A copy of data with the bytes of the ranges replaced by HiddenByte.
+    // A copy of data with the bytes of the ranges replaced by HiddenByte; the parts of a range
+    // outside the data are ignored.
     static QByteArray MaskedCopy(QByteArrayView data, const QList<HiddenRange>& hidden);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "keel/terminal/data_stream_processor.h"
 #include "keel/terminal/gds_header.h"
+#include "keel/terminal/protocol_trace_buffer.h"
 #include "keel/terminal/query_reply_builder.h"
 #include "keel/terminal/save_screen_writer.h"
 #include "recorded_flows.h"
@@ -124,6 +125,37 @@ TEST(SaveScreen, SignOnScreenSurvivesSaveAndRestore)
     f.screen.SetByte(f.screen.Fields()[0]->DataStart(), f.Codec().EncodeChar(QLatin1Char('Q')));
     f.screen.Fields()[0]->SetModified(true);
     EXPECT_EQ(Restored(SaveScreenWriter::Build(f.screen), ScreenSize::Wide()), Image(f.screen));
+}
+
+// The saved screen carries what the operator typed unseen; the record says where, so that the
+// trace keeps none of it.
+TEST(SaveScreen, RecordMarksWhatTheScreenHides)
+{
+    ScreenFixture f;
+    f.Field(10, 8, 0x27);
+    f.Text(11, QStringLiteral("SECRET"));
+    f.Field(30, 5, 0x24);
+    f.Text(31, QStringLiteral("PLAIN"));
+    f.screen.SetByte(100, 0x27); // a non-display attribute that starts no field
+    f.Text(101, QStringLiteral("HIDE"));
+    f.screen.SetByte(105, 0x20);
+    f.Text(106, QStringLiteral("SHOW"));
+
+    const OutboundRecord record = SaveScreenWriter::BuildRecord(f.screen);
+    EXPECT_EQ(record.bytes, GdsHeader::BuildRecord(SaveScreenWriter::Build(f.screen), 4));
+    int hiddenBytes = 0;
+    for (const HiddenRange& range : record.hidden)
+        hiddenBytes += range.length;
+    EXPECT_EQ(hiddenBytes, 8 + 4) << "the password field's positions and the text under the hiding attribute";
+
+    ProtocolTraceBuffer trace(4);
+    const QByteArray traced = trace.Add(record).Data();
+    EXPECT_EQ(traced.size(), record.bytes.size());
+    EXPECT_FALSE(traced.contains(f.Encoded(QStringLiteral("SECRET"))));
+    EXPECT_FALSE(traced.contains(f.Encoded(QStringLiteral("HIDE"))));
+    EXPECT_TRUE(traced.contains(f.Encoded(QStringLiteral("PLAIN"))));
+    EXPECT_TRUE(traced.contains(f.Encoded(QStringLiteral("SHOW"))));
+    EXPECT_TRUE(record.bytes.contains(f.Encoded(QStringLiteral("SECRET")))) << "the host gets the screen whole";
 }
 
 TEST(SaveScreen, LayoutOfTheSavedData)
