@@ -79,8 +79,8 @@ void CheckSavedRecord(const ScreenBuffer& screen, ProtocolTraceBuffer& trace)
 void ReadEverything(const ScreenBuffer& screen, qsizetype fieldLimit)
 {
     (void)screen.Snapshot();
-    for (int row = 1; row <= screen.Size().Rows(); ++row)
-        (void)screen.RowText(row);
+    (void)screen.ReadText(1, 1, screen.Size().CellCount());
+    (void)screen.RowText(screen.Size().Rows());
     for (const ScreenFieldPtr& field : screen.AllFields().first(std::min(fieldLimit, screen.AllFields().size()))) {
         (void)screen.FieldText(*field);
         (void)screen.FieldData(*field);

@@ -45,6 +45,13 @@ void DataStreamProcessor::ClearUnit(ScreenSize size)
     m_screenWritten = true;
 }
 
+// One parameter byte, read and not interpreted.
+void DataStreamProcessor::ClearUnitAlternate(DataStreamReader& reader)
+{
+    reader.ReadByte();
+    ClearUnit(ScreenSize::Wide());
+}
+
 // Three operands: direction and line count, then the top and bottom rows of the area. The
 // rows of the area move up (or down) by the count; the rows they leave become empty. The
 // format table stays as it is.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 namespace keel {
+
 DataStreamProcessor::DataStreamProcessor(ScreenBuffer& screen)
     : m_screen(screen)
 {
@@ -48,21 +49,21 @@ void DataStreamProcessor::ApplyCommand(DataStreamReader& reader, uint8_t code, i
     using C = DataStreamCommand;
     // clang-format off
     switch (C(code)) {
-    case C::SaveScreen:             m_saveScreenRequested = true;         return;
-    case C::WriteToDisplay:         WriteToDisplay(reader);               return;
-    case C::RestoreScreen:          /* the commands that follow restore */ return;
-    case C::ClearUnitAlternate:     reader.ReadByte(); ClearUnit(ScreenSize::Wide()); return;
-    case C::WriteErrorCode:         WriteErrorCode(reader);               return;
-    case C::WriteErrorCodeToWindow: WriteErrorCode(reader);               return;
-    case C::Roll:                   Roll(reader);                         return;
-    case C::ClearUnit:              ClearUnit(ScreenSize::Standard());    return;
-    case C::ReadInputFields:        RequestRead(reader, C(code));         return;
-    case C::ClearFormatTable:       m_screen.ClearFields();               return;
-    case C::ReadMdtFields:          RequestRead(reader, C(code));         return;
-    case C::ReadScreen:             RequestRead(reader, C(code));         return;
-    case C::ReadImmediate:          RequestRead(reader, C(code));         return;
-    case C::ReadMdtFieldsAlternate: RequestRead(reader, C(code));         return;
-    case C::WriteStructuredField:   StructuredField(reader);              return;
+    case C::SaveScreen:             m_saveScreenRequested = true;      return;
+    case C::WriteToDisplay:         WriteToDisplay(reader);            return;
+    case C::RestoreScreen:          /* the commands that follow do */  return;
+    case C::ClearUnitAlternate:     ClearUnitAlternate(reader);        return;
+    case C::WriteErrorCode:         WriteErrorCode(reader);            return;
+    case C::WriteErrorCodeToWindow: WriteErrorCode(reader);            return;
+    case C::Roll:                   Roll(reader);                      return;
+    case C::ClearUnit:              ClearUnit(ScreenSize::Standard()); return;
+    case C::ReadInputFields:        RequestRead(reader, C(code));      return;
+    case C::ClearFormatTable:       m_screen.ClearFields();            return;
+    case C::ReadMdtFields:          RequestRead(reader, C(code));      return;
+    case C::ReadScreen:             RequestRead(reader, C(code));      return;
+    case C::ReadImmediate:          RequestRead(reader, C(code));      return;
+    case C::ReadMdtFieldsAlternate: RequestRead(reader, C(code));      return;
+    case C::WriteStructuredField:   StructuredField(reader);           return;
     }
     // clang-format on
     throw DataStreamException(QStringLiteral("Unknown 5250 command %1.").arg(HexByte(code)), codeOffset);

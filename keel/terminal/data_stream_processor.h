@@ -77,6 +77,7 @@ private:
     void WriteToDisplay(DataStreamReader& reader);
     void WriteErrorCode(DataStreamReader& reader);
     void ClearUnit(ScreenSize size);
+    void ClearUnitAlternate(DataStreamReader& reader);
     void Roll(DataStreamReader& reader);
     void StructuredField(DataStreamReader& reader);
 
