@@ -1,0 +1,49 @@
+#pragma once
+// Finds the function-key legends ("F3=Exit   F12=Cancel") on a screen, row by row, so that the
+// terminal control can mark them and press the key named by the legend the user taps.
+
+#include "keel/terminal/screen_buffer.h"
+#include "keel/terminal/screen_token.h"
+
+#include <QList>
+#include <QStringView>
+
+#include <optional>
+
+namespace keel {
+
+// One legend head in a text: the F, one or two digits and the equals sign.
+struct ScreenTextMatch {
+    qsizetype index = 0; // of the F
+    qsizetype length = 0; // F through the equals sign: 3 or 4
+    QStringView digits; // the capture between F and the equals sign
+
+    bool operator==(const ScreenTextMatch& other) const
+    {
+        return index == other.index && length == other.length && digits == other.digits;
+    }
+};
+
+// The legend pattern, matched by hand: at a position p, (1) p is 0 or the character before it
+// is no ASCII letter or digit, (2) an upper-case F, (3) one or two decimal digits of any script,
+// taken greedily, (4) an equals sign right after them. Stateless, so any thread may match.
+class ScreenTextPattern {
+public:
+    // The first match that starts at or after `from`, or none.
+    static std::optional<ScreenTextMatch> Match(QStringView text, qsizetype from);
+    // Every match, left to right, none overlapping.
+    static QList<ScreenTextMatch> Matches(QStringView text);
+};
+
+class ScreenTokenScanner {
+public:
+    // The legends of the whole screen, row 1 first, left to right in a row. Each row is read on
+    // its own (under the screen lock for that row only), so a legend cut at a row's end is not
+    // joined with the next row. The key number must be 1-24 in ASCII digits; the caption runs
+    // to the first two adjacent blanks or the row's end, trailing blanks removed.
+    static QList<ScreenToken> FindAll(const ScreenBuffer& screen);
+    // The first token of FindAll that contains the 1-based cell, or none.
+    static std::optional<ScreenToken> FindAt(const ScreenBuffer& screen, int row, int column);
+};
+
+} // namespace keel
