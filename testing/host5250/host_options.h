@@ -16,6 +16,7 @@
 // Screens that every host should offer register themselves in StandardCommands().
 
 #include "testing/host5250/cl_command.h"
+#include "testing/host5250/host_library.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace host5250 {
 
@@ -66,7 +68,7 @@ private:
 };
 
 // The commands every scripted host runs: SIGNOFF [ENDCNN(*YES)], and those of the screens
-// added beside the main menu.
+// added beside the main menu: WRKSPLF and STRSEU (program_commands.h).
 CommandRegistry StandardCommands();
 
 struct HostOptions {
@@ -87,6 +89,9 @@ struct HostOptions {
     // How long a screen waits for the user before the host ends the connection.
     std::chrono::milliseconds inputWait = std::chrono::hours(1);
     CommandRegistry commands = StandardCommands();
+    // The members and spooled files the host's programs show and change; copies of the
+    // options share it, so what one connection stores the next one reads.
+    std::shared_ptr<HostLibrary> library = std::make_shared<HostLibrary>(HostLibrary::Sample());
 
     bool RejectsDevice(const QString& deviceName) const;
 };

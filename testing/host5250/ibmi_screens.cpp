@@ -243,8 +243,12 @@ QCoro::Task<bool> SignOnAsync(HostJob& job)
 
 QCoro::Task<CommandResult::Then> MainMenuAsync(HostJob& job)
 {
+    return MainMenuAsync(job, QString());
+}
+
+QCoro::Task<CommandResult::Then> MainMenuAsync(HostJob& job, QString message)
+{
     QString command;
-    QString message;
     QStringList history;
     qsizetype retrieved = -1;
     for (;;) {

@@ -48,6 +48,8 @@ QByteArray MainMenuScreen(const HostOptions& options, const QString& command, co
 QCoro::Task<bool> SignOnAsync(HostJob& job);
 // Runs the main menu until the user signs off or the connection ends; returns which.
 QCoro::Task<CommandResult::Then> MainMenuAsync(HostJob& job);
+// The same, the first menu showing the message (of a program that ran before it).
+QCoro::Task<CommandResult::Then> MainMenuAsync(HostJob& job, QString message);
 
 // A whole display session: negotiation (closing the connection for a rejected device name),
 // sign-on, the query, the main menu, and sign-on again after a sign-off. With `signedOn` it

@@ -1,6 +1,7 @@
 #include "testing/host5250/scenario.h"
 
 #include "testing/host5250/ibmi_screens.h"
+#include "testing/host5250/program_scenarios.h"
 #include "testing/host5250/record_builder.h"
 
 #include <map>
@@ -185,6 +186,8 @@ std::unique_ptr<Scenario> BuiltInScenario(const QString& name, const HostOptions
 {
     if (auto session = DisplaySessionScenario(name, options))
         return session;
+    if (auto program = ProgramSessionScenario(name, options))
+        return program;
     const auto& catalogue = Catalogue();
     const auto it = catalogue.find(name);
     if (it == catalogue.end())
@@ -198,6 +201,7 @@ QStringList BuiltInScenarioNames()
     for (const auto& entry : Catalogue())
         names.append(entry.first);
     names.append(DisplaySessionScenarioNames());
+    names.append(ProgramSessionScenarioNames());
     names.sort();
     return names;
 }

@@ -45,6 +45,9 @@ ScenarioFactory ScriptFactory(ScenarioScript script);
 //   signon                    an IBM i display session: sign-on display, main menu, command line
 //                             (HostOptions: user, password, rejected devices, commands)
 //   main-menu                 the same session, started at the main menu as signed on
+//   splf, splf-many, seu, seu-browse, seu-window
+//                             the same session, started in the spooled-file list or the source
+//                             editor as signed on (program_scenarios.h)
 std::unique_ptr<Scenario> BuiltInScenario(const QString& name);
 std::unique_ptr<Scenario> BuiltInScenario(const QString& name, const HostOptions& options);
 QStringList BuiltInScenarioNames();

@@ -216,6 +216,19 @@ QString ScreenImage::FieldText(const Field& field) const
     return m_ebcdic.Decode(bytes);
 }
 
+quint8 ScreenImage::ByteAt(int row, int column) const
+{
+    return m_cells[size_t(Address(row, column))].byte;
+}
+
+void ScreenImage::Type(const Field& field, const QString& text)
+{
+    const QByteArray bytes = m_ebcdic.Encode(text.left(field.length));
+    const int from = Address(field.row, field.column);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        m_cells[size_t((from + i) % int(m_cells.size()))] = Cell {quint8(bytes[i]), false};
+}
+
 QString ScreenImage::Describe() const
 {
     QString text;

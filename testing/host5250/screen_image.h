@@ -45,6 +45,11 @@ public:
     const Field* FieldAt(int row, int column) const;
     // The text in a field, nulls as blanks, wrapping rows as the field does.
     QString FieldText(const Field& field) const;
+    // The byte a position holds: an attribute byte, an EBCDIC character, or 0x00.
+    quint8 ByteAt(int row, int column) const;
+    // Puts the text into the field from its first position on, as typing does (for client
+    // doubles); the rest of the field stays.
+    void Type(const Field& field, const QString& text);
     // Where the last Insert Cursor order put the cursor; none when no record had one.
     std::optional<std::pair<int, int>> Cursor() const { return m_cursor; }
     // The read command of the last record (0x42 Read Input Fields, 0x52 Read MDT Fields), or 0.
