@@ -48,6 +48,7 @@ void ProgramDriver::Follow(ProgramNext next)
             m_endMessage = next.message;
             return;
         case ProgramNext::Kind::Screen:
+            m_records.append(next.screen);
             m_screen.Apply(next.screen);
             m_changed.clear();
             if (m_screen.PendingRead() == 0)

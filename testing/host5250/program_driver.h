@@ -28,6 +28,8 @@ public:
     QString Row(int row) const { return m_screen.Row(row); }
     bool Ended() const { return m_ended; }
     const QString& EndMessage() const { return m_endMessage; }
+    // The records of the screens shown so far, the first screen first.
+    const QList<QByteArray>& Records() const { return m_records; }
 
     // The input field whose data starts there, or null; all input fields; those on a row.
     const ScreenImage::Field* InputField(int row, int column) const;
@@ -55,6 +57,7 @@ private:
     QString m_user;
     int m_ccsid;
     QSet<std::pair<int, int>> m_changed;
+    QList<QByteArray> m_records;
     bool m_ended = false;
     QString m_endMessage;
 };

@@ -1,12 +1,13 @@
 // The screen readers on the loopback host's own list and editor screens, driven the way the
 // session automation drives them: views and pages of the spooled-file list merged into
 // entries, a member read page by page and written through new editor lines. The host's
-// screens reach the buffer through the host's own screen image (the client's data-stream
-// processor is not involved), and over a real connection in the last tests.
+// records reach the buffer through the client's data-stream processor; the last test takes
+// them over a real connection.
 
 #include "row_screen.h"
 #include "telnet_test_support.h"
 
+#include "keel/terminal/data_stream_processor.h"
 #include "keel/terminal/host_object_list_parser.h"
 #include "keel/terminal/screen_token_scanner.h"
 #include "keel/terminal/source_screen_reader.h"
@@ -30,29 +31,13 @@ namespace host = host5250;
 
 namespace {
 
-// The host's picture of its screen, byte for byte and field for field, in a client buffer.
-void Copy(const host::ScreenImage& image, ScreenBuffer& screen)
-{
-    screen.Clear();
-    for (int row = 1; row <= image.Rows(); ++row) {
-        for (int column = 1; column <= image.Columns(); ++column)
-            screen.SetByte(screen.Size().ToOffset(row, column), image.ByteAt(row, column));
-    }
-    for (const host::ScreenImage::Field& f : image.Fields()) {
-        std::optional<FieldFormatWord> format;
-        if (f.formatWord)
-            format = FieldFormatWord(uint8_t(*f.formatWord >> 8), uint8_t(*f.formatWord & 0xFF));
-        const int attributePosition = screen.Size().ToOffset(f.row, f.column) - 1;
-        screen.AddField(
-            std::make_shared<ScreenField>(attributePosition, f.length, DisplayAttribute(f.attribute), format));
-    }
-}
-
-// A client double on a host program whose screens the readers read.
+// A client double on a host program whose records the client's processor shows and the
+// readers read.
 class Session {
 public:
     Session(std::shared_ptr<host::HostProgram> program, std::shared_ptr<host::HostLibrary> library)
         : m_driver(std::move(program), std::move(library))
+        , m_processor(m_screen.screen)
     {
         Refresh();
     }
@@ -70,14 +55,22 @@ public:
         ASSERT_NE(field, nullptr);
         const auto [row, column] = Screen().Size().ToRowColumn(field->DataStart());
         ASSERT_TRUE(m_driver.Replace(row, column, text.leftJustified(field->Length(), u' ')));
-        Refresh();
     }
 
 private:
-    void Refresh() { Copy(m_driver.Screen(), m_screen.screen); }
+    void Refresh()
+    {
+        for (; m_processed < m_driver.Records().size(); ++m_processed) {
+            m_processor.ProcessRecord(m_driver.Records()[m_processed]);
+            EXPECT_NE(m_processor.PendingRead(), PendingReadKind::None);
+            m_processor.ClearPendingRead();
+        }
+    }
 
     host::ProgramDriver m_driver;
     RowScreen m_screen;
+    DataStreamProcessor m_processor;
+    qsizetype m_processed = 0;
 };
 
 struct ListRead {
@@ -338,33 +331,33 @@ TEST(HostScreensOverTheWire, TheListAndEditorSessionsAnswerTheirKeys)
         SCOPED_TRACE(c.scenario);
         telnettest::LoopbackHost loopback(QString::fromLatin1(c.scenario));
         auto connection = testsupport::Run(TelnetConnector::ConnectAsync(loopback.Options()));
-        host::ScreenImage image;
         RowScreen client;
+        DataStreamProcessor processor(client.screen);
         // The next screen that opens the keyboard.
         const auto next = [&] {
             for (;;) {
                 const std::optional<QByteArray> record = testsupport::Run(connection->ReadRecordAsync(), 10s);
                 if (!record)
                     return false;
-                image.Apply(*record);
-                if (image.PendingRead() != 0)
-                    break;
+                processor.ProcessRecord(*record);
+                if (processor.PendingRead() != PendingReadKind::None) {
+                    processor.ClearPendingRead();
+                    return true;
+                }
             }
-            Copy(image, client.screen);
-            return true;
         };
         ASSERT_TRUE(next());
         EXPECT_TRUE(c.first(client.screen));
         for (const Step& step : c.steps) {
             SCOPED_TRACE(step.command.toStdString());
             host::ReadResponse answer;
-            std::tie(answer.row, answer.column) = image.Cursor().value_or(std::pair {1, 1});
+            std::tie(answer.row, answer.column) = client.screen.Size().ToRowColumn(client.screen.Cursor());
             answer.aid = step.aid;
             if (!step.command.isEmpty())
                 answer.fields.append({20, 7, {}, step.command});
             testsupport::Run(connection->WriteRecordAsync(host::ReadMdtRecord(answer, ebcdic)));
             ASSERT_TRUE(next());
-            EXPECT_TRUE(step.check(client.screen)) << image.Describe().toStdString();
+            EXPECT_TRUE(step.check(client.screen)) << client.screen.RowText(1).toStdString();
         }
         testsupport::Run(connection->DisposeAsync());
     }
