@@ -22,7 +22,7 @@ ProtocolTraceViewModel::ProtocolTraceViewModel(std::shared_ptr<keel::ProtocolTra
     if (!snapshot.isEmpty())
         SetSelectedEntry(snapshot.first());
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
-            &ProtocolTraceViewModel::OnLanguageChanged);
+        &ProtocolTraceViewModel::OnLanguageChanged);
 }
 
 ProtocolTraceViewModel::~ProtocolTraceViewModel()
@@ -101,8 +101,8 @@ QString ProtocolTraceViewModel::SummaryText() const
 {
     if (!m_selectedEntry)
         return FormatText(QString::fromLatin1(SummaryKey), qint32(m_buffer->TotalCount()));
-    return FormatText(QString::fromLatin1(EntrySummaryKey), qint32(m_selectedEntry->Data().size()),
-                      m_selectedEntry->Description());
+    return FormatText(
+        QString::fromLatin1(EntrySummaryKey), qint32(m_selectedEntry->Data().size()), m_selectedEntry->Description());
 }
 
 void ProtocolTraceViewModel::Clear()

@@ -71,6 +71,7 @@ QVariant TraceEntryListModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const keel::TraceEntry& entry = m_entries[index.row()];
+    // clang-format off
     switch (role) {
     case Qt::DisplayRole:
     case TextRole:        return entry.Text();
@@ -80,6 +81,7 @@ QVariant TraceEntryListModel::data(const QModelIndex& index, int role) const
     case DescriptionRole: return entry.Description();
     default:              return {};
     }
+    // clang-format on
 }
 
 QHash<int, QByteArray> TraceEntryListModel::roleNames() const

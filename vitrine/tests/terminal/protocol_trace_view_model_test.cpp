@@ -83,7 +83,8 @@ TEST(ProtocolTraceViewModel, OpensOnTheSnapshotNewestFirst)
     EXPECT_FALSE(none.HasSelection());
     EXPECT_EQ(none.SelectedIndex(), -1);
     EXPECT_EQ(none.SummaryText(), Summary(0));
-    EXPECT_EQ(none.SelectedEntryText(), ViewModelBase::Text(QString::fromLatin1(ProtocolTraceViewModel::NoSelectionKey)));
+    EXPECT_EQ(
+        none.SelectedEntryText(), ViewModelBase::Text(QString::fromLatin1(ProtocolTraceViewModel::NoSelectionKey)));
     EXPECT_TRUE(none.FollowNewest());
 
     auto buffer = std::make_shared<ProtocolTraceBuffer>(500);
@@ -98,9 +99,9 @@ TEST(ProtocolTraceViewModel, OpensOnTheSnapshotNewestFirst)
     EXPECT_EQ(vm.SelectedIndex(), 0);
     EXPECT_EQ(vm.SelectedEntryText(), newest.HexDump());
     EXPECT_EQ(vm.SummaryText().toStdString(),
-              ViewModelBase::FormatText(QString::fromLatin1(ProtocolTraceViewModel::EntrySummaryKey), qint32(18),
-                                        QStringLiteral("write to display"))
-                  .toStdString());
+        ViewModelBase::FormatText(QString::fromLatin1(ProtocolTraceViewModel::EntrySummaryKey), qint32(18),
+            QStringLiteral("write to display"))
+            .toStdString());
     const QModelIndex top = vm.Entries()->index(0);
     EXPECT_EQ(top.data(vitrine::TraceEntryListModel::TextRole).toString(), newest.Text());
     EXPECT_EQ(vm.Entries()->index(1).data(vitrine::TraceEntryListModel::OutboundRole).toBool(), true);
@@ -136,15 +137,16 @@ TEST(ProtocolTraceViewModel, ListsRecordsFromAnotherThreadUpToTheCapacity)
     ProtocolTraceViewModel vm(buffer);
     QAbstractItemModelTester tester(vm.Entries(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     int largest = 0;
-    QObject::connect(vm.Entries(), &QAbstractItemModel::rowsInserted,
-                     [&] { largest = std::max(largest, vm.Entries()->Count()); });
+    QObject::connect(
+        vm.Entries(), &QAbstractItemModel::rowsInserted, [&] { largest = std::max(largest, vm.Entries()->Count()); });
 
     std::thread session([&] {
         for (int i = 1; i <= 600; ++i)
             buffer->Add(i % 3 ? TraceDirection::Inbound : TraceDirection::Outbound, Record(i));
     });
     session.join();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return vm.Entries()->Count() > 0 && vm.Entries()->At(0).Sequence() == 600; }));
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return vm.Entries()->Count() > 0 && vm.Entries()->At(0).Sequence() == 600; }));
 
     EXPECT_EQ(vm.Entries()->Count(), 500);
     EXPECT_LE(largest, 501) << "one insertion at most before the bottom entry goes";
@@ -302,13 +304,15 @@ TEST(ProtocolTraceViewModel, APasswordTypedOnTheSignOnScreenNeverAppearsInClear)
         SCOPED_TRACE(dump.toStdString());
         EXPECT_EQ(shown, vm.SelectedEntry()->Data()) << "the dump shows every byte of the record";
         EXPECT_FALSE(shown.contains(typed));
-        const QStringList texts {dump, vm.SummaryText(), vm.Entries()->index(i).data(vitrine::TraceEntryListModel::TextRole).toString(),
-                                 vm.Entries()->index(i).data(vitrine::TraceEntryListModel::DescriptionRole).toString()};
+        const QStringList texts {dump, vm.SummaryText(),
+            vm.Entries()->index(i).data(vitrine::TraceEntryListModel::TextRole).toString(),
+            vm.Entries()->index(i).data(vitrine::TraceEntryListModel::DescriptionRole).toString()};
         for (const QString& text : texts) {
             EXPECT_FALSE(text.contains(password, Qt::CaseInsensitive));
             EXPECT_FALSE(text.contains(hexTyped));
         }
     }
     vm.SetSelectedIndex(1);
-    EXPECT_TRUE(BytesOfDump(vm.SelectedEntryText()).contains(QByteArray(password.size(), char(TraceEntry::HiddenByte))));
+    EXPECT_TRUE(
+        BytesOfDump(vm.SelectedEntryText()).contains(QByteArray(password.size(), char(TraceEntry::HiddenByte))));
 }

@@ -1,0 +1,115 @@
+#include "vitrine/main/desktop_windows.h"
+
+#include "platform/async.h"
+#include "platform/errors.h"
+#include "vitrine/main/about_view_model.h"
+
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace vitrine {
+namespace {
+
+Q_LOGGING_CATEGORY(lcWindows, "vitrine.windows")
+
+// Makes the window of the component with the properties set before it completes, gives it
+// its owner and deletes it once it has closed.
+QQuickWindow* CreateWindow(QQmlEngine& engine, const char* address, QWindow* owner, const QVariantMap& properties)
+{
+    QQmlComponent component(&engine, QUrl(QString::fromLatin1(address)));
+    QObject* object = component.createWithInitialProperties(properties);
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (window == nullptr) {
+        delete object;
+        qCWarning(lcWindows).noquote() << "cannot make" << address << component.errorString();
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    if (owner != nullptr)
+        window->setTransientParent(owner);
+    // A window of ours is hidden only by closing it.
+    QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible)
+            window->deleteLater();
+    });
+    return window;
+}
+
+} // namespace
+
+DesktopWindows::DesktopWindows(QQmlEngine* engine)
+    : m_engine(engine)
+{
+}
+
+DesktopWindows* DesktopWindows::create(QQmlEngine* engine, QJSEngine*)
+{
+    return new DesktopWindows(engine); // owned by the engine
+}
+
+QQuickWindow* DesktopWindows::OpenAboutWindow(QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback)
+{
+    QQuickWindow* window = CreateWindow(engine, AboutWindowAddress, owner, {});
+    if (window == nullptr)
+        return nullptr;
+    if (auto* about = window->property("viewModel").value<AboutViewModel*>())
+        about->SetCloseCallback(std::move(closeCallback));
+    window->show();
+    return window;
+}
+
+QQuickWindow* DesktopWindows::OpenProtocolTraceWindow(
+    QQmlEngine& engine, QWindow* owner, ProtocolTraceViewModel* viewModel)
+{
+    platform::ThrowIfNull(viewModel, "viewModel");
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    QQuickWindow* window = CreateWindow(
+        engine, ProtocolTraceWindowAddress, owner, {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    if (window == nullptr) {
+        delete viewModel;
+        return nullptr;
+    }
+    // Detached by the window's own closing handler; deleted after the window, whose bindings
+    // still read it while it goes.
+    QObject::connect(window, &QObject::destroyed, viewModel, &QObject::deleteLater);
+    window->show();
+    return window;
+}
+
+QQuickWindow* DesktopWindows::OpenProtocolTraceWindow(
+    QQmlEngine& engine, QWindow* owner, std::shared_ptr<keel::ProtocolTraceBuffer> buffer)
+{
+    return OpenProtocolTraceWindow(engine, owner, new ProtocolTraceViewModel(std::move(buffer)));
+}
+
+QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCallback)
+{
+    if (m_engine.isNull())
+        return nullptr;
+    std::function<void()> callback;
+    if (closeCallback.isCallable()) {
+        callback = [closeCallback] {
+            const QJSValue result = QJSValue(closeCallback).call();
+            if (result.isError())
+                qCWarning(lcWindows).noquote() << "About window close callback failed:" << result.toString();
+        };
+    }
+    return OpenAboutWindow(*m_engine, owner, std::move(callback));
+}
+
+QQuickWindow* DesktopWindows::openProtocolTrace(QWindow* owner, ProtocolTraceViewModel* viewModel)
+{
+    if (m_engine.isNull() || viewModel == nullptr)
+        return nullptr;
+    try {
+        return OpenProtocolTraceWindow(*m_engine, owner, viewModel);
+    } catch (...) {
+        platform::ReportUnhandledException(
+            QStringLiteral("opening the protocol trace window"), std::current_exception());
+        return nullptr;
+    }
+}
+
+} // namespace vitrine

@@ -1,0 +1,65 @@
+#pragma once
+// Opens the application's separate desktop windows: the About window (modal over its owner)
+// and the protocol-trace window (not modal; one more each time). Each window is made when it
+// opens and deleted once it has closed. The main view calls, from QML:
+//
+//   DesktopWindows.openAbout(Window.window, () => root.viewModel.closeAbout())
+//   DesktopWindows.openProtocolTrace(Window.window, session.createProtocolTraceViewModel())
+//
+// or from C++ the static forms with its engine. Where the top level is not a desktop window
+// (a single-view device) the main view shows its notice instead and does not call these.
+
+#include "keel/terminal/protocol_trace_buffer.h"
+#include "vitrine/terminal/protocol_trace_view_model.h"
+
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace vitrine {
+
+class DesktopWindows : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static constexpr const char* AboutWindowAddress = "qrc:/qt/qml/Bridge/views/windows/AboutWindow.qml";
+    static constexpr const char* ProtocolTraceWindowAddress
+        = "qrc:/qt/qml/Bridge/views/windows/ProtocolTraceWindow.qml";
+
+    static DesktopWindows* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    // Shows the About window modal over the owner (may be null) without waiting for it; its
+    // Continue button closes it and then runs the callback (may be empty), its Close button
+    // only closes it. Null, with the reason logged, when the window cannot be made.
+    static QQuickWindow* OpenAboutWindow(QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback);
+    // Shows a trace window over the view model, which it takes over: closing the window
+    // detaches the view model, and both are deleted then. Null (the view model deleted) when
+    // the window cannot be made; a null view model is an ArgumentNullError.
+    static QQuickWindow* OpenProtocolTraceWindow(QQmlEngine& engine, QWindow* owner, ProtocolTraceViewModel* viewModel);
+    // The same over a new view model of the buffer.
+    static QQuickWindow* OpenProtocolTraceWindow(
+        QQmlEngine& engine, QWindow* owner, std::shared_ptr<keel::ProtocolTraceBuffer> buffer);
+
+    // The QML forms; a callback that is not a function is ignored, a null view model opens
+    // nothing. They never throw.
+    Q_INVOKABLE QQuickWindow* openAbout(QWindow* owner, const QJSValue& closeCallback = QJSValue());
+    Q_INVOKABLE QQuickWindow* openProtocolTrace(QWindow* owner, vitrine::ProtocolTraceViewModel* viewModel);
+
+private:
+    explicit DesktopWindows(QQmlEngine* engine);
+
+    QPointer<QQmlEngine> m_engine;
+};
+
+} // namespace vitrine
