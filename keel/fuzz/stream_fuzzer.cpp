@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes from the host through the client's Telnet negotiation and the 5250
 // data stream processor, as a session does, and checks on every record what must hold for
 // any input: only the data stream's own error comes out, the screen's readers work, the trace
-// describes the record, and the saved screen restores to the same screen.
+// describes the record, and the saved screen restores to the same screen. The same records
+// also go through an emulator, which an operator then works on: whatever fields the host
+// defined, editing and the answers to the host raise nothing and stay inside their records.
 
 #include "keel/terminal/code_page_catalog.h"
 #include "keel/terminal/data_stream_processor.h"
@@ -11,6 +13,7 @@
 #include "keel/terminal/save_screen_writer.h"
 #include "keel/terminal/telnet_errors.h"
 #include "keel/terminal/telnet_negotiator.h"
+#include "keel/terminal/terminal_emulator.h"
 
 #include <QLoggingCategory>
 
@@ -89,6 +92,53 @@ void ReadEverything(const ScreenBuffer& screen, qsizetype fieldLimit)
     }
 }
 
+void CheckOutbound(const OutboundRecord& record, ProtocolTraceBuffer& trace)
+{
+    if (!GdsHeader::TryParse(record.bytes))
+        Fail("an answer to the host has no record header");
+    for (const HiddenRange& range : record.hidden) {
+        if (range.offset < GdsHeader::Size || range.length < 1 || range.offset + range.length > record.bytes.size())
+            Fail("a hidden range lies outside its record");
+    }
+    (void)trace.Add(record).Text();
+}
+
+// The answers a session sends after the record, then an operator at the keyboard: a fixed
+// round of typing and editing keys wherever the host put the cursor and its fields, and Enter.
+void OperateEmulator(TerminalEmulator& emulator, ProtocolTraceBuffer& trace)
+{
+    OutboundRecord answer;
+    if (emulator.TryGetQueryReply(answer))
+        CheckOutbound(answer, trace);
+    if (emulator.TryGetSaveScreenResponse(answer))
+        CheckOutbound(answer, trace);
+    if (emulator.TryGetImmediateReadResponse(answer))
+        CheckOutbound(answer, trace);
+    if (emulator.KeyboardLocked())
+        return;
+    emulator.MoveToFirstInputField();
+    (void)emulator.TypeText(QStringLiteral("a1-"));
+    emulator.Tab();
+    emulator.ToggleInsertMode();
+    (void)emulator.TypeText(QStringLiteral("9Z"));
+    emulator.ToggleInsertMode();
+    (void)emulator.Backspace();
+    (void)emulator.DeleteChar();
+    (void)emulator.FieldMinus();
+    (void)emulator.Dup();
+    emulator.Backtab();
+    (void)emulator.TypeText(QStringLiteral("12345678901234567890"));
+    (void)emulator.FieldExit();
+    emulator.MoveCursor(-1);
+    (void)emulator.EraseToEndOfField();
+    (void)emulator.ReadScreenBlock(1, 1, emulator.Screen().Size().Rows(), emulator.Columns());
+    FieldCheckResult check;
+    if (emulator.TryBuildAidResponse(TerminalKey::Enter, answer, check))
+        CheckOutbound(answer, trace);
+    else if (check.IsOk())
+        Fail("an unlocked keyboard refused Enter without a failed check");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -114,8 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ScreenBuffer screen(ScreenSize::Standard(), CodePageCatalog::Get(37));
     DataStreamProcessor processor(screen);
     ProtocolTraceBuffer trace(4);
+    TerminalEmulator emulator(ScreenSize::Standard(), CodePageCatalog::Get(37));
     QByteArray record;
     while (negotiator.TryDequeueRecord(record)) {
+        try {
+            emulator.ProcessRecord(record);
+        } catch (const DataStreamException&) {
+        }
+        OperateEmulator(emulator, trace);
         const TraceEntry entry = trace.Add(TraceDirection::Inbound, record);
         (void)entry.Text();
         (void)entry.HexDump();

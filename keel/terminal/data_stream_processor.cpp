@@ -1,6 +1,7 @@
 #include "keel/terminal/data_stream_processor.h"
 
 #include "keel/terminal/gds_header.h"
+#include "platform/errors.h"
 
 #include <mutex>
 
@@ -73,12 +74,21 @@ void DataStreamProcessor::ApplyCommand(DataStreamReader& reader, uint8_t code, i
 // characters; Read Screen and Read Immediate carry none and are answered at once.
 void DataStreamProcessor::RequestRead(DataStreamReader& reader, DataStreamCommand command)
 {
-    using C = DataStreamCommand;
-    const bool immediate = command == C::ReadScreen || command == C::ReadImmediate;
-    if (!immediate) {
+    if (!IsImmediateRead(command)) {
         reader.ReadByte(); // control characters: the keyboard and MDT bits are the emulator's
         reader.ReadByte();
     }
+    SetPendingRead(command);
+}
+
+bool DataStreamProcessor::IsImmediateRead(DataStreamCommand command)
+{
+    return command == DataStreamCommand::ReadScreen || command == DataStreamCommand::ReadImmediate;
+}
+
+void DataStreamProcessor::SetPendingRead(DataStreamCommand command)
+{
+    using C = DataStreamCommand;
     // clang-format off
     switch (command) {
     case C::ReadInputFields: m_pendingRead = PendingReadKind::ReadInputFields; break;
@@ -87,7 +97,15 @@ void DataStreamProcessor::RequestRead(DataStreamReader& reader, DataStreamComman
     }
     // clang-format on
     m_pendingReadCommand = command;
-    m_pendingReadImmediate = immediate;
+    m_pendingReadImmediate = IsImmediateRead(command);
+}
+
+void DataStreamProcessor::ResumePendingRead(DataStreamCommand command)
+{
+    if (IsImmediateRead(command))
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("command"), HexByte(uint8_t(command)),
+            QStringLiteral("Only a read that waits for an attention key can be resumed."));
+    SetPendingRead(command);
 }
 
 bool DataStreamProcessor::TakeAlarm()

@@ -66,12 +66,18 @@ public:
     // Returns AlarmRequested and clears it.
     bool TakeAlarm();
     void ClearPendingRead();
+    // Makes a read that waits for an attention key (Read Input Fields, a Read MDT command)
+    // pending again, as the emulator does when it has answered an immediate read that came
+    // while that read was waiting. ArgumentOutOfRangeError for Read Screen or Read Immediate.
+    void ResumePendingRead(DataStreamCommand command);
     void ClearQueryRequest() { m_queryRequested = false; }
     void ClearSaveScreenRequest() { m_saveScreenRequested = false; }
 
 private:
     void ApplyCommand(DataStreamReader& reader, uint8_t code, int codeOffset);
     void RequestRead(DataStreamReader& reader, DataStreamCommand command);
+    void SetPendingRead(DataStreamCommand command);
+    static bool IsImmediateRead(DataStreamCommand command);
 
     // data_stream_commands.cpp
     void WriteToDisplay(DataStreamReader& reader);
