@@ -44,14 +44,14 @@ void TerminalEmulator::ProcessRecord(QByteArrayView record)
     // A record that asks for an immediate read replaces the read the host may have left
     // waiting (the emulator never leaves an immediate one pending); once the immediate read is
     // answered, that one waits again.
-    const std::optional<DataStreamCommand> waiting = m_processor.PendingReadCommand();
-    const auto resumeWaitingRead = [&] {
-        m_processor.ClearPendingRead();
-        if (waiting)
-            m_processor.ResumePendingRead(*waiting);
-    };
     {
         std::lock_guard guard(m_screen.Lock());
+        const std::optional<DataStreamCommand> waiting = m_processor.PendingReadCommand();
+        const auto resumeWaitingRead = [&] {
+            m_processor.ClearPendingRead();
+            if (waiting)
+                m_processor.ResumePendingRead(*waiting);
+        };
         try {
             m_processor.ProcessRecord(record);
         } catch (...) {

@@ -108,6 +108,12 @@ TEST(EmulatorRecords, EveryRecordForgetsTheTypedStateButAMalformedOneChangesNoSt
     EXPECT_TRUE(f.emulator.TypedFields().contains(field));
     EXPECT_TRUE(f.Screen().Lock().try_lock()) << "the screen lock is released";
     f.Screen().Lock().unlock();
+    // An immediate read before the fault is not answered, and the waiting read stays.
+    EXPECT_THROW(f.emulator.ProcessRecord(Record("0472 0499")), DataStreamException);
+    OutboundRecord answer;
+    EXPECT_FALSE(f.emulator.TryGetImmediateReadResponse(answer));
+    EXPECT_EQ(f.emulator.PendingRead(), PendingReadKind::ReadMdtFields);
+    EXPECT_FALSE(f.emulator.Processor().PendingReadImmediate());
 
     f.emulator.ProcessRecord(Record("0411 0000 11 1801 C1"));
     EXPECT_FALSE(f.emulator.AtFieldEnd());
