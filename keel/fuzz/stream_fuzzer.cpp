@@ -132,6 +132,7 @@ void OperateEmulator(TerminalEmulator& emulator, ProtocolTraceBuffer& trace)
     emulator.MoveCursor(-1);
     (void)emulator.EraseToEndOfField();
     (void)emulator.ReadScreenBlock(1, 1, emulator.Screen().Size().Rows(), emulator.Columns());
+    (void)emulator.FindScreenTokens();
     FieldCheckResult check;
     if (emulator.TryBuildAidResponse(TerminalKey::Enter, answer, check))
         CheckOutbound(answer, trace);

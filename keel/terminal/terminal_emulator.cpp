@@ -1,6 +1,7 @@
 #include "keel/terminal/terminal_emulator.h"
 
 #include "keel/terminal/code_page_catalog.h"
+#include "keel/terminal/screen_token_scanner.h"
 #include "platform/errors.h"
 
 #include <QStringList>
@@ -51,6 +52,11 @@ void TerminalEmulator::SetCursorPosition(int offset)
 {
     m_atFieldEnd = false;
     m_screen.SetCursor(offset);
+}
+
+QList<ScreenToken> TerminalEmulator::FindScreenTokens() const
+{
+    return ScreenTokenScanner::FindAll(m_screen);
 }
 
 void TerminalEmulator::Tab()

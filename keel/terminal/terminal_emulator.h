@@ -26,10 +26,12 @@
 #include "keel/terminal/field_check_result.h"
 #include "keel/terminal/outbound_record.h"
 #include "keel/terminal/screen_buffer.h"
+#include "keel/terminal/screen_token.h"
 #include "keel/terminal/terminal_key.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -81,6 +83,9 @@ public:
     void SetCursorPosition(int offset);
     // The field whose positions hold the cursor, or null.
     ScreenFieldPtr FieldAtCursor() const { return m_screen.FieldAt(CursorPosition()); }
+
+    // The function-key legends on the screen (ScreenTokenScanner::FindAll).
+    QList<ScreenToken> FindScreenTokens() const;
 
     PendingReadKind PendingRead() const { return m_processor.PendingRead(); }
     bool MessageWaiting() const { return m_processor.MessageWaiting(); }

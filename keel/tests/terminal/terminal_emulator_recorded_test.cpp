@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace keel;
 using namespace keel::testing;
 using namespace std::chrono_literals;
@@ -188,4 +190,12 @@ TEST(EmulatorLoopbackHost, SignsOnAfterAWrongPasswordAndRunsACommand)
     ASSERT_TRUE(display.Press(TerminalKey::Enter));
     EXPECT_TRUE(display.Row(24).contains(QStringLiteral("NOSUCHCMD"))) << display.Row(24).toStdString();
     EXPECT_EQ(e.Screen().FieldText(*e.FieldAtCursor()), QStringLiteral("NOSUCHCMD"));
+
+    // The legend F3=Exit names the key that signs off.
+    const QList<ScreenToken> legends = e.FindScreenTokens();
+    const auto exit
+        = std::find_if(legends.begin(), legends.end(), [](const ScreenToken& t) { return t.Text() == "Exit"; });
+    ASSERT_NE(exit, legends.end());
+    ASSERT_TRUE(display.Press(exit->Key()));
+    EXPECT_EQ(display.Row(1), QStringLiteral("Sign On"));
 }
