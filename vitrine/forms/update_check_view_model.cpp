@@ -3,17 +3,9 @@
 #include "keel/settings/update_check_options.h"
 #include "platform/errors.h"
 #include "vitrine/i18n/localization_service.h"
+#include "vitrine/shell/program_version.h"
 
 #include <QUrl>
-
-// Stamped by the build (vitrine/CMakeLists.txt): the project version, and the same with any
-// build metadata after a plus sign.
-#ifndef BRIDGE_NUMERIC_VERSION
-#define BRIDGE_NUMERIC_VERSION ""
-#endif
-#ifndef BRIDGE_INFORMATIONAL_VERSION
-#define BRIDGE_INFORMATIONAL_VERSION ""
-#endif
 
 namespace vitrine {
 namespace {
@@ -201,8 +193,7 @@ keel::VersionNumber UpdateCheckViewModel::ParseProgramVersion(const QString& inf
 
 keel::VersionNumber UpdateCheckViewModel::ReadProgramVersion()
 {
-    return ParseProgramVersion(QString::fromLatin1(BRIDGE_INFORMATIONAL_VERSION),
-                               QString::fromLatin1(BRIDGE_NUMERIC_VERSION));
+    return ParseProgramVersion(ProgramInformationalVersion(), ProgramNumericVersion());
 }
 
 AsyncCommand* UpdateCheckViewModel::CheckCommand()

@@ -5,6 +5,7 @@
 #include "platform/async.h"
 #include "vitrine/forms/update_check_view_model.h"
 #include "vitrine/i18n/localization_service.h"
+#include "vitrine/shell/program_version.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,26 +13,8 @@
 #include <QStringList>
 #include <QSysInfo>
 
-// Stamped by the build (vitrine/CMakeLists.txt), as for the update check.
-#ifndef BRIDGE_NUMERIC_VERSION
-#define BRIDGE_NUMERIC_VERSION ""
-#endif
-#ifndef BRIDGE_INFORMATIONAL_VERSION
-#define BRIDGE_INFORMATIONAL_VERSION ""
-#endif
-
 namespace vitrine {
 namespace {
-
-QString ProgramInformationalVersion()
-{
-    return QString::fromLatin1(BRIDGE_INFORMATIONAL_VERSION);
-}
-
-QString ProgramNumericVersion()
-{
-    return QString::fromLatin1(BRIDGE_NUMERIC_VERSION);
-}
 
 QString CodePagesText()
 {
