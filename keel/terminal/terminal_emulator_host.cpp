@@ -55,9 +55,12 @@ void TerminalEmulator::ProcessRecord(QByteArrayView record)
         try {
             m_processor.ProcessRecord(record);
         } catch (...) {
-            // A malformed record is not answered, whatever it asked for before the fault.
+            // A malformed record is not answered, whatever it asked for before the fault, now
+            // or with the next record.
             if (m_processor.PendingReadImmediate())
                 resumeWaitingRead();
+            m_processor.ClearQueryRequest();
+            m_processor.ClearSaveScreenRequest();
             throw;
         }
         m_typedFields.clear();

@@ -114,8 +114,12 @@ TEST(EmulatorRecords, EveryRecordForgetsTheTypedStateButAMalformedOneChangesNoSt
     EXPECT_FALSE(f.emulator.TryGetImmediateReadResponse(answer));
     EXPECT_EQ(f.emulator.PendingRead(), PendingReadKind::ReadMdtFields);
     EXPECT_FALSE(f.emulator.Processor().PendingReadImmediate());
+    // Nor a query or a save-screen request, not even after the next record.
+    EXPECT_THROW(f.emulator.ProcessRecord(Record("04F3 0005 D97000 0402 0499")), DataStreamException);
 
     f.emulator.ProcessRecord(Record("0411 0000 11 1801 C1"));
+    EXPECT_FALSE(f.emulator.TryGetQueryReply(answer));
+    EXPECT_FALSE(f.emulator.TryGetSaveScreenResponse(answer));
     EXPECT_FALSE(f.emulator.AtFieldEnd());
     EXPECT_TRUE(f.emulator.TypedFields().empty());
     EXPECT_EQ(f.emulator.CheckMandatoryFields(), FieldCheckResult::None());
