@@ -1,0 +1,297 @@
+#pragma once
+// The drawn terminal screen: one 5250 display of a session, painted cell by cell from the
+// emulator's screen, and the keyboard, pointer, clipboard and soft-keyboard input that goes
+// back into it. It has no child items and no text boxes.
+//
+//   TerminalControl {
+//       emulator: session.terminal            // keel::TerminalEmulator*, owned by the session
+//       screenVersion: session.screenVersion  // each change re-reads the screen
+//       keyCommand: session.sendKeyCommand    // executed with a keel::TerminalKey
+//       paletteName: root.paletteName
+//       notice: session.notice;  onNoticeChanged: session.notice = notice
+//       isInsertMode: session.isInsertMode;  onIsInsertModeChanged: session.isInsertMode = isInsertMode
+//       onScreenEdited: session.refreshStatus()
+//   }
+//
+// Layout (terminal_control.cpp): the font is fitted to the item so that the whole screen
+// shows, then multiplied by the user's zoom; a grid larger than the item pans instead.
+// Drawing (terminal_control_render.cpp): Render paints the item in QQuickPaintedItem::paint
+// and offscreen pictures in RenderToImage, so both show the same pixels. Input
+// (terminal_control_input.cpp): a key the key map knows is an attention key (sent through
+// keyCommand) or a local editing action on the emulator, and then types nothing; other keys
+// type their text. A tap on a function-key legend presses that key, other taps move the
+// cursor, a drag selects a block of cells or pans a zoomed screen.
+//
+// Everything runs on the UI thread. The emulator is read there; its screen lock keeps a
+// render consistent while a record is being applied.
+
+#include "keel/terminal/screen_token.h"
+#include "keel/terminal/terminal_emulator.h"
+#include "keel/terminal/terminal_key.h"
+#include "vitrine/terminal/terminal_emulator_metatype.h"
+#include "vitrine/terminal/terminal_key_map.h"
+#include "vitrine/terminal/terminal_palette.h"
+#include "vitrine/terminal/terminal_text_input_client.h"
+
+#include <QCoroTask>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <optional>
+
+class QPainter;
+
+namespace vitrine {
+
+class TerminalControl : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(keel::TerminalEmulator* emulator READ Emulator WRITE SetEmulator NOTIFY emulatorChanged)
+    // The name of a built-in TerminalPalette; an unknown name draws with the default.
+    Q_PROPERTY(QString paletteName READ PaletteName WRITE SetPaletteName NOTIFY paletteNameChanged)
+    Q_PROPERTY(int screenVersion READ ScreenVersion WRITE SetScreenVersion NOTIFY screenVersionChanged)
+    // A Command or AsyncCommand; executed with a keel::TerminalKey.
+    Q_PROPERTY(QObject* keyCommand READ KeyCommand WRITE SetKeyCommand NOTIFY keyCommandChanged)
+    Q_PROPERTY(QString notice READ Notice WRITE SetNotice NOTIFY noticeChanged)
+    Q_PROPERTY(bool isInsertMode READ IsInsertMode WRITE SetIsInsertMode NOTIFY isInsertModeChanged)
+    // 1 draws the guide ruler through the cursor; any other value none.
+    Q_PROPERTY(int guideMode READ GuideMode WRITE SetGuideMode NOTIFY guideModeChanged)
+    Q_PROPERTY(double zoom READ Zoom WRITE SetZoom NOTIFY zoomChanged)
+    Q_PROPERTY(double minimumFontSize READ MinimumFontSize WRITE SetMinimumFontSize NOTIFY minimumFontSizeChanged)
+    // Results of the last layout.
+    Q_PROPERTY(double fontSize READ FontSize NOTIFY layoutChanged)
+    Q_PROPERTY(bool isPanMode READ IsPanMode NOTIFY layoutChanged)
+    Q_PROPERTY(QPointF offset READ Offset NOTIFY layoutChanged)
+    Q_PROPERTY(bool hasSelection READ HasSelection NOTIFY selectionChanged)
+
+public:
+    // A cell of the screen, 1-based.
+    struct Cell {
+        int row = 0;
+        int column = 0;
+        bool operator==(const Cell&) const = default;
+    };
+
+    static constexpr std::chrono::milliseconds BlinkInterval {500};
+    static constexpr double MinimumZoom = 1.0;
+    static constexpr double MaximumZoom = 6.0;
+    // Zoom change per wheel notch with Control held.
+    static constexpr double ZoomStep = 0.25;
+    // Qt's angle delta of one wheel notch (eighths of a degree).
+    static constexpr double WheelNotch = 120.0;
+
+    // The notices the control writes; the typing results have one each (Ok clears the notice).
+    static constexpr const char* KeyboardLockedKey = "TerminalKeyboardLocked";
+    static constexpr const char* NotInputFieldKey = "TerminalNotInputField";
+    static constexpr const char* CharacterRejectedKey = "TerminalCharacterRejected";
+    static constexpr const char* FieldFullKey = "TerminalFieldFull";
+    static constexpr const char* InsertFullKey = "TerminalInsertFull";
+    static constexpr const char* NotInCodePageKey = "TerminalNotInCodePage";
+    static constexpr const char* NothingSelectedKey = "TerminalNothingSelected";
+    static constexpr const char* RowsCopiedKey = "TerminalRowsCopied"; // {0}: rows
+    static constexpr const char* ClipboardEmptyKey = "TerminalClipboardEmpty";
+    static constexpr const char* PasteRejectedKey = "TerminalPasteRejected"; // {0}: characters
+    static constexpr const char* PastedKey = "TerminalPasted";
+
+    explicit TerminalControl(QQuickItem* parent = nullptr);
+    ~TerminalControl() override;
+
+    // ---- bindable properties ----
+
+    keel::TerminalEmulator* Emulator() const { return m_emulator; }
+    void SetEmulator(keel::TerminalEmulator* emulator);
+    const TerminalPalette& Palette() const { return *m_palette; }
+    void SetPalette(const TerminalPalette& palette) { SetPaletteName(palette.Name()); }
+    const QString& PaletteName() const { return m_paletteName; }
+    void SetPaletteName(const QString& name);
+    int ScreenVersion() const { return m_screenVersion; }
+    void SetScreenVersion(int version);
+    QObject* KeyCommand() const { return m_keyCommand.data(); }
+    void SetKeyCommand(QObject* command);
+    const QString& Notice() const { return m_notice; }
+    void SetNotice(const QString& notice);
+    bool IsInsertMode() const { return m_isInsertMode; }
+    void SetIsInsertMode(bool on);
+    int GuideMode() const { return m_guideMode; }
+    void SetGuideMode(int mode);
+    double Zoom() const { return m_zoom; }
+    // As given; only the control's own changes (wheel) are clamped to 1.0-6.0.
+    void SetZoom(double zoom);
+    double MinimumFontSize() const { return m_minimumFontSize; }
+    void SetMinimumFontSize(double size);
+
+    // ---- layout ----
+
+    // The width and height of one cell at font size 1, measured once for the process.
+    static QSizeF UnitCellSize();
+    // The face every terminal control draws with, at no particular size.
+    static const QFont& BaseFont();
+    // The underline's thickness in pixels at a font size: size / 14 rounded half to even, at
+    // least 1.
+    static int UnderlineThickness(double fontSize);
+
+    double FontSize() const { return m_fontSize; }
+    bool IsPanMode() const { return m_isPanMode; }
+    QPointF Offset() const { return m_offset; }
+    double CellWidth() const { return m_cellWidth; }
+    double CellHeight() const { return m_cellHeight; }
+    // The top-left corner of cell (1, 1) in item coordinates.
+    QPointF Origin() const { return {m_originX, m_originY}; }
+
+    // Fits the grid to a width and height (the item's, on every layout).
+    void ArrangeGrid(double width, double height);
+    // The rectangle of a 1-based cell; empty before the first layout.
+    QRectF CellRect(int row, int column) const;
+    QRectF CursorRect() const;
+    // Zoom 1 and no pan offset.
+    Q_INVOKABLE void resetZoom() { ResetZoom(); }
+    void ResetZoom();
+    // Moves the pan offset by a pointer movement (the screen follows the pointer), then lays
+    // out again, which keeps the grid from leaving a gap at an edge.
+    void PanBy(QPointF delta);
+
+    // ---- drawing ----
+
+    // Paints the whole item: the same routine for the item and for offscreen pictures.
+    void Render(QPainter& painter);
+    // The item as a picture of its current size.
+    QImage RenderToImage(qreal devicePixelRatio = 1.0);
+    void paint(QPainter* painter) override;
+    // The legends found by the last render.
+    const QList<keel::ScreenToken>& Tokens() const { return m_tokens; }
+    bool IsCursorPhaseVisible() const { return m_cursorVisible; }
+
+    // ---- input ----
+
+    // The cell under a point in item coordinates, or none outside the grid.
+    std::optional<Cell> HitTest(QPointF point) const;
+    // Clears the notice, then executes the key command with the key when it can execute.
+    void SendAid(keel::TerminalKey key);
+    // Each returns whether the input was handled.
+    bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool OnTextInput(const QString& text);
+    bool OnPointerPressed(QPointF point);
+    void OnPointerMoved(QPointF point);
+    void OnPointerReleased();
+    bool OnPointerWheelChanged(double notches, Qt::KeyboardModifiers modifiers);
+
+    // The selected block as text, without the contents of non-display fields.
+    QCoro::Task<void> CopyAsync();
+    // The clipboard's text typed into the input fields, one line per field.
+    QCoro::Task<void> PasteAsync();
+    Q_INVOKABLE void copy();
+    Q_INVOKABLE void paste();
+    Q_INVOKABLE void selectAll() { SelectAll(); }
+    Q_INVOKABLE void clearSelection() { ClearSelection(); }
+    void SelectAll();
+    void ClearSelection();
+    std::optional<Cell> SelectionAnchor() const { return m_selectionAnchor; }
+    std::optional<Cell> SelectionEnd() const { return m_selectionEnd; }
+    bool HasSelection() const { return m_selectionAnchor && m_selectionEnd; }
+
+    TerminalTextInputClient& TextInputClient() { return m_textInputClient; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+Q_SIGNALS:
+    void emulatorChanged();
+    void paletteNameChanged();
+    void screenVersionChanged();
+    void keyCommandChanged();
+    void noticeChanged();
+    void isInsertModeChanged();
+    void guideModeChanged();
+    void zoomChanged();
+    void minimumFontSizeChanged();
+    void layoutChanged();
+    void selectionChanged();
+    // The control changed the screen or the cursor itself (typing, an editing key, a paste, a
+    // tap), so whatever mirrors the emulator's state should read it again.
+    void screenEdited();
+
+protected:
+    bool event(QEvent* event) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    // The font for one size on one paint device, with the letter spacing that makes every
+    // character advance exactly one cell.
+    struct RunFont {
+        QFont font;
+        double ascent = 0.0;
+        double size = -1.0;
+        double cellWidth = -1.0;
+        qreal dpi = -1.0;
+    };
+
+    void Relayout();
+    void ScrollCursorIntoView(int cursorOffset, double width, double height);
+    void DrawRow(QPainter& painter, const QList<keel::ScreenCell>& cells, int row, int columns, int cursorOffset);
+    void DrawRun(QPainter& painter, const QString& text, double x, double y, keel::DisplayAttribute attribute,
+        bool inverted, bool underline);
+    void DrawOverlays(QPainter& painter, bool focused);
+    const QFont& FontFor(QPainter& painter, double* ascent);
+
+    void ApplyAction(keel::TerminalEmulator& emulator, TerminalKeyAction action);
+    void SetNoticeFor(keel::EditResult result);
+    void AfterLocalEdit();
+    void SetSelection(std::optional<Cell> anchor, std::optional<Cell> end);
+    void RestartBlink();
+    void UpdateBlinkTimer();
+    void OnBlinkTick();
+    // Runs an input handler; an exception is reported, never let out of the event handler.
+    template <typename Handler> bool Guarded(const char* what, Handler&& handler);
+
+    // bindable
+    keel::TerminalEmulator* m_emulator = nullptr;
+    const TerminalPalette* m_palette;
+    QString m_paletteName;
+    int m_screenVersion = 0;
+    QPointer<QObject> m_keyCommand;
+    QString m_notice;
+    bool m_isInsertMode = false;
+    int m_guideMode = 0;
+    double m_zoom = 1.0;
+    double m_minimumFontSize = 0.0;
+
+    // state
+    QList<keel::ScreenToken> m_tokens;
+    QTimer m_blinkTimer;
+    TerminalTextInputClient m_textInputClient;
+    double m_cellWidth = 0.0;
+    double m_cellHeight = 0.0;
+    double m_originX = 0.0;
+    double m_originY = 0.0;
+    std::optional<Cell> m_selectionAnchor;
+    std::optional<Cell> m_selectionEnd;
+    bool m_pointerPressed = false;
+    std::optional<QPointF> m_panStart;
+    int m_lastCursorOffset = -1;
+    bool m_cursorVisible = true;
+    bool m_attachedToWindow = false;
+    QPointF m_offset;
+    bool m_isPanMode = false;
+    double m_fontSize = 14.0;
+    RunFont m_runFont;
+};
+
+} // namespace vitrine

@@ -1,0 +1,381 @@
+// The terminal control's layout and drawing: the font fitted to the space it is given, zoom,
+// panning and the minimum size; then pictures of the loopback host's sign-on and main menu
+// screens, checked pixel by pixel for the marks a user relies on (the cursor block, the
+// underlined input fields, reverse image, the legend outlines) and kept as test artifacts.
+
+#include "terminal_control_fixture.h"
+
+#include "keel/terminal/code_page_catalog.h"
+#include "testing/host5250/record_builder.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+
+using controltest::ArtifactPath;
+using controltest::ControlWindow;
+using controltest::LoopbackScreen;
+using keel::ScreenSize;
+using keel::TerminalEmulator;
+using vitrine::TerminalControl;
+using vitrine::TerminalPalette;
+using namespace std::chrono_literals;
+
+namespace {
+
+const keel::EbcdicCodec& Cp37()
+{
+    return keel::CodePageCatalog::Get(37);
+}
+
+QColor Green()
+{
+    return TerminalPalette::GreenPhosphor().Brush(keel::ScreenColor::Green).color();
+}
+
+QColor Background()
+{
+    return TerminalPalette::GreenPhosphor().BackgroundColor();
+}
+
+// A pixel inside a cell, clear of any glyph: one pixel in from its top-left corner.
+QPoint Corner(const TerminalControl& control, int row, int column, int inset = 1)
+{
+    const QRectF cell = control.CellRect(row, column);
+    return QPoint(int(std::ceil(cell.left())) + inset, int(std::ceil(cell.top())) + inset);
+}
+
+int Count(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int n = 0;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            n += image.pixelColor(x, y) == colour ? 1 : 0;
+    }
+    return n;
+}
+
+// Whether the cell shows an underline in the colour: the lowest rows at its middle.
+bool Underlined(const QImage& image, const TerminalControl& control, int row, int column, const QColor& colour)
+{
+    const QRectF cell = control.CellRect(row, column);
+    const int x = int(cell.center().x());
+    const int bottom = int(std::ceil(cell.bottom()));
+    return Count(image, QRect(x, bottom - 4, 1, 5), colour) > 0;
+}
+
+QRect Inner(const QRectF& rect, int inset)
+{
+    return rect.toAlignedRect().adjusted(inset, inset, -inset, -inset);
+}
+
+void Keep(const QImage& image, const char* name)
+{
+    EXPECT_TRUE(image.save(ArtifactPath(QString::fromLatin1(name)))) << name;
+}
+
+} // namespace
+
+// ---- layout ----
+
+TEST(TerminalControlLayout, FitsTheLargestHalfPointSizeAndCentresTheGrid)
+{
+    TerminalEmulator standard(ScreenSize::Standard(), Cp37());
+    TerminalEmulator wide(ScreenSize::Wide(), Cp37());
+    const QSizeF unit = TerminalControl::UnitCellSize();
+    ASSERT_GT(unit.width(), 0.3);
+    ASSERT_GT(unit.height(), unit.width());
+
+    struct Case {
+        TerminalEmulator* emulator;
+        double width;
+        double height;
+    };
+    const Case cases[] = {{&standard, 960, 480}, {&standard, 1277, 611}, {&wide, 960, 480}, {&standard, 333, 777}};
+    double standardSize = 0;
+    for (const Case& c : cases) {
+        TerminalControl control;
+        control.setSize(QSizeF(c.width, c.height));
+        control.SetEmulator(c.emulator);
+        const ScreenSize size = c.emulator->Screen().Size();
+        const double size0 = control.FontSize();
+        SCOPED_TRACE(testing::Message() << size.Columns() << " columns in " << c.width << "x" << c.height);
+        EXPECT_EQ(size0 * 2, std::floor(size0 * 2)) << "a half-point step";
+        const auto fits = [&](double fontSize) {
+            return size.Columns() * fontSize * unit.width() <= c.width
+                && size.Rows() * fontSize * unit.height() <= c.height;
+        };
+        EXPECT_TRUE(fits(size0));
+        EXPECT_FALSE(fits(size0 + 0.5)) << "not the largest size that fits";
+        EXPECT_FALSE(control.IsPanMode());
+        EXPECT_DOUBLE_EQ(control.CellWidth(), size0 * unit.width());
+
+        const QPointF origin = control.Origin();
+        EXPECT_EQ(origin.x(), std::floor(origin.x()));
+        EXPECT_EQ(origin.y(), std::floor(origin.y()));
+        const double rightGap = c.width - origin.x() - size.Columns() * control.CellWidth();
+        const double bottomGap = c.height - origin.y() - size.Rows() * control.CellHeight();
+        // Centred to the pixel: the gaps differ by what rounding the origin down leaves.
+        EXPECT_GE(rightGap - origin.x(), 0.0);
+        EXPECT_LT(rightGap - origin.x(), 2.0);
+        EXPECT_GE(bottomGap - origin.y(), 0.0);
+        EXPECT_LT(bottomGap - origin.y(), 2.0);
+        if (c.width == 960 && c.emulator == &standard)
+            standardSize = size0;
+        if (c.width == 960 && c.emulator == &wide) {
+            EXPECT_LT(size0, standardSize) << "27x132 needs a smaller font than 24x80 in the same space";
+        }
+    }
+}
+
+TEST(TerminalControlLayout, ZoomAndMinimumSizePanWithinTheEdges)
+{
+    TerminalEmulator emulator(ScreenSize::Standard(), Cp37());
+    const QSizeF unit = TerminalControl::UnitCellSize();
+    TerminalControl control;
+    control.setSize(QSizeF(960, 480));
+    control.SetEmulator(&emulator);
+
+    // Zoom 1.5 overflows: pan mode, the offset is the origin, and however far the grid is
+    // dragged it never leaves a gap at an edge.
+    control.SetZoom(1.5);
+    ASSERT_TRUE(control.IsPanMode());
+    const double gridWidth = 80 * control.CellWidth();
+    const double gridHeight = 24 * control.CellHeight();
+    EXPECT_GT(gridWidth, 961.0);
+    control.PanBy(QPointF(-100000, -100000));
+    EXPECT_DOUBLE_EQ(control.Offset().x(), 960 - gridWidth);
+    EXPECT_DOUBLE_EQ(control.Offset().y(), std::min(0.0, 480 - gridHeight));
+    EXPECT_EQ(control.Origin().x(), std::floor(control.Offset().x()));
+    EXPECT_GE(control.Origin().x() + gridWidth, 959.0);
+    control.PanBy(QPointF(100000, 100000));
+    EXPECT_EQ(control.Offset(), QPointF(0, 0));
+    control.PanBy(QPointF(-30.25, 0));
+    EXPECT_EQ(control.Offset(), QPointF(-30.25, 0));
+    EXPECT_EQ(control.Origin().x(), -31.0);
+
+    control.ResetZoom();
+    EXPECT_EQ(control.Zoom(), 1.0);
+    EXPECT_EQ(control.Offset(), QPointF(0, 0));
+    EXPECT_FALSE(control.IsPanMode());
+
+    // A grid wider than the item by a pixel or less stays fitted and centred, even at a
+    // negative origin; a little more and it pans.
+    control.SetMinimumFontSize(12);
+    struct Case {
+        double overflow;
+        bool panMode;
+    };
+    for (const Case c : {Case {0.5, false}, Case {1.0, false}, Case {1.5, true}}) {
+        const double width = 80 * 12 * unit.width() - c.overflow;
+        control.setSize(QSizeF(width, 1000));
+        SCOPED_TRACE(testing::Message() << "overflow " << c.overflow);
+        EXPECT_EQ(control.FontSize(), 12.0);
+        EXPECT_EQ(control.IsPanMode(), c.panMode);
+        if (!c.panMode) {
+            EXPECT_EQ(control.Origin().x(), std::floor(-c.overflow / 2));
+        }
+    }
+
+    // Too small for the minimum: the font stays at it and the screen pans.
+    control.setSize(QSizeF(300, 120));
+    EXPECT_EQ(control.FontSize(), 12.0);
+    EXPECT_TRUE(control.IsPanMode());
+    control.SetMinimumFontSize(0);
+    EXPECT_LT(control.FontSize(), 12.0);
+    EXPECT_FALSE(control.IsPanMode());
+}
+
+TEST(TerminalControlLayout, UnderlineThicknessRoundsHalvesToEven)
+{
+    const std::pair<double, int> cases[] = {{10, 1}, {14, 1}, {20.5, 1}, {21, 2}, {35, 2}, {42, 3}, {49, 4}, {1, 1}};
+    for (const auto& [fontSize, thickness] : cases)
+        EXPECT_EQ(TerminalControl::UnderlineThickness(fontSize), thickness) << fontSize;
+}
+
+// ---- drawing ----
+
+TEST(TerminalControlDrawing, WithoutAScreenOnlyTheBackgroundOfThePaletteShows)
+{
+    TerminalControl control;
+    control.setSize(QSizeF(200, 100));
+    EXPECT_EQ(control.PaletteName(), TerminalPalette::GreenPhosphor().Name()) << "the default palette";
+    for (const TerminalPalette* palette : TerminalPalette::All()) {
+        control.SetPalette(*palette);
+        const QImage image = control.RenderToImage();
+        EXPECT_EQ(Count(image, image.rect(), palette->BackgroundColor()), 200 * 100) << palette->Name().toStdString();
+    }
+    // A palette name this version does not know (an old settings file) draws with the default.
+    control.SetPaletteName(QStringLiteral("Sepia"));
+    EXPECT_EQ(&control.Palette(), &TerminalPalette::GreenPhosphor());
+    EXPECT_EQ(control.RenderToImage().pixelColor(5, 5), Background());
+}
+
+TEST(TerminalControlDrawing, SignOnScreenShowsTheCursorBlockAndTheUnderlinedFields)
+{
+    std::unique_ptr<TerminalEmulator> emulator = LoopbackScreen(QStringLiteral("signon"));
+    ASSERT_NE(emulator, nullptr);
+    ASSERT_EQ(emulator->Screen().RowText(1).trimmed(), QStringLiteral("Sign On"));
+    ControlWindow w;
+    TerminalControl& control = *w.control;
+    control.SetEmulator(emulator.get());
+    ASSERT_TRUE(control.hasActiveFocus());
+    ASSERT_EQ(emulator->CursorRow(), host5250::layout::UserRow);
+    ASSERT_EQ(emulator->CursorColumn(), host5250::layout::SignOnFieldColumn);
+
+    const QImage image = control.RenderToImage();
+    Keep(image, "signon.png");
+
+    // The focused cursor is a block in the colour of its field.
+    const int column = host5250::layout::SignOnFieldColumn;
+    EXPECT_EQ(image.pixelColor(Corner(control, 6, column)), Green());
+    EXPECT_EQ(image.pixelColor(Corner(control, 6, column + 1)), Background());
+
+    // Every input field is underlined over its whole length, the non-display password too,
+    // and nothing else on those rows is.
+    for (int row = host5250::layout::UserRow; row <= host5250::layout::LibraryRow; ++row) {
+        for (int c = column + 1; c < column + host5250::layout::SignOnFieldLength; ++c)
+            EXPECT_TRUE(Underlined(image, control, row, c, Green())) << "row " << row << " column " << c;
+        EXPECT_FALSE(Underlined(image, control, row, column + host5250::layout::SignOnFieldLength + 2, Green()));
+    }
+
+    // The title is drawn as text in high intensity (white), the labels in green.
+    const QColor white = TerminalPalette::GreenPhosphor().Brush(keel::ScreenColor::White).color();
+    const int title = int(emulator->Screen().RowText(1).indexOf(QStringLiteral("Sign On"))) + 1;
+    QRectF titleCells = control.CellRect(1, title);
+    titleCells.setWidth(7 * control.CellWidth());
+    EXPECT_GT(Count(image, titleCells.toAlignedRect(), white), 10);
+    QRectF label = control.CellRect(6, 17);
+    label.setWidth(4 * control.CellWidth());
+    EXPECT_GT(Count(image, label.toAlignedRect(), Green()), 10);
+    EXPECT_EQ(Count(image, label.toAlignedRect(), white), 0);
+
+    // The window shows what the offscreen picture shows: one routine, two targets.
+    const QImage shown = w.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), image.size());
+    EXPECT_TRUE(shown == image.convertToFormat(QImage::Format_RGB32)) << "the window differs from the picture";
+}
+
+TEST(TerminalControlDrawing, MainMenuShowsLegendOutlinesAndReverseImage)
+{
+    std::unique_ptr<TerminalEmulator> emulator = LoopbackScreen(QStringLiteral("main-menu"));
+    ASSERT_NE(emulator, nullptr);
+    ASSERT_TRUE(emulator->Screen().RowText(1).contains(QStringLiteral("IBM i Main Menu")));
+    // The menu has no reverse image; the host adds a message in it and a turquoise reverse
+    // field with column separators.
+    emulator->ProcessRecord(host5250::RecordBuilder()
+                                .WriteToDisplay()
+                                .SetBufferAddress(24, 1)
+                                .Attribute(host5250::attribute::Reverse)
+                                .Text(QStringLiteral("Reverse image message"))
+                                .Attribute(host5250::attribute::Normal)
+                                .SetBufferAddress(23, 40)
+                                .Attribute(0x31)
+                                .Text(QStringLiteral("COLUMNS"))
+                                .Attribute(host5250::attribute::Normal)
+                                .Build());
+    ControlWindow w;
+    TerminalControl& control = *w.control;
+    control.SetEmulator(emulator.get());
+    control.SetScreenVersion(1);
+    const QImage image = control.RenderToImage();
+    Keep(image, "main-menu.png");
+
+    // The legends found on the screen, each outlined by a dashed blue line.
+    ASSERT_FALSE(control.Tokens().isEmpty());
+    const keel::ScreenToken& f3 = control.Tokens().front();
+    EXPECT_EQ(f3.Key(), keel::TerminalKey::F3);
+    EXPECT_EQ(f3.Row(), 22);
+    EXPECT_EQ(f3.Column(), 2);
+    const QColor blue = TerminalPalette::GreenPhosphor().Brush(keel::ScreenColor::Blue).color();
+    for (const keel::ScreenToken& token : control.Tokens()) {
+        SCOPED_TRACE(token.ToString().toStdString());
+        QRectF cells = control.CellRect(token.Row(), token.Column());
+        cells.setWidth(token.Length() * control.CellWidth());
+        const int top = int(std::floor(cells.top()));
+        int dashedRow = -1;
+        for (int y = top - 1; y <= top + 1 && dashedRow < 0; ++y) {
+            if (Count(image, QRect(int(cells.left()) + 1, y, int(cells.width()) - 2, 1), blue) > 0)
+                dashedRow = y;
+        }
+        ASSERT_GE(dashedRow, 0) << "no outline along the top of the legend";
+        const int width = int(cells.width()) - 2;
+        const int blueOnEdge = Count(image, QRect(int(cells.left()) + 1, dashedRow, width, 1), blue);
+        EXPECT_LT(blueOnEdge, width) << "the outline is dashed";
+        EXPECT_EQ(Count(image, QRect(int(cells.left()), top - 3, int(cells.width()), 1), blue), 0);
+    }
+
+    // Reverse image: filled in the attribute's colour, characters in the background colour;
+    // the attribute position before it is drawn in the attribute before it.
+    QRectF message = control.CellRect(24, 2);
+    message.setWidth(21 * control.CellWidth());
+    EXPECT_EQ(image.pixelColor(Corner(control, 24, 3)), Green());
+    EXPECT_GT(Count(image, Inner(message, 2), Background()), 20) << "no characters in the reverse field";
+    EXPECT_EQ(image.pixelColor(Corner(control, 24, 1)), Background());
+    const QColor turquoise = TerminalPalette::GreenPhosphor().Brush(keel::ScreenColor::Turquoise).color();
+    // (Its attribute position at column 48 ends it in the attribute before: no gap.)
+    EXPECT_EQ(image.pixelColor(Corner(control, 23, 48, 2)), turquoise);
+    // Its column separators: a line in the background colour at each cell boundary.
+    const QRectF separated = control.CellRect(23, 43);
+    const int middle = int(separated.center().y());
+    EXPECT_GT(Count(image, QRect(int(std::floor(separated.left())) - 1, middle, 3, 1), Background()), 0);
+
+    // A selected block: white over it at a quarter, framed in white.
+    w.Drag(w.Centre(9, 30), w.Centre(11, 50));
+    ASSERT_TRUE(control.HasSelection());
+    const QImage selected = control.RenderToImage();
+    Keep(selected, "main-menu-selection.png");
+    const QColor veiled = selected.pixelColor(Corner(control, 10, 40));
+    const QColor white = TerminalPalette::GreenPhosphor().Brush(keel::ScreenColor::White).color();
+    EXPECT_GT(veiled.red(), Background().red());
+    EXPECT_LT(veiled.red(), white.red() / 2);
+    EXPECT_EQ(selected.pixelColor(Corner(control, 12, 40)), Background()) << "below the block";
+    const QRect frame = control.CellRect(9, 30).toAlignedRect();
+    EXPECT_GT(Count(selected, QRect(frame.left(), frame.top(), frame.width(), 2), white), frame.width() / 2);
+}
+
+TEST(TerminalControlDrawing, CursorBlinksWhileFocusedAndIsOutlinedWithoutFocusAndTheRulerFollowsIt)
+{
+    std::unique_ptr<TerminalEmulator> emulator = LoopbackScreen(QStringLiteral("main-menu"));
+    ASSERT_NE(emulator, nullptr);
+    ControlWindow w;
+    TerminalControl& control = *w.control;
+    control.SetEmulator(emulator.get());
+    const int row = emulator->CursorRow();
+    const int column = emulator->CursorColumn();
+    const QRectF cursor = control.CursorRect();
+    ASSERT_EQ(cursor, control.CellRect(row, column));
+    const QColor white = TerminalPalette::GreenPhosphor().Brush(keel::ScreenColor::White).color();
+
+    EXPECT_EQ(control.RenderToImage().pixelColor(Corner(control, row, column)), Green());
+    // The blink hides the block in its other phase; a key shows it again at once.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !control.IsCursorPhaseVisible(); }, 3s));
+    EXPECT_EQ(control.RenderToImage().pixelColor(Corner(control, row, column)), Background());
+    w.Key(Qt::Key_Right);
+    EXPECT_TRUE(control.IsCursorPhaseVisible());
+    w.Key(Qt::Key_Left);
+
+    // The ruler crosses the control through the cursor in mode 1 only.
+    const QPoint onRuler(3, int(std::floor(cursor.bottom())));
+    for (const int mode : {1, 2, 0}) {
+        control.SetGuideMode(mode);
+        const QColor seen = control.RenderToImage().pixelColor(onRuler);
+        EXPECT_EQ(seen != Background(), mode == 1) << "guide mode " << mode;
+        if (mode == 1) {
+            EXPECT_GT(seen.green(), seen.red()) << "a green ruler";
+        }
+    }
+
+    // Without the focus: no block, a white outline around the cursor cell.
+    auto* other = new QQuickItem(w.window.contentItem());
+    other->forceActiveFocus();
+    ASSERT_FALSE(control.hasActiveFocus());
+    const QImage unfocused = control.RenderToImage();
+    Keep(unfocused, "main-menu-unfocused.png");
+    EXPECT_EQ(unfocused.pixelColor(Corner(control, row, column, 2)), Background());
+    const QRect outline = cursor.toAlignedRect();
+    EXPECT_GT(
+        Count(unfocused, QRect(outline.left(), outline.top(), outline.width(), 2), white), int(cursor.width()) / 2);
+    delete other;
+}
