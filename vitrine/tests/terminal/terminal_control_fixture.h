@@ -66,7 +66,7 @@ inline std::unique_ptr<keel::TerminalEmulator> LoopbackScreen(const QString& sce
 
 // An input field of a screen built with the host's record builder; row and column of its
 // first data position.
-struct FieldSpec {
+struct FieldLayout {
     int row;
     int column;
     int length;
@@ -78,11 +78,11 @@ inline constexpr std::array<quint8, 2> FieldExitRequired {0x40, 0x40};
 
 // A 24x80 screen of the given underlined input fields that waits for input, the cursor on
 // the first field, as a host writes it.
-inline std::unique_ptr<keel::TerminalEmulator> BuiltScreen(const QList<FieldSpec>& fields)
+inline std::unique_ptr<keel::TerminalEmulator> BuiltScreen(const QList<FieldLayout>& fields)
 {
     host5250::RecordBuilder record;
     record.ClearUnit().WriteToDisplay(0x00, 0x18).SetBufferAddress(2, 2).Text(QStringLiteral("Test screen"));
-    for (const FieldSpec& f : fields)
+    for (const FieldLayout& f : fields)
         record.SetBufferAddress(f.row, f.column - 1).StartField(f.format, host5250::attribute::Underline, f.length);
     if (!fields.isEmpty())
         record.InsertCursor(fields.front().row, fields.front().column);

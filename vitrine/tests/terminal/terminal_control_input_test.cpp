@@ -21,7 +21,7 @@
 using controltest::BuiltScreen;
 using controltest::ControlWindow;
 using controltest::CursorOf;
-using controltest::FieldSpec;
+using controltest::FieldLayout;
 using controltest::FieldTextAt;
 using controltest::KeyRecorder;
 using controltest::LoopbackScreen;

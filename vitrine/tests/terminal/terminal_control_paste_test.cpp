@@ -13,7 +13,7 @@
 using controltest::BuiltScreen;
 using controltest::ControlWindow;
 using controltest::CursorOf;
-using controltest::FieldSpec;
+using controltest::FieldLayout;
 using controltest::FieldTextAt;
 using keel::TerminalEmulator;
 using vitrine::TerminalControl;
