@@ -45,6 +45,7 @@ function(bridge_add_test)
     BRIDGE_TEST_DATA_DIR="${T_DATA_DIR}"
     BRIDGE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   bridge_target_defaults(${T_NAME})
+  bridge_autogen_follows_sources(${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -52,4 +53,22 @@ function(bridge_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "${BRIDGE_TEST_ENVIRONMENT}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()
+
+# Sources are globbed, so a new header arrives without any CMake edit, and AUTOMOC does not
+# look at it until one of the files it already knows changes. When the source list differs
+# from the one of the last configure, the generator's stamp is removed so that it runs again.
+function(bridge_autogen_follows_sources target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources EXCLUDE REGEX "\\$<")
+  string(REPLACE ";" "\n" content "${sources}")
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL content)
+    file(WRITE ${list_file} "${content}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
