@@ -3,6 +3,7 @@
 // screens, checked pixel by pixel for the marks a user relies on (the cursor block, the
 // underlined input fields, reverse image, the legend outlines) and kept as test artifacts.
 
+#include "qml_harness.h"
 #include "terminal_control_fixture.h"
 
 #include "keel/terminal/code_page_catalog.h"
@@ -12,7 +13,6 @@
 
 #include <cmath>
 
-using controltest::ArtifactPath;
 using controltest::ControlWindow;
 using controltest::LoopbackScreen;
 using keel::ScreenSize;
@@ -72,7 +72,7 @@ QRect Inner(const QRectF& rect, int inset)
 
 void Keep(const QImage& image, const char* name)
 {
-    EXPECT_TRUE(image.save(ArtifactPath(QString::fromLatin1(name)))) << name;
+    EXPECT_TRUE(image.save(testsupport::ArtifactPath(QStringLiteral("terminal/") + QString::fromLatin1(name)))) << name;
 }
 
 } // namespace

@@ -161,12 +161,4 @@ public:
     vitrine::TerminalControl* control = nullptr;
 };
 
-// Pictures are kept in the build tree under test-artifacts/terminal/.
-inline QString ArtifactPath(const QString& fileName)
-{
-    const QString folder = QStringLiteral(BRIDGE_BINARY_DIR "/test-artifacts/terminal");
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + fileName;
-}
-
 } // namespace controltest

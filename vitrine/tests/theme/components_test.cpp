@@ -139,20 +139,20 @@ TEST(Components, EveryComponentInstantiatesWithoutWarnings)
 
 TEST(Components, GalleryRendersInBothVariantsWithoutWarnings)
 {
+    QmlHarness harness; // starts in the default theme
     AppThemes::Apply(2);
-    QmlHarness harness;
     QQuickItem* root = harness.Load(QString::fromUtf8(Gallery));
     ASSERT_NE(root, nullptr) << harness.TakeWarnings().join(QLatin1Char('\n')).toStdString();
 
     const QImage light = harness.Grab();
     ASSERT_FALSE(light.isNull());
-    light.save(testsupport::ArtifactPath(QStringLiteral("components-light.png")));
+    light.save(testsupport::ArtifactPath(QStringLiteral("theme/components-light.png")));
     EXPECT_EQ(light.pixelColor(4, 4).rgb(), QColor(0xEEF1F6).rgb());
 
     // The same items, recoloured in place.
     AppThemes::Apply(0);
     const QImage dark = harness.Grab();
-    dark.save(testsupport::ArtifactPath(QStringLiteral("components-dark.png")));
+    dark.save(testsupport::ArtifactPath(QStringLiteral("theme/components-dark.png")));
     EXPECT_EQ(dark.pixelColor(4, 4).rgb(), QColor(0x070C16).rgb());
 
     // Pointer over and press every interactive sample, so that each state's resources resolve.
@@ -166,7 +166,7 @@ TEST(Components, GalleryRendersInBothVariantsWithoutWarnings)
         harness.Grab();
         QTest::keyClick(&harness.Window(), Qt::Key_Escape);
     }
-    harness.Grab().save(testsupport::ArtifactPath(QStringLiteral("components-dark-poked.png")));
+    harness.Grab().save(testsupport::ArtifactPath(QStringLiteral("theme/components-dark-poked.png")));
     const QStringList warnings = harness.TakeWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     AppThemes::Apply(0);

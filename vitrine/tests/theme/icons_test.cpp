@@ -116,7 +116,7 @@ TEST(IconDictionary, EveryKeyShowsInQmlByItemAndByImageSource)
         })"));
     ASSERT_NE(sheet, nullptr) << harness.TakeWarnings().join(QLatin1Char('\n')).toStdString();
     const QImage picture = harness.Grab();
-    picture.save(testsupport::ArtifactPath(QStringLiteral("icons.png")));
+    picture.save(testsupport::ArtifactPath(QStringLiteral("theme/icons.png")));
     QList<QQuickItem*> images;
     CollectByName(sheet, QStringLiteral("byUrl"), images);
     EXPECT_EQ(images.size(), 90);

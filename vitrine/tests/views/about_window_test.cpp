@@ -1,7 +1,7 @@
 // The About window as a user meets it: offscreen, clicked through its pages, its details
 // copied to the clipboard and its links handed to the launcher, which a test handler replaces.
 
-#include "window_harness.h"
+#include "qml_harness.h"
 
 #include "vitrine/main/about_view_model.h"
 #include "vitrine/main/desktop_windows.h"
@@ -80,7 +80,7 @@ TEST(AboutWindow, ShowsItsSixLinesCopiesThemAndOpensItsLinksThroughTheLauncher)
     EXPECT_EQ(window->title(), AboutViewModel::Text(QStringLiteral("AboutWindowTitle")));
     EXPECT_TRUE(
         Require(*window, "aboutHeading")->property("text").toString().contains(AboutViewModel::ShortVersionText()));
-    WindowHarness::Screenshot(*window, QStringLiteral("about-window-overview.png"));
+    WindowHarness::Screenshot(*window, QStringLiteral("views/about-window-overview.png"));
 
     // The overview's button leads to the details, as the second tab does.
     EXPECT_EQ(CurrentPage(*window), 0);
@@ -111,7 +111,7 @@ TEST(AboutWindow, ShowsItsSixLinesCopiesThemAndOpensItsLinksThroughTheLauncher)
         EXPECT_EQ(lines[i + 1], items[i].Label() + QStringLiteral(": ") + items[i].Value());
     EXPECT_EQ(
         copy->property("text").toString(), AboutViewModel::Text(QString::fromLatin1(AboutViewModel::CopiedCaptionKey)));
-    WindowHarness::Screenshot(*window, QStringLiteral("about-window-details.png"));
+    WindowHarness::Screenshot(*window, QStringLiteral("views/about-window-details.png"));
 
     WindowHarness::Click(*Require(*window, "aboutTab2"));
     EXPECT_EQ(CurrentPage(*window), 2);
@@ -120,7 +120,7 @@ TEST(AboutWindow, ShowsItsSixLinesCopiesThemAndOpensItsLinksThroughTheLauncher)
     EXPECT_EQ(launcher.opened,
         (QStringList {AboutViewModel::DocumentationAddressText(), AboutViewModel::WebsiteAddressText(),
             AboutViewModel::IssuesAddressText(), AboutViewModel::LicenseAddressText()}));
-    WindowHarness::Screenshot(*window, QStringLiteral("about-window-links.png"));
+    WindowHarness::Screenshot(*window, QStringLiteral("views/about-window-links.png"));
 
     // Continue closes the window, then runs the opener's callback; the window goes.
     WindowHarness::Click(*Require(*window, "aboutContinue"));

@@ -2,7 +2,7 @@
 // follows records added on another thread, a click selects a record and shows its dump, and
 // closing the window stops the view model from following while the buffer records on.
 
-#include "window_harness.h"
+#include "qml_harness.h"
 
 #include "keel/terminal/gds_header.h"
 #include "keel/terminal/protocol_trace_buffer.h"
@@ -68,9 +68,9 @@ TEST(ProtocolTraceWindow, FollowsTheBufferShowsTheSelectedDumpAndDetachesWhenClo
     ASSERT_TRUE(testsupport::WaitUntil([&] { return list->property("count").toInt() == 6; }));
     EXPECT_EQ(list->property("currentIndex").toInt(), 0);
     EXPECT_EQ(dump->property("text").toString(), buffer->Snapshot().first().HexDump());
-    WindowHarness::Screenshot(*window, QStringLiteral("protocol-trace-window.png"));
+    WindowHarness::Screenshot(*window, QStringLiteral("views/protocol-trace-window.png"));
     vitrine::AppThemes::Apply(2);
-    WindowHarness::Screenshot(*window, QStringLiteral("protocol-trace-window-light.png"));
+    WindowHarness::Screenshot(*window, QStringLiteral("views/protocol-trace-window-light.png"));
     vitrine::AppThemes::Apply(0);
 
     // A click on the second row selects that record.

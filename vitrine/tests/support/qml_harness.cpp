@@ -1,11 +1,14 @@
-#include "window_harness.h"
+#include "qml_harness.h"
 
 #include "vitrine/shell/application.h"
 #include "vitrine/theme/app_themes.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
+#include <QQmlComponent>
+#include <QQmlError>
 #include <QTest>
 
 namespace testsupport {
@@ -15,7 +18,7 @@ QMutex recordLock;
 QStringList recorded;
 QtMessageHandler previousHandler = nullptr;
 
-void Record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void RecordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     // The offscreen platform says this of every window it shows; it is not about our code.
     const bool platformNoise = message.contains(QStringLiteral("does not support propagateSizeHints"));
@@ -46,7 +49,7 @@ WindowHarness::WindowHarness()
         QMutexLocker locker(&recordLock);
         recorded.clear();
     }
-    previousHandler = qInstallMessageHandler(Record);
+    previousHandler = qInstallMessageHandler(RecordMessage);
     m_engine = std::make_unique<QQmlEngine>();
     vitrine::RegisterQmlModule(*m_engine);
     // The application's default theme, so that pictures show what a user sees.
@@ -59,6 +62,12 @@ WindowHarness::~WindowHarness()
     m_engine.reset();
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
+}
+
+void WindowHarness::Record(const QString& message)
+{
+    QMutexLocker locker(&recordLock);
+    recorded << message;
 }
 
 QStringList WindowHarness::TakeWarnings()
@@ -90,13 +99,11 @@ void WindowHarness::Click(QQuickItem& item)
     QCoreApplication::processEvents();
 }
 
-QImage WindowHarness::Screenshot(QQuickWindow& window, const QString& fileName)
+QImage WindowHarness::Screenshot(QQuickWindow& window, const QString& relativePath)
 {
     QCoreApplication::processEvents();
     const QImage image = window.grabWindow();
-    const QString folder = QStringLiteral(BRIDGE_BINARY_DIR "/test-artifacts/views");
-    QDir().mkpath(folder);
-    image.save(folder + QLatin1Char('/') + fileName);
+    image.save(ArtifactPath(relativePath));
     return image;
 }
 
@@ -104,6 +111,56 @@ void WindowHarness::RunDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+QmlHarness::QmlHarness()
+{
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(900, 700);
+    m_window->show();
+}
+
+QmlHarness::~QmlHarness()
+{
+    for (QQuickItem* item : m_items)
+        delete item;
+    // One more frame lets the scene graph release the nodes of the deleted items.
+    m_window->grabWindow();
+    m_window.reset();
+}
+
+QQuickItem* QmlHarness::Load(const QString& qml)
+{
+    QQmlComponent component(&Engine());
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/test/Subject.qml")));
+    QObject* object = component.create();
+    if (object == nullptr) {
+        for (const QQmlError& error : component.errors())
+            Record(error.toString());
+        return nullptr;
+    }
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item == nullptr) {
+        delete object;
+        Record(QStringLiteral("root object is not an item"));
+        return nullptr;
+    }
+    item->setParentItem(m_window->contentItem());
+    m_items << item;
+    return item;
+}
+
+QImage QmlHarness::Grab()
+{
+    QCoreApplication::processEvents();
+    return m_window->grabWindow();
+}
+
+QString ArtifactPath(const QString& relativePath)
+{
+    const QString path = QStringLiteral(BRIDGE_BINARY_DIR "/test-artifacts/") + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
 }
 
 } // namespace testsupport
