@@ -1,0 +1,286 @@
+#pragma once
+// The view model of one terminal session tab. It owns the tab's TerminalSession while one is
+// connected, the session's protocol trace for the whole life of the tab, and the receive loop
+// that keeps the screen current. The terminal control draws `terminal` and sends attention
+// keys through `sendKeyCommand`; the root view model connects, disconnects and presses keys;
+// the main view binds the status line, the notice, the failure card and the connection details.
+//
+//   TerminalControl {
+//       emulator: session.terminal;  screenVersion: session.screenVersion
+//       keyCommand: session.sendKeyCommand;  paletteName: session.paletteName
+//       guideMode: session.guideMode
+//       notice: session.notice;  onNoticeChanged: session.notice = notice
+//       isInsertMode: session.isInsertMode;  onIsInsertModeChanged: session.isInsertMode = isInsertMode
+//       onScreenEdited: session.refreshStatus()
+//   }
+//
+// Life of a session (terminal_session_view_model.cpp): ConnectAsync closes the session held,
+// connects under a time limit and starts the receive loop, which reads one record at a time
+// and takes each screen change in (RefreshStatus, one ScreenVersion step per record) before
+// it reads the next. Each loop owns its session and its own cancellation and carries the
+// generation of the session it reads: a disconnect cancels the loop first, and whatever an
+// old loop, an old key send or a replaced connect attempt brings back late is dropped, so it
+// never lands on a newer session. The screen side (terminal_session_view_model_screen.cpp):
+// RefreshStatus, the command-line search and the screen report.
+//
+// Everything runs on the UI thread; the socket work is coroutines there. The owner (the
+// session tab) awaits DisposeAsync before it deletes the view model.
+
+#include "keel/terminal/connection_failure.h"
+#include "keel/terminal/connection_options.h"
+#include "keel/terminal/protocol_trace_buffer.h"
+#include "keel/terminal/screen_field.h"
+#include "keel/terminal/terminal_emulator.h"
+#include "keel/terminal/terminal_key.h"
+#include "keel/terminal/terminal_session.h"
+#include "platform/cancellation.h"
+#include "vitrine/shell/command.h"
+#include "vitrine/shell/elapsed_time_ticker.h"
+#include "vitrine/shell/view_model_base.h"
+#include "vitrine/terminal/protocol_trace_view_model.h"
+#include "vitrine/terminal/session_automation.h"
+#include "vitrine/terminal/terminal_alarm.h"
+#include "vitrine/terminal/terminal_emulator_metatype.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace vitrine {
+
+class TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the session tab.")
+    // Texts of the status bar and the connection details.
+    BRIDGE_READONLY_PROPERTY(QString, status, Status)
+    // A short notice over the terminal; the terminal control and the main view write it too.
+    BRIDGE_PROPERTY(QString, notice, Notice)
+    BRIDGE_READONLY_PROPERTY(QString, connectingText, ConnectingText)
+    BRIDGE_READONLY_PROPERTY(QString, elapsedText, ElapsedText)
+    // "host:port", host, user, device name, TLS flag and CCSID of the last connect attempt.
+    BRIDGE_READONLY_PROPERTY(QString, endpoint, Endpoint)
+    BRIDGE_READONLY_PROPERTY(QString, host, Host)
+    BRIDGE_READONLY_PROPERTY(QString, user, User)
+    BRIDGE_READONLY_PROPERTY(QString, deviceName, DeviceName)
+    BRIDGE_READONLY_PROPERTY(bool, useTls, UseTls, false)
+    BRIDGE_READONLY_PROPERTY(qint32, codePage, CodePage, 0)
+    // The emulator of the held session, or null; set after connecting, cleared by disconnecting.
+    Q_PROPERTY(keel::TerminalEmulator* terminal READ Terminal NOTIFY terminalChanged)
+    // One step after every screen change; the terminal control redraws when it moves.
+    BRIDGE_READONLY_PROPERTY(qint32, screenVersion, ScreenVersion, 0)
+    Q_PROPERTY(bool isConnected READ IsConnected NOTIFY isConnectedChanged)
+    BRIDGE_READONLY_PROPERTY(bool, isConnecting, IsConnecting, false)
+    // Connected, and the screen has a host command line.
+    BRIDGE_READONLY_PROPERTY(bool, hasCommandLine, HasCommandLine, false)
+    // Copies of the emulator's state, taken by RefreshStatus.
+    BRIDGE_READONLY_PROPERTY(bool, isKeyboardLocked, IsKeyboardLocked, true)
+    BRIDGE_READONLY_PROPERTY(bool, isMessageWaiting, IsMessageWaiting, false)
+    // The terminal control writes it after its local editing keys.
+    BRIDGE_PROPERTY(bool, isInsertMode, IsInsertMode, false)
+    BRIDGE_READONLY_PROPERTY(QString, cursorPositionText, CursorPositionText)
+    // The host's alarm is sounded; set by the root view model from the settings.
+    BRIDGE_PROPERTY(bool, isAlarmEnabled, IsAlarmEnabled, true)
+    // How the terminal control draws this session: the palette by name and the guide ruler
+    // (1 shows it); set by the root view model from the settings.
+    BRIDGE_PROPERTY(QString, paletteName, PaletteName)
+    BRIDGE_PROPERTY(qint32, guideMode, GuideMode, 0)
+    // The last failed connect attempt, translated; empty texts without one.
+    Q_PROPERTY(bool hasFailure READ HasFailure NOTIFY failureChanged)
+    Q_PROPERTY(QString failureTitle READ FailureTitle NOTIFY failureChanged)
+    Q_PROPERTY(QString failureDetail READ FailureDetail NOTIFY failureChanged)
+    Q_PROPERTY(QString failureHint READ FailureHint NOTIFY failureChanged)
+    Q_PROPERTY(QString failureTechnicalDetails READ FailureTechnicalDetails NOTIFY failureChanged)
+    Q_PROPERTY(vitrine::Command* cancelConnectCommand READ CancelConnectCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* dismissFailureCommand READ DismissFailureCommand CONSTANT)
+    // Executed with a keel::TerminalKey (or its number).
+    Q_PROPERTY(vitrine::AsyncCommand* sendKeyCommand READ SendKeyCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* sendAttentionCommand READ SendAttentionCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* sendAidOnlyCommand READ SendAidOnlyCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* resetKeyboardCommand READ ResetKeyboardCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* disconnectCommand READ DisconnectCommand CONSTANT)
+
+public:
+    static constexpr std::chrono::milliseconds ConnectLimit {45000};
+    // How long a key waits for the host: the first screen change within KeyWaitLimit, then
+    // until SettleWindow passes without a further one.
+    static constexpr std::chrono::milliseconds KeyWaitLimit {20000};
+    static constexpr std::chrono::milliseconds SettleWindow {250};
+    static constexpr int TraceCapacity = 500;
+
+    // Status texts.
+    static constexpr const char* NotConnectedKey = "TerminalNotConnected";
+    static constexpr const char* ConnectingKey = "TerminalConnecting"; // {0}: endpoint
+    static constexpr const char* ConnectingProgressKey = "TerminalConnectingProgress"; // {0}: endpoint
+    static constexpr const char* ConnectedKey = "TerminalConnected"; // {0}: elapsed time
+    static constexpr const char* CancelledKey = "TerminalConnectCancelled"; // {0}: elapsed time
+    static constexpr const char* FailedKey = "TerminalConnectFailed"; // {0}: the failure's title
+    static constexpr const char* ClosedByHostKey = "TerminalClosedByHost";
+    static constexpr const char* DataStreamErrorKey = "TerminalDataStreamError"; // {0}: message
+    static constexpr const char* ConnectionErrorKey = "TerminalConnectionError"; // {0}: message
+    static constexpr const char* DisconnectedKey = "TerminalDisconnected";
+    // Notices of the keys.
+    static constexpr const char* KeyboardLockedKey = "TerminalKeyboardLocked";
+    static constexpr const char* MandatoryEntryKey = "TerminalMandatoryEntry";
+    static constexpr const char* MandatoryEntryAtKey = "TerminalMandatoryEntryAt"; // {0}: row, {1}: column
+    static constexpr const char* FieldExitRequiredKey = "TerminalFieldExitRequired";
+    static constexpr const char* FieldExitRequiredAtKey = "TerminalFieldExitRequiredAt"; // {0}: row, {1}: column
+    static constexpr const char* KeyNotSentKey = "TerminalKeyNotSent";
+    static constexpr const char* AttentionSentKey = "TerminalAttentionSent";
+    static constexpr const char* AidOnlySentKey = "TerminalAidOnlySent";
+    // The message of the session-automation operations, which this version does not carry out.
+    static constexpr const char* AutomationNotAvailableKey = "SessionAutomationNotAvailable";
+
+    // A null alarm stays silent (SilentAlarm).
+    explicit TerminalSessionViewModel(std::shared_ptr<ITerminalAlarm> alarm = nullptr, QObject* parent = nullptr);
+    // Abandons what still runs; the owner awaits DisposeAsync first.
+    ~TerminalSessionViewModel() override;
+
+    keel::TerminalEmulator* Terminal() const { return m_terminal; }
+
+    bool IsConnected() const { return m_isConnected; }
+    // False also clears HasCommandLine.
+    void SetIsConnected(bool connected);
+
+    const std::optional<keel::ConnectionFailure>& Failure() const { return m_failure; }
+    void SetFailure(const std::optional<keel::ConnectionFailure>& failure);
+    bool HasFailure() const { return m_failure.has_value(); }
+    QString FailureTitle() const;
+    QString FailureDetail() const;
+    QString FailureHint() const;
+    QString FailureTechnicalDetails() const;
+
+    // The screen report stored when an automation step failed; null until then. Not notified.
+    const QString& LastScreenReport() const { return m_lastScreenReport; }
+    void SetLastScreenReport(const QString& report) { m_lastScreenReport = report; }
+
+    // Kept for the life of the view model, across sessions; shared with trace windows.
+    const std::shared_ptr<keel::ProtocolTraceBuffer>& TraceBuffer() const { return m_traceBuffer; }
+    // A trace window's view model over the buffer, owned by the caller (DesktopWindows takes it).
+    Q_INVOKABLE vitrine::ProtocolTraceViewModel* createProtocolTraceViewModel() const;
+
+    // The connect attempt's limit (ConnectLimit unless changed, e.g. by a test).
+    std::chrono::milliseconds ConnectLimitUsed() const { return m_connectLimit; }
+    void SetConnectLimit(std::chrono::milliseconds limit) { m_connectLimit = limit; }
+
+    // Closes the held session, then connects under the limit and starts the receive loop.
+    // Never fails: a failure becomes Failure and the status, a cancel the cancelled status.
+    // A later ConnectAsync replaces an attempt still running, which then ends silently.
+    QCoro::Task<void> ConnectAsync(keel::ConnectionOptions options);
+    void CancelConnect();
+    void DismissFailure();
+    // Cancels the receive loop, disposes the held session, shows the disconnected status.
+    QCoro::Task<void> DisconnectAsync();
+
+    // The keys. Without a session nothing happens. A refusal becomes the notice; a failure of
+    // the send itself (a broken connection) becomes the status and never leaves the call.
+    QCoro::Task<void> SendKeyAsync(keel::TerminalKey key);
+    QCoro::Task<void> SendAttentionAsync();
+    QCoro::Task<void> SendAidOnlyAsync();
+    void ResetKeyboard();
+
+    // Waits for the host's answer to a key pressed when ScreenVersion was versionBefore: true
+    // once a screen change has come (within KeyWaitLimit) and SettleWindow has passed without
+    // a further one, false when none came. Throws OperationCanceled when the token fires.
+    QCoro::Task<bool> WaitForHostAnswerAsync(qint32 versionBefore, platform::CancellationToken token);
+
+    // Re-reads the emulator after a screen change and steps ScreenVersion; also called after
+    // local editing keys.
+    void RefreshStatus();
+    Q_INVOKABLE void refreshStatus() { RefreshStatus(); }
+    // The host command line of the screen (the input field of at least 20 positions on the
+    // first row with the command prompt, else the lowest one near the bottom), or null.
+    keel::ScreenFieldPtr FindCommandLineField() const;
+    // The screen as text for a file or a failure report: size, rows, input fields, the rows of
+    // new source-editor lines. Non-display fields read as blanks. The not-connected text
+    // without a terminal.
+    QString BuildScreenReport() const;
+    Q_INVOKABLE QString buildScreenReport() const { return BuildScreenReport(); }
+    // "03 / 017": two-digit row and three-digit column, 1-based, in the current culture.
+    static QString FormatCursorPosition(int row, int column);
+
+    // Cancels everything, disposes the held session and waits for the receive loop and a
+    // running connect attempt to end. A second call does nothing.
+    QCoro::Task<void> DisposeAsync();
+
+    Command* CancelConnectCommand();
+    Command* DismissFailureCommand();
+    AsyncCommand* SendKeyCommand();
+    AsyncCommand* SendAttentionCommand();
+    AsyncCommand* SendAidOnlyCommand();
+    Command* ResetKeyboardCommand();
+    AsyncCommand* DisconnectCommand();
+
+    // Session automation: not carried out by this version; each operation fails with a
+    // NotSupportedError whose message is the translated not-available text.
+    QCoro::Task<void> PrepareSourceFileAsync(QString library, QString file, QString member, AutomationProgress progress,
+        platform::CancellationToken token) override;
+    QCoro::Task<bool> RunMemberCommandAsync(
+        QString library, QString file, QString member, platform::CancellationToken token) override;
+    QCoro::Task<FieldTextMatch> RemoveMemberAsync(
+        QString library, QString file, QString member, platform::CancellationToken token) override;
+    QCoro::Task<void> AddMemberAsync(QString library, QString file, QString member, QString sourceType, QString text,
+        platform::CancellationToken token) override;
+    QCoro::Task<QStringList> ReadSourceMemberAsync(QString library, QString file, QString member,
+        AutomationProgress progress, platform::CancellationToken token) override;
+    QCoro::Task<QStringList> WriteSourceMemberAsync(QString library, QString file, QString member, QString sourceType,
+        QStringList lines, QString text, AutomationProgress progress, platform::CancellationToken token) override;
+
+Q_SIGNALS:
+    void terminalChanged();
+    void isConnectedChanged();
+    void failureChanged();
+    // A connect attempt has ended, whatever its outcome (a replaced one too).
+    void connectAttemptEnded();
+
+private:
+    QCoro::Task<void> ReceiveLoopAsync(
+        std::shared_ptr<keel::TerminalSession> session, platform::CancellationToken token, quint64 generation);
+    // The held session is closed or broken: not connected, with the status; it stays held and
+    // its last screen stays shown.
+    void EndSession(const QString& status);
+    // A key send failed: the notice and the status say so (silent for a cancellation).
+    void ReportSendFailure(const std::exception_ptr& failure);
+    QString KeyNotice(const keel::AidSendResult& result) const;
+    QString FieldNotice(const char* positionalKey, const char* plainKey, const keel::ScreenFieldPtr& field) const;
+    bool IsCurrent(quint64 generation) const { return generation == m_generation; }
+    void SetTerminal(keel::TerminalEmulator* terminal);
+
+    class AttemptScope;
+
+    std::shared_ptr<ITerminalAlarm> m_alarm;
+    std::shared_ptr<keel::ProtocolTraceBuffer> m_traceBuffer;
+    std::unique_ptr<platform::CancellationSource> m_lifetime;
+    ElapsedTimeTicker m_ticker;
+    std::chrono::milliseconds m_connectLimit = ConnectLimit;
+    // The running connect attempt's own source (the user's cancel), or null.
+    std::shared_ptr<platform::CancellationSource> m_connectSource;
+    // Counts connect attempts; an attempt acts on the view model only while it is the last.
+    quint64 m_attempt = 0;
+    int m_runningAttempts = 0;
+    std::shared_ptr<keel::TerminalSession> m_session;
+    // Steps when a session is stored and when one is let go; what a loop, a key or a
+    // disconnect brings back late for another generation is dropped.
+    quint64 m_generation = 0;
+    std::unique_ptr<platform::CancellationSource> m_receiveSource;
+    std::optional<QCoro::Task<void>> m_receiveTask;
+    keel::TerminalEmulator* m_terminal = nullptr;
+    bool m_isConnected = false;
+    std::optional<keel::ConnectionFailure> m_failure;
+    QString m_lastScreenReport;
+    bool m_disposed = false;
+
+    Command* m_cancelConnectCommand = nullptr;
+    Command* m_dismissFailureCommand = nullptr;
+    AsyncCommand* m_sendKeyCommand = nullptr;
+    AsyncCommand* m_sendAttentionCommand = nullptr;
+    AsyncCommand* m_sendAidOnlyCommand = nullptr;
+    Command* m_resetKeyboardCommand = nullptr;
+    AsyncCommand* m_disconnectCommand = nullptr;
+};
+
+} // namespace vitrine
