@@ -10,10 +10,14 @@
 #include "testing/host5250/record_builder.h"
 #include "vitrine/shell/view_model_base.h"
 #include "vitrine/terminal/terminal_alarm.h"
+#include "vitrine/terminal/terminal_control.h"
+
+#include "qml_harness.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <testsupport/tasks.h>
@@ -168,6 +172,80 @@ TEST(TerminalSessionViewModel, ConnectsSignsOnAndFindsTheCommandLine)
     EXPECT_GE(trace->Entries()->rowCount(), 4);
     EXPECT_EQ(&trace->Buffer(), vm.TraceBuffer().get());
     Dispose(vm);
+}
+
+// The terminal control bound as the main view binds it: the user types on the sign-on screen
+// and presses Enter through the control, and the view model's state follows.
+TEST(TerminalSessionViewModel, DrivesTheTerminalControlThroughItsBindings)
+{
+    testsupport::QmlHarness harness;
+    // The control comes with the session: QML's null does not convert to an emulator pointer.
+    QQuickItem* root = harness.Load(QStringLiteral(R"(
+import QtQuick
+import Bridge
+Item {
+    width: 900; height: 700
+    property TerminalSessionViewModel session: null
+    Loader {
+        anchors.fill: parent
+        active: session !== null
+        sourceComponent: TerminalControl {
+            objectName: "terminal"
+            emulator: session.terminal
+            screenVersion: session.screenVersion
+            keyCommand: session.sendKeyCommand
+            paletteName: session.paletteName
+            guideMode: session.guideMode
+            notice: session.notice
+            onNoticeChanged: session.notice = notice
+            isInsertMode: session.isInsertMode
+            onIsInsertModeChanged: session.isInsertMode = isInsertMode
+            onScreenEdited: session.refreshStatus()
+        }
+    }
+})"));
+    ASSERT_NE(root, nullptr) << harness.TakeWarnings().join(u'\n').toStdString();
+    LoopbackHost host(QStringLiteral("signon"));
+    TerminalSessionViewModel vm;
+    vm.SetGuideMode(1);
+    root->setProperty("session", QVariant::fromValue(&vm));
+    ASSERT_TRUE(testsupport::WindowHarness::Exposed(harness.Window()));
+    auto* control = qobject_cast<vitrine::TerminalControl*>(
+        testsupport::WindowHarness::Find(harness.Window(), QStringLiteral("terminal")));
+    ASSERT_NE(control, nullptr);
+    Connect(vm, host.Options());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsKeyboardLocked(); }));
+    EXPECT_EQ(control->Emulator(), vm.Terminal());
+    EXPECT_EQ(control->ScreenVersion(), vm.ScreenVersion());
+    EXPECT_EQ(control->KeyCommand(), vm.SendKeyCommand());
+    EXPECT_EQ(control->PaletteName(), vitrine::TerminalPalette::GreenPhosphor().Name());
+    EXPECT_EQ(control->GuideMode(), 1);
+
+    control->forceActiveFocus();
+    for (const char* c = "testusr"; *c; ++c)
+        QTest::keyClick(&harness.Window(), *c);
+    EXPECT_EQ(vm.CursorPositionText(), QStringLiteral("06 / 060")) << "the control's edits reach the status";
+    QTest::keyClick(&harness.Window(), Qt::Key_Insert);
+    EXPECT_TRUE(vm.IsInsertMode());
+    QTest::keyClick(&harness.Window(), Qt::Key_Tab);
+    for (const char* c = "testpsw"; *c; ++c)
+        QTest::keyClick(&harness.Window(), *c);
+    QTest::keyClick(&harness.Window(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(vm, 1).endsWith(QStringLiteral("IBM i Main Menu")); }))
+        << Row(vm, 1).toStdString();
+    EXPECT_EQ(control->ScreenVersion(), vm.ScreenVersion());
+    EXPECT_EQ(vm.Notice(), QString());
+
+    // A key on the locked keyboard: the view model's notice reaches the control.
+    vm.Terminal()->SetKeyboardLocked(true);
+    QTest::keyClick(&harness.Window(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.Notice().isEmpty(); }));
+    EXPECT_EQ(control->Notice(), vm.Notice());
+
+    Dispose(vm);
+    EXPECT_EQ(control->Emulator(), nullptr);
+    const QStringList warnings = harness.TakeWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 // Three records in one segment are three screen changes, each taken in before the next
