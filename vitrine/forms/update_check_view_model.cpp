@@ -22,18 +22,20 @@ bool IsHttpsAddress(const QString& text)
 
 } // namespace
 
-UpdateCheckViewModel::UpdateCheckViewModel(std::shared_ptr<keel::SettingsStore> store,
+UpdateCheckViewModel::UpdateCheckViewModel(std::shared_ptr<SettingsService> settings,
                                            std::shared_ptr<keel::UpdateChecker> checker,
                                            std::optional<keel::VersionNumber> programVersion, QObject* parent)
     : ViewModelBase(parent)
-    , m_store(store ? std::move(store) : std::make_shared<keel::SettingsStore>())
-    , m_settings(m_store->Load())
+    , m_settings(settings ? std::move(settings) : std::make_shared<SettingsService>())
+    , m_shownCheckAtStartup(Settings().CheckForUpdatesAtStartup())
+    , m_shownSkippedVersion(Settings().SkippedVersion())
     , m_checker(checker ? std::move(checker)
-                        : std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions::FromSettings(m_settings)))
+                        : std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions::FromSettings(Settings())))
     , m_currentVersion(programVersion ? std::move(*programVersion) : ReadProgramVersion())
 {
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
             &UpdateCheckViewModel::offerChanged);
+    connect(m_settings.get(), &SettingsService::changed, this, &UpdateCheckViewModel::OnSettingsChanged);
 }
 
 UpdateCheckViewModel::~UpdateCheckViewModel()
@@ -63,7 +65,7 @@ bool UpdateCheckViewModel::HasUpdate() const
 {
     if (!m_lastResult || !m_lastResult->IsUpdateAvailable())
         return false;
-    return IsRequired() || LatestVersionText() != m_settings.SkippedVersion();
+    return IsRequired() || LatestVersionText() != Settings().SkippedVersion();
 }
 
 QString UpdateCheckViewModel::UpdateText() const
@@ -150,18 +152,21 @@ void UpdateCheckViewModel::SetLastResult(const keel::UpdateCheckResult& result)
     Q_EMIT offerChanged();
 }
 
-void UpdateCheckViewModel::ChangeSettings(const std::function<keel::AppSettings(const keel::AppSettings&)>& change)
+void UpdateCheckViewModel::ChangeSettings(const SettingsService::ChangeFunction& change)
 {
-    // Other panels save the same file; start from what is stored so their values survive.
-    const bool checkAtStartup = CheckAtStartup();
-    m_settings = change(m_store->Load());
-    if (CheckAtStartup() != checkAtStartup)
-        Q_EMIT checkAtStartupChanged();
     try {
-        m_store->Save(m_settings);
+        m_settings->Change(change);
     } catch (const platform::IoError& e) {
         SetStatus(FormatText(QString::fromLatin1(SettingsSaveFailedKey), e.Message()));
     }
+}
+
+void UpdateCheckViewModel::OnSettingsChanged()
+{
+    if (SetField(m_shownCheckAtStartup, Settings().CheckForUpdatesAtStartup()))
+        Q_EMIT checkAtStartupChanged();
+    if (SetField(m_shownSkippedVersion, Settings().SkippedVersion()))
+        Q_EMIT offerChanged();
 }
 
 void UpdateCheckViewModel::SetCheckAtStartup(bool flag)
@@ -174,9 +179,9 @@ void UpdateCheckViewModel::SkipVersion()
     if (!m_lastResult || !m_lastResult->IsUpdateAvailable() || IsRequired())
         return;
     const QString skipped = LatestVersionText();
+    // The offer goes with the change of the record (OnSettingsChanged).
     ChangeSettings([&skipped](const keel::AppSettings& s) { return s.WithSkippedVersion(skipped); });
     SetIsOpen(false);
-    Q_EMIT offerChanged();
 }
 
 keel::VersionNumber UpdateCheckViewModel::ParseProgramVersion(const QString& informational, const QString& numeric)

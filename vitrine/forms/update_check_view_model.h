@@ -2,15 +2,17 @@
 // The update panel: runs the signed-manifest check once at start-up when the settings allow
 // it and whenever the user asks, shows the outcome, offers the release's links and lets the
 // user skip an offered version (never a required one). One instance for the application;
-// the root view model starts CheckAtStartupAsync without awaiting it.
+// the root view model starts CheckAtStartupAsync without awaiting it. Its two settings (the
+// start-up switch and the skipped version) are changed through the application's shared
+// settings service.
 
 #include "keel/settings/app_settings.h"
-#include "keel/settings/settings_store.h"
 #include "keel/settings/update_check_result.h"
 #include "keel/settings/update_checker.h"
 #include "keel/settings/version_number.h"
 #include "platform/cancellation.h"
 #include "vitrine/shell/command.h"
+#include "vitrine/shell/settings_service.h"
 #include "vitrine/shell/view_model_base.h"
 
 #include <QCoroTask>
@@ -51,10 +53,10 @@ public:
     // The version of a build that stamps none.
     static constexpr const char* FallbackVersionText = "1.0.0";
 
-    // Without a store: one at the default location. Without a checker: one with the
-    // built-in manifest address and the key of the settings (the built-in key unless the
-    // settings name another). Without a version: ReadProgramVersion().
-    explicit UpdateCheckViewModel(std::shared_ptr<keel::SettingsStore> store = nullptr,
+    // Without a settings service: one of its own on the default file. Without a checker: one
+    // with the built-in manifest address and the key of the settings (the built-in key unless
+    // the settings name another). Without a version: ReadProgramVersion().
+    explicit UpdateCheckViewModel(std::shared_ptr<SettingsService> settings = nullptr,
                                   std::shared_ptr<keel::UpdateChecker> checker = nullptr,
                                   std::optional<keel::VersionNumber> programVersion = std::nullopt,
                                   QObject* parent = nullptr);
@@ -65,7 +67,7 @@ public:
     QString CurrentVersionText() const;
     const std::optional<keel::UpdateCheckResult>& LastResult() const { return m_lastResult; }
     bool HasResult() const { return m_lastResult.has_value(); }
-    const keel::AppSettings& Settings() const { return m_settings; }
+    const keel::AppSettings& Settings() const { return m_settings->Current(); }
 
     // An update is offered: available or required, and (unless required) not the skipped version.
     bool HasUpdate() const;
@@ -73,7 +75,7 @@ public:
     QString UpdateText() const;
     QString LatestVersionText() const;
     bool HasResultLink() const { return !GetResultLink().isEmpty(); }
-    bool CheckAtStartup() const { return m_settings.CheckForUpdatesAtStartup(); }
+    bool CheckAtStartup() const { return Settings().CheckForUpdatesAtStartup(); }
 
     // Checks when the settings allow a check at start-up; shows only an offered update. Ends
     // quietly when the token fires.
@@ -113,11 +115,14 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> RunCheckAsync(bool manual, platform::CancellationToken token);
     void SetLastResult(const keel::UpdateCheckResult& result);
-    // Applies the change to the stored record, keeps it and saves it.
-    void ChangeSettings(const std::function<keel::AppSettings(const keel::AppSettings&)>& change);
+    // Changes the shared record; a failed save is told in Status.
+    void ChangeSettings(const SettingsService::ChangeFunction& change);
+    // The record changed, here or elsewhere: tells what follows from the two values it shows.
+    void OnSettingsChanged();
 
-    std::shared_ptr<keel::SettingsStore> m_store;
-    keel::AppSettings m_settings;
+    std::shared_ptr<SettingsService> m_settings;
+    bool m_shownCheckAtStartup;
+    QString m_shownSkippedVersion;
     std::shared_ptr<keel::UpdateChecker> m_checker;
     keel::VersionNumber m_currentVersion;
     std::optional<keel::UpdateCheckResult> m_lastResult;

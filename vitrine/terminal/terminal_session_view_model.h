@@ -142,6 +142,10 @@ public:
 
     keel::TerminalEmulator* Terminal() const { return m_terminal; }
 
+    // The status line as the root view model writes it when it refuses or explains an action
+    // on this session (an incomplete connection form, a panel that needs a connection).
+    void ShowStatus(const QString& text) { SetStatus(text); }
+
     bool IsConnected() const { return m_isConnected; }
     // False also clears HasCommandLine.
     void SetIsConnected(bool connected);

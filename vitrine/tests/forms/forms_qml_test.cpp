@@ -55,7 +55,9 @@ TEST(FormsQmlTest, AViewBindsThePropertiesListsAndCommands)
                     keel::ConnectionProfile().WithName(QStringLiteral("beta")).WithHost(QStringLiteral("b.example")).WithCcsid(500)});
     vitrine::ProfileFormViewModel form(store);
     vitrine::UpdateCheckViewModel update(
-        std::make_shared<keel::SettingsStore>(QDir(dir.path()).filePath(QStringLiteral("app-settings.json"))), nullptr,
+        std::make_shared<vitrine::SettingsService>(
+            std::make_shared<keel::SettingsStore>(QDir(dir.path()).filePath(QStringLiteral("app-settings.json")))),
+        nullptr,
         keel::VersionNumber({2, 5}));
 
     QQmlApplicationEngine engine;

@@ -23,6 +23,7 @@
 
 using keel::AppSettings;
 using keel::SettingsStore;
+using vitrine::SettingsService;
 using keel::UpdateChecker;
 using keel::UpdateCheckOptions;
 using keel::UpdateStatus;
@@ -73,9 +74,16 @@ protected:
         return std::make_shared<UpdateChecker>(UpdateCheckOptions(m_server.Url(QStringLiteral("/stable/manifest.txt")),
                                                                   m_key.PublicKeyPem(), std::chrono::seconds(10)));
     }
+    // A new settings service on the test's file, as a new run of the application has; the
+    // last one made is m_settings.
+    std::shared_ptr<SettingsService> NewSettings()
+    {
+        m_settings = std::make_shared<SettingsService>(std::make_shared<SettingsStore>(SettingsPath()));
+        return m_settings;
+    }
     std::unique_ptr<UpdateCheckViewModel> MakePanel(const char* version = "1.0.0")
     {
-        return std::make_unique<UpdateCheckViewModel>(std::make_shared<SettingsStore>(SettingsPath()), Checker(), V(version));
+        return std::make_unique<UpdateCheckViewModel>(NewSettings(), Checker(), V(version));
     }
 
     void Serve(const QByteArray& manifest) { m_server.SetResponse({200, m_key.Token(manifest).toLatin1()}); }
@@ -87,6 +95,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::shared_ptr<SettingsService> m_settings;
     testsigning::SigningKey m_key;
     HttpResponder m_server;
 };
@@ -146,13 +155,13 @@ TEST_F(UpdateCheckTest, AnUnconfiguredOrUnreachableServerIsToldOnlyWhenAsked)
     };
     for (const auto& c : cases) {
         auto checker = std::make_shared<UpdateChecker>(c.options);
-        UpdateCheckViewModel manual(std::make_shared<SettingsStore>(SettingsPath()), checker, V("1.0.0"));
+        UpdateCheckViewModel manual(NewSettings(), checker, V("1.0.0"));
         CheckNow(manual);
         ASSERT_TRUE(manual.LastResult()) << c.name;
         EXPECT_EQ(manual.LastResult()->Status(), UpdateStatus::NotAvailable) << c.name;
         EXPECT_EQ(manual.Status(), ViewModelBase::Text(QString::fromLatin1(c.key))) << c.name;
 
-        UpdateCheckViewModel atStartup(std::make_shared<SettingsStore>(SettingsPath()), checker, V("1.0.0"));
+        UpdateCheckViewModel atStartup(NewSettings(), checker, V("1.0.0"));
         CheckAtStartup(atStartup);
         ASSERT_TRUE(atStartup.LastResult()) << c.name;
         EXPECT_EQ(atStartup.Status(), QStringLiteral("")) << c.name << ": a start-up failure stays quiet";
@@ -200,7 +209,7 @@ TEST_F(UpdateCheckTest, ASkippedVersionIsNotOfferedAgainButANewerOneIs)
     CheckNow(*panel);
     ASSERT_TRUE(panel->HasUpdate());
     // Another panel saves its own setting meanwhile; skipping must not undo it.
-    Seed(Stored().WithTransferLibrary(QStringLiteral("QGPL")));
+    m_settings->Change([](const AppSettings& s) { return s.WithTransferLibrary(QStringLiteral("QGPL")); });
 
     QSignalSpy offers(panel.get(), &UpdateCheckViewModel::offerChanged);
     panel->SkipCommand()->Execute();
@@ -255,6 +264,10 @@ TEST_F(UpdateCheckTest, TheStartUpSwitchIsSavedAndAFailedSaveIsTold)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(Stored().CheckForUpdatesAtStartup());
     EXPECT_EQ(panel->Status(), QStringLiteral(""));
+    // Another owner of the shared record switches it back: the panel shows it.
+    m_settings->Change([](const AppSettings& s) { return s.WithCheckForUpdatesAtStartup(true); });
+    EXPECT_TRUE(panel->CheckAtStartup());
+    EXPECT_EQ(changed.count(), 2);
 
     // A settings path below a plain file cannot be written.
     const QString blocker = QDir(m_dir.path()).filePath(QStringLiteral("blocker"));
@@ -262,7 +275,9 @@ TEST_F(UpdateCheckTest, TheStartUpSwitchIsSavedAndAFailedSaveIsTold)
         QFile file(blocker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    UpdateCheckViewModel stuck(std::make_shared<SettingsStore>(blocker + QStringLiteral("/app-settings.json")), Checker(), V("1.0.0"));
+    UpdateCheckViewModel stuck(
+        std::make_shared<SettingsService>(std::make_shared<SettingsStore>(blocker + QStringLiteral("/app-settings.json"))),
+        Checker(), V("1.0.0"));
     stuck.SetCheckAtStartup(false);
     EXPECT_FALSE(stuck.CheckAtStartup()) << "the choice holds for this run";
     EXPECT_TRUE(stuck.Status().startsWith(
@@ -371,7 +386,7 @@ TEST_F(UpdateCheckTest, TheProgramVersionDropsBuildMetadata)
         const VersionNumber version = UpdateCheckViewModel::ParseProgramVersion(QString::fromLatin1(c.informational),
                                                                                 QString::fromLatin1(c.numeric));
         EXPECT_EQ(version, V(c.version)) << c.informational;
-        UpdateCheckViewModel panel(std::make_shared<SettingsStore>(SettingsPath()), Checker(), version);
+        UpdateCheckViewModel panel(NewSettings(), Checker(), version);
         EXPECT_EQ(panel.CurrentVersionText(), QString::fromLatin1(c.text)) << c.informational;
         EXPECT_EQ(panel.property("currentVersionText").toString(), QString::fromLatin1(c.text));
     }
@@ -381,7 +396,7 @@ TEST_F(UpdateCheckTest, TheProgramVersionDropsBuildMetadata)
     const VersionNumber built = UpdateCheckViewModel::ReadProgramVersion();
     EXPECT_GE(built.Components().size(), 3u);
     EXPECT_NE(built, V("0.0.0"));
-    EXPECT_EQ(UpdateCheckViewModel(std::make_shared<SettingsStore>(SettingsPath()), Checker()).CurrentVersion(), built);
+    EXPECT_EQ(UpdateCheckViewModel(NewSettings(), Checker()).CurrentVersion(), built);
 }
 
 } // namespace

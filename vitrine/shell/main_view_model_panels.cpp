@@ -1,0 +1,236 @@
+// The root view model's panel flags, the rules that decide whether a guarded panel opens, and
+// the on-screen key bar.
+
+#include "vitrine/shell/main_view_model.h"
+
+#include "keel/backup/library_backup_service.h"
+#include "ledger/data_feature_switches.h"
+
+#include <QPointer>
+
+namespace vitrine {
+
+// --- Flags ----------------------------------------------------------------------------------
+
+void MainViewModel::SetPanelFlag(bool& flag, bool value, FlagSignal signal)
+{
+    if (!SetField(flag, value))
+        return;
+    Q_EMIT(this->*signal)();
+    UpdateAnyPanelOpen();
+}
+
+bool MainViewModel::IsAnyPanelOpen() const
+{
+    return m_isSplashVisible || m_isConnectionPanelOpen || m_isAiSettingsOpen || m_isSourceGeneratorOpen
+        || m_isLibraryBackupOpen || m_isFileTransferOpen || m_isHostExportOpen || m_isDataAccessOpen
+        || m_isMemberAnalysisOpen || m_isFileAnalysisOpen || m_isKeyBindingHelpOpen
+        || (m_updateCheck != nullptr && m_updateCheck->IsOpen());
+}
+
+void MainViewModel::UpdateAnyPanelOpen()
+{
+    if (SetField(m_shownAnyPanelOpen, IsAnyPanelOpen()))
+        Q_EMIT isAnyPanelOpenChanged();
+}
+
+void MainViewModel::SetIsConnectionPanelOpen(bool open)
+{
+    SetPanelFlag(m_isConnectionPanelOpen, open, &MainViewModel::isConnectionPanelOpenChanged);
+}
+
+void MainViewModel::SetIsAiSettingsOpen(bool open)
+{
+    SetPanelFlag(m_isAiSettingsOpen, open, &MainViewModel::isAiSettingsOpenChanged);
+}
+
+void MainViewModel::SetIsSourceGeneratorOpen(bool open)
+{
+    SetPanelFlag(m_isSourceGeneratorOpen, open, &MainViewModel::isSourceGeneratorOpenChanged);
+}
+
+void MainViewModel::SetIsLibraryBackupOpen(bool open)
+{
+    SetPanelFlag(m_isLibraryBackupOpen, open, &MainViewModel::isLibraryBackupOpenChanged);
+}
+
+void MainViewModel::SetIsFileTransferOpen(bool open)
+{
+    SetPanelFlag(m_isFileTransferOpen, open, &MainViewModel::isFileTransferOpenChanged);
+}
+
+void MainViewModel::SetIsHostExportOpen(bool open)
+{
+    SetPanelFlag(m_isHostExportOpen, open, &MainViewModel::isHostExportOpenChanged);
+}
+
+void MainViewModel::SetIsDataAccessOpen(bool open)
+{
+    SetPanelFlag(m_isDataAccessOpen, open, &MainViewModel::isDataAccessOpenChanged);
+}
+
+void MainViewModel::SetIsMemberAnalysisOpen(bool open)
+{
+    SetPanelFlag(m_isMemberAnalysisOpen, open, &MainViewModel::isMemberAnalysisOpenChanged);
+}
+
+void MainViewModel::SetIsFileAnalysisOpen(bool open)
+{
+    SetPanelFlag(m_isFileAnalysisOpen, open, &MainViewModel::isFileAnalysisOpenChanged);
+}
+
+void MainViewModel::SetIsKeyBindingHelpOpen(bool open)
+{
+    SetPanelFlag(m_isKeyBindingHelpOpen, open, &MainViewModel::isKeyBindingHelpOpenChanged);
+}
+
+// --- Opening rules --------------------------------------------------------------------------
+// A panel whose view model this version does not have never opens: its overlay would show
+// nothing. Each rule below starts with that check, so that the panel's own issue only has to
+// supply the view model.
+
+void MainViewModel::OpenAiSettings()
+{
+    if (AiSettings() == nullptr)
+        return;
+    SetIsAiSettingsOpen(true);
+}
+
+void MainViewModel::OpenMemberAnalysis()
+{
+    // Needs a verified AI service (which opens the AI settings instead), then a connection.
+    if (CurrentMemberAnalysis() == nullptr || AiSettings() == nullptr)
+        return;
+    TerminalSessionViewModel* terminal = CurrentTerminal();
+    if (!terminal->IsConnected()) {
+        terminal->ShowStatus(Text(QString::fromLatin1(MemberAnalysisNeedsConnectionKey)));
+        SetIsConnectionPanelOpen(true);
+        return;
+    }
+    SetIsMemberAnalysisOpen(true);
+}
+
+void MainViewModel::OpenFileAnalysis()
+{
+    // Needs a verified AI service, as the member analysis does; no connection.
+    if (FileAnalysis() == nullptr || AiSettings() == nullptr)
+        return;
+    SetIsFileAnalysisOpen(true);
+}
+
+void MainViewModel::OpenSourceGenerator()
+{
+    if (CurrentSourceGenerator() == nullptr)
+        return;
+    TerminalSessionViewModel* terminal = CurrentTerminal();
+    if (!terminal->HasCommandLine()) {
+        terminal->SetNotice(Text(QString::fromLatin1(SourceGeneratorNeedsCommandLineKey)));
+        return;
+    }
+    SetIsSourceGeneratorOpen(true);
+}
+
+void MainViewModel::OpenLibraryBackup()
+{
+    if (!IsLibraryBackupAvailable() || CurrentLibraryBackup() == nullptr)
+        return;
+    SetIsLibraryBackupOpen(true);
+}
+
+void MainViewModel::OpenFileTransfer(bool upload)
+{
+    Q_UNUSED(upload); // the direction the panel's form is cleared for
+    if (CurrentFileTransfer() == nullptr)
+        return;
+    SetIsFileTransferOpen(true);
+}
+
+void MainViewModel::OpenHostExport()
+{
+    if (CurrentHostExport() == nullptr)
+        return;
+    SetIsHostExportOpen(true);
+}
+
+void MainViewModel::OpenDataAccess()
+{
+    if (!IsDataAccessAvailable() || DataAccess() == nullptr)
+        return;
+    SetIsDataAccessOpen(true);
+}
+
+bool MainViewModel::IsLibraryBackupAvailable()
+{
+    return keel::LibraryBackupService::IsAvailable();
+}
+
+bool MainViewModel::IsDataAccessAvailable()
+{
+    return ledger::DataFeatureSwitches::Current().DataAccess();
+}
+
+// --- Key bar --------------------------------------------------------------------------------
+
+QVariantList MainViewModel::UpperKeyBarButtonValues()
+{
+    return KeyBarButtons::ToVariants(KeyBarButtons::Upper());
+}
+
+QVariantList MainViewModel::FunctionKeyBarButtonValues()
+{
+    return KeyBarButtons::ToVariants(KeyBarButtons::FunctionKeys());
+}
+
+QVariantList MainViewModel::LowerKeyBarButtonValues()
+{
+    return KeyBarButtons::ToVariants(KeyBarButtons::Lower());
+}
+
+QCoro::Task<void> MainViewModel::ExecuteKeyBarButtonAsync(std::optional<KeyBarButton> button)
+{
+    if (!button || m_selectedSession == nullptr)
+        co_return;
+    // The sends report their own refusals and failures on the terminal's status line.
+    QPointer<TerminalSessionViewModel> terminal = m_selectedSession->Terminal();
+    switch (button->Kind()) {
+    case KeyBarButtonKind::AttentionKey:
+        co_await terminal->SendKeyAsync(button->Key());
+        co_return;
+    case KeyBarButtonKind::Reset:
+        terminal->ResetKeyboard();
+        co_return;
+    case KeyBarButtonKind::Attention:
+        co_await terminal->SendAttentionAsync();
+        co_return;
+    case KeyBarButtonKind::AidOnly:
+        co_await terminal->SendAidOnlyAsync();
+        co_return;
+    default:
+        break;
+    }
+
+    keel::TerminalEmulator* emulator = terminal->Terminal();
+    if (emulator == nullptr)
+        co_return; // never connected: there is no screen to edit
+    // The editing results (a field that refuses) are not reported: the screen shows them.
+    switch (button->Kind()) {
+    case KeyBarButtonKind::FieldExit:         emulator->FieldExit(); break;
+    case KeyBarButtonKind::FieldPlus:         emulator->FieldPlus(); break;
+    case KeyBarButtonKind::FieldMinus:        emulator->FieldMinus(); break;
+    case KeyBarButtonKind::Dup:               emulator->Dup(); break;
+    case KeyBarButtonKind::Insert:            emulator->ToggleInsertMode(); break;
+    case KeyBarButtonKind::Delete:            emulator->DeleteChar(); break;
+    case KeyBarButtonKind::EraseToEndOfField: emulator->EraseToEndOfField(); break;
+    case KeyBarButtonKind::Tab:               emulator->Tab(); break;
+    case KeyBarButtonKind::Backtab:           emulator->Backtab(); break;
+    case KeyBarButtonKind::Home:              emulator->MoveToFirstInputField(); break;
+    case KeyBarButtonKind::CursorLeft:        emulator->MoveCursor(-1); break;
+    case KeyBarButtonKind::CursorRight:       emulator->MoveCursor(1); break;
+    case KeyBarButtonKind::CursorUp:          emulator->MoveCursor(-emulator->Columns()); break;
+    case KeyBarButtonKind::CursorDown:        emulator->MoveCursor(emulator->Columns()); break;
+    default:                                  co_return; // not a kind of button
+    }
+    terminal->RefreshStatus();
+}
+
+} // namespace vitrine

@@ -1,0 +1,57 @@
+#include "vitrine/shell/session_tab.h"
+
+#include "platform/errors.h"
+
+namespace vitrine {
+
+SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal, QObject* parent)
+    : ViewModelBase(parent)
+    , m_terminal(terminal)
+{
+    if (terminal == nullptr)
+        throw platform::ArgumentNullError(QStringLiteral("terminal"));
+    terminal->setParent(this);
+    m_shownConnected = terminal->IsConnected();
+    SetTitle(title);
+    m_connectedWatch = connect(terminal, &TerminalSessionViewModel::isConnectedChanged, this, &SessionTab::OnTerminalChanged);
+    m_hostWatch = connect(terminal, &TerminalSessionViewModel::hostChanged, this, &SessionTab::OnTerminalChanged);
+}
+
+SessionTab::~SessionTab() = default;
+
+void SessionTab::SetTitle(const QString& title)
+{
+    if (!SetField(m_title, title))
+        return;
+    Q_EMIT titleChanged();
+    OnTerminalChanged();
+}
+
+QString SessionTab::DisplayName() const
+{
+    return m_terminal->IsConnected() && !m_terminal->Host().isEmpty() ? m_terminal->Host() : m_title;
+}
+
+void SessionTab::SetIsSelected(bool selected)
+{
+    if (SetField(m_isSelected, selected))
+        Q_EMIT isSelectedChanged();
+}
+
+void SessionTab::OnTerminalChanged()
+{
+    // Both follow the terminal; each tells only a real change.
+    if (SetField(m_shownDisplayName, DisplayName()))
+        Q_EMIT displayNameChanged();
+    if (SetField(m_shownConnected, m_terminal->IsConnected()))
+        Q_EMIT isConnectedChanged();
+}
+
+QCoro::Task<void> SessionTab::DisposeAsync()
+{
+    disconnect(m_connectedWatch);
+    disconnect(m_hostWatch);
+    return m_terminal->DisposeAsync();
+}
+
+} // namespace vitrine

@@ -1,0 +1,86 @@
+#pragma once
+// One open terminal session together with the tool panels that work on its host. The tab
+// gives the session its title and the text of its tab, relays the session's connection
+// changes and disposes the session when it closes. The root view model creates tabs
+// (MainViewModel::CreateSessionTab) and keeps exactly one of them selected.
+//
+// The tool panels of later versions (member analysis, file transfer, host export, source
+// generator, library backup, data-model workspace, agent panel) have no view model yet:
+// their slots are null, and the root view model's commands for them do nothing.
+//
+// Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
+
+#include "vitrine/shell/view_model_base.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
+
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace vitrine {
+
+class SessionTab : public ViewModelBase {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the root view model.")
+    Q_PROPERTY(vitrine::TerminalSessionViewModel* terminal READ Terminal CONSTANT)
+    // Null in this version (see above).
+    Q_PROPERTY(QObject* memberAnalysis READ MemberAnalysis CONSTANT)
+    Q_PROPERTY(QObject* fileTransfer READ FileTransfer CONSTANT)
+    Q_PROPERTY(QObject* hostExport READ HostExport CONSTANT)
+    Q_PROPERTY(QObject* sourceGenerator READ SourceGenerator CONSTANT)
+    Q_PROPERTY(QObject* libraryBackup READ LibraryBackup CONSTANT)
+    Q_PROPERTY(QObject* workspace READ Workspace CONSTANT)
+    Q_PROPERTY(QObject* agentPanel READ AgentPanel CONSTANT)
+    Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY titleChanged)
+    // The connected host's name, else the title.
+    Q_PROPERTY(QString displayName READ DisplayName NOTIFY displayNameChanged)
+    Q_PROPERTY(bool isConnected READ IsConnected NOTIFY isConnectedChanged)
+    // Set only by the root view model.
+    Q_PROPERTY(bool isSelected READ IsSelected WRITE SetIsSelected NOTIFY isSelectedChanged)
+
+public:
+    // The tab takes the terminal over (as its child). A null terminal is an ArgumentNullError.
+    SessionTab(const QString& title, TerminalSessionViewModel* terminal, QObject* parent = nullptr);
+    ~SessionTab() override;
+
+    TerminalSessionViewModel* Terminal() const { return m_terminal; }
+    QObject* MemberAnalysis() const { return nullptr; }
+    QObject* FileTransfer() const { return nullptr; }
+    QObject* HostExport() const { return nullptr; }
+    QObject* SourceGenerator() const { return nullptr; }
+    QObject* LibraryBackup() const { return nullptr; }
+    QObject* Workspace() const { return nullptr; }
+    QObject* AgentPanel() const { return nullptr; }
+
+    const QString& Title() const { return m_title; }
+    void SetTitle(const QString& title);
+    QString DisplayName() const;
+    bool IsConnected() const { return m_terminal->IsConnected(); }
+    bool IsSelected() const { return m_isSelected; }
+    void SetIsSelected(bool selected);
+
+    // Stops following the terminal, then disposes it (its session and connection). A second
+    // call does nothing more.
+    QCoro::Task<void> DisposeAsync();
+
+Q_SIGNALS:
+    void titleChanged();
+    void displayNameChanged();
+    void isConnectedChanged();
+    void isSelectedChanged();
+
+private:
+    void OnTerminalChanged();
+
+    TerminalSessionViewModel* m_terminal;
+    QString m_title;
+    QString m_shownDisplayName;
+    bool m_shownConnected = false;
+    bool m_isSelected = false;
+    QMetaObject::Connection m_connectedWatch;
+    QMetaObject::Connection m_hostWatch;
+};
+
+} // namespace vitrine

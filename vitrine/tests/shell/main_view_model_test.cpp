@@ -1,0 +1,674 @@
+// The root view model on the real settings and profile files of the private XDG folder: a
+// fresh start, saved preferences applied, each preference change written once, the tab rules,
+// damaged files at start, the shared settings record, and the key bar signed on to the
+// loopback host through the root's own connect.
+
+#include "vitrine/shell/main_view_model.h"
+
+#include "file_write_counter.h"
+
+#include "keel/settings/profile_store.h"
+#include "keel/settings/settings_store.h"
+#include "keel/settings/update_checker.h"
+#include "keel/tests/terminal/telnet_test_support.h"
+#include "ledger/data_feature_switches.h"
+#include "platform/errors.h"
+#include "platform/folders.h"
+#include "testing/host5250/record_builder.h"
+#include "vitrine/i18n/localization_service.h"
+#include "vitrine/shell/window_title.h"
+#include "vitrine/terminal/key_binding_catalog.h"
+#include "vitrine/theme/app_themes.h"
+
+#include "qml_harness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+#include <testsupport/tasks.h>
+
+#include <functional>
+#include <memory>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+using keel::AppSettings;
+using keel::ProfileStore;
+using keel::SettingsStore;
+using keel::TerminalKey;
+using telnettest::LoopbackHost;
+using vitrine::KeyBarButton;
+using vitrine::KeyBarButtonKind;
+using vitrine::MainViewModel;
+using vitrine::SessionTab;
+using vitrine::SettingsService;
+using vitrine::TerminalPalette;
+using vitrine::TerminalSessionViewModel;
+using vitrine::ViewModelBase;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString Text(const char* key)
+{
+    return ViewModelBase::Text(QString::fromLatin1(key));
+}
+
+QString TabTitle(int number)
+{
+    return ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::SessionTitleKey), qint32(number));
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString Row(const TerminalSessionViewModel& terminal, int row)
+{
+    return terminal.Terminal() ? terminal.Terminal()->Screen().RowText(row).trimmed() : QStringLiteral("<no terminal>");
+}
+
+// The first button of the bar with that kind (and key, for attention keys).
+KeyBarButton FindButton(const QList<KeyBarButton>& bar, KeyBarButtonKind kind, TerminalKey key = TerminalKey(0))
+{
+    for (const KeyBarButton& button : bar) {
+        if (button.Kind() == kind && button.Key() == key)
+            return button;
+    }
+    ADD_FAILURE() << "no such button";
+    return {};
+}
+
+class MainViewModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Every test starts as a fresh installation, whatever ran before in this process.
+        QDir(platform::ApplicationDataFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(platform::ApplicationDataFolder()));
+    }
+
+    void TearDown() override
+    {
+        for (std::unique_ptr<MainViewModel>& root : m_roots) {
+            testsupport::Run(root->DisposeAsync());
+            root.reset();
+        }
+        testsupport::WindowHarness::RunDeferredDeletes();
+        vitrine::LocalizationService::Instance()->SetLanguage(0);
+        vitrine::AppThemes::Apply(0);
+    }
+
+    // A root on the default files whose update check asks no server (its checker has no
+    // address); the fixture disposes it.
+    MainViewModel& MakeRoot(std::optional<std::chrono::milliseconds> splash = 0ms)
+    {
+        auto settings = std::make_shared<SettingsService>();
+        auto checker = std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions(QUrl(), QString(), 1s));
+        auto* update = new vitrine::UpdateCheckViewModel(settings, checker, keel::VersionNumber({1, 0, 0}));
+        m_roots.push_back(std::make_unique<MainViewModel>(settings, nullptr, splash, update));
+        return *m_roots.back();
+    }
+
+    static AppSettings Stored() { return SettingsStore().Load(); }
+
+    static void Connect(MainViewModel& root, const LoopbackHost& host, const QString& terminalType = {})
+    {
+        vitrine::ProfileFormViewModel* form = root.ProfileForm();
+        form->SetHost(QStringLiteral("127.0.0.1"));
+        form->SetPortText(QString::number(host.Options().Port()));
+        if (!terminalType.isEmpty())
+            form->SetTerminalType(terminalType);
+        testsupport::Run(root.ConnectCommand()->ExecuteAsync());
+    }
+
+    static void Press(MainViewModel& root, const KeyBarButton& button)
+    {
+        testsupport::Run(root.ExecuteKeyBarButtonCommand()->ExecuteAsync(QVariant::fromValue(button)));
+    }
+
+    static int SelectedCount(const MainViewModel& root)
+    {
+        int selected = 0;
+        for (const SessionTab* tab : root.Sessions()->ToList())
+            selected += tab->IsSelected() ? 1 : 0;
+        return selected;
+    }
+
+    std::vector<std::unique_ptr<MainViewModel>> m_roots;
+};
+
+TEST_F(MainViewModelTest, AFreshInstallationHasOneTabTheConnectionPanelAndTheSplashForItsTime)
+{
+    EXPECT_EQ(MainViewModel::DefaultSplashDuration, 3s);
+    QElapsedTimer clock;
+    clock.start();
+    MainViewModel& root = MakeRoot(300ms);
+
+    ASSERT_EQ(root.Sessions()->Count(), 1);
+    SessionTab* tab = root.SelectedSession();
+    ASSERT_EQ(tab, root.Sessions()->At(0));
+    EXPECT_TRUE(tab->IsSelected());
+    EXPECT_EQ(tab->Title(), TabTitle(1));
+    EXPECT_EQ(tab->DisplayName(), tab->Title());
+    EXPECT_FALSE(tab->IsConnected());
+    EXPECT_EQ(root.CurrentTerminal(), tab->Terminal());
+    EXPECT_FALSE(root.CanCloseSession());
+    EXPECT_TRUE(root.IsConnectionPanelOpen());
+    EXPECT_EQ(root.WindowTitleText(), vitrine::WindowTitle::Compose(QString()));
+    EXPECT_FALSE(root.HasStartupNotice());
+
+    // The default record's preferences, on the root and on the tab's terminal.
+    const AppSettings defaults;
+    EXPECT_EQ(root.PaletteName(), TerminalPalette::GreenPhosphor().Name());
+    EXPECT_EQ(tab->Terminal()->PaletteName(), root.PaletteName());
+    EXPECT_TRUE(root.IsGuideModeOff());
+    EXPECT_TRUE(root.IsTheme0());
+    EXPECT_EQ(root.ThemeVariant(), vitrine::Theme::Variant::Dark);
+    EXPECT_TRUE(root.IsLanguage0());
+    EXPECT_EQ(root.IsUpperKeyBarVisible(), defaults.UpperKeyBarVisible());
+    EXPECT_EQ(root.IsLowerKeyBarVisible(), defaults.LowerKeyBarsVisible());
+    EXPECT_EQ(root.MinimumFontSize(), defaults.MinimumFontSize());
+    EXPECT_EQ(root.Zoom(), 1.0);
+    EXPECT_EQ(tab->Terminal()->IsAlarmEnabled(), defaults.AlarmEnabled());
+
+    // The splash for its time, then the connection panel alone.
+    EXPECT_TRUE(root.IsSplashVisible());
+    QSignalSpy splash(&root, &MainViewModel::isSplashVisibleChanged);
+    QSignalSpy anyPanel(&root, &MainViewModel::isAnyPanelOpenChanged);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !root.IsSplashVisible(); }));
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_EQ(splash.count(), 1);
+    EXPECT_TRUE(root.IsAnyPanelOpen());
+    EXPECT_EQ(anyPanel.count(), 0);
+
+    // Starting reads the files and writes none.
+    EXPECT_FALSE(QFileInfo::exists(SettingsStore::DefaultFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(ProfileStore::DefaultFilePath()));
+}
+
+TEST_F(MainViewModelTest, TheSplashCanCloseEarlyAndANonPositiveDurationShowsNone)
+{
+    MainViewModel& standard = MakeRoot(std::nullopt);
+    EXPECT_TRUE(standard.IsSplashVisible()) << "the default duration";
+    standard.CloseSplashCommand()->Execute();
+    EXPECT_FALSE(standard.IsSplashVisible());
+    standard.CloseSplash();
+    EXPECT_FALSE(standard.IsSplashVisible());
+
+    EXPECT_FALSE(MakeRoot(0ms).IsSplashVisible());
+    EXPECT_FALSE(standard.ShowSplash(-1ms));
+    EXPECT_FALSE(standard.IsSplashVisible());
+}
+
+TEST_F(MainViewModelTest, SavedPreferencesAreAppliedAtStart)
+{
+    SettingsStore().Save(AppSettings()
+                             .WithPaletteName(TerminalPalette::AmberPhosphor().Name())
+                             .WithGuideMode(keel::TerminalGuideMode::CrosshairRuler)
+                             .WithTheme(keel::ThemeChoice::Light)
+                             .WithLanguage(keel::InterfaceLanguage::Spanish)
+                             .WithUpperKeyBarVisible(false)
+                             .WithLowerKeyBarsVisible(true)
+                             .WithMinimumFontSize(13)
+                             .WithZoom(2.5)
+                             .WithAlarmEnabled(false));
+    MainViewModel& root = MakeRoot();
+    const TerminalSessionViewModel* terminal = root.CurrentTerminal();
+    EXPECT_EQ(root.PaletteName(), TerminalPalette::AmberPhosphor().Name());
+    EXPECT_EQ(terminal->PaletteName(), TerminalPalette::AmberPhosphor().Name());
+    EXPECT_TRUE(root.IsGuideModeRuler());
+    EXPECT_EQ(terminal->GuideMode(), 1);
+    EXPECT_TRUE(root.IsTheme2());
+    EXPECT_TRUE(root.IsLanguage1());
+    EXPECT_EQ(vitrine::LocalizationService::Instance()->Language(), 1);
+    EXPECT_FALSE(root.IsUpperKeyBarVisible());
+    EXPECT_TRUE(root.IsLowerKeyBarVisible());
+    EXPECT_EQ(root.MinimumFontSize(), 13.0);
+    EXPECT_TRUE(root.HasMinimumFontSize());
+    EXPECT_EQ(root.Zoom(), 2.5);
+    EXPECT_FALSE(terminal->IsAlarmEnabled());
+    EXPECT_EQ(root.Sessions()->At(0)->Title(), TabTitle(1)) << "titled in the saved language";
+
+    // The saved theme is what the views read; theme 0 gives back its own colours.
+    const vitrine::Theme& theme = vitrine::Theme::Instance();
+    EXPECT_EQ(theme.CurrentVariant(), vitrine::Theme::Variant::Light);
+    EXPECT_EQ(root.ThemeVariant(), vitrine::Theme::Variant::Light);
+    EXPECT_EQ(theme.color(QStringLiteral("ToneTealHover")), QColor(0x39ACA3));
+    QSignalSpy themeChanges(&root, &MainViewModel::themeChanged);
+    root.SelectThemeCommand()->Execute(0);
+    EXPECT_EQ(themeChanges.count(), 1);
+    EXPECT_TRUE(root.IsTheme0());
+    EXPECT_EQ(theme.CurrentVariant(), vitrine::Theme::Variant::Dark);
+    const std::pair<const char*, QRgb> theme0[] = {
+        {"ToneTealHover", 0x59DDD2}, {"ToneTealPressed", 0x2DB6AA}, {"ToneTealSurface", 0x144548}, {"ToneTealMuted", 0x1C6766}};
+    for (const auto& [key, colour] : theme0)
+        EXPECT_EQ(theme.color(QString::fromLatin1(key)), QColor(colour)) << key;
+    EXPECT_EQ(Stored().Theme(), keel::ThemeChoice::Dark);
+}
+
+TEST_F(MainViewModelTest, AnUnknownPaletteGivesGreenAndAProfilesOwnLanguageWinsAtStart)
+{
+    SettingsStore().Save(AppSettings().WithPaletteName(QStringLiteral("Plasma")).WithLanguage(keel::InterfaceLanguage::English));
+    ProfileStore().SaveAll({keel::ConnectionProfile()
+                                .WithName(QStringLiteral("madrid"))
+                                .WithHost(QStringLiteral("madrid.example"))
+                                .WithLanguage(keel::InterfaceLanguage::Spanish)});
+    MainViewModel& root = MakeRoot();
+    EXPECT_EQ(root.PaletteName(), TerminalPalette::GreenPhosphor().Name());
+    ASSERT_TRUE(root.ProfileForm()->SelectedProfile());
+    EXPECT_TRUE(root.IsLanguage1());
+    EXPECT_EQ(vitrine::LocalizationService::Instance()->Language(), 1);
+    EXPECT_EQ(Stored().Language(), keel::InterfaceLanguage::English) << "the profile's language is not saved as the default";
+}
+
+// Each preference change is written through at once, as one whole save of the real file.
+TEST_F(MainViewModelTest, EachPreferenceChangeIsSavedOnce)
+{
+    MainViewModel& root = MakeRoot();
+    root.NewSessionCommand()->Execute();
+    const QList<SessionTab*> tabs = root.Sessions()->ToList();
+    ASSERT_EQ(tabs.size(), 2);
+    // The file exists first: a first save creates it by linking a nameless temporary file,
+    // which the counter does not see as a write.
+    SettingsStore().Save(root.Settings());
+    shelltest::FileWriteCounter writes(SettingsStore::DefaultFilePath());
+
+    const AppSettings defaults;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool(const AppSettings&)> saved;
+    };
+    const Step steps[] = {
+        {"palette", [&] { root.SelectPaletteCommand()->Execute(TerminalPalette::Paper().Name()); },
+            [](const AppSettings& s) { return s.PaletteName() == TerminalPalette::Paper().Name(); }},
+        {"guide mode", [&] { root.SetGuideModeCommand()->Execute(1); },
+            [](const AppSettings& s) { return s.GuideMode() == keel::TerminalGuideMode::CrosshairRuler; }},
+        {"theme", [&] { root.SelectThemeCommand()->Execute(1); },
+            [](const AppSettings& s) { return s.Theme() == keel::ThemeChoice::DarkNeutral; }},
+        {"language", [&] { root.SelectLanguageCommand()->Execute(1); },
+            [](const AppSettings& s) { return s.Language() == keel::InterfaceLanguage::Spanish; }},
+        {"upper key bar", [&] { root.ToggleUpperKeyBarCommand()->Execute(); },
+            [&](const AppSettings& s) { return s.UpperKeyBarVisible() != defaults.UpperKeyBarVisible(); }},
+        {"lower key bars", [&] { root.ToggleLowerKeyBarsCommand()->Execute(); },
+            [](const AppSettings& s) { return s.LowerKeyBarsVisible(); }},
+        {"alarm", [&] { root.ToggleAlarmCommand()->Execute(); }, [](const AppSettings& s) { return !s.AlarmEnabled(); }},
+        {"terminal font", [&] { root.ToggleMinimumFontSizeCommand()->Execute(); },
+            [](const AppSettings& s) { return s.MinimumFontSize() == 13.0; }},
+        {"zoom in", [&] { root.ZoomInCommand()->Execute(); }, [](const AppSettings& s) { return s.Zoom() == 1.25; }},
+        {"zoom out", [&] { root.ZoomOutCommand()->Execute(); }, [](const AppSettings& s) { return s.Zoom() == 1.0; }},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(writes.Take(), 1) << step.name;
+        EXPECT_TRUE(step.saved(Stored())) << step.name;
+    }
+    // Every tab's terminal follows what concerns it.
+    for (const SessionTab* tab : tabs) {
+        EXPECT_EQ(tab->Terminal()->PaletteName(), TerminalPalette::Paper().Name());
+        EXPECT_EQ(tab->Terminal()->GuideMode(), 1);
+        EXPECT_FALSE(tab->Terminal()->IsAlarmEnabled());
+    }
+    EXPECT_EQ(vitrine::LocalizationService::Instance()->Language(), 1);
+
+    // Nothing changes, nothing is written: the current language again, zoom past its ends.
+    root.SelectLanguageCommand()->Execute(1);
+    root.ZoomOutCommand()->Execute();
+    EXPECT_EQ(root.Zoom(), 1.0);
+    EXPECT_EQ(writes.Take(), 0);
+    for (int i = 0; i < 6; ++i)
+        root.ZoomInCommand()->Execute();
+    EXPECT_EQ(root.Zoom(), 2.5);
+    EXPECT_EQ(writes.Take(), 6);
+    root.SetZoom(9.0);
+    EXPECT_EQ(root.Zoom(), 6.0);
+    root.ZoomInCommand()->Execute();
+    EXPECT_EQ(root.Zoom(), 6.0);
+    EXPECT_EQ(writes.Take(), 1);
+    root.ResetZoomCommand()->Execute();
+    EXPECT_EQ(Stored().Zoom(), 1.0);
+    root.ToggleMinimumFontSizeCommand()->Execute();
+    EXPECT_EQ(Stored().MinimumFontSize(), 0.0);
+    EXPECT_EQ(writes.Take(), 2);
+
+    // A palette the menu does not offer is refused and changes nothing.
+    EXPECT_THROW(root.SelectPalette(nullptr), platform::ArgumentNullError);
+    EXPECT_FALSE(root.SelectPaletteCommand()->Execute(QStringLiteral("Plasma")));
+    EXPECT_EQ(root.PaletteName(), TerminalPalette::Paper().Name());
+    EXPECT_EQ(writes.Take(), 0);
+}
+
+TEST_F(MainViewModelTest, TabsOpenCloseAndKeepOneSelected)
+{
+    MainViewModel& root = MakeRoot();
+    QSignalSpy canClose(&root, &MainViewModel::canCloseSessionChanged);
+
+    // Closing the only tab leaves a new one, selected, with the connection panel open.
+    QPointer<SessionTab> only = root.SelectedSession();
+    root.CloseConnectionPanelCommand()->Execute();
+    testsupport::Run(root.CloseSessionCommand()->ExecuteAsync(QVariant::fromValue<QObject*>(only.data())));
+    ASSERT_EQ(root.Sessions()->Count(), 1);
+    EXPECT_NE(root.SelectedSession(), only.data());
+    EXPECT_TRUE(root.SelectedSession()->IsSelected());
+    EXPECT_TRUE(root.IsConnectionPanelOpen());
+    EXPECT_EQ(root.SelectedSession()->Title(), TabTitle(1));
+    testsupport::WindowHarness::RunDeferredDeletes();
+    EXPECT_TRUE(only.isNull()) << "a closed tab is deleted once disposed";
+    EXPECT_EQ(canClose.count(), 0);
+
+    // New tabs are appended, selected and numbered after the open ones.
+    root.CloseConnectionPanelCommand()->Execute();
+    root.NewSessionCommand()->Execute();
+    EXPECT_TRUE(root.IsConnectionPanelOpen());
+    root.NewSessionCommand()->Execute();
+    const QList<SessionTab*> three = root.Sessions()->ToList();
+    ASSERT_EQ(three.size(), 3);
+    EXPECT_EQ(three[1]->Title(), TabTitle(2));
+    EXPECT_EQ(three[2]->Title(), TabTitle(3));
+    EXPECT_EQ(root.SelectedSession(), three[2]);
+    EXPECT_TRUE(root.CanCloseSession());
+    EXPECT_EQ(canClose.count(), 1);
+    EXPECT_EQ(SelectedCount(root), 1);
+
+    // Closing the selected middle tab selects the one that moved into its place.
+    root.SelectSessionCommand()->Execute(QVariant::fromValue<QObject*>(three[1]));
+    testsupport::Run(root.CloseSessionCommand()->ExecuteAsync());
+    EXPECT_EQ(root.Sessions()->ToList(), (QList<SessionTab*> {three[0], three[2]}));
+    EXPECT_EQ(root.SelectedSession(), three[2]);
+    EXPECT_EQ(SelectedCount(root), 1);
+
+    // Closing a tab that is not selected keeps the selection; closing the selected last tab
+    // selects the new last one.
+    root.NewSessionCommand()->Execute();
+    SessionTab* fourth = root.Sessions()->At(2);
+    EXPECT_EQ(fourth->Title(), TabTitle(3)) << "numbers count the open tabs";
+    testsupport::Run(root.CloseSessionAsync(three[0]));
+    EXPECT_EQ(root.SelectedSession(), fourth);
+    testsupport::Run(root.CloseSessionAsync(fourth));
+    EXPECT_EQ(root.SelectedSession(), three[2]);
+    EXPECT_EQ(SelectedCount(root), 1);
+    EXPECT_FALSE(root.CanCloseSession());
+    EXPECT_EQ(canClose.count(), 2);
+
+    // With tabs 1 and 2 open and tab 1 closed, the next tab is number 2 again.
+    root.NewSessionCommand()->Execute();
+    testsupport::Run(root.CloseSessionAsync(root.Sessions()->At(0)));
+    root.NewSessionCommand()->Execute();
+    EXPECT_EQ(root.Sessions()->At(0)->Title(), TabTitle(2));
+    EXPECT_EQ(root.Sessions()->At(1)->Title(), TabTitle(2));
+
+    // No tab, or another root's tab, changes nothing.
+    MainViewModel& other = MakeRoot();
+    SessionTab* foreign = other.SelectedSession();
+    const QList<SessionTab*> before = root.Sessions()->ToList();
+    SessionTab* selected = root.SelectedSession();
+    testsupport::Run(root.CloseSessionAsync(nullptr));
+    testsupport::Run(root.CloseSessionCommand()->ExecuteAsync(QVariant::fromValue<QObject*>(foreign)));
+    root.SelectSessionCommand()->Execute(QVariant::fromValue<QObject*>(foreign));
+    root.SelectSessionCommand()->Execute(QVariant());
+    EXPECT_EQ(root.Sessions()->ToList(), before);
+    EXPECT_EQ(root.SelectedSession(), selected);
+    EXPECT_EQ(other.Sessions()->Count(), 1);
+}
+
+TEST_F(MainViewModelTest, DamagedFilesAtStartShowTheNoticeAndTheDefaults)
+{
+    WriteFile(SettingsStore::DefaultFilePath(), "{ \"zoom\": ");
+    WriteFile(ProfileStore::DefaultFilePath(), "[ {\"name\": 5} ]");
+    MainViewModel& root = MakeRoot();
+
+    const QString settingsKept = SettingsStore::DefaultFilePath() + QStringLiteral(".bad");
+    const QString profilesKept = ProfileStore::DefaultFilePath() + QStringLiteral(".bad");
+    EXPECT_TRUE(QFileInfo::exists(settingsKept));
+    EXPECT_TRUE(QFileInfo::exists(profilesKept));
+    const auto notice = [&] {
+        return ViewModelBase::MessageText(keel::LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {settingsKept}))
+            + u'\n'
+            + ViewModelBase::MessageText(keel::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {profilesKept}));
+    };
+    EXPECT_TRUE(root.HasStartupNotice());
+    EXPECT_EQ(root.StartupNotice(), notice());
+
+    // The defaults, one tab, an empty profile list.
+    EXPECT_EQ(root.Settings(), AppSettings().Normalize());
+    EXPECT_EQ(root.Zoom(), 1.0);
+    EXPECT_EQ(root.Sessions()->Count(), 1);
+    EXPECT_EQ(root.ProfileForm()->Profiles()->Count(), 0);
+    EXPECT_TRUE(root.IsConnectionPanelOpen());
+
+    // The notice follows the language, and goes when dismissed.
+    QSignalSpy changes(&root, &MainViewModel::startupNoticeChanged);
+    root.SelectLanguageCommand()->Execute(1);
+    EXPECT_EQ(root.StartupNotice(), notice());
+    EXPECT_GE(changes.count(), 1);
+    root.DismissStartupNoticeCommand()->Execute();
+    EXPECT_FALSE(root.HasStartupNotice());
+    EXPECT_EQ(root.StartupNotice(), QString());
+}
+
+TEST_F(MainViewModelTest, ASettingsFileThatCannotBeWrittenIsToldAndTheChangeHolds)
+{
+    // A folder in place of the file can be neither read nor replaced.
+    ASSERT_TRUE(QDir().mkpath(SettingsStore::DefaultFilePath()));
+    MainViewModel& root = MakeRoot();
+    EXPECT_TRUE(root.StartupNotice().startsWith(
+        ViewModelBase::FormatText(QStringLiteral("SettingsFileUnreadable"), SettingsStore::DefaultFilePath(), QStringLiteral(""))
+            .section(u':', 0, 0)))
+        << root.StartupNotice().toStdString();
+
+    root.ZoomInCommand()->Execute();
+    EXPECT_EQ(root.Zoom(), 1.25);
+    const QString failed = ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::SettingsSaveFailedKey), QStringLiteral(""));
+    EXPECT_TRUE(root.CurrentTerminal()->Status().startsWith(failed.trimmed())) << root.CurrentTerminal()->Status().toStdString();
+}
+
+// Every owner of a preference changes the one shared record: a panel saving its own value
+// after the root changed the theme and the zoom keeps those, and the root's next change
+// keeps the panel's value and the update check's.
+TEST_F(MainViewModelTest, APanelSavingItsLastLibraryKeepsThemeAndZoomChangedSince)
+{
+    MainViewModel& root = MakeRoot();
+    const std::shared_ptr<SettingsService> settings = root.SettingsServiceUsed();
+    // The panel (of a later version) holds the same service, as every owner does.
+    const auto panelSavesLibrary = [settings](const QString& library) {
+        settings->Change([library](const AppSettings& s) { return s.WithAnalysisLibrary(library); });
+    };
+
+    root.SelectThemeCommand()->Execute(2);
+    root.ZoomInCommand()->Execute();
+    panelSavesLibrary(QStringLiteral("MYLIB"));
+    AppSettings stored = Stored();
+    EXPECT_EQ(stored.Theme(), keel::ThemeChoice::Light);
+    EXPECT_EQ(stored.Zoom(), 1.25);
+    EXPECT_EQ(stored.AnalysisLibrary(), QStringLiteral("MYLIB"));
+
+    root.UpdateCheck()->SetCheckAtStartup(false);
+    root.ToggleLowerKeyBarsCommand()->Execute();
+    root.SetZoom(3.0);
+    stored = Stored();
+    EXPECT_EQ(stored.AnalysisLibrary(), QStringLiteral("MYLIB"));
+    EXPECT_FALSE(stored.CheckForUpdatesAtStartup());
+    EXPECT_TRUE(stored.LowerKeyBarsVisible());
+    EXPECT_EQ(stored.Theme(), keel::ThemeChoice::Light);
+    EXPECT_EQ(stored.Zoom(), 3.0);
+    EXPECT_EQ(root.Settings(), stored);
+    EXPECT_EQ(root.UpdateCheck()->Settings(), stored);
+}
+
+TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpenPanels)
+{
+    MainViewModel& root = MakeRoot();
+    root.CloseConnectionPanelCommand()->Execute();
+    EXPECT_FALSE(root.IsAnyPanelOpen());
+    QSignalSpy anyPanel(&root, &MainViewModel::isAnyPanelOpenChanged);
+
+    ASSERT_FALSE(ledger::DataFeatureSwitches::Current().DataAccess()) << "this build has no SQL data access";
+    EXPECT_FALSE(root.IsDataAccessAvailable());
+    EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
+    for (vitrine::Command* open : {root.OpenDataAccessCommand(), root.OpenAiSettingsCommand(),
+             root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(), root.OpenSourceGeneratorCommand(),
+             root.OpenLibraryBackupCommand(), root.OpenFileTransferUploadCommand(),
+             root.OpenFileTransferDownloadCommand(), root.OpenHostExportCommand()})
+        EXPECT_TRUE(open->Execute());
+    EXPECT_FALSE(root.IsAnyPanelOpen());
+    EXPECT_EQ(anyPanel.count(), 0);
+    EXPECT_EQ(root.CurrentTerminal()->Status(), Text(TerminalSessionViewModel::NotConnectedKey));
+    EXPECT_EQ(root.CurrentTerminal()->Notice(), QString());
+
+    // The key-binding help and the update card are panels over the terminal.
+    root.OpenKeyBindingHelpCommand()->Execute();
+    EXPECT_TRUE(root.IsKeyBindingHelpOpen());
+    EXPECT_TRUE(root.IsAnyPanelOpen());
+    root.UpdateCheck()->OpenCommand()->Execute();
+    root.CloseKeyBindingHelpCommand()->Execute();
+    EXPECT_TRUE(root.IsAnyPanelOpen()) << "the update card is still open";
+    root.UpdateCheck()->CloseCommand()->Execute();
+    EXPECT_FALSE(root.IsAnyPanelOpen());
+    EXPECT_EQ(anyPanel.count(), 2);
+    EXPECT_EQ(root.KeyBindingGroups().size(), vitrine::KeyBindingCatalog::Groups().size());
+}
+
+// The main road on the loopback host: connect through the root with its form, sign on with
+// the key bar's Enter, leave the main menu with its F3, edit with its cursor and insert keys,
+// disconnect.
+TEST_F(MainViewModelTest, TheKeyBarReachesTheHostSignedOnThroughTheRootsConnect)
+{
+    LoopbackHost host(QStringLiteral("signon"));
+    MainViewModel& root = MakeRoot();
+    SessionTab* tab = root.SelectedSession();
+    TerminalSessionViewModel* terminal = tab->Terminal();
+
+    // An incomplete form is told on the status line and connects nothing.
+    testsupport::Run(root.ConnectCommand()->ExecuteAsync());
+    EXPECT_EQ(terminal->Status(), Text(MainViewModel::FormIncompleteKey));
+    EXPECT_FALSE(terminal->IsConnected());
+    EXPECT_FALSE(root.CanConnect());
+
+    QSignalSpy titles(&root, &MainViewModel::windowTitleTextChanged);
+    root.ProfileForm()->SetProfileName(QStringLiteral("loopback"));
+    Connect(root, host);
+    ASSERT_TRUE(terminal->IsConnected()) << terminal->Status().toStdString();
+    EXPECT_TRUE(root.CanConnect());
+    EXPECT_FALSE(root.IsConnectionPanelOpen());
+    const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(host.Options().Port());
+    EXPECT_EQ(root.WindowTitleText(), vitrine::WindowTitle::Compose(endpoint));
+    EXPECT_EQ(titles.count(), 1);
+    EXPECT_EQ(tab->DisplayName(), QStringLiteral("127.0.0.1"));
+    ASSERT_EQ(ProfileStore().LoadAll().size(), 1);
+    EXPECT_EQ(ProfileStore().LoadAll()[0].Name(), QStringLiteral("loopback")) << "connecting saves the form";
+
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !terminal->IsKeyboardLocked(); }));
+    EXPECT_EQ(Row(*terminal, 1), QStringLiteral("Sign On"));
+    keel::TerminalEmulator& emulator = *terminal->Terminal();
+    emulator.TypeText(QStringLiteral("testusr"));
+    emulator.Tab();
+    emulator.TypeText(QStringLiteral("testpsw"));
+
+    const KeyBarButton enter = FindButton(MainViewModel::UpperKeyBarButtons(), KeyBarButtonKind::AttentionKey, TerminalKey::Enter);
+    Press(root, enter);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(*terminal, 1).endsWith(QStringLiteral("IBM i Main Menu")); }))
+        << Row(*terminal, 1).toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return terminal->HasCommandLine(); }));
+
+    const KeyBarButton f3 = FindButton(MainViewModel::UpperKeyBarButtons(), KeyBarButtonKind::AttentionKey, TerminalKey::F3);
+    Press(root, f3);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(*terminal, 1) == QStringLiteral("Sign On"); }))
+        << "F3 signs off: " << Row(*terminal, 1).toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !terminal->IsKeyboardLocked(); }));
+
+    // Editing keys act on the screen and the status follows at once.
+    const QList<KeyBarButton>& lower = MainViewModel::LowerKeyBarButtons();
+    Press(root, FindButton(lower, KeyBarButtonKind::Home));
+    const int first = emulator.CursorPosition();
+    Press(root, FindButton(lower, KeyBarButtonKind::Tab));
+    EXPECT_NE(emulator.CursorPosition(), first);
+    Press(root, FindButton(lower, KeyBarButtonKind::Backtab));
+    EXPECT_EQ(emulator.CursorPosition(), first);
+    emulator.SetCursorPosition(4); // row 1, column 5
+    Press(root, FindButton(lower, KeyBarButtonKind::CursorUp));
+    EXPECT_EQ(emulator.CursorRow(), 24) << "up from row 1 wraps to the last row";
+    EXPECT_EQ(emulator.CursorColumn(), 5);
+    EXPECT_EQ(terminal->CursorPositionText(), TerminalSessionViewModel::FormatCursorPosition(24, 5));
+    Press(root, FindButton(lower, KeyBarButtonKind::CursorDown));
+    EXPECT_EQ(emulator.CursorPosition(), 4);
+    const KeyBarButton insert = FindButton(lower, KeyBarButtonKind::Insert);
+    const bool insertMode = emulator.InsertMode();
+    Press(root, insert);
+    EXPECT_NE(terminal->IsInsertMode(), insertMode);
+    Press(root, insert);
+    EXPECT_EQ(emulator.InsertMode(), insertMode);
+    EXPECT_EQ(terminal->IsInsertMode(), insertMode);
+
+    // Disconnecting shows the connection panel and the plain title again.
+    testsupport::Run(root.DisconnectCommand()->ExecuteAsync());
+    EXPECT_FALSE(terminal->IsConnected());
+    EXPECT_TRUE(root.IsConnectionPanelOpen());
+    EXPECT_EQ(root.WindowTitleText(), vitrine::WindowTitle::Compose(QString()));
+    EXPECT_EQ(tab->DisplayName(), tab->Title());
+}
+
+TEST_F(MainViewModelTest, CursorUpAndDownMoveByOneScreenWidth)
+{
+    for (const QString& type : {vitrine::ProfileFormViewModel::TerminalTypes().front(),
+             QString::fromLatin1(keel::WideTerminalTypeColor)}) {
+        SCOPED_TRACE(type.toStdString());
+        LoopbackHost host(QStringLiteral("signon"));
+        MainViewModel& root = MakeRoot();
+        Connect(root, host, type);
+        TerminalSessionViewModel* terminal = root.CurrentTerminal();
+        ASSERT_TRUE(terminal->IsConnected());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !terminal->IsKeyboardLocked(); }));
+        keel::TerminalEmulator& emulator = *terminal->Terminal();
+        const bool wide = type == QLatin1String(keel::WideTerminalTypeColor);
+        // The sign-on screen is 24x80 on every device; a wide panel arrives as a host does
+        // send one to a 27x132 device.
+        if (wide)
+            emulator.ProcessRecord(host5250::RecordBuilder().ClearUnitAlternate().WriteToDisplay().InsertCursor(1, 1).Build());
+        const int columns = emulator.Columns();
+        EXPECT_EQ(columns, wide ? 132 : 80);
+        emulator.SetCursorPosition(3 * columns + 7);
+        Press(root, FindButton(MainViewModel::LowerKeyBarButtons(), KeyBarButtonKind::CursorDown));
+        EXPECT_EQ(emulator.CursorPosition(), 4 * columns + 7);
+        Press(root, FindButton(MainViewModel::LowerKeyBarButtons(), KeyBarButtonKind::CursorUp));
+        Press(root, FindButton(MainViewModel::LowerKeyBarButtons(), KeyBarButtonKind::CursorUp));
+        EXPECT_EQ(emulator.CursorPosition(), 2 * columns + 7);
+        testsupport::Run(root.DisconnectAsync());
+    }
+}
+
+TEST_F(MainViewModelTest, KeyBarButtonsOnATabThatNeverConnectedChangeNothing)
+{
+    MainViewModel& root = MakeRoot();
+    TerminalSessionViewModel* terminal = root.CurrentTerminal();
+    const qint32 version = terminal->ScreenVersion();
+    const QString status = terminal->Status();
+    for (const QList<KeyBarButton>* bar : {&MainViewModel::UpperKeyBarButtons(), &MainViewModel::FunctionKeyBarButtons(),
+             &MainViewModel::LowerKeyBarButtons()}) {
+        for (const KeyBarButton& button : *bar) {
+            if (button.Kind() != KeyBarButtonKind::Reset)
+                Press(root, button);
+        }
+    }
+    EXPECT_EQ(terminal->ScreenVersion(), version);
+    EXPECT_EQ(terminal->Status(), status);
+    EXPECT_EQ(terminal->Terminal(), nullptr);
+    // No button, or something that is not one, does nothing either.
+    testsupport::Run(root.ExecuteKeyBarButtonAsync(std::nullopt));
+    testsupport::Run(root.ExecuteKeyBarButtonCommand()->ExecuteAsync(QStringLiteral("Enter")));
+    EXPECT_EQ(terminal->ScreenVersion(), version);
+}
+
+} // namespace
