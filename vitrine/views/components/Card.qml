@@ -1,12 +1,14 @@
 import QtQuick
 import Bridge
 
-// A bordered panel card with an optional title; children stack in a column inside the
-// padding. A raised card sits on a surface rather than on the page.
+// A bordered panel card with an optional title, headed by an icon when iconKey is set;
+// children stack in a column inside the padding. A raised card sits on a surface rather
+// than on the page.
 Rectangle {
     id: card
 
     property string title: ""
+    property string iconKey: ""
     property bool raised: false
     property int padding: 14
     property int spacing: 8
@@ -27,16 +29,34 @@ Rectangle {
         width: card.contentWidth
         spacing: card.spacing
 
-        Text {
+        Item {
             id: heading
             visible: card.title !== ""
             width: parent.width
-            text: card.title
-            elide: Text.ElideRight
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
-            font.weight: Font.DemiBold
-            color: Theme.res.ThemeTextBrush
+            implicitWidth: headingLabel.x + headingLabel.implicitWidth
+            implicitHeight: Math.max(headingLabel.implicitHeight, headingIcon.visible ? headingIcon.height : 0)
+            height: implicitHeight
+
+            Icon {
+                id: headingIcon
+                visible: card.iconKey !== ""
+                key: card.iconKey
+                width: 16
+                height: 16
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                id: headingLabel
+                x: headingIcon.visible ? headingIcon.width + 8 : 0
+                width: parent.width - x
+                text: card.title
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: Theme.res.ThemeTextBrush
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
         Column {
             id: body

@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Bridge
 
 // A tool panel laid over the terminal: a translucent backdrop that takes every click, and a
-// bordered card with a title, a close button and scrollable content.
+// bordered card with a title, a close button and scrollable content. Without a title and
+// close button the card has no header row.
 Rectangle {
     id: overlay
 
@@ -37,7 +38,8 @@ Rectangle {
             x: 16
             y: 12
             width: card.width - 32
-            height: 32
+            height: visible ? 32 : 0
+            visible: overlay.title !== "" || overlay.closable
 
             Heading {
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,0 +1,396 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Bridge
+
+// The connection panel over the terminal: the profile form (host, terminal, stored profiles),
+// the interface language, and connect, cancel and close. The form's fields are bound two-way
+// to `profileForm`; what belongs to the root view model (connecting, closing the panel, the
+// language) leaves as a signal for the main view to carry out:
+//
+//   ConnectionPanel {
+//       anchors.fill: parent
+//       visible: root.isConnectionPanelOpen
+//       profileForm: root.profileForm;  session: root.currentTerminal
+//       canConnect: root.canConnect;  language: root.language
+//       onConnectRequested: root.connectCommand.execute()
+//       onCloseRequested: root.closeConnectionPanelCommand.execute()
+//       onLanguageSelected: language => root.selectLanguageCommand.execute(language)
+//   }
+OverlayPanel {
+    id: panel
+
+    property ProfileFormViewModel profileForm: null
+    // The selected session's terminal: its status, connect progress and cancel.
+    property TerminalSessionViewModel session: null
+    // Enables the connect button; the root view model's flag mirrors the form's.
+    property bool canConnect: profileForm ? profileForm.canConnect : false
+    // The interface language shown as chosen: 0 English, 1 Spanish.
+    property int language: 0
+    readonly property bool isConnecting: session ? session.isConnecting : false
+
+    signal connectRequested()
+    signal languageSelected(int language)
+
+    closable: false
+    panelWidth: 800
+
+    // Header: logo, the session's status, the language switch.
+    RowLayout {
+        width: parent.width
+        spacing: 12
+
+        Rectangle {
+            Layout.preferredWidth: 36
+            Layout.preferredHeight: 36
+            radius: 8
+            color: Theme.res.ThemeRaisedBrush
+            border.width: 1
+            border.color: Theme.res.ThemeBorderBrush
+
+            Icon {
+                anchors.centerIn: parent
+                key: "IconApplication"
+                width: 22
+                height: 22
+            }
+        }
+        BodyText {
+            objectName: "connectionStatus"
+            Layout.fillWidth: true
+            text: panel.session ? panel.session.status : ""
+        }
+        Row {
+            id: languageGroup
+            spacing: 8
+
+            HoverHandler {
+                id: languageHover
+            }
+            ToolTipBubble {
+                text: Tr.t("ConnectionPanelLanguageTip")
+                shown: languageHover.hovered
+            }
+            FieldLabel {
+                text: Tr.t("ConnectionPanelLanguage")
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Repeater {
+                model: [
+                    { value: 0, key: "LanguageEnglish", icon: "IconFlagEnglish" },
+                    { value: 1, key: "LanguageSpanish", icon: "IconFlagSpanish" }
+                ]
+
+                delegate: FlatButton {
+                    required property var modelData
+
+                    objectName: "connectionLanguage" + modelData.value
+                    height: 28
+                    text: Tr.t(modelData.key)
+                    iconKey: modelData.icon
+                    semiBold: panel.language === modelData.value
+                    textColor: panel.language === modelData.value ? Theme.res.BrandAccentTextBrush
+                                                                  : Theme.res.ThemeMutedTextBrush
+                    onClicked: panel.languageSelected(modelData.value)
+                }
+            }
+        }
+    }
+
+    // Hint line.
+    Row {
+        width: parent.width
+        spacing: 8
+
+        Icon {
+            key: "IconAbout"
+            width: 15
+            height: 15
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        BodyText {
+            width: parent.width - 23
+            muted: true
+            wrapMode: Text.WordWrap
+            text: Tr.t("ConnectionPanelHint")
+        }
+    }
+
+    // The cards: host, terminal, profiles; three abreast when there is room.
+    Flow {
+        id: cards
+
+        readonly property int columns: width >= 3 * 230 + 2 * spacing ? 3 : width >= 2 * 230 + spacing ? 2 : 1
+        readonly property real cardWidth: (width - (columns - 1) * spacing) / columns
+
+        width: parent.width
+        spacing: 12
+
+        Card {
+            objectName: "connectionHostCard"
+            width: cards.cardWidth
+            title: Tr.t("ConnectionHostHeading")
+            iconKey: "IconConnect"
+
+            TextBox {
+                objectName: "connectionHost"
+                width: parent.width
+                placeholderText: Tr.t("ConnectionHostWatermark")
+                text: panel.profileForm ? panel.profileForm.host : ""
+                onTextEdited: if (panel.profileForm) panel.profileForm.host = text
+            }
+            RowLayout {
+                width: parent.width
+                spacing: 10
+
+                FieldLabel {
+                    text: Tr.t("ConnectionPortLabel")
+                }
+                TextBox {
+                    objectName: "connectionPort"
+                    Layout.fillWidth: true
+                    implicitWidth: 90
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    text: panel.profileForm ? panel.profileForm.portText : ""
+                    onTextEdited: if (panel.profileForm) panel.profileForm.portText = text
+                }
+            }
+            CheckOption {
+                objectName: "connectionTls"
+                text: "TLS"
+                checked: panel.profileForm ? panel.profileForm.useTls : false
+                onToggled: if (panel.profileForm) panel.profileForm.useTls = checked
+            }
+            CheckOption {
+                objectName: "connectionAcceptUntrusted"
+                width: parent.width
+                text: Tr.t("ConnectionAcceptUntrusted")
+                enabled: panel.profileForm ? panel.profileForm.useTls : false
+                checked: panel.profileForm ? panel.profileForm.acceptAnyCertificate : false
+                onToggled: if (panel.profileForm) panel.profileForm.acceptAnyCertificate = checked
+            }
+            // Certificate checks are off for this connection: say so while it matters.
+            Text {
+                objectName: "connectionUntrustedWarning"
+                width: parent.width
+                visible: panel.profileForm ? panel.profileForm.useTls && panel.profileForm.acceptAnyCertificate : false
+                text: Tr.t("ConnectionUntrustedWarning")
+                wrapMode: Text.WordWrap
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                color: Theme.res.ToneAmber
+            }
+            CheckOption {
+                id: keepAlive
+
+                objectName: "connectionKeepAlive"
+                width: parent.width
+                text: Tr.t("ConnectionKeepAlive")
+                checked: panel.profileForm ? panel.profileForm.keepAlive : false
+                onToggled: if (panel.profileForm) panel.profileForm.keepAlive = checked
+
+                ToolTipBubble {
+                    text: Tr.t("ConnectionKeepAliveTip")
+                    shown: keepAlive.hovered
+                }
+            }
+        }
+
+        Card {
+            objectName: "connectionTerminalCard"
+            width: cards.cardWidth
+            title: Tr.t("ConnectionTerminalHeading")
+            iconKey: "IconKeyboard"
+
+            TextBox {
+                objectName: "connectionUser"
+                width: parent.width
+                placeholderText: Tr.t("ConnectionUserWatermark")
+                text: panel.profileForm ? panel.profileForm.user : ""
+                onTextEdited: if (panel.profileForm) panel.profileForm.user = text
+            }
+            TextBox {
+                id: deviceName
+
+                objectName: "connectionDevice"
+                width: parent.width
+                placeholderText: Tr.t("ConnectionDeviceWatermark")
+                text: panel.profileForm ? panel.profileForm.deviceName : ""
+                onTextEdited: if (panel.profileForm) panel.profileForm.deviceName = text
+
+                ToolTipBubble {
+                    text: Tr.t("ConnectionDeviceTip")
+                    shown: deviceName.hovered
+                }
+            }
+            RowLayout {
+                width: parent.width
+                spacing: 10
+
+                FieldLabel {
+                    text: "CCSID"
+                }
+                DropDown {
+                    objectName: "connectionCodePage"
+                    Layout.fillWidth: true
+                    model: panel.profileForm ? panel.profileForm.codePages : []
+                    textRole: "name"
+                    valueRole: "ccsid"
+                    // A new model makes the box select its first entry after the count has
+                    // changed, so the selection is read again when the model has settled.
+                    currentIndex: {
+                        model;
+                        return count > 0 && panel.profileForm ? indexOfValue(panel.profileForm.selectedCcsid) : -1;
+                    }
+                    onActivated: index => panel.profileForm.selectedCcsid = valueAt(index)
+                }
+            }
+            BodyText {
+                width: parent.width
+                muted: true
+                wrapMode: Text.WordWrap
+                text: Tr.t("ConnectionTerminalNote")
+            }
+        }
+
+        // The chooser shows only with stored profiles; the name box always, since naming the
+        // form is how the first profile is saved.
+        Card {
+            objectName: "connectionProfilesCard"
+            width: cards.cardWidth
+            title: Tr.t("ConnectionProfiles")
+            iconKey: "IconUser"
+
+            RowLayout {
+                objectName: "connectionProfileChooser"
+                width: parent.width
+                spacing: 8
+                visible: panel.profileForm ? panel.profileForm.profiles.count > 0 : false
+
+                DropDown {
+                    objectName: "connectionProfile"
+                    Layout.fillWidth: true
+                    implicitWidth: 120
+                    model: panel.profileForm ? panel.profileForm.profiles : null
+                    textRole: "name"
+                    currentIndex: {
+                        model; // as for the code page
+                        return panel.profileForm ? panel.profileForm.selectedProfileIndex : -1;
+                    }
+                    onActivated: index => panel.profileForm.selectedProfileIndex = index
+                }
+                SubtleButton {
+                    objectName: "connectionDeleteProfile"
+                    iconKey: "IconDelete"
+                    text: Tr.t("ConnectionDeleteProfile")
+                    toolTip: Tr.t("ConnectionDeleteProfileTip")
+                    enabled: panel.profileForm ? panel.profileForm.hasSelectedProfile : false
+                    onClicked: panel.profileForm.deleteProfileCommand.execute()
+                }
+            }
+            TextBox {
+                objectName: "connectionProfileName"
+                width: parent.width
+                placeholderText: Tr.t("ConnectionProfileNameWatermark")
+                text: panel.profileForm ? panel.profileForm.profileName : ""
+                onTextEdited: if (panel.profileForm) panel.profileForm.profileName = text
+            }
+            // The profile file was damaged or could not be changed.
+            NoticeBox {
+                objectName: "connectionStoreNotice"
+                width: parent.width
+                kind: "error"
+                visible: text !== ""
+                text: panel.profileForm ? panel.profileForm.storeNotice : ""
+            }
+        }
+    }
+
+    // Actions: new profile; connect or, while connecting, cancel; close.
+    RowLayout {
+        width: parent.width
+        spacing: 10
+
+        SubtleButton {
+            objectName: "connectionNewProfile"
+            iconKey: "IconPlus"
+            text: Tr.t("ConnectionNewProfile")
+            toolTip: Tr.t("ConnectionNewProfileTip")
+            enabled: !panel.isConnecting
+            onClicked: panel.profileForm.newProfileCommand.execute()
+        }
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 32
+
+            AccentButton {
+                objectName: "connectionConnect"
+                anchors.centerIn: parent
+                iconKey: "IconConnect"
+                text: Tr.t("ConnectionConnect")
+                visible: !panel.isConnecting
+                enabled: panel.canConnect
+                onClicked: panel.connectRequested()
+            }
+            SubtleButton {
+                objectName: "connectionCancel"
+                anchors.centerIn: parent
+                iconKey: "IconStop"
+                text: Tr.t("ConnectionCancel")
+                visible: panel.isConnecting
+                onClicked: panel.session.cancelConnectCommand.execute()
+            }
+        }
+        SubtleButton {
+            objectName: "connectionClose"
+            text: Tr.t("ConnectionClose")
+            toolTip: Tr.t("ConnectionCloseTip")
+            visible: !panel.isConnecting
+            onClicked: panel.closeRequested()
+        }
+    }
+
+    // Progress of the running connect attempt.
+    Rectangle {
+        objectName: "connectionProgress"
+        width: parent.width
+        implicitHeight: 40
+        visible: panel.isConnecting
+        radius: 6
+        color: Theme.res.ThemeRaisedBrush
+        border.width: 1
+        border.color: Theme.res.ThemeBorderBrush
+
+        RowLayout {
+            x: 12
+            width: parent.width - 24
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+
+            BusyPulse {
+                running: panel.isConnecting
+            }
+            BodyText {
+                objectName: "connectionProgressText"
+                Layout.fillWidth: true
+                text: panel.session ? panel.session.connectingText : ""
+            }
+            ValueText {
+                objectName: "connectionElapsed"
+                text: panel.session ? panel.session.elapsedText : ""
+            }
+        }
+    }
+
+    // The form's first problem, while it has one.
+    Text {
+        objectName: "connectionValidation"
+        width: parent.width
+        visible: panel.profileForm ? !panel.profileForm.canConnect : false
+        text: panel.profileForm ? panel.profileForm.validationMessage : ""
+        wrapMode: Text.WordWrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        color: Theme.res.ToneRed
+    }
+}
