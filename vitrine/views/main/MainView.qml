@@ -15,6 +15,6 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Theme.color("PageBackground")
+        color: Theme.res.ThemePageBrush
     }
 }
