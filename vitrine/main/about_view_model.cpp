@@ -38,6 +38,9 @@ AboutViewModel::AboutViewModel(QObject* parent)
     , m_items(BuildInfoItems())
 {
     m_copyFeedbackTimer.setInterval(CopyFeedbackInterval);
+    // Precise, so that a second copy visibly starts the period again (a coarse timer may keep
+    // its rounded deadline).
+    m_copyFeedbackTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_copyFeedbackTimer, &QTimer::timeout, this, &AboutViewModel::OnCopyTimerTick);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
         m_items = BuildInfoItems();

@@ -72,7 +72,7 @@ TEST(AboutViewModel, RepeatedCopiesKeepTheCopiedCaptionForTwoSecondsAfterTheLast
     EXPECT_TRUE(about.CopyFeedbackTimer().isActive());
     EXPECT_EQ(about.CopyFeedbackTimer().interval(), 2000);
 
-    QTest::qWait(150);
+    QTest::qWait(300);
     const int leftBefore = about.CopyFeedbackTimer().remainingTime();
     ASSERT_TRUE(about.Copy());
     EXPECT_GT(about.CopyFeedbackTimer().remainingTime(), leftBefore) << "a second copy starts the period again";
