@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -142,8 +143,10 @@ QCoro::Task<void> MainViewModel::CloseSessionAsync(SessionTab* tab)
 
 void MainViewModel::UpdateCanCloseSession()
 {
-    if (SetField(m_shownCanCloseSession, CanCloseSession()))
+    if (SetField(m_shownCanCloseSession, CanCloseSession())) {
         Q_EMIT canCloseSessionChanged();
+        Q_EMIT isSessionTabStripVisibleChanged();
+    }
 }
 
 void MainViewModel::OnTabConnectionChanged()
@@ -285,6 +288,14 @@ void MainViewModel::DismissStartupNotice()
 QString MainViewModel::ProductText()
 {
     return QStringLiteral("Bridge %1 - TN5250 for IBM i").arg(AboutViewModel::ShortVersionText());
+}
+
+QStringList MainViewModel::HelpLinkAddresses()
+{
+    const QString report = QString::fromLatin1(ProblemReportLinkPrefix)
+        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(ProblemReportTitle)));
+    return {QString::fromLatin1(ProductLink), QString::fromLatin1(HostDocumentationLink),
+        QString::fromLatin1(ReleaseNotesLink), report};
 }
 
 QVariantList MainViewModel::KeyBindingGroups()

@@ -60,6 +60,7 @@ class MainViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::SessionTab* selectedSession READ SelectedSession WRITE SetSelectedSession NOTIFY selectedSessionChanged)
     // More than one tab is open: a tab may be closed, and the tab strip is shown.
     Q_PROPERTY(bool canCloseSession READ CanCloseSession NOTIFY canCloseSessionChanged)
+    Q_PROPERTY(bool isSessionTabStripVisible READ IsSessionTabStripVisible NOTIFY isSessionTabStripVisibleChanged)
 
     // Application-level panels.
     Q_PROPERTY(vitrine::ProfileFormViewModel* profileForm READ ProfileForm CONSTANT)
@@ -122,6 +123,9 @@ class MainViewModel : public ViewModelBase {
     Q_PROPERTY(QString windowTitleText READ WindowTitleText NOTIFY windowTitleTextChanged)
     Q_PROPERTY(QString productText READ ProductText CONSTANT)
     Q_PROPERTY(QString productLinkAddress READ ProductLinkAddress CONSTANT)
+    // The Help menu's links in menu order: the user guide (the footer's address), the IBM i
+    // documentation, the release notes and a new problem report.
+    Q_PROPERTY(QStringList helpLinkAddresses READ HelpLinkAddresses CONSTANT)
     // What start-up found wrong with the settings or profile file, translated; empty when
     // nothing, or once dismissed.
     Q_PROPERTY(QString startupNotice READ StartupNotice NOTIFY startupNoticeChanged)
@@ -184,6 +188,11 @@ public:
     // The minimum font size the terminal font option switches on.
     static constexpr double LargeMinimumFontSize = 13.0;
     static constexpr const char* ProductLink = "https://bridge-client.example/";
+    static constexpr const char* HostDocumentationLink = "https://www.ibm.com/docs/en/i";
+    static constexpr const char* ReleaseNotesLink = "https://bridge-client.example/releases/";
+    // A new problem report opens with this title filled in.
+    static constexpr const char* ProblemReportLinkPrefix = "https://bridge-client.example/issues/new?title=";
+    static constexpr const char* ProblemReportTitle = "Problem report from Bridge";
 
     // {0}: the tab's number.
     static constexpr const char* SessionTitleKey = "SessionTabTitle";
@@ -213,6 +222,7 @@ public:
     // Selects a tab of the list; null or a tab of another list does nothing.
     void SetSelectedSession(SessionTab* tab);
     bool CanCloseSession() const { return m_sessions->Count() > 1; }
+    bool IsSessionTabStripVisible() const { return CanCloseSession(); }
     // A new tab with its terminal, titled after the number of open tabs plus one and set up
     // with the display preferences; the caller adds and selects it.
     SessionTab* CreateSessionTab();
@@ -323,6 +333,7 @@ public:
     QString WindowTitleText() const { return m_windowTitleText; }
     static QString ProductText();
     static QString ProductLinkAddress() { return QString::fromLatin1(ProductLink); }
+    static QStringList HelpLinkAddresses();
     QString StartupNotice() const;
     bool HasStartupNotice() const { return !StartupNotice().isEmpty(); }
     void DismissStartupNotice();
@@ -390,6 +401,7 @@ public:
 Q_SIGNALS:
     void selectedSessionChanged();
     void canCloseSessionChanged();
+    void isSessionTabStripVisibleChanged();
     void paletteChanged();
     void guideModeChanged();
     void themeChanged();

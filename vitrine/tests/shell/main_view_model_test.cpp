@@ -355,6 +355,7 @@ TEST_F(MainViewModelTest, TabsOpenCloseAndKeepOneSelected)
 {
     MainViewModel& root = MakeRoot();
     QSignalSpy canClose(&root, &MainViewModel::canCloseSessionChanged);
+    QSignalSpy strip(&root, &MainViewModel::isSessionTabStripVisibleChanged);
 
     // Closing the only tab leaves a new one, selected, with the connection panel open.
     QPointer<SessionTab> only = root.SelectedSession();
@@ -380,7 +381,9 @@ TEST_F(MainViewModelTest, TabsOpenCloseAndKeepOneSelected)
     EXPECT_EQ(three[2]->Title(), TabTitle(3));
     EXPECT_EQ(root.SelectedSession(), three[2]);
     EXPECT_TRUE(root.CanCloseSession());
+    EXPECT_TRUE(root.IsSessionTabStripVisible());
     EXPECT_EQ(canClose.count(), 1);
+    EXPECT_EQ(strip.count(), 1);
     EXPECT_EQ(SelectedCount(root), 1);
 
     // Closing the selected middle tab selects the one that moved into its place.
@@ -401,7 +404,9 @@ TEST_F(MainViewModelTest, TabsOpenCloseAndKeepOneSelected)
     EXPECT_EQ(root.SelectedSession(), three[2]);
     EXPECT_EQ(SelectedCount(root), 1);
     EXPECT_FALSE(root.CanCloseSession());
+    EXPECT_FALSE(root.IsSessionTabStripVisible());
     EXPECT_EQ(canClose.count(), 2);
+    EXPECT_EQ(strip.count(), 2);
 
     // With tabs 1 and 2 open and tab 1 closed, the next tab is number 2 again.
     root.NewSessionCommand()->Execute();

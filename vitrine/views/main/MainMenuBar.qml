@@ -1,0 +1,419 @@
+import QtQuick
+import QtQuick.Templates as T
+import Bridge
+
+// The menu bar of the main view: Session, Edit, View, Tools and Help. What the root view
+// model does is called on it directly; what needs the page (the terminal control, separate
+// windows, links) leaves as a request for the main view to carry out:
+//
+//   MainMenuBar {
+//       viewModel: root
+//       onCopyRequested: view.copyTerminal()
+//       onLinkRequested: address => view.openLink(address)
+//   }
+//
+// Tools of later versions (file transfer, host export, data access, member and file
+// analysis, source generator, library backup, AI, workspace, agents, voice) have no items
+// until they have a panel behind them.
+T.MenuBar {
+    id: bar
+
+    property MainViewModel viewModel: null
+    readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
+    readonly property bool connected: session ? session.isConnected : false
+
+    signal copyRequested()
+    signal pasteRequested()
+    signal selectAllRequested()
+    signal clearSelectionRequested()
+    signal resetTerminalZoomRequested()
+    signal protocolTraceRequested()
+    signal aboutRequested()
+    signal linkRequested(string address)
+
+    function run(command, parameter) {
+        if (command)
+            command.execute(parameter);
+    }
+
+    function paletteName(index) {
+        return viewModel ? viewModel.paletteNames[index] ?? "" : "";
+    }
+
+    function openHelpLink(index) {
+        if (viewModel)
+            linkRequested(viewModel.helpLinkAddresses[index]);
+    }
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    leftPadding: 4
+
+    delegate: T.MenuBarItem {
+        id: barItem
+
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: 30
+        leftPadding: 10
+        rightPadding: 10
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+
+        contentItem: Text {
+            text: barItem.text
+            font: barItem.font
+            color: Theme.res.ThemeTextBrush
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        background: Rectangle {
+            radius: 4
+            color: barItem.highlighted ? Theme.res.ThemeSubtleBrush : "transparent"
+        }
+    }
+
+    contentItem: Row {
+        Repeater {
+            model: bar.contentModel
+        }
+    }
+
+    background: Rectangle {
+        color: Theme.res.ThemeSurfaceBrush
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Theme.res.ThemeBorderBrush
+        }
+    }
+
+    T.ActionGroup {
+        id: themeGroup
+    }
+    T.ActionGroup {
+        id: paletteGroup
+    }
+    T.ActionGroup {
+        id: guideGroup
+    }
+    T.ActionGroup {
+        id: languageGroup
+    }
+
+    MenuPopup {
+        objectName: "menuSession"
+        title: Tr.t("MenuSession")
+
+        T.Action {
+            objectName: "menuConnection"
+            text: Tr.t("MenuConnection")
+            icon.name: "IconConnect"
+            onTriggered: bar.run(bar.viewModel.openConnectionPanelCommand)
+        }
+        T.Action {
+            objectName: "menuDisconnect"
+            text: Tr.t("MenuDisconnect")
+            icon.name: "IconDisconnect"
+            enabled: bar.connected
+            onTriggered: bar.run(bar.viewModel.disconnectCommand)
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuNewSession"
+            text: Tr.t("MenuNewSession")
+            icon.name: "IconNewSession"
+            shortcut: "Ctrl+T"
+            onTriggered: bar.run(bar.viewModel.newSessionCommand)
+        }
+        T.Action {
+            objectName: "menuCloseSession"
+            text: Tr.t("MenuCloseSession")
+            icon.name: "IconCloseSession"
+            shortcut: "Ctrl+W"
+            onTriggered: bar.run(bar.viewModel.closeSessionCommand)
+        }
+    }
+
+    MenuPopup {
+        objectName: "menuEdit"
+        title: Tr.t("MenuEdit")
+
+        T.Action {
+            objectName: "menuCopy"
+            text: Tr.t("MenuCopy")
+            icon.name: "IconCopy"
+            shortcut: "Ctrl+C"
+            onTriggered: bar.copyRequested()
+        }
+        T.Action {
+            objectName: "menuPaste"
+            text: Tr.t("MenuPaste")
+            icon.name: "IconPaste"
+            shortcut: "Ctrl+V"
+            onTriggered: bar.pasteRequested()
+        }
+        T.Action {
+            objectName: "menuSelectAll"
+            text: Tr.t("MenuSelectAll")
+            icon.name: "IconSelectAll"
+            shortcut: "Ctrl+A"
+            onTriggered: bar.selectAllRequested()
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuClearSelection"
+            text: Tr.t("MenuClearSelection")
+            icon.name: "IconClearSelection"
+            onTriggered: bar.clearSelectionRequested()
+        }
+    }
+
+    MenuPopup {
+        objectName: "menuView"
+        title: Tr.t("MenuView")
+
+        // The check marks follow the view model; a toggle always changes its flag.
+        T.Action {
+            objectName: "menuUpperKeyBar"
+            text: Tr.t("MenuUpperKeyBar")
+            checkable: true
+            checked: bar.viewModel ? bar.viewModel.isUpperKeyBarVisible : false
+            onTriggered: bar.run(bar.viewModel.toggleUpperKeyBarCommand)
+        }
+        T.Action {
+            objectName: "menuLowerKeyBars"
+            text: Tr.t("MenuLowerKeyBars")
+            checkable: true
+            checked: bar.viewModel ? bar.viewModel.isLowerKeyBarVisible : false
+            onTriggered: bar.run(bar.viewModel.toggleLowerKeyBarsCommand)
+        }
+        T.Action {
+            objectName: "menuAlarm"
+            text: Tr.t("MenuAlarm")
+            checkable: true
+            checked: bar.session ? bar.session.isAlarmEnabled : false
+            onTriggered: bar.run(bar.viewModel.toggleAlarmCommand)
+        }
+        T.Action {
+            objectName: "menuMinimumFont"
+            text: Tr.t("MenuMinimumFont")
+            checkable: true
+            checked: bar.viewModel ? bar.viewModel.hasMinimumFontSize : false
+            onTriggered: bar.run(bar.viewModel.toggleMinimumFontSizeCommand)
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuZoomIn"
+            text: Tr.t("MenuZoomIn")
+            icon.name: "IconZoomIn"
+            shortcut: "Ctrl++"
+            onTriggered: bar.run(bar.viewModel.zoomInCommand)
+        }
+        T.Action {
+            objectName: "menuZoomOut"
+            text: Tr.t("MenuZoomOut")
+            icon.name: "IconZoomOut"
+            shortcut: "Ctrl+-"
+            onTriggered: bar.run(bar.viewModel.zoomOutCommand)
+        }
+        T.Action {
+            objectName: "menuResetZoom"
+            text: Tr.t("MenuResetZoom")
+            icon.name: "IconZoomReset"
+            onTriggered: bar.run(bar.viewModel.resetZoomCommand)
+        }
+        MenuLine {}
+        MenuPopup {
+            objectName: "menuTheme"
+            title: Tr.t("MenuTheme")
+
+            T.Action {
+                objectName: "menuTheme0"
+                text: Tr.t("ThemeMidnight")
+                T.ActionGroup.group: themeGroup
+                checkable: true
+                checked: bar.viewModel ? bar.viewModel.isTheme0 : false
+                onTriggered: bar.run(bar.viewModel.selectThemeCommand, 0)
+            }
+            T.Action {
+                objectName: "menuTheme1"
+                text: Tr.t("ThemeGraphite")
+                T.ActionGroup.group: themeGroup
+                checkable: true
+                checked: bar.viewModel ? bar.viewModel.isTheme1 : false
+                onTriggered: bar.run(bar.viewModel.selectThemeCommand, 1)
+            }
+            T.Action {
+                objectName: "menuTheme2"
+                text: Tr.t("ThemeDaylight")
+                T.ActionGroup.group: themeGroup
+                checkable: true
+                checked: bar.viewModel ? bar.viewModel.isTheme2 : false
+                onTriggered: bar.run(bar.viewModel.selectThemeCommand, 2)
+            }
+        }
+        // The built-in palettes in their order, each with a swatch of its screen colour.
+        MenuPopup {
+            objectName: "menuPalette"
+            title: Tr.t("MenuPalette")
+
+            T.Action {
+                objectName: "menuPalette0"
+                text: bar.paletteName(0)
+                icon.color: "#33FF66"
+                T.ActionGroup.group: paletteGroup
+                checkable: true
+                checked: bar.viewModel ? bar.viewModel.paletteName === text : false
+                onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
+            }
+            T.Action {
+                objectName: "menuPalette1"
+                text: bar.paletteName(1)
+                icon.color: "#FFB000"
+                T.ActionGroup.group: paletteGroup
+                checkable: true
+                checked: bar.viewModel ? bar.viewModel.paletteName === text : false
+                onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
+            }
+            T.Action {
+                objectName: "menuPalette2"
+                text: bar.paletteName(2)
+                icon.color: "#E8E8E8"
+                T.ActionGroup.group: paletteGroup
+                checkable: true
+                checked: bar.viewModel ? bar.viewModel.paletteName === text : false
+                onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
+            }
+            T.Action {
+                objectName: "menuPalette3"
+                text: bar.paletteName(3)
+                icon.color: "#F2EFE4"
+                T.ActionGroup.group: paletteGroup
+                checkable: true
+                checked: bar.viewModel ? bar.viewModel.paletteName === text : false
+                onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
+            }
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuGuideNone"
+            text: Tr.t("MenuGuideNone")
+            icon.name: "IconGuideOff"
+            T.ActionGroup.group: guideGroup
+            checkable: true
+            checked: bar.viewModel ? bar.viewModel.isGuideModeOff : false
+            onTriggered: bar.run(bar.viewModel.setGuideModeCommand, 0)
+        }
+        T.Action {
+            objectName: "menuGuideRuler"
+            text: Tr.t("MenuGuideRuler")
+            icon.name: "IconGuideRuler"
+            T.ActionGroup.group: guideGroup
+            checkable: true
+            checked: bar.viewModel ? bar.viewModel.isGuideModeRuler : false
+            onTriggered: bar.run(bar.viewModel.setGuideModeCommand, 1)
+        }
+    }
+
+    MenuPopup {
+        objectName: "menuTools"
+        title: Tr.t("MenuTools")
+
+        T.Action {
+            objectName: "menuKeyBindings"
+            text: Tr.t("MenuKeyBindings")
+            icon.name: "IconKeyboard"
+            onTriggered: bar.run(bar.viewModel.openKeyBindingHelpCommand)
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuProtocolTrace"
+            text: Tr.t("MenuProtocolTrace")
+            icon.name: "IconProtocolTrace"
+            onTriggered: bar.protocolTraceRequested()
+        }
+        MenuLine {}
+        // Zoom 1 and the panned screen back in place, whatever the wheel did.
+        T.Action {
+            objectName: "menuResetTerminalZoom"
+            text: Tr.t("MenuResetZoom")
+            icon.name: "IconFitView"
+            onTriggered: bar.resetTerminalZoomRequested()
+        }
+    }
+
+    MenuPopup {
+        objectName: "menuHelp"
+        title: Tr.t("MenuHelp")
+
+        MenuPopup {
+            objectName: "menuLanguage"
+            title: Tr.t("MenuLanguage")
+
+            T.Action {
+                objectName: "menuLanguage0"
+                text: Tr.t("LanguageEnglish")
+                icon.name: "IconFlagEnglish"
+                T.ActionGroup.group: languageGroup
+                checkable: true
+                checked: bar.viewModel ? bar.viewModel.isLanguage0 : false
+                onTriggered: bar.run(bar.viewModel.selectLanguageCommand, 0)
+            }
+            T.Action {
+                objectName: "menuLanguage1"
+                text: Tr.t("LanguageSpanish")
+                icon.name: "IconFlagSpanish"
+                T.ActionGroup.group: languageGroup
+                checkable: true
+                checked: bar.viewModel ? bar.viewModel.isLanguage1 : false
+                onTriggered: bar.run(bar.viewModel.selectLanguageCommand, 1)
+            }
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuHelpLink0"
+            text: Tr.t("MenuHelpGuide")
+            icon.name: "IconDocumentation"
+            onTriggered: bar.openHelpLink(0)
+        }
+        T.Action {
+            objectName: "menuHelpLink1"
+            text: Tr.t("MenuHelpKnowledge")
+            icon.name: "IconWebsite"
+            onTriggered: bar.openHelpLink(1)
+        }
+        T.Action {
+            objectName: "menuHelpLink2"
+            text: Tr.t("MenuHelpReleaseNotes")
+            icon.name: "IconVersion"
+            onTriggered: bar.openHelpLink(2)
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuHelpLink3"
+            text: Tr.t("MenuHelpReportProblem")
+            icon.name: "IconReportIssue"
+            onTriggered: bar.openHelpLink(3)
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuCheckUpdates"
+            text: Tr.t("MenuCheckUpdates")
+            icon.name: "IconUpdateCheck"
+            enabled: bar.viewModel && bar.viewModel.updateCheck ? bar.viewModel.updateCheck.checkCommand.canExecute : false
+            onTriggered: bar.run(bar.viewModel.updateCheck.checkCommand)
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuAbout"
+            text: Tr.t("MenuAbout")
+            icon.name: "IconAbout"
+            onTriggered: bar.aboutRequested()
+        }
+    }
+}

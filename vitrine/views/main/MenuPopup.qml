@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Templates as T
+import Bridge
+
+// A menu of the main view's menu bar, or a submenu of one, in the colour theme. Its actions
+// name their icon by key in icon.name; an action with icon.color set shows a swatch of that
+// colour instead.
+T.Menu {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
+    margins: 0
+    padding: 4
+    overlap: 1
+
+    delegate: MenuRow {}
+
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        model: control.contentModel
+        interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false
+        clip: true
+        currentIndex: control.currentIndex
+    }
+
+    background: Rectangle {
+        implicitWidth: 230
+        radius: 6
+        color: Theme.res.ThemeRaisedBrush
+        border.width: 1
+        border.color: Theme.res.ThemeBorderBrush
+    }
+}
