@@ -25,7 +25,8 @@ enum class TraceDirection : int32_t {
 
 class TraceEntry {
 public:
-    // The EBCDIC asterisk: a masked password reads as "****" in the hex dump's byte columns.
+    // The EBCDIC asterisk: a masked password shows as a run of 5C bytes in the hex dump and as
+    // asterisks wherever the record is decoded through the code page.
     static constexpr uint8_t HiddenByte = 0x5C;
 
     TraceEntry() = default;
