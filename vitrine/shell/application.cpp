@@ -1,10 +1,11 @@
 #include "vitrine/shell/application.h"
 
-#include "vitrine/shell/crash_log.h"
-
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QUrl>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
 
 #include <cstdio>
 
@@ -32,35 +33,80 @@ void RegisterQmlModule(QQmlEngine& engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
-QList<int> PrepareApplication(const AppBuilder& builder, ApplicationLifetime lifetime)
+QList<int> PrepareApplication(const AppBuilder& builder)
 {
-    QList<int> fonts = builder.ApplyFonts();
-    if (lifetime == ApplicationLifetime::Desktop)
-        CrashLog::Install();
-    return fonts;
+    return builder.ApplyFonts();
+}
+
+std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::function<QQuickItem*()>& factory)
+{
+    QQuickItem* content = factory ? factory() : nullptr;
+    if (content == nullptr)
+        return nullptr;
+    auto window = std::make_unique<QQuickWindow>();
+    QQuickItem* surface = window->contentItem();
+    content->setParent(surface);
+    content->setParentItem(surface);
+    content->setSize(surface->size());
+    QObject::connect(surface, &QQuickItem::widthChanged, content, [content, surface] { content->setWidth(surface->width()); });
+    QObject::connect(surface, &QQuickItem::heightChanged, content, [content, surface] { content->setHeight(surface->height()); });
+    return window;
 }
 
 int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime)
 {
-    // The activity host always has its own surface; a desktop needs a display server.
-    if (lifetime == ApplicationLifetime::Desktop && !HasDisplay()) {
+    // The activity host always has its own surface; the desktop windows need a display server.
+    const bool needsDisplay = lifetime == ApplicationLifetime::Desktop || lifetime == ApplicationLifetime::SingleView;
+    if (needsDisplay && !HasDisplay()) {
         std::fprintf(stderr, "%s needs a display: no DISPLAY or WAYLAND_DISPLAY is set.\n", ApplicationName);
         return 1;
     }
-    QGuiApplication app(argc, argv);
+    QGuiApplication qtApplication(argc, argv);
     QGuiApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationName));
-    PrepareApplication(builder, lifetime);
+    QGuiApplication::setWindowIcon(App::WindowIcon());
+    PrepareApplication(builder);
 
+    // The engine outlives the App and every view it made.
     QQmlApplicationEngine engine;
-    RegisterQmlModule(engine);
-    const QUrl mainUrl(QStringLiteral("qrc:/qt/qml/Bridge/views/Main.qml"));
-    engine.load(mainUrl);
-    if (engine.rootObjects().isEmpty()) {
-        std::fprintf(stderr, "%s could not create its main window.\n", ApplicationName);
+    App app(engine);
+    std::unique_ptr<QQuickWindow> activityWindow;
+    try {
+        app.Initialize();
+        app.OnFrameworkInitializationCompleted(lifetime);
+        switch (lifetime) {
+        case ApplicationLifetime::Desktop:
+            // The process ends once the closed window's sessions are disposed.
+            QGuiApplication::setQuitOnLastWindowClosed(false);
+            QObject::connect(&app, &App::desktopShutdownFinished, &qtApplication, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+            break;
+        case ApplicationLifetime::Activity:
+            activityWindow = CreateActivityWindow(app.MainViewFactory());
+            if (activityWindow)
+                activityWindow->show();
+            break;
+        case ApplicationLifetime::SingleView:
+            app.SingleView()->resize(900, 640);
+            app.SingleView()->show();
+            break;
+        case ApplicationLifetime::None:
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s could not create its main window: %s\n", ApplicationName, e.what());
         return 1;
     }
-    return app.exec();
+    const int code = QGuiApplication::exec();
+    // Quitting by other means (the session ending) starts the disposal only now.
+    if (lifetime == ApplicationLifetime::Desktop && !app.IsShutdownFinished()) {
+        app.OnDesktopShutdown();
+        QEventLoop loop;
+        QObject::connect(&app, &App::desktopShutdownFinished, &loop, &QEventLoop::quit);
+        if (!app.IsShutdownFinished())
+            loop.exec();
+    }
+    return code;
 }
 
 int RunDesktopApplication(int argc, char** argv)

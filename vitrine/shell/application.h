@@ -1,31 +1,34 @@
 #pragma once
 // Start-up of the application: the Qt application object, the QML engine with the Bridge
-// module, and the main window, under the lifetime the platform host runs it in.
+// module, and the App that makes the first view under the lifetime the platform host runs it in.
 
+#include "vitrine/shell/app.h"
 #include "vitrine/shell/app_builder.h"
 
+#include <functional>
+#include <memory>
+
 class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
 
 namespace vitrine {
 
 inline constexpr const char* ApplicationName = "Bridge";
 
-// How the application is hosted. Only the desktop lifetime writes the crash log; under the
-// activity lifetime (Android) failures take the platform's default path.
-enum class ApplicationLifetime {
-    Desktop,
-    Activity,
-};
-
 // Registers the Bridge QML module and its import path on the engine.
 void RegisterQmlModule(QQmlEngine& engine);
 
-// What start-up does once the QGuiApplication exists and before the first view: applies the
-// builder's fonts and, under the desktop lifetime only, installs the crash log. Returns the
-// ids of the fonts loaded.
-QList<int> PrepareApplication(const AppBuilder& builder, ApplicationLifetime lifetime);
+// What start-up does with the builder once the QGuiApplication exists and before the App:
+// applies its fonts. Returns the ids of the fonts loaded.
+QList<int> PrepareApplication(const AppBuilder& builder);
 
-// Runs the application; returns the process exit code.
+// The activity's surface: one window filled by the item the content factory makes. Null when
+// the factory gives no item.
+std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::function<QQuickItem*()>& factory);
+
+// Runs the application; returns the process exit code. Under the desktop lifetime it returns
+// once the sessions of the closed main window are disposed.
 int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime);
 // RunApplication with a default builder under the desktop lifetime.
 int RunDesktopApplication(int argc, char** argv);

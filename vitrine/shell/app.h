@@ -1,0 +1,108 @@
+#pragma once
+// The application object: what start-up builds once the Qt application and the QML engine
+// exist. Initialize loads the Bridge module and the default theme; then
+// OnFrameworkInitializationCompleted makes the first view for the lifetime the host runs it in:
+//  - Desktop: the crash log, one root view model with its defaults and the main window over
+//    it. When the window closes (or the application quits) the root's session tabs are
+//    disposed; a failure there goes to the crash log. desktopShutdownFinished tells the host
+//    the process may end.
+//  - Activity (Android): only the content factory, MainViewFactory. Each call makes a new main
+//    view over a new root view model, which the view owns.
+//  - SingleView: one QQuickView whose root is a main view over a new root view model.
+//  - None (a test host, a designer): nothing.
+// UI thread only. The engine must outlive the App.
+
+#include "vitrine/shell/view_locator.h"
+
+#include <QCoroTask>
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+class QQuickView;
+class QQuickWindow;
+
+namespace vitrine {
+
+class MainViewModel;
+
+// How the application is hosted. Only the desktop lifetime writes the crash log; under the
+// others failures take the platform's default path.
+enum class ApplicationLifetime {
+    Desktop,
+    Activity,
+    SingleView,
+    None,
+};
+
+class App : public QObject {
+    Q_OBJECT
+
+public:
+    using ViewFactory = std::function<QQuickItem*()>;
+    using DisposeFunction = std::function<QCoro::Task<void>(MainViewModel&)>;
+
+    static constexpr const char* MainWindowAddress = "qrc:/qt/qml/Bridge/views/MainWindow.qml";
+    static constexpr const char* IconFile = ":/qt/qml/Bridge/resources/bridge.svg";
+    // Where a failing disposal at desktop exit says it surfaced, in the crash log.
+    static constexpr const char* ShutdownSource = "desktop shutdown";
+
+    explicit App(QQmlEngine& engine, QObject* parent = nullptr);
+    ~App() override;
+
+    // Registers the QML module and applies theme 0, so every theme resource exists before the
+    // first view; the root view model applies the saved theme later. Once.
+    void Initialize();
+    // Makes the first view for the lifetime (see above). Once.
+    void OnFrameworkInitializationCompleted(ApplicationLifetime lifetime);
+
+    // A new main view over a new root view model with its defaults; the caller owns the item,
+    // and the item owns the view model.
+    QQuickItem* CreateMainView();
+    // The activity lifetime's content factory (CreateMainView); empty under the others.
+    const ViewFactory& MainViewFactory() const { return m_mainViewFactory; }
+
+    // Desktop: the main window and its root view model; null elsewhere.
+    QQuickWindow* MainWindow() const { return m_window.get(); }
+    MainViewModel* DesktopViewModel() const { return m_root.get(); }
+    // SingleView: the view; null elsewhere.
+    QQuickView* SingleView() const { return m_singleView.get(); }
+
+    // The desktop exit: starts disposing the root's sessions, once. The window closing and
+    // the application's aboutToQuit call it.
+    void OnDesktopShutdown();
+    bool IsShutdownFinished() const { return m_shutdownFinished; }
+    // What the desktop exit awaits; MainViewModel::DisposeAsync unless a test puts another.
+    void SetDesktopDisposal(DisposeFunction disposal);
+
+    // The application's icon, drawn from its SVG asset at the usual sizes.
+    static QIcon WindowIcon();
+
+Q_SIGNALS:
+    void desktopShutdownFinished();
+
+private:
+    void StartDesktop();
+    void StartSingleView();
+    QCoro::Task<void> ShutdownAsync();
+
+    QQmlEngine& m_engine;
+    ViewLocator m_viewLocator;
+    bool m_initialized = false;
+    bool m_started = false;
+    ViewFactory m_mainViewFactory;
+    DisposeFunction m_disposal;
+    // The root before its window, so the window goes first.
+    std::unique_ptr<MainViewModel> m_root;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickView> m_singleView;
+    bool m_shutdownStarted = false;
+    bool m_shutdownFinished = false;
+};
+
+} // namespace vitrine

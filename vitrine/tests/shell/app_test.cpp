@@ -1,0 +1,215 @@
+// Start-up under each lifetime, offscreen: the desktop main window over its root (size, icon,
+// title and theme from the root, the sessions disposed in order when it closes, a failing
+// disposal in the crash log), the single view, and a host that wants nothing.
+
+#include "vitrine/shell/app.h"
+
+#include "keel/settings/settings_store.h"
+#include "keel/tests/terminal/telnet_test_support.h"
+#include "platform/async.h"
+#include "platform/errors.h"
+#include "platform/folders.h"
+#include "vitrine/shell/crash_log.h"
+#include "vitrine/shell/main_view_model.h"
+#include "vitrine/shell/view_locator.h"
+#include "vitrine/shell/window_title.h"
+#include "vitrine/theme/app_themes.h"
+#include "vitrine/theme/theme.h"
+
+#include "qml_harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+#include <testsupport/tasks.h>
+
+#include <exception>
+
+using telnettest::LoopbackHost;
+using testsupport::WindowHarness;
+using vitrine::App;
+using vitrine::ApplicationLifetime;
+using vitrine::MainViewModel;
+using vitrine::SessionTab;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString ReadCrashLog()
+{
+    QFile file(vitrine::CrashLog::LogFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(platform::ApplicationDataFolder()).removeRecursively();
+        QDir(platform::LocalApplicationDataFolder()).removeRecursively();
+        // A fresh installation that asks no update server.
+        keel::SettingsStore().Save(keel::AppSettings().WithCheckForUpdatesAtStartup(false));
+    }
+
+    void TearDown() override { vitrine::AppThemes::Apply(0); }
+
+    static void Connect(MainViewModel& root, const LoopbackHost& host)
+    {
+        root.ProfileForm()->SetHost(QStringLiteral("127.0.0.1"));
+        root.ProfileForm()->SetPortText(QString::number(host.Options().Port()));
+        testsupport::Run(root.ConnectCommand()->ExecuteAsync());
+        ASSERT_TRUE(root.CurrentTerminal()->IsConnected());
+    }
+
+    static bool CloseAndWait(App& app)
+    {
+        app.MainWindow()->close();
+        return testsupport::WaitUntil([&] { return app.IsShutdownFinished(); }, 10s);
+    }
+
+    WindowHarness harness;
+};
+
+TEST_F(AppTest, TheDesktopWindowShowsItsRootAtItsSizeWithTheIconTheTitleAndTheTheme)
+{
+    const std::terminate_handler terminateBefore = std::get_terminate();
+    App app(harness.Engine());
+    app.Initialize();
+    app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+
+    QQuickWindow* window = app.MainWindow();
+    MainViewModel* root = app.DesktopViewModel();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(WindowHarness::Exposed(*window));
+    EXPECT_EQ(window->size(), QSize(900, 640));
+    EXPECT_EQ(window->minimumSize(), QSize(560, 380));
+    EXPECT_EQ(window->title(), root->WindowTitleText());
+    EXPECT_EQ(window->title(), vitrine::WindowTitle::Compose(QString()));
+    EXPECT_TRUE(window->icon().availableSizes().contains(QSize(32, 32)));
+    EXPECT_NE(window->icon().pixmap(32).toImage().pixelColor(16, 16).alpha(), 0) << "the icon is drawn";
+    window->icon().pixmap(128).save(testsupport::ArtifactPath(QStringLiteral("shell/window_icon.png")));
+    EXPECT_NE(std::get_terminate(), terminateBefore) << "the desktop lifetime installs the crash log";
+
+    // The content is one main view over the root, with the separate windows available.
+    QQuickItem* view = WindowHarness::Find(*window, QStringLiteral("mainView"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->property("viewModel").value<MainViewModel*>(), root);
+    EXPECT_TRUE(view->property("hasDesktopWindows").toBool());
+    EXPECT_EQ(view->size(), QSizeF(window->size()));
+    WindowHarness::Screenshot(*window, QStringLiteral("shell/main_window.png"));
+
+    // The window follows the theme the root applies.
+    const QColor darkPage = vitrine::Theme::Instance().color(QStringLiteral("ThemePageBrush"));
+    EXPECT_EQ(window->color(), darkPage);
+    root->SelectTheme(2);
+    EXPECT_NE(window->color(), darkPage);
+    EXPECT_EQ(window->color(), vitrine::Theme::Instance().color(QStringLiteral("ThemePageBrush")));
+
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+    ASSERT_TRUE(CloseAndWait(app));
+}
+
+TEST_F(AppTest, ClosingTheDesktopWindowDisposesTheSessionTabsInListOrder)
+{
+    LoopbackHost host(QStringLiteral("signon"));
+    App app(harness.Engine());
+    app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+    MainViewModel& root = *app.DesktopViewModel();
+    QQuickWindow& window = *app.MainWindow();
+    ASSERT_TRUE(WindowHarness::Exposed(window));
+
+    Connect(root, host);
+    // The title follows the connected endpoint.
+    EXPECT_NE(window.title(), vitrine::WindowTitle::Compose(QString()));
+    EXPECT_EQ(window.title(), root.WindowTitleText());
+    root.NewSession();
+    Connect(root, host);
+    ASSERT_EQ(root.Sessions()->Count(), 2);
+
+    QList<int> disconnected;
+    const QList<SessionTab*> tabs = root.Sessions()->ToList();
+    for (int i = 0; i < tabs.size(); ++i) {
+        vitrine::TerminalSessionViewModel* terminal = tabs[i]->Terminal();
+        QObject::connect(terminal, &vitrine::TerminalSessionViewModel::isConnectedChanged, &app, [&disconnected, terminal, i] {
+            if (!terminal->IsConnected())
+                disconnected << i;
+        });
+    }
+    EXPECT_FALSE(app.IsShutdownFinished());
+    ASSERT_TRUE(CloseAndWait(app));
+
+    EXPECT_EQ(disconnected, QList<int>({0, 1}));
+    EXPECT_EQ(root.Sessions()->Count(), 2) << "the list stays as it was";
+    EXPECT_EQ(ReadCrashLog(), QString());
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+}
+
+TEST_F(AppTest, AFailingDisposalAtDesktopExitGoesToTheCrashLogAndTheExitGoesOn)
+{
+    App app(harness.Engine());
+    app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+    app.SetDesktopDisposal([](MainViewModel&) -> QCoro::Task<void> {
+        co_await platform::Delay(1ms);
+        throw platform::IoError(QStringLiteral("the session log is locked"));
+    });
+    ASSERT_TRUE(WindowHarness::Exposed(*app.MainWindow()));
+
+    ASSERT_TRUE(CloseAndWait(app));
+    const QString log = ReadCrashLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("[desktop shutdown]"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("IoError: the session log is locked"))) << log.toStdString();
+    const QStringList warnings = harness.TakeWarnings();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("the session log is locked")));
+}
+
+TEST_F(AppTest, TheSingleViewIsAMainViewOverARootOfItsOwn)
+{
+    const std::terminate_handler terminateBefore = std::get_terminate();
+    App app(harness.Engine());
+    app.OnFrameworkInitializationCompleted(ApplicationLifetime::SingleView);
+
+    QQuickView* view = app.SingleView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(app.MainWindow(), nullptr);
+    EXPECT_FALSE(app.MainViewFactory());
+    EXPECT_EQ(view->source(), vitrine::ViewLocator::ViewAddress("vitrine::MainViewModel"));
+    QQuickItem* page = view->rootObject();
+    ASSERT_NE(page, nullptr);
+    auto* root = page->property("viewModel").value<MainViewModel*>();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->parent(), view) << "the root lives as long as the view";
+    EXPECT_EQ(root->Sessions()->Count(), 1);
+    EXPECT_FALSE(page->property("hasDesktopWindows").toBool());
+    EXPECT_EQ(std::get_terminate(), terminateBefore) << "no crash log outside the desktop lifetime";
+
+    view->resize(640, 480);
+    view->show();
+    ASSERT_TRUE(WindowHarness::Exposed(*view));
+    EXPECT_EQ(page->size(), QSizeF(640, 480));
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+}
+
+TEST_F(AppTest, AHostWithoutALifetimeGetsNothing)
+{
+    const std::terminate_handler terminateBefore = std::get_terminate();
+    App app(harness.Engine());
+    app.OnFrameworkInitializationCompleted(ApplicationLifetime::None);
+
+    EXPECT_EQ(app.MainWindow(), nullptr);
+    EXPECT_EQ(app.DesktopViewModel(), nullptr);
+    EXPECT_EQ(app.SingleView(), nullptr);
+    EXPECT_FALSE(app.MainViewFactory());
+    EXPECT_TRUE(QGuiApplication::topLevelWindows().isEmpty());
+    EXPECT_EQ(std::get_terminate(), terminateBefore);
+    EXPECT_THROW(app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop), platform::InvalidOperationError)
+        << "start-up runs once";
+}
+
+} // namespace
