@@ -56,9 +56,10 @@ public:
     ~App() override;
 
     // Registers the QML module and applies theme 0, so every theme resource exists before the
-    // first view; the root view model applies the saved theme later. Once.
+    // first view; the root view model applies the saved theme later. Once; later calls do nothing.
     void Initialize();
-    // Makes the first view for the lifetime (see above). Once.
+    // Makes the first view for the lifetime (see above), after Initialize (called here when the
+    // host has not). A second call is an InvalidOperationError.
     void OnFrameworkInitializationCompleted(ApplicationLifetime lifetime);
 
     // A new main view over a new root view model with its defaults; the caller owns the item,
