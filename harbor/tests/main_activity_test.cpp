@@ -121,10 +121,14 @@ TEST(MainActivityTest, TheActivityStartUpRegistersInterAndGivesEachContentViewIt
     surface->resize(412, 732);
     surface->show();
     ASSERT_TRUE(testsupport::WindowHarness::Exposed(*surface));
-    ASSERT_EQ(surface->contentItem()->childItems().size(), 1);
-    QQuickItem* content = surface->contentItem()->childItems().value(0);
-    EXPECT_NE(content->property("viewModel").value<MainViewModel*>(), nullptr);
-    EXPECT_EQ(content->size(), QSizeF(412, 732));
+    // Beside the popups' overlay, one main view.
+    QList<QQuickItem*> views;
+    for (QQuickItem* child : surface->contentItem()->childItems()) {
+        if (child->property("viewModel").value<MainViewModel*>() != nullptr)
+            views << child;
+    }
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0]->size(), QSizeF(412, 732));
 
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
     surface.reset();
