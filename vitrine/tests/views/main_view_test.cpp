@@ -7,6 +7,8 @@
 
 #include "overlay_test_support.h"
 
+#include "keel/settings/profile_store.h"
+#include "keel/settings/settings_store.h"
 #include "keel/settings/update_checker.h"
 #include "keel/terminal/code_page_catalog.h"
 #include "keel/terminal/trace_entry.h"
@@ -19,6 +21,7 @@
 #include "vitrine/terminal/trace_entry_list_model.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -408,4 +411,34 @@ TEST_F(MainViewTest, OnTheDesktopAboutOpensModalFromTheHelpMenu)
     window->close();
     WindowHarness::RunDeferredDeletes();
     EXPECT_TRUE(window.isNull());
+}
+
+// Damaged settings and profile files: the page starts on the defaults and says, over the
+// connection panel, where each old file was kept, until the user dismisses it.
+TEST_F(MainViewTest, DamagedFilesAtStartAreToldOverThePanelUntilDismissed)
+{
+    for (const QString& path : {keel::SettingsStore::DefaultFilePath(), keel::ProfileStore::DefaultFilePath()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{ \"theme\": ");
+    }
+    ASSERT_NE(Open(true), nullptr);
+    QQuickItem& notice = Item("startupNotice");
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_TRUE(Item("connectionPanel").isVisible());
+    const QString text = notice.property("text").toString();
+    EXPECT_TRUE(text.contains(keel::SettingsStore::DefaultFilePath() + QStringLiteral(".bad"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(keel::ProfileStore::DefaultFilePath() + QStringLiteral(".bad"))) << text.toStdString();
+    EXPECT_EQ(m_root->Theme(), 0);
+    EXPECT_EQ(m_root->ProfileForm()->Profiles()->rowCount(), 0);
+    WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/main-view-startup-notice.png"));
+
+    Press(Item("startupNoticeDismiss"));
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_TRUE(Item("connectionPanel").isVisible()) << "the panel stays for the user to connect";
+    // The log has both files too.
+    const QStringList warnings = m_harness.TakeWarnings();
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    for (const QString& warning : warnings)
+        EXPECT_TRUE(warning.contains(QStringLiteral("Damaged file"))) << warning.toStdString();
 }

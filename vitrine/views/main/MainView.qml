@@ -219,6 +219,30 @@ Item {
                 anchors.fill: parent
                 session: page.session
             }
+            // A settings or profile file that could not be read at start: the user learns
+            // that the defaults are in use and where the old file was kept.
+            NoticeBox {
+                objectName: "startupNotice"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 8
+                visible: page.viewModel ? page.viewModel.hasStartupNotice : false
+                kind: "error"
+                text: page.viewModel ? page.viewModel.startupNotice : ""
+
+                FlatButton {
+                    objectName: "startupNoticeDismiss"
+                    text: Tr.t("StartupNoticeDismiss")
+                    semiBold: true
+                    focusPolicy: Qt.NoFocus
+                    onClicked: {
+                        page.viewModel.dismissStartupNoticeCommand.execute();
+                        if (!page.viewModel.isAnyPanelOpen)
+                            page.focusTerminalSoon();
+                    }
+                }
+            }
         }
 
         PageFooter {
