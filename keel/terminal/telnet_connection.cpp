@@ -5,7 +5,6 @@
 #include "keel/terminal/telnet_log.h"
 #include "platform/async.h"
 
-#include <QPointer>
 #include <QSslSocket>
 
 namespace keel {
@@ -220,17 +219,7 @@ QCoro::Task<void> TelnetConnection::WaitForSocketAsync(bool forWrite, const plat
     QObject::connect(socket, &QAbstractSocket::disconnected, &waker, wake);
     QObject::connect(socket, &QAbstractSocket::errorOccurred, &waker, wake);
     QObject::connect(&m_signals, &detail::TelnetConnectionSignals::disposed, &waker, wake);
-    QPointer<platform::Waker> guard(&waker);
-    auto registration = token.Register([guard] {
-        if (guard)
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [guard] {
-                    if (guard)
-                        guard->Wake(Reason::Canceled);
-                },
-                Qt::QueuedConnection);
-    });
+    auto registration = waker.WakeOnCancel(token);
     co_await qCoro(&waker, &platform::Waker::woke);
 }
 

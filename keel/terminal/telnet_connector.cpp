@@ -6,7 +6,6 @@
 #include "platform/async.h"
 
 #include <QHostInfo>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QSslCipher>
 #include <QSslConfiguration>
@@ -50,22 +49,6 @@ private:
     int m_fd;
 };
 
-// Wakes the waker with Canceled, on its own thread, when the token fires.
-platform::CancellationRegistration WakeOnCancel(const platform::CancellationToken& token, platform::Waker& waker)
-{
-    QPointer<platform::Waker> guard(&waker);
-    return token.Register([guard] {
-        if (guard)
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [guard] {
-                    if (guard)
-                        guard->Wake(Reason::Canceled);
-                },
-                Qt::QueuedConnection);
-    });
-}
-
 QCoro::Task<QList<QHostAddress>> ResolveAsync(QString host, platform::CancellationToken token)
 {
     if (host.trimmed().isEmpty())
@@ -80,7 +63,7 @@ QCoro::Task<QList<QHostAddress>> ResolveAsync(QString host, platform::Cancellati
         info = result;
         waker.Wake(Reason::Signal);
     });
-    auto registration = WakeOnCancel(token, waker);
+    auto registration = waker.WakeOnCancel(token);
     co_await qCoro(&waker, &platform::Waker::woke);
     if (waker.reason() == Reason::Canceled) {
         QHostInfo::abortHostLookup(lookup);
@@ -126,7 +109,7 @@ QCoro::Task<void> WaitConnectedAsync(int fd, platform::CancellationToken token)
     platform::Waker waker;
     QSocketNotifier notifier(fd, QSocketNotifier::Write);
     QObject::connect(&notifier, &QSocketNotifier::activated, &waker, [&waker] { waker.Wake(Reason::Signal); });
-    auto registration = WakeOnCancel(token, waker);
+    auto registration = waker.WakeOnCancel(token);
     co_await qCoro(&waker, &platform::Waker::woke);
     notifier.setEnabled(false);
     token.ThrowIfCancellationRequested();
@@ -282,7 +265,7 @@ QCoro::Task<void> TelnetConnector::StartTlsAsync(
         QObject::connect(&socket, &QSslSocket::sslErrors, &waker, wake);
         QObject::connect(&socket, &QAbstractSocket::errorOccurred, &waker, wake);
         QObject::connect(&socket, &QAbstractSocket::disconnected, &waker, wake);
-        auto registration = WakeOnCancel(token, waker);
+        auto registration = waker.WakeOnCancel(token);
         co_await qCoro(&waker, &platform::Waker::woke);
     }
 }

@@ -110,6 +110,21 @@ void Waker::Wake(Reason reason)
     Q_EMIT woke();
 }
 
+CancellationRegistration Waker::WakeOnCancel(const CancellationToken& token)
+{
+    QPointer<Waker> guard(this);
+    return token.Register([guard] {
+        if (guard)
+            QMetaObject::invokeMethod(
+                guard.data(),
+                [guard] {
+                    if (guard)
+                        guard->Wake(Reason::Canceled);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
 QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token)
 {
     // A signal that never comes: the wait ends by its timeout or by the token.

@@ -76,6 +76,10 @@ struct EnvironmentVariables {
     QMap<QString, QString> variables; // VAR
     QMap<QString, QString> userVariables; // USERVAR
     bool valid = true; // false when the body is not IS/INFO or is malformed
+
+    // The display device the client asked for (USERVAR DEVNAME), trimmed and in upper case;
+    // empty when it asked for none.
+    QString DeviceName() const { return userVariables.value(QStringLiteral("DEVNAME")).trimmed().toUpper(); }
 };
 EnvironmentVariables ParseEnvironment(QByteArrayView body);
 

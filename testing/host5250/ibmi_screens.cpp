@@ -316,13 +316,13 @@ QCoro::Task<void> PlayDisplaySession(HostConnection& connection, const HostOptio
     // A device the host will not give out, or a name no device can have: close during
     // NEW-ENVIRON, as the Telnet server of IBM i does.
     plan.acceptEnvironment = [&options](const EnvironmentVariables& environment) {
-        const QString device = environment.userVariables.value(QStringLiteral("DEVNAME")).trimmed().toUpper();
+        const QString device = environment.DeviceName();
         return device.isEmpty() || (IsObjectName(device) && !options.RejectsDevice(device));
     };
     const NegotiationResult negotiation = co_await connection.Negotiate(plan);
     if (!negotiation.completed)
         co_return;
-    QString device = negotiation.environment.userVariables.value(QStringLiteral("DEVNAME")).trimmed().toUpper();
+    QString device = negotiation.environment.DeviceName();
     if (device.isEmpty())
         device = options.defaultDeviceName;
     HostJob job(connection, options, device);

@@ -42,7 +42,7 @@ QCoro::Task<void> PlayProgramSession(HostConnection& connection, HostOptions opt
     const NegotiationResult negotiation = co_await connection.Negotiate();
     if (!negotiation.completed)
         co_return;
-    QString device = negotiation.environment.userVariables.value(QStringLiteral("DEVNAME")).trimmed().toUpper();
+    QString device = negotiation.environment.DeviceName();
     if (device.isEmpty())
         device = options.defaultDeviceName;
     HostJob job(connection, options, device);

@@ -343,26 +343,15 @@ QCoro::Task<void> TerminalSessionViewModel::SendKeyAsync(keel::TerminalKey key)
 
 QCoro::Task<void> TerminalSessionViewModel::SendAttentionAsync()
 {
-    const std::shared_ptr<keel::TerminalSession> session = m_session;
-    if (!session)
-        co_return;
-    QPointer<TerminalSessionViewModel> self(this);
-    const quint64 generation = m_generation;
-    std::exception_ptr failure;
-    try {
-        co_await session->SendAttentionAsync(m_lifetime->Token());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !IsCurrent(generation))
-        co_return;
-    if (failure)
-        ReportSendFailure(failure);
-    else
-        SetNotice(Text(QString::fromLatin1(AttentionSentKey)));
+    return SendWithoutDataAsync(&keel::TerminalSession::SendAttentionAsync, AttentionSentKey);
 }
 
 QCoro::Task<void> TerminalSessionViewModel::SendAidOnlyAsync()
+{
+    return SendWithoutDataAsync(&keel::TerminalSession::SendAidOnlyAsync, AidOnlySentKey);
+}
+
+QCoro::Task<void> TerminalSessionViewModel::SendWithoutDataAsync(SessionSend send, const char* sentKey)
 {
     const std::shared_ptr<keel::TerminalSession> session = m_session;
     if (!session)
@@ -371,7 +360,7 @@ QCoro::Task<void> TerminalSessionViewModel::SendAidOnlyAsync()
     const quint64 generation = m_generation;
     std::exception_ptr failure;
     try {
-        co_await session->SendAidOnlyAsync(m_lifetime->Token());
+        co_await ((*session).*send)(m_lifetime->Token());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -380,7 +369,7 @@ QCoro::Task<void> TerminalSessionViewModel::SendAidOnlyAsync()
     if (failure)
         ReportSendFailure(failure);
     else
-        SetNotice(Text(QString::fromLatin1(AidOnlySentKey)));
+        SetNotice(Text(QString::fromLatin1(sentKey)));
 }
 
 void TerminalSessionViewModel::ReportSendFailure(const std::exception_ptr& failure)

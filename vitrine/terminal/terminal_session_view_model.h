@@ -247,6 +247,9 @@ private:
     // The held session is closed or broken: not connected, with the status; it stays held and
     // its last screen stays shown.
     void EndSession(const QString& status);
+    // Attention and AID-only: sends that carry no field data and answer with a fixed notice.
+    using SessionSend = QCoro::Task<void> (keel::TerminalSession::*)(platform::CancellationToken);
+    QCoro::Task<void> SendWithoutDataAsync(SessionSend send, const char* sentKey);
     // A key send failed: the notice and the status say so (silent for a cancellation).
     void ReportSendFailure(const std::exception_ptr& failure);
     QString KeyNotice(const keel::AidSendResult& result) const;

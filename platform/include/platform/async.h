@@ -51,6 +51,9 @@ public:
     using QObject::QObject;
     Reason reason() const { return m_reason; }
     void Wake(Reason reason);
+    // Wakes with Canceled, queued to this waker's thread, when the token fires; the wake is
+    // dropped once the waker is gone. Keep the registration for as long as the wait lasts.
+    CancellationRegistration WakeOnCancel(const CancellationToken& token);
 
 Q_SIGNALS:
     void woke();
@@ -67,7 +70,6 @@ QCoro::Task<bool> WaitForSignal(Sender* sender, Signal signal, std::chrono::mill
 {
     token.ThrowIfCancellationRequested();
     Waker waker;
-    QPointer<Waker> guard(&waker);
     auto connection = QObject::connect(sender, signal, &waker, [&waker] { waker.Wake(Waker::Reason::Signal); });
     QTimer timer;
     if (timeout.count() >= 0) {
@@ -75,11 +77,7 @@ QCoro::Task<bool> WaitForSignal(Sender* sender, Signal signal, std::chrono::mill
         QObject::connect(&timer, &QTimer::timeout, &waker, [&waker] { waker.Wake(Waker::Reason::Timeout); });
         timer.start(timeout);
     }
-    auto registration = token.Register([guard] {
-        if (guard)
-            QMetaObject::invokeMethod(guard.data(), [guard] {
-                if (guard) guard->Wake(Waker::Reason::Canceled); }, Qt::QueuedConnection);
-    });
+    auto registration = waker.WakeOnCancel(token);
     co_await qCoro(&waker, &Waker::woke);
     QObject::disconnect(connection);
     if (waker.reason() == Waker::Reason::Canceled)
