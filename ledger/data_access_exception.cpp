@@ -2,11 +2,12 @@
 
 namespace ledger {
 
-DataAccessException::DataAccessException(QString message, QString sqlState, qint32 errorCode, QString detail,
-                                         std::shared_ptr<const platform::Error> inner)
-    : platform::Error(std::move(message), std::move(inner)),
-      m_sqlState(sqlState.isNull() ? QStringLiteral("") : std::move(sqlState)), m_errorCode(errorCode),
-      m_detail(detail.isNull() ? QStringLiteral("") : std::move(detail))
+DataAccessException::DataAccessException(
+    QString message, QString sqlState, qint32 errorCode, QString detail, std::shared_ptr<const platform::Error> inner)
+    : platform::Error(std::move(message), std::move(inner))
+    , m_sqlState(sqlState.isNull() ? QStringLiteral("") : std::move(sqlState))
+    , m_errorCode(errorCode)
+    , m_detail(detail.isNull() ? QStringLiteral("") : std::move(detail))
 {
 }
 

@@ -9,7 +9,7 @@ namespace ledger {
 class DataAccessException : public platform::Error {
 public:
     DataAccessException(QString message, QString sqlState, qint32 errorCode, QString detail,
-                        std::shared_ptr<const platform::Error> inner = nullptr);
+        std::shared_ptr<const platform::Error> inner = nullptr);
     const char* TypeName() const noexcept override { return "DataAccessException"; }
 
     // The five-character SQL state, or empty; never null.

@@ -20,7 +20,8 @@ QCoro::Task<std::shared_ptr<IDataSource>> ConnectThrough(
 
 } // namespace
 
-DataAccessGuard::DataAccessGuard(DataFeatureSwitches switches) : m_switches(switches)
+DataAccessGuard::DataAccessGuard(DataFeatureSwitches switches)
+    : m_switches(switches)
 {
 }
 

@@ -35,8 +35,8 @@ public:
     // DataAccessException thrown by this call itself, before anything starts; a failure of
     // the connector surfaces when the task is awaited. With write access off the connector is
     // asked for a read-only connection whatever the request says.
-    QCoro::Task<std::shared_ptr<IDataSource>> Authorize(const DataAccessRequest& request,
-                                                        platform::CancellationToken token) const;
+    QCoro::Task<std::shared_ptr<IDataSource>> Authorize(
+        const DataAccessRequest& request, platform::CancellationToken token) const;
 
 private:
     std::shared_ptr<IDataSourceConnector> ConnectorFor(DataProviderKind kind) const;

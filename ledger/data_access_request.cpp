@@ -7,11 +7,16 @@
 namespace ledger {
 
 DataAccessRequest::DataAccessRequest(QString host, qint32 port, QString user, QString password,
-                                     DataProviderKind provider, QString libraries, SqlNaming naming,
-                                     QString extraProperties, bool isReadOnly)
-    : m_host(std::move(host)), m_port(port), m_user(std::move(user)), m_password(std::move(password)),
-      m_provider(provider), m_libraries(std::move(libraries)), m_naming(naming),
-      m_extraProperties(std::move(extraProperties)), m_isReadOnly(isReadOnly)
+    DataProviderKind provider, QString libraries, SqlNaming naming, QString extraProperties, bool isReadOnly)
+    : m_host(std::move(host))
+    , m_port(port)
+    , m_user(std::move(user))
+    , m_password(std::move(password))
+    , m_provider(provider)
+    , m_libraries(std::move(libraries))
+    , m_naming(naming)
+    , m_extraProperties(std::move(extraProperties))
+    , m_isReadOnly(isReadOnly)
 {
 }
 
@@ -43,9 +48,9 @@ QString DataAccessRequest::ToString() const
     const auto flag = [](bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); };
     return QStringLiteral("DataAccessRequest { Host = ") + m_host + QStringLiteral(", Port = ")
         + QString::number(m_port) + QStringLiteral(", User = ") + m_user + QStringLiteral(", Password = ")
-        + (m_password.isEmpty() ? QStringLiteral("(none)") : QStringLiteral("(set)"))
-        + QStringLiteral(", Provider = ") + DataProviderKindName(m_provider) + QStringLiteral(", Libraries = ")
-        + m_libraries + QStringLiteral(", LibraryList = [") + LibraryList().join(QStringLiteral(", "))
+        + (m_password.isEmpty() ? QStringLiteral("(none)") : QStringLiteral("(set)")) + QStringLiteral(", Provider = ")
+        + DataProviderKindName(m_provider) + QStringLiteral(", Libraries = ") + m_libraries
+        + QStringLiteral(", LibraryList = [") + LibraryList().join(QStringLiteral(", "))
         + QStringLiteral("], Naming = ") + SqlNamingName(m_naming) + QStringLiteral(", ExtraProperties = ")
         + m_extraProperties + QStringLiteral(", IsReadOnly = ") + flag(m_isReadOnly) + QStringLiteral(" }");
 }

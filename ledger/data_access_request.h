@@ -15,7 +15,7 @@ class DataAccessRequest {
 public:
     DataAccessRequest() = default;
     DataAccessRequest(QString host, qint32 port, QString user, QString password, DataProviderKind provider,
-                      QString libraries, SqlNaming naming, QString extraProperties, bool isReadOnly);
+        QString libraries, SqlNaming naming, QString extraProperties, bool isReadOnly);
 
     const QString& Host() const { return m_host; }
     qint32 Port() const { return m_port; }
@@ -30,7 +30,12 @@ public:
     // The connection is to refuse every change.
     bool IsReadOnly() const { return m_isReadOnly; }
 
-    DataAccessRequest WithIsReadOnly(bool value) const { auto c = *this; c.m_isReadOnly = value; return c; }
+    DataAccessRequest WithIsReadOnly(bool value) const
+    {
+        auto c = *this;
+        c.m_isReadOnly = value;
+        return c;
+    }
 
     // The libraries split at commas, semicolons and blanks, each trimmed, empty pieces
     // dropped; duplicates stay, in their order.

@@ -9,8 +9,11 @@ class DataColumn {
 public:
     DataColumn() = default;
     DataColumn(QString name, QString label, QString typeName, qint32 size, bool isNullable)
-        : m_name(std::move(name)), m_label(std::move(label)), m_typeName(std::move(typeName)), m_size(size),
-          m_isNullable(isNullable)
+        : m_name(std::move(name))
+        , m_label(std::move(label))
+        , m_typeName(std::move(typeName))
+        , m_size(size)
+        , m_isNullable(isNullable)
     {
     }
 

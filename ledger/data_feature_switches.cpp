@@ -31,9 +31,8 @@ QString DataFeatureSwitches::ToString() const
     const auto flag = [](bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); };
     return QStringLiteral("DataFeatureSwitches { DataAccess = ") + flag(m_dataAccess)
         + QStringLiteral(", WriteAccess = ") + flag(m_writeAccess) + QStringLiteral(", AlternateProvider = ")
-        + flag(m_alternateProvider) + QStringLiteral(", Switch4 = ") + flag(m_switch4)
-        + QStringLiteral(", Switch5 = ") + flag(m_switch5) + QStringLiteral(", Switch6 = ") + flag(m_switch6)
-        + QStringLiteral(" }");
+        + flag(m_alternateProvider) + QStringLiteral(", Switch4 = ") + flag(m_switch4) + QStringLiteral(", Switch5 = ")
+        + flag(m_switch5) + QStringLiteral(", Switch6 = ") + flag(m_switch6) + QStringLiteral(" }");
 }
 
 QString DataAccessHints::ConnectionHint()

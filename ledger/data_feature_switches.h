@@ -10,10 +10,14 @@ namespace ledger {
 class DataFeatureSwitches {
 public:
     constexpr DataFeatureSwitches() = default;
-    constexpr DataFeatureSwitches(bool dataAccess, bool writeAccess, bool alternateProvider, bool switch4,
-                                  bool switch5, bool switch6)
-        : m_dataAccess(dataAccess), m_writeAccess(writeAccess), m_alternateProvider(alternateProvider),
-          m_switch4(switch4), m_switch5(switch5), m_switch6(switch6)
+    constexpr DataFeatureSwitches(
+        bool dataAccess, bool writeAccess, bool alternateProvider, bool switch4, bool switch5, bool switch6)
+        : m_dataAccess(dataAccess)
+        , m_writeAccess(writeAccess)
+        , m_alternateProvider(alternateProvider)
+        , m_switch4(switch4)
+        , m_switch5(switch5)
+        , m_switch6(switch6)
     {
     }
 

@@ -9,12 +9,12 @@ namespace ledger {
 namespace {
 
 constexpr std::array<std::pair<DataProviderKind, const char*>, 2> ProviderNames{{
-    {DataProviderKind::Odbc,       "Odbc"},
+    {DataProviderKind::Odbc, "Odbc"},
     {DataProviderKind::HostServer, "HostServer"},
 }};
 
 constexpr std::array<std::pair<SqlNaming, const char*>, 2> NamingNames{{
-    {SqlNaming::Sql,    "Sql"},
+    {SqlNaming::Sql, "Sql"},
     {SqlNaming::System, "System"},
 }};
 

@@ -43,7 +43,8 @@ public:
     virtual bool IsReadOnly() const = 0;
     // Runs one query; the result hands out at most maxRows rows.
     virtual QCoro::Task<std::shared_ptr<IQueryResult>> QueryAsync(
-        QString statement, qint32 maxRows, platform::CancellationToken token) = 0;
+        QString statement, qint32 maxRows, platform::CancellationToken token)
+        = 0;
     // Runs one statement that returns no rows; the number of rows affected.
     virtual QCoro::Task<qint32> ExecuteAsync(QString statement, platform::CancellationToken token) = 0;
     virtual QCoro::Task<void> DisposeAsync() = 0;
@@ -55,7 +56,8 @@ class IDataSourceConnector {
 public:
     virtual ~IDataSourceConnector() = default;
     virtual QCoro::Task<std::shared_ptr<IDataSource>> ConnectAsync(
-        DataAccessRequest request, platform::CancellationToken token) = 0;
+        DataAccessRequest request, platform::CancellationToken token)
+        = 0;
 };
 
 } // namespace ledger

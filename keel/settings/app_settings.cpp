@@ -4,7 +4,6 @@
 
 #include "platform/text.h"
 
-
 namespace keel {
 namespace {
 

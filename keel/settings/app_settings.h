@@ -103,6 +103,7 @@ public:
     // key built into the application.
     const QString& UpdatePublicKeyPem() const { return m_updatePublicKeyPem; }
 
+    // clang-format off
     AppSettings WithLanguage(InterfaceLanguage v) const { auto c = *this; c.m_language = v; return c; }
     AppSettings WithMemberAnalysisMode(AnalysisMode v) const { auto c = *this; c.m_memberAnalysisMode = v; return c; }
     AppSettings WithAnalysisLibrary(QString v) const { auto c = *this; c.m_analysisLibrary = std::move(v); return c; }
@@ -151,6 +152,7 @@ public:
     AppSettings WithBackupSaveFlag(bool v) const { auto c = *this; c.m_backupSaveFlag = v; return c; }
     AppSettings WithBackupMessageRecipient(QString v) const { auto c = *this; c.m_backupMessageRecipient = std::move(v); return c; }
     AppSettings WithUpdatePublicKeyPem(QString v) const { auto c = *this; c.m_updatePublicKeyPem = std::move(v); return c; }
+    // clang-format on
 
     // A copy of every property (texts are shared).
     AppSettings Clone() const { return *this; }

@@ -47,6 +47,7 @@ public:
     const QString& DatabaseExtra() const { return m_databaseExtra; }
     std::optional<InterfaceLanguage> Language() const { return m_language; }
 
+    // clang-format off
     ConnectionProfile WithName(QString v) const { auto c = *this; c.m_name = std::move(v); return c; }
     ConnectionProfile WithHost(QString v) const { auto c = *this; c.m_host = std::move(v); return c; }
     ConnectionProfile WithPort(qint32 v) const { auto c = *this; c.m_port = v; return c; }
@@ -63,6 +64,7 @@ public:
     ConnectionProfile WithDatabaseOption(QString v) const { auto c = *this; c.m_databaseOption = std::move(v); return c; }
     ConnectionProfile WithDatabaseExtra(QString v) const { auto c = *this; c.m_databaseExtra = std::move(v); return c; }
     ConnectionProfile WithLanguage(std::optional<InterfaceLanguage> v) const { auto c = *this; c.m_language = v; return c; }
+    // clang-format on
 
     ConnectionProfile Clone() const { return *this; }
     // A copy with a null terminal type, a blank database kind or option, a database port

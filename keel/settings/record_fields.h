@@ -45,9 +45,11 @@ inline std::string CamelCase(const char* property)
 }
 
 template <typename T>
-struct IsOptional : std::false_type {};
+struct IsOptional : std::false_type {
+};
 template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 // --- reading ---------------------------------------------------------------------------------
 
@@ -58,11 +60,13 @@ T ReadScalar(const platform::Json& value, const char* name)
         return platform::AsString(value, name);
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!value.is_boolean())
-            throw platform::FormatError(QStringLiteral("JSON member '%1' must be true or false.").arg(QString::fromUtf8(name)));
+            throw platform::FormatError(
+                QStringLiteral("JSON member '%1' must be true or false.").arg(QString::fromUtf8(name)));
         return value.get<bool>();
     } else if constexpr (std::is_same_v<T, double>) {
         if (!value.is_number())
-            throw platform::FormatError(QStringLiteral("JSON member '%1' must be a number.").arg(QString::fromUtf8(name)));
+            throw platform::FormatError(
+                QStringLiteral("JSON member '%1' must be a number.").arg(QString::fromUtf8(name)));
         return value.get<double>();
     } else if constexpr (std::is_enum_v<T>) {
         static_assert(std::is_same_v<std::underlying_type_t<T>, qint32>);
@@ -90,7 +94,8 @@ T ReadValue(const platform::Json& object, const std::string& name)
     } else {
         // A null where a number or flag belongs is as wrong as a text there.
         if (it->is_null())
-            throw platform::FormatError(QStringLiteral("JSON member '%1' must not be null.").arg(QString::fromStdString(name)));
+            throw platform::FormatError(
+                QStringLiteral("JSON member '%1' must not be null.").arg(QString::fromStdString(name)));
         return ReadScalar<T>(*it, name.c_str());
     }
 }
@@ -100,8 +105,8 @@ T ReadValue(const platform::Json& object, const std::string& name)
 inline platform::Json NumberJson(double value, const std::string& name)
 {
     if (!std::isfinite(value))
-        throw platform::ArgumentOutOfRangeError(QString::fromStdString(name), QString::number(value),
-                                                QStringLiteral("A stored number must be finite."));
+        throw platform::ArgumentOutOfRangeError(
+            QString::fromStdString(name), QString::number(value), QStringLiteral("A stored number must be finite."));
     // Whole numbers are written without a fraction (272, not 272.0); others in their shortest
     // exact form.
     if (std::floor(value) == value && std::fabs(value) < 9007199254740992.0)

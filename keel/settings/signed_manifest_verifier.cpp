@@ -46,7 +46,7 @@ bool VerifyDer(EVP_PKEY* key, const QByteArray& payload, const unsigned char* de
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key) != 1)
         return false;
     return EVP_DigestVerify(context.get(), der, derSize, reinterpret_cast<const unsigned char*>(payload.constData()),
-                            size_t(payload.size()))
+               size_t(payload.size()))
         == 1;
 }
 
@@ -93,14 +93,15 @@ std::optional<QByteArray> SignedManifestVerifier::TryDecodeBase64Url(const QStri
     default:
         return std::nullopt;
     }
-    auto decoded = QByteArray::fromBase64Encoding(data, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded
+        = QByteArray::fromBase64Encoding(data, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return *decoded;
 }
 
-bool SignedManifestVerifier::VerifySignature(const QByteArray& payload, const QByteArray& signature,
-                                             const QString& publicKeyPem)
+bool SignedManifestVerifier::VerifySignature(
+    const QByteArray& payload, const QByteArray& signature, const QString& publicKeyPem)
 {
     bool verified = false;
     if (OpenSslPtr<EVP_PKEY> key = ReadEcPublicKey(publicKeyPem)) {
@@ -110,7 +111,7 @@ bool SignedManifestVerifier::VerifySignature(const QByteArray& payload, const QB
             const QByteArray converted = P1363ToDer(key.get(), signature);
             verified = !converted.isEmpty()
                 && VerifyDer(key.get(), payload, reinterpret_cast<const unsigned char*>(converted.constData()),
-                             size_t(converted.size()));
+                    size_t(converted.size()));
         }
     }
     // Failed attempts leave their reasons on this thread's error queue; nobody reads them.

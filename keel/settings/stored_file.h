@@ -10,7 +10,7 @@
 namespace keel {
 // Settings, profiles and the update check (QT_LOGGING_RULES="keel.settings.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
-}
+} // namespace keel
 
 namespace keel::detail {
 

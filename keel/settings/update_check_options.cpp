@@ -6,14 +6,15 @@ namespace keel {
 
 // The publisher's address. The name is a placeholder under a reserved top-level domain, so a
 // build that ships it reports the server as unreachable rather than asking someone else's.
-const char* const UpdateCheckOptions::BuiltInManifestAddress = "https://updates.bridge-client.example/stable/update-manifest.txt";
+const char* const UpdateCheckOptions::BuiltInManifestAddress
+    = "https://updates.bridge-client.example/stable/update-manifest.txt";
 
 // The publisher's P-256 public key; the private key stays with whoever signs manifests.
-const char* const UpdateCheckOptions::BuiltInPublicKeyPem =
-    "-----BEGIN PUBLIC KEY-----\n"
-    "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEl2UkmkgzFLlbJDgmgl9Mi51oPdNf\n"
-    "kWa5LA0B7aexMFa7LZurshIdCY1LQPt1B9efqSTxWYtQnUWqlLdx+TmR8g==\n"
-    "-----END PUBLIC KEY-----";
+const char* const UpdateCheckOptions::BuiltInPublicKeyPem
+    = "-----BEGIN PUBLIC KEY-----\n"
+      "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEl2UkmkgzFLlbJDgmgl9Mi51oPdNf\n"
+      "kWa5LA0B7aexMFa7LZurshIdCY1LQPt1B9efqSTxWYtQnUWqlLdx+TmR8g==\n"
+      "-----END PUBLIC KEY-----";
 
 UpdateCheckOptions::UpdateCheckOptions(QUrl manifestAddress, QString publicKeyPem, std::chrono::milliseconds timeout)
     : m_manifestAddress(std::move(manifestAddress))

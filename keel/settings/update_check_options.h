@@ -26,9 +26,11 @@ public:
     // An address and a key text that is not empty.
     bool IsConfigured() const { return !m_manifestAddress.isEmpty() && !m_publicKeyPem.isEmpty(); }
 
+    // clang-format off
     UpdateCheckOptions WithManifestAddress(QUrl v) const { auto c = *this; c.m_manifestAddress = std::move(v); return c; }
     UpdateCheckOptions WithPublicKeyPem(QString v) const { auto c = *this; c.m_publicKeyPem = std::move(v); return c; }
     UpdateCheckOptions WithTimeout(std::chrono::milliseconds v) const { auto c = *this; c.m_timeout = v; return c; }
+    // clang-format on
 
     // The built-in address and key, and 8 seconds.
     static const UpdateCheckOptions& Default();

@@ -13,7 +13,7 @@
 namespace keel {
 
 enum class UpdateStatus : qint32 {
-    None = 0,            // no check result; the checker never returns it
+    None = 0, // no check result; the checker never returns it
     UpToDate = 1,
     UpdateAvailable = 2,
     UpdateRequired = 3,  // the running version is below the manifest's minimum
@@ -24,9 +24,13 @@ enum class UpdateStatus : qint32 {
 class UpdateCheckResult {
 public:
     UpdateCheckResult(UpdateStatus status, VersionNumber currentVersion, std::optional<UpdateManifest> manifest,
-                      LocalizedMessage message)
-        : m_status(status), m_currentVersion(std::move(currentVersion)), m_manifest(std::move(manifest)),
-          m_message(std::move(message)) {}
+        LocalizedMessage message)
+        : m_status(status)
+        , m_currentVersion(std::move(currentVersion))
+        , m_manifest(std::move(manifest))
+        , m_message(std::move(message))
+    {
+    }
 
     UpdateStatus Status() const { return m_status; }
     const VersionNumber& CurrentVersion() const { return m_currentVersion; }

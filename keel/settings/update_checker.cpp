@@ -28,14 +28,14 @@ struct DeleteLater {
 
 UpdateCheckResult Unavailable(const VersionNumber& current, const char* key)
 {
-    return UpdateCheckResult(UpdateStatus::NotAvailable, current, std::nullopt,
-                             LocalizedMessage::Create(QString::fromLatin1(key)));
+    return UpdateCheckResult(
+        UpdateStatus::NotAvailable, current, std::nullopt, LocalizedMessage::Create(QString::fromLatin1(key)));
 }
 
 UpdateCheckResult Invalid(const VersionNumber& current)
 {
     return UpdateCheckResult(UpdateStatus::InvalidManifest, current, std::nullopt,
-                             LocalizedMessage::Create(QString::fromLatin1(InvalidKey)));
+        LocalizedMessage::Create(QString::fromLatin1(InvalidKey)));
 }
 
 // Only the web is asked: a file: or other address must not make the check read local files.
@@ -83,7 +83,8 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::CheckAsync(VersionNumber current, 
     token.ThrowIfCancellationRequested();
     const QUrl address = m_options.ManifestAddress();
     if (!IsWebAddress(address)) {
-        qCInfo(lcSettings).noquote() << "Update manifest address is not an http(s) address:" << address.toDisplayString();
+        qCInfo(lcSettings).noquote() << "Update manifest address is not an http(s) address:"
+                                     << address.toDisplayString();
         co_return Unavailable(current, UnreachableKey);
     }
 
@@ -96,12 +97,12 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::CheckAsync(VersionNumber current, 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(QNetworkRequest(address)));
     const auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [tooLarge, r = reply.get()](qint64 received, qint64) {
-                         if (received > MaximumTokenSize && !*tooLarge) {
-                             *tooLarge = true;
-                             r->abort();
-                         }
-                     });
+        [tooLarge, r = reply.get()](qint64 received, qint64) {
+            if (received > MaximumTokenSize && !*tooLarge) {
+                *tooLarge = true;
+                r->abort();
+            }
+        });
     {
         platform::AbortOnCancel abortOnCancel(limit->Token(), reply.get());
         co_await reply.get();
@@ -120,19 +121,21 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::CheckAsync(VersionNumber current, 
     const QString signedToken = BodyText(reply->readAll());
     reply.reset();
 
-    const std::optional<UpdateManifest> manifest = SignedManifestVerifier::Verify(signedToken, m_options.PublicKeyPem());
+    const std::optional<UpdateManifest> manifest
+        = SignedManifestVerifier::Verify(signedToken, m_options.PublicKeyPem());
     if (!manifest)
         co_return Invalid(current);
     const VersionNumber latest = *manifest->LatestVersionValue();
     if (latest <= current) {
         co_return UpdateCheckResult(UpdateStatus::UpToDate, current, manifest,
-                                    LocalizedMessage::Create(QString::fromLatin1(UpToDateKey), {current.ToString()}));
+            LocalizedMessage::Create(QString::fromLatin1(UpToDateKey), {current.ToString()}));
     }
     const std::optional<VersionNumber> minimum = manifest->MinimumVersionValue();
     const bool required = minimum && current < *minimum;
-    co_return UpdateCheckResult(required ? UpdateStatus::UpdateRequired : UpdateStatus::UpdateAvailable, current, manifest,
-                                LocalizedMessage::Create(QString::fromLatin1(required ? RequiredKey : AvailableKey),
-                                                         {manifest->LatestVersion()}));
+    co_return UpdateCheckResult(required ? UpdateStatus::UpdateRequired : UpdateStatus::UpdateAvailable, current,
+        manifest,
+        LocalizedMessage::Create(
+            QString::fromLatin1(required ? RequiredKey : AvailableKey), {manifest->LatestVersion()}));
 }
 
 } // namespace keel

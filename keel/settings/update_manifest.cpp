@@ -29,7 +29,7 @@ PlatformRelease ReadRelease(const platform::Json& entry)
 {
     platform::RequireObject(entry, PlatformsMember);
     return PlatformRelease(TextOf(entry, DownloadAddressMember), TextOf(entry, ExtraTextMember),
-                           platform::ReadInt64(entry, ExtraNumberMember).value_or(0));
+        platform::ReadInt64(entry, ExtraNumberMember).value_or(0));
 }
 
 } // namespace
@@ -40,8 +40,8 @@ bool PlatformRelease::operator==(const PlatformRelease& other) const
         && m_extraNumber == other.m_extraNumber;
 }
 
-UpdateManifest::UpdateManifest(QString latestVersion, QString details, QString minimumVersion, QString link,
-                               std::optional<PlatformMap> platforms)
+UpdateManifest::UpdateManifest(
+    QString latestVersion, QString details, QString minimumVersion, QString link, std::optional<PlatformMap> platforms)
     : m_latestVersion(std::move(latestVersion))
     , m_details(std::move(details))
     , m_minimumVersion(std::move(minimumVersion))
@@ -93,8 +93,8 @@ std::optional<UpdateManifest> UpdateJsonContext::Deserialize(const QByteArray& u
                 platforms->insert(QString::fromStdString(key), ReadRelease(entry));
         }
     }
-    return UpdateManifest(TextOf(root, LatestVersionMember), TextOf(root, DetailsMember), TextOf(root, MinimumVersionMember),
-                          TextOf(root, LinkMember), std::move(platforms));
+    return UpdateManifest(TextOf(root, LatestVersionMember), TextOf(root, DetailsMember),
+        TextOf(root, MinimumVersionMember), TextOf(root, LinkMember), std::move(platforms));
 }
 
 } // namespace keel

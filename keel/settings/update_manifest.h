@@ -17,7 +17,11 @@ class PlatformRelease {
 public:
     PlatformRelease() = default;
     PlatformRelease(QString downloadAddress, QString extraText, qint64 extraNumber)
-        : m_downloadAddress(std::move(downloadAddress)), m_extraText(std::move(extraText)), m_extraNumber(extraNumber) {}
+        : m_downloadAddress(std::move(downloadAddress))
+        , m_extraText(std::move(extraText))
+        , m_extraNumber(extraNumber)
+    {
+    }
 
     const QString& DownloadAddress() const { return m_downloadAddress; }
     // Carried but not read (the release's digest and size).
@@ -38,7 +42,7 @@ public:
 
     UpdateManifest() = default;
     UpdateManifest(QString latestVersion, QString details, QString minimumVersion, QString link,
-                   std::optional<PlatformMap> platforms);
+        std::optional<PlatformMap> platforms);
 
     const QString& LatestVersion() const { return m_latestVersion; }
     // Carried but not used.

@@ -13,11 +13,11 @@ VersionNumber::VersionNumber(std::vector<qint32> components)
 {
     if (m_components.size() < 2 || m_components.size() > 4)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("components"), QString::number(m_components.size()),
-                                                QStringLiteral("A version has two to four components."));
+            QStringLiteral("A version has two to four components."));
     for (const qint32 component : m_components) {
         if (component < 0)
             throw platform::ArgumentOutOfRangeError(QStringLiteral("components"), QString::number(component),
-                                                    QStringLiteral("Version components are not negative."));
+                QStringLiteral("Version components are not negative."));
     }
 }
 

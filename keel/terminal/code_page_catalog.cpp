@@ -66,8 +66,8 @@ const EbcdicCodec& CodePageCatalog::Get(int ccsid)
 {
     if (const EbcdicCodec* codec = TryGet(ccsid))
         return *codec;
-    throw platform::ArgumentOutOfRangeError(QStringLiteral("ccsid"), QString::number(ccsid),
-                                            QStringLiteral("The code page is not supported."));
+    throw platform::ArgumentOutOfRangeError(
+        QStringLiteral("ccsid"), QString::number(ccsid), QStringLiteral("The code page is not supported."));
 }
 
 } // namespace keel

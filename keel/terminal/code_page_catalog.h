@@ -10,7 +10,12 @@ namespace keel {
 
 class CodePageInfo {
 public:
-    CodePageInfo(int ccsid, QString name, int codePage) : m_ccsid(ccsid), m_name(std::move(name)), m_codePage(codePage) {}
+    CodePageInfo(int ccsid, QString name, int codePage)
+        : m_ccsid(ccsid)
+        , m_name(std::move(name))
+        , m_codePage(codePage)
+    {
+    }
 
     int Ccsid() const { return m_ccsid; }
     // Fixed human-readable name, shown in the profile form's picker.

@@ -145,14 +145,14 @@ ConnectionFailure ConnectionFailure::FromException(std::exception_ptr exception,
     try {
         std::rethrow_exception(exception);
     } catch (const platform::Error& error) {
-        return Classify(error, Attempt {options, endpoint, error.TechnicalText()});
+        return Classify(error, Attempt{options, endpoint, error.TechnicalText()});
     } catch (const std::exception& other) {
         const QString message = QString::fromUtf8(other.what());
-        const Attempt a {options, endpoint, TypeNameOf(typeid(other)) + QStringLiteral(": ") + message};
+        const Attempt a{options, endpoint, TypeNameOf(typeid(other)) + QStringLiteral(": ") + message};
         return General(a, message, GeneralTitleKey);
     } catch (...) {
         const QString message = QStringLiteral("An exception of unknown type was raised.");
-        return General(Attempt {options, endpoint, QStringLiteral("unknown: ") + message}, message, GeneralTitleKey);
+        return General(Attempt{options, endpoint, QStringLiteral("unknown: ") + message}, message, GeneralTitleKey);
     }
 }
 

@@ -20,7 +20,8 @@ QString Show(const QString& text)
 
 ScreenSize ConnectionOptions::ScreenSizeForTerminalType() const
 {
-    if (m_terminalType == QLatin1String(WideTerminalTypeMonochrome) || m_terminalType == QLatin1String(WideTerminalTypeColor))
+    if (m_terminalType == QLatin1String(WideTerminalTypeMonochrome)
+        || m_terminalType == QLatin1String(WideTerminalTypeColor))
         return ScreenSize::Wide();
     return ScreenSize::Standard();
 }
@@ -40,17 +41,24 @@ QString ConnectionOptions::ToString() const
     return QStringLiteral("ConnectionOptions { Host = %1, Port = %2, UseTls = %3, AcceptAnyServerCertificate = %4, "
                           "TerminalType = %5, DeviceName = %6, UserName = %7, Ccsid = %8, ConnectTimeout = %9 ms, "
                           "KeepAlive = %10, CaCertificatesFile = %11, ScreenSizeForTerminalType = %12x%13 }")
-        .arg(Show(m_host)).arg(m_port).arg(m_useTls).arg(m_acceptAnyServerCertificate)
-        .arg(Show(m_terminalType), Show(m_deviceName), Show(m_userName)).arg(m_ccsid)
-        .arg(qlonglong(m_connectTimeout.count())).arg(m_keepAlive).arg(Show(m_caCertificatesFile))
-        .arg(size.Rows()).arg(size.Columns());
+        .arg(Show(m_host))
+        .arg(m_port)
+        .arg(m_useTls)
+        .arg(m_acceptAnyServerCertificate)
+        .arg(Show(m_terminalType), Show(m_deviceName), Show(m_userName))
+        .arg(m_ccsid)
+        .arg(qlonglong(m_connectTimeout.count()))
+        .arg(m_keepAlive)
+        .arg(Show(m_caCertificatesFile))
+        .arg(size.Rows())
+        .arg(size.Columns());
 }
 
 size_t qHash(const ConnectionOptions& o, size_t seed) noexcept
 {
     return qHashMulti(seed, o.Host(), o.Port(), o.UseTls(), o.AcceptAnyServerCertificate(), o.TerminalType(),
-                      o.DeviceName(), o.UserName(), o.Ccsid(), qlonglong(o.ConnectTimeout().count()), o.KeepAlive(),
-                      o.CaCertificatesFile());
+        o.DeviceName(), o.UserName(), o.Ccsid(), qlonglong(o.ConnectTimeout().count()), o.KeepAlive(),
+        o.CaCertificatesFile());
 }
 
 } // namespace keel

@@ -33,6 +33,7 @@ public:
     // A PEM file of certificate authorities trusted for TLS beside the system's; null: none.
     const QString& CaCertificatesFile() const { return m_caCertificatesFile; }
 
+    // clang-format off
     ConnectionOptions WithHost(QString value) const { auto c = *this; c.m_host = std::move(value); return c; }
     ConnectionOptions WithPort(int value) const { auto c = *this; c.m_port = value; return c; }
     ConnectionOptions WithUseTls(bool value) const { auto c = *this; c.m_useTls = value; return c; }
@@ -44,6 +45,7 @@ public:
     ConnectionOptions WithConnectTimeout(std::chrono::milliseconds value) const { auto c = *this; c.m_connectTimeout = value; return c; }
     ConnectionOptions WithKeepAlive(bool value) const { auto c = *this; c.m_keepAlive = value; return c; }
     ConnectionOptions WithCaCertificatesFile(QString value) const { auto c = *this; c.m_caCertificatesFile = std::move(value); return c; }
+    // clang-format on
 
     // 27x132 for exactly one of the two wide terminal types (case-sensitive), else 24x80.
     ScreenSize ScreenSizeForTerminalType() const;

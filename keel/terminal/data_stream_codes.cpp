@@ -8,6 +8,7 @@ namespace {
 
 // clang-format off
 // IBM 5250 Functions Reference, "5250 data stream commands".
+// clang-format off
 constexpr std::array<DataStreamCode, 15> Commands = {{
     {0x02, "SS",   "save screen"},
     {0x11, "WTD",  "write to display"},
@@ -25,8 +26,10 @@ constexpr std::array<DataStreamCode, 15> Commands = {{
     {0x82, "RMFA", "read MDT fields alternate"},
     {0xF3, "WSF",  "write structured field"},
 }};
+// clang-format on
 
 // IBM 5250 Functions Reference, "Write to display orders".
+// clang-format off
 constexpr std::array<DataStreamCode, 10> Orders = {{
     {0x01, "SOH",  "start of header"},
     {0x02, "RA",   "repeat to address"},
@@ -39,8 +42,10 @@ constexpr std::array<DataStreamCode, 10> Orders = {{
     {0x15, "WDSF", "write to display structured field"},
     {0x1D, "SF",   "start of field"},
 }};
+// clang-format on
 
 // RFC 1205, the operation code of the record header's variable part.
+// clang-format off
 constexpr std::array<DataStreamCode, 11> Opcodes = {{
     {0,  "NOP",  "no operation"},
     {1,  "INV",  "invite"},
@@ -55,8 +60,10 @@ constexpr std::array<DataStreamCode, 11> Opcodes = {{
     {12, "MLOF", "turn off message light"},
 }};
 // clang-format on
+// clang-format on
 
-template <size_t N> const DataStreamCode* Find(const std::array<DataStreamCode, N>& table, uint8_t code)
+template <size_t N>
+const DataStreamCode* Find(const std::array<DataStreamCode, N>& table, uint8_t code)
 {
     const auto row
         = std::find_if(table.begin(), table.end(), [code](const DataStreamCode& r) { return r.code == code; });

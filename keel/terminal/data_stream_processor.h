@@ -34,8 +34,8 @@ namespace keel {
 enum class PendingReadKind : int32_t {
     None = 0,
     ReadInputFields = 1, // every input field
-    ReadMdtFields = 2, // the fields whose modified data tag is set
-    ReadScreen = 3, // the screen's contents
+    ReadMdtFields = 2,   // the fields whose modified data tag is set
+    ReadScreen = 3,      // the screen's contents
 };
 
 class DataStreamProcessor {

@@ -52,6 +52,7 @@ size_t qHash(const DisplayAttribute& attribute, size_t seed = 0) noexcept;
 
 } // namespace keel
 
-template <> struct std::hash<keel::DisplayAttribute> {
+template <>
+struct std::hash<keel::DisplayAttribute> {
     size_t operator()(const keel::DisplayAttribute& a) const noexcept { return keel::qHash(a); }
 };

@@ -38,7 +38,8 @@ public:
     QString ToString() const;
 
     // auto [color, reverse, underline, blink, columnSeparator, nonDisplay] = style;
-    template <std::size_t I> constexpr auto get() const
+    template <std::size_t I>
+    constexpr auto get() const
     {
         static_assert(I < 6);
         if constexpr (I == 0)
@@ -68,11 +69,14 @@ size_t qHash(const DisplayAttributeStyle& style, size_t seed = 0) noexcept;
 
 } // namespace keel
 
-template <> struct std::tuple_size<keel::DisplayAttributeStyle> : std::integral_constant<std::size_t, 6> {
+template <>
+struct std::tuple_size<keel::DisplayAttributeStyle> : std::integral_constant<std::size_t, 6> {
 };
-template <std::size_t I> struct std::tuple_element<I, keel::DisplayAttributeStyle> {
+template <std::size_t I>
+struct std::tuple_element<I, keel::DisplayAttributeStyle> {
     using type = decltype(std::declval<const keel::DisplayAttributeStyle&>().template get<I>());
 };
-template <> struct std::hash<keel::DisplayAttributeStyle> {
+template <>
+struct std::hash<keel::DisplayAttributeStyle> {
     size_t operator()(const keel::DisplayAttributeStyle& s) const noexcept { return keel::qHash(s); }
 };

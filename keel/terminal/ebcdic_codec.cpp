@@ -3,7 +3,9 @@
 namespace keel {
 
 EbcdicCodec::EbcdicCodec(int ccsid, QString name, const std::array<char16_t, 256>& decodeTable)
-    : m_ccsid(ccsid), m_name(std::move(name)), m_decode(decodeTable)
+    : m_ccsid(ccsid)
+    , m_name(std::move(name))
+    , m_decode(decodeTable)
 {
     m_encode.reserve(256);
     // Ascending order: when two bytes decode to one character, the higher byte wins.

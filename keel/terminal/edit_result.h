@@ -9,9 +9,9 @@
 namespace keel {
 
 enum class EditResult : int32_t {
-    Ok = 0, // stored (or, for a text, all of it typed)
-    KeyboardLocked = 1, // nothing changed
-    NotInputField = 2, // the cursor is not in an input field; nothing changed
+    Ok = 0,                // stored (or, for a text, all of it typed)
+    KeyboardLocked = 1,    // nothing changed
+    NotInputField = 2,     // the cursor is not in an input field; nothing changed
     CharacterRejected = 3, // the field's shift does not take the character; nothing changed
     // No position left, nothing changed; also after the character filled the last position of a
     // field that requires field exit (that character is stored).

@@ -11,7 +11,7 @@ namespace keel {
 
 enum class FieldCheckKind : int32_t {
     None = 0,
-    MandatoryEntry = 1, // a mandatory-enter field holds no data
+    MandatoryEntry = 1,    // a mandatory-enter field holds no data
     FieldExitRequired = 2, // a field-exit-required field was typed into and not exited
 };
 

@@ -17,7 +17,8 @@ constexpr QChar MissingJobNumber = u'-';
 // A spooled file's status while its job still writes it.
 const QString OpenStatus = QStringLiteral("OPN");
 
-template <typename T> QString ListText(const QList<T>& items)
+template <typename T>
+QString ListText(const QList<T>& items)
 {
     QStringList texts;
     for (const T& item : items)
@@ -78,7 +79,7 @@ QString HostObjectListEntry::Key() const
 QString HostObjectListEntry::ToString() const
 {
     // Joined, not formatted with arg(): screen texts may hold '%'.
-    const QStringList members {
+    const QStringList members{
         QStringLiteral("Name = ") + m_name,
         QStringLiteral("Number = ") + QString::number(m_number),
         QStringLiteral("Column19 = ") + m_column19,

@@ -79,19 +79,19 @@ HostObjectListEntry ReadEntry(qint32 kind, const QString& row, QString name)
 
 const QStringList& HostObjectListParser::TitleTexts()
 {
-    static const QStringList texts {QStringLiteral("Archivos en spool"), QStringLiteral("Spooled Files")};
+    static const QStringList texts{QStringLiteral("Archivos en spool"), QStringLiteral("Spooled Files")};
     return texts;
 }
 
 const QStringList& HostObjectListParser::MoreTexts()
 {
-    static const QStringList texts {QStringLiteral("M\u00E1s..."), QStringLiteral("Mas..."), QStringLiteral("More...")};
+    static const QStringList texts{QStringLiteral("M\u00E1s..."), QStringLiteral("Mas..."), QStringLiteral("More...")};
     return texts;
 }
 
 const QStringList& HostObjectListParser::EndTexts()
 {
-    static const QStringList texts {QStringLiteral("Final"), QStringLiteral("Bottom")};
+    static const QStringList texts{QStringLiteral("Final"), QStringLiteral("Bottom")};
     return texts;
 }
 
@@ -103,7 +103,7 @@ const QString& HostObjectListParser::ViewMarker()
 
 const QStringList& HostObjectListParser::ViewEndWords()
 {
-    static const QStringList words {QStringLiteral("F1"), QStringLiteral("F2")};
+    static const QStringList words{QStringLiteral("F1"), QStringLiteral("F2")};
     return words;
 }
 

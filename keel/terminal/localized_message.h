@@ -34,7 +34,11 @@ public:
     QString ToString() const;
 
 private:
-    LocalizedMessage(QString key, QVariantList arguments) : m_key(std::move(key)), m_arguments(std::move(arguments)) {}
+    LocalizedMessage(QString key, QVariantList arguments)
+        : m_key(std::move(key))
+        , m_arguments(std::move(arguments))
+    {
+    }
 
     QString m_key = QStringLiteral("");
     QVariantList m_arguments;

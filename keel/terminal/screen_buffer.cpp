@@ -165,7 +165,8 @@ QChar ScreenBuffer::TextCharacter(uint8_t x) const
 // whether i lies in a field, an input field, a signed-numeric field. An attribute byte that
 // starts a field governs that field's positions only; after them the last attribute byte that
 // started no field applies again.
-template <typename Visit> void ScreenBuffer::Walk(int count, Visit&& visit) const
+template <typename Visit>
+void ScreenBuffer::Walk(int count, Visit&& visit) const
 {
     DisplayAttribute outsideAttribute;
     DisplayAttribute fieldAttribute;
@@ -205,7 +206,8 @@ std::pair<int, int> ScreenBuffer::FieldSpan(const ScreenField& field, int length
 
 // The positions of non-display fields stay hidden even where a later attribute byte inside
 // the field would show them: their content is what the operator typed unseen (a password).
-template <typename Blank> void ScreenBuffer::ForEachHiddenFieldPosition(int from, int to, Blank&& blank) const
+template <typename Blank>
+void ScreenBuffer::ForEachHiddenFieldPosition(int from, int to, Blank&& blank) const
 {
     for (const ScreenFieldPtr& field : m_fields) {
         if (!field->Attribute().NonDisplay())

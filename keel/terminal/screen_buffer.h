@@ -132,8 +132,10 @@ private:
     QString TextAt(int start, int count) const;
     // The positions of a field that lie inside the buffer: [first, end).
     std::pair<int, int> FieldSpan(const ScreenField& field, int length) const;
-    template <typename Visit> void Walk(int end, Visit&& visit) const;
-    template <typename Blank> void ForEachHiddenFieldPosition(int from, int to, Blank&& blank) const;
+    template <typename Visit>
+    void Walk(int end, Visit&& visit) const;
+    template <typename Blank>
+    void ForEachHiddenFieldPosition(int from, int to, Blank&& blank) const;
 
     mutable std::recursive_mutex m_lock;
     ScreenSize m_size;

@@ -38,7 +38,8 @@ public:
     QString ToString() const;
 
     // auto [character, attribute, isAttributePosition, underline] = cell;
-    template <std::size_t I> constexpr auto get() const
+    template <std::size_t I>
+    constexpr auto get() const
     {
         static_assert(I < 4);
         if constexpr (I == 0)
@@ -62,11 +63,14 @@ size_t qHash(const ScreenCell& cell, size_t seed = 0) noexcept;
 
 } // namespace keel
 
-template <> struct std::tuple_size<keel::ScreenCell> : std::integral_constant<std::size_t, 4> {
+template <>
+struct std::tuple_size<keel::ScreenCell> : std::integral_constant<std::size_t, 4> {
 };
-template <std::size_t I> struct std::tuple_element<I, keel::ScreenCell> {
+template <std::size_t I>
+struct std::tuple_element<I, keel::ScreenCell> {
     using type = decltype(std::declval<const keel::ScreenCell&>().template get<I>());
 };
-template <> struct std::hash<keel::ScreenCell> {
+template <>
+struct std::hash<keel::ScreenCell> {
     size_t operator()(const keel::ScreenCell& c) const noexcept { return keel::qHash(c); }
 };

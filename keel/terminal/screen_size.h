@@ -37,7 +37,8 @@ public:
     QString ToString() const;
 
     // auto [rows, columns] = size;
-    template <std::size_t I> constexpr int get() const
+    template <std::size_t I>
+    constexpr int get() const
     {
         static_assert(I < 2);
         return I == 0 ? m_rows : m_columns;
@@ -52,11 +53,14 @@ size_t qHash(const ScreenSize& size, size_t seed = 0) noexcept;
 
 } // namespace keel
 
-template <> struct std::tuple_size<keel::ScreenSize> : std::integral_constant<std::size_t, 2> {
+template <>
+struct std::tuple_size<keel::ScreenSize> : std::integral_constant<std::size_t, 2> {
 };
-template <std::size_t I> struct std::tuple_element<I, keel::ScreenSize> {
+template <std::size_t I>
+struct std::tuple_element<I, keel::ScreenSize> {
     using type = int;
 };
-template <> struct std::hash<keel::ScreenSize> {
+template <>
+struct std::hash<keel::ScreenSize> {
     size_t operator()(const keel::ScreenSize& s) const noexcept { return keel::qHash(s); }
 };

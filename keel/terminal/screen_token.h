@@ -44,7 +44,8 @@ public:
     QString ToString() const;
 
     // auto [row, column, length, key, text] = token;
-    template <std::size_t I> auto get() const
+    template <std::size_t I>
+    auto get() const
     {
         static_assert(I < 5);
         if constexpr (I == 0)
@@ -69,8 +70,10 @@ private:
 
 } // namespace keel
 
-template <> struct std::tuple_size<keel::ScreenToken> : std::integral_constant<std::size_t, 5> {
+template <>
+struct std::tuple_size<keel::ScreenToken> : std::integral_constant<std::size_t, 5> {
 };
-template <std::size_t I> struct std::tuple_element<I, keel::ScreenToken> {
+template <std::size_t I>
+struct std::tuple_element<I, keel::ScreenToken> {
     using type = decltype(std::declval<const keel::ScreenToken&>().template get<I>());
 };

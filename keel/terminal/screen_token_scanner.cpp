@@ -55,7 +55,7 @@ std::optional<ScreenTextMatch> ScreenTextPattern::Match(QStringView text, qsizet
         const qsizetype equals = p + 1 + digits;
         if (digits == 0 || equals >= size || text[equals] != u'=')
             continue;
-        return ScreenTextMatch {p, digits + 2, text.mid(p + 1, digits)};
+        return ScreenTextMatch{p, digits + 2, text.mid(p + 1, digits)};
     }
     return std::nullopt;
 }

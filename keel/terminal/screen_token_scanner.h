@@ -14,9 +14,9 @@ namespace keel {
 
 // One legend head in a text: the F, one or two digits and the equals sign.
 struct ScreenTextMatch {
-    qsizetype index = 0; // of the F
+    qsizetype index = 0;  // of the F
     qsizetype length = 0; // F through the equals sign: 3 or 4
-    QStringView digits; // the capture between F and the equals sign
+    QStringView digits;   // the capture between F and the equals sign
 
     bool operator==(const ScreenTextMatch& other) const
     {

@@ -104,7 +104,8 @@ QList<PlacedField> FieldsOnRow(const ScreenBuffer& screen, int row)
     return placed;
 }
 
-template <typename Accept> ScreenFieldPtr LeftmostOnRow(const ScreenBuffer& screen, int row, Accept accept)
+template <typename Accept>
+ScreenFieldPtr LeftmostOnRow(const ScreenBuffer& screen, int row, Accept accept)
 {
     if (row < 1)
         return nullptr;
@@ -135,40 +136,40 @@ QString SourceCapture::ToString() const
 
 const QStringList& SourceScreenReader::TopMarkerTexts()
 {
-    static const QStringList texts {QStringLiteral("Principio de datos"), QStringLiteral("Beginning of data"),
+    static const QStringList texts{QStringLiteral("Principio de datos"), QStringLiteral("Beginning of data"),
         QStringLiteral("Comienzo de datos"), QStringLiteral("Top of data")};
     return texts;
 }
 
 const QStringList& SourceScreenReader::BottomMarkerTexts()
 {
-    static const QStringList texts {QStringLiteral("Final de datos"), QStringLiteral("Fin de datos"),
+    static const QStringList texts{QStringLiteral("Final de datos"), QStringLiteral("Fin de datos"),
         QStringLiteral("End of data"), QStringLiteral("Bottom of data")};
     return texts;
 }
 
 const QStringList& SourceScreenReader::TitleTextsA()
 {
-    static const QStringList texts {QStringLiteral("Cambiar/crear miembro"), QStringLiteral("Change/create member")};
+    static const QStringList texts{QStringLiteral("Cambiar/crear miembro"), QStringLiteral("Change/create member")};
     return texts;
 }
 
 const QStringList& SourceScreenReader::TitleTextsB()
 {
-    static const QStringList texts {QStringLiteral("Volver a edita"), QStringLiteral("Return to edit")};
+    static const QStringList texts{QStringLiteral("Volver a edita"), QStringLiteral("Return to edit")};
     return texts;
 }
 
 const QStringList& SourceScreenReader::TitleTextsC()
 {
-    static const QStringList texts {
+    static const QStringList texts{
         QStringLiteral("Print member"), QStringLiteral("Change/create"), QStringLiteral("Cambiar/")};
     return texts;
 }
 
 const QStringList& SourceScreenReader::NumberKeywords()
 {
-    static const QStringList texts {QStringLiteral("Columnas"), QStringLiteral("Columns")};
+    static const QStringList texts{QStringLiteral("Columnas"), QStringLiteral("Columns")};
     return texts;
 }
 

@@ -39,7 +39,8 @@ public:
     QString ToString() const;
 
     // auto [sequenceNumber, text] = line;
-    template <std::size_t I> QString get() const
+    template <std::size_t I>
+    QString get() const
     {
         static_assert(I < 2);
         if constexpr (I == 0)
@@ -186,8 +187,10 @@ public:
 
 } // namespace keel
 
-template <> struct std::tuple_size<keel::SourceLine> : std::integral_constant<std::size_t, 2> {
+template <>
+struct std::tuple_size<keel::SourceLine> : std::integral_constant<std::size_t, 2> {
 };
-template <std::size_t I> struct std::tuple_element<I, keel::SourceLine> {
+template <std::size_t I>
+struct std::tuple_element<I, keel::SourceLine> {
     using type = QString;
 };

@@ -55,7 +55,7 @@ QCoro::Task<QList<QHostAddress>> ResolveAsync(QString host, platform::Cancellati
         throw platform::SocketError(platform::SocketError::HostNotFound, QStringLiteral("No host name was given"));
     QHostAddress literal;
     if (literal.setAddress(host))
-        co_return QList<QHostAddress> {literal};
+        co_return QList<QHostAddress>{literal};
 
     platform::Waker waker;
     QHostInfo info;

@@ -10,7 +10,8 @@ namespace {
 
 using namespace telnet;
 
-template <size_t N> bool Contains(const std::array<quint8, N>& list, quint8 option)
+template <size_t N>
+bool Contains(const std::array<quint8, N>& list, quint8 option)
 {
     return std::find(list.begin(), list.end(), option) != list.end();
 }

@@ -57,10 +57,10 @@ enum class TelnetParseState : qint32 {
 class TelnetNegotiator {
 public:
     // Options the client performs when the host sends DO.
-    static constexpr std::array<quint8, 4> LocalOptions {
+    static constexpr std::array<quint8, 4> LocalOptions{
         telnet::OptionBinary, telnet::OptionTerminalType, telnet::OptionEndOfRecord, telnet::OptionNewEnviron};
     // Options the client accepts when the host offers WILL.
-    static constexpr std::array<quint8, 2> RemoteOptions {telnet::OptionBinary, telnet::OptionEndOfRecord};
+    static constexpr std::array<quint8, 2> RemoteOptions{telnet::OptionBinary, telnet::OptionEndOfRecord};
 
     // Bounds on what the host can make us hold. A 5250 record's length field has 16 bits.
     static constexpr qsizetype MaxRecordLength = 64 * 1024;

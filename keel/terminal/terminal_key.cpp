@@ -15,6 +15,7 @@ struct KeyRow {
 };
 
 // AID bytes of the 5250 data stream (IBM 5250 Functions Reference, "AID-generating keys").
+// clang-format off
 constexpr std::array<KeyRow, 35> Keys = {{
     {TerminalKey::Enter,           0xF1, true,  "Enter"},
     {TerminalKey::F1,              0x31, true,  "F1"},
@@ -52,6 +53,7 @@ constexpr std::array<KeyRow, 35> Keys = {{
     {TerminalKey::RecordBackspace, 0xF8, true,  "RecordBackspace"},
     {TerminalKey::AidF7,           0xF7, false, "AidF7"},
 }};
+// clang-format on
 
 const KeyRow* Find(TerminalKey key)
 {
@@ -67,8 +69,8 @@ uint8_t AidKeyMap::GetAid(TerminalKey key)
 {
     if (const KeyRow* row = Find(key))
         return row->aid;
-    throw platform::ArgumentOutOfRangeError(QStringLiteral("key"), QString::number(int(key)),
-                                            QStringLiteral("The key has no attention identifier."));
+    throw platform::ArgumentOutOfRangeError(
+        QStringLiteral("key"), QString::number(int(key)), QStringLiteral("The key has no attention identifier."));
 }
 
 std::optional<TerminalKey> AidKeyMap::TryGetKey(uint8_t aid)
@@ -89,8 +91,8 @@ bool AidKeyMap::SendsFieldData(TerminalKey key)
 TerminalKey AidKeyMap::FunctionKey(int number)
 {
     if (number < 1 || number > 24)
-        throw platform::ArgumentOutOfRangeError(QStringLiteral("number"), QString::number(number),
-                                                QStringLiteral("Function keys are numbered 1 to 24."));
+        throw platform::ArgumentOutOfRangeError(
+            QStringLiteral("number"), QString::number(number), QStringLiteral("Function keys are numbered 1 to 24."));
     return TerminalKey(number + 1);
 }
 

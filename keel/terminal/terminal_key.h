@@ -7,6 +7,7 @@
 
 namespace keel {
 
+// clang-format off
 enum class TerminalKey : int32_t {
     Enter = 1,
     F1 = 2, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
@@ -22,6 +23,7 @@ enum class TerminalKey : int32_t {
     RecordBackspace = 34,
     AidF7 = 35,    // sent as cursor address and AID alone
 };
+// clang-format on
 
 class AidKeyMap {
 public:

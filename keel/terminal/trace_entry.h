@@ -19,7 +19,7 @@
 namespace keel {
 
 enum class TraceDirection : int32_t {
-    Inbound = 0, // received from the host
+    Inbound = 0,  // received from the host
     Outbound = 1, // sent to the host
 };
 

@@ -17,7 +17,10 @@ namespace {
 
 class FakeDataSource : public IDataSource {
 public:
-    explicit FakeDataSource(bool readOnly) : m_readOnly(readOnly) {}
+    explicit FakeDataSource(bool readOnly)
+        : m_readOnly(readOnly)
+    {
+    }
     bool IsReadOnly() const override { return m_readOnly; }
     QCoro::Task<std::shared_ptr<IQueryResult>> QueryAsync(QString, qint32, platform::CancellationToken) override
     {
@@ -39,8 +42,8 @@ public:
     std::vector<DataAccessRequest> received;
     bool fail = false;
 
-    QCoro::Task<std::shared_ptr<IDataSource>> ConnectAsync(DataAccessRequest request,
-                                                          platform::CancellationToken token) override
+    QCoro::Task<std::shared_ptr<IDataSource>> ConnectAsync(
+        DataAccessRequest request, platform::CancellationToken token) override
     {
         received.push_back(request);
         co_await platform::Delay(std::chrono::milliseconds(1), token);
@@ -52,14 +55,14 @@ public:
 
 DataAccessRequest Valid(DataProviderKind kind, bool readOnly = true)
 {
-    return DataAccessRequest(QStringLiteral("as400.example"), 8471, QStringLiteral("QPGMR"), QStringLiteral("pw"),
-                             kind, QStringLiteral("QGPL"), SqlNaming::System, QString(), readOnly);
+    return DataAccessRequest(QStringLiteral("as400.example"), 8471, QStringLiteral("QPGMR"), QStringLiteral("pw"), kind,
+        QStringLiteral("QGPL"), SqlNaming::System, QString(), readOnly);
 }
 
 DataAccessRequest BlankHost(DataProviderKind kind)
 {
     return DataAccessRequest(QStringLiteral(" "), 8471, QStringLiteral("QPGMR"), QString(), kind, QString(),
-                             SqlNaming::Sql, QString(), true);
+        SqlNaming::Sql, QString(), true);
 }
 
 // The message of the refusal thrown by the call itself (the task is never awaited).
@@ -81,17 +84,17 @@ const QString NotAvailable = QStringLiteral("SQL access to the host database is 
 TEST(DataFeatureSwitchesTest, PredefinedSetsAndThisBuildsSelection)
 {
     const DataFeatureSwitches& none = DataFeatureSwitches::None();
-    EXPECT_FALSE(none.DataAccess() || none.WriteAccess() || none.AlternateProvider() || none.Switch4()
-                 || none.Switch5() || none.Switch6());
+    EXPECT_FALSE(none.DataAccess() || none.WriteAccess() || none.AlternateProvider() || none.Switch4() || none.Switch5()
+        || none.Switch6());
     const DataFeatureSwitches& all = DataFeatureSwitches::All();
     EXPECT_TRUE(all.DataAccess() && all.WriteAccess() && all.AlternateProvider() && all.Switch4() && all.Switch5()
-                && all.Switch6());
+        && all.Switch6());
     EXPECT_EQ(DataFeatureSwitches::Current(), none);
     EXPECT_EQ(&DataFeatureSwitches::None(), &none) << "one shared set";
     EXPECT_NE(DataFeatureSwitches(true, false, false, false, false, true), none);
     EXPECT_EQ(DataFeatureSwitches(false, true, false, false, false, false).ToString(),
-              QStringLiteral("DataFeatureSwitches { DataAccess = False, WriteAccess = True, AlternateProvider = False, "
-                             "Switch4 = False, Switch5 = False, Switch6 = False }"));
+        QStringLiteral("DataFeatureSwitches { DataAccess = False, WriteAccess = True, AlternateProvider = False, "
+                       "Switch4 = False, Switch5 = False, Switch6 = False }"));
     EXPECT_TRUE(DataAccessHints::ConnectionHint().isEmpty());
     EXPECT_EQ(QString::fromLatin1(DataAccessHints::HintTrigger).size(), 11);
 }
@@ -106,7 +109,7 @@ TEST(DataAccessGuardTest, WithEverySwitchOffEveryRequestIsRefusedEvenWithConnect
     EXPECT_FALSE(guard.IsAllowed(DataProviderKind::Odbc));
     EXPECT_FALSE(guard.IsAllowed(DataProviderKind::HostServer));
     for (const DataAccessRequest& request :
-         {Valid(DataProviderKind::Odbc), Valid(DataProviderKind::HostServer), BlankHost(DataProviderKind::Odbc)})
+        {Valid(DataProviderKind::Odbc), Valid(DataProviderKind::HostServer), BlankHost(DataProviderKind::Odbc)})
         EXPECT_EQ(RefusalAtCall(guard, request), NotAvailable) << request.ToString().toStdString();
     EXPECT_TRUE(connector->received.empty());
 }
@@ -115,11 +118,12 @@ TEST(DataAccessGuardTest, WithEverySwitchOnButNoConnectorValidationComesBeforeTh
 {
     DataAccessGuard guard(DataFeatureSwitches::All());
     EXPECT_FALSE(guard.IsAllowed(DataProviderKind::Odbc)) << "no connector, not allowed";
-    EXPECT_EQ(RefusalAtCall(guard, BlankHost(DataProviderKind::Odbc)), QStringLiteral("A host name or address is needed."));
+    EXPECT_EQ(
+        RefusalAtCall(guard, BlankHost(DataProviderKind::Odbc)), QStringLiteral("A host name or address is needed."));
     EXPECT_EQ(RefusalAtCall(guard, Valid(DataProviderKind::HostServer)),
-              QStringLiteral("No database connector is registered for HostServer."));
+        QStringLiteral("No database connector is registered for HostServer."));
     EXPECT_EQ(RefusalAtCall(guard, Valid(static_cast<DataProviderKind>(5))),
-              QStringLiteral("No database connector is registered for 5."));
+        QStringLiteral("No database connector is registered for 5."));
     EXPECT_THROW(guard.RegisterConnector(DataProviderKind::Odbc, nullptr), platform::ArgumentNullError);
 }
 
@@ -134,7 +138,7 @@ TEST(DataAccessGuardTest, TheAlternateProviderNeedsItsOwnSwitchWhileTheDefaultKi
     EXPECT_TRUE(guard.IsAllowed(DataProviderKind::Odbc));
     EXPECT_FALSE(guard.IsAllowed(DataProviderKind::HostServer));
     EXPECT_EQ(RefusalAtCall(guard, Valid(DataProviderKind::HostServer)),
-              QStringLiteral("The provider HostServer is switched off in this build setup."));
+        QStringLiteral("The provider HostServer is switched off in this build setup."));
     EXPECT_TRUE(hostServer->received.empty());
 
     const auto source = testsupport::Run(guard.Authorize(Valid(DataProviderKind::Odbc), {}));

@@ -13,8 +13,8 @@ namespace {
 
 DataAccessRequest Request(QString host, qint32 port, QString user, QString libraries = {})
 {
-    return DataAccessRequest(std::move(host), port, std::move(user), QStringLiteral("s3cret!"),
-                             DataProviderKind::Odbc, std::move(libraries), SqlNaming::Sql, QString(), true);
+    return DataAccessRequest(std::move(host), port, std::move(user), QStringLiteral("s3cret!"), DataProviderKind::Odbc,
+        std::move(libraries), SqlNaming::Sql, QString(), true);
 }
 
 struct ValidationCase {
@@ -38,8 +38,10 @@ TEST(DataAccessRequestTest, ValidateReportsTheFirstProblemHostThenPortThenUser)
         {"blank host beats bad port", QStringLiteral(""), 0, QString(), host},
         {"port 0", QStringLiteral("h"), 0, QStringLiteral("u"), QStringLiteral("The port '0' is not valid")},
         {"port -1", QStringLiteral("h"), -1, QStringLiteral("u"), QStringLiteral("The port '-1' is not valid")},
-        {"port 65536", QStringLiteral("h"), 65536, QStringLiteral("u"), QStringLiteral("The port '65536' is not valid")},
-        {"bad port beats blank user", QStringLiteral("h"), 70000, QStringLiteral(" "), QStringLiteral("The port '70000' is not valid")},
+        {"port 65536", QStringLiteral("h"), 65536, QStringLiteral("u"),
+            QStringLiteral("The port '65536' is not valid")},
+        {"bad port beats blank user", QStringLiteral("h"), 70000, QStringLiteral(" "),
+            QStringLiteral("The port '70000' is not valid")},
         {"blank user", QStringLiteral("h"), 8471, QStringLiteral("  "), user},
     };
     for (const auto& c : cases) {
@@ -57,11 +59,13 @@ TEST(DataAccessRequestTest, LibraryListSplitsTrimsAndDropsEmptyPiecesKeepingDupl
         {QString(), {}},
         {QStringLiteral(""), {}},
         {QStringLiteral("QGPL"), {QStringLiteral("QGPL")}},
-        {QStringLiteral(",,;MYLIB ,; QGPL\t;MYLIB;"), {QStringLiteral("MYLIB"), QStringLiteral("QGPL"), QStringLiteral("MYLIB")}},
+        {QStringLiteral(",,;MYLIB ,; QGPL\t;MYLIB;"),
+            {QStringLiteral("MYLIB"), QStringLiteral("QGPL"), QStringLiteral("MYLIB")}},
         {QStringLiteral("   "), {}},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(Request(QStringLiteral("h"), 1, QStringLiteral("u"), text).LibraryList(), expected) << text.toStdString();
+        EXPECT_EQ(Request(QStringLiteral("h"), 1, QStringLiteral("u"), text).LibraryList(), expected)
+            << text.toStdString();
 }
 
 TEST(DataAccessRequestTest, EqualityCoversThePasswordButTheTextFormNeverShowsIt)
@@ -70,7 +74,7 @@ TEST(DataAccessRequestTest, EqualityCoversThePasswordButTheTextFormNeverShowsIt)
     const DataAccessRequest b = Request(QStringLiteral("h"), 8471, QStringLiteral("u"), QStringLiteral("A B"));
     EXPECT_EQ(a, b);
     const DataAccessRequest other(a.Host(), a.Port(), a.User(), QStringLiteral("different"), a.Provider(),
-                                  a.Libraries(), a.Naming(), a.ExtraProperties(), a.IsReadOnly());
+        a.Libraries(), a.Naming(), a.ExtraProperties(), a.IsReadOnly());
     EXPECT_NE(a, other);
     EXPECT_NE(a, a.WithIsReadOnly(false));
 
@@ -78,7 +82,9 @@ TEST(DataAccessRequestTest, EqualityCoversThePasswordButTheTextFormNeverShowsIt)
     EXPECT_FALSE(text.contains(QStringLiteral("s3cret"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("LibraryList = [A, B]"))) << text.toStdString();
     // A field that looks like a placeholder stays as typed.
-    EXPECT_TRUE(Request(QStringLiteral("%2"), 1, QStringLiteral("%1")).ToString().contains(QStringLiteral("Host = %2, Port = 1, User = %1")));
+    EXPECT_TRUE(Request(QStringLiteral("%2"), 1, QStringLiteral("%1"))
+                    .ToString()
+                    .contains(QStringLiteral("Host = %2, Port = 1, User = %1")));
 }
 
 TEST(DataProviderKindTest, NamesParseIgnoringCaseAndUnknownNamesGiveTheFirstValue)
@@ -94,14 +100,15 @@ TEST(DataProviderKindTest, NamesParseIgnoringCaseAndUnknownNamesGiveTheFirstValu
 
 TEST(DataColumnTest, DisplayNameIsTheLabelWhenThereIsOne)
 {
-    EXPECT_EQ(DataColumn(QStringLiteral("CUSNO"), QStringLiteral(""), QStringLiteral("DECIMAL"), 7, false).DisplayName(),
-              QStringLiteral("CUSNO"));
+    EXPECT_EQ(
+        DataColumn(QStringLiteral("CUSNO"), QStringLiteral(""), QStringLiteral("DECIMAL"), 7, false).DisplayName(),
+        QStringLiteral("CUSNO"));
     EXPECT_EQ(DataColumn(QStringLiteral("CUSNO"), QStringLiteral("Customer"), QString(), 0, true).DisplayName(),
-              QStringLiteral("Customer"));
+        QStringLiteral("Customer"));
     EXPECT_EQ(DataColumn(QStringLiteral("A"), QStringLiteral(""), QString(), 1, false),
-              DataColumn(QStringLiteral("A"), QStringLiteral(""), QString(), 1, false));
+        DataColumn(QStringLiteral("A"), QStringLiteral(""), QString(), 1, false));
     EXPECT_NE(DataColumn(QStringLiteral("A"), QStringLiteral(""), QString(), 1, false),
-              DataColumn(QStringLiteral("A"), QStringLiteral(""), QString(), 2, false));
+        DataColumn(QStringLiteral("A"), QStringLiteral(""), QString(), 2, false));
 }
 
 TEST(DataAccessExceptionTest, DisplayTextAddsTheStateAndTheCodeThatArePresent)

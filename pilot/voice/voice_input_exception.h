@@ -11,7 +11,7 @@ class VoiceInputException final : public platform::Error, public keel::IMessageS
 public:
     // The error text is the message's key. A null detail means there is none.
     explicit VoiceInputException(keel::LocalizedMessage error = keel::LocalizedMessage::Empty(),
-                                 QString detail = QString(), std::shared_ptr<const platform::Error> inner = nullptr);
+        QString detail = QString(), std::shared_ptr<const platform::Error> inner = nullptr);
     const char* TypeName() const noexcept override { return "VoiceInputException"; }
 
     const keel::LocalizedMessage& Error() const noexcept { return m_error; }

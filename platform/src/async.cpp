@@ -95,10 +95,13 @@ AbortOnCancel::AbortOnCancel(const CancellationToken& token, QObject* context, s
         if (!guard)
             return;
         // Run on the object's own thread; a cancel from that thread aborts at once.
-        QMetaObject::invokeMethod(guard.data(), [guard, abort] {
-            if (guard)
-                abort();
-        }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [guard, abort] {
+                if (guard)
+                    abort();
+            },
+            Qt::AutoConnection);
     });
 }
 

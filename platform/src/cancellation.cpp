@@ -36,12 +36,14 @@ void Fire(CancellationState& state)
 } // namespace detail
 
 CancellationRegistration::CancellationRegistration(std::weak_ptr<detail::CancellationState> state, quint64 id)
-    : m_state(std::move(state)), m_id(id)
+    : m_state(std::move(state))
+    , m_id(id)
 {
 }
 
 CancellationRegistration::CancellationRegistration(CancellationRegistration&& other) noexcept
-    : m_state(std::move(other.m_state)), m_id(std::exchange(other.m_id, 0))
+    : m_state(std::move(other.m_state))
+    , m_id(std::exchange(other.m_id, 0))
 {
 }
 
@@ -100,12 +102,15 @@ CancellationRegistration CancellationToken::Register(std::function<void()> callb
     return {};
 }
 
-CancellationSource::CancellationSource() : m_state(std::make_shared<detail::CancellationState>()) {}
+CancellationSource::CancellationSource()
+    : m_state(std::make_shared<detail::CancellationState>())
+{
+}
 
 CancellationSource::~CancellationSource() = default;
 
-std::unique_ptr<CancellationSource> CancellationSource::CreateLinked(const CancellationToken& a,
-                                                                     const CancellationToken& b)
+std::unique_ptr<CancellationSource> CancellationSource::CreateLinked(
+    const CancellationToken& a, const CancellationToken& b)
 {
     auto source = std::make_unique<CancellationSource>();
     // The callbacks hold the state weakly, so a parent firing while the linked source is

@@ -5,7 +5,9 @@
 namespace platform {
 
 Error::Error(QString message, std::shared_ptr<const Error> inner)
-    : m_message(std::move(message)), m_inner(std::move(inner)), m_what(m_message.toUtf8())
+    : m_message(std::move(message))
+    , m_inner(std::move(inner))
+    , m_what(m_message.toUtf8())
 {
 }
 
@@ -22,40 +24,53 @@ const char* Error::what() const noexcept
 }
 
 ArgumentNullError::ArgumentNullError(const QString& parameterName)
-    : ArgumentError(QStringLiteral("Value cannot be null. (Parameter '%1')").arg(parameterName)),
-      m_parameter(parameterName)
+    : ArgumentError(QStringLiteral("Value cannot be null. (Parameter '%1')").arg(parameterName))
+    , m_parameter(parameterName)
 {
 }
 
-ArgumentOutOfRangeError::ArgumentOutOfRangeError(const QString& parameterName, const QString& actualValue,
-                                                 const QString& message)
-    : ArgumentError((message.isEmpty() ? QStringLiteral("Specified argument was out of the range of valid values.")
-                                       : message)
-                    + QStringLiteral(" (Parameter '%1')").arg(parameterName)
-                    + (actualValue.isEmpty() ? QString() : QStringLiteral(" Actual value was %1.").arg(actualValue))),
-      m_parameter(parameterName), m_actual(actualValue)
+ArgumentOutOfRangeError::ArgumentOutOfRangeError(
+    const QString& parameterName, const QString& actualValue, const QString& message)
+    : ArgumentError(
+        (message.isEmpty() ? QStringLiteral("Specified argument was out of the range of valid values.") : message)
+        + QStringLiteral(" (Parameter '%1')").arg(parameterName)
+        + (actualValue.isEmpty() ? QString() : QStringLiteral(" Actual value was %1.").arg(actualValue)))
+    , m_parameter(parameterName)
+    , m_actual(actualValue)
 {
 }
 
 SocketError::SocketError(int errorCode, QString message, std::shared_ptr<const Error> inner)
-    : Error(std::move(message), std::move(inner)), m_code(errorCode)
+    : Error(std::move(message), std::move(inner))
+    , m_code(errorCode)
 {
 }
 
 int SocketError::CodeFromErrno(int err) noexcept
 {
     switch (err) {
-    case EACCES:       return AccessDenied;
-    case ECONNABORTED: return ConnectionAborted;
-    case ECONNRESET:   return ConnectionReset;
-    case EPIPE:        return ConnectionReset;
-    case ETIMEDOUT:    return TimedOut;
-    case ECONNREFUSED: return ConnectionRefused;
-    case ENETDOWN:     return NetworkDown;
-    case ENETUNREACH:  return NetworkUnreachable;
-    case EHOSTUNREACH: return HostUnreachable;
-    case EHOSTDOWN:    return HostUnreachable;
-    default:           return OtherError;
+    case EACCES:
+        return AccessDenied;
+    case ECONNABORTED:
+        return ConnectionAborted;
+    case ECONNRESET:
+        return ConnectionReset;
+    case EPIPE:
+        return ConnectionReset;
+    case ETIMEDOUT:
+        return TimedOut;
+    case ECONNREFUSED:
+        return ConnectionRefused;
+    case ENETDOWN:
+        return NetworkDown;
+    case ENETUNREACH:
+        return NetworkUnreachable;
+    case EHOSTUNREACH:
+        return HostUnreachable;
+    case EHOSTDOWN:
+        return HostUnreachable;
+    default:
+        return OtherError;
     }
 }
 

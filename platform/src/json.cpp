@@ -10,8 +10,9 @@ namespace {
 
 [[noreturn]] void WrongKind(const char* name, const char* expected, const Json& value)
 {
-    throw FormatError(QStringLiteral("JSON member '%1' must be %2, found %3.")
-                          .arg(QString::fromUtf8(name), QString::fromLatin1(expected), QString::fromLatin1(value.type_name())));
+    throw FormatError(
+        QStringLiteral("JSON member '%1' must be %2, found %3.")
+            .arg(QString::fromUtf8(name), QString::fromLatin1(expected), QString::fromLatin1(value.type_name())));
 }
 
 const Json* Member(const Json& object, const char* name)
@@ -42,7 +43,8 @@ T IntegerOf(const Json& value, const char* name)
     if (value.is_number_float()) {
         // 3.0 is an integer for readers of the files we write; 3.5 is not.
         const double d = value.get<double>();
-        if (std::floor(d) == d && d >= double(std::numeric_limits<T>::min()) && d <= double(std::numeric_limits<T>::max()))
+        if (std::floor(d) == d && d >= double(std::numeric_limits<T>::min())
+            && d <= double(std::numeric_limits<T>::max()))
             return T(d);
         throw FormatError(QStringLiteral("JSON member '%1' must be an integer.").arg(QString::fromUtf8(name)));
     }

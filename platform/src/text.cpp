@@ -91,7 +91,9 @@ QString FormatComposite(const QString& format, const QStringList& arguments)
         if (!ok || index < 0)
             throw FormatError(QStringLiteral("Input string was not in a correct format: '{%1}'.").arg(inner));
         if (index >= arguments.size())
-            throw FormatError(QStringLiteral("Index (zero based) must be greater than or equal to zero and less than the size of the argument list: '{%1}'.").arg(inner));
+            throw FormatError(QStringLiteral("Index (zero based) must be greater than or equal to zero and less than "
+                                             "the size of the argument list: '{%1}'.")
+                                  .arg(inner));
         QString value = arguments[index];
         if (!alignText.isEmpty()) {
             const int align = alignText.toInt(&ok);

@@ -82,10 +82,12 @@ TEST(Async, FireAndForgetReportsTheException)
         seenContext = context;
         seenText = platform::DescribeException(error);
     });
-    platform::FireAndForget([]() -> QCoro::Task<void> {
-        co_await platform::Delay(1ms);
-        throw platform::IoError(QStringLiteral("disk full"));
-    }(), QStringLiteral("saving"));
+    platform::FireAndForget(
+        []() -> QCoro::Task<void> {
+            co_await platform::Delay(1ms);
+            throw platform::IoError(QStringLiteral("disk full"));
+        }(),
+        QStringLiteral("saving"));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !seenText.isEmpty(); }));
     EXPECT_EQ(seenContext, QStringLiteral("saving"));
     EXPECT_EQ(seenText, QStringLiteral("IoError: disk full"));
@@ -94,7 +96,8 @@ TEST(Async, FireAndForgetReportsTheException)
 
 TEST(Errors, ChainIsSearchedThroughInnerErrors)
 {
-    auto socket = std::make_shared<platform::SocketError>(platform::SocketError::ConnectionRefused, QStringLiteral("refused"));
+    auto socket
+        = std::make_shared<platform::SocketError>(platform::SocketError::ConnectionRefused, QStringLiteral("refused"));
     platform::IoError outer(QStringLiteral("wrapped"), socket);
     const auto* found = platform::FindInChain<platform::SocketError>(outer);
     ASSERT_NE(found, nullptr);

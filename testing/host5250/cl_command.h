@@ -16,7 +16,7 @@
 namespace host5250 {
 
 struct ClCommand {
-    QString text; // as typed, trimmed
+    QString text;    // as typed, trimmed
     QString library; // the qualifier before '/', empty when none (the library list)
     QString name;
     QStringList positional;

@@ -40,7 +40,7 @@ struct NegotiationResult {
     bool refusedEnvironment = false; // acceptEnvironment said no and the connection was closed
     QString terminalType;
     EnvironmentVariables environment;
-    QByteArray environmentReply; // the client's NEW-ENVIRON subnegotiation, as sent (framed)
+    QByteArray environmentReply;  // the client's NEW-ENVIRON subnegotiation, as sent (framed)
     QByteArray terminalTypeReply; // the client's TERMINAL-TYPE subnegotiation, as sent (framed)
 };
 

@@ -38,13 +38,13 @@ struct HostSourceFile {
 };
 
 struct HostSpooledFile {
-    QString name; // QPRINT
+    QString name;   // QPRINT
     int number = 1; // within its job
     QString jobName;
     QString jobUser;
     QString jobNumber; // six digits
-    QString user; // the owner
-    QString queue; // device or output queue
+    QString user;      // the owner
+    QString queue;     // device or output queue
     QString userData;
     QString status; // RDY, HLD, SAV, OPN ...
     int totalPages = 1;

@@ -34,12 +34,12 @@ class HostJob;
 // What the main menu does once a command has run.
 struct CommandResult {
     enum class Then {
-        ShowMenu, // the menu again, with `message` on its message line
-        SignOff, // end the job: the sign-on display comes back
+        ShowMenu,      // the menu again, with `message` on its message line
+        SignOff,       // end the job: the sign-on display comes back
         EndConnection, // end the job and close the connection
     };
 
-    QString message; // for the message line; empty for none
+    QString message;          // for the message line; empty for none
     bool keepCommand = false; // the command stays on the command line, as after an error
     Then then = Then::ShowMenu;
 

@@ -58,7 +58,7 @@ struct ProgramNext {
     Kind kind = Kind::Ended;
     QByteArray screen; // Screen: the record to show
     ClCommand command; // Command: to run, then CommandDone or Call
-    QString message; // Ended: the last program's message
+    QString message;   // Ended: the last program's message
 };
 
 class ProgramStack {

@@ -91,7 +91,7 @@ void ClientStreamParser::Feed(QByteArrayView bytes)
             break;
         case State::SubIac:
             if (b == tn::SE) {
-                ClientEvent event {ClientEvent::Kind::Subnegotiation, 0, 0, {}};
+                ClientEvent event{ClientEvent::Kind::Subnegotiation, 0, 0, {}};
                 if (!m_sub.isEmpty()) {
                     event.option = quint8(m_sub[0]);
                     event.data = m_sub.mid(1);

@@ -48,9 +48,9 @@ QByteArray Subnegotiation(QByteArrayView body);
 struct ClientEvent {
     enum class Kind { Option, Subnegotiation, Record, Command };
     Kind kind = Kind::Record;
-    quint8 verb = 0; // Option: WILL, WONT, DO or DONT; Command: the byte after IAC
+    quint8 verb = 0;   // Option: WILL, WONT, DO or DONT; Command: the byte after IAC
     quint8 option = 0; // Option: the option; Subnegotiation: its first byte
-    QByteArray data; // Subnegotiation: the bytes after the option byte; Record: the record
+    QByteArray data;   // Subnegotiation: the bytes after the option byte; Record: the record
 
     QString ToString() const;
 };
@@ -73,9 +73,9 @@ private:
 
 // The variables of a NEW-ENVIRON IS (or INFO) body, ESC and doubled IAC undone.
 struct EnvironmentVariables {
-    QMap<QString, QString> variables; // VAR
+    QMap<QString, QString> variables;     // VAR
     QMap<QString, QString> userVariables; // USERVAR
-    bool valid = true; // false when the body is not IS/INFO or is malformed
+    bool valid = true;                    // false when the body is not IS/INFO or is malformed
 
     // The display device the client asked for (USERVAR DEVNAME), trimmed and in upper case;
     // empty when it asked for none.

@@ -14,7 +14,7 @@ namespace host5250 {
 
 struct CommandStart {
     std::shared_ptr<HostProgram> program; // what the command starts
-    QString message; // why it did not start
+    QString message;                      // why it did not start
 };
 
 // The program of a WRKSPLF or STRSEU command, or the host's message why it cannot start (a

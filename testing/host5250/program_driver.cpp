@@ -120,7 +120,7 @@ void ProgramDriver::Press(quint8 aid)
     if (m_ended)
         throw std::runtime_error("the program has ended");
     ReadResponse response;
-    const auto cursor = m_screen.Cursor().value_or(std::pair {1, 1});
+    const auto cursor = m_screen.Cursor().value_or(std::pair{1, 1});
     response.row = cursor.first;
     response.column = cursor.second;
     response.aid = aid;

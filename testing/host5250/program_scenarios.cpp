@@ -32,7 +32,7 @@ ProgramMaker ProgramOfCommand(QString command)
     return [command](HostJob& job) {
         const std::optional<ClCommand> parsed = ParseClCommand(command);
         if (!parsed)
-            return CommandStart {nullptr, QString()};
+            return CommandStart{nullptr, QString()};
         return StartProgramCommand(job.Options().library, *parsed, job.User(), job.Options().ccsid);
     };
 }
@@ -96,8 +96,8 @@ std::unique_ptr<Scenario> ProgramSessionScenario(const QString& name, const Host
             SourceEditorOptions editor;
             editor.firstColumn = 11;
             editor.ccsid = job.Options().ccsid;
-            return CommandStart {std::make_shared<SourceEditor>(job.Options().library, QStringLiteral("MYLIB"),
-                                     QStringLiteral("QRPGLESRC"), QStringLiteral("BIGPGM"), editor),
+            return CommandStart{std::make_shared<SourceEditor>(job.Options().library, QStringLiteral("MYLIB"),
+                                    QStringLiteral("QRPGLESRC"), QStringLiteral("BIGPGM"), editor),
                 QString()};
         });
     }

@@ -20,7 +20,7 @@ namespace aid {
 inline constexpr quint8 Enter = 0xF1;
 inline constexpr quint8 Help = 0xF3;
 inline constexpr quint8 RollDown = 0xF4; // Page Up
-inline constexpr quint8 RollUp = 0xF5; // Page Down
+inline constexpr quint8 RollUp = 0xF5;   // Page Down
 inline constexpr quint8 Print = 0xF6;
 inline constexpr quint8 RecordBackspace = 0xF8;
 inline constexpr quint8 Clear = 0xBD;
@@ -41,7 +41,7 @@ struct ReadResponse {
         int row = 0; // 1-based, of the field's first data position, as the client addressed it
         int column = 0;
         QByteArray data; // as sent
-        QString text; // decoded, nulls as blanks, trailing blanks removed
+        QString text;    // decoded, nulls as blanks, trailing blanks removed
     };
 
     int row = 0; // the cursor, 1-based

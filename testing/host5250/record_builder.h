@@ -47,21 +47,21 @@ public:
     RecordBuilder& Flags(quint16 flags);
 
     // Commands: ESC (0x04) and the command code.
-    RecordBuilder& ClearUnit(); // 40
-    RecordBuilder& ClearUnitAlternate(quint8 parameter = 0x00); // 20: 27x132
-    RecordBuilder& ClearFormatTable(); // 50
-    RecordBuilder& WriteToDisplay(quint8 cc1 = 0x00, quint8 cc2 = 0x00); // 11
-    RecordBuilder& WriteErrorCode(); // 21
+    RecordBuilder& ClearUnit();                                           // 40
+    RecordBuilder& ClearUnitAlternate(quint8 parameter = 0x00);           // 20: 27x132
+    RecordBuilder& ClearFormatTable();                                    // 50
+    RecordBuilder& WriteToDisplay(quint8 cc1 = 0x00, quint8 cc2 = 0x00);  // 11
+    RecordBuilder& WriteErrorCode();                                      // 21
     RecordBuilder& ReadInputFields(quint8 cc1 = 0x00, quint8 cc2 = 0x00); // 42
-    RecordBuilder& ReadMdtFields(quint8 cc1 = 0x00, quint8 cc2 = 0x00); // 52
-    RecordBuilder& ReadScreen(); // 62
-    RecordBuilder& SaveScreen(); // 02
-    RecordBuilder& RestoreScreen(); // 12
-    RecordBuilder& WriteStructuredField(const QByteArray& field); // F3 + the field as given
+    RecordBuilder& ReadMdtFields(quint8 cc1 = 0x00, quint8 cc2 = 0x00);   // 52
+    RecordBuilder& ReadScreen();                                          // 62
+    RecordBuilder& SaveScreen();                                          // 02
+    RecordBuilder& RestoreScreen();                                       // 12
+    RecordBuilder& WriteStructuredField(const QByteArray& field);         // F3 + the field as given
 
     // Orders (rows and columns 1-based).
-    RecordBuilder& SetBufferAddress(int row, int column); // 11 r c
-    RecordBuilder& InsertCursor(int row, int column); // 13 r c
+    RecordBuilder& SetBufferAddress(int row, int column);                  // 11 r c
+    RecordBuilder& InsertCursor(int row, int column);                      // 13 r c
     RecordBuilder& RepeatToAddress(int row, int column, quint8 character); // 02 r c ch
     RecordBuilder& EraseToAddress(
         int row, int column, const QByteArray& attributeTypes = QByteArray(1, char(0xFF))); // 03

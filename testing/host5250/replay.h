@@ -36,8 +36,8 @@ struct ReplayDifference {
     QString flow;
     int line = 0;
     qsizetype offset = 0; // of the first differing byte, inside the entry
-    QByteArray expected; // the entry as recorded
-    QByteArray actual; // what the client sent in its place (shorter when it stopped)
+    QByteArray expected;  // the entry as recorded
+    QByteArray actual;    // what the client sent in its place (shorter when it stopped)
 
     QString ToString() const;
 };
@@ -49,7 +49,7 @@ struct ReplayReport {
 };
 
 struct ReplayOptions {
-    double delayScale = 1.0; // 0: no delays
+    double delayScale = 1.0;                    // 0: no delays
     std::chrono::milliseconds clientWait = 10s; // for each group of client entries
 };
 

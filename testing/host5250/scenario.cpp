@@ -150,7 +150,7 @@ QCoro::Task<void> Silent(HostConnection& c)
 
 const std::map<QString, QCoro::Task<void> (*)(HostConnection&)>& Catalogue()
 {
-    static const std::map<QString, QCoro::Task<void> (*)(HostConnection&)> scenarios {
+    static const std::map<QString, QCoro::Task<void> (*)(HostConnection&)> scenarios{
         {QStringLiteral("basic"), &Basic},
         {QStringLiteral("joined-records"), &JoinedRecords},
         {QStringLiteral("split-record"), &SplitRecord},

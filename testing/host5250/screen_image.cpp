@@ -63,7 +63,7 @@ void ScreenImage::Clear(int rows, int columns)
 {
     m_rows = rows;
     m_columns = columns;
-    m_cells.assign(size_t(rows * columns), Cell {});
+    m_cells.assign(size_t(rows * columns), Cell{});
     m_fields.clear();
     m_address = 0;
     m_cursor.reset();
@@ -78,7 +78,7 @@ int ScreenImage::Address(int row, int column) const
 
 void ScreenImage::Put(quint8 byte, bool attribute)
 {
-    m_cells[size_t(m_address)] = Cell {byte, attribute};
+    m_cells[size_t(m_address)] = Cell{byte, attribute};
     m_address = (m_address + 1) % int(m_cells.size());
 }
 
@@ -129,7 +129,7 @@ void ScreenImage::WriteOrders(Reader& reader)
             m_cursor = {row, column};
             break;
         }
-        case 0x02: // Repeat To Address
+        case 0x02:   // Repeat To Address
         case 0x03: { // Erase To Address
             const int row = reader.Next();
             const int target = Address(row, reader.Next());
@@ -226,7 +226,7 @@ void ScreenImage::Type(const Field& field, const QString& text)
     const QByteArray bytes = m_ebcdic.Encode(text.left(field.length));
     const int from = Address(field.row, field.column);
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        m_cells[size_t((from + i) % int(m_cells.size()))] = Cell {quint8(bytes[i]), false};
+        m_cells[size_t((from + i) % int(m_cells.size()))] = Cell{quint8(bytes[i]), false};
 }
 
 QString ScreenImage::Describe() const

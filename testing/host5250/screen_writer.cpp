@@ -10,7 +10,7 @@ ScreenWriter::ScreenWriter(int ccsid, int columns)
 
 std::pair<int, int> ScreenWriter::Before(int row, int column) const
 {
-    return column > 1 ? std::pair {row, column - 1} : std::pair {row - 1, m_columns};
+    return column > 1 ? std::pair{row, column - 1} : std::pair{row - 1, m_columns};
 }
 
 std::pair<int, int> ScreenWriter::After(int row, int column, int length) const
@@ -75,7 +75,7 @@ QByteArray ScreenWriter::Build() const
         record.SetBufferAddress(attributeRow, attributeColumn)
             .StartField({0x40, 0x00}, input.attribute, input.length)
             .Text(input.content.left(input.length));
-        if (endRow <= 24 && !attributes.contains(std::pair {endRow, endColumn}))
+        if (endRow <= 24 && !attributes.contains(std::pair{endRow, endColumn}))
             record.SetBufferAddress(endRow, endColumn).Attribute(attribute::Normal);
     }
     if (m_cursorRow > 0)

@@ -310,7 +310,7 @@ void SourceEditor::TakeTypedRows(const ReadResponse& input)
         if (verb == QLatin1String("I") && count > 0) {
             const int n = std::min(count, DataRows - 1);
             for (int k = 0; k < n; ++k)
-                m_rows.insert(index + 1, Row {Row::Kind::New, {}, {}});
+                m_rows.insert(index + 1, Row{Row::Kind::New, {}, {}});
             // The line and its new lines all in the window.
             if (index < m_top || index - m_top + n >= DataRows)
                 m_top = index;
@@ -330,7 +330,7 @@ void SourceEditor::TakeTypedRows(const ReadResponse& input)
     }
     // Every new line typed and nothing else asked: the next new line opens after them.
     if (!commands && anyNew && allNewTyped && lastTyped >= 0) {
-        m_rows.insert(lastTyped + 1, Row {Row::Kind::New, {}, {}});
+        m_rows.insert(lastTyped + 1, Row{Row::Kind::New, {}, {}});
         ShowRow(lastTyped + 1);
     }
 }

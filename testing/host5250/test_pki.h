@@ -12,7 +12,7 @@ namespace host5250 {
 
 struct PemCertificate {
     QByteArray certificate; // PEM
-    QByteArray key; // PEM, PKCS#8, unencrypted
+    QByteArray key;         // PEM, PKCS#8, unencrypted
 };
 
 class TestPki {

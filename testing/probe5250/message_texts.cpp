@@ -15,7 +15,7 @@ namespace {
 
 QByteArray ReadTable()
 {
-    const QStringList candidates {
+    const QStringList candidates{
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations.json")),
         QStringLiteral(PROBE5250_TRANSLATIONS_FILE),
     };

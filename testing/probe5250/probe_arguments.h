@@ -15,15 +15,15 @@ namespace probe5250 {
 
 struct Step {
     enum class Kind {
-        Wait, // the next screen, with the keyboard unlocked
-        Type, // text typed at the cursor
-        Key, // a key by name (see KeyNames)
+        Wait,   // the next screen, with the keyboard unlocked
+        Type,   // text typed at the cursor
+        Key,    // a key by name (see KeyNames)
         Cursor, // the cursor to row, column
         Expect, // until the screen shows text
     };
     Kind kind = Kind::Wait;
     QString text; // Type, Expect: the text; Key: the key's name as the keyboard shows it
-    int row = 0; // Cursor: 1-based
+    int row = 0;  // Cursor: 1-based
     int column = 0;
     QString source; // the step as given, for messages
 };

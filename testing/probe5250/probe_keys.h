@@ -14,10 +14,10 @@ namespace probe5250 {
 
 struct ProbeKey {
     enum class Kind {
-        Aid, // a read response (SendAidAsync)
-        AidOnly, // cursor and AID F7 alone (SendAidOnlyAsync)
+        Aid,       // a read response (SendAidAsync)
+        AidOnly,   // cursor and AID F7 alone (SendAidOnlyAsync)
         Attention, // IAC IP (SendAttentionAsync)
-        Local, // the emulator's own editing and cursor keys
+        Local,     // the emulator's own editing and cursor keys
     };
     const char* name;
     Kind kind;

@@ -94,7 +94,7 @@ private:
     QCoro::Task<StepOutcome> Receive(Step step, std::function<bool(const TerminalSession&)> reached, bool fresh)
     {
         if (!fresh && reached(m_session))
-            co_return StepOutcome {};
+            co_return StepOutcome{};
         platform::CancellationSource limit;
         limit.CancelAfter(m_arguments.timeout);
         try {
@@ -103,10 +103,10 @@ private:
                 if (!record)
                     co_return Ended(Message("TerminalClosedByHost"));
                 if (reached(m_session))
-                    co_return StepOutcome {};
+                    co_return StepOutcome{};
             }
         } catch (const platform::OperationCanceled&) {
-            co_return StepOutcome {exitcode::TimedOut,
+            co_return StepOutcome{exitcode::TimedOut,
                 QStringLiteral("probe5250: %1: the host did not answer within %2 s")
                     .arg(step.source)
                     .arg(double(m_arguments.timeout.count()) / 1000.0)};
@@ -143,19 +143,19 @@ private:
             case ProbeKey::Kind::Local:
                 if (!key.press(m_session.Emulator()))
                     co_return Refused(step, QStringLiteral("the key did nothing here"));
-                co_return StepOutcome {};
+                co_return StepOutcome{};
             case ProbeKey::Kind::AidOnly:
                 co_await m_session.SendAidOnlyAsync();
-                co_return StepOutcome {};
+                co_return StepOutcome{};
             case ProbeKey::Kind::Attention:
                 co_await m_session.SendAttentionAsync();
-                co_return StepOutcome {};
+                co_return StepOutcome{};
             case ProbeKey::Kind::Aid:
                 break;
             }
             const keel::AidSendResult result = co_await m_session.SendAidAsync(key.aid);
             if (result.Sent())
-                co_return StepOutcome {};
+                co_return StepOutcome{};
             co_return Refused(step, m_texts.Format(RefusalMessage(result)));
         } catch (const platform::Error& error) {
             co_return Ended(Message("TerminalConnectionError", {error.Message()}));

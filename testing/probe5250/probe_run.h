@@ -15,8 +15,8 @@ inline constexpr int BadArguments = 1;
 inline constexpr int ConnectionFailed = 2;
 inline constexpr int TimedOut = 3;
 inline constexpr int SessionEnded = 4; // the host closed, sent a record it must not, or the link broke
-inline constexpr int StepRefused = 5; // the screen did not take a key, a text or a cursor position
-inline constexpr int Failed = 6; // anything else went wrong
+inline constexpr int StepRefused = 5;  // the screen did not take a key, a text or a cursor position
+inline constexpr int Failed = 6;       // anything else went wrong
 } // namespace exitcode
 
 QCoro::Task<int> RunProbe(ProbeArguments arguments, MessageTexts texts);

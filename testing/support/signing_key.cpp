@@ -64,10 +64,11 @@ QByteArray SigningKey::SignDer(const QByteArray& payload) const
     QByteArray signature;
     if (EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, m_key->pkey) == 1
         && EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const unsigned char*>(payload.constData()),
-                          size_t(payload.size())) == 1) {
+               size_t(payload.size()))
+            == 1) {
         signature.resize(qsizetype(size));
         EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
-                       reinterpret_cast<const unsigned char*>(payload.constData()), size_t(payload.size()));
+            reinterpret_cast<const unsigned char*>(payload.constData()), size_t(payload.size()));
         signature.resize(qsizetype(size));
     }
     EVP_MD_CTX_free(context);

@@ -380,7 +380,8 @@ Command* ProfileFormViewModel::DeleteProfileCommand()
         try {
             DeleteProfile();
         } catch (const platform::IoError& e) {
-            SetStoreNotice(keel::LocalizedMessage::Create(QString::fromLatin1(ProfileFileChangeFailedKey), {e.Message()}));
+            SetStoreNotice(
+                keel::LocalizedMessage::Create(QString::fromLatin1(ProfileFileChangeFailedKey), {e.Message()}));
         }
     });
 }

@@ -32,12 +32,14 @@ class ProfileFormViewModel : public ViewModelBase {
     QML_UNCREATABLE("Made by the root view model.")
     Q_PROPERTY(vitrine::ProfileListModel* profiles READ Profiles CONSTANT)
     // The row of the selected profile in profiles, -1 for none; setting it selects that row.
-    Q_PROPERTY(int selectedProfileIndex READ SelectedProfileIndex WRITE SetSelectedProfileIndex NOTIFY selectedProfileIndexChanged)
+    Q_PROPERTY(int selectedProfileIndex READ SelectedProfileIndex WRITE SetSelectedProfileIndex NOTIFY
+            selectedProfileIndexChanged)
     Q_PROPERTY(bool hasSelectedProfile READ HasSelectedProfile NOTIFY hasSelectedProfileChanged)
     Q_PROPERTY(QString host READ Host WRITE SetHost NOTIFY hostChanged)
     Q_PROPERTY(QString portText READ PortText WRITE SetPortText NOTIFY portTextChanged)
     Q_PROPERTY(bool useTls READ UseTls WRITE SetUseTls NOTIFY useTlsChanged)
-    Q_PROPERTY(bool acceptAnyCertificate READ AcceptAnyCertificate WRITE SetAcceptAnyCertificate NOTIFY acceptAnyCertificateChanged)
+    Q_PROPERTY(bool acceptAnyCertificate READ AcceptAnyCertificate WRITE SetAcceptAnyCertificate NOTIFY
+            acceptAnyCertificateChanged)
     Q_PROPERTY(QString deviceName READ DeviceName WRITE SetDeviceName NOTIFY deviceNameChanged)
     Q_PROPERTY(QString user READ User WRITE SetUser NOTIFY userChanged)
     Q_PROPERTY(bool keepAlive READ KeepAlive WRITE SetKeepAlive NOTIFY keepAliveChanged)

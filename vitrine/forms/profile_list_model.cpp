@@ -65,24 +65,39 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const
     const keel::ConnectionProfile& profile = m_profiles[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-    case NameRole:         return profile.Name();
-    case HostRole:         return profile.Host();
-    case PortRole:         return profile.Port();
-    case UseTlsRole:       return profile.UseTls();
-    case UserNameRole:     return profile.UserName();
-    case DeviceNameRole:   return profile.DeviceName();
-    case CcsidRole:        return profile.Ccsid();
-    case TerminalTypeRole: return profile.TerminalType();
-    default:               return {};
+    case NameRole:
+        return profile.Name();
+    case HostRole:
+        return profile.Host();
+    case PortRole:
+        return profile.Port();
+    case UseTlsRole:
+        return profile.UseTls();
+    case UserNameRole:
+        return profile.UserName();
+    case DeviceNameRole:
+        return profile.DeviceName();
+    case CcsidRole:
+        return profile.Ccsid();
+    case TerminalTypeRole:
+        return profile.TerminalType();
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> ProfileListModel::roleNames() const
 {
     return {
-        {Qt::DisplayRole, "display"},   {NameRole, "name"},         {HostRole, "host"},
-        {PortRole, "port"},             {UseTlsRole, "useTls"},     {UserNameRole, "userName"},
-        {DeviceNameRole, "deviceName"}, {CcsidRole, "ccsid"},       {TerminalTypeRole, "terminalType"},
+        {Qt::DisplayRole, "display"},
+        {NameRole, "name"},
+        {HostRole, "host"},
+        {PortRole, "port"},
+        {UseTlsRole, "useTls"},
+        {UserNameRole, "userName"},
+        {DeviceNameRole, "deviceName"},
+        {CcsidRole, "ccsid"},
+        {TerminalTypeRole, "terminalType"},
     };
 }
 

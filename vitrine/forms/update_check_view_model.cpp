@@ -23,8 +23,7 @@ bool IsHttpsAddress(const QString& text)
 } // namespace
 
 UpdateCheckViewModel::UpdateCheckViewModel(std::shared_ptr<SettingsService> settings,
-                                           std::shared_ptr<keel::UpdateChecker> checker,
-                                           std::optional<keel::VersionNumber> programVersion, QObject* parent)
+    std::shared_ptr<keel::UpdateChecker> checker, std::optional<keel::VersionNumber> programVersion, QObject* parent)
     : ViewModelBase(parent)
     , m_settings(settings ? std::move(settings) : std::make_shared<SettingsService>())
     , m_shownCheckAtStartup(Settings().CheckForUpdatesAtStartup())
@@ -34,7 +33,7 @@ UpdateCheckViewModel::UpdateCheckViewModel(std::shared_ptr<SettingsService> sett
     , m_currentVersion(programVersion ? std::move(*programVersion) : ReadProgramVersion())
 {
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
-            &UpdateCheckViewModel::offerChanged);
+        &UpdateCheckViewModel::offerChanged);
     connect(m_settings.get(), &SettingsService::changed, this, &UpdateCheckViewModel::OnSettingsChanged);
 }
 
@@ -84,8 +83,8 @@ QString UpdateCheckViewModel::GetResultLink() const
 QString UpdateCheckViewModel::GetPlatformDownloadLink() const
 {
     if (m_lastResult && m_lastResult->Manifest()) {
-        const std::optional<keel::PlatformRelease> release =
-            m_lastResult->Manifest()->GetPlatformRelease(keel::UpdateChecker::CurrentPlatformKey());
+        const std::optional<keel::PlatformRelease> release
+            = m_lastResult->Manifest()->GetPlatformRelease(keel::UpdateChecker::CurrentPlatformKey());
         if (release && IsHttpsAddress(release->DownloadAddress()))
             return release->DownloadAddress();
     }
@@ -187,7 +186,7 @@ void UpdateCheckViewModel::SkipVersion()
 keel::VersionNumber UpdateCheckViewModel::ParseProgramVersion(const QString& informational, const QString& numeric)
 {
     QString text = !informational.isEmpty() ? informational
-                 : !numeric.isEmpty()       ? numeric
+        : !numeric.isEmpty()                ? numeric
                                             : QString::fromLatin1(FallbackVersionText);
     const qsizetype plus = text.indexOf(u'+');
     if (plus > 0)

@@ -57,9 +57,8 @@ public:
     // with the built-in manifest address and the key of the settings (the built-in key unless
     // the settings name another). Without a version: ReadProgramVersion().
     explicit UpdateCheckViewModel(std::shared_ptr<SettingsService> settings = nullptr,
-                                  std::shared_ptr<keel::UpdateChecker> checker = nullptr,
-                                  std::optional<keel::VersionNumber> programVersion = std::nullopt,
-                                  QObject* parent = nullptr);
+        std::shared_ptr<keel::UpdateChecker> checker = nullptr,
+        std::optional<keel::VersionNumber> programVersion = std::nullopt, QObject* parent = nullptr);
     ~UpdateCheckViewModel() override;
 
     const keel::VersionNumber& CurrentVersion() const { return m_currentVersion; }

@@ -26,7 +26,7 @@ QString CodePagesText()
 
 QString TerminalTypesText()
 {
-    return QStringList {QString::fromLatin1(keel::DefaultTerminalType),
+    return QStringList{QString::fromLatin1(keel::DefaultTerminalType),
         QString::fromLatin1(keel::WideTerminalTypeMonochrome), QString::fromLatin1(keel::WideTerminalTypeColor)}
         .join(QStringLiteral(", "));
 }
@@ -125,7 +125,7 @@ QList<AboutInfoItem> AboutViewModel::BuildInfoItems()
 
 QString AboutViewModel::CopyText() const
 {
-    QStringList lines {Text(QString::fromLatin1(ProductNameKey))};
+    QStringList lines{Text(QString::fromLatin1(ProductNameKey))};
     for (const AboutInfoItem& item : m_items)
         lines << item.ToString();
     return lines.join(QLatin1Char('\n'));

@@ -58,7 +58,7 @@ public:
     static constexpr const char* LicenseAddress = "https://bridge-client.example/license/";
 
     // How long the copy button says "copied" after the last copy.
-    static constexpr std::chrono::milliseconds CopyFeedbackInterval {2000};
+    static constexpr std::chrono::milliseconds CopyFeedbackInterval{2000};
 
     explicit AboutViewModel(QObject* parent = nullptr);
 

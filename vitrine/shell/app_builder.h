@@ -18,8 +18,10 @@ public:
     // The application's default font family; empty keeps the platform's.
     const QString& DefaultFontFamily() const { return m_defaultFontFamily; }
 
+    // clang-format off
     AppBuilder WithFontFile(QString path) const { auto c = *this; c.m_fontFiles.append(std::move(path)); return c; }
     AppBuilder WithDefaultFontFamily(QString family) const { auto c = *this; c.m_defaultFontFamily = std::move(family); return c; }
+    // clang-format on
 
     bool operator==(const AppBuilder&) const = default;
 

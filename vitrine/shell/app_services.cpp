@@ -9,8 +9,8 @@ namespace {
 
 struct Services {
     QMutex mutex;
-    std::shared_ptr<ledger::DataAccessGuard> guard =
-        std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::None());
+    std::shared_ptr<ledger::DataAccessGuard> guard
+        = std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::None());
     AppServices::SpeechRecognizerFactoryFunction speechRecognizerFactory;
     AppServices::VoiceActivityMonitorFactoryFunction voiceActivityMonitorFactory;
     AppServices::AudioInputCatalogFactoryFunction audioInputCatalogFactory;

@@ -48,8 +48,10 @@ std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::function<QQuickIte
     content->setParent(surface);
     content->setParentItem(surface);
     content->setSize(surface->size());
-    QObject::connect(surface, &QQuickItem::widthChanged, content, [content, surface] { content->setWidth(surface->width()); });
-    QObject::connect(surface, &QQuickItem::heightChanged, content, [content, surface] { content->setHeight(surface->height()); });
+    QObject::connect(
+        surface, &QQuickItem::widthChanged, content, [content, surface] { content->setWidth(surface->width()); });
+    QObject::connect(
+        surface, &QQuickItem::heightChanged, content, [content, surface] { content->setHeight(surface->height()); });
     return window;
 }
 
@@ -79,8 +81,8 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
         case ApplicationLifetime::Desktop:
             // The process ends once the closed window's sessions are disposed.
             QGuiApplication::setQuitOnLastWindowClosed(false);
-            QObject::connect(&app, &App::desktopShutdownFinished, &qtApplication, &QCoreApplication::quit,
-                             Qt::QueuedConnection);
+            QObject::connect(
+                &app, &App::desktopShutdownFinished, &qtApplication, &QCoreApplication::quit, Qt::QueuedConnection);
             break;
         case ApplicationLifetime::Activity:
             activityWindow = CreateActivityWindow(app.MainViewFactory());

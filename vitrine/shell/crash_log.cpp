@@ -128,7 +128,7 @@ void WriteWithStack(const QString& source, std::exception_ptr error) noexcept
 {
     try {
         WriteEntry(CrashLog::LogFilePath(), CrashLog::MaximumSize,
-                   CrashLog::FormatEntry(source, error, CurrentStack()).toUtf8());
+            CrashLog::FormatEntry(source, error, CurrentStack()).toUtf8());
     } catch (...) {
     }
 }
@@ -149,7 +149,8 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     if (type == QtFatalMsg) {
         QString text = message;
         if (context.file)
-            text += QStringLiteral(" (") + QString::fromUtf8(context.file) + u':' + QString::number(context.line) + u')';
+            text
+                += QStringLiteral(" (") + QString::fromUtf8(context.file) + u':' + QString::number(context.line) + u')';
         WriteWithStack(FatalMessageSource, std::make_exception_ptr(FatalMessage(text)));
     }
     if (g_previousMessageHandler)

@@ -16,7 +16,7 @@ namespace vitrine {
 class ElapsedTimeTicker {
 public:
     using Callback = std::function<void(const QString& text)>;
-    static constexpr std::chrono::milliseconds TickInterval {500};
+    static constexpr std::chrono::milliseconds TickInterval{500};
 
     // A null callback is an ArgumentNullError.
     explicit ElapsedTimeTicker(Callback callback);

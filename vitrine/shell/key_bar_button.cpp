@@ -29,16 +29,46 @@ KeyBarButton FunctionKeyWithTip(int n, const QString& tooltipKey)
     return KeyButton(plain.LabelKey(), plain.Key(), tooltipKey);
 }
 
-KeyBarButton Enter() { return KeyButton(TrKey("KeyBarEnter"), TerminalKey::Enter, TrKey("KeyBarEnterTip")); }
-KeyBarButton Reset() { return Button(TrKey("KeyBarReset"), Kind::Reset, TrKey("KeyBarResetTip")); }
-KeyBarButton RollUp() { return KeyButton(TrKey("KeyBarRollUp"), TerminalKey::PageDown, TrKey("KeyBarRollUpTip")); }
-KeyBarButton RollDown() { return KeyButton(TrKey("KeyBarRollDown"), TerminalKey::PageUp, TrKey("KeyBarRollDownTip")); }
-KeyBarButton Clear() { return KeyButton(TrKey("KeyBarClear"), TerminalKey::Clear, TrKey("KeyBarClearTip")); }
-KeyBarButton Help() { return KeyButton(TrKey("KeyBarHelp"), TerminalKey::Help); }
-KeyBarButton Attention() { return Button(TrKey("KeyBarAttention"), Kind::Attention, TrKey("KeyBarAttentionTip")); }
-KeyBarButton AidOnly() { return Button(TrKey("KeyBarAidOnly"), Kind::AidOnly, TrKey("KeyBarAidOnlyTip")); }
-KeyBarButton FieldExit() { return Button(TrKey("KeyBarFieldExit"), Kind::FieldExit, TrKey("KeyBarFieldExitTip")); }
-KeyBarButton Dup() { return Button(TrKey("KeyBarDup"), Kind::Dup, TrKey("KeyBarDupTip")); }
+KeyBarButton Enter()
+{
+    return KeyButton(TrKey("KeyBarEnter"), TerminalKey::Enter, TrKey("KeyBarEnterTip"));
+}
+KeyBarButton Reset()
+{
+    return Button(TrKey("KeyBarReset"), Kind::Reset, TrKey("KeyBarResetTip"));
+}
+KeyBarButton RollUp()
+{
+    return KeyButton(TrKey("KeyBarRollUp"), TerminalKey::PageDown, TrKey("KeyBarRollUpTip"));
+}
+KeyBarButton RollDown()
+{
+    return KeyButton(TrKey("KeyBarRollDown"), TerminalKey::PageUp, TrKey("KeyBarRollDownTip"));
+}
+KeyBarButton Clear()
+{
+    return KeyButton(TrKey("KeyBarClear"), TerminalKey::Clear, TrKey("KeyBarClearTip"));
+}
+KeyBarButton Help()
+{
+    return KeyButton(TrKey("KeyBarHelp"), TerminalKey::Help);
+}
+KeyBarButton Attention()
+{
+    return Button(TrKey("KeyBarAttention"), Kind::Attention, TrKey("KeyBarAttentionTip"));
+}
+KeyBarButton AidOnly()
+{
+    return Button(TrKey("KeyBarAidOnly"), Kind::AidOnly, TrKey("KeyBarAidOnlyTip"));
+}
+KeyBarButton FieldExit()
+{
+    return Button(TrKey("KeyBarFieldExit"), Kind::FieldExit, TrKey("KeyBarFieldExitTip"));
+}
+KeyBarButton Dup()
+{
+    return Button(TrKey("KeyBarDup"), Kind::Dup, TrKey("KeyBarDupTip"));
+}
 
 QList<KeyBarButton> BuildUpper()
 {

@@ -25,20 +25,20 @@ namespace vitrine {
 
 // What pressing a button does.
 enum class KeyBarButtonKind : qint32 {
-    AttentionKey = 0,      // sends Key through the session
-    Reset = 1,             // unlocks the keyboard
-    Attention = 2,         // the Attention signal
-    AidOnly = 3,           // the AID-only key (cursor address and AID alone)
+    AttentionKey = 0, // sends Key through the session
+    Reset = 1,        // unlocks the keyboard
+    Attention = 2,    // the Attention signal
+    AidOnly = 3,      // the AID-only key (cursor address and AID alone)
     FieldExit = 4,
     FieldPlus = 5,
     FieldMinus = 6,
     Dup = 7,
-    Insert = 8,            // turns insert mode on or off
+    Insert = 8, // turns insert mode on or off
     Delete = 9,
     EraseToEndOfField = 10,
     Tab = 11,
     Backtab = 12,
-    Home = 13,             // to the first input field
+    Home = 13, // to the first input field
     CursorLeft = 14,
     CursorRight = 15,
     CursorUp = 16,

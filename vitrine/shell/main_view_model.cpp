@@ -36,7 +36,8 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
 
     connect(m_updateCheck, &UpdateCheckViewModel::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(m_profileForm, &ProfileFormViewModel::canConnectChanged, this, &MainViewModel::canConnectChanged);
-    connect(m_profileForm, &ProfileFormViewModel::selectedProfileChanged, this, &MainViewModel::OnSelectedProfileChanged);
+    connect(
+        m_profileForm, &ProfileFormViewModel::selectedProfileChanged, this, &MainViewModel::OnSelectedProfileChanged);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
         if (!m_settingsNotice.IsEmpty() || !m_profilesNotice.IsEmpty())
             Q_EMIT startupNoticeChanged();
@@ -63,7 +64,8 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
 
     m_shownAnyPanelOpen = IsAnyPanelOpen();
     ShowSplash(splashDuration ? *splashDuration : DefaultSplashDuration);
-    platform::FireAndForget(m_updateCheck->CheckAtStartupAsync(m_lifetime.Token()), QStringLiteral("start-up update check"));
+    platform::FireAndForget(
+        m_updateCheck->CheckAtStartupAsync(m_lifetime.Token()), QStringLiteral("start-up update check"));
 }
 
 MainViewModel::~MainViewModel()

@@ -38,9 +38,9 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -57,7 +57,8 @@ class MainViewModel : public ViewModelBase {
 
     // The tabs (items: SessionTab), never empty, and the selected one.
     Q_PROPERTY(vitrine::ObjectListModel* sessions READ SessionsModel CONSTANT)
-    Q_PROPERTY(vitrine::SessionTab* selectedSession READ SelectedSession WRITE SetSelectedSession NOTIFY selectedSessionChanged)
+    Q_PROPERTY(vitrine::SessionTab* selectedSession READ SelectedSession WRITE SetSelectedSession NOTIFY
+            selectedSessionChanged)
     // More than one tab is open: a tab may be closed, and the tab strip is shown.
     Q_PROPERTY(bool canCloseSession READ CanCloseSession NOTIFY canCloseSessionChanged)
     Q_PROPERTY(bool isSessionTabStripVisible READ IsSessionTabStripVisible NOTIFY isSessionTabStripVisibleChanged)
@@ -181,7 +182,7 @@ class MainViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::Command* dismissStartupNoticeCommand READ DismissStartupNoticeCommand CONSTANT)
 
 public:
-    static constexpr std::chrono::milliseconds DefaultSplashDuration {3000};
+    static constexpr std::chrono::milliseconds DefaultSplashDuration{3000};
     static constexpr double MinimumZoom = 1.0;
     static constexpr double MaximumZoom = 6.0;
     static constexpr double ZoomStep = 0.25;

@@ -34,7 +34,8 @@ Command* MainViewModel::NewSessionCommand()
 
 Command* MainViewModel::SelectSessionCommand()
 {
-    return EnsureCommand(m_selectSessionCommand, [this](const QVariant& parameter) { SetSelectedSession(TabOf(parameter)); });
+    return EnsureCommand(
+        m_selectSessionCommand, [this](const QVariant& parameter) { SetSelectedSession(TabOf(parameter)); });
 }
 
 Command* MainViewModel::CloseSplashCommand()
@@ -149,22 +150,26 @@ Command* MainViewModel::CloseKeyBindingHelpCommand()
 
 Command* MainViewModel::SetGuideModeCommand()
 {
-    return EnsureCommand(m_setGuideModeCommand, [this](const QVariant& parameter) { SetGuideMode(IntegerOf(parameter)); });
+    return EnsureCommand(
+        m_setGuideModeCommand, [this](const QVariant& parameter) { SetGuideMode(IntegerOf(parameter)); });
 }
 
 Command* MainViewModel::SelectThemeCommand()
 {
-    return EnsureCommand(m_selectThemeCommand, [this](const QVariant& parameter) { SelectTheme(IntegerOf(parameter)); });
+    return EnsureCommand(
+        m_selectThemeCommand, [this](const QVariant& parameter) { SelectTheme(IntegerOf(parameter)); });
 }
 
 Command* MainViewModel::SelectLanguageCommand()
 {
-    return EnsureCommand(m_selectLanguageCommand, [this](const QVariant& parameter) { SelectLanguage(IntegerOf(parameter)); });
+    return EnsureCommand(
+        m_selectLanguageCommand, [this](const QVariant& parameter) { SelectLanguage(IntegerOf(parameter)); });
 }
 
 Command* MainViewModel::SelectPaletteCommand()
 {
-    return EnsureCommand(m_selectPaletteCommand, [this](const QVariant& parameter) { SelectPalette(TerminalPalette::Find(parameter.toString())); });
+    return EnsureCommand(m_selectPaletteCommand,
+        [this](const QVariant& parameter) { SelectPalette(TerminalPalette::Find(parameter.toString())); });
 }
 
 Command* MainViewModel::ToggleUpperKeyBarCommand()

@@ -214,21 +214,50 @@ QCoro::Task<void> MainViewModel::ExecuteKeyBarButtonAsync(std::optional<KeyBarBu
         co_return; // never connected: there is no screen to edit
     // The editing results (a field that refuses) are not reported: the screen shows them.
     switch (button->Kind()) {
-    case KeyBarButtonKind::FieldExit:         emulator->FieldExit(); break;
-    case KeyBarButtonKind::FieldPlus:         emulator->FieldPlus(); break;
-    case KeyBarButtonKind::FieldMinus:        emulator->FieldMinus(); break;
-    case KeyBarButtonKind::Dup:               emulator->Dup(); break;
-    case KeyBarButtonKind::Insert:            emulator->ToggleInsertMode(); break;
-    case KeyBarButtonKind::Delete:            emulator->DeleteChar(); break;
-    case KeyBarButtonKind::EraseToEndOfField: emulator->EraseToEndOfField(); break;
-    case KeyBarButtonKind::Tab:               emulator->Tab(); break;
-    case KeyBarButtonKind::Backtab:           emulator->Backtab(); break;
-    case KeyBarButtonKind::Home:              emulator->MoveToFirstInputField(); break;
-    case KeyBarButtonKind::CursorLeft:        emulator->MoveCursor(-1); break;
-    case KeyBarButtonKind::CursorRight:       emulator->MoveCursor(1); break;
-    case KeyBarButtonKind::CursorUp:          emulator->MoveCursor(-emulator->Columns()); break;
-    case KeyBarButtonKind::CursorDown:        emulator->MoveCursor(emulator->Columns()); break;
-    default:                                  co_return; // not a kind of button
+    case KeyBarButtonKind::FieldExit:
+        emulator->FieldExit();
+        break;
+    case KeyBarButtonKind::FieldPlus:
+        emulator->FieldPlus();
+        break;
+    case KeyBarButtonKind::FieldMinus:
+        emulator->FieldMinus();
+        break;
+    case KeyBarButtonKind::Dup:
+        emulator->Dup();
+        break;
+    case KeyBarButtonKind::Insert:
+        emulator->ToggleInsertMode();
+        break;
+    case KeyBarButtonKind::Delete:
+        emulator->DeleteChar();
+        break;
+    case KeyBarButtonKind::EraseToEndOfField:
+        emulator->EraseToEndOfField();
+        break;
+    case KeyBarButtonKind::Tab:
+        emulator->Tab();
+        break;
+    case KeyBarButtonKind::Backtab:
+        emulator->Backtab();
+        break;
+    case KeyBarButtonKind::Home:
+        emulator->MoveToFirstInputField();
+        break;
+    case KeyBarButtonKind::CursorLeft:
+        emulator->MoveCursor(-1);
+        break;
+    case KeyBarButtonKind::CursorRight:
+        emulator->MoveCursor(1);
+        break;
+    case KeyBarButtonKind::CursorUp:
+        emulator->MoveCursor(-emulator->Columns());
+        break;
+    case KeyBarButtonKind::CursorDown:
+        emulator->MoveCursor(emulator->Columns());
+        break;
+    default:
+        co_return; // not a kind of button
     }
     terminal->RefreshStatus();
 }

@@ -63,7 +63,8 @@ private:
     bool m_ownsItems;
 };
 
-template <typename T> class TypedListModel : public ObjectListModel {
+template <typename T>
+class TypedListModel : public ObjectListModel {
 public:
     using ObjectListModel::ObjectListModel;
     T* At(int index) const { return static_cast<T*>(ObjectListModel::At(index)); }

@@ -13,7 +13,8 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
     terminal->setParent(this);
     m_shownConnected = terminal->IsConnected();
     SetTitle(title);
-    m_connectedWatch = connect(terminal, &TerminalSessionViewModel::isConnectedChanged, this, &SessionTab::OnTerminalChanged);
+    m_connectedWatch
+        = connect(terminal, &TerminalSessionViewModel::isConnectedChanged, this, &SessionTab::OnTerminalChanged);
     m_hostWatch = connect(terminal, &TerminalSessionViewModel::hostChanged, this, &SessionTab::OnTerminalChanged);
 }
 

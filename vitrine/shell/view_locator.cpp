@@ -15,8 +15,9 @@ namespace {
 // (About, protocol trace) are windows, not views, and open through DesktopWindows.
 const QHash<QByteArray, QUrl>& Views()
 {
-    static const QHash<QByteArray, QUrl> views {
-        {QByteArrayLiteral("vitrine::MainViewModel"), QUrl(QStringLiteral("qrc:/qt/qml/Bridge/views/main/MainView.qml"))},
+    static const QHash<QByteArray, QUrl> views{
+        {QByteArrayLiteral("vitrine::MainViewModel"),
+            QUrl(QStringLiteral("qrc:/qt/qml/Bridge/views/main/MainView.qml"))},
     };
     return views;
 }
@@ -47,7 +48,8 @@ QUrl ViewLocator::ViewAddress(const QByteArray& className)
 
 QString ViewLocator::ViewName(const QByteArray& className)
 {
-    return QString::fromLatin1(className).replace(QStringLiteral("ViewModel"), QStringLiteral("View"), Qt::CaseSensitive);
+    return QString::fromLatin1(className).replace(
+        QStringLiteral("ViewModel"), QStringLiteral("View"), Qt::CaseSensitive);
 }
 
 QQuickItem* ViewLocator::Build(QObject* data) const

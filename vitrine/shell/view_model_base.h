@@ -89,43 +89,48 @@ public:
 
 protected:
     // Commands created on first use and then reused, owned by the view model.
-    Command* EnsureCommand(Command*& slot, std::function<void(const QVariant&)> action,
-                           std::function<bool()> canExecute = {});
-    AsyncCommand* EnsureAsyncCommand(AsyncCommand*& slot,
-                                     std::function<QCoro::Task<void>(QVariant)> action,
-                                     std::function<bool()> canExecute = {});
+    Command* EnsureCommand(
+        Command*& slot, std::function<void(const QVariant&)> action, std::function<bool()> canExecute = {});
+    AsyncCommand* EnsureAsyncCommand(
+        AsyncCommand*& slot, std::function<QCoro::Task<void>(QVariant)> action, std::function<bool()> canExecute = {});
 };
 
 } // namespace vitrine
 
-#define BRIDGE_PROPERTY(Type, name, Name, ...)                                                         \
-    Q_PROPERTY(Type name READ Name WRITE Set##Name NOTIFY name##Changed)                               \
-public:                                                                                                \
-    const Type& Name() const { return m_##name; }                                                      \
-    void Set##Name(const Type& value)                                                                  \
-    {                                                                                                  \
-        if (::vitrine::ViewModelBase::SetField(m_##name, value))                                       \
-            Q_EMIT name##Changed();                                                                    \
-    }                                                                                                  \
-Q_SIGNALS:                                                                                             \
-    void name##Changed();                                                                              \
-                                                                                                       \
-private:                                                                                               \
+#define BRIDGE_PROPERTY(Type, name, Name, ...)                                                                         \
+    Q_PROPERTY(Type name READ Name WRITE Set##Name NOTIFY name##Changed)                                               \
+public:                                                                                                                \
+    const Type& Name() const                                                                                           \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    void Set##Name(const Type& value)                                                                                  \
+    {                                                                                                                  \
+        if (::vitrine::ViewModelBase::SetField(m_##name, value))                                                       \
+            Q_EMIT name##Changed();                                                                                    \
+    }                                                                                                                  \
+Q_SIGNALS:                                                                                                             \
+    void name##Changed();                                                                                              \
+                                                                                                                       \
+private:                                                                                                               \
     Type m_##name{__VA_ARGS__};
 
-#define BRIDGE_READONLY_PROPERTY(Type, name, Name, ...)                                                \
-    Q_PROPERTY(Type name READ Name NOTIFY name##Changed)                                               \
-public:                                                                                                \
-    const Type& Name() const { return m_##name; }                                                      \
-Q_SIGNALS:                                                                                             \
-    void name##Changed();                                                                              \
-                                                                                                       \
-protected:                                                                                             \
-    void Set##Name(const Type& value)                                                                  \
-    {                                                                                                  \
-        if (::vitrine::ViewModelBase::SetField(m_##name, value))                                       \
-            Q_EMIT name##Changed();                                                                    \
-    }                                                                                                  \
-                                                                                                       \
-private:                                                                                               \
+#define BRIDGE_READONLY_PROPERTY(Type, name, Name, ...)                                                                \
+    Q_PROPERTY(Type name READ Name NOTIFY name##Changed)                                                               \
+public:                                                                                                                \
+    const Type& Name() const                                                                                           \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+Q_SIGNALS:                                                                                                             \
+    void name##Changed();                                                                                              \
+                                                                                                                       \
+protected:                                                                                                             \
+    void Set##Name(const Type& value)                                                                                  \
+    {                                                                                                                  \
+        if (::vitrine::ViewModelBase::SetField(m_##name, value))                                                       \
+            Q_EMIT name##Changed();                                                                                    \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
     Type m_##name{__VA_ARGS__};

@@ -37,7 +37,7 @@ QList<KeyBindingGroup> BuildGroups()
     const QString shift = TrKey("KeyCapShift");
     QList<KeyBindingGroup> groups;
 
-    QList<KeyBindingEntry> row {Cap("Esc", Qt::Key_Escape, 1.25)};
+    QList<KeyBindingEntry> row{Cap("Esc", Qt::Key_Escape, 1.25)};
     for (int n = 0; n < 12; ++n)
         row.append(KeyBindingEntry(QStringLiteral("F%1").arg(n + 1), Qt::Key(Qt::Key_F1 + n), 1.0));
     groups.append(KeyBindingGroup(row, QString()));

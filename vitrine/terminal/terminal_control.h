@@ -82,7 +82,7 @@ public:
         bool operator==(const Cell&) const = default;
     };
 
-    static constexpr std::chrono::milliseconds BlinkInterval {500};
+    static constexpr std::chrono::milliseconds BlinkInterval{500};
     static constexpr double MinimumZoom = 1.0;
     static constexpr double MaximumZoom = 6.0;
     // Zoom change per wheel notch with Control held.
@@ -259,7 +259,8 @@ private:
     void UpdateBlinkTimer();
     void OnBlinkTick();
     // Runs an input handler; an exception is reported, never let out of the event handler.
-    template <typename Handler> bool Guarded(const char* what, Handler&& handler);
+    template <typename Handler>
+    bool Guarded(const char* what, Handler&& handler);
 
     // bindable
     keel::TerminalEmulator* m_emulator = nullptr;

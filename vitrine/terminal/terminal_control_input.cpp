@@ -57,12 +57,13 @@ std::optional<Block> NormalisedBlock(
     const int right = std::min(size.Columns(), std::max(anchor.column, end.column));
     if (bottom < top || right < left)
         return std::nullopt;
-    return Block {top, left, bottom - top + 1, right - left + 1};
+    return Block{top, left, bottom - top + 1, right - left + 1};
 }
 
 } // namespace
 
-template <typename Handler> bool TerminalControl::Guarded(const char* what, Handler&& handler)
+template <typename Handler>
+bool TerminalControl::Guarded(const char* what, Handler&& handler)
 {
     try {
         return handler();
@@ -239,7 +240,7 @@ std::optional<TerminalControl::Cell> TerminalControl::HitTest(QPointF point) con
     const double row = std::floor((point.y() - m_originY) / m_cellHeight) + 1;
     if (row < 1 || row > size.Rows() || column < 1 || column > size.Columns())
         return std::nullopt;
-    return Cell {int(row), int(column)};
+    return Cell{int(row), int(column)};
 }
 
 bool TerminalControl::OnPointerPressed(QPointF point)
@@ -357,7 +358,7 @@ void TerminalControl::SelectAll()
     if (m_emulator == nullptr)
         return;
     const keel::ScreenSize size = m_emulator->Screen().Size();
-    SetSelection(Cell {1, 1}, Cell {size.Rows(), size.Columns()});
+    SetSelection(Cell{1, 1}, Cell{size.Rows(), size.Columns()});
 }
 
 void TerminalControl::ClearSelection()

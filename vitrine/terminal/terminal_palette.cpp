@@ -19,7 +19,7 @@ TerminalPalette::TerminalPalette(QString name, QColor background, QColor green, 
     : m_name(std::move(name))
     , m_backgroundColor(background)
     , m_background(OpaqueBrush(background))
-    , m_brushes {OpaqueBrush(green), OpaqueBrush(white), OpaqueBrush(red), OpaqueBrush(turquoise), OpaqueBrush(yellow),
+    , m_brushes{OpaqueBrush(green), OpaqueBrush(white), OpaqueBrush(red), OpaqueBrush(turquoise), OpaqueBrush(yellow),
           OpaqueBrush(pink), OpaqueBrush(blue)}
 {
 }
@@ -35,8 +35,9 @@ const QBrush& TerminalPalette::Brush(qint32 index) const
 // name the settings record starts with.
 const TerminalPalette& TerminalPalette::GreenPhosphor()
 {
-    static const TerminalPalette palette(QString::fromLatin1(keel::DefaultPaletteName), QColor(0x04130B), QColor(0x3EF07A),
-        QColor(0xE9FFF2), QColor(0xFF6259), QColor(0x4EE0E0), QColor(0xFFD23F), QColor(0xFF8AD8), QColor(0x74A9FF));
+    static const TerminalPalette palette(QString::fromLatin1(keel::DefaultPaletteName), QColor(0x04130B),
+        QColor(0x3EF07A), QColor(0xE9FFF2), QColor(0xFF6259), QColor(0x4EE0E0), QColor(0xFFD23F), QColor(0xFF8AD8),
+        QColor(0x74A9FF));
     return palette;
 }
 
@@ -63,7 +64,7 @@ const TerminalPalette& TerminalPalette::Paper()
 
 const std::array<const TerminalPalette*, 4>& TerminalPalette::All()
 {
-    static const std::array<const TerminalPalette*, 4> all {&GreenPhosphor(), &AmberPhosphor(), &Neutral(), &Paper()};
+    static const std::array<const TerminalPalette*, 4> all{&GreenPhosphor(), &AmberPhosphor(), &Neutral(), &Paper()};
     return all;
 }
 

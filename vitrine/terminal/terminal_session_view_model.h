@@ -105,20 +105,20 @@ class TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation
     Q_PROPERTY(vitrine::AsyncCommand* disconnectCommand READ DisconnectCommand CONSTANT)
 
 public:
-    static constexpr std::chrono::milliseconds ConnectLimit {45000};
+    static constexpr std::chrono::milliseconds ConnectLimit{45000};
     // How long a key waits for the host: the first screen change within KeyWaitLimit, then
     // until SettleWindow passes without a further one.
-    static constexpr std::chrono::milliseconds KeyWaitLimit {20000};
-    static constexpr std::chrono::milliseconds SettleWindow {250};
+    static constexpr std::chrono::milliseconds KeyWaitLimit{20000};
+    static constexpr std::chrono::milliseconds SettleWindow{250};
     static constexpr int TraceCapacity = 500;
 
     // Status texts.
     static constexpr const char* NotConnectedKey = "TerminalNotConnected";
-    static constexpr const char* ConnectingKey = "TerminalConnecting"; // {0}: endpoint
+    static constexpr const char* ConnectingKey = "TerminalConnecting";                 // {0}: endpoint
     static constexpr const char* ConnectingProgressKey = "TerminalConnectingProgress"; // {0}: endpoint
-    static constexpr const char* ConnectedKey = "TerminalConnected"; // {0}: elapsed time
-    static constexpr const char* CancelledKey = "TerminalConnectCancelled"; // {0}: elapsed time
-    static constexpr const char* FailedKey = "TerminalConnectFailed"; // {0}: the failure's title
+    static constexpr const char* ConnectedKey = "TerminalConnected";                   // {0}: elapsed time
+    static constexpr const char* CancelledKey = "TerminalConnectCancelled";            // {0}: elapsed time
+    static constexpr const char* FailedKey = "TerminalConnectFailed";                  // {0}: the failure's title
     static constexpr const char* ClosedByHostKey = "TerminalClosedByHost";
     static constexpr const char* DataStreamErrorKey = "TerminalDataStreamError"; // {0}: message
     static constexpr const char* ConnectionErrorKey = "TerminalConnectionError"; // {0}: message

@@ -52,14 +52,15 @@ QString CultureDigits(const QLocale& culture, int value, int width)
     return text;
 }
 
-template <typename T> QCoro::Task<T> NotAvailable()
+template <typename T>
+QCoro::Task<T> NotAvailable()
 {
     throw platform::NotSupportedError(
         ViewModelBase::Text(QString::fromLatin1(TerminalSessionViewModel::AutomationNotAvailableKey)));
     if constexpr (std::is_void_v<T>)
         co_return;
     else
-        co_return T {};
+        co_return T{};
 }
 
 } // namespace

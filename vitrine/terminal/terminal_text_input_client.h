@@ -46,7 +46,7 @@ public:
 private:
     QQuickItem* m_textView;
     CursorRectangle m_cursorRectangle;
-    std::pair<int, int> m_selection {0, 0};
+    std::pair<int, int> m_selection{0, 0};
 };
 
 } // namespace vitrine

@@ -13,22 +13,23 @@ public:
         QColor subtle, QColor accent, QColor violet, QColor amber, QColor green, QColor red, QColor onAccent,
         QColor overlay);
 
-    const QColor& Page() const { return m_page; } // page background; tints mix toward it
+    const QColor& Page() const { return m_page; }       // page background; tints mix toward it
     const QColor& Surface() const { return m_surface; } // panel background
-    const QColor& Raised() const { return m_raised; } // cards and bars
-    const QColor& Input() const { return m_input; } // text boxes and drop-down lists
+    const QColor& Raised() const { return m_raised; }   // cards and bars
+    const QColor& Input() const { return m_input; }     // text boxes and drop-down lists
     const QColor& Border() const { return m_border; }
     const QColor& Text() const { return m_text; }
     const QColor& MutedText() const { return m_mutedText; }
     const QColor& Subtle() const { return m_subtle; } // between surface and border
     const QColor& Accent() const { return m_accent; }
     const QColor& Violet() const { return m_violet; }
-    const QColor& Amber() const { return m_amber; } // warning tone
-    const QColor& Green() const { return m_green; } // success tone
-    const QColor& Red() const { return m_red; } // error tone
+    const QColor& Amber() const { return m_amber; }       // warning tone
+    const QColor& Green() const { return m_green; }       // success tone
+    const QColor& Red() const { return m_red; }           // error tone
     const QColor& OnAccent() const { return m_onAccent; } // text and marks on the accent
-    const QColor& Overlay() const { return m_overlay; } // translucent backdrop of overlays
+    const QColor& Overlay() const { return m_overlay; }   // translucent backdrop of overlays
 
+    // clang-format off
     // clang-format off
     AppTheme WithPage(QColor value) const { auto c = *this; c.m_page = value; return c; }
     AppTheme WithSurface(QColor value) const { auto c = *this; c.m_surface = value; return c; }
@@ -45,6 +46,7 @@ public:
     AppTheme WithRed(QColor value) const { auto c = *this; c.m_red = value; return c; }
     AppTheme WithOnAccent(QColor value) const { auto c = *this; c.m_onAccent = value; return c; }
     AppTheme WithOverlay(QColor value) const { auto c = *this; c.m_overlay = value; return c; }
+    // clang-format on
     // clang-format on
 
     bool operator==(const AppTheme&) const = default;

@@ -49,7 +49,7 @@ const std::array<AppTheme, 3>& AppThemes::All()
         const AppTheme light(QColor(0xEEF1F6), QColor(0xFFFFFF), QColor(0xF4F7FB), QColor(0xFFFFFF), QColor(0xD4DCE6),
             QColor(0x16212E), QColor(0x5B6B7E), QColor(0xDCE3EC), QColor(0x0E9A8F), QColor(0x6B4FE0), QColor(0xA4700B),
             QColor(0x198F67), QColor(0xC23B35), QColor(0xFFFFFF), Argb(0xE8EEF1F6));
-        return std::array<AppTheme, 3> {dark, neutral, light};
+        return std::array<AppTheme, 3>{dark, neutral, light};
     }();
     return themes;
 }

@@ -21,7 +21,7 @@ class QSvgRenderer;
 namespace vitrine {
 
 struct IconLayer {
-    QRgb fill; // opaque
+    QRgb fill;        // opaque
     const char* path; // SVG path data in the 24 x 24 box; "F1 " first fills non-zero, else even-odd
 };
 

@@ -46,6 +46,7 @@ TEST(AppSettings, NormalizeClampsTheThreeRangesAndRepairsABlankPalette)
     const auto getZoom = [](const AppSettings& s) { return s.Zoom(); };
     const auto getFont = [](const AppSettings& s) { return s.MinimumFontSize(); };
     const auto getFactor = [](const AppSettings& s) { return s.ReservedFactor(); };
+    // clang-format off
     const Case cases[] = {
         {"zoom below", zoom(0.5), getZoom, 0.5, 1},        {"zoom above", zoom(7), getZoom, 7, 6},
         {"zoom low edge", zoom(1), getZoom, 1, 1},         {"zoom high edge", zoom(6), getZoom, 6, 6},
@@ -54,15 +55,18 @@ TEST(AppSettings, NormalizeClampsTheThreeRangesAndRepairsABlankPalette)
         {"factor below", factor(0.2), getFactor, 0.2, 0.5}, {"factor low edge", factor(0.5), getFactor, 0.5, 0.5},
         {"factor high edge", factor(1), getFactor, 1, 1},  {"factor above", factor(1.5), getFactor, 1.5, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const AppSettings stored = c.set(AppSettings());
         EXPECT_EQ(c.get(stored.Normalize()), c.normalised) << c.what;
         EXPECT_EQ(c.get(stored), c.stored) << c.what << ": the receiver must not change";
     }
 
-    EXPECT_EQ(AppSettings().WithPaletteName(QStringLiteral("   ")).Normalize().PaletteName(), AppSettings().PaletteName());
+    EXPECT_EQ(
+        AppSettings().WithPaletteName(QStringLiteral("   ")).Normalize().PaletteName(), AppSettings().PaletteName());
     EXPECT_EQ(AppSettings().WithPaletteName(QString()).Normalize().PaletteName(), AppSettings().PaletteName());
-    EXPECT_EQ(AppSettings().WithPaletteName(QStringLiteral(" Amber ")).Normalize().PaletteName(), QStringLiteral(" Amber "));
+    EXPECT_EQ(
+        AppSettings().WithPaletteName(QStringLiteral(" Amber ")).Normalize().PaletteName(), QStringLiteral(" Amber "));
 
     // Only those four are checked: an out-of-range enumeration and workspace size pass.
     const AppSettings odd = AppSettings()
@@ -91,8 +95,9 @@ TEST(AppSettings, CopiesAreIndependent)
 TEST(AppSettings, TextFormListsEveryPropertyInDeclaredOrder)
 {
     const QString text = AppSettings().WithAnalysisLibrary(QStringLiteral("QGPL")).ToString();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("AppSettings { Language = 0, MemberAnalysisMode = 0, AnalysisLibrary = QGPL, "
-                                               "AnalysisSourceFile = null, PaletteName = Green P1, ")))
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("AppSettings { Language = 0, MemberAnalysisMode = 0, AnalysisLibrary = QGPL, "
+                                       "AnalysisSourceFile = null, PaletteName = Green P1, ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Zoom = 1, ReservedText = null, TransferHostFileKind = 0")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("BackupMessageRecipient = null, UpdatePublicKeyPem = null }")));

@@ -16,12 +16,14 @@ TEST(SettingsMessages, EveryKeyHasTextsWithItsPlaceholders)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const platform::Json table = platform::ParseJson(file.readAll());
 
+    // clang-format off
     const std::pair<const char*, int> keys[] = {
         {"SettingsFileDamaged", 1},    {"SettingsFileUnreadable", 2}, {"ProfileFileDamaged", 1},
         {"ProfileFileUnreadable", 2},  {"UpdateNotConfigured", 0},    {"UpdateManifestNotFound", 0},
         {"UpdateServerUnreachable", 0}, {"UpdateManifestInvalid", 0}, {"UpdateUpToDate", 1},
         {"UpdateAvailable", 1},        {"UpdateRequired", 1},
     };
+    // clang-format on
     const QRegularExpression placeholder(QStringLiteral("\\{(\\d+)\\}"));
     for (const auto& [key, arguments] : keys) {
         ASSERT_TRUE(table.contains(key)) << key;

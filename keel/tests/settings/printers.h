@@ -26,8 +26,9 @@ inline void PrintTo(const LocalizedMessage& message, std::ostream* out)
 
 inline void PrintTo(const UpdateCheckResult& result, std::ostream* out)
 {
-    *out << "UpdateCheckResult { Status = " << int(result.Status()) << ", CurrentVersion = "
-         << result.CurrentVersion().ToString().toStdString() << ", Manifest = " << (result.Manifest() ? "yes" : "none")
+    *out << "UpdateCheckResult { Status = " << int(result.Status())
+         << ", CurrentVersion = " << result.CurrentVersion().ToString().toStdString()
+         << ", Manifest = " << (result.Manifest() ? "yes" : "none")
          << ", Message = " << result.Message().ToString().toStdString() << " }";
 }
 

@@ -102,7 +102,8 @@ TEST(ConnectionProfile, NormalizeRepairsOnlyTheDatabaseMembersAndANullTerminalTy
     EXPECT_EQ(repaired.Port(), 0) << "the terminal port is the form's to check";
     EXPECT_EQ(ConnectionProfile().WithTerminalType(QStringLiteral("")).Normalize().TerminalType(), QStringLiteral(""));
 
-    for (const auto& [stored, loaded] : {std::pair{0, 8471}, {-1, 8471}, {70000, 8471}, {1, 1}, {65535, 65535}, {443, 443}})
+    for (const auto& [stored, loaded] :
+        {std::pair{0, 8471}, {-1, 8471}, {70000, 8471}, {1, 1}, {65535, 65535}, {443, 443}})
         EXPECT_EQ(ConnectionProfile().WithDatabasePort(stored).Normalize().DatabasePort(), loaded) << stored;
 }
 
@@ -151,8 +152,8 @@ TEST_F(ProfileStoreTest, UpsertReplacesNamesIgnoringCaseAndKeepsTheListSorted)
         store.Upsert(ConnectionProfile().WithName(QString::fromLatin1(name)));
     // Upper-cased ordinal order: '_' (0x5F) sorts after 'Z' (0x5A).
     EXPECT_EQ(NamesOf(store.LoadAll()),
-              (QStringList{QStringLiteral("alpha"), QStringLiteral("AlphaZ"), QStringLiteral("Alpha_2"),
-                           QStringLiteral("beta"), QStringLiteral("gamma")}));
+        (QStringList{QStringLiteral("alpha"), QStringLiteral("AlphaZ"), QStringLiteral("Alpha_2"),
+            QStringLiteral("beta"), QStringLiteral("gamma")}));
 
     EXPECT_TRUE(store.Delete(QStringLiteral("GAMMA")));
     EXPECT_FALSE(store.Delete(QStringLiteral("gamma")));
@@ -171,7 +172,8 @@ TEST_F(ProfileStoreTest, LoadSortsStablyWithNullNamesFirstAndNormalises)
 ])");
     ProfileStore store(path);
     const QList<ConnectionProfile> loaded = store.LoadAll();
-    EXPECT_EQ(NamesOf(loaded), (QStringList{QStringLiteral("<null>"), QStringLiteral(""), QStringLiteral("b"), QStringLiteral("B")}));
+    EXPECT_EQ(NamesOf(loaded),
+        (QStringList{QStringLiteral("<null>"), QStringLiteral(""), QStringLiteral("b"), QStringLiteral("B")}));
     EXPECT_EQ(loaded[2].Host(), QStringLiteral("first b"));
     EXPECT_EQ(loaded[2].DatabasePort(), 8471);
     EXPECT_EQ(loaded[2].DatabaseKind(), QStringLiteral("Odbc"));
@@ -210,7 +212,7 @@ TEST_F(ProfileStoreTest, ADamagedFileIsKeptAsBadAndTheListStartsEmpty)
         EXPECT_TRUE(store.LoadAll().isEmpty()) << c.what;
         EXPECT_EQ(Read(path + QStringLiteral(".bad")), c.contents) << c.what;
         EXPECT_EQ(store.LoadNotice(),
-                  keel::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {path + QStringLiteral(".bad")}))
+            keel::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {path + QStringLiteral(".bad")}))
             << c.what;
 
         // The next save starts a new file; the damaged one stays in .bad.

@@ -13,7 +13,8 @@ using testsigning::SigningKey;
 
 namespace {
 
-const QByteArray Manifest = R"({"version": "2.4.1", "changelog": "Fixes", "minVer": "2.0", "about": "https://bridge.example/releases",
+const QByteArray Manifest
+    = R"({"version": "2.4.1", "changelog": "Fixes", "minVer": "2.0", "about": "https://bridge.example/releases",
   "releases": {"linux-x64": {"url": "https://bridge.example/bridge-2.4.1.tar.gz", "sha256": "ab12", "size": 1048576},
                "android": {"url": "https://bridge.example/bridge-2.4.1.apk"}}, "future": {"ignored": true}})";
 
@@ -27,7 +28,7 @@ TEST(VersionNumber, ParsesTwoToFourPlainComponents)
     for (const char* good : {"1.2", "1.2.3", "1.2.3.4", "0.0", "2147483647.0", "01.2"})
         EXPECT_TRUE(VersionNumber::Parse(QString::fromLatin1(good))) << good;
     for (const char* bad : {"", "1", "1.2.3.4.5", "2.4-beta", " 1.2", "1.2 ", "1..2", "1.", ".1", "+1.2", "1.-2",
-                            "2147483648.0", "1.2a", "١.٢"})
+             "2147483648.0", "1.2a", "١.٢"})
         EXPECT_FALSE(VersionNumber::Parse(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(V("01.2.30").ToString(), QStringLiteral("1.2.30"));
 }
@@ -57,8 +58,9 @@ TEST(SignedManifest, ATokenSignedInEitherEncodingVerifies)
             EXPECT_EQ(manifest->Link(), QStringLiteral("https://bridge.example/releases"));
             const auto linux = manifest->GetPlatformRelease(QStringLiteral("linux-x64"));
             ASSERT_TRUE(linux);
-            EXPECT_EQ(*linux, keel::PlatformRelease(QStringLiteral("https://bridge.example/bridge-2.4.1.tar.gz"),
-                                                    QStringLiteral("ab12"), 1048576));
+            EXPECT_EQ(*linux,
+                keel::PlatformRelease(
+                    QStringLiteral("https://bridge.example/bridge-2.4.1.tar.gz"), QStringLiteral("ab12"), 1048576));
             EXPECT_TRUE(manifest->GetPlatformRelease(QStringLiteral("android"))->ExtraText().isNull());
             EXPECT_FALSE(manifest->GetPlatformRelease(QStringLiteral("Linux-X64")));
             EXPECT_FALSE(manifest->GetPlatformRelease(QStringLiteral("")));
@@ -90,9 +92,9 @@ TEST(SignedManifest, AnythingButAVerifiedUsableManifestGivesNone)
         {"no full stop", payload + signature, key.PublicKeyPem()},
         {"an empty signature", payload + QLatin1Char('.'), key.PublicKeyPem()},
         {"payload length 1 modulo 4", truncatedPayload + QLatin1Char('.') + signature, key.PublicKeyPem()},
-        {"a character outside the alphabet", payload + QLatin1Char('.') + signature.left(4) + QStringLiteral("*")
-                                                 + signature.mid(5),
-         key.PublicKeyPem()},
+        {"a character outside the alphabet",
+            payload + QLatin1Char('.') + signature.left(4) + QStringLiteral("*") + signature.mid(5),
+            key.PublicKeyPem()},
         {"a key without a PEM block", key.Token(Manifest), key.PublicKeyPem().section(QLatin1Char('\n'), 1, 2)},
         {"a blank key", key.Token(Manifest), QStringLiteral("  ")},
         {"a blank token", QStringLiteral(" \n"), key.PublicKeyPem()},

@@ -44,8 +44,8 @@ protected:
 
     UpdateCheckOptions Options() const
     {
-        return UpdateCheckOptions(m_server.Url(QStringLiteral("/bridge/manifest.txt")), m_key.PublicKeyPem(),
-                                  std::chrono::seconds(10));
+        return UpdateCheckOptions(
+            m_server.Url(QStringLiteral("/bridge/manifest.txt")), m_key.PublicKeyPem(), std::chrono::seconds(10));
     }
 
     void Serve(const QByteArray& manifestJson, int status = 200)
@@ -53,8 +53,8 @@ protected:
         m_server.SetResponse({status, m_key.Token(manifestJson).toLatin1() + "\n"});
     }
 
-    static UpdateCheckResult Check(UpdateChecker& checker, const VersionNumber& current,
-                                   platform::CancellationToken token = {})
+    static UpdateCheckResult Check(
+        UpdateChecker& checker, const VersionNumber& current, platform::CancellationToken token = {})
     {
         return testsupport::Run(checker.CheckAsync(current, token));
     }
@@ -89,7 +89,8 @@ TEST_F(UpdateCheckerTest, ASignedManifestGivesTheStatusOfTheVersions)
         const UpdateCheckResult result = Check(checker, V(c.current));
         const QString what = QStringLiteral("%1 against %2").arg(QLatin1String(c.current), QLatin1String(c.latest));
         EXPECT_EQ(result.Status(), c.status) << what.toStdString();
-        EXPECT_EQ(result.Message(), LocalizedMessage::Create(QString::fromLatin1(c.key), {QString::fromLatin1(c.argument)}))
+        EXPECT_EQ(
+            result.Message(), LocalizedMessage::Create(QString::fromLatin1(c.key), {QString::fromLatin1(c.argument)}))
             << what.toStdString();
         EXPECT_EQ(result.CurrentVersion(), V(c.current));
         ASSERT_TRUE(result.Manifest()) << what.toStdString();
@@ -113,15 +114,15 @@ TEST_F(UpdateCheckerTest, AManifestForOtherPlatformsStillReportsTheUpdate)
     ASSERT_TRUE(result.Manifest());
     EXPECT_FALSE(result.Manifest()->GetPlatformRelease(UpdateChecker::CurrentPlatformKey()));
     EXPECT_EQ(result.Manifest()->GetPlatformRelease(QStringLiteral("android"))->DownloadAddress(),
-              QStringLiteral("https://bridge.example/a.apk"));
+        QStringLiteral("https://bridge.example/a.apk"));
 
     const QString ours = UpdateChecker::CurrentPlatformKey();
     if (ours.isEmpty())
         return;
     Serve(ManifestJson("9.0", nullptr,
-                       (QByteArray(R"({")") + ours.toLatin1() + R"(": {"url": "https://bridge.example/ours"}})").constData()));
+        (QByteArray(R"({")") + ours.toLatin1() + R"(": {"url": "https://bridge.example/ours"}})").constData()));
     EXPECT_EQ(Check(checker, V("1.0")).Manifest()->GetPlatformRelease(ours)->DownloadAddress(),
-              QStringLiteral("https://bridge.example/ours"));
+        QStringLiteral("https://bridge.example/ours"));
 }
 
 TEST_F(UpdateCheckerTest, ProblemsOfTheServerOrTheTokenBecomeStatuses)
@@ -136,17 +137,18 @@ TEST_F(UpdateCheckerTest, ProblemsOfTheServerOrTheTokenBecomeStatuses)
     } cases[] = {
         {"404", {404, "not here"}, UpdateStatus::NotAvailable, message("UpdateManifestNotFound")},
         {"500", {500, m_key.Token(ManifestJson("9.0")).toLatin1()}, UpdateStatus::NotAvailable,
-         message("UpdateServerUnreachable")},
+            message("UpdateServerUnreachable")},
         {"a redirect without a target", {302, ""}, UpdateStatus::NotAvailable, message("UpdateServerUnreachable")},
         {"a bad signature", {200, stranger.Token(ManifestJson("9.0")).toLatin1()}, UpdateStatus::InvalidManifest,
-         message("UpdateManifestInvalid")},
-        {"an unsigned manifest", {200, ManifestJson("9.0")}, UpdateStatus::InvalidManifest, message("UpdateManifestInvalid")},
+            message("UpdateManifestInvalid")},
+        {"an unsigned manifest", {200, ManifestJson("9.0")}, UpdateStatus::InvalidManifest,
+            message("UpdateManifestInvalid")},
         {"a signed manifest without a usable version", {200, m_key.Token(ManifestJson("9.x")).toLatin1()},
-         UpdateStatus::InvalidManifest, message("UpdateManifestInvalid")},
+            UpdateStatus::InvalidManifest, message("UpdateManifestInvalid")},
         {"an empty body", {200, ""}, UpdateStatus::InvalidManifest, message("UpdateManifestInvalid")},
         {"a valid token padded far beyond any token's size",
-         {200, m_key.Token(ManifestJson("9.0")).toLatin1() + QByteArray(2 * 1024 * 1024, ' ')},
-         UpdateStatus::InvalidManifest, message("UpdateManifestInvalid")},
+            {200, m_key.Token(ManifestJson("9.0")).toLatin1() + QByteArray(2 * 1024 * 1024, ' ')},
+            UpdateStatus::InvalidManifest, message("UpdateManifestInvalid")},
     };
     UpdateChecker checker(Options());
     for (const auto& c : cases) {
@@ -166,17 +168,17 @@ TEST_F(UpdateCheckerTest, UnusableAddressesAreUnreachableAndAMissingKeyIsNotConf
     closed.close();
 
     const UpdateCheckResult unreachable(UpdateStatus::NotAvailable, V("1.0"), std::nullopt,
-                                        LocalizedMessage::Create(QStringLiteral("UpdateServerUnreachable")));
-    for (const QUrl& address : {refused, QUrl(QStringLiteral("file:///etc/hostname")), QUrl(QStringLiteral("manifest.txt")),
-                                QUrl(QStringLiteral("ftp://127.0.0.1/manifest.txt"))}) {
+        LocalizedMessage::Create(QStringLiteral("UpdateServerUnreachable")));
+    for (const QUrl& address : {refused, QUrl(QStringLiteral("file:///etc/hostname")),
+             QUrl(QStringLiteral("manifest.txt")), QUrl(QStringLiteral("ftp://127.0.0.1/manifest.txt"))}) {
         UpdateChecker checker(Options().WithManifestAddress(address));
         EXPECT_EQ(Check(checker, V("1.0")), unreachable) << address.toString().toStdString();
     }
 
     const UpdateCheckResult notConfigured(UpdateStatus::NotAvailable, V("1.0"), std::nullopt,
-                                          LocalizedMessage::Create(QStringLiteral("UpdateNotConfigured")));
-    for (const UpdateCheckOptions& options : {Options().WithPublicKeyPem(QString()), Options().WithPublicKeyPem(QStringLiteral("")),
-                                               Options().WithManifestAddress(QUrl())}) {
+        LocalizedMessage::Create(QStringLiteral("UpdateNotConfigured")));
+    for (const UpdateCheckOptions& options : {Options().WithPublicKeyPem(QString()),
+             Options().WithPublicKeyPem(QStringLiteral("")), Options().WithManifestAddress(QUrl())}) {
         EXPECT_FALSE(options.IsConfigured());
         UpdateChecker checker(options);
         EXPECT_EQ(Check(checker, V("1.0")), notConfigured);
@@ -232,8 +234,10 @@ TEST(UpdateCheckOptions, DefaultsAreTheBuiltInAddressAndKeyWithEightSeconds)
 
     // The key is a setting: a key in the settings replaces the built-in one, a blank one does not.
     EXPECT_EQ(UpdateCheckOptions::FromSettings(keel::AppSettings()), options);
-    EXPECT_EQ(UpdateCheckOptions::FromSettings(keel::AppSettings().WithUpdatePublicKeyPem(QStringLiteral(" \n"))), options);
-    const auto custom = UpdateCheckOptions::FromSettings(keel::AppSettings().WithUpdatePublicKeyPem(QStringLiteral("PEM")));
+    EXPECT_EQ(
+        UpdateCheckOptions::FromSettings(keel::AppSettings().WithUpdatePublicKeyPem(QStringLiteral(" \n"))), options);
+    const auto custom
+        = UpdateCheckOptions::FromSettings(keel::AppSettings().WithUpdatePublicKeyPem(QStringLiteral("PEM")));
     EXPECT_EQ(custom.PublicKeyPem(), QStringLiteral("PEM"));
     EXPECT_EQ(custom.ManifestAddress(), options.ManifestAddress());
 }

@@ -37,7 +37,8 @@ LocalizedMessage M(const char* key, QVariantList arguments = {})
     return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
-template <typename E> std::exception_ptr Raised(E error)
+template <typename E>
+std::exception_ptr Raised(E error)
 {
     return std::make_exception_ptr(std::move(error));
 }
@@ -83,8 +84,8 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-const Expected TimedOut {M("ConnectTimeoutTitle"), M("ConnectTimeoutDetail", {Endpoint}), M("ConnectTimeoutHint")};
-const Expected Lost {M("ConnectionLostTitle"), M("ConnectionLostDetail", {Endpoint}), M("ConnectionLostHint")};
+const Expected TimedOut{M("ConnectTimeoutTitle"), M("ConnectTimeoutDetail", {Endpoint}), M("ConnectTimeoutHint")};
+const Expected Lost{M("ConnectionLostTitle"), M("ConnectionLostDetail", {Endpoint}), M("ConnectionLostHint")};
 
 Expected HostNotFound()
 {

@@ -25,10 +25,13 @@ TEST(ConnectionOptions, Defaults)
 TEST(ConnectionOptions, WideTerminalTypesSelectTheWideScreenCaseSensitively)
 {
     const ConnectionOptions options;
-    EXPECT_EQ(options.WithTerminalType(QString::fromLatin1(WideTerminalTypeMonochrome)).ScreenSizeForTerminalType(), ScreenSize::Wide());
-    EXPECT_EQ(options.WithTerminalType(QString::fromLatin1(WideTerminalTypeColor)).ScreenSizeForTerminalType(), ScreenSize::Wide());
-    EXPECT_EQ(options.WithTerminalType(QString::fromLatin1(WideTerminalTypeColor).toLower()).ScreenSizeForTerminalType(),
-              ScreenSize::Standard());
+    EXPECT_EQ(options.WithTerminalType(QString::fromLatin1(WideTerminalTypeMonochrome)).ScreenSizeForTerminalType(),
+        ScreenSize::Wide());
+    EXPECT_EQ(options.WithTerminalType(QString::fromLatin1(WideTerminalTypeColor)).ScreenSizeForTerminalType(),
+        ScreenSize::Wide());
+    EXPECT_EQ(
+        options.WithTerminalType(QString::fromLatin1(WideTerminalTypeColor).toLower()).ScreenSizeForTerminalType(),
+        ScreenSize::Standard());
     EXPECT_EQ(options.WithTerminalType(QString()).ScreenSizeForTerminalType(), ScreenSize::Standard());
 }
 
@@ -55,7 +58,7 @@ TEST(DeviceNameRules, ValidateAppliesTheChecksInOrder)
         {"", ""},
         {"   ", ""},
         {"dsp01", ""},
-        {" QPADEV0001 ", ""},          // exactly 10 after trimming
+        {" QPADEV0001 ", ""}, // exactly 10 after trimming
         {"A$#@_.9", ""},
         {"QPADEV00011", DeviceNameRules::TooLongKey},
         {"!!!!!!!!!!!", DeviceNameRules::TooLongKey}, // length is checked before characters

@@ -30,7 +30,7 @@ QByteArray WithHeader(uint8_t opcode, const char* data)
 struct Terminal {
     ScreenFixture fixture;
     ScreenBuffer& screen = fixture.screen;
-    DataStreamProcessor processor {screen};
+    DataStreamProcessor processor{screen};
 
     void Process(const QByteArray& record) { processor.ProcessRecord(record); }
     int At(int row, int column) const { return screen.Size().ToOffset(row, column); }

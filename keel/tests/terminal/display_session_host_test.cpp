@@ -149,7 +149,7 @@ TEST(DisplaySessionHost, SignsOnAndShowsTheMainMenu)
     EXPECT_EQ(display.Queries(), 1);
     EXPECT_TRUE(display.Row(2).endsWith(QStringLiteral("System:   TESTSYS")));
     EXPECT_EQ(display.Row(24), Copyright);
-    EXPECT_EQ(display.Screen().Cursor(), (std::pair {20, 7}));
+    EXPECT_EQ(display.Screen().Cursor(), (std::pair{20, 7}));
     EXPECT_EQ(display.Screen().FieldAt(20, 7)->length, 153);
 }
 
@@ -166,14 +166,14 @@ TEST(DisplaySessionHost, AWrongSignOnSaysWhyAndKeepsTheUser)
     display.Press(Enter, {{6, 53, QStringLiteral("BOB")}, {7, 53, QStringLiteral("WONDER1")}});
     EXPECT_TRUE(IsSignOn(display));
     EXPECT_EQ(display.Row(24), QStringLiteral("User BOB does not exist."));
-    EXPECT_EQ(display.Screen().Cursor(), (std::pair {6, 53}));
+    EXPECT_EQ(display.Screen().Cursor(), (std::pair{6, 53}));
 
     display.Press(Enter, {{6, 53, QStringLiteral("ALICE")}, {7, 53, QStringLiteral("TESTPSW")}});
     EXPECT_TRUE(IsSignOn(display));
     EXPECT_EQ(display.Row(24), QStringLiteral("Password not correct for user profile."));
     EXPECT_EQ(display.Screen().FieldText(*display.Screen().FieldAt(6, 53)).trimmed(), QStringLiteral("ALICE"));
     EXPECT_EQ(display.Screen().FieldText(*display.Screen().FieldAt(7, 53)).trimmed(), QString());
-    EXPECT_EQ(display.Screen().Cursor(), (std::pair {7, 53}));
+    EXPECT_EQ(display.Screen().Cursor(), (std::pair{7, 53}));
 
     // The user stays in its field: only the password is typed again (in upper case, as the
     // monocase field sends it).
@@ -187,7 +187,7 @@ struct MenuCase {
     const char* typed;
     quint8 aid;
     const char* message; // row 24
-    const char* line; // the command line afterwards
+    const char* line;    // the command line afterwards
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os)
@@ -212,13 +212,13 @@ TEST_P(MainMenuAnswers, AsIbmiDoes)
 
 INSTANTIATE_TEST_SUITE_P(Keys, MainMenuAnswers,
     ::testing::Values(
-        MenuCase {"UnknownCommand", "dspfoo", Enter, "Command DSPFOO in library *LIBL not found.", "dspfoo"},
-        MenuCase {"QualifiedUnknownCommand", "qsys/nope parm(1)", Enter, "Command NOPE in library QSYS not found.",
+        MenuCase{"UnknownCommand", "dspfoo", Enter, "Command DSPFOO in library *LIBL not found.", "dspfoo"},
+        MenuCase{"QualifiedUnknownCommand", "qsys/nope parm(1)", Enter, "Command NOPE in library QSYS not found.",
             "qsys/nope parm(1)"},
-        MenuCase {"EnterOnAnEmptyLine", "", Enter, "(C) COPYRIGHT IBM CORP. 1980, 2013.", ""},
-        MenuCase {"CancelClearsTheLine", "dspfoo", F12, "(C) COPYRIGHT IBM CORP. 1980, 2013.", ""},
-        MenuCase {"KeyWithoutAFunctionHere", "dspfoo", F4, "Function key not allowed.", "dspfoo"},
-        MenuCase {"SelectionNotOnTheMenu", "5", Enter, "Selection 5 not valid.", "5"}),
+        MenuCase{"EnterOnAnEmptyLine", "", Enter, "(C) COPYRIGHT IBM CORP. 1980, 2013.", ""},
+        MenuCase{"CancelClearsTheLine", "dspfoo", F12, "(C) COPYRIGHT IBM CORP. 1980, 2013.", ""},
+        MenuCase{"KeyWithoutAFunctionHere", "dspfoo", F4, "Function key not allowed.", "dspfoo"},
+        MenuCase{"SelectionNotOnTheMenu", "5", Enter, "Selection 5 not valid.", "5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DisplaySessionHost, ACommandLeftOnTheLineRunsAgainUntilChanged)
@@ -249,7 +249,7 @@ TEST(DisplaySessionHost, RetrieveBringsBackEarlierCommandsNewestFirst)
     QStringList retrieved;
     for (int i = 0; i < 3; ++i)
         retrieved.append(display.Press(F9).FieldText(*display.Screen().FieldAt(20, 7)).trimmed());
-    EXPECT_EQ(retrieved, (QStringList {QStringLiteral("second"), QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(retrieved, (QStringList{QStringLiteral("second"), QStringLiteral("first"), QStringLiteral("second")}));
 }
 
 TEST(DisplaySessionHost, RegisteredCommandsTakeOverAndReturnToTheMenu)
@@ -288,7 +288,7 @@ TEST(DisplaySessionHost, RegisteredCommandsTakeOverAndReturnToTheMenu)
     EXPECT_TRUE(IsMainMenu(display));
     EXPECT_EQ(display.Row(24), QStringLiteral("Hello ended."));
     EXPECT_EQ(display.CommandLine(), QStringLiteral("Hello you"));
-    EXPECT_EQ(seen, (QStringList {QStringLiteral("TESTUSR HELLO WORLD"), QStringLiteral("TESTUSR HELLO YOU")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("TESTUSR HELLO WORLD"), QStringLiteral("TESTUSR HELLO YOU")}));
 }
 
 TEST(DisplaySessionHost, SigningOffShowsTheSignOnDisplayOrEndsTheConnection)
@@ -298,7 +298,7 @@ TEST(DisplaySessionHost, SigningOffShowsTheSignOnDisplayOrEndsTheConnection)
     LoopbackHost host(Session("main-menu", options));
     RawDisplay display(host.Options());
     ASSERT_TRUE(display.WaitForInput());
-    const QList<Typed> credentials {{6, 53, QStringLiteral("TESTUSR")}, {7, 53, QStringLiteral("TESTPSW")}};
+    const QList<Typed> credentials{{6, 53, QStringLiteral("TESTUSR")}, {7, 53, QStringLiteral("TESTPSW")}};
 
     display.Command(QStringLiteral("90"));
     EXPECT_TRUE(IsSignOn(display));

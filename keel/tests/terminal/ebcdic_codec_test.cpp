@@ -41,8 +41,8 @@ TEST(CodePageCatalog, ListsTheSevenPagesInOrder)
 
 TEST(EbcdicCodec, EveryByteOfEveryPageMatchesIconvBothWays)
 {
-    const std::pair<int, const char*> pages[] = {{37, "IBM037"},   {284, "IBM284"},   {285, "IBM285"},  {297, "IBM297"},
-                                                 {500, "IBM500"}, {1140, "IBM1140"}, {1145, "IBM1145"}};
+    const std::pair<int, const char*> pages[] = {{37, "IBM037"}, {284, "IBM284"}, {285, "IBM285"}, {297, "IBM297"},
+        {500, "IBM500"}, {1140, "IBM1140"}, {1145, "IBM1145"}};
     for (const auto& [ccsid, name] : pages) {
         iconv_t decoder = iconv_open("UTF-16BE", name);
         ASSERT_NE(decoder, iconv_t(-1)) << name;

@@ -93,6 +93,7 @@ TEST(HostObjectListParser, TheViewLegendAndATitleGiveTheKind)
         QString legend;
         qint32 kind;
     };
+    // clang-format off
     const Case cases[] = {
         {"view 1 offers view 2", QStringLiteral("Work with All Spooled Files"), 1,
             QStringLiteral(" F11=View 2   F12=Cancel"), 1},
@@ -110,6 +111,7 @@ TEST(HostObjectListParser, TheViewLegendAndATitleGiveTheKind)
         {"a number beyond 4", QStringLiteral("Work with All Spooled Files"), 1, QStringLiteral(" F11=View 5  F24=More"),
             0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RowScreen f;
@@ -124,7 +126,7 @@ TEST(HostObjectListParser, TheFirstRowWithAViewNumberDecidesAndEntryRowsDoNotCou
 {
     auto f = ListScreen(2, Files, QStringLiteral("Bottom"));
     f->Put(6, 1, QStringLiteral(" View 9   F12=Cancel")); // a marker with no number 1-4: this row gives nothing
-    f->Put(11, 43, QStringLiteral("PREVIEW1  ")); // user data in an entry row
+    f->Put(11, 43, QStringLiteral("PREVIEW1  "));         // user data in an entry row
     EXPECT_EQ(HostObjectListParser::DetectListKind(f->screen), 2);
     f->Put(7, 1, QStringLiteral(" View 4"));
     EXPECT_EQ(HostObjectListParser::DetectListKind(f->screen), 3);

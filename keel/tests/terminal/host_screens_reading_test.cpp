@@ -135,11 +135,11 @@ TEST(HostListScreens, ReadOverAllPagesAndViewsIntoTheHostsEntries)
     Session s(std::make_shared<host::SpooledFileList>(library, QStringLiteral("*CURRENT"), User()), library);
     EXPECT_TRUE(HostObjectListParser::IsListScreen(s.Screen()));
     EXPECT_FALSE(SourceScreenReader::IsSupportedScreen(s.Screen()));
-    EXPECT_EQ(SourceScreenReader::MarkedRows(s.Screen()), (QList<int> {21}));
+    EXPECT_EQ(SourceScreenReader::MarkedRows(s.Screen()), (QList<int>{21}));
     QStringList legends;
     for (const ScreenToken& token : ScreenTokenScanner::FindAll(s.Screen()))
         legends.append(QLatin1String(AidKeyMap::Name(token.Key())) + u'=' + token.Text());
-    EXPECT_EQ(legends, (QStringList {"F3=Exit", "F11=View 2", "F12=Cancel", "F22=Printers", "F24=More keys"}));
+    EXPECT_EQ(legends, (QStringList{"F3=Exit", "F11=View 2", "F12=Cancel", "F22=Printers", "F24=More keys"}));
 
     s.Press(host::aid::RollUp); // start on a later page in view 1: the reading comes back to it
     s.Press(host::aid::F(11));
@@ -306,7 +306,7 @@ TEST(HostScreensOverTheWire, TheListAndEditorSessionsAnswerTheirKeys)
     const auto mainMenu = [](const QString& message) -> Check {
         return [message](const ScreenBuffer& b) {
             const QString shown = message.isEmpty() ? QStringLiteral("(C) COPYRIGHT IBM CORP. 1980, 2013.") : message;
-            return SourceScreenReader::MarkedRows(b) == QList<int> {20} && !SourceScreenReader::IsSupportedScreen(b)
+            return SourceScreenReader::MarkedRows(b) == QList<int>{20} && !SourceScreenReader::IsSupportedScreen(b)
                 && !HostObjectListParser::IsListScreen(b) && b.RowText(24).trimmed() == shown;
         };
     };

@@ -36,7 +36,7 @@ TEST(ProtocolTraceBuffer, KeepsTheNewestEntriesAndCountsOn)
     ProtocolTraceBuffer trace(3);
     for (int i = 0; i < 5; ++i)
         trace.Add(i % 2 ? TraceDirection::Outbound : TraceDirection::Inbound, Hex("0440"));
-    EXPECT_EQ(Sequences(trace.Snapshot()), (QList<int> {5, 4, 3}));
+    EXPECT_EQ(Sequences(trace.Snapshot()), (QList<int>{5, 4, 3}));
     EXPECT_EQ(trace.TotalCount(), 5);
 
     const QList<TraceEntry> before = trace.Snapshot();
@@ -73,13 +73,13 @@ TEST(ProtocolTraceBuffer, HandlersSeeTheStoredEntryAndAFailingOneHarmsNothing)
 
     TraceEntry returned;
     EXPECT_NO_THROW(returned = trace.Add(TraceDirection::Inbound, Hex("0440")));
-    EXPECT_EQ(seen, QList<int> {1});
-    EXPECT_EQ(inSnapshot, QList<int> {1});
+    EXPECT_EQ(seen, QList<int>{1});
+    EXPECT_EQ(inSnapshot, QList<int>{1});
     EXPECT_EQ(returned.Sequence(), 1);
 
     trace.Unsubscribe(second);
     trace.Add(TraceDirection::Outbound, Hex("0440"));
-    EXPECT_EQ(seen, QList<int> {1});
+    EXPECT_EQ(seen, QList<int>{1});
     EXPECT_EQ(trace.TotalCount(), 2);
 }
 
@@ -121,7 +121,7 @@ TEST(ProtocolTraceBuffer, OutboundRecordsKeepNoHiddenFieldData)
     const QByteArray masked = response.first(at) + QByteArray(6, char(TraceEntry::HiddenByte));
     EXPECT_EQ(entry.Data().toHex(' '), masked.toHex(' '));
     EXPECT_EQ(trace.Snapshot()[0].Data(), masked);
-    EXPECT_EQ(handed, QList<QByteArray> {masked});
+    EXPECT_EQ(handed, QList<QByteArray>{masked});
     EXPECT_FALSE(entry.HexDump().contains(QStringLiteral("E2 C5 C3 D9")));
     EXPECT_EQ(entry.Description(), QStringLiteral("attention Enter at row 7, column 53"));
 

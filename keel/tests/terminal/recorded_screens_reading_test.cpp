@@ -49,7 +49,7 @@ TEST(RecordedMainMenu, ShowsItsCommandLineAndLegends)
     RowScreen menu;
     keel::testing::LoadRecordedScreen(menu, *path);
 
-    EXPECT_EQ(SourceScreenReader::MarkedRows(menu.screen), (QList<int> {20}));
+    EXPECT_EQ(SourceScreenReader::MarkedRows(menu.screen), (QList<int>{20}));
     const QList<ScreenFieldPtr> fields = menu.screen.Fields();
     ASSERT_EQ(fields.size(), 1);
     EXPECT_EQ(fields[0]->Length(), 153);
@@ -61,6 +61,6 @@ TEST(RecordedMainMenu, ShowsItsCommandLineAndLegends)
                            .arg(token.Column())
                            .arg(QLatin1String(AidKeyMap::Name(token.Key())), token.Text()));
     EXPECT_EQ(legends,
-        (QStringList {"22:2 F3=Exit", "22:12 F4=Prompt", "22:24 F9=Retrieve", "22:38 F12=Cancel",
+        (QStringList{"22:2 F3=Exit", "22:12 F4=Prompt", "22:24 F9=Retrieve", "22:38 F12=Cancel",
             "22:51 F13=Information Assistant", "23:2 F23=Set initial menu"}));
 }

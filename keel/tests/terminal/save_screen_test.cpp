@@ -39,7 +39,7 @@ void PrintTo(const FieldImage& f, std::ostream* os)
 
 // What a restore must give back: size, bytes, cursor and the fields by attribute position.
 struct ScreenImage {
-    ScreenSize size {0, 0};
+    ScreenSize size{0, 0};
     QByteArray bytes;
     int cursor = 0;
     std::vector<FieldImage> fields;
@@ -48,7 +48,7 @@ struct ScreenImage {
 
 ScreenImage Image(const ScreenBuffer& screen)
 {
-    ScreenImage image {screen.Size(), {}, screen.Cursor(), {}};
+    ScreenImage image{screen.Size(), {}, screen.Cursor(), {}};
     for (int i = 0; i < screen.Size().CellCount(); ++i)
         image.bytes.append(char(screen.GetByte(i)));
     for (const ScreenFieldPtr& f : screen.AllFields())

@@ -191,8 +191,8 @@ TEST(ScreenBuffer, FieldAtAndInputFieldsFollowDefinitionOrder)
     const auto overlapping = f.Field(12, 6, 0x24); // covers 13..18, overlapping 13..15
     const auto bypass = f.Field(50, 5, 0x24, FieldFormatWord(0x60, 0x00));
 
-    EXPECT_EQ(f.screen.AllFields(), (QList<ScreenFieldPtr> {output, later, first, overlapping, bypass}));
-    EXPECT_EQ(f.screen.Fields(), (QList<ScreenFieldPtr> {later, first, overlapping}));
+    EXPECT_EQ(f.screen.AllFields(), (QList<ScreenFieldPtr>{output, later, first, overlapping, bypass}));
+    EXPECT_EQ(f.screen.Fields(), (QList<ScreenFieldPtr>{later, first, overlapping}));
 
     struct Case {
         int offset;
@@ -231,15 +231,15 @@ TEST(ScreenBuffer, RedefiningAFieldReplacesItInPlace)
 
     // The host highlights the user field in error by sending its start-of-field again.
     const auto highlighted = f.Field(10, 10, 0x2D, FieldFormatWord(0x48, 0x08));
-    EXPECT_EQ(f.screen.AllFields(), (QList<ScreenFieldPtr> {highlighted, password, command}));
-    EXPECT_EQ(f.screen.Fields(), (QList<ScreenFieldPtr> {highlighted, password, command}));
+    EXPECT_EQ(f.screen.AllFields(), (QList<ScreenFieldPtr>{highlighted, password, command}));
+    EXPECT_EQ(f.screen.Fields(), (QList<ScreenFieldPtr>{highlighted, password, command}));
     EXPECT_EQ(f.screen.FieldAt(11), highlighted);
     EXPECT_EQ(f.screen.Snapshot()[11].Attribute(), DisplayAttribute(0x2D));
 
     // Redefined as output only, it is no longer an input field at all.
     const auto label = f.Field(90, 10, 0x20, std::nullopt);
-    EXPECT_EQ(f.screen.AllFields(), (QList<ScreenFieldPtr> {highlighted, label, command}));
-    EXPECT_EQ(f.screen.Fields(), (QList<ScreenFieldPtr> {highlighted, command}));
+    EXPECT_EQ(f.screen.AllFields(), (QList<ScreenFieldPtr>{highlighted, label, command}));
+    EXPECT_EQ(f.screen.Fields(), (QList<ScreenFieldPtr>{highlighted, command}));
 
     // The same object again changes nothing; after a format-table clear the position is free.
     f.screen.AddField(command);
@@ -280,7 +280,7 @@ TEST(ScreenBuffer, FieldsRunningPastTheEndAreCutAtTheLastPosition)
             EXPECT_TRUE(f.screen.AllFields().isEmpty());
             EXPECT_EQ(field->Length(), 0);
         } else {
-            ASSERT_EQ(f.screen.AllFields(), QList<ScreenFieldPtr> {field});
+            ASSERT_EQ(f.screen.AllFields(), QList<ScreenFieldPtr>{field});
             EXPECT_EQ(field->Length(), c.keptLength);
             EXPECT_LE(field->AttributePosition() + field->Length(), 1919);
         }

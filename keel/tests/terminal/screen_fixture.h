@@ -8,8 +8,8 @@
 
 namespace keel::testing {
 
-inline constexpr FieldFormatWord InputFfw {0x40, 0x00};
-inline constexpr FieldFormatWord SignedFfw {0x47, 0x00};
+inline constexpr FieldFormatWord InputFfw{0x40, 0x00};
+inline constexpr FieldFormatWord SignedFfw{0x47, 0x00};
 
 class ScreenFixture {
 public:

@@ -16,7 +16,7 @@ struct OffsetCase {
     ScreenSize size;
     int row;
     int column;
-    int offset; // expected, when error is empty
+    int offset;             // expected, when error is empty
     const char* error = ""; // parameter named by the range error
 };
 
@@ -91,7 +91,7 @@ TEST(DisplayAttribute, AcceptsExactlyTheAttributeBytes)
             continue;
         }
         try {
-            DisplayAttribute attribute {uint8_t(b)};
+            DisplayAttribute attribute{uint8_t(b)};
             ADD_FAILURE() << "accepted " << b;
         } catch (const platform::ArgumentOutOfRangeError& e) {
             ASSERT_EQ(e.ActualValue(), QString::number(b));
@@ -138,7 +138,7 @@ TEST(DisplayAttribute, StylesOfTheBytesOperatorsSeeMost)
         if (DisplayAttribute(uint8_t(b)).NonDisplay())
             nonDisplay.append(b);
     }
-    EXPECT_EQ(nonDisplay, (QList<int> {0x27, 0x2F, 0x37, 0x3F}));
+    EXPECT_EQ(nonDisplay, (QList<int>{0x27, 0x2F, 0x37, 0x3F}));
 }
 
 TEST(ScreenCell, ValueRecordsCompareHashDeconstructAndPrint)

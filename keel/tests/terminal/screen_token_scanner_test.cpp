@@ -25,6 +25,7 @@ TEST(ScreenTokenScanner, FindsTheLegendsOfARow)
         QString row;
         std::vector<Legend> expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"two legends", QStringLiteral(" F3=Exit  F12=Cancel"),
             {{2, 2, TerminalKey::F3, "Exit"}, {11, 3, TerminalKey::F12, "Cancel"}}},
@@ -45,6 +46,7 @@ TEST(ScreenTokenScanner, FindsTheLegendsOfARow)
             {{11, 2, TerminalKey::F9, "Retrieve"}}},
         {"no equals sign", QStringLiteral(" F3 Exit  F12"), {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RowScreen f;
@@ -60,7 +62,7 @@ TEST(ScreenTokenScanner, ScansRowByRowAndNeverAcrossARowEnd)
 {
     RowScreen f;
     f.Put(22, 1, QStringLiteral(" F3=Exit   F4=Prompt"));
-    f.Put(23, 77, QStringLiteral("F1")); // "F1" at the end of row 23 ...
+    f.Put(23, 77, QStringLiteral("F1"));      // "F1" at the end of row 23 ...
     f.Put(24, 1, QStringLiteral("2=Cancel")); // ... does not join "2=" on row 24
     f.Put(2, 70, QStringLiteral("F10=View 4"));
 

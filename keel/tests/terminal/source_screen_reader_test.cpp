@@ -41,7 +41,7 @@ std::unique_ptr<RowScreen> EditScreen(const QStringList& rows, int firstColumn =
     for (int i = 0; i < rows.size(); ++i) {
         if (rows[i].contains(QStringLiteral(" of data ")))
             continue;
-        f.Input(4 + i, 1, 7); // the line-command field over the sequence number
+        f.Input(4 + i, 1, 7);  // the line-command field over the sequence number
         f.Input(4 + i, 9, 64); // the source data
     }
     f.Put(22, 1, QStringLiteral(" F3=Exit   F4=Prompt   F5=Refresh   F9=Retrieve   F10=Cursor   F11=Toggle"));
@@ -79,6 +79,7 @@ TEST(SourceScreenReader, SequenceNumberedRows)
         QString row;
         std::optional<SourceLine> line;
     };
+    // clang-format off
     const Case cases[] = {
         {QStringLiteral("0001.00 hello  "), SourceLine(QStringLiteral("0001.00"), QStringLiteral("hello"))},
         {QStringLiteral("0001,00   indented"), SourceLine(QStringLiteral("0001,00"), QStringLiteral("  indented"))},
@@ -89,6 +90,7 @@ TEST(SourceScreenReader, SequenceNumberedRows)
         {QStringLiteral("0001.00"), std::nullopt},
         {QStringLiteral(" 001.00 hello"), std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(SourceScreenReader::TryParseSourceLine(c.row), c.line) << c.row.toStdString();
     EXPECT_THROW(SourceScreenReader::TryParseSourceLine(QString()), platform::ArgumentNullError);
@@ -104,7 +106,7 @@ TEST(SourceScreenReader, CapturesAPageAndCutsTheDateColumn)
     EXPECT_TRUE(capture.TopMarkerSeen());
     EXPECT_FALSE(capture.BottomMarkerSeen());
     EXPECT_EQ(capture.Lines(),
-        (QList<SourceLine> {{"0001.00", "     H DFTACTGRP(*NO)"}, {"0002.00", ""},
+        (QList<SourceLine>{{"0001.00", "     H DFTACTGRP(*NO)"}, {"0002.00", ""},
             {"0003.00", "     C                   EVAL      *INLR = *ON"}, {"0004.00", QString(64, u'x')}}));
     // Every other reader sees the same page.
     EXPECT_TRUE(SourceScreenReader::IsSourceEditScreen(f->screen));
@@ -157,7 +159,7 @@ TEST(SourceScreenReader, OverlappingPagesGiveEachLineOnce)
 {
     const SourceCapture first({{"0001.00", "a"}, {"0002.00", "b"}, {"0003.00", "c"}}, true, false, 72);
     const SourceCapture second({{"0003.00", "c changed"}, {"0004.00", ""}, {"0005.00", "e"}}, false, true, 72);
-    EXPECT_EQ(SourceScreenReader::DistinctValues({first, second}), (QStringList {"a", "b", "c", "", "e"}));
+    EXPECT_EQ(SourceScreenReader::DistinctValues({first, second}), (QStringList{"a", "b", "c", "", "e"}));
     EXPECT_TRUE(SourceScreenReader::DistinctValues({}).isEmpty());
 }
 
@@ -166,13 +168,13 @@ TEST(SourceScreenReader, NewLinePlaceholdersAndMarkedRows)
     auto f = EditScreen({SourceRow("0001.00", "first"), QStringLiteral("'''''''"), QStringLiteral("\"\"''\"\"\"  "),
         QStringLiteral("'''    "), QStringLiteral("''''")});
     // Four or more quotation marks or apostrophes in the sequence area make a new line.
-    EXPECT_EQ(SourceScreenReader::InsertedLineRows(f->screen), (QList<int> {5, 6, 8}));
+    EXPECT_EQ(SourceScreenReader::InsertedLineRows(f->screen), (QList<int>{5, 6, 8}));
 
     RowScreen menu;
     menu.Put(20, 1, QStringLiteral(" ===>"));
     menu.Put(2, 1, QStringLiteral(" SEU==> ===>"));
     menu.Put(5, 1, QStringLiteral(" ==>"));
-    EXPECT_EQ(SourceScreenReader::MarkedRows(menu.screen), (QList<int> {20}));
+    EXPECT_EQ(SourceScreenReader::MarkedRows(menu.screen), (QList<int>{20}));
     EXPECT_FALSE(SourceScreenReader::IsSourceEditScreen(RowScreen().screen));
     RowScreen placeholdersOnly;
     placeholdersOnly.Put(10, 1, QStringLiteral("'''''''"));
@@ -240,6 +242,7 @@ TEST(SourceScreenReader, KeywordNumber)
         QStringList rows;
         int number;
     };
+    // clang-format off
     const Case cases[] = {
         {{" Columns . . . :    1  71           Edit"}, 1},
         {{" Columns . . . :   11  74           Browse"}, 11},
@@ -251,11 +254,12 @@ TEST(SourceScreenReader, KeywordNumber)
         {{" Columns 40", " COLUMNS . . . :   30"}, 30},
         {{" Line . . . :  40"}, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         RowScreen f;
         f.Rows(c.rows);
         EXPECT_EQ(SourceScreenReader::KeywordNumber(f.screen), c.number) << c.rows.join(u'|').toStdString();
     }
     EXPECT_EQ(SourceScreenReader::KeywordNumber(EditScreen({}, 21)->screen), 21);
-    EXPECT_EQ(SourceScreenReader::NumberLabels(1), (std::array<QString, 2> {"W 1", "W1"}));
+    EXPECT_EQ(SourceScreenReader::NumberLabels(1), (std::array<QString, 2>{"W 1", "W1"}));
 }

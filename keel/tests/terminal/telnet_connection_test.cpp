@@ -100,10 +100,10 @@ TEST_P(TelnetRecordDelivery, RecordsArriveWhole)
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, TelnetRecordDelivery,
     ::testing::Values(
-        DeliveryCase {"joined-records", {host5250::samples::WelcomeScreen(), host5250::samples::SecondScreen()}},
-        DeliveryCase {"split-record", {host5250::samples::WelcomeScreen()}},
-        DeliveryCase {"iac-in-data", {host5250::samples::RecordWithIacBytes()}},
-        DeliveryCase {"screen-with-negotiation", {host5250::samples::WelcomeScreen()}}),
+        DeliveryCase{"joined-records", {host5250::samples::WelcomeScreen(), host5250::samples::SecondScreen()}},
+        DeliveryCase{"split-record", {host5250::samples::WelcomeScreen()}},
+        DeliveryCase{"iac-in-data", {host5250::samples::RecordWithIacBytes()}},
+        DeliveryCase{"screen-with-negotiation", {host5250::samples::WelcomeScreen()}}),
     [](const auto& info) {
         std::string name = info.param.scenario;
         std::erase(name, '-');

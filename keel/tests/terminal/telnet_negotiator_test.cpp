@@ -141,7 +141,7 @@ TEST(TelnetNegotiator, EnvironmentValuesEscapeTheCodeBytes)
             + Hex("01 55 0200 0203 FFF0"))
             .toHex(' '));
 
-    TelnetNegotiator bare {ConnectionOptions()};
+    TelnetNegotiator bare{ConnectionOptions()};
     bare.Feed(Hex("FFFA2701FFF0"));
     EXPECT_EQ(DrainReplies(bare), Hex("FFFA2700FFF0"));
 }

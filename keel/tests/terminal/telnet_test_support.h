@@ -67,7 +67,7 @@ public:
     FullBacklogListener()
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
+        sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
@@ -82,7 +82,7 @@ public:
             const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             m_fillers.push_back(s);
             ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            pollfd poll {s, POLLOUT, 0};
+            pollfd poll{s, POLLOUT, 0};
             m_full = ::poll(&poll, 1, 200) == 0;
         }
     }

@@ -59,7 +59,7 @@ protected:
 
     static PemCertificate Make(Certificate kind)
     {
-        const QStringList localhost {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+        const QStringList localhost{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
         // clang-format off
         switch (kind) {
         case Certificate::FromTestAuthority: return s_pki->Issue(localhost);

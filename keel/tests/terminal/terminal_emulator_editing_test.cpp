@@ -193,7 +193,7 @@ TEST(EmulatorTyping, NoTypeableCharacterOfAnyCodePageBecomesAControlOrAttributeB
     for (const CodePageInfo& page : CodePageCatalog::All()) {
         const EbcdicCodec& codec = CodePageCatalog::Get(page.Ccsid());
         for (int u = 0; u <= 0xFFFF; ++u) {
-            const QChar c {char16_t(u)};
+            const QChar c{char16_t(u)};
             const bool control = u <= 0x1F || (u >= 0x7F && u <= 0x9F);
             if (control || !codec.CanEncode(c))
                 continue;
@@ -210,7 +210,7 @@ TEST(EmulatorEditing, InsertShiftsRightOnlyWhenTheLastPositionIsEmpty)
     struct Case {
         const char* name;
         const char* before; // data positions
-        const char* after; // after typing X at the second position
+        const char* after;  // after typing X at the second position
         EditResult result;
     };
     const Case cases[] = {
@@ -285,11 +285,11 @@ struct ExitCase {
     FieldFormatWord format;
     int length;
     const char* typed; // from the first position
-    int cursor; // index in the field afterwards; -1 leaves it where typing did
+    int cursor;        // index in the field afterwards; -1 leaves it where typing did
     ExitKey key;
     bool done;
     const char* bytes; // the field's positions afterwards, a sign position included
-    bool minusFirst; // field minus pressed once before the cursor is placed
+    bool minusFirst;   // field minus pressed once before the cursor is placed
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os)

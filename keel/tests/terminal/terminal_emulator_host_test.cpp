@@ -74,7 +74,7 @@ TEST(EmulatorRecords, CursorGoesToTheFirstInputFieldUnlessTheHostPlacedIt)
 
 TEST(EmulatorRecords, KeyboardIsUnlockedExactlyWhileAReadIsPending)
 {
-    TerminalEmulator emulator(ConnectionOptions {});
+    TerminalEmulator emulator(ConnectionOptions{});
     EXPECT_TRUE(emulator.KeyboardLocked());
     emulator.ProcessRecord(Record("0440 0411 0000 11 0505 1D 4000 24 0005"));
     EXPECT_TRUE(emulator.KeyboardLocked()) << "a screen without a read";
@@ -406,7 +406,7 @@ TEST(EmulatorAnswers, ReadImmediateIsAnsweredAtOnceAndTheWaitingReadStays)
     ASSERT_TRUE(f.emulator.TryGetImmediateReadResponse(answer));
     EXPECT_EQ(GdsHeader::TryParse(answer.bytes)->Opcode(), 6);
     EXPECT_EQ(Payload(answer), "07 37 00 11 06 35 D1 D6 C5 11 07 35 D7 E6");
-    EXPECT_EQ(answer.hidden, (QList<HiddenRange> {{GdsHeader::Size + 12, 2}}));
+    EXPECT_EQ(answer.hidden, (QList<HiddenRange>{{GdsHeader::Size + 12, 2}}));
     EXPECT_FALSE(f.emulator.TryGetImmediateReadResponse(answer));
 
     // The operator goes on; Enter still answers the read MDT with what was typed.
@@ -436,7 +436,7 @@ TEST(EmulatorAnswers, ReadScreenSendsEveryPositionWithHiddenContentMarked)
     EXPECT_EQ(ToHex(screen.first(3)), "C1 C2 00");
     EXPECT_EQ(ToHex(screen.mid(f.At(7, 53), 6)), "27 D7 E6 00 00 00");
     EXPECT_EQ(quint8(screen[f.At(9, 1)]), 0xC3);
-    EXPECT_EQ(answer.hidden, (QList<HiddenRange> {{GdsHeader::Size + f.At(7, 54), 2}}));
+    EXPECT_EQ(answer.hidden, (QList<HiddenRange>{{GdsHeader::Size + f.At(7, 54), 2}}));
 }
 
 // ---- the trace never sees what a non-display field holds ----

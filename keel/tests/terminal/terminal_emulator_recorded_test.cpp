@@ -47,7 +47,7 @@ TEST(EmulatorRecorded, SignOnAndMenuChoiceSendWhatTheRecordedClientSent)
     ASSERT_GE(host.size(), 4);
     ASSERT_EQ(client.size(), 3); // sign-on, query reply, menu choice
 
-    TerminalEmulator emulator(ConnectionOptions {});
+    TerminalEmulator emulator(ConnectionOptions{});
     emulator.ProcessRecord(host[0]);
     ASSERT_FALSE(emulator.KeyboardLocked());
     EXPECT_EQ(emulator.TypeText(QStringLiteral("TESTUSR")), EditResult::Ok);
@@ -63,7 +63,7 @@ TEST(EmulatorRecorded, SignOnAndMenuChoiceSendWhatTheRecordedClientSent)
     EXPECT_EQ(ToHex(client[0].first(GdsHeader::Size)), "00 21 12 A0 00 00 04 00 00 00");
     EXPECT_EQ(ToHex(signOn.bytes.sliced(GdsHeader::Size)), ToHex(client[0].sliced(GdsHeader::Size)));
     // The password (the second field's seven bytes) is what the trace masks.
-    EXPECT_EQ(signOn.hidden, (QList<HiddenRange> {{26, 7}}));
+    EXPECT_EQ(signOn.hidden, (QList<HiddenRange>{{26, 7}}));
     EXPECT_EQ(signOn.bytes.mid(26, 7), QByteArray("\xE3\xC5\xE2\xE3\xD7\xE2\xE6"));
 
     // The host's query, answered as the recorded client answered it.
@@ -92,7 +92,7 @@ TEST(EmulatorRecorded, LowerCaseTypedIntoTheMonocaseSignOnFieldsGoesOutInUpperCa
     ASSERT_FALSE(host.isEmpty());
     ASSERT_FALSE(client.isEmpty());
 
-    TerminalEmulator emulator(ConnectionOptions {});
+    TerminalEmulator emulator(ConnectionOptions{});
     emulator.ProcessRecord(host[0]);
     emulator.TypeText(QStringLiteral("testusr"));
     emulator.Tab();

@@ -25,6 +25,7 @@ TEST(AidKeyMap, EveryKeyHasItsAidAndTheReverseLookupGivesItBack)
 
 TEST(AidKeyMap, ProtocolBytes)
 {
+    // clang-format off
     const std::pair<TerminalKey, uint8_t> rows[] = {
         {TerminalKey::Enter, 0xF1}, {TerminalKey::F1, 0x31},    {TerminalKey::F12, 0x3C},
         {TerminalKey::F13, 0xB1},   {TerminalKey::F24, 0xBC},   {TerminalKey::PA1, 0x6C},
@@ -32,6 +33,7 @@ TEST(AidKeyMap, ProtocolBytes)
         {TerminalKey::Help, 0xF3},  {TerminalKey::PageDown, 0xF5}, {TerminalKey::PageUp, 0xF4},
         {TerminalKey::Print, 0xF6}, {TerminalKey::RecordBackspace, 0xF8}, {TerminalKey::AidF7, 0xF7},
     };
+    // clang-format on
     for (const auto& [key, aid] : rows)
         EXPECT_EQ(AidKeyMap::GetAid(key), aid) << AidKeyMap::Name(key);
     EXPECT_EQ(AidKeyMap::TryGetKey(0xF2), std::nullopt);
@@ -40,8 +42,8 @@ TEST(AidKeyMap, ProtocolBytes)
 
 TEST(AidKeyMap, OnlyPaClearHelpAndAidF7SendNoData)
 {
-    const std::set<TerminalKey> noData = {TerminalKey::PA1,   TerminalKey::PA2,  TerminalKey::PA3,
-                                          TerminalKey::Clear, TerminalKey::Help, TerminalKey::AidF7};
+    const std::set<TerminalKey> noData = {TerminalKey::PA1, TerminalKey::PA2, TerminalKey::PA3, TerminalKey::Clear,
+        TerminalKey::Help, TerminalKey::AidF7};
     for (int value = 1; value <= 35; ++value)
         EXPECT_EQ(AidKeyMap::SendsFieldData(TerminalKey(value)), !noData.count(TerminalKey(value))) << value;
     EXPECT_TRUE(AidKeyMap::SendsFieldData(TerminalKey(99)));

@@ -195,7 +195,7 @@ TEST(TerminalSession, AnswersEveryRequestOfARecordInOrder)
         ASSERT_EQ(event.kind, ClientEvent::Kind::Record) << event.ToString().toStdString();
         opcodes.append(Opcode(event.data));
     }
-    EXPECT_EQ(opcodes, (QList<quint8> {0x00, 0x04, 0x06}));
+    EXPECT_EQ(opcodes, (QList<quint8>{0x00, 0x04, 0x06}));
     EXPECT_EQ(script.events[0].data.size(), 71);
     ASSERT_EQ(seen.size(), 5);
     EXPECT_EQ(seen[1], std::make_pair(TraceDirection::Inbound, script.records[1]));
@@ -305,7 +305,7 @@ TEST(TerminalSession, MalformedRecordIsTracedThenRaisedAndNeverAnswered)
     } catch (const DataStreamException& error) {
         EXPECT_EQ(error.Offset(), 8);
     }
-    EXPECT_EQ(inbound, QList<QByteArray> {malformed});
+    EXPECT_EQ(inbound, QList<QByteArray>{malformed});
     EXPECT_EQ(outbound, 0);
 
     ASSERT_TRUE(ReceiveUntilUnlocked(*session));

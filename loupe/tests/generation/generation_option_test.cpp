@@ -12,9 +12,12 @@ TEST(GenerationOption, NamesRoundTripAndUnknownNamesGiveNone)
         qint32 value;
         const char* name;
     } options[] = {
-        {GenerationOption::FixedRpg, 0, "FixedRpg"},       {GenerationOption::FixedRpgIv, 1, "FixedRpgIv"},
-        {GenerationOption::FreeRpg, 2, "FreeRpg"},         {GenerationOption::CobolClassic, 3, "CobolClassic"},
-        {GenerationOption::CobolModern, 4, "CobolModern"}, {GenerationOption::CSource, 5, "CSource"},
+        {GenerationOption::FixedRpg, 0, "FixedRpg"},
+        {GenerationOption::FixedRpgIv, 1, "FixedRpgIv"},
+        {GenerationOption::FreeRpg, 2, "FreeRpg"},
+        {GenerationOption::CobolClassic, 3, "CobolClassic"},
+        {GenerationOption::CobolModern, 4, "CobolModern"},
+        {GenerationOption::CSource, 5, "CSource"},
     };
     for (const auto& o : options) {
         EXPECT_EQ(qint32(o.option), o.value);

@@ -65,8 +65,8 @@ private:
 // Waits until `signal` of `sender` is emitted. Returns false when the timeout (negative: none)
 // passes first; throws OperationCanceled when the token fires first.
 template <typename Sender, typename Signal>
-QCoro::Task<bool> WaitForSignal(Sender* sender, Signal signal, std::chrono::milliseconds timeout,
-                                CancellationToken token)
+QCoro::Task<bool> WaitForSignal(
+    Sender* sender, Signal signal, std::chrono::milliseconds timeout, CancellationToken token)
 {
     token.ThrowIfCancellationRequested();
     Waker waker;

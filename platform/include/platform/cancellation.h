@@ -52,7 +52,10 @@ public:
 
 private:
     friend class CancellationSource;
-    explicit CancellationToken(std::shared_ptr<detail::CancellationState> state) : m_state(std::move(state)) {}
+    explicit CancellationToken(std::shared_ptr<detail::CancellationState> state)
+        : m_state(std::move(state))
+    {
+    }
     std::shared_ptr<detail::CancellationState> m_state;
 };
 
@@ -64,8 +67,8 @@ public:
     CancellationSource& operator=(const CancellationSource&) = delete;
 
     // A source that also fires when any of the given tokens fires.
-    static std::unique_ptr<CancellationSource> CreateLinked(const CancellationToken& a,
-                                                            const CancellationToken& b = {});
+    static std::unique_ptr<CancellationSource> CreateLinked(
+        const CancellationToken& a, const CancellationToken& b = {});
 
     CancellationToken Token() const { return CancellationToken(m_state); }
     bool IsCancellationRequested() const;

@@ -28,11 +28,11 @@ private:
     QByteArray m_what;
 };
 
-#define PLATFORM_DECLARE_ERROR(Name, Base)                                        \
-    class Name : public Base {                                                   \
-    public:                                                                      \
-        using Base::Base;                                                        \
-        const char* TypeName() const noexcept override { return #Name; }          \
+#define PLATFORM_DECLARE_ERROR(Name, Base)                                                                             \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        const char* TypeName() const noexcept override { return #Name; }                                               \
     }
 
 PLATFORM_DECLARE_ERROR(ArgumentError, Error);

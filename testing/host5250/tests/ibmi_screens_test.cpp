@@ -82,7 +82,7 @@ protected:
 TEST_F(RecordedScreens, HostReadsTheRecordedRecordsAsTheRecordingShowsThem)
 {
     for (const auto& [record, page] :
-        {std::pair {SignOn(), "login-welcome-screen.html"}, std::pair {MainMenu(), "user-menu-screen.html"}}) {
+        {std::pair{SignOn(), "login-welcome-screen.html"}, std::pair{MainMenu(), "user-menu-screen.html"}}) {
         SCOPED_TRACE(page);
         const ScreenImage screen = Read(record);
         const QStringList rows = HtmlRows(page);
@@ -103,7 +103,7 @@ TEST_F(RecordedScreens, MainMenuLooksAsRecorded)
     const QByteArray mine = MainMenuScreen(HostOptions(), {}, {});
     const ScreenImage screen = Read(mine);
     EXPECT_EQ(screen.Describe().toStdString(), Read(MainMenu()).Describe().toStdString());
-    EXPECT_EQ(screen.Cursor(), (std::pair {20, 7}));
+    EXPECT_EQ(screen.Cursor(), (std::pair{20, 7}));
     EXPECT_EQ(screen.PendingRead(), 0x52);
 }
 
@@ -119,7 +119,7 @@ TEST(IbmiScreens, MessagesTakeTheLastRowAndValuesStayInTheirFields)
     EXPECT_EQ(signOn.Row(24).trimmed(), QStringLiteral("Password not correct for user profile."));
     EXPECT_EQ(signOn.FieldText(*signOn.FieldAt(layout::UserRow, 53)).trimmed(), QStringLiteral("TESTUSR"));
     EXPECT_EQ(signOn.FieldText(*signOn.FieldAt(layout::LibraryRow, 53)).trimmed(), QStringLiteral("MYLIB"));
-    EXPECT_EQ(signOn.Cursor(), (std::pair {layout::PasswordRow, 53}));
+    EXPECT_EQ(signOn.Cursor(), (std::pair{layout::PasswordRow, 53}));
 
     const QString command = QStringLiteral("wrkfoo ") + QString(200, u'x');
     const ScreenImage menu
@@ -168,7 +168,7 @@ TEST(ClCommand, SplitsAsTheControlLanguageReadsIt)
     EXPECT_EQ(text->name, QStringLiteral("CHGPFM"));
     EXPECT_EQ(text->Parameter(QStringLiteral("FILE"), 0), QStringLiteral("MYLIB/QRPGSRC"));
     EXPECT_EQ(ClCommand::Unquote(text->Parameter(QStringLiteral("TEXT"))), QStringLiteral("It's (mine)"));
-    EXPECT_EQ(text->positional, (QStringList {QStringLiteral("MYLIB/QRPGSRC"), QStringLiteral("*SAME")}));
+    EXPECT_EQ(text->positional, (QStringList{QStringLiteral("MYLIB/QRPGSRC"), QStringLiteral("*SAME")}));
 
     const auto nested = ParseClCommand(QStringLiteral("WRKSPLF SELECT(*CURRENT *ALL) ASTLVL(*INTERMED"));
     ASSERT_TRUE(nested);

@@ -90,7 +90,7 @@ TEST(SourceEditor, ShowsTheMemberWithSequenceNumbersDatesAndMarkers)
     EXPECT_EQ(d.InputField(5, 9)->length, 64);
     EXPECT_TRUE(d.InputField(4, 1));
     EXPECT_TRUE(d.InputFieldsOnRow(17).isEmpty());
-    EXPECT_EQ(d.Screen().Cursor(), (std::pair {2, 9}));
+    EXPECT_EQ(d.Screen().Cursor(), (std::pair{2, 9}));
 }
 
 TEST(SourceEditor, PagesThroughAHundredLineMember)
@@ -99,7 +99,7 @@ TEST(SourceEditor, PagesThroughAHundredLineMember)
     ProgramDriver d(Editor(library, "BIGPGM", EditorMode::Browse));
     EXPECT_TRUE(d.Row(1).contains(QStringLiteral("Browse")));
     EXPECT_TRUE(d.InputFieldsOnRow(5).isEmpty()); // browse: no line fields
-    ASSERT_TRUE(d.InputField(2, 9)); // but a command line
+    ASSERT_TRUE(d.InputField(2, 9));              // but a command line
 
     QStringList seen;
     int pages = 1;

@@ -117,7 +117,7 @@ TEST(Probe5250, WrongPasswordShowsTheSignOnScreenWithTheHostsMessage)
     ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
 
     const ProbeResult result
-        = RunProbe(QStringList {QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--port"),
+        = RunProbe(QStringList{QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--port"),
                        QString::number(host.Server().Port()), QStringLiteral("--tls"), QStringLiteral("--ca"),
                        authority.fileName(), QStringLiteral("--json")}
             + SignOnSteps("SECRET1"));
@@ -157,7 +157,7 @@ TEST(Probe5250, RecordedSignOnGetsTheRecordedAnswers)
     LoopbackHost host([&] { return host5250::MakeReplay(flow, report, options); });
 
     const ProbeResult result = RunProbe(Endpoint(host.Server().Port())
-        + QStringList {QStringLiteral("--terminal-type"), QStringLiteral("IBM-3477-FC")} + SignOnSteps("TESTPSW"));
+        + QStringList{QStringLiteral("--terminal-type"), QStringLiteral("IBM-3477-FC")} + SignOnSteps("TESTPSW"));
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     QStringList rows;
     for (const QString& line : result.lines)
@@ -216,7 +216,7 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
     };
     const auto expectFailure = [](const char* what, const QStringList& arguments, const Expected& expected) {
         SCOPED_TRACE(what);
-        const ProbeResult result = RunProbe(arguments + QStringList {QStringLiteral("wait")});
+        const ProbeResult result = RunProbe(arguments + QStringList{QStringLiteral("wait")});
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_TRUE(result.lines.isEmpty());
         const QStringList errors = result.errors.split(QLatin1Char('\n'));
@@ -239,7 +239,7 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
         FullBacklogListener listener;
         if (listener.Full())
             expectFailure("connect time-out",
-                Endpoint(listener.Port()) + QStringList {QStringLiteral("--timeout"), QStringLiteral("0.3")},
+                Endpoint(listener.Port()) + QStringList{QStringLiteral("--timeout"), QStringLiteral("0.3")},
                 {QStringLiteral("Connection timed out"),
                     QStringLiteral("127.0.0.1:%1 did not answer in time.").arg(listener.Port()),
                     QStringLiteral("Check the host name and port, and whether a firewall drops the connection.")});
@@ -260,7 +260,7 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
         HostProcess host({QStringLiteral("--scenario"), QStringLiteral("signon"), QStringLiteral("--reject-device"),
             QStringLiteral("DSP01")});
         expectFailure("device name the host rejects",
-            Endpoint(host.Port()) + QStringList {QStringLiteral("--device"), QStringLiteral("dsp01")},
+            Endpoint(host.Port()) + QStringList{QStringLiteral("--device"), QStringLiteral("dsp01")},
             {QStringLiteral("Device name rejected"),
                 QStringLiteral("127.0.0.1:%1 closed the session that asked for device DSP01.").arg(host.Port()),
                 QStringLiteral("Device DSP01 may be in use by another session, or the host does not allow it. "
@@ -307,7 +307,7 @@ TEST(Probe5250, HostEndingTheSessionOrGoingQuietEndsTheRun)
                 co_await connection.WaitClosed();
         }));
         const ProbeResult result = RunProbe(Endpoint(host.Server().Port())
-            + QStringList {
+            + QStringList{
                 QStringLiteral("--timeout"), QStringLiteral("0.5"), QStringLiteral("wait"), QStringLiteral("wait")});
         EXPECT_EQ(result.exitCode, c.exitCode);
         ASSERT_EQ(result.lines.size(), 24);
@@ -328,7 +328,7 @@ TEST(Probe5250, BadArgumentsStopBeforeConnecting)
     };
     for (const auto& [argument, error] : cases) {
         SCOPED_TRACE(argument);
-        const ProbeResult result = RunProbe(Endpoint(closed) + QStringList {QString::fromLatin1(argument)});
+        const ProbeResult result = RunProbe(Endpoint(closed) + QStringList{QString::fromLatin1(argument)});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(result.errors.contains(QString::fromLatin1(error))) << result.errors.toStdString();
     }

@@ -36,7 +36,9 @@ TEST(FieldTextComparerTest, CompareTellsEqualEmptyAndDifferentFields)
         {QStringLiteral("A"), QStringLiteral("\u00C1"), FieldTextMatch::Different, false},
     };
     for (const auto& c : cases) {
-        const std::string what = ("'" + c.expected + "' vs '" + (c.actual.isNull() ? QStringLiteral("<null>") : c.actual) + "'").toStdString();
+        const std::string what
+            = ("'" + c.expected + "' vs '" + (c.actual.isNull() ? QStringLiteral("<null>") : c.actual) + "'")
+                  .toStdString();
         EXPECT_EQ(FieldTextComparer::Compare(c.expected, c.actual), c.match) << what;
         EXPECT_EQ(FieldTextComparer::CompareTrimmed(c.expected, c.actual), c.trimmedEqual) << what;
     }

@@ -51,14 +51,19 @@ TEST(FormsQmlTest, AViewBindsThePropertiesListsAndCommands)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto store = std::make_shared<keel::ProfileStore>(QDir(dir.path()).filePath(QStringLiteral("profiles.json")));
-    store->SaveAll({keel::ConnectionProfile().WithName(QStringLiteral("alpha")).WithHost(QStringLiteral("a.example")).WithCcsid(297),
-                    keel::ConnectionProfile().WithName(QStringLiteral("beta")).WithHost(QStringLiteral("b.example")).WithCcsid(500)});
+    store->SaveAll({keel::ConnectionProfile()
+                        .WithName(QStringLiteral("alpha"))
+                        .WithHost(QStringLiteral("a.example"))
+                        .WithCcsid(297),
+        keel::ConnectionProfile()
+            .WithName(QStringLiteral("beta"))
+            .WithHost(QStringLiteral("b.example"))
+            .WithCcsid(500)});
     vitrine::ProfileFormViewModel form(store);
     vitrine::UpdateCheckViewModel update(
         std::make_shared<vitrine::SettingsService>(
             std::make_shared<keel::SettingsStore>(QDir(dir.path()).filePath(QStringLiteral("app-settings.json")))),
-        nullptr,
-        keel::VersionNumber({2, 5}));
+        nullptr, keel::VersionNumber({2, 5}));
 
     QQmlApplicationEngine engine;
     vitrine::RegisterQmlModule(engine);

@@ -35,10 +35,7 @@ QString Key(const char* key)
 
 ConnectionProfile Profile(const char* name, const char* host, int port = 23)
 {
-    return ConnectionProfile()
-        .WithName(QString::fromLatin1(name))
-        .WithHost(QString::fromLatin1(host))
-        .WithPort(port);
+    return ConnectionProfile().WithName(QString::fromLatin1(name)).WithHost(QString::fromLatin1(host)).WithPort(port);
 }
 
 class ProfileFormTest : public ::testing::Test {
@@ -54,7 +51,8 @@ protected:
     std::unique_ptr<ProfileFormViewModel> MakeForm()
     {
         auto form = std::make_unique<ProfileFormViewModel>(Store());
-        new QAbstractItemModelTester(form->Profiles(), QAbstractItemModelTester::FailureReportingMode::Fatal, form.get());
+        new QAbstractItemModelTester(
+            form->Profiles(), QAbstractItemModelTester::FailureReportingMode::Fatal, form.get());
         return form;
     }
 
@@ -92,7 +90,9 @@ TEST_F(ProfileFormTest, ValidationNamesTheFirstProblemAndGatesConnect)
 {
     const QString host = Key(ProfileFormViewModel::HostRequiredKey);
     const QString port = Key(ProfileFormViewModel::PortInvalidKey);
-    const auto device = [](const char* name) { return ViewModelBase::MessageText(keel::DeviceNameRules::Validate(QString::fromLatin1(name))); };
+    const auto device = [](const char* name) {
+        return ViewModelBase::MessageText(keel::DeviceNameRules::Validate(QString::fromLatin1(name)));
+    };
     const struct {
         const char* host;
         const char* port;
@@ -130,7 +130,8 @@ TEST_F(ProfileFormTest, ValidationNamesTheFirstProblemAndGatesConnect)
         EXPECT_EQ(form->CanConnect(), c.message.isNull()) << what;
         EXPECT_EQ(form->property("canConnect").toBool(), c.message.isNull()) << what;
     }
-    EXPECT_EQ(device("QPADEV00001"), ViewModelBase::FormatText(QString::fromLatin1(keel::DeviceNameRules::TooLongKey), qint32(10)));
+    EXPECT_EQ(device("QPADEV00001"),
+        ViewModelBase::FormatText(QString::fromLatin1(keel::DeviceNameRules::TooLongKey), qint32(10)));
 
     // Each input announces the validation it may change.
     QSignalSpy canConnect(form.get(), &ProfileFormViewModel::canConnectChanged);
@@ -227,14 +228,14 @@ TEST_F(ProfileFormTest, BuildConnectionOptionsTakesTheFormTrimmedAndNormalized)
 TEST_F(ProfileFormTest, TheFirstStoredProfileIsSelectedAndLoaded)
 {
     Seed({Profile("Zeta", "zeta.example"),
-          Profile("alpha", "alpha.example", 992)
-              .WithUseTls(true)
-              .WithAcceptAnyServerCertificate(true)
-              .WithDeviceName(QStringLiteral("ALPHA01"))
-              .WithUserName(QStringLiteral("ALICE"))
-              .WithTerminalType(QString::fromLatin1(keel::WideTerminalTypeMonochrome))
-              .WithCcsid(285)
-              .WithKeepAlive(false)});
+        Profile("alpha", "alpha.example", 992)
+            .WithUseTls(true)
+            .WithAcceptAnyServerCertificate(true)
+            .WithDeviceName(QStringLiteral("ALPHA01"))
+            .WithUserName(QStringLiteral("ALICE"))
+            .WithTerminalType(QString::fromLatin1(keel::WideTerminalTypeMonochrome))
+            .WithCcsid(285)
+            .WithKeepAlive(false)});
     auto form = MakeForm();
     ASSERT_EQ(form->Profiles()->Count(), 2);
     EXPECT_EQ(form->Profiles()->At(0).Name(), QStringLiteral("alpha")) << "sorted by name ignoring case";
@@ -252,7 +253,7 @@ TEST_F(ProfileFormTest, TheFirstStoredProfileIsSelectedAndLoaded)
     EXPECT_FALSE(form->KeepAlive());
     EXPECT_EQ(form->ProfileName(), QStringLiteral("alpha"));
     EXPECT_EQ(form->Profiles()->data(form->Profiles()->index(1), vitrine::ProfileListModel::HostRole).toString(),
-              QStringLiteral("zeta.example"));
+        QStringLiteral("zeta.example"));
 
     // The view selects by row; no row clears the selection and keeps the fields.
     QSignalSpy has(form.get(), &ProfileFormViewModel::hasSelectedProfileChanged);
@@ -271,7 +272,7 @@ TEST_F(ProfileFormTest, TheFirstStoredProfileIsSelectedAndLoaded)
 TEST_F(ProfileFormTest, LoadingAProfileKeepsItsStoredPortWhateverItsTlsFlag)
 {
     Seed({Profile("a-tls-on-23", "a.example", 23).WithUseTls(true),
-          Profile("b-plain-on-992", "b.example", 992).WithUseTls(false)});
+        Profile("b-plain-on-992", "b.example", 992).WithUseTls(false)});
     auto form = MakeForm();
     EXPECT_TRUE(form->UseTls());
     EXPECT_EQ(form->PortText(), QStringLiteral("23"));
@@ -441,8 +442,9 @@ TEST_F(ProfileFormTest, AFileThatCannotBeChangedIsToldAndTheListStays)
     QSignalSpy notice(form.get(), &ProfileFormViewModel::storeNoticeChanged);
     EXPECT_TRUE(form->DeleteProfileCommand()->Execute());
     EXPECT_EQ(notice.count(), 1);
-    EXPECT_TRUE(form->StoreNoticeText().startsWith(
-        ViewModelBase::FormatText(QString::fromLatin1(ProfileFormViewModel::ProfileFileChangeFailedKey), QStringLiteral("")).trimmed()))
+    EXPECT_TRUE(form->StoreNoticeText().startsWith(ViewModelBase::FormatText(
+        QString::fromLatin1(ProfileFormViewModel::ProfileFileChangeFailedKey), QStringLiteral(""))
+                                                       .trimmed()))
         << form->StoreNoticeText().toStdString();
     EXPECT_EQ(form->Profiles()->Count(), 1);
     EXPECT_TRUE(form->HasSelectedProfile());

@@ -23,12 +23,12 @@
 
 using keel::AppSettings;
 using keel::SettingsStore;
-using vitrine::SettingsService;
 using keel::UpdateChecker;
 using keel::UpdateCheckOptions;
 using keel::UpdateStatus;
 using keel::VersionNumber;
 using testsupport::HttpResponder;
+using vitrine::SettingsService;
 using vitrine::UpdateCheckViewModel;
 using vitrine::ViewModelBase;
 
@@ -39,8 +39,8 @@ VersionNumber V(const char* text)
     return VersionNumber::Parse(QString::fromLatin1(text)).value();
 }
 
-QByteArray Manifest(const char* latest, const char* minimum = nullptr, const char* link = "https://bridge-client.example/news",
-                    const char* releases = nullptr)
+QByteArray Manifest(const char* latest, const char* minimum = nullptr,
+    const char* link = "https://bridge-client.example/news", const char* releases = nullptr)
 {
     QByteArray json = QByteArray(R"({"version": ")") + latest + R"(", "about": ")" + link + '"';
     if (minimum)
@@ -71,8 +71,8 @@ protected:
 
     std::shared_ptr<UpdateChecker> Checker() const
     {
-        return std::make_shared<UpdateChecker>(UpdateCheckOptions(m_server.Url(QStringLiteral("/stable/manifest.txt")),
-                                                                  m_key.PublicKeyPem(), std::chrono::seconds(10)));
+        return std::make_shared<UpdateChecker>(UpdateCheckOptions(
+            m_server.Url(QStringLiteral("/stable/manifest.txt")), m_key.PublicKeyPem(), std::chrono::seconds(10)));
     }
     // A new settings service on the test's file, as a new run of the application has; the
     // last one made is m_settings.
@@ -112,11 +112,14 @@ TEST_F(UpdateCheckTest, AManualCheckShowsEveryOutcome)
         bool required;
     } cases[] = {
         {"up to date", {200, m_key.Token(Manifest("1.0.0")).toLatin1()}, UpdateStatus::UpToDate, "1.0.0", false, false},
-        {"available", {200, m_key.Token(Manifest("1.2.0")).toLatin1()}, UpdateStatus::UpdateAvailable, "1.2.0", true, false},
-        {"required", {200, m_key.Token(Manifest("2.0.0", "1.5")).toLatin1()}, UpdateStatus::UpdateRequired, "2.0.0", true, true},
+        {"available", {200, m_key.Token(Manifest("1.2.0")).toLatin1()}, UpdateStatus::UpdateAvailable, "1.2.0", true,
+            false},
+        {"required", {200, m_key.Token(Manifest("2.0.0", "1.5")).toLatin1()}, UpdateStatus::UpdateRequired, "2.0.0",
+            true, true},
         {"not found", {404, "no such file"}, UpdateStatus::NotAvailable, "", false, false},
         {"server error", {500, "oops"}, UpdateStatus::NotAvailable, "", false, false},
-        {"signed by someone else", {200, stranger.Token(Manifest("9.0.0")).toLatin1()}, UpdateStatus::InvalidManifest, "", false, false},
+        {"signed by someone else", {200, stranger.Token(Manifest("9.0.0")).toLatin1()}, UpdateStatus::InvalidManifest,
+            "", false, false},
         {"not a token", {200, "<html>hello</html>"}, UpdateStatus::InvalidManifest, "", false, false},
     };
     auto panel = MakePanel();
@@ -133,8 +136,10 @@ TEST_F(UpdateCheckTest, AManualCheckShowsEveryOutcome)
         EXPECT_EQ(panel->HasUpdate(), c.hasUpdate) << c.name;
         EXPECT_EQ(panel->property("hasUpdate").toBool(), c.hasUpdate) << c.name;
         EXPECT_EQ(panel->IsRequired(), c.required) << c.name;
-        EXPECT_EQ(panel->UpdateText(), c.hasUpdate ? ViewModelBase::FormatText(QStringLiteral("UpdateAvailable"), QString::fromLatin1(c.latest))
-                                                   : QString()) << c.name;
+        EXPECT_EQ(panel->UpdateText(),
+            c.hasUpdate ? ViewModelBase::FormatText(QStringLiteral("UpdateAvailable"), QString::fromLatin1(c.latest))
+                        : QString())
+            << c.name;
         EXPECT_TRUE(panel->IsOpen()) << c.name;
         EXPECT_FALSE(panel->IsChecking()) << c.name;
     }
@@ -149,9 +154,12 @@ TEST_F(UpdateCheckTest, AnUnconfiguredOrUnreachableServerIsToldOnlyWhenAsked)
         UpdateCheckOptions options;
         const char* key;
     } cases[] = {
-        {"no address", UpdateCheckOptions(QUrl(), m_key.PublicKeyPem(), std::chrono::seconds(5)), "UpdateNotConfigured"},
-        {"nobody listening", UpdateCheckOptions(QUrl(QStringLiteral("http://127.0.0.1:1/manifest.txt")), m_key.PublicKeyPem(), std::chrono::seconds(5)),
-         "UpdateServerUnreachable"},
+        {"no address", UpdateCheckOptions(QUrl(), m_key.PublicKeyPem(), std::chrono::seconds(5)),
+            "UpdateNotConfigured"},
+        {"nobody listening",
+            UpdateCheckOptions(
+                QUrl(QStringLiteral("http://127.0.0.1:1/manifest.txt")), m_key.PublicKeyPem(), std::chrono::seconds(5)),
+            "UpdateServerUnreachable"},
     };
     for (const auto& c : cases) {
         auto checker = std::make_shared<UpdateChecker>(c.options);
@@ -196,7 +204,8 @@ TEST_F(UpdateCheckTest, TheStartUpCheckSpeaksOnlyOfAnOfferedUpdate)
         auto panel = MakePanel();
         CheckAtStartup(*panel);
         EXPECT_TRUE(panel->HasUpdate());
-        EXPECT_EQ(panel->Status(), ViewModelBase::FormatText(QStringLiteral("UpdateAvailable"), QStringLiteral("1.2.0")));
+        EXPECT_EQ(
+            panel->Status(), ViewModelBase::FormatText(QStringLiteral("UpdateAvailable"), QStringLiteral("1.2.0")));
         EXPECT_FALSE(panel->IsOpen()) << "the start-up check does not open the panel";
     }
     EXPECT_EQ(m_server.RequestCount(), 2);
@@ -231,7 +240,8 @@ TEST_F(UpdateCheckTest, ASkippedVersionIsNotOfferedAgainButANewerOneIs)
     Serve(Manifest("1.3.0"));
     CheckNow(*panel);
     EXPECT_TRUE(panel->HasUpdate());
-    EXPECT_EQ(panel->UpdateText(), ViewModelBase::FormatText(QStringLiteral("UpdateAvailable"), QStringLiteral("1.3.0")));
+    EXPECT_EQ(
+        panel->UpdateText(), ViewModelBase::FormatText(QStringLiteral("UpdateAvailable"), QStringLiteral("1.3.0")));
 }
 
 TEST_F(UpdateCheckTest, ARequiredUpdateCannotBeSkipped)
@@ -275,13 +285,14 @@ TEST_F(UpdateCheckTest, TheStartUpSwitchIsSavedAndAFailedSaveIsTold)
         QFile file(blocker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    UpdateCheckViewModel stuck(
-        std::make_shared<SettingsService>(std::make_shared<SettingsStore>(blocker + QStringLiteral("/app-settings.json"))),
+    UpdateCheckViewModel stuck(std::make_shared<SettingsService>(
+                                   std::make_shared<SettingsStore>(blocker + QStringLiteral("/app-settings.json"))),
         Checker(), V("1.0.0"));
     stuck.SetCheckAtStartup(false);
     EXPECT_FALSE(stuck.CheckAtStartup()) << "the choice holds for this run";
     EXPECT_TRUE(stuck.Status().startsWith(
-        ViewModelBase::FormatText(QString::fromLatin1(UpdateCheckViewModel::SettingsSaveFailedKey), QStringLiteral("")).trimmed()))
+        ViewModelBase::FormatText(QString::fromLatin1(UpdateCheckViewModel::SettingsSaveFailedKey), QStringLiteral(""))
+            .trimmed()))
         << stuck.Status().toStdString();
 }
 
@@ -296,7 +307,8 @@ TEST_F(UpdateCheckTest, LinksAreOfferedOnlyAsHttpsAddresses)
     EXPECT_EQ(panel->GetResultLink(), QStringLiteral(""));
     EXPECT_FALSE(panel->HasResultLink());
 
-    const QByteArray releases = R"({")" + platformKey.toLatin1() + R"(": {"url": "https://bridge-client.example/bridge.tar.gz"}})";
+    const QByteArray releases
+        = R"({")" + platformKey.toLatin1() + R"(": {"url": "https://bridge-client.example/bridge.tar.gz"}})";
     Serve(Manifest("1.2.0", nullptr, "https://bridge-client.example/news", releases.constData()));
     CheckNow(*panel);
     EXPECT_EQ(panel->GetResultLink(), QStringLiteral("https://bridge-client.example/news"));
@@ -383,8 +395,8 @@ TEST_F(UpdateCheckTest, TheProgramVersionDropsBuildMetadata)
         {"1.2-beta+x", "", "0.0.0", "0.0.0"},
     };
     for (const auto& c : cases) {
-        const VersionNumber version = UpdateCheckViewModel::ParseProgramVersion(QString::fromLatin1(c.informational),
-                                                                                QString::fromLatin1(c.numeric));
+        const VersionNumber version = UpdateCheckViewModel::ParseProgramVersion(
+            QString::fromLatin1(c.informational), QString::fromLatin1(c.numeric));
         EXPECT_EQ(version, V(c.version)) << c.informational;
         UpdateCheckViewModel panel(NewSettings(), Checker(), version);
         EXPECT_EQ(panel.CurrentVersionText(), QString::fromLatin1(c.text)) << c.informational;

@@ -129,7 +129,7 @@ TEST_F(LocalizationServiceTest, SetLanguageRefreshesEveryBindingThenNotifiesOnce
     EXPECT_TRUE(order.isEmpty());
 
     EXPECT_TRUE(Service()->SetLanguage(1));
-    EXPECT_EQ(order, (QStringList {QStringLiteral("text"), QStringLiteral("language")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("text"), QStringLiteral("language")}));
     EXPECT_EQ(text->Value(), Spanish("TerminalNotConnected"));
     EXPECT_EQ(Service()->Language(), 1);
 

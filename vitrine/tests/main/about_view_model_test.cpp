@@ -119,7 +119,7 @@ TEST(LinkLauncher, OpensOnlyAbsoluteAddressesThroughItsHandler)
     for (const char* text : {"", "docs/page.html", "/usr/share/doc", "https://exa mple.com/", "http://[::1"})
         EXPECT_FALSE(launcher->Open(QString::fromLatin1(text))) << text;
     EXPECT_EQ(opened,
-        (QStringList {QStringLiteral("https://bridge-client.example/docs/"),
+        (QStringList{QStringLiteral("https://bridge-client.example/docs/"),
             QStringLiteral("mailto:support@bridge-client.example")}));
 
     accept = false;

@@ -136,10 +136,11 @@ TEST_F(AppTest, ClosingTheDesktopWindowDisposesTheSessionTabsInListOrder)
     const QList<SessionTab*> tabs = root.Sessions()->ToList();
     for (int i = 0; i < tabs.size(); ++i) {
         vitrine::TerminalSessionViewModel* terminal = tabs[i]->Terminal();
-        QObject::connect(terminal, &vitrine::TerminalSessionViewModel::isConnectedChanged, &app, [&disconnected, terminal, i] {
-            if (!terminal->IsConnected())
-                disconnected << i;
-        });
+        QObject::connect(
+            terminal, &vitrine::TerminalSessionViewModel::isConnectedChanged, &app, [&disconnected, terminal, i] {
+                if (!terminal->IsConnected())
+                    disconnected << i;
+            });
     }
     EXPECT_FALSE(app.IsShutdownFinished());
     ASSERT_TRUE(CloseAndWait(app));

@@ -44,12 +44,12 @@ TEST(CrashHooksChild, DiesAsTheParentAsks)
         GTEST_SKIP() << "runs only as the child of the crash hook tests";
     CrashLog::Install();
     std::printf("LOG=%s\nHOME=%s\n", qPrintable(CrashLog::LogFilePath()),
-                qPrintable(QFileInfo(qEnvironmentVariable("XDG_DATA_HOME")).absolutePath()));
+        qPrintable(QFileInfo(qEnvironmentVariable("XDG_DATA_HOME")).absolutePath()));
     std::fflush(stdout);
     if (mode == "terminate") {
         std::thread([] {
             throw platform::IoError(QStringLiteral("disk vanished"),
-                                    std::make_shared<platform::SocketError>(10054, QStringLiteral("reset by peer")));
+                std::make_shared<platform::SocketError>(10054, QStringLiteral("reset by peer")));
         }).join();
     } else if (mode == "fatal") {
         qWarning("only a warning");
@@ -82,8 +82,9 @@ ChildOutcome RunDyingChild(const char* mode)
     outcome.errorOutput = QString::fromLocal8Bit(child.readAllStandardError());
     const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
     const auto valueOf = [&](const QString& name) {
-        const auto match = QRegularExpression(QStringLiteral("^%1=(.*)$").arg(name), QRegularExpression::MultilineOption)
-                               .match(output);
+        const auto match
+            = QRegularExpression(QStringLiteral("^%1=(.*)$").arg(name), QRegularExpression::MultilineOption)
+                  .match(output);
         return match.hasMatch() ? match.captured(1) : QString();
     };
     outcome.log = ReadAll(valueOf(QStringLiteral("LOG")));
@@ -100,7 +101,8 @@ TEST(CrashHooksTest, AnExceptionThatEndsTheProcessIsWrittenWithItsCauseAndStackT
     EXPECT_TRUE(outcome.crashed) << outcome.errorOutput.toStdString();
     const QStringList entries = Entries(outcome.log);
     ASSERT_EQ(entries.size(), 1) << outcome.log.toStdString();
-    EXPECT_TRUE(entries[0].contains(QStringLiteral(" [process]\nIoError: disk vanished\n ---> SocketError: reset by peer\n")))
+    EXPECT_TRUE(
+        entries[0].contains(QStringLiteral(" [process]\nIoError: disk vanished\n ---> SocketError: reset by peer\n")))
         << entries[0].toStdString();
     EXPECT_TRUE(entries[0].contains(QStringLiteral("\n   at "))) << "the stack where it stopped";
     EXPECT_TRUE(outcome.log.endsWith(QStringLiteral("\n\n")));
@@ -114,7 +116,8 @@ TEST(CrashHooksTest, AFatalMessageIsWrittenAndOtherMessagesAreNot)
     EXPECT_TRUE(outcome.crashed) << outcome.errorOutput.toStdString();
     const QStringList entries = Entries(outcome.log);
     ASSERT_EQ(entries.size(), 1) << outcome.log.toStdString();
-    EXPECT_TRUE(entries[0].contains(QStringLiteral(" [fatal message]\nFatalMessage: screen buffer out of step at row 27")))
+    EXPECT_TRUE(
+        entries[0].contains(QStringLiteral(" [fatal message]\nFatalMessage: screen buffer out of step at row 27")))
         << entries[0].toStdString();
     EXPECT_FALSE(outcome.log.contains(QStringLiteral("only a warning")));
     // Both messages still reached the usual output.

@@ -82,8 +82,7 @@ TEST(CrashLogTest, AnEntryLargerThanTheCapIsCutToFitAndStillEndsTheEntry)
     const qint64 cap = 300;
     // Multi-byte text, so a cut in the middle of a character would show.
     const QString huge = QString(400, QChar(0x00E9));
-    CrashLog::WriteTo(path, cap, QStringLiteral("big"),
-                      std::make_exception_ptr(platform::IoError(huge)));
+    CrashLog::WriteTo(path, cap, QStringLiteral("big"), std::make_exception_ptr(platform::IoError(huge)));
     const QByteArray bytes = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -28,7 +28,8 @@ TEST(KeyBarButtons, EveryButtonOfTheThreeBarsHasItsKeyAndItsTexts)
     EXPECT_EQ(KeyBarButtons::FunctionKeys().size(), 24);
     EXPECT_EQ(KeyBarButtons::Lower().size(), 26);
 
-    for (const QList<KeyBarButton>* bar : {&KeyBarButtons::Upper(), &KeyBarButtons::FunctionKeys(), &KeyBarButtons::Lower()}) {
+    for (const QList<KeyBarButton>* bar :
+        {&KeyBarButtons::Upper(), &KeyBarButtons::FunctionKeys(), &KeyBarButtons::Lower()}) {
         for (const KeyBarButton& button : *bar) {
             SCOPED_TRACE(button.LabelKey().toStdString());
             if (button.Kind() == KeyBarButtonKind::AttentionKey)

@@ -252,8 +252,8 @@ TEST_F(MainViewModelTest, SavedPreferencesAreAppliedAtStart)
     EXPECT_EQ(themeChanges.count(), 1);
     EXPECT_TRUE(root.IsTheme0());
     EXPECT_EQ(theme.CurrentVariant(), vitrine::Theme::Variant::Dark);
-    const std::pair<const char*, QRgb> theme0[] = {
-        {"ToneTealHover", 0x59DDD2}, {"ToneTealPressed", 0x2DB6AA}, {"ToneTealSurface", 0x144548}, {"ToneTealMuted", 0x1C6766}};
+    const std::pair<const char*, QRgb> theme0[] = {{"ToneTealHover", 0x59DDD2}, {"ToneTealPressed", 0x2DB6AA},
+        {"ToneTealSurface", 0x144548}, {"ToneTealMuted", 0x1C6766}};
     for (const auto& [key, colour] : theme0)
         EXPECT_EQ(theme.color(QString::fromLatin1(key)), QColor(colour)) << key;
     EXPECT_EQ(Stored().Theme(), keel::ThemeChoice::Dark);
@@ -261,7 +261,8 @@ TEST_F(MainViewModelTest, SavedPreferencesAreAppliedAtStart)
 
 TEST_F(MainViewModelTest, AnUnknownPaletteGivesGreenAndAProfilesOwnLanguageWinsAtStart)
 {
-    SettingsStore().Save(AppSettings().WithPaletteName(QStringLiteral("Plasma")).WithLanguage(keel::InterfaceLanguage::English));
+    SettingsStore().Save(
+        AppSettings().WithPaletteName(QStringLiteral("Plasma")).WithLanguage(keel::InterfaceLanguage::English));
     ProfileStore().SaveAll({keel::ConnectionProfile()
                                 .WithName(QStringLiteral("madrid"))
                                 .WithHost(QStringLiteral("madrid.example"))
@@ -271,7 +272,8 @@ TEST_F(MainViewModelTest, AnUnknownPaletteGivesGreenAndAProfilesOwnLanguageWinsA
     ASSERT_TRUE(root.ProfileForm()->SelectedProfile());
     EXPECT_TRUE(root.IsLanguage1());
     EXPECT_EQ(vitrine::LocalizationService::Instance()->Language(), 1);
-    EXPECT_EQ(Stored().Language(), keel::InterfaceLanguage::English) << "the profile's language is not saved as the default";
+    EXPECT_EQ(Stored().Language(), keel::InterfaceLanguage::English)
+        << "the profile's language is not saved as the default";
 }
 
 // Each preference change is written through at once, as one whole save of the real file.
@@ -305,7 +307,8 @@ TEST_F(MainViewModelTest, EachPreferenceChangeIsSavedOnce)
             [&](const AppSettings& s) { return s.UpperKeyBarVisible() != defaults.UpperKeyBarVisible(); }},
         {"lower key bars", [&] { root.ToggleLowerKeyBarsCommand()->Execute(); },
             [](const AppSettings& s) { return s.LowerKeyBarsVisible(); }},
-        {"alarm", [&] { root.ToggleAlarmCommand()->Execute(); }, [](const AppSettings& s) { return !s.AlarmEnabled(); }},
+        {"alarm", [&] { root.ToggleAlarmCommand()->Execute(); },
+            [](const AppSettings& s) { return !s.AlarmEnabled(); }},
         {"terminal font", [&] { root.ToggleMinimumFontSizeCommand()->Execute(); },
             [](const AppSettings& s) { return s.MinimumFontSize() == 13.0; }},
         {"zoom in", [&] { root.ZoomInCommand()->Execute(); }, [](const AppSettings& s) { return s.Zoom() == 1.25; }},
@@ -389,7 +392,7 @@ TEST_F(MainViewModelTest, TabsOpenCloseAndKeepOneSelected)
     // Closing the selected middle tab selects the one that moved into its place.
     root.SelectSessionCommand()->Execute(QVariant::fromValue<QObject*>(three[1]));
     testsupport::Run(root.CloseSessionCommand()->ExecuteAsync());
-    EXPECT_EQ(root.Sessions()->ToList(), (QList<SessionTab*> {three[0], three[2]}));
+    EXPECT_EQ(root.Sessions()->ToList(), (QList<SessionTab*>{three[0], three[2]}));
     EXPECT_EQ(root.SelectedSession(), three[2]);
     EXPECT_EQ(SelectedCount(root), 1);
 
@@ -440,9 +443,11 @@ TEST_F(MainViewModelTest, DamagedFilesAtStartShowTheNoticeAndTheDefaults)
     EXPECT_TRUE(QFileInfo::exists(settingsKept));
     EXPECT_TRUE(QFileInfo::exists(profilesKept));
     const auto notice = [&] {
-        return ViewModelBase::MessageText(keel::LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {settingsKept}))
+        return ViewModelBase::MessageText(
+                   keel::LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {settingsKept}))
             + u'\n'
-            + ViewModelBase::MessageText(keel::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {profilesKept}));
+            + ViewModelBase::MessageText(
+                keel::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {profilesKept}));
     };
     EXPECT_TRUE(root.HasStartupNotice());
     EXPECT_EQ(root.StartupNotice(), notice());
@@ -469,15 +474,17 @@ TEST_F(MainViewModelTest, ASettingsFileThatCannotBeWrittenIsToldAndTheChangeHold
     // A folder in place of the file can be neither read nor replaced.
     ASSERT_TRUE(QDir().mkpath(SettingsStore::DefaultFilePath()));
     MainViewModel& root = MakeRoot();
-    EXPECT_TRUE(root.StartupNotice().startsWith(
-        ViewModelBase::FormatText(QStringLiteral("SettingsFileUnreadable"), SettingsStore::DefaultFilePath(), QStringLiteral(""))
-            .section(u':', 0, 0)))
+    EXPECT_TRUE(root.StartupNotice().startsWith(ViewModelBase::FormatText(
+        QStringLiteral("SettingsFileUnreadable"), SettingsStore::DefaultFilePath(), QStringLiteral(""))
+                                                    .section(u':', 0, 0)))
         << root.StartupNotice().toStdString();
 
     root.ZoomInCommand()->Execute();
     EXPECT_EQ(root.Zoom(), 1.25);
-    const QString failed = ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::SettingsSaveFailedKey), QStringLiteral(""));
-    EXPECT_TRUE(root.CurrentTerminal()->Status().startsWith(failed.trimmed())) << root.CurrentTerminal()->Status().toStdString();
+    const QString failed
+        = ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::SettingsSaveFailedKey), QStringLiteral(""));
+    EXPECT_TRUE(root.CurrentTerminal()->Status().startsWith(failed.trimmed()))
+        << root.CurrentTerminal()->Status().toStdString();
 }
 
 // Every owner of a preference changes the one shared record: a panel saving its own value
@@ -523,10 +530,10 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
     ASSERT_FALSE(ledger::DataFeatureSwitches::Current().DataAccess()) << "this build has no SQL data access";
     EXPECT_FALSE(root.IsDataAccessAvailable());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
-    for (vitrine::Command* open : {root.OpenDataAccessCommand(), root.OpenAiSettingsCommand(),
-             root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(), root.OpenSourceGeneratorCommand(),
-             root.OpenLibraryBackupCommand(), root.OpenFileTransferUploadCommand(),
-             root.OpenFileTransferDownloadCommand(), root.OpenHostExportCommand()})
+    for (vitrine::Command* open :
+        {root.OpenDataAccessCommand(), root.OpenAiSettingsCommand(), root.OpenMemberAnalysisCommand(),
+            root.OpenFileAnalysisCommand(), root.OpenSourceGeneratorCommand(), root.OpenLibraryBackupCommand(),
+            root.OpenFileTransferUploadCommand(), root.OpenFileTransferDownloadCommand(), root.OpenHostExportCommand()})
         EXPECT_TRUE(open->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);
@@ -582,13 +589,15 @@ TEST_F(MainViewModelTest, TheKeyBarReachesTheHostSignedOnThroughTheRootsConnect)
     emulator.Tab();
     emulator.TypeText(QStringLiteral("testpsw"));
 
-    const KeyBarButton enter = FindButton(MainViewModel::UpperKeyBarButtons(), KeyBarButtonKind::AttentionKey, TerminalKey::Enter);
+    const KeyBarButton enter
+        = FindButton(MainViewModel::UpperKeyBarButtons(), KeyBarButtonKind::AttentionKey, TerminalKey::Enter);
     Press(root, enter);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(*terminal, 1).endsWith(QStringLiteral("IBM i Main Menu")); }))
         << Row(*terminal, 1).toStdString();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return terminal->HasCommandLine(); }));
 
-    const KeyBarButton f3 = FindButton(MainViewModel::UpperKeyBarButtons(), KeyBarButtonKind::AttentionKey, TerminalKey::F3);
+    const KeyBarButton f3
+        = FindButton(MainViewModel::UpperKeyBarButtons(), KeyBarButtonKind::AttentionKey, TerminalKey::F3);
     Press(root, f3);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(*terminal, 1) == QStringLiteral("Sign On"); }))
         << "F3 signs off: " << Row(*terminal, 1).toStdString();
@@ -627,8 +636,8 @@ TEST_F(MainViewModelTest, TheKeyBarReachesTheHostSignedOnThroughTheRootsConnect)
 
 TEST_F(MainViewModelTest, CursorUpAndDownMoveByOneScreenWidth)
 {
-    for (const QString& type : {vitrine::ProfileFormViewModel::TerminalTypes().front(),
-             QString::fromLatin1(keel::WideTerminalTypeColor)}) {
+    for (const QString& type :
+        {vitrine::ProfileFormViewModel::TerminalTypes().front(), QString::fromLatin1(keel::WideTerminalTypeColor)}) {
         SCOPED_TRACE(type.toStdString());
         LoopbackHost host(QStringLiteral("signon"));
         MainViewModel& root = MakeRoot();
@@ -641,7 +650,8 @@ TEST_F(MainViewModelTest, CursorUpAndDownMoveByOneScreenWidth)
         // The sign-on screen is 24x80 on every device; a wide panel arrives as a host does
         // send one to a 27x132 device.
         if (wide)
-            emulator.ProcessRecord(host5250::RecordBuilder().ClearUnitAlternate().WriteToDisplay().InsertCursor(1, 1).Build());
+            emulator.ProcessRecord(
+                host5250::RecordBuilder().ClearUnitAlternate().WriteToDisplay().InsertCursor(1, 1).Build());
         const int columns = emulator.Columns();
         EXPECT_EQ(columns, wide ? 132 : 80);
         emulator.SetCursorPosition(3 * columns + 7);
@@ -660,8 +670,8 @@ TEST_F(MainViewModelTest, KeyBarButtonsOnATabThatNeverConnectedChangeNothing)
     TerminalSessionViewModel* terminal = root.CurrentTerminal();
     const qint32 version = terminal->ScreenVersion();
     const QString status = terminal->Status();
-    for (const QList<KeyBarButton>* bar : {&MainViewModel::UpperKeyBarButtons(), &MainViewModel::FunctionKeyBarButtons(),
-             &MainViewModel::LowerKeyBarButtons()}) {
+    for (const QList<KeyBarButton>* bar : {&MainViewModel::UpperKeyBarButtons(),
+             &MainViewModel::FunctionKeyBarButtons(), &MainViewModel::LowerKeyBarButtons()}) {
         for (const KeyBarButton& button : *bar) {
             if (button.Kind() != KeyBarButtonKind::Reset)
                 Press(root, button);

@@ -57,7 +57,8 @@ TEST_F(SettingsServiceTest, EveryOwnerChangesTheLatestRecordAndEachChangeIsOneWr
     QObject context;
     QObject::connect(&settings, &SettingsService::changed, &context, [&settings] {
         if (settings.Current().GuideMode() == keel::TerminalGuideMode::None)
-            settings.Change([](const AppSettings& s) { return s.WithGuideMode(keel::TerminalGuideMode::CrosshairRuler); });
+            settings.Change(
+                [](const AppSettings& s) { return s.WithGuideMode(keel::TerminalGuideMode::CrosshairRuler); });
     });
     settings.Change([](const AppSettings& s) { return s.WithZoom(3.0); });
     EXPECT_EQ(Stored().GuideMode(), keel::TerminalGuideMode::CrosshairRuler);

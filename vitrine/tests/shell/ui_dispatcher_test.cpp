@@ -19,9 +19,9 @@ namespace {
 TEST(UiDispatcherTest, PostAndInvokeFromAWorkerRunOnTheUiThread)
 {
     QThread* ui = QThread::currentThread();
-    std::atomic<QThread*> postedOn {nullptr};
-    std::atomic<QThread*> invokedOn {nullptr};
-    std::atomic<bool> invokeReturned {false};
+    std::atomic<QThread*> postedOn{nullptr};
+    std::atomic<QThread*> invokedOn{nullptr};
+    std::atomic<bool> invokeReturned{false};
     std::unique_ptr<QThread> worker(QThread::create([&] {
         EXPECT_FALSE(UiDispatcher::IsUiThread());
         UiDispatcher::Post([&] { postedOn = QThread::currentThread(); });
@@ -46,7 +46,7 @@ TEST(UiDispatcherTest, InvokeAsyncCompletesAfterTheActionAndCarriesItsFailure)
         order.push_back(3);
     };
     testsupport::Run(flow());
-    EXPECT_EQ(order, (std::vector<int> {1, 2, 3}));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 
     EXPECT_THROW(testsupport::Run(UiDispatcher::InvokeAsync([] { throw platform::IoError(QStringLiteral("x")); })),
         platform::IoError);

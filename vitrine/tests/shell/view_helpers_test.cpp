@@ -79,17 +79,17 @@ TEST(ElapsedTimeTickerTest, TicksWhileRunningAndClearsOnStop)
     ElapsedTimeTicker ticker([&](const QString& text) { texts << text; });
 
     ticker.Stop();
-    EXPECT_EQ(texts, QStringList {QString()}) << "stopping an idle ticker still clears";
+    EXPECT_EQ(texts, QStringList{QString()}) << "stopping an idle ticker still clears";
 
     texts.clear();
     ticker.Start();
-    EXPECT_EQ(texts, (QStringList {QString(), QStringLiteral("0s")}));
+    EXPECT_EQ(texts, (QStringList{QString(), QStringLiteral("0s")}));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return texts.contains(QStringLiteral("1s")); }, 5s));
 
     // A restart counts from zero again.
     texts.clear();
     ticker.Start();
-    EXPECT_EQ(texts, (QStringList {QString(), QStringLiteral("0s")}));
+    EXPECT_EQ(texts, (QStringList{QString(), QStringLiteral("0s")}));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return texts.size() >= 3; }, 5s));
     EXPECT_EQ(texts[2], QStringLiteral("0s"));
 

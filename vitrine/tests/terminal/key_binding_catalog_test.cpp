@@ -229,7 +229,7 @@ TEST(KeyBindingCatalogTest, EveryBindingOfTheMapIsShownOnTheDiagram)
     }
     // A desktop keyboard of the diagram's kind has no Help key; Pause sits beside the
     // function keys but is not drawn.
-    EXPECT_EQ(boundOffTheDiagram, (std::set<int> {Qt::Key_Pause, Qt::Key_Help}));
+    EXPECT_EQ(boundOffTheDiagram, (std::set<int>{Qt::Key_Pause, Qt::Key_Help}));
 }
 
 TEST(KeyBindingCatalogTest, EveryTextOfTheHelpIsTranslatedAndFixedNamesAreNot)
@@ -245,7 +245,7 @@ TEST(KeyBindingCatalogTest, EveryTextOfTheHelpIsTranslatedAndFixedNamesAreNot)
         LocalizationService::Instance()->SetLanguage(1);
         const QString spanish = read();
         LocalizationService::Instance()->SetLanguage(0);
-        return std::pair {english, spanish};
+        return std::pair{english, spanish};
     };
 
     for (const KeyBindingEntry& entry : KeyBindingCatalog::AllKeys()) {
@@ -332,7 +332,7 @@ Item {
 )",
         QUrl());
     ASSERT_TRUE(component.isReady()) << S(component.errorString());
-    QVariantMap initial {{QStringLiteral("groups"), KeyBindingCatalog::GroupsAsVariants()}};
+    QVariantMap initial{{QStringLiteral("groups"), KeyBindingCatalog::GroupsAsVariants()}};
     std::unique_ptr<QObject> view(component.createWithInitialProperties(initial));
     ASSERT_NE(view, nullptr) << S(component.errorString());
 

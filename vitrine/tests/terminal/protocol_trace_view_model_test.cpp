@@ -92,7 +92,7 @@ TEST(ProtocolTraceViewModel, OpensOnTheSnapshotNewestFirst)
         buffer->Add(i % 2 ? TraceDirection::Inbound : TraceDirection::Outbound, Record(i));
     ProtocolTraceViewModel vm(buffer);
     QAbstractItemModelTester tester(vm.Entries(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_EQ(ListedSequences(vm), (QList<int> {3, 2, 1}));
+    EXPECT_EQ(ListedSequences(vm), (QList<int>{3, 2, 1}));
     ASSERT_TRUE(vm.HasSelection());
     const TraceEntry newest = buffer->Snapshot().first();
     EXPECT_EQ(*vm.SelectedEntry(), newest);
@@ -120,7 +120,7 @@ TEST(ProtocolTraceViewModel, SelectingNotifiesTheTextsBeforeTheSelection)
 
     vm.SetSelectedIndex(2);
     EXPECT_EQ(vm.SelectedEntry()->Sequence(), 1);
-    EXPECT_EQ(order, (QStringList {QStringLiteral("text"), QStringLiteral("summary"), QStringLiteral("entry")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("text"), QStringLiteral("summary"), QStringLiteral("entry")}));
     order.clear();
     vm.SetSelectedIndex(2);
     EXPECT_TRUE(order.isEmpty()) << "the same record again is no change";
@@ -173,7 +173,7 @@ TEST(ProtocolTraceViewModel, WithoutFollowingNewRecordsGoOnTopAndTheSelectionSta
 
     buffer->Add(TraceDirection::Outbound, Record(4));
     DrainPostedActions();
-    EXPECT_EQ(ListedSequences(vm), (QList<int> {4, 3, 2}));
+    EXPECT_EQ(ListedSequences(vm), (QList<int>{4, 3, 2}));
     EXPECT_EQ(vm.SelectedEntry()->Sequence(), 2);
     EXPECT_EQ(vm.SelectedIndex(), 2);
     EXPECT_EQ(indexMoves.count(), 1);
@@ -181,7 +181,7 @@ TEST(ProtocolTraceViewModel, WithoutFollowingNewRecordsGoOnTopAndTheSelectionSta
     // The selected record drops off the bottom: it stays selected, but is no longer a row.
     buffer->Add(TraceDirection::Outbound, Record(5));
     DrainPostedActions();
-    EXPECT_EQ(ListedSequences(vm), (QList<int> {5, 4, 3}));
+    EXPECT_EQ(ListedSequences(vm), (QList<int>{5, 4, 3}));
     EXPECT_EQ(vm.SelectedEntry()->Sequence(), 2);
     EXPECT_EQ(vm.SelectedIndex(), -1);
 
@@ -220,7 +220,7 @@ TEST(ProtocolTraceViewModel, ClearEmptiesTheListWhileTheSummaryKeepsTheTotal)
 
     buffer->Add(TraceDirection::Inbound, Record(7));
     DrainPostedActions();
-    EXPECT_EQ(ListedSequences(vm), (QList<int> {7}));
+    EXPECT_EQ(ListedSequences(vm), (QList<int>{7}));
     EXPECT_EQ(vm.SelectedEntry()->Sequence(), 7);
 }
 
@@ -237,7 +237,7 @@ TEST(ProtocolTraceViewModel, ADetachedOrDestroyedViewerNoLongerFollows)
     EXPECT_EQ(attached.count(), 1);
     buffer->Add(TraceDirection::Inbound, Record(3));
     DrainPostedActions();
-    EXPECT_EQ(ListedSequences(vm), (QList<int> {1}));
+    EXPECT_EQ(ListedSequences(vm), (QList<int>{1}));
     EXPECT_EQ(buffer->TotalCount(), 3) << "the buffer keeps recording";
 
     // Records posted for a viewer that is gone before they run.
@@ -287,7 +287,7 @@ TEST(ProtocolTraceViewModel, APasswordTypedOnTheSignOnScreenNeverAppearsInClear)
     const QByteArray inputFields = QByteArray::fromHex("0735F1") + char(0x11) + char(row) + char(column) + typed;
     const QByteArray response = keel::GdsHeader::BuildRecord(inputFields, 3);
     const int at = int(response.indexOf(typed));
-    buffer->Add(keel::OutboundRecord {response, {{at, int(typed.size())}}});
+    buffer->Add(keel::OutboundRecord{response, {{at, int(typed.size())}}});
 
     // The screen saved for the host keeps the password in what goes out, never in the trace.
     const keel::OutboundRecord saved = keel::SaveScreenWriter::BuildRecord(screen);
@@ -304,7 +304,7 @@ TEST(ProtocolTraceViewModel, APasswordTypedOnTheSignOnScreenNeverAppearsInClear)
         SCOPED_TRACE(dump.toStdString());
         EXPECT_EQ(shown, vm.SelectedEntry()->Data()) << "the dump shows every byte of the record";
         EXPECT_FALSE(shown.contains(typed));
-        const QStringList texts {dump, vm.SummaryText(),
+        const QStringList texts{dump, vm.SummaryText(),
             vm.Entries()->index(i).data(vitrine::TraceEntryListModel::TextRole).toString(),
             vm.Entries()->index(i).data(vitrine::TraceEntryListModel::DescriptionRole).toString()};
         for (const QString& text : texts) {

@@ -167,7 +167,7 @@ TEST(TerminalControlLayout, ZoomAndMinimumSizePanWithinTheEdges)
         double overflow;
         bool panMode;
     };
-    for (const Case c : {Case {0.5, false}, Case {1.0, false}, Case {1.5, true}}) {
+    for (const Case c : {Case{0.5, false}, Case{1.0, false}, Case{1.5, true}}) {
         const double width = 80 * 12 * unit.width() - c.overflow;
         control.setSize(QSizeF(width, 1000));
         SCOPED_TRACE(testing::Message() << "overflow " << c.overflow);

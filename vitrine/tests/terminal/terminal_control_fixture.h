@@ -70,11 +70,11 @@ struct FieldLayout {
     int row;
     int column;
     int length;
-    std::array<quint8, 2> format {0x40, 0x00};
+    std::array<quint8, 2> format{0x40, 0x00};
 };
 
-inline constexpr std::array<quint8, 2> NumericOnly {0x43, 0x00};
-inline constexpr std::array<quint8, 2> FieldExitRequired {0x40, 0x40};
+inline constexpr std::array<quint8, 2> NumericOnly{0x43, 0x00};
+inline constexpr std::array<quint8, 2> FieldExitRequired{0x40, 0x40};
 
 // A 24x80 screen of the given underlined input fields that waits for input, the cursor on
 // the first field, as a host writes it.

@@ -108,7 +108,7 @@ TEST(TerminalControlKeys, AttentionKeysGoThroughTheKeyCommandOnly)
     w.Key(Qt::Key_Enter, Qt::KeypadModifier);
     w.Key(Qt::Key_PageDown);
     EXPECT_EQ(recorder.keys,
-        (QList<TerminalKey> {TerminalKey::F15, TerminalKey::Enter, TerminalKey::Enter, TerminalKey::PageDown}));
+        (QList<TerminalKey>{TerminalKey::F15, TerminalKey::Enter, TerminalKey::Enter, TerminalKey::PageDown}));
     EXPECT_TRUE(w.control->Notice().isEmpty()) << "the notice is cleared before a key goes out";
     // The key goes to the host, not into the field.
     EXPECT_EQ(emulator->Screen().FieldText(*emulator->FieldAtCursor()), command);
@@ -128,7 +128,7 @@ TEST(TerminalControlKeys, AttentionKeysGoThroughTheKeyCommandOnly)
     });
     w.control->SetKeyCommand(&async);
     w.Key(Qt::Key_F12);
-    EXPECT_EQ(sent, QList<TerminalKey> {TerminalKey::F12});
+    EXPECT_EQ(sent, QList<TerminalKey>{TerminalKey::F12});
 
     // A mapped key is the terminal's even where the window has a shortcut for it.
     QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
@@ -198,7 +198,7 @@ TEST(TerminalControlPointer, TapsPressLegendsOrMoveTheCursor)
     const auto cursor = CursorOf(*emulator);
 
     w.Tap(22, 3); // the 3 of F3=Exit
-    EXPECT_EQ(recorder.keys, QList<TerminalKey> {TerminalKey::F3});
+    EXPECT_EQ(recorder.keys, QList<TerminalKey>{TerminalKey::F3});
     EXPECT_EQ(CursorOf(*emulator), cursor) << "a legend tap leaves the cursor";
     const QList<keel::ScreenToken> legends = emulator->FindScreenTokens();
     const auto f9 = std::find_if(
@@ -235,8 +235,8 @@ TEST(TerminalControlPointer, DragSelectsABlockThatCopyPutsOnTheClipboard)
 
     w.Drag(w.Centre(5, 10), w.Centre(7, 20));
     ASSERT_TRUE(control.HasSelection());
-    EXPECT_EQ(control.SelectionAnchor(), (TerminalControl::Cell {5, 10}));
-    EXPECT_EQ(control.SelectionEnd(), (TerminalControl::Cell {7, 20}));
+    EXPECT_EQ(control.SelectionAnchor(), (TerminalControl::Cell{5, 10}));
+    EXPECT_EQ(control.SelectionEnd(), (TerminalControl::Cell{7, 20}));
     w.Key(Qt::Key_C, Qt::ControlModifier);
     QStringList expected;
     for (int row = 5; row <= 7; ++row) {
@@ -252,21 +252,21 @@ TEST(TerminalControlPointer, DragSelectsABlockThatCopyPutsOnTheClipboard)
     // A drag the other way selects the same block; one that ends outside the grid keeps
     // the last cell it crossed.
     w.Drag(w.Centre(7, 20), w.Centre(5, 10));
-    EXPECT_EQ(control.SelectionAnchor(), (TerminalControl::Cell {7, 20}));
+    EXPECT_EQ(control.SelectionAnchor(), (TerminalControl::Cell{7, 20}));
     control.copy();
     EXPECT_EQ(clipboard->text().split(QLatin1Char('\n')), expected);
     const QPoint besideTheGrid(w.window.width() - 2, w.window.height() - 2);
     ASSERT_EQ(control.HitTest(besideTheGrid), std::nullopt);
     w.Drag(w.Centre(20, 70), besideTheGrid);
     EXPECT_TRUE(control.HasSelection());
-    EXPECT_EQ(control.SelectionAnchor(), (TerminalControl::Cell {20, 70}));
+    EXPECT_EQ(control.SelectionAnchor(), (TerminalControl::Cell{20, 70}));
     EXPECT_NE(control.SelectionEnd(), control.SelectionAnchor());
 
     // Press and release on one cell clears it; an editing key does as well.
     w.Tap(12, 12);
     EXPECT_FALSE(control.HasSelection());
     control.SelectAll();
-    EXPECT_EQ(control.SelectionEnd(), (TerminalControl::Cell {24, 80}));
+    EXPECT_EQ(control.SelectionEnd(), (TerminalControl::Cell{24, 80}));
     w.Key(Qt::Key_Right);
     EXPECT_FALSE(control.HasSelection());
 }
@@ -461,7 +461,7 @@ TEST(TerminalControlQml, BindsToAViewModelsEmulatorAndKeyCommand)
     EXPECT_TRUE(control->IsPanMode());
 
     control->SendAid(TerminalKey::F3);
-    EXPECT_EQ(session.recorder.keys, QList<TerminalKey> {TerminalKey::F3});
+    EXPECT_EQ(session.recorder.keys, QList<TerminalKey>{TerminalKey::F3});
     session.screenVersion = 7;
     Q_EMIT session.screenVersionChanged();
     EXPECT_EQ(control->ScreenVersion(), 7);

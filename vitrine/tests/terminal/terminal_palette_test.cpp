@@ -44,12 +44,12 @@ struct BrushCase {
 TEST(TerminalPalette, BrushPicksTheScreenColourInOrder)
 {
     const BrushCase cases[] = {
-        {TerminalPalette::Paper(), 0, 0x1C4A2E}, // green, the first
-        {TerminalPalette::Paper(), 6, 0x1D3F9E}, // blue, the last
+        {TerminalPalette::Paper(), 0, 0x1C4A2E},         // green, the first
+        {TerminalPalette::Paper(), 6, 0x1D3F9E},         // blue, the last
         {TerminalPalette::GreenPhosphor(), 1, 0xE9FFF2}, // white: selection and unfocused cursor
         {TerminalPalette::GreenPhosphor(), 3, 0x4EE0E0}, // turquoise
         {TerminalPalette::AmberPhosphor(), 4, 0xFFDE6A}, // yellow
-        {TerminalPalette::Neutral(), 5, 0xFFB0E0}, // pink
+        {TerminalPalette::Neutral(), 5, 0xFFB0E0},       // pink
     };
     for (const BrushCase& c : cases) {
         const QBrush& brush = c.palette.Brush(c.index);

@@ -118,7 +118,7 @@ TEST(AboutWindow, ShowsItsSixLinesCopiesThemAndOpensItsLinksThroughTheLauncher)
     for (const char* name : {"aboutLink0", "aboutLink1", "aboutLink2", "aboutLink3"})
         WindowHarness::Click(*Require(*window, name));
     EXPECT_EQ(launcher.opened,
-        (QStringList {AboutViewModel::DocumentationAddressText(), AboutViewModel::WebsiteAddressText(),
+        (QStringList{AboutViewModel::DocumentationAddressText(), AboutViewModel::WebsiteAddressText(),
             AboutViewModel::IssuesAddressText(), AboutViewModel::LicenseAddressText()}));
     WindowHarness::Screenshot(*window, QStringLiteral("views/about-window-links.png"));
 

@@ -105,7 +105,8 @@ protected:
         auto checker = std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions(QUrl(), QString(), 1s));
         auto* update = new vitrine::UpdateCheckViewModel(settings, checker, keel::VersionNumber({1, 0, 0}));
         m_root = std::make_unique<MainViewModel>(settings, nullptr, splash, update);
-        m_page = m_harness.Load(QStringLiteral("import QtQuick\nimport Bridge\nMainView { width: 900; height: 700 }\n"));
+        m_page
+            = m_harness.Load(QStringLiteral("import QtQuick\nimport Bridge\nMainView { width: 900; height: 700 }\n"));
         if (m_page == nullptr) {
             ADD_FAILURE() << "MainView did not load: " << m_harness.TakeWarnings().join(u'\n').toStdString();
             return nullptr;
@@ -357,7 +358,8 @@ TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
         const QStringList help = MainViewModel::HelpLinkAddresses();
         ASSERT_EQ(refusing.opened.size(), 2);
         EXPECT_EQ(refusing.opened[0], MainViewModel::ProductLinkAddress()) << "the guide is the footer's address";
-        EXPECT_EQ(help[3], QStringLiteral("https://bridge-client.example/issues/new?title=Problem%20report%20from%20Bridge"));
+        EXPECT_EQ(
+            help[3], QStringLiteral("https://bridge-client.example/issues/new?title=Problem%20report%20from%20Bridge"));
         EXPECT_EQ(refusing.opened[1], LinkLauncher::ToAbsoluteAddress(help[3]).toString());
         EXPECT_EQ(Session().Notice(), ViewModelBase::FormatText(QStringLiteral("LinkOpenFailed"), help[3]));
     }
@@ -365,7 +367,7 @@ TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
         RecordingLauncher accepting(true);
         Session().SetNotice(QString());
         Press(Item("footerLink"));
-        EXPECT_EQ(accepting.opened, QStringList {MainViewModel::ProductLinkAddress()});
+        EXPECT_EQ(accepting.opened, QStringList{MainViewModel::ProductLinkAddress()});
         EXPECT_EQ(Session().Notice(), QString()) << "an opened link says nothing";
 
         // An address that is no address never reaches the launcher.

@@ -46,7 +46,8 @@ protected:
         auto checker = std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions(
             m_server.Url(QStringLiteral("/stable/manifest.txt")), m_key.PublicKeyPem(), std::chrono::seconds(3)));
         m_update = std::make_unique<UpdateCheckViewModel>(
-            std::make_shared<vitrine::SettingsService>(std::make_shared<SettingsStore>()), checker, keel::VersionNumber({1, 0, 0}));
+            std::make_shared<vitrine::SettingsService>(std::make_shared<SettingsStore>()), checker,
+            keel::VersionNumber({1, 0, 0}));
         m_card = LoadOverlay(m_harness, "UpdateCard", {{"updateCheck", QVariant::fromValue(m_update.get())}});
         ASSERT_NE(m_card, nullptr);
     }

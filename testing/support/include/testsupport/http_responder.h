@@ -21,7 +21,7 @@ class HttpResponder : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray path; // with the query, as sent
+        QByteArray path;                       // with the query, as sent
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };

@@ -57,8 +57,8 @@ T Run(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::second
 }
 
 // Processes events until the predicate holds or the limit passes; returns the predicate.
-inline bool WaitUntil(const std::function<bool()>& predicate,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline bool WaitUntil(
+    const std::function<bool()>& predicate, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     QDeadlineTimer deadline(limit);
     while (!predicate()) {
