@@ -14,8 +14,8 @@
 #include "keel/terminal/connection_options.h"
 #include "keel/terminal/localized_message.h"
 #include "vitrine/forms/profile_list_model.h"
-#include "vitrine/shell/command.h"
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/command.h"
+#include "vitrine/mvvm/view_model_base.h"
 
 #include <QStringList>
 #include <QVariantList>

@@ -3,7 +3,7 @@
 #include "keel/settings/update_check_options.h"
 #include "platform/errors.h"
 #include "vitrine/i18n/localization_service.h"
-#include "vitrine/shell/program_version.h"
+#include "vitrine/mvvm/program_version.h"
 
 #include <QUrl>
 

@@ -11,9 +11,9 @@
 #include "keel/settings/update_checker.h"
 #include "keel/settings/version_number.h"
 #include "platform/cancellation.h"
-#include "vitrine/shell/command.h"
-#include "vitrine/shell/settings_service.h"
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/command.h"
+#include "vitrine/mvvm/settings_service.h"
+#include "vitrine/mvvm/view_model_base.h"
 
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>

@@ -5,7 +5,7 @@
 #include "platform/async.h"
 #include "vitrine/forms/update_check_view_model.h"
 #include "vitrine/i18n/localization_service.h"
-#include "vitrine/shell/program_version.h"
+#include "vitrine/mvvm/program_version.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

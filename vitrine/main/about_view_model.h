@@ -6,8 +6,8 @@
 // AboutWindow.qml) makes one of its own; DesktopWindows opens it.
 
 #include "vitrine/main/about_info_item.h"
-#include "vitrine/shell/command.h"
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/command.h"
+#include "vitrine/mvvm/view_model_base.h"
 
 #include <QList>
 #include <QTimer>

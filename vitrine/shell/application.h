@@ -2,6 +2,7 @@
 // Start-up of the application: the Qt application object, the QML engine with the Bridge
 // module, and the App that makes the first view under the lifetime the platform host runs it in.
 
+#include "vitrine/mvvm/program_version.h"
 #include "vitrine/shell/app.h"
 #include "vitrine/shell/app_builder.h"
 
@@ -13,8 +14,6 @@ class QQuickItem;
 class QQuickWindow;
 
 namespace vitrine {
-
-inline constexpr const char* ApplicationName = "Bridge";
 
 // Registers the Bridge QML module and its import path on the engine.
 void RegisterQmlModule(QQmlEngine& engine);

@@ -4,7 +4,7 @@
 #include "platform/errors.h"
 #include "vitrine/i18n/localization_service.h"
 #include "vitrine/main/about_view_model.h"
-#include "vitrine/shell/window_title.h"
+#include "vitrine/mvvm/window_title.h"
 #include "vitrine/terminal/key_binding_catalog.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/theme/app_themes.h"

@@ -10,7 +10,7 @@
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "vitrine/shell/view_locator.h"
 
 #include "platform/errors.h"
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/view_model_base.h"
 
 #include <QHash>
 #include <QQmlComponent>

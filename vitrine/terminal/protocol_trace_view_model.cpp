@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "vitrine/i18n/localization_service.h"
-#include "vitrine/shell/ui_dispatcher.h"
+#include "vitrine/mvvm/ui_dispatcher.h"
 
 namespace vitrine {
 

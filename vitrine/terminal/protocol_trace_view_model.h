@@ -15,8 +15,8 @@
 
 #include "keel/terminal/protocol_trace_buffer.h"
 #include "keel/terminal/trace_entry.h"
-#include "vitrine/shell/command.h"
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/command.h"
+#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/trace_entry_list_model.h"
 
 #include <QPointer>

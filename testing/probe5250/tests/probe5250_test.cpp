@@ -1,8 +1,8 @@
 // The probe as a shell runs it: its own process against the loopback host (in this process,
 // or the host5250 executable), judged by its exit code, standard output and standard error.
 
-#include "keel/tests/terminal/recorded_flows.h"
 #include "keel/tests/terminal/telnet_test_support.h"
+#include "keel/tests/terminal_core/recorded_flows.h"
 #include "platform/json.h"
 #include "testing/host5250/record_builder.h"
 #include "testing/host5250/replay.h"

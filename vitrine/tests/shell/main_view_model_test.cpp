@@ -16,7 +16,7 @@
 #include "platform/folders.h"
 #include "testing/host5250/record_builder.h"
 #include "vitrine/i18n/localization_service.h"
-#include "vitrine/shell/window_title.h"
+#include "vitrine/mvvm/window_title.h"
 #include "vitrine/terminal/key_binding_catalog.h"
 #include "vitrine/theme/app_themes.h"
 

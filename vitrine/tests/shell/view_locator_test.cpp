@@ -6,9 +6,9 @@
 #include "keel/settings/settings_store.h"
 #include "vitrine/i18n/localization_service.h"
 #include "vitrine/main/about_view_model.h"
+#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/shell/key_bar_button.h"
 #include "vitrine/shell/main_view_model.h"
-#include "vitrine/shell/view_model_base.h"
 
 #include "qml_harness.h"
 

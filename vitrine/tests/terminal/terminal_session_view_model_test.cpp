@@ -8,7 +8,7 @@
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "platform/errors.h"
 #include "testing/host5250/record_builder.h"
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_control.h"
 

@@ -5,7 +5,7 @@
 
 #include "qml_harness.h"
 
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/view_model_base.h"
 
 #include <QCoreApplication>
 #include <QKeySequence>

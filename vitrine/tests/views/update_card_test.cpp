@@ -10,7 +10,7 @@
 #include "keel/settings/update_check_options.h"
 #include "keel/settings/update_checker.h"
 #include "vitrine/forms/update_check_view_model.h"
-#include "vitrine/shell/settings_service.h"
+#include "vitrine/mvvm/settings_service.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "vitrine/shell/settings_service.h"
+#include "vitrine/mvvm/settings_service.h"
 
 #include "platform/errors.h"
 

@@ -1,7 +1,7 @@
-#include "vitrine/shell/converters.h"
+#include "vitrine/mvvm/converters.h"
 
 #include "platform/errors.h"
-#include "vitrine/shell/window_title.h"
+#include "vitrine/mvvm/window_title.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The view-model base: one-line properties that notify only on a real change, and the texts
 // of failures and messages.
 
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/view_model_base.h"
 
 #include "keel/terminal/message_source.h"
 #include "platform/errors.h"

@@ -1,4 +1,4 @@
-#include "vitrine/shell/object_list_model.h"
+#include "vitrine/mvvm/object_list_model.h"
 
 #include "platform/errors.h"
 

@@ -1,4 +1,4 @@
-#include "vitrine/shell/elapsed_time_ticker.h"
+#include "vitrine/mvvm/elapsed_time_ticker.h"
 
 #include "platform/async.h"
 #include "platform/errors.h"

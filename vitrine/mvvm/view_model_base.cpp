@@ -1,9 +1,9 @@
-#include "vitrine/shell/view_model_base.h"
+#include "vitrine/mvvm/view_model_base.h"
 
 #include "keel/terminal/message_source.h"
 #include "platform/errors.h"
 #include "vitrine/i18n/localization_service.h"
-#include "vitrine/shell/command.h"
+#include "vitrine/mvvm/command.h"
 
 namespace vitrine {
 

@@ -1,6 +1,6 @@
 // Posting to the UI thread from a worker and from coroutines.
 
-#include "vitrine/shell/ui_dispatcher.h"
+#include "vitrine/mvvm/ui_dispatcher.h"
 
 #include "platform/async.h"
 #include "platform/errors.h"

@@ -1,4 +1,4 @@
-#include "vitrine/shell/program_version.h"
+#include "vitrine/mvvm/program_version.h"
 
 // Stamped by the build (vitrine/CMakeLists.txt).
 #ifndef BRIDGE_NUMERIC_VERSION

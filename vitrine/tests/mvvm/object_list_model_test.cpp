@@ -1,6 +1,6 @@
 // The list model of item view models, checked by QAbstractItemModelTester throughout.
 
-#include "vitrine/shell/object_list_model.h"
+#include "vitrine/mvvm/object_list_model.h"
 
 #include "platform/errors.h"
 

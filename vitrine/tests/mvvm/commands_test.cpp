@@ -1,7 +1,7 @@
 // Commands: refusals, the running flag, and failures that go to the crash log while the
 // application carries on.
 
-#include "vitrine/shell/command.h"
+#include "vitrine/mvvm/command.h"
 #include "vitrine/shell/crash_log.h"
 
 #include "platform/async.h"

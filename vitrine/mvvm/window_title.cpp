@@ -1,7 +1,7 @@
-#include "vitrine/shell/window_title.h"
+#include "vitrine/mvvm/window_title.h"
 
 #include "platform/text.h"
-#include "vitrine/shell/application.h"
+#include "vitrine/mvvm/program_version.h"
 
 namespace vitrine {
 

@@ -1,10 +1,10 @@
 // The shared view helpers: converters, the window title, elapsed-time texts and the ticker,
 // and the page-format options.
 
-#include "vitrine/shell/converters.h"
-#include "vitrine/shell/elapsed_time_ticker.h"
-#include "vitrine/shell/page_format_option.h"
-#include "vitrine/shell/window_title.h"
+#include "vitrine/mvvm/converters.h"
+#include "vitrine/mvvm/elapsed_time_ticker.h"
+#include "vitrine/mvvm/page_format_option.h"
+#include "vitrine/mvvm/window_title.h"
 
 #include "platform/errors.h"
 #include "testsupport/tasks.h"

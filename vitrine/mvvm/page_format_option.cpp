@@ -1,4 +1,4 @@
-#include "vitrine/shell/page_format_option.h"
+#include "vitrine/mvvm/page_format_option.h"
 
 namespace vitrine {
 

@@ -1,4 +1,4 @@
-#include "vitrine/shell/ui_dispatcher.h"
+#include "vitrine/mvvm/ui_dispatcher.h"
 
 #include "platform/async.h"
 #include "platform/errors.h"

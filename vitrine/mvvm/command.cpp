@@ -1,4 +1,4 @@
-#include "vitrine/shell/command.h"
+#include "vitrine/mvvm/command.h"
 
 #include "platform/async.h"
 

@@ -1,7 +1,7 @@
 // The shared settings record: one load, every change applied to the latest record and saved
 // whole, a save only when something changed, and a failed save that loses nothing.
 
-#include "vitrine/shell/settings_service.h"
+#include "vitrine/mvvm/settings_service.h"
 
 #include "file_write_counter.h"
 
