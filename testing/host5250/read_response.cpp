@@ -2,10 +2,10 @@
 
 namespace host5250 {
 
-const ReadResponse::Field* ReadResponse::FieldAt(int row, int column) const
+const ReadResponse::Field* ReadResponse::FieldAt(int fieldRow, int fieldColumn) const
 {
     for (const Field& field : fields) {
-        if (field.row == row && field.column == column)
+        if (field.row == fieldRow && field.column == fieldColumn)
             return &field;
     }
     return nullptr;

@@ -51,7 +51,7 @@ struct ReadResponse {
     QList<Field> fields;
 
     // The field returned for that position, or null when the user did not change it.
-    const Field* FieldAt(int row, int column) const;
+    const Field* FieldAt(int fieldRow, int fieldColumn) const;
 };
 
 // Decodes a client record (GDS header first) in the format of Read MDT Fields: cursor row

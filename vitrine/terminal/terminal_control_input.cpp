@@ -95,9 +95,9 @@ void TerminalControl::SendAid(keel::TerminalKey key)
 {
     SetNotice({});
     const QVariant parameter = QVariant::fromValue(key);
-    if (auto* command = qobject_cast<AsyncCommand*>(m_keyCommand.data())) {
-        if (command->CanExecute())
-            command->Execute(parameter);
+    if (auto* asyncCommand = qobject_cast<AsyncCommand*>(m_keyCommand.data())) {
+        if (asyncCommand->CanExecute())
+            asyncCommand->Execute(parameter);
     } else if (auto* command = qobject_cast<Command*>(m_keyCommand.data())) {
         if (command->CanExecute())
             command->Execute(parameter);

@@ -199,7 +199,7 @@ TEST_P(ConnectionFailureRules, Classify)
 }
 
 INSTANTIATE_TEST_SUITE_P(Exceptions, ConnectionFailureRules, ::testing::ValuesIn(Cases()),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ConnectionFailure, TechnicalDetailsNameTheTypeAndMessage)
 {

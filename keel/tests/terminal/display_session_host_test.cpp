@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, MainMenuAnswers,
         MenuCase{"CancelClearsTheLine", "dspfoo", F12, "(C) COPYRIGHT IBM CORP. 1980, 2013.", ""},
         MenuCase{"KeyWithoutAFunctionHere", "dspfoo", F4, "Function key not allowed.", "dspfoo"},
         MenuCase{"SelectionNotOnTheMenu", "5", Enter, "Selection 5 not valid.", "5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DisplaySessionHost, ACommandLeftOnTheLineRunsAgainUntilChanged)
 {

@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, TelnetRecordDelivery,
         DeliveryCase{"split-record", {host5250::samples::WelcomeScreen()}},
         DeliveryCase{"iac-in-data", {host5250::samples::RecordWithIacBytes()}},
         DeliveryCase{"screen-with-negotiation", {host5250::samples::WelcomeScreen()}}),
-    [](const auto& info) {
-        std::string name = info.param.scenario;
+    [](const auto& row) {
+        std::string name = row.param.scenario;
         std::erase(name, '-');
         return name;
     });

@@ -109,7 +109,7 @@ TEST_P(TelnetTls, CertificateCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, TelnetTls, ::testing::ValuesIn(TlsCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TelnetTls, UnreadableAuthorityFileIsAnAuthenticationError)
 {

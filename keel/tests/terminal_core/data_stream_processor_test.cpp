@@ -108,7 +108,7 @@ TEST_P(ProcessorCommands, LeaveTheirRequests)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProcessorCommands, ::testing::ValuesIn(CommandCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DataStreamProcessor, RequestsLastUntilClearedAndPerRecordFlagsReset)
 {
@@ -332,7 +332,7 @@ TEST_P(ProcessorOrders, ApplyToTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProcessorOrders, ::testing::ValuesIn(OrderCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- malformed input ----
 
@@ -391,7 +391,7 @@ TEST_P(ProcessorErrors, RaiseWithTheOffset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProcessorErrors, ::testing::ValuesIn(ErrorCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DataStreamProcessor, WhatCameBeforeAnErrorStaysApplied)
 {

@@ -192,4 +192,4 @@ TEST_P(TraceDescriptions, NameWhatTheRecordDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TraceDescriptions, ::testing::ValuesIn(DescriptionCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });

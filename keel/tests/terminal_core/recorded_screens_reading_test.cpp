@@ -39,7 +39,7 @@ TEST_P(RecordedScreens, AreNeitherListNorEditorScreens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, RecordedScreens, ::testing::Values("login-welcome-screen.html", "user-menu-screen.html"),
-    [](const auto& info) { return std::string(info.param).starts_with("login") ? "SignOn" : "MainMenu"; });
+    [](const auto& row) { return std::string(row.param).starts_with("login") ? "SignOn" : "MainMenu"; });
 
 TEST(RecordedMainMenu, ShowsItsCommandLineAndLegends)
 {

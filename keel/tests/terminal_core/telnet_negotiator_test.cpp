@@ -100,7 +100,7 @@ TEST_P(TelnetNegotiatorFeed, RepliesAndRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TelnetNegotiatorFeed, ::testing::ValuesIn(FeedCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A stream cut at any point gives what the whole stream gives: replies and records are
 // assembled across feeds, also inside IAC sequences and subnegotiations.

@@ -68,7 +68,7 @@ TEST_P(ShiftAcceptance, TakesItsCharactersAndRefusesTheRestUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShiftAcceptance, ::testing::ValuesIn(ShiftCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- typing to the end of a field ----
 
@@ -357,7 +357,7 @@ TEST_P(FieldExitFamily, CompletesTheFieldAndTabsOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FieldExitFamily, ::testing::ValuesIn(ExitCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EmulatorEditing, TypingAgainAfterAnExitMakesTheFieldUnexited)
 {

@@ -237,7 +237,7 @@ TEST_P(ReadResponses, CarryWhatThePendingReadAsksFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadResponses, ::testing::ValuesIn(ResponseCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- checks before an attention key ----
 
