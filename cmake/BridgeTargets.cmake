@@ -13,7 +13,7 @@ if(BRIDGE_SANITIZE)
 endif()
 
 function(bridge_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wsuggest-override -Woverloaded-virtual -Werror -Wno-error=deprecated-declarations)
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition -Wall -Wextra -Wshadow -Wsuggest-override -Woverloaded-virtual -Werror -Wno-error=deprecated-declarations)
 endfunction()
 
 # The environment every test runs in: no display, strict sanitizers.
