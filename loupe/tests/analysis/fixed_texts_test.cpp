@@ -3,11 +3,21 @@
 
 #include "loupe/analysis/object_name_list_parser.h"
 #include "loupe/analysis/object_name_rules.h"
+#include "loupe/analysis/rpg_source_parser.h"
 #include "loupe/analysis/source_language_detector.h"
 
 #include <gtest/gtest.h>
 
 using namespace loupe;
+
+namespace {
+
+ParsedSpecEntry Entry(ParsedEntryKind kind)
+{
+    return ParsedSpecEntry(kind, {}, 1, FileDevice::None, FileUsage::None, {}, false, false, {}, {}, {}, {});
+}
+
+} // namespace
 
 TEST(AnalysisFixedTexts, HaveTheirLengths)
 {
@@ -32,6 +42,15 @@ TEST(AnalysisFixedTexts, HaveTheirLengths)
         {ObjectNameEntry::KindLabel(ObjectReferenceKind::BoundCall), 6},
         {ObjectNameEntry::KindLabel(ObjectReferenceKind::CopyMember), 5},
         {ObjectNameEntry::KindLabel(ObjectReferenceKind::DeclaredFile), 7},
+        {Entry(ParsedEntryKind::CopyMember).KindLabel(), 5},
+        {Entry(ParsedEntryKind::ExternalStructure).KindLabel(), 18},
+        {Entry(ParsedEntryKind::CalledProgram).KindLabel(), 7},
+        {Entry(ParsedEntryKind::File).KindLabel(), 7},
+        {ParsedSpecEntry::UsageLabel(FileUsage::Input), 7},
+        {ParsedSpecEntry::UsageLabel(FileUsage::Output), 9},
+        {ParsedSpecEntry::UsageLabel(FileUsage::Update), 13},
+        {ParsedSpecEntry::UsageLabel(FileUsage::Delete), 7},
+        {ParsedSpecEntry::UsageLabel(FileUsage::Input | FileUsage::Delete), 7 + 2 + 7},
     };
     for (const auto& [text, length] : texts)
         EXPECT_EQ(text.size(), length) << text.toStdString();
@@ -39,4 +58,11 @@ TEST(AnalysisFixedTexts, HaveTheirLengths)
     EXPECT_EQ(ObjectNameRules::GenerationLabels().size(), 12);
     EXPECT_EQ(ObjectNameEntry::KindLabel(ObjectReferenceKind(9)),
         ObjectNameEntry::KindLabel(ObjectReferenceKind::DeclaredFile));
+    // The parser's kinds read as the reference list's.
+    EXPECT_EQ(
+        Entry(ParsedEntryKind::CopyMember).KindLabel(), ObjectNameEntry::KindLabel(ObjectReferenceKind::CopyMember));
+    EXPECT_EQ(Entry(ParsedEntryKind::CalledProgram).KindLabel(), ObjectNameEntry::KindLabel(ObjectReferenceKind::Call));
+    EXPECT_EQ(Entry(ParsedEntryKind(7)).KindLabel(), ObjectNameEntry::KindLabel(ObjectReferenceKind::DeclaredFile));
+    EXPECT_TRUE(ParsedSpecEntry::UsageLabel(FileUsage::None).isEmpty());
+    EXPECT_TRUE(Entry(ParsedEntryKind::File).DeviceLabel().isEmpty());
 }
