@@ -1,6 +1,6 @@
 #pragma once
-// The built-in list of models offered for selection. The first is the default model of the AI
-// settings; the request preparation's price table knows the first two.
+// The models the settings offer by name. The first is the default model of the AI settings;
+// the last stands for "another model", whose id the user types.
 
 #include <QList>
 #include <QString>
@@ -11,13 +11,12 @@ class KnownModel {
 public:
     KnownModel(QString id, QString caption, QString description);
 
-    // The identifier sent to the service.
+    // Sent to the service.
     const QString& Id() const { return m_id; }
     const QString& Caption() const { return m_caption; }
     const QString& Description() const { return m_description; }
 
-    bool operator==(const KnownModel&) const = default;
-    QString ToString() const;
+    bool operator==(const KnownModel& other) const = default;
 
 private:
     QString m_id;
@@ -25,13 +24,13 @@ private:
     QString m_description;
 };
 
-namespace KnownModels {
-
-// Exactly three entries, built once, in their display order.
-const QList<KnownModel>& All();
-// The identifier of the first entry.
-const QString& DefaultModelId();
-
-} // namespace KnownModels
+class KnownModels {
+public:
+    // Three entries, built once: the default model, a larger one, and the custom entry.
+    static const QList<KnownModel>& All();
+    static const KnownModel& Default() { return All().front(); }
+    // The id of the custom entry: the model id comes from the form instead.
+    static const QString& CustomModelId() { return All().back().Id(); }
+};
 
 } // namespace loupe

@@ -47,7 +47,7 @@ TEST(AiFixedTexts, HaveTheirLengths)
     };
     for (const auto& [text, length] : texts)
         EXPECT_EQ(text.size(), length) << text.toStdString();
-    EXPECT_EQ(KnownModels::DefaultModelId(), models[0].Id());
+    EXPECT_EQ(KnownModels::Default(), models[0]);
     // "Line #" and " at line " around the numbers.
     EXPECT_EQ(AnalysisFinding(AnalysisSeverity::Low, 1, {}, {}, {}, {}, {}).LocationText().size(), 6 + 1);
     EXPECT_EQ(AnalysisFinding(AnalysisSeverity::Low, 1, {}, {}, {}, {}, QStringLiteral("M")).LocationText().size(),

@@ -1,8 +1,10 @@
 #pragma once
-// The source members under fixtures/, read as the member workflow reads a local file.
+// The source members under fixtures/ beside this file (the analysis panels' tests read them
+// too).
 
-#include <testsupport/golden_file.h>
-
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -10,12 +12,18 @@ namespace fixtures {
 
 inline QString Path(const QString& name)
 {
-    return testsupport::TestDataPath(QStringLiteral("fixtures/") + name);
+    return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures")).filePath(name);
+}
+
+inline QByteArray Bytes(const QString& name)
+{
+    QFile file(Path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline QStringList Lines(const QString& name)
 {
-    const QByteArray bytes = testsupport::ReadTestData(QStringLiteral("fixtures/") + name);
+    const QByteArray bytes = Bytes(name);
     QStringList lines = QString::fromUtf8(bytes).split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

@@ -6,8 +6,6 @@
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/analysis/source_member_workflow.h"
 
-#include <testsupport/golden_file.h>
-
 #include <gtest/gtest.h>
 
 using namespace loupe;
@@ -18,7 +16,7 @@ SourceMemberRef Fixture(const char* name)
 {
     const QString path = fixtures::Path(QString::fromLatin1(name));
     return SourceMemberWorkflow::FromFile(
-        path, SourceMemberWorkflow::DecodeLines(testsupport::ReadTestData(QStringLiteral("fixtures/") + name)));
+        path, SourceMemberWorkflow::DecodeLines(fixtures::Bytes(QString::fromLatin1(name))));
 }
 
 const char* const AllFixtures[] = {"ordent_fixed.rpgle", "cusinq.rpg", "ordpost_blocks.rpgle", "custupd_free.sqlrpgle",
