@@ -17,7 +17,7 @@ const QList<KnownModel>& KnownModels::All()
             QStringLiteral("claude-sonnet-4"), QStringLiteral("Claude Sonnet 4"), QStringLiteral("Fast, balanced")),
         KnownModel(QStringLiteral("claude-opus-4"), QStringLiteral("Claude Opus 4"), QStringLiteral("Most capable")),
         KnownModel(
-            QStringLiteral("custom-mdl"), QStringLiteral("Custom model\u2026"), QStringLiteral("Type the model id")),
+            QStringLiteral("custom-mdl"), QStringLiteral("Another model\u2026"), QStringLiteral("Type the model id.")),
     };
     return models;
 }
