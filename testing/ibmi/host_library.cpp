@@ -1,6 +1,6 @@
-#include "testing/host5250/host_library.h"
+#include "testing/ibmi/host_library.h"
 
-namespace host5250 {
+namespace ibmi {
 namespace {
 
 bool SameName(const QString& a, const QString& b)
@@ -206,4 +206,4 @@ HostLibrary HostLibrary::WithManySpooledFiles(int count)
     return library;
 }
 
-} // namespace host5250
+} // namespace ibmi
