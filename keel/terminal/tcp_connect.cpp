@@ -105,8 +105,8 @@ QCoro::Task<QList<QHostAddress>> ResolveHostAsync(QString host, platform::Cancel
     co_return info.addresses();
 }
 
-QCoro::Task<int> ConnectTcpAsync(QList<QHostAddress> addresses, quint16 port, std::function<void(int fd)> prepare,
-    platform::CancellationToken token)
+QCoro::Task<int> ConnectTcpAsync(
+    QList<QHostAddress> addresses, quint16 port, std::function<void(int fd)> prepare, platform::CancellationToken token)
 {
     std::optional<platform::SocketError> last;
     for (const QHostAddress& address : addresses) {

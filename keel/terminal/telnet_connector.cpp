@@ -50,13 +50,16 @@ QCoro::Task<std::unique_ptr<TelnetConnection>> TelnetConnector::OpenTransportAsy
         const auto addresses = co_await ResolveHostAsync(options.Host(), limit->Token());
         qCDebug(lcTelnet).noquote() << "connecting to" << options.Host() << "port" << options.Port();
         const bool keepAlive = options.KeepAlive();
-        fd = co_await ConnectTcpAsync(addresses, quint16(options.Port()), [keepAlive](int socket) {
-            if (!SetNoDelay(socket))
-                qCDebug(lcTelnet) << "no-delay not taken:" << std::strerror(errno);
-            if (keepAlive)
-                SocketKeepAlive::Enable(socket, ConnectionOptions::KeepAliveTime, ConnectionOptions::KeepAliveInterval,
-                    ConnectionOptions::KeepAliveRetryCount);
-        }, limit->Token());
+        fd = co_await ConnectTcpAsync(
+            addresses, quint16(options.Port()),
+            [keepAlive](int socket) {
+                if (!SetNoDelay(socket))
+                    qCDebug(lcTelnet) << "no-delay not taken:" << std::strerror(errno);
+                if (keepAlive)
+                    SocketKeepAlive::Enable(socket, ConnectionOptions::KeepAliveTime,
+                        ConnectionOptions::KeepAliveInterval, ConnectionOptions::KeepAliveRetryCount);
+            },
+            limit->Token());
     }
     DescriptorGuard guard(fd);
     std::unique_ptr<QTcpSocket> socket;

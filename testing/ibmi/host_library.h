@@ -1,11 +1,18 @@
 #pragma once
-// The host's data in memory: source files with their members and lines, and spooled files of
-// several jobs. Host programs (the spooled-file list, the source editor) and command-line
-// scenarios share one library per connection or per test, so what one writes the next reads.
-// Everything is deterministic: fixed dates, fixed job numbers, no clock.
+// The host's data in memory: source files with their members and lines, database files with
+// their members and records, stream files of the integrated file system, save files, and
+// spooled files of several jobs with their pages. The TN5250 host's programs (the spooled-file
+// list, the source editor), its command-line scenarios and the FTP host share one library per
+// connection or per test, so what one writes the next reads. Everything is deterministic:
+// fixed dates, fixed job numbers, no clock.
+//
+// Record lengths count the data of a record only (a source record's sequence number and date
+// are apart), as FTP's text transfers show a member.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,8 +40,36 @@ struct HostSourceFile {
     QString library;
     QString name;
     QList<HostMember> members;
+    int recordLength = 80; // the source data of a record
 
     HostMember* FindMember(const QString& member);
+};
+
+struct HostDataMember {
+    QString name;
+    QStringList records; // each at most the file's record length; shorter ones end in blanks
+};
+
+// A physical file of data (QTEMP work tables among them).
+struct HostDatabaseFile {
+    QString library;
+    QString name;
+    int recordLength = 0;
+    QList<HostDataMember> members;
+
+    HostDataMember* FindMember(const QString& member);
+};
+
+// A stream file of the integrated file system, by absolute path.
+struct HostStreamFile {
+    QString path;
+    QByteArray content;
+};
+
+struct HostSaveFile {
+    QString library;
+    QString name;
+    QByteArray content;
 };
 
 struct HostSpooledFile {
@@ -54,6 +89,8 @@ struct HostSpooledFile {
     int priority = 5;
     QString date; // MM/DD/YY
     QString time; // HH:MM:SS
+    // What the file prints, page by page; empty for the list-only sample files.
+    QList<QStringList> pages;
 };
 
 class HostLibrary {
@@ -63,6 +100,9 @@ public:
     // The change date the editor gives lines it stores (YYMMDD).
     QString today = QStringLiteral("240315");
     QList<HostSourceFile> sourceFiles;
+    QList<HostDatabaseFile> databaseFiles;
+    QList<HostStreamFile> streamFiles;
+    QList<HostSaveFile> saveFiles;
     QList<HostSpooledFile> spooledFiles;
 
     // Names compare ignoring case, as the host upper-cases them.
@@ -71,6 +111,18 @@ public:
     HostSourceFile* FindSourceFileInList(const QString& library, const QString& file);
     HostSourceFile& AddSourceFile(const QString& library, const QString& file);
     HostMember* FindMember(const QString& library, const QString& file, const QString& member);
+
+    HostDatabaseFile* FindDatabaseFile(const QString& library, const QString& file);
+    HostDatabaseFile& AddDatabaseFile(const QString& library, const QString& file, int recordLength);
+    // Paths compare ignoring case, as the root file system does.
+    HostStreamFile* FindStreamFile(const QString& path);
+    HostStreamFile& PutStreamFile(const QString& path, QByteArray content);
+    bool RemoveStreamFile(const QString& path);
+    HostSaveFile* FindSaveFile(const QString& library, const QString& file);
+    HostSaveFile& AddSaveFile(const QString& library, const QString& file);
+    // Whether any object of the library is known (a file of any kind, or a spooled file's job
+    // does not count).
+    bool HasLibrary(const QString& library) const;
 
     // *CURRENT (or empty): the files of the session's user; *ALL: every file; a user name:
     // that user's. In the library's order (by job, then number).
