@@ -291,7 +291,7 @@ public:
     FtpLogCapture()
     {
         s_messages.clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("keel.ftp.info=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral("keel.ftp.debug=true"));
         m_previous = qInstallMessageHandler(&FtpLogCapture::Handle);
     }
     ~FtpLogCapture()
@@ -330,6 +330,24 @@ TEST(FtpClient, TheDataConnectionGoesToTheControlPeerWhateverThePassiveReplyName
     EXPECT_EQ(received, "content");
     EXPECT_EQ(dataPeer, QStringLiteral("127.0.0.1"));
     ftptest::Dispose(*client);
+}
+
+TEST(FtpClient, TheWireLogNeverShowsThePassword)
+{
+    FtpHost host;
+    host.State().users.insert(QStringLiteral("LOGGED"), QStringLiteral("Sw0rdf1sh"));
+    FtpLogCapture log;
+    auto client = host.Connect();
+    EXPECT_EQ(
+        testsupport::Run(client->LoginAsync(QStringLiteral("LOGGED"), QStringLiteral("Sw0rdf1sh"), CancellationToken()))
+            .Code(),
+        230);
+    ftptest::Dispose(*client);
+    const QStringList& messages = log.Messages();
+    EXPECT_TRUE(messages.contains(QStringLiteral("> PASS ****"))) << qPrintable(messages.join(u'\n'));
+    EXPECT_TRUE(messages.contains(QStringLiteral("> USER LOGGED")));
+    EXPECT_FALSE(std::any_of(
+        messages.cbegin(), messages.cend(), [](const QString& m) { return m.contains(QLatin1String("Sw0rdf1sh")); }));
 }
 
 TEST(FtpClient, KeepAliveOnTheControlSocketAndNoDelayOnBoth)
