@@ -34,27 +34,6 @@ QString ForLog(const QString& command)
     return command;
 }
 
-[[noreturn]] void ThrowReadFailure(const QAbstractSocket& socket, const char* what)
-{
-    auto inner = SocketFailure(socket);
-    throw platform::IoError(
-        QStringLiteral("Unable to read data from the %1 connection: %2.").arg(QLatin1String(what), inner->Message()),
-        inner);
-}
-
-[[noreturn]] void ThrowWriteFailure(const QAbstractSocket& socket, const char* what)
-{
-    std::shared_ptr<const platform::SocketError> inner;
-    if (socket.error() == QAbstractSocket::UnknownSocketError)
-        inner = std::make_shared<platform::SocketError>(
-            platform::SocketError::ConnectionAborted, QStringLiteral("The connection is closed"));
-    else
-        inner = SocketFailure(socket);
-    throw platform::IoError(
-        QStringLiteral("Unable to write data to the %1 connection: %2.").arg(QLatin1String(what), inner->Message()),
-        inner);
-}
-
 // The peer ended the stream in order (as opposed to a reset or another failure).
 bool EndedInOrder(const QAbstractSocket& socket)
 {
@@ -84,7 +63,7 @@ QCoro::Task<void> DrainAsync(QTcpSocket& socket, qint64 limit, const char* what,
     socket.flush();
     while (socket.bytesToWrite() > limit) {
         if (socket.state() != QAbstractSocket::ConnectedState)
-            ThrowWriteFailure(socket, what);
+            ThrowSocketWriteFailure(socket, what);
         co_await WaitForSocketAsync(socket, true, token);
     }
 }
@@ -113,7 +92,7 @@ QCoro::Task<void> CopyToDataAsync(
         if (count == 0)
             break;
         if (data.state() != QAbstractSocket::ConnectedState || data.write(buffer.constData(), count) != count)
-            ThrowWriteFailure(data, "data");
+            ThrowSocketWriteFailure(data, "data");
         // At most one more chunk waits in the socket while the next one is read.
         co_await DrainAsync(data, FtpClient::CopyBufferSize, "data", token);
         total += count;
@@ -133,7 +112,7 @@ QCoro::Task<void> CopyFromDataAsync(
         if (data.bytesAvailable() > 0) {
             const qint64 count = data.read(buffer.data(), buffer.size());
             if (count < 0)
-                ThrowReadFailure(data, "data");
+                ThrowSocketReadFailure(data, "data");
             if (count == 0)
                 continue;
             if (destination.write(buffer.constData(), count) != count)
@@ -147,7 +126,7 @@ QCoro::Task<void> CopyFromDataAsync(
         if (data.state() != QAbstractSocket::ConnectedState) {
             if (EndedInOrder(data))
                 break;
-            ThrowReadFailure(data, "data");
+            ThrowSocketReadFailure(data, "data");
         }
         co_await WaitForSocketAsync(data, false, token);
     }
@@ -402,7 +381,7 @@ QCoro::Task<void> FtpClient::WriteCommandAsync(const QString& command, platform:
     qCDebug(lcFtp).noquote() << ">" << ForLog(command);
     const QByteArray bytes = platform::EncodeLatin1Lossy(command) + "\r\n";
     if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->write(bytes) != bytes.size())
-        ThrowWriteFailure(*m_socket, "control");
+        ThrowSocketWriteFailure(*m_socket, "control");
     co_await DrainAsync(*m_socket, 0, "control", token);
 }
 
@@ -488,7 +467,7 @@ QCoro::Task<std::optional<QString>> FtpClient::ReadLineAsync(const platform::Can
         }
         if (m_socket->state() != QAbstractSocket::ConnectedState) {
             if (!EndedInOrder(*m_socket))
-                ThrowReadFailure(*m_socket, "control");
+                ThrowSocketReadFailure(*m_socket, "control");
             m_streamEnded = true;
             continue;
         }
