@@ -31,6 +31,7 @@
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/shell/key_bar_button.h"
+#include "vitrine/shell/session_end_confirmation.h"
 #include "vitrine/shell/session_tab.h"
 #include "vitrine/terminal/terminal_palette.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
@@ -66,6 +67,8 @@ class MainViewModel : public ViewModelBase {
     // Application-level panels.
     Q_PROPERTY(vitrine::ProfileFormViewModel* profileForm READ ProfileForm CONSTANT)
     Q_PROPERTY(vitrine::UpdateCheckViewModel* updateCheck READ UpdateCheck CONSTANT)
+    // The question before an action ends a connected session; a panel while open.
+    Q_PROPERTY(vitrine::SessionEndConfirmation* sessionEndConfirmation READ Confirmation CONSTANT)
     Q_PROPERTY(QObject* aiSettings READ AiSettings CONSTANT)
     Q_PROPERTY(QObject* dataAccess READ DataAccess CONSTANT)
     Q_PROPERTY(QObject* fileAnalysis READ FileAnalysis CONSTANT)
@@ -139,7 +142,8 @@ class MainViewModel : public ViewModelBase {
     Q_PROPERTY(QVariantList lowerKeyBarButtons READ LowerKeyBarButtonValues CONSTANT)
 
     // Commands. Parameters: a SessionTab (closeSession: none means the selected tab), a
-    // KeyBarButton, an integer (guide mode, theme, language) or a palette name.
+    // KeyBarButton, an integer (guide mode, theme, language) or a palette name. Connecting a
+    // connected tab and closing one ask first (sessionEndConfirmation).
     Q_PROPERTY(vitrine::Command* newSessionCommand READ NewSessionCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* closeSessionCommand READ CloseSessionCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* selectSessionCommand READ SelectSessionCommand CONSTANT)
@@ -202,6 +206,15 @@ public:
     static constexpr const char* SourceGeneratorNeedsCommandLineKey = "SourceGeneratorNeedsCommandLine";
     static constexpr const char* SettingsSaveFailedKey = "SettingsSaveFailed";
     static constexpr const char* ProfileSaveFailedKey = "ProfileFileChangeFailed";
+    // The questions before ending connected sessions; {0}: the host (the hosts, joined).
+    static constexpr const char* ConfirmTitleKey = "ConfirmEndSessionTitle";
+    static constexpr const char* ConfirmConnectKey = "ConfirmConnectOverSession";
+    static constexpr const char* ConfirmConnectAcceptKey = "ConfirmConnectAccept";
+    static constexpr const char* ConfirmCloseTabKey = "ConfirmCloseSession";
+    static constexpr const char* ConfirmCloseTabAcceptKey = "ConfirmCloseSessionAccept";
+    static constexpr const char* ConfirmCloseWindowKey = "ConfirmCloseWindow";
+    static constexpr const char* ConfirmCloseWindowManyKey = "ConfirmCloseWindowMany"; // {0}: count, {1}: hosts
+    static constexpr const char* ConfirmCloseWindowAcceptKey = "ConfirmCloseWindowAccept";
 
     // Every argument may be absent, and start-up passes none: a settings service and a
     // profile store on the default files, DefaultSplashDuration, an update check on the
@@ -232,9 +245,12 @@ public:
     // Removes the tab, keeps one tab selected (a new one when it was the last), then disposes
     // it. Null or a tab not in the list does nothing.
     QCoro::Task<void> CloseSessionAsync(SessionTab* tab);
+    // CloseSessionAsync, after asking when the tab is connected (the close command's way).
+    QCoro::Task<void> RequestCloseSessionAsync(SessionTab* tab);
 
     ProfileFormViewModel* ProfileForm() const { return m_profileForm; }
     UpdateCheckViewModel* UpdateCheck() const { return m_updateCheck; }
+    SessionEndConfirmation* Confirmation() const { return m_confirmation; }
     QObject* AiSettings() const { return nullptr; }
     QObject* DataAccess() const { return nullptr; }
     QObject* FileAnalysis() const { return nullptr; }
@@ -329,7 +345,15 @@ public:
     // Saves the form as a profile and connects the selected tab with it; an incomplete form
     // is told on the status line instead. Closes the connection panel once connected.
     QCoro::Task<void> ConnectAsync();
+    // ConnectAsync, after asking when the selected tab is connected (the connect command's way).
+    QCoro::Task<void> RequestConnectAsync();
     QCoro::Task<void> DisconnectAsync();
+
+    // The hosts of the connected tabs, in tab order.
+    QStringList ConnectedHosts() const;
+    // Whether the window may close now: true without a connected tab or once the user has
+    // agreed; else false, and the question is asked; agreeing emits windowCloseConfirmed.
+    Q_INVOKABLE bool confirmWindowClose();
 
     QString WindowTitleText() const { return m_windowTitleText; }
     static QString ProductText();
@@ -426,6 +450,8 @@ Q_SIGNALS:
     void canConnectChanged();
     void windowTitleTextChanged();
     void startupNoticeChanged();
+    // The user agreed to end the connected sessions by closing the window.
+    void windowCloseConfirmed();
 
 private:
     using FlagSignal = void (MainViewModel::*)();
@@ -447,7 +473,7 @@ private:
     void ApplyMinimumFontSize(double size);
     void ApplyZoom(double zoom);
     // Tells the user on the selected terminal's status line.
-    void ShowStatus(const QString& text);
+    void ShowStatus(const keel::LocalizedMessage& message);
     SessionTab* TabOf(const QVariant& parameter) const;
 
     std::shared_ptr<SettingsService> m_settings;
@@ -457,6 +483,8 @@ private:
     SessionTab* m_selectedSession = nullptr;
     ProfileFormViewModel* m_profileForm = nullptr;
     UpdateCheckViewModel* m_updateCheck = nullptr;
+    SessionEndConfirmation* m_confirmation = nullptr;
+    bool m_windowCloseConfirmed = false;
     keel::LocalizedMessage m_settingsNotice;
     keel::LocalizedMessage m_profilesNotice;
     bool m_shownCanCloseSession = false;

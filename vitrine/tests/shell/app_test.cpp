@@ -143,7 +143,24 @@ TEST_F(AppTest, ClosingTheDesktopWindowDisposesTheSessionTabsInListOrder)
             });
     }
     EXPECT_FALSE(app.IsShutdownFinished());
-    ASSERT_TRUE(CloseAndWait(app));
+
+    // Connected sessions: closing asks first, naming both, and ends nothing until agreed.
+    window.close();
+    QCoreApplication::processEvents();
+    vitrine::SessionEndConfirmation& question = *root.Confirmation();
+    ASSERT_TRUE(question.IsOpen());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(question.TextShown(),
+        vitrine::ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::ConfirmCloseWindowManyKey), qint32(2),
+            QStringLiteral("127.0.0.1, 127.0.0.1")));
+    question.Cancel();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(disconnected.isEmpty());
+    window.close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(question.IsOpen());
+    testsupport::Run(question.AcceptAsync());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return app.IsShutdownFinished(); }, 10s));
 
     EXPECT_EQ(disconnected, QList<int>({0, 1}));
     EXPECT_EQ(root.Sessions()->Count(), 2) << "the list stays as it was";

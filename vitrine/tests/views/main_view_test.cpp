@@ -218,7 +218,7 @@ TEST_F(MainViewTest, SignsOnThroughTheConnectionPanelAndTheTerminal)
     ASSERT_NE(entries, nullptr);
     EXPECT_EQ(entries->Count(), traced);
     const QByteArray user = Ebcdic(QStringLiteral("TESTUSR"));
-    const QByteArray mask(7, char(keel::TraceEntry::HiddenByte));
+    const QByteArray mask(keel::TraceEntry::HiddenMarkLength, char(keel::TraceEntry::HiddenByte));
     int signOnRecords = 0;
     for (const keel::TraceEntry& entry : entries->Entries()) {
         for (const QString& password : {QStringLiteral("testpsw"), QStringLiteral("TESTPSW")})
@@ -282,6 +282,13 @@ TEST_F(MainViewTest, AnInvalidFormCannotConnectAndARefusedOneShowsTheFailureCard
         EXPECT_EQ(TextOf(validation), Text(c.problem)) << c.host << ":" << c.port;
         EXPECT_FALSE(connect.isEnabled()) << c.host << ":" << c.port;
     }
+    // A name that cannot be a host is refused in the form, named in quotes.
+    FillForm(QStringLiteral("my host"), QStringLiteral("23"));
+    EXPECT_TRUE(validation.isVisible());
+    EXPECT_EQ(TextOf(validation),
+        ViewModelBase::FormatText(QStringLiteral("ConnectionHostInvalid"), QStringLiteral("my host")));
+    EXPECT_TRUE(TextOf(validation).contains(QStringLiteral("“my host”")));
+    EXPECT_FALSE(connect.isEnabled());
 
     const quint16 closed = telnettest::ClosedPort();
     FillForm(QStringLiteral("127.0.0.1"), QString::number(closed));

@@ -219,6 +219,11 @@ Item {
                 anchors.fill: parent
                 session: page.session
             }
+            SessionEndCard {
+                objectName: "sessionEndCard"
+                anchors.fill: parent
+                confirmation: page.viewModel ? page.viewModel.sessionEndConfirmation : null
+            }
             // A settings or profile file that could not be read at start: the user learns
             // that the defaults are in use and where the old file was kept.
             NoticeBox {
