@@ -93,7 +93,8 @@ QString UpdateCheckViewModel::GetPlatformDownloadLink() const
 
 QCoro::Task<void> UpdateCheckViewModel::CheckAtStartupAsync(platform::CancellationToken token)
 {
-    if (!CheckAtStartup())
+    // Without an update source there is nothing to ask: a check would only fail at every start.
+    if (!CheckAtStartup() || !HasSource())
         co_return;
     co_await RunCheckAsync(false, token);
 }

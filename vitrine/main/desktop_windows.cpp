@@ -49,13 +49,16 @@ DesktopWindows* DesktopWindows::create(QQmlEngine* engine, QJSEngine*)
     return new DesktopWindows(engine); // owned by the engine
 }
 
-QQuickWindow* DesktopWindows::OpenAboutWindow(QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback)
+QQuickWindow* DesktopWindows::OpenAboutWindow(
+    QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback, const QString& productAddress)
 {
     QQuickWindow* window = CreateWindow(engine, AboutWindowAddress, owner, {});
     if (window == nullptr)
         return nullptr;
-    if (auto* about = window->property("viewModel").value<AboutViewModel*>())
+    if (auto* about = window->property("viewModel").value<AboutViewModel*>()) {
         about->SetCloseCallback(std::move(closeCallback));
+        about->SetProductAddress(productAddress);
+    }
     window->show();
     return window;
 }
@@ -84,7 +87,7 @@ QQuickWindow* DesktopWindows::OpenProtocolTraceWindow(
     return OpenProtocolTraceWindow(engine, owner, new ProtocolTraceViewModel(std::move(buffer)));
 }
 
-QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCallback)
+QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCallback, const QString& productAddress)
 {
     if (m_engine.isNull())
         return nullptr;
@@ -96,7 +99,7 @@ QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCal
                 qCWarning(lcWindows).noquote() << "About window close callback failed:" << result.toString();
         };
     }
-    return OpenAboutWindow(*m_engine, owner, std::move(callback));
+    return OpenAboutWindow(*m_engine, owner, std::move(callback), productAddress);
 }
 
 QQuickWindow* DesktopWindows::openProtocolTrace(QWindow* owner, ProtocolTraceViewModel* viewModel)

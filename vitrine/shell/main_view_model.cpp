@@ -37,6 +37,7 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
 {
     // The stores have loaded by now; a damaged file has given the defaults and a notice.
     m_settingsNotice = m_settings->LoadNotice();
+    m_links = ProductLinks::FromSettings(m_settings->Current());
     m_profileForm = new ProfileFormViewModel(m_profiles, this);
     m_profilesNotice = m_profiles->LoadNotice();
     m_updateCheck = updateCheck ? updateCheck : new UpdateCheckViewModel(m_settings, nullptr, std::nullopt, this);
@@ -365,12 +366,10 @@ QString MainViewModel::ProductText()
     return QStringLiteral("Bridge %1 - TN5250 for IBM i").arg(AboutViewModel::ShortVersionText());
 }
 
-QStringList MainViewModel::HelpLinkAddresses()
+QStringList MainViewModel::HelpLinkAddresses() const
 {
-    const QString report = QString::fromLatin1(ProblemReportLinkPrefix)
-        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(ProblemReportTitle)));
-    return {QString::fromLatin1(ProductLink), QString::fromLatin1(HostDocumentationLink),
-        QString::fromLatin1(ReleaseNotesLink), report};
+    return {
+        m_links.Home(), QString::fromLatin1(HostDocumentationLink), m_links.ReleaseNotes(), m_links.NewProblemReport()};
 }
 
 QVariantList MainViewModel::KeyBindingGroups()

@@ -28,6 +28,7 @@
 #include "vitrine/forms/update_check_view_model.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/object_list_model.h"
+#include "vitrine/mvvm/product_links.h"
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/shell/key_bar_button.h"
@@ -126,9 +127,13 @@ class MainViewModel : public ViewModelBase {
     Q_PROPERTY(bool canConnect READ CanConnect NOTIFY canConnectChanged)
     Q_PROPERTY(QString windowTitleText READ WindowTitleText NOTIFY windowTitleTextChanged)
     Q_PROPERTY(QString productText READ ProductText CONSTANT)
+    // The product's web address (the settings' ProductWebAddress), empty without one; the
+    // footer link and the product's Help items show only with it.
     Q_PROPERTY(QString productLinkAddress READ ProductLinkAddress CONSTANT)
+    Q_PROPERTY(bool hasProductLinks READ HasProductLinks CONSTANT)
     // The Help menu's links in menu order: the user guide (the footer's address), the IBM i
-    // documentation, the release notes and a new problem report.
+    // documentation, the release notes and a new problem report; the product's own are empty
+    // without its web address.
     Q_PROPERTY(QStringList helpLinkAddresses READ HelpLinkAddresses CONSTANT)
     // What start-up found wrong with the settings or profile file, translated; empty when
     // nothing, or once dismissed.
@@ -192,12 +197,7 @@ public:
     static constexpr double ZoomStep = 0.25;
     // The minimum font size the terminal font option switches on.
     static constexpr double LargeMinimumFontSize = 13.0;
-    static constexpr const char* ProductLink = "https://bridge-client.example/";
     static constexpr const char* HostDocumentationLink = "https://www.ibm.com/docs/en/i";
-    static constexpr const char* ReleaseNotesLink = "https://bridge-client.example/releases/";
-    // A new problem report opens with this title filled in.
-    static constexpr const char* ProblemReportLinkPrefix = "https://bridge-client.example/issues/new?title=";
-    static constexpr const char* ProblemReportTitle = "Problem report from Bridge";
 
     // {0}: the tab's number.
     static constexpr const char* SessionTitleKey = "SessionTabTitle";
@@ -357,8 +357,10 @@ public:
 
     QString WindowTitleText() const { return m_windowTitleText; }
     static QString ProductText();
-    static QString ProductLinkAddress() { return QString::fromLatin1(ProductLink); }
-    static QStringList HelpLinkAddresses();
+    const ProductLinks& Links() const { return m_links; }
+    QString ProductLinkAddress() const { return m_links.Home(); }
+    bool HasProductLinks() const { return m_links.IsConfigured(); }
+    QStringList HelpLinkAddresses() const;
     QString StartupNotice() const;
     bool HasStartupNotice() const { return !StartupNotice().isEmpty(); }
     void DismissStartupNotice();
@@ -484,6 +486,7 @@ private:
     ProfileFormViewModel* m_profileForm = nullptr;
     UpdateCheckViewModel* m_updateCheck = nullptr;
     SessionEndConfirmation* m_confirmation = nullptr;
+    ProductLinks m_links;
     bool m_windowCloseConfirmed = false;
     keel::LocalizedMessage m_settingsNotice;
     keel::LocalizedMessage m_profilesNotice;

@@ -170,8 +170,10 @@ TEST_F(UpdateCheckTest, AnUnconfiguredOrUnreachableServerIsToldOnlyWhenAsked)
         EXPECT_EQ(manual.Status(), ViewModelBase::Text(QString::fromLatin1(c.key))) << c.name;
 
         UpdateCheckViewModel atStartup(NewSettings(), checker, V("1.0.0"));
+        EXPECT_EQ(atStartup.HasSource(), c.options.IsConfigured()) << c.name;
         CheckAtStartup(atStartup);
-        ASSERT_TRUE(atStartup.LastResult()) << c.name;
+        // Without a source nothing is asked at start-up at all; a failing source stays quiet.
+        EXPECT_EQ(atStartup.LastResult().has_value(), c.options.IsConfigured()) << c.name;
         EXPECT_EQ(atStartup.Status(), QStringLiteral("")) << c.name << ": a start-up failure stays quiet";
         EXPECT_FALSE(atStartup.IsOpen());
     }

@@ -7,6 +7,7 @@
 
 #include "overlay_test_support.h"
 
+#include "keel/settings/app_settings.h"
 #include "keel/settings/profile_store.h"
 #include "keel/settings/settings_store.h"
 #include "keel/settings/update_checker.h"
@@ -346,6 +347,7 @@ TEST_F(MainViewTest, TheKeyboardReturnsToTheTerminalWhenTheLastPanelCloses)
 
 TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
 {
+    keel::SettingsStore().Save(keel::AppSettings().WithProductWebAddress(QStringLiteral("https://bridge.example.org")));
     ASSERT_NE(Open(false), nullptr);
     const QString needsWindow = Text("NeedsDesktopWindow");
     for (const char* action : {"menuAbout", "menuProtocolTrace"}) {
@@ -362,11 +364,12 @@ TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
         RecordingLauncher refusing(false);
         Trigger("menuHelpLink0");
         Trigger("menuHelpLink3");
-        const QStringList help = MainViewModel::HelpLinkAddresses();
+        const QStringList help = m_root->HelpLinkAddresses();
         ASSERT_EQ(refusing.opened.size(), 2);
-        EXPECT_EQ(refusing.opened[0], MainViewModel::ProductLinkAddress()) << "the guide is the footer's address";
+        EXPECT_EQ(refusing.opened[0], m_root->ProductLinkAddress()) << "the guide is the footer's address";
+        EXPECT_EQ(m_root->ProductLinkAddress(), QStringLiteral("https://bridge.example.org/"));
         EXPECT_EQ(
-            help[3], QStringLiteral("https://bridge-client.example/issues/new?title=Problem%20report%20from%20Bridge"));
+            help[3], QStringLiteral("https://bridge.example.org/issues/new?title=Problem%20report%20from%20Bridge"));
         EXPECT_EQ(refusing.opened[1], LinkLauncher::ToAbsoluteAddress(help[3]).toString());
         EXPECT_EQ(Session().Notice(), ViewModelBase::FormatText(QStringLiteral("LinkOpenFailed"), help[3]));
     }
@@ -374,7 +377,7 @@ TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
         RecordingLauncher accepting(true);
         Session().SetNotice(QString());
         Press(Item("footerLink"));
-        EXPECT_EQ(accepting.opened, QStringList{MainViewModel::ProductLinkAddress()});
+        EXPECT_EQ(accepting.opened, QStringList{m_root->ProductLinkAddress()});
         EXPECT_EQ(Session().Notice(), QString()) << "an opened link says nothing";
 
         // An address that is no address never reaches the launcher.
@@ -383,6 +386,35 @@ TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
         EXPECT_EQ(accepting.opened.size(), 1);
         EXPECT_EQ(Session().Notice(), ViewModelBase::FormatText(QStringLiteral("LinkOpenFailed"), broken));
     }
+}
+
+// The build knows no web address of its own: until the settings name one, the product's links
+// are not offered (the IBM i documentation is), and the start-up update check asks nobody.
+TEST_F(MainViewTest, WithoutConfiguredAddressesThePlaceholderLinksAreHidden)
+{
+    ASSERT_NE(Open(true), nullptr);
+    EXPECT_FALSE(m_root->HasProductLinks());
+    EXPECT_FALSE(Item("footerLink").isVisible());
+    EXPECT_FALSE(m_root->UpdateCheck()->HasSource());
+    EXPECT_FALSE(m_root->UpdateCheck()->LastResult()) << "no start-up check without a source";
+
+    QObject* help = m_page->findChild<QObject*>(QStringLiteral("menuHelp"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(help, "open"));
+    m_harness.Window().grabWindow();
+    QStringList shown;
+    const QVariant items = help->property("count");
+    for (int i = 0; i < items.toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(help, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item != nullptr && item->isVisible() && item->property("text").isValid())
+            shown << item->property("text").toString();
+    }
+    EXPECT_TRUE(shown.contains(Text("MenuHelpKnowledge"))) << shown.join(u',').toStdString();
+    for (const char* hidden : {"MenuHelpGuide", "MenuHelpReleaseNotes", "MenuHelpReportProblem"})
+        EXPECT_FALSE(shown.contains(Text(hidden))) << hidden;
+    WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/main-view-help-menu-without-links.png"));
+    QMetaObject::invokeMethod(help, "close");
 }
 
 TEST_F(MainViewTest, OnTheDesktopAboutOpensModalFromTheHelpMenu)

@@ -92,7 +92,7 @@ Item {
             page.showNotice(Tr.t("NeedsDesktopWindow"));
             return;
         }
-        DesktopWindows.openAbout(page.Window.window);
+        DesktopWindows.openAbout(page.Window.window, undefined, page.viewModel ? page.viewModel.productLinkAddress : "");
     }
 
     // A new window each time, over a new view of the selected session's trace.

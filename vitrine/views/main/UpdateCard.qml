@@ -56,6 +56,15 @@ OverlayPanel {
         }
     }
 
+    // Nothing to ask until the settings name an update source.
+    BodyText {
+        objectName: "updateNoSource"
+        width: parent.width
+        visible: card.updateCheck ? !card.updateCheck.hasSource : false
+        muted: true
+        wrapMode: Text.WordWrap
+        text: Tr.t("UpdateNoSource")
+    }
     BodyText {
         objectName: "updateStatus"
         width: parent.width
@@ -81,6 +90,7 @@ OverlayPanel {
         id: checkAtStartup
 
         objectName: "updateCheckAtStartup"
+        enabled: card.updateCheck ? card.updateCheck.hasSource : false
         text: Tr.t("UpdateCheckAtStartup")
         checked: card.updateCheck ? card.updateCheck.checkAtStartup : false
         // Stores exactly what the box shows; a partly checked box counts as clear.
