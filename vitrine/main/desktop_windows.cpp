@@ -27,8 +27,12 @@ QQuickWindow* CreateWindow(QQmlEngine& engine, const char* address, QWindow* own
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
-    if (owner != nullptr)
+    if (owner != nullptr) {
         window->setTransientParent(owner);
+        // A dialog, not a plain window: the X11 platform tells the window manager the
+        // transient parent of dialogs only, and without it the owner can cover the window.
+        window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
     // A window of ours is hidden only by closing it.
     QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
         if (!visible)

@@ -1,7 +1,8 @@
 #pragma once
 // Opens the application's separate desktop windows: the About window (modal over its owner)
 // and the protocol-trace window (not modal; one more each time). Each window is made when it
-// opens and deleted once it has closed. The main view calls, from QML:
+// opens and deleted once it has closed; with an owner it is a dialog transient for it, which
+// the window system keeps above the owner. The main view calls, from QML:
 //
 //   DesktopWindows.openAbout(Window.window, () => root.viewModel.closeAbout(), root.productLinkAddress)
 //   DesktopWindows.openProtocolTrace(Window.window, session.createProtocolTraceViewModel())

@@ -310,39 +310,67 @@ TEST_F(MainViewTest, AnInvalidFormCannotConnectAndARefusedOneShowsTheFailureCard
     EXPECT_FALSE(Session().HasFailure());
 }
 
-TEST_F(MainViewTest, TheKeyboardReturnsToTheTerminalWhenTheLastPanelCloses)
+// The keyboard goes where the user looks: the topmost open panel, else the selected tab's
+// terminal.
+TEST_F(MainViewTest, TheKeyboardGoesToTheOpenPanelElseToTheTerminal)
 {
     ASSERT_NE(Open(false, 60s), nullptr);
-    ASSERT_TRUE(TerminalHasFocus()) << "after loading";
+    QQuickItem& host = Item("connectionHost");
+    const auto hasFocus
+        = [](QQuickItem& item) { return testsupport::WaitUntil([&] { return item.hasActiveFocus(); }); };
+    ASSERT_TRUE(hasFocus(host)) << "after loading: the connection panel is open";
     QQuickItem& splash = Item("splash");
     EXPECT_TRUE(splash.isVisible());
 
-    // The splash goes with a press anywhere and gives the keyboard back.
-    Item("connectionHost").forceActiveFocus();
-    EXPECT_FALSE(Terminal().hasActiveFocus());
+    // The splash goes with a press anywhere and gives the keyboard back to the panel.
+    Item("footerProduct").forceActiveFocus();
     Press(splash);
     EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(m_root->IsSplashVisible());
-    ASSERT_TRUE(TerminalHasFocus()) << "after the splash";
+    ASSERT_TRUE(hasFocus(host)) << "after the splash";
 
-    // Two panels: closing the first leaves the keyboard where it is, closing the last hands
-    // it to the terminal.
+    // Two panels: the upper one has the keyboard; closing the lower one leaves it there,
+    // closing the last hands it to the terminal.
     Trigger("menuKeyBindings");
     EXPECT_TRUE(Item("keyBindingPanel").isVisible());
-    Item("connectionHost").forceActiveFocus();
+    EXPECT_TRUE(hasFocus(Item("keyBindingPanel")));
     m_root->CloseConnectionPanelCommand()->Execute();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Terminal().hasActiveFocus()) << "a panel is still open";
+    EXPECT_TRUE(hasFocus(Item("keyBindingPanel"))) << "a panel is still open";
+    EXPECT_FALSE(Terminal().hasActiveFocus());
     m_root->CloseKeyBindingHelpCommand()->Execute();
     EXPECT_FALSE(m_root->IsAnyPanelOpen());
     EXPECT_TRUE(TerminalHasFocus()) << "after the last panel";
 
     // The terminal's commands keep the keyboard there.
     for (const char* action : {"menuSelectAll", "menuClearSelection", "menuResetTerminalZoom", "menuCopy"}) {
-        Item("footerLink").forceActiveFocus();
+        Item("footerProduct").forceActiveFocus();
         Trigger(action);
         EXPECT_TRUE(TerminalHasFocus()) << action;
     }
+
+    // A second tab, closed by its own button: the keyboard is the remaining tab's terminal's,
+    // and a typed key reaches it.
+    Trigger("menuNewSession");
+    ASSERT_EQ(m_root->Sessions()->Count(), 2);
+    ASSERT_TRUE(hasFocus(host)) << "a new tab asks where to connect";
+    m_root->CloseConnectionPanelCommand()->Execute();
+    ASSERT_TRUE(TerminalHasFocus());
+    QQuickItem* second = WindowHarness::Find(m_harness.Window(), QStringLiteral("sessionTab1"));
+    ASSERT_NE(second, nullptr);
+    QQuickItem* close = FindBelow(*second, QStringLiteral("tabClose"));
+    ASSERT_NE(close, nullptr);
+    Press(*close);
+    ASSERT_EQ(m_root->Sessions()->Count(), 1);
+    EXPECT_TRUE(TerminalHasFocus()) << "after a tab's close button";
+
+    // Ctrl+W on the only, empty tab: a fresh tab with the connection panel, which has the keys.
+    QTest::keyClick(&m_harness.Window(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(m_root->IsConnectionPanelOpen());
+    EXPECT_TRUE(hasFocus(host)) << "after Ctrl+W the panel shown has the keyboard";
+    EXPECT_FALSE(Terminal().hasActiveFocus());
+    QTest::keyClick(&m_harness.Window(), 'a');
+    EXPECT_EQ(TextOf(host), QStringLiteral("a")) << "typing goes into the panel";
 }
 
 TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
@@ -482,4 +510,67 @@ TEST_F(MainViewTest, DamagedFilesAtStartAreToldOverThePanelUntilDismissed)
     ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
     for (const QString& warning : warnings)
         EXPECT_TRUE(warning.contains(QStringLiteral("Damaged file"))) << warning.toStdString();
+}
+
+// A click meant for a menu never reaches the key bar under it: with a menu open, a press on
+// a key closes the menu and sends nothing, also after Escape and another menu's title.
+TEST_F(MainViewTest, AClickThatClosesAMenuSendsNoKey)
+{
+    LoopbackHost host(QStringLiteral("signon"));
+    ASSERT_NE(Open(true), nullptr);
+    FillForm(QStringLiteral("127.0.0.1"), QString::number(host.Options().Port()));
+    Press(Item("connectionConnect"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().IsConnected() && !Session().IsKeyboardLocked(); }));
+    ASSERT_TRUE(Item("upperKeyBar").isEnabled());
+
+    const auto titleOf = [&](const char* menu) -> QQuickItem* {
+        QObject* popup = m_page->findChild<QObject*>(QString::fromLatin1(menu));
+        std::function<QQuickItem*(QQuickItem*)> below = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->property("menu").value<QObject*>() == popup)
+                return item;
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = below(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return below(m_harness.Window().contentItem());
+    };
+    const auto isOpen = [&](const char* menu) {
+        return m_page->findChild<QObject*>(QString::fromLatin1(menu))->property("visible").toBool();
+    };
+    // The first key of the upper bar lies under the Session and Edit menus.
+    QQuickItem* bar = &Item("upperKeyBar");
+    QQuickItem* key = nullptr;
+    for (QQuickItem* child : bar->childItems().front()->childItems()) {
+        if (child->property("keyText").isValid()) {
+            key = child;
+            break;
+        }
+    }
+    ASSERT_NE(key, nullptr);
+    const int traced = Session().TraceBuffer()->TotalCount();
+
+    Press(*titleOf("menuSession"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuSession"); }));
+    Press(*key);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !isOpen("menuSession"); }));
+    QTest::qWait(100);
+    EXPECT_EQ(Session().TraceBuffer()->TotalCount(), traced) << "the press closed the menu only";
+
+    Press(*titleOf("menuSession"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuSession"); }));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !isOpen("menuSession"); }));
+    Press(*titleOf("menuEdit"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuEdit"); })) << "the title's click opens its menu";
+    Press(*key);
+    QTest::qWait(100);
+    EXPECT_EQ(Session().TraceBuffer()->TotalCount(), traced) << "no key went to the host";
+    EXPECT_FALSE(isOpen("menuEdit"));
+
+    // With no menu open the key is pressed as ever.
+    Press(*key);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Session().TraceBuffer()->TotalCount() > traced; }));
 }

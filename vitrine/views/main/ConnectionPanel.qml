@@ -34,6 +34,7 @@ OverlayPanel {
 
     closable: false
     panelWidth: 800
+    focusItem: hostBox
 
     // Header: logo, the session's status, the language switch.
     RowLayout {
@@ -133,6 +134,8 @@ OverlayPanel {
             iconKey: "IconConnect"
 
             TextBox {
+                id: hostBox
+
                 objectName: "connectionHost"
                 width: parent.width
                 placeholderText: Tr.t("ConnectionHostWatermark")

@@ -16,8 +16,8 @@ OverlayPanel {
     title: confirmation ? confirmation.title : ""
     closable: false
     panelWidth: 480
-
-    onIsOpenChanged: if (isOpen) Qt.callLater(() => keep.forceActiveFocus())
+    // The way back holds the keyboard, so that Enter or a stray key never ends a session.
+    focusItem: keep
 
     Keys.onEscapePressed: card.confirmation.cancelCommand.execute()
 

@@ -26,6 +26,7 @@ OverlayPanel {
     title: Tr.t("UpdateTitle")
     closable: false
     panelWidth: 520
+    focusItem: closeButton
 
     GridLayout {
         width: parent.width
@@ -121,6 +122,8 @@ OverlayPanel {
             onClicked: card.linkRequested(card.updateCheck.getResultLink())
         }
         SubtleButton {
+            id: closeButton
+
             objectName: "updateClose"
             text: Tr.t("UpdateClose")
             onClicked: card.updateCheck.closeCommand.execute()
