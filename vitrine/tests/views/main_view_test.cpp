@@ -15,6 +15,7 @@
 #include "keel/terminal/trace_entry.h"
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "platform/folders.h"
+#include "testing/host5250/wide_screens.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/main/link_launcher.h"
 #include "vitrine/shell/main_view_model.h"
@@ -573,4 +574,58 @@ TEST_F(MainViewTest, AClickThatClosesAMenuSendsNoKey)
     // With no menu open the key is pressed as ever.
     Press(*key);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return Session().TraceBuffer()->TotalCount() > traced; }));
+}
+
+// The wide screen end to end: the terminal type chosen in the panel, a 27x132 sign-on typed
+// into the terminal, the main menu and the list of 132 columns read whole.
+TEST_F(MainViewTest, AWideTerminalSignsOnAndReadsTheListOf132Columns)
+{
+    LoopbackHost host(QStringLiteral("wide"));
+    ASSERT_NE(Open(true), nullptr);
+    m_harness.Window().resize(1340, 760);
+    m_page->setSize(QSizeF(1340, 760));
+    QQuickItem& types = Item("connectionTerminalType");
+    const int wide
+        = int(ProfileFormViewModel::TerminalTypes().indexOf(QString::fromLatin1(keel::WideTerminalTypeColor)));
+    ASSERT_GE(wide, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&types, "activated", Q_ARG(int, wide)));
+    FillForm(QStringLiteral("127.0.0.1"), QString::number(host.Options().Port()));
+    Press(Item("connectionConnect"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().IsConnected() && !Session().IsKeyboardLocked(); }))
+        << Session().Status().toStdString();
+    ASSERT_EQ(Session().Terminal()->Screen().Size(), keel::ScreenSize::Wide());
+    EXPECT_EQ(Row(1), QStringLiteral("Sign On"));
+    ASSERT_TRUE(TerminalHasFocus());
+
+    Type(QStringLiteral("testusr"));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Tab);
+    Type(QStringLiteral("testpsw"));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(1).endsWith(QStringLiteral("IBM i Main Menu")); }))
+        << Row(1).toStdString() << " / " << Row(host5250::wide::MessageRow).toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Session().IsKeyboardLocked(); }));
+
+    Type(QStringLiteral("1"));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Return);
+    const QStringList lines = host5250::wide::ListLines();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(host5250::wide::ListFirstRow) == lines[0].trimmed(); }))
+        << Row(host5250::wide::ListFirstRow).toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Session().IsKeyboardLocked(); }));
+    const keel::ScreenBuffer& screen = Session().Terminal()->Screen();
+    EXPECT_EQ(screen.RowText(host5250::wide::ListHeadingRow).trimmed(), host5250::wide::ListHeading());
+    for (int i = 0; i < host5250::wide::ListPageSize; ++i)
+        EXPECT_EQ(Row(host5250::wide::ListFirstRow + i), lines[i].trimmed()) << "line " << i;
+    const QString first = screen.RowText(host5250::wide::ListFirstRow);
+    EXPECT_EQ(first.size(), 132);
+    EXPECT_TRUE(first.endsWith(QStringLiteral("Object 01 of 40: up to col 132")))
+        << "the text past column 80 arrives, to the last column: " << first.toStdString();
+    WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/main-view-wide-list.png"));
+
+    // The next page, then back to the menu.
+    QTest::keyClick(&m_harness.Window(), Qt::Key_PageDown);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return Row(host5250::wide::ListFirstRow) == lines[host5250::wide::ListPageSize].trimmed(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Session().IsKeyboardLocked(); }));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_F3);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Row(1).endsWith(QStringLiteral("IBM i Main Menu")); }));
 }
