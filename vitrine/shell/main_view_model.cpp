@@ -44,6 +44,7 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     m_updateCheck->setParent(this);
     m_confirmation = new SessionEndConfirmation(this);
     connect(m_confirmation, &SessionEndConfirmation::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
+    m_aiSettings = new AiSettingsViewModel(nullptr, nullptr, nullptr, this);
 
     connect(m_updateCheck, &UpdateCheckViewModel::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(m_profileForm, &ProfileFormViewModel::canConnectChanged, this, &MainViewModel::canConnectChanged);

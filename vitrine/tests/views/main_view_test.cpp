@@ -293,6 +293,22 @@ TEST_F(MainViewTest, TheKeyboardGoesToTheOpenPanelElseToTheTerminal)
     EXPECT_EQ(TextOf(host), QStringLiteral("a")) << "typing goes into the panel";
 }
 
+TEST_F(MainViewTest, TheToolsMenuOpensTheAiSettingsPanelOverTheRootsForm)
+{
+    ASSERT_NE(Open(false), nullptr);
+    m_root->CloseConnectionPanelCommand()->Execute();
+    QQuickItem& panel = Item("aiSettingsPanel");
+    EXPECT_FALSE(panel.isVisible());
+    Trigger("menuAiSettings");
+    EXPECT_TRUE(m_root->IsAiSettingsOpen());
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.property("aiSettings").value<QObject*>(), m_root->AiSettings());
+    // The panel's close buttons ask; the page closes it through the root.
+    QMetaObject::invokeMethod(&panel, "closeRequested");
+    EXPECT_FALSE(m_root->IsAiSettingsOpen());
+    EXPECT_FALSE(panel.isVisible());
+}
+
 TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
 {
     keel::SettingsStore().Save(keel::AppSettings().WithProductWebAddress(QStringLiteral("https://bridge.example.org")));

@@ -33,7 +33,8 @@ Item {
     readonly property TerminalControl terminal: terminalLoader.item
 
     // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, keyBindingPanel, updateCard, connectionPanel]
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, keyBindingPanel, updateCard,
+                                     connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -247,6 +248,17 @@ Item {
                 visible: page.viewModel ? page.viewModel.isKeyBindingHelpOpen : false
                 groups: page.viewModel ? page.viewModel.keyBindingGroups : []
                 onCloseRequested: page.viewModel.closeKeyBindingHelpCommand.execute()
+            }
+            AiSettingsPanel {
+                id: aiSettingsPanel
+
+                objectName: "aiSettingsPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isAiSettingsOpen : false
+                aiSettings: page.viewModel ? page.viewModel.aiSettings : null
+                onCloseRequested: page.viewModel.closeAiSettingsCommand.execute()
+                onLinkRequested: address => page.openLink(address)
             }
             FailureCard {
                 id: failureCard
