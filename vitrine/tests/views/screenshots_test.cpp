@@ -8,7 +8,9 @@
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "testing/host5250/wide_screens.h"
 #include "vitrine/forms/profile_form_view_model.h"
+#include "vitrine/main/desktop_windows.h"
 
+#include <QPointer>
 #include <QQuickWindow>
 
 #include <functional>
@@ -40,9 +42,11 @@ void CollectClipped(QQuickItem& item, QStringList& clipped)
 
 class Pictures : public MainViewTest {
 protected:
-    // The scene in both themes and both languages: a picture of each, and no text cut short.
-    void TakeEach(const QString& scene)
+    // The scene in both themes and both languages: a picture of each (of the main window, or
+    // of the window given), and no text cut short.
+    void TakeEach(const QString& scene, QQuickWindow* shown = nullptr)
     {
+        QQuickWindow& window = shown ? *shown : m_harness.Window();
         const struct {
             qint32 theme;
             const char* themeName;
@@ -56,12 +60,12 @@ protected:
                 m_root->SelectThemeCommand()->Execute(theme);
                 m_root->SelectLanguageCommand()->Execute(language);
                 QCoreApplication::processEvents();
-                m_harness.Window().grabWindow();
-                const QString name = QStringLiteral("%1-%2-%3").arg(scene, QString::fromLatin1(themeName),
-                    QString::fromLatin1(languageName));
-                WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("screenshots/%1.png").arg(name));
+                window.grabWindow();
+                const QString name = QStringLiteral("%1-%2-%3")
+                                         .arg(scene, QString::fromLatin1(themeName), QString::fromLatin1(languageName));
+                WindowHarness::Screenshot(window, QStringLiteral("screenshots/%1.png").arg(name));
                 QStringList clipped;
-                CollectClipped(*m_harness.Window().contentItem(), clipped);
+                CollectClipped(*window.contentItem(), clipped);
                 EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << ": " << clipped.join(u'\n').toStdString();
             }
         }
@@ -174,4 +178,23 @@ TEST_F(Pictures, TheUpdateCardWithoutASource)
     EXPECT_FALSE(Item("updateCheckAtStartup").isEnabled());
     EXPECT_EQ(TextOf(Item("updateStatus")), Text("UpdateNotConfigured"));
     TakeEach(QStringLiteral("update-card"));
+}
+
+TEST_F(Pictures, TheAiSettingsPanelAndWindow)
+{
+    ASSERT_NE(Open(true), nullptr);
+    Resize(900, 640);
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenAiSettingsCommand()->Execute();
+    ASSERT_TRUE(m_root->IsAiSettingsOpen());
+    TakeEach(QStringLiteral("ai-settings-panel"));
+    m_root->CloseAiSettingsCommand()->Execute();
+
+    QPointer<QQuickWindow> window = vitrine::DesktopWindows::OpenAiSettingsWindow(
+        m_harness.Engine(), &m_harness.Window(), m_root->AiSettings(), {});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WindowHarness::Exposed(*window));
+    TakeEach(QStringLiteral("ai-settings-window"), window);
+    window->close();
+    WindowHarness::RunDeferredDeletes();
 }
