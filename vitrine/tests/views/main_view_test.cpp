@@ -223,6 +223,12 @@ TEST_F(MainViewTest, AnInvalidFormCannotConnectAndARefusedOneShowsTheFailureCard
     EXPECT_TRUE(TextOf(Item("failureDetail")).contains(QString::number(closed)));
     EXPECT_EQ(TextOf(Item("failureHint")), Text("ConnectionRefusedHint"));
     EXPECT_TRUE(Item("connectionPanel").isVisible()) << "the form stays for another try";
+    // The status bar's line is the interface's sentence; the transport's text is in its tool tip.
+    QObject* statusTip = m_page->findChild<QObject*>(QStringLiteral("statusToolTip"));
+    ASSERT_NE(statusTip, nullptr);
+    EXPECT_FALSE(Session().StatusDetail().isEmpty());
+    EXPECT_TRUE(statusTip->property("text").toString().contains(Session().StatusDetail()));
+    EXPECT_FALSE(TextOf(Item("statusText")).contains(Session().StatusDetail()));
     WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/main-view-failure.png"));
 
     Press(Item("failureDismiss"));
