@@ -16,6 +16,7 @@
 
 #include <testsupport/tasks.h>
 
+#include <functional>
 #include <memory>
 
 namespace mainviewtest {
@@ -77,6 +78,27 @@ protected:
         ASSERT_NE(found, nullptr) << action;
         ASSERT_TRUE(QMetaObject::invokeMethod(found, "trigger"));
         QCoreApplication::processEvents();
+    }
+
+    // The first visible item (depth first) whose property `name` holds `value`, or null.
+    QQuickItem* VisibleItemWith(const char* name, QObject* value)
+    {
+        std::function<QQuickItem*(QQuickItem*)> below = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->isVisible() && item->property(name).value<QObject*>() == value)
+                return item;
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = below(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return value ? below(m_harness.Window().contentItem()) : nullptr;
+    }
+
+    // The menu bar's title item that opens the menu of this object name, or null.
+    QQuickItem* MenuTitle(const char* menu)
+    {
+        return VisibleItemWith("menu", m_page->findChild<QObject*>(QString::fromLatin1(menu)));
     }
 
     bool TerminalHasFocus()

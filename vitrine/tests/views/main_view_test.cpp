@@ -394,23 +394,11 @@ TEST_F(MainViewTest, OnTheDesktopAboutOpensModalFromTheHelpMenu)
     QObject* help = m_page->findChild<QObject*>(QStringLiteral("menuHelp"));
     QObject* about = m_page->findChild<QObject*>(QStringLiteral("menuAbout"));
     ASSERT_TRUE(help && about);
-    const auto findByProperty = [&](const char* name, QObject* value) -> QQuickItem* {
-        std::function<QQuickItem*(QQuickItem*)> below = [&](QQuickItem* item) -> QQuickItem* {
-            if (item->isVisible() && item->property(name).value<QObject*>() == value)
-                return item;
-            for (QQuickItem* child : item->childItems()) {
-                if (QQuickItem* found = below(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return below(m_harness.Window().contentItem());
-    };
-    QQuickItem* title = findByProperty("menu", help);
+    QQuickItem* title = MenuTitle("menuHelp");
     ASSERT_NE(title, nullptr);
     Press(*title);
     QQuickItem* item = nullptr;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return (item = findByProperty("action", about)) != nullptr; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (item = VisibleItemWith("action", about)) != nullptr; }));
     WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/main-view-help-menu.png"));
     Press(*item);
 
@@ -465,19 +453,6 @@ TEST_F(MainViewTest, AClickThatClosesAMenuSendsNoKey)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().IsConnected() && !Session().IsKeyboardLocked(); }));
     ASSERT_TRUE(Item("upperKeyBar").isEnabled());
 
-    const auto titleOf = [&](const char* menu) -> QQuickItem* {
-        QObject* popup = m_page->findChild<QObject*>(QString::fromLatin1(menu));
-        std::function<QQuickItem*(QQuickItem*)> below = [&](QQuickItem* item) -> QQuickItem* {
-            if (item->property("menu").value<QObject*>() == popup)
-                return item;
-            for (QQuickItem* child : item->childItems()) {
-                if (QQuickItem* found = below(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return below(m_harness.Window().contentItem());
-    };
     const auto isOpen = [&](const char* menu) {
         return m_page->findChild<QObject*>(QString::fromLatin1(menu))->property("visible").toBool();
     };
@@ -493,18 +468,18 @@ TEST_F(MainViewTest, AClickThatClosesAMenuSendsNoKey)
     ASSERT_NE(key, nullptr);
     const int traced = Session().TraceBuffer()->TotalCount();
 
-    Press(*titleOf("menuSession"));
+    Press(*MenuTitle("menuSession"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuSession"); }));
     Press(*key);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !isOpen("menuSession"); }));
     QTest::qWait(100);
     EXPECT_EQ(Session().TraceBuffer()->TotalCount(), traced) << "the press closed the menu only";
 
-    Press(*titleOf("menuSession"));
+    Press(*MenuTitle("menuSession"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuSession"); }));
     QTest::keyClick(&m_harness.Window(), Qt::Key_Escape);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !isOpen("menuSession"); }));
-    Press(*titleOf("menuEdit"));
+    Press(*MenuTitle("menuEdit"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuEdit"); })) << "the title's click opens its menu";
     Press(*key);
