@@ -490,6 +490,20 @@ TEST_F(MainViewTest, AClickThatClosesAMenuSendsNoKey)
     // With no menu open the key is pressed as ever.
     Press(*key);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return Session().TraceBuffer()->TotalCount() > traced; }));
+
+    // A submenu of a menu still takes its clicks.
+    Press(*MenuTitle("menuView"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuView"); }));
+    QQuickItem* themes = VisibleItemWith("subMenu", m_page->findChild<QObject*>(QStringLiteral("menuTheme")));
+    ASSERT_NE(themes, nullptr);
+    Press(*themes);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuTheme"); }));
+    QQuickItem* lightTheme = VisibleItemWith("action", m_page->findChild<QObject*>(QStringLiteral("menuTheme2")));
+    ASSERT_NE(lightTheme, nullptr);
+    Press(*lightTheme);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_root->Theme() == 2; }));
+    EXPECT_FALSE(isOpen("menuView"));
+    m_root->SelectThemeCommand()->Execute(0);
 }
 
 // The wide screen end to end: the terminal type chosen in the panel, a 27x132 sign-on typed
