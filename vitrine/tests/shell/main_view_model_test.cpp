@@ -527,8 +527,7 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
     EXPECT_FALSE(root.IsAnyPanelOpen());
     QSignalSpy anyPanel(&root, &MainViewModel::isAnyPanelOpenChanged);
 
-    ASSERT_FALSE(ledger::DataFeatureSwitches::Current().DataAccess()) << "this build has no SQL data access";
-    EXPECT_FALSE(root.IsDataAccessAvailable());
+    EXPECT_EQ(root.IsDataAccessAvailable(), ledger::DataFeatureSwitches::Current().DataAccess());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
     for (vitrine::Command* open :
         {root.OpenDataAccessCommand(), root.OpenAiSettingsCommand(), root.OpenMemberAnalysisCommand(),
