@@ -14,7 +14,8 @@ namespace {
 
 // The words that make a statement change something. Every statement that could start with
 // one is refused by the first-word test already; inside a query they still mark a data-change
-// table reference (INSERT ...), a procedure call or a command runner.
+// table reference (INSERT ...), a procedure call or a command runner. Words that are common
+// column names (LABEL, COMMENT) are left out: a query names them all the time.
 const QStringList& ForbiddenWordList()
 {
     static const QStringList words{
@@ -28,8 +29,8 @@ const QStringList& ForbiddenWordList()
         QStringLiteral("DROP"),
         QStringLiteral("RENAME"),
         QStringLiteral("GRANT"),
-        QStringLiteral("COMMENT"),
-        QStringLiteral("LABEL"),
+        QStringLiteral("DECLARE"),
+        QStringLiteral("BEGIN"),
         QStringLiteral("REVOKE"),
         QStringLiteral("CALL"),
         QStringLiteral("EXECUTE"),

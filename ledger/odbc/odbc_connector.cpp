@@ -8,6 +8,7 @@
 #include "platform/text.h"
 
 #include <QCoroFuture>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -16,9 +17,13 @@ namespace {
 
 using Property = std::pair<QString, QString>;
 
-// A value in braces, so that a semicolon, an equals sign or a brace in it stays in the value.
+// A value that holds a semicolon, an equals sign, a brace or outer blanks goes in braces, so
+// that all of it stays the value and none of it can start a key of its own.
 QString Braced(const QString& value)
 {
+    static const QRegularExpression special(QStringLiteral("[;{}=]|^\\s|\\s$"));
+    if (!special.match(value).hasMatch())
+        return value;
     QString escaped = value;
     escaped.replace(u'}', QStringLiteral("}}"));
     return u'{' + escaped + u'}';
@@ -122,14 +127,21 @@ QString HostConnectionString(const DataAccessRequest& request)
 
 QString DataSourceConnectionString(const DataAccessRequest& request)
 {
-    const QString named = request.ExtraProperties().trimmed();
-    QList<Property> properties
-        = named.contains(u'=') ? ParseProperties(named) : QList<Property>{{QStringLiteral("DSN"), named}};
-    if (!HasKey(properties, "UID") && !request.User().trimmed().isEmpty())
-        properties.append({QStringLiteral("UID"), request.User().trimmed()});
-    if (!HasKey(properties, "PWD") && !request.Password().isEmpty())
-        properties.append({QStringLiteral("PWD"), request.Password()});
-    return Join(properties);
+    // A whole connection string goes to the driver as written; a bare name is a DSN.
+    QString named = request.ExtraProperties().trimmed();
+    while (named.endsWith(u';'))
+        named.chop(1);
+    const QList<Property> given = named.contains(u'=') ? ParseProperties(named) : QList<Property>();
+    QList<Property> added;
+    if (given.isEmpty())
+        added.append({QStringLiteral("DSN"), named});
+    if (!HasKey(given, "UID") && !request.User().trimmed().isEmpty())
+        added.append({QStringLiteral("UID"), request.User().trimmed()});
+    if (!HasKey(given, "PWD") && !request.Password().isEmpty())
+        added.append({QStringLiteral("PWD"), request.Password()});
+    if (given.isEmpty())
+        return Join(added);
+    return added.isEmpty() ? named : named + u';' + Join(added);
 }
 
 QCoro::Task<std::shared_ptr<IDataSource>> Connect(
@@ -138,10 +150,12 @@ QCoro::Task<std::shared_ptr<IDataSource>> Connect(
     token.ThrowIfCancellationRequested();
     auto session = std::make_shared<odbc::Session>();
     odbc::Session* raw = session.get();
-    co_await session->Run<bool>([raw, connectionString, readOnly] {
+    // A named future: g++ 12 destroys the temporaries of a co_await expression twice.
+    QFuture<bool> connected = session->Run<bool>([raw, connectionString, readOnly] {
         raw->Connect(connectionString, readOnly, OdbcConnector::LoginTimeoutSeconds);
         return true;
     });
+    co_await std::move(connected);
     // A connect cannot be interrupted; a cancel that came meanwhile drops the new connection.
     token.ThrowIfCancellationRequested();
     co_return std::make_shared<odbc::OdbcDataSource>(std::move(session), readOnly);

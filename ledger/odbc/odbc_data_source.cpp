@@ -43,17 +43,25 @@ OdbcDataSource::OdbcDataSource(std::shared_ptr<Session> session, bool isReadOnly
 
 OdbcDataSource::~OdbcDataSource() = default;
 
+// Built outside the co_await expression: g++ 12 destroys temporaries of such an expression
+// twice, and a lambda that holds a text is one.
+static QFuture<bool> FreeStatement(Session& session, SQLHSTMT handle)
+{
+    return session.Run<bool>([handle] { return SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, handle)); });
+}
+
 // Each statement gets its handle in one call of the worker and runs in the next, so that a
 // cancellation in between already has the handle to cancel.
 static QCoro::Task<SQLHSTMT> AllocateStatement(Session& session)
 {
     const SQLHDBC dbc = session.Connection();
-    co_return co_await session.Run<SQLHSTMT>([dbc] {
+    QFuture<SQLHSTMT> allocated = session.Run<SQLHSTMT>([dbc] {
         SQLHSTMT handle = SQL_NULL_HSTMT;
         Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle), SQL_HANDLE_DBC, dbc,
             QStringLiteral("Preparing a statement"));
         return handle;
     });
+    co_return co_await std::move(allocated);
 }
 
 QCoro::Task<std::shared_ptr<IQueryResult>> OdbcDataSource::QueryAsync(
@@ -68,18 +76,19 @@ QCoro::Task<std::shared_ptr<IQueryResult>> OdbcDataSource::QueryAsync(
     std::exception_ptr failure;
     try {
         const platform::CancellationRegistration cancel = CancelOnToken(token, handle);
-        columns = co_await AwaitWork(session->Run<QList<ColumnDescription>>([handle, statement] {
+        QFuture<QList<ColumnDescription>> executed = session->Run<QList<ColumnDescription>>([handle, statement] {
             const SQLRETURN code = SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS);
             if (code != SQL_NO_DATA)
                 Check(code, SQL_HANDLE_STMT, handle, QStringLiteral("Running the statement"));
             return DescribeColumns(handle);
-        }),
-            token);
+        });
+        columns = co_await AwaitWork(std::move(executed), token);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        co_await session->Run<bool>([handle] { return SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, handle)); });
+        QFuture<bool> freed = FreeStatement(*session, handle);
+        co_await std::move(freed);
         std::rethrow_exception(failure);
     }
     co_return std::make_shared<OdbcQueryResult>(session, handle, columns, maxRows);
@@ -96,7 +105,7 @@ QCoro::Task<qint32> OdbcDataSource::ExecuteAsync(QString statement, platform::Ca
     std::exception_ptr failure;
     try {
         const platform::CancellationRegistration cancel = CancelOnToken(token, handle);
-        count = co_await AwaitWork(session->Run<qint32>([handle, statement] {
+        QFuture<qint32> executed = session->Run<qint32>([handle, statement] {
             const SQLRETURN code = SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS);
             if (code == SQL_NO_DATA)
                 return qint32(0);
@@ -105,12 +114,13 @@ QCoro::Task<qint32> OdbcDataSource::ExecuteAsync(QString statement, platform::Ca
             if (!SQL_SUCCEEDED(SQLRowCount(handle, &rows)))
                 rows = -1;
             return rows > std::numeric_limits<qint32>::max() ? std::numeric_limits<qint32>::max() : qint32(rows);
-        }),
-            token);
+        });
+        count = co_await AwaitWork(std::move(executed), token);
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await session->Run<bool>([handle] { return SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, handle)); });
+    QFuture<bool> freed = FreeStatement(*session, handle);
+    co_await std::move(freed);
     if (failure)
         std::rethrow_exception(failure);
     co_return count;
@@ -204,8 +214,8 @@ QCoro::Task<QList<DataRow>> OdbcQueryResult::ReadPageAsync(qint32 maxRows, platf
         co_return QList<DataRow>();
     std::shared_ptr<Cursor> cursor = m_cursor;
     const platform::CancellationRegistration cancel = CancelOnToken(token, cursor->statement);
-    const Page page
-        = co_await AwaitWork(m_session->Run<Page>([cursor, maxRows] { return Fetch(*cursor, maxRows); }), token);
+    QFuture<Page> fetched = m_session->Run<Page>([cursor, maxRows] { return Fetch(*cursor, maxRows); });
+    const Page page = co_await AwaitWork(std::move(fetched), token);
     m_complete = page.complete;
     co_return page.rows;
 }
@@ -217,10 +227,11 @@ QCoro::Task<void> OdbcQueryResult::DisposeAsync()
     m_disposed = true;
     m_complete = true;
     std::shared_ptr<Cursor> cursor = m_cursor;
-    co_await m_session->Run<bool>([cursor] {
+    QFuture<bool> freed = m_session->Run<bool>([cursor] {
         Free(*cursor);
         return true;
     });
+    co_await std::move(freed);
 }
 
 } // namespace ledger::odbc

@@ -17,13 +17,14 @@
 // preferences), main_view_model_panels.cpp (the panel flags and their opening rules, the key
 // bar), main_view_model_commands.cpp (the command objects).
 //
-// The panels of later versions (AI settings, data access, file analysis and every per-tab
-// panel but the terminal) have no view model yet: their properties are null and their open
-// commands leave their flags alone.
+// The panels of later versions (AI settings, file analysis and every per-tab panel but the
+// terminal) have no view model yet: their properties are null and their open commands leave
+// their flags alone.
 
 #include "keel/settings/app_settings.h"
 #include "keel/settings/profile_store.h"
 #include "platform/cancellation.h"
+#include "vitrine/forms/data_access_view_model.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/forms/update_check_view_model.h"
 #include "vitrine/mvvm/command.h"
@@ -67,7 +68,7 @@ class MainViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::ProfileFormViewModel* profileForm READ ProfileForm CONSTANT)
     Q_PROPERTY(vitrine::UpdateCheckViewModel* updateCheck READ UpdateCheck CONSTANT)
     Q_PROPERTY(QObject* aiSettings READ AiSettings CONSTANT)
-    Q_PROPERTY(QObject* dataAccess READ DataAccess CONSTANT)
+    Q_PROPERTY(vitrine::DataAccessViewModel* dataAccess READ DataAccess CONSTANT)
     Q_PROPERTY(QObject* fileAnalysis READ FileAnalysis CONSTANT)
 
     // Parts of the selected tab.
@@ -236,7 +237,7 @@ public:
     ProfileFormViewModel* ProfileForm() const { return m_profileForm; }
     UpdateCheckViewModel* UpdateCheck() const { return m_updateCheck; }
     QObject* AiSettings() const { return nullptr; }
-    QObject* DataAccess() const { return nullptr; }
+    DataAccessViewModel* DataAccess() const { return m_dataAccess; }
     QObject* FileAnalysis() const { return nullptr; }
 
     TerminalSessionViewModel* CurrentTerminal() const;
@@ -457,6 +458,7 @@ private:
     SessionTab* m_selectedSession = nullptr;
     ProfileFormViewModel* m_profileForm = nullptr;
     UpdateCheckViewModel* m_updateCheck = nullptr;
+    DataAccessViewModel* m_dataAccess = nullptr;
     keel::LocalizedMessage m_settingsNotice;
     keel::LocalizedMessage m_profilesNotice;
     bool m_shownCanCloseSession = false;

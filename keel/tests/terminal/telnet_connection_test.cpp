@@ -175,14 +175,16 @@ TEST(TelnetConnection, DisposeEndsAPendingReadAndIsIdempotent)
     auto connection = testsupport::Run(TelnetConnector::OpenTransportAsync(host.Options()));
     bool ended = false;
     std::exception_ptr failure;
-    auto reader = [&]() -> QCoro::Task<void> {
+    // A named closure: the coroutine reads its captures after the call's full expression.
+    const auto read = [&]() -> QCoro::Task<void> {
         try {
             co_await connection->ReadRecordAsync();
         } catch (...) {
             failure = std::current_exception();
         }
         ended = true;
-    }();
+    };
+    auto reader = read();
     testsupport::Run(platform::Delay(20ms, platform::CancellationToken()));
     EXPECT_FALSE(ended);
     Dispose(*connection);
