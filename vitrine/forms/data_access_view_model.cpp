@@ -3,10 +3,12 @@
 #include "ledger/data_feature_switches.h"
 #include "ledger/data_provider_kind.h"
 #include "ledger/read_only_sql_check.h"
+#include "loupe/ai/protected_secret_store.h"
 #include "platform/async.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "vitrine/forms/memory_secret_store.h"
 #include "vitrine/forms/profile_form_view_model.h"
 
 #include <QDateTime>
@@ -31,6 +33,16 @@ bool IsNumericColumn(const ledger::DataColumn& column)
     return numericTypes.contains(first);
 }
 
+std::shared_ptr<loupe::ISecretStore> DefaultSecretStore()
+{
+    try {
+        return std::make_shared<loupe::ProtectedSecretStore>();
+    } catch (const platform::IoError&) {
+        // The file is there but cannot be read: remember for this run only, write nothing.
+        return std::make_shared<MemorySecretStore>();
+    }
+}
+
 } // namespace
 
 // The picker's export, started without waiting; the view model may go meanwhile.
@@ -42,10 +54,10 @@ QCoro::Task<void> DataAccessViewModel::ExportLater(
 }
 
 DataAccessViewModel::DataAccessViewModel(std::shared_ptr<keel::ProfileStore> profiles,
-    std::shared_ptr<ISecretStore> secrets, std::shared_ptr<ledger::DataAccessGuard> guard, QObject* parent)
+    std::shared_ptr<loupe::ISecretStore> secrets, std::shared_ptr<ledger::DataAccessGuard> guard, QObject* parent)
     : ViewModelBase(parent)
     , m_store(profiles ? std::move(profiles) : std::make_shared<keel::ProfileStore>())
-    , m_secrets(secrets ? std::move(secrets) : std::make_shared<MemorySecretStore>())
+    , m_secrets(secrets ? std::move(secrets) : DefaultSecretStore())
     , m_guard(guard ? std::move(guard) : std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::None()))
     , m_profiles(new ProfileListModel(this))
     , m_result(new QueryResultTableModel(this))
@@ -115,7 +127,7 @@ void DataAccessViewModel::OnSelectedProfileChanged()
 
 QString DataAccessViewModel::SecretKeyFor(const keel::ConnectionProfile& profile)
 {
-    return QString::fromLatin1(SecretPrefix) + profile.Name();
+    return QString::fromLatin1(loupe::SecretNames::DatabasePasswordPrefix) + profile.Name();
 }
 
 qint32 DataAccessViewModel::NormalizeDataPort(qint32 port)
@@ -480,8 +492,13 @@ QCoro::Task<void> DataAccessViewModel::ConnectAsync()
         SetIsConnected(true);
         SetIsReadOnlySource(m_dataSource->IsReadOnly());
         SetSuggestedOptions(QStringLiteral(""));
-        // A remembered password is stored, a forgotten one removed.
-        m_secrets->Set(SecretKeyFor(profile), m_rememberPassword ? std::optional(m_password) : std::nullopt);
+        // A remembered password is stored, a forgotten one removed. A store that cannot seal
+        // leaves the connection as it is and says why.
+        try {
+            m_secrets->Set(SecretKeyFor(profile), m_rememberPassword ? std::optional(m_password) : std::nullopt);
+        } catch (const platform::Error& e) {
+            SetErrorMessage(DescribeResult(e));
+        }
         SetStatus(FormatText(
             QString::fromLatin1(m_isReadOnlySource ? ConnectedReadOnlyKey : ConnectedWritableKey), profile.Host()));
         ValidateSql();

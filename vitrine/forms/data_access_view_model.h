@@ -10,7 +10,8 @@
 //   co_await vm.ExportResultAsync(&file, ledger::ExportFormat::Workbook);
 //
 // A password never reaches a status, the history or a log; the remembered one lives in the
-// secret store under SecretKeyFor(profile), and connecting with remember off removes it.
+// secret store under SecretKeyFor(profile) (the database-password prefix and the profile's
+// name), and connecting with remember off removes it.
 
 #include "keel/settings/connection_profile.h"
 #include "keel/settings/profile_store.h"
@@ -18,10 +19,10 @@
 #include "ledger/data_access_guard.h"
 #include "ledger/data_source.h"
 #include "ledger/read_only_data_source.h"
+#include "loupe/ai/secret_store.h"
 #include "platform/cancellation.h"
 #include "vitrine/forms/profile_list_model.h"
 #include "vitrine/forms/query_result_table.h"
-#include "vitrine/forms/secret_store.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/elapsed_time_ticker.h"
 #include "vitrine/mvvm/view_model_base.h"
@@ -98,7 +99,6 @@ public:
     static constexpr qint32 DefaultPort = 8471;
     // A stored port that an older form wrote for the host's SQL service; read as the default.
     static constexpr qint32 OldDefaultPort = 8076;
-    static constexpr const char* SecretPrefix = "sql:";
     static constexpr const char* RunningText = "Running SQL";
     static constexpr const char* DisconnectedText = "Disconnected.";
     static constexpr const char* DateTimePattern = "yyyy-MM-dd HH:mm:ss";
@@ -126,11 +126,12 @@ public:
     static constexpr const char* DefaultLibraryKey = "DataAccessDefaultLibrary";
     static constexpr const char* ProfileSaveFailedKey = "DataAccessProfileSaveFailed";
 
-    // Absent arguments: a profile store on the default file, a store that keeps secrets for
-    // this run only, a guard with every switch off. Loads the profiles.
+    // Absent arguments: a profile store on the default file, the protected secret store on its
+    // default file (secrets kept for this run only when that cannot be read), a guard with
+    // every switch off. Loads the profiles.
     explicit DataAccessViewModel(std::shared_ptr<keel::ProfileStore> profiles = nullptr,
-        std::shared_ptr<ISecretStore> secrets = nullptr, std::shared_ptr<ledger::DataAccessGuard> guard = nullptr,
-        QObject* parent = nullptr);
+        std::shared_ptr<loupe::ISecretStore> secrets = nullptr,
+        std::shared_ptr<ledger::DataAccessGuard> guard = nullptr, QObject* parent = nullptr);
     ~DataAccessViewModel() override;
 
     ProfileListModel* Profiles() const { return m_profiles; }
@@ -278,7 +279,7 @@ private:
     void NotifyState();
 
     std::shared_ptr<keel::ProfileStore> m_store;
-    std::shared_ptr<ISecretStore> m_secrets;
+    std::shared_ptr<loupe::ISecretStore> m_secrets;
     std::shared_ptr<ledger::DataAccessGuard> m_guard;
     ProfileListModel* m_profiles;
     QueryResultTableModel* m_result;

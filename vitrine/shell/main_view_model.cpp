@@ -35,6 +35,7 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     m_profilesNotice = m_profiles->LoadNotice();
     m_updateCheck = updateCheck ? updateCheck : new UpdateCheckViewModel(m_settings, nullptr, std::nullopt, this);
     m_updateCheck->setParent(this);
+    m_aiSettings = new AiSettingsViewModel(nullptr, nullptr, nullptr, this);
     // One database panel for every tab, signing in through the guard start-up provided.
     m_dataAccess = new DataAccessViewModel(m_profiles, nullptr, AppServices::DataAccessGuard(), this);
 

@@ -10,6 +10,7 @@
 #include "ledger/data_feature_switches.h"
 #include "ledger/odbc/odbc_connector.h"
 #include "vitrine/forms/data_access_view_model.h"
+#include "vitrine/forms/memory_secret_store.h"
 
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>

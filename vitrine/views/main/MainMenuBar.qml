@@ -12,8 +12,8 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (file transfer, host export, member and file
-// analysis, source generator, library backup, AI, workspace, agents, voice) have no items
+// Tools of later versions (file transfer, host export, member and file analysis, source
+// generator, library backup, workspace, agents, voice) have no items
 // until they have a panel behind them.
 T.MenuBar {
     id: bar
@@ -341,6 +341,13 @@ T.MenuBar {
         objectName: "menuTools"
         title: Tr.t("MenuTools")
 
+        T.Action {
+            objectName: "menuAiSettings"
+            text: Tr.t("MenuAiSettings")
+            icon.name: "IconAiSettings"
+            onTriggered: bar.run(bar.viewModel.openAiSettingsCommand)
+        }
+        MenuLine {}
         T.Action {
             objectName: "menuKeyBindings"
             text: Tr.t("MenuKeyBindings")

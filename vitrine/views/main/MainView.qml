@@ -221,6 +221,14 @@ Item {
                 dataAccess: page.viewModel ? page.viewModel.dataAccess : null
                 onCloseRequested: page.viewModel.closeDataAccessCommand.execute()
             }
+            AiSettingsPanel {
+                objectName: "aiSettingsPanel"
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isAiSettingsOpen : false
+                aiSettings: page.viewModel ? page.viewModel.aiSettings : null
+                onCloseRequested: page.viewModel.closeAiSettingsCommand.execute()
+                onLinkRequested: address => page.openLink(address)
+            }
             FailureCard {
                 objectName: "failureCard"
                 anchors.fill: parent

@@ -1,4 +1,6 @@
-#include "vitrine/forms/secret_store.h"
+#include "vitrine/forms/memory_secret_store.h"
+
+#include "platform/errors.h"
 
 namespace vitrine {
 
@@ -12,6 +14,8 @@ std::optional<QString> MemorySecretStore::Get(const QString& name) const
 
 void MemorySecretStore::Set(const QString& name, const std::optional<QString>& value)
 {
+    if (name.isEmpty())
+        throw platform::ArgumentError(QStringLiteral("A secret needs a name."));
     if (!value || value->isEmpty())
         m_secrets.remove(name);
     else
