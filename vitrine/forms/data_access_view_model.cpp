@@ -177,18 +177,12 @@ ledger::DataAccessRequest DataAccessViewModel::BuildRequest(const keel::Connecti
 
 void DataAccessViewModel::SetUser(const QString& value)
 {
-    if (SetField(m_user, value)) {
-        Q_EMIT userChanged();
-        NotifyState();
-    }
+    Update(m_user, value, &DataAccessViewModel::userChanged);
 }
 
 void DataAccessViewModel::SetPassword(const QString& value)
 {
-    if (SetField(m_password, value)) {
-        Q_EMIT passwordChanged();
-        NotifyState();
-    }
+    Update(m_password, value, &DataAccessViewModel::passwordChanged);
 }
 
 void DataAccessViewModel::SetRememberPassword(bool value)
@@ -199,10 +193,7 @@ void DataAccessViewModel::SetRememberPassword(bool value)
 
 void DataAccessViewModel::SetPortText(const QString& value)
 {
-    if (SetField(m_portText, value)) {
-        Q_EMIT portTextChanged();
-        NotifyState();
-    }
+    Update(m_portText, value, &DataAccessViewModel::portTextChanged);
 }
 
 void DataAccessViewModel::SetLibrary(const QString& value)
@@ -249,34 +240,22 @@ void DataAccessViewModel::SetStatus(const QString& value)
 
 void DataAccessViewModel::SetErrorMessage(const QString& value)
 {
-    if (SetField(m_errorMessage, value)) {
-        Q_EMIT errorMessageChanged();
-        NotifyState();
-    }
+    Update(m_errorMessage, value, &DataAccessViewModel::errorMessageChanged);
 }
 
 void DataAccessViewModel::SetSuggestedOptions(const QString& value)
 {
-    if (SetField(m_suggestedOptions, value)) {
-        Q_EMIT suggestedOptionsChanged();
-        NotifyState();
-    }
+    Update(m_suggestedOptions, value, &DataAccessViewModel::suggestedOptionsChanged);
 }
 
 void DataAccessViewModel::SetSqlMessage(const QString& value)
 {
-    if (SetField(m_sqlMessage, value)) {
-        Q_EMIT sqlMessageChanged();
-        NotifyState();
-    }
+    Update(m_sqlMessage, value, &DataAccessViewModel::sqlMessageChanged);
 }
 
 void DataAccessViewModel::SetIsReadOnlyStatement(bool value)
 {
-    if (SetField(m_isReadOnlyStatement, value)) {
-        Q_EMIT isReadOnlyStatementChanged();
-        NotifyState();
-    }
+    Update(m_isReadOnlyStatement, value, &DataAccessViewModel::isReadOnlyStatementChanged);
 }
 
 void DataAccessViewModel::SetIsReadOnlySource(bool value)
@@ -290,26 +269,17 @@ void DataAccessViewModel::SetIsReadOnlySource(bool value)
 
 void DataAccessViewModel::SetIsConnected(bool value)
 {
-    if (SetField(m_isConnected, value)) {
-        Q_EMIT isConnectedChanged();
-        NotifyState();
-    }
+    Update(m_isConnected, value, &DataAccessViewModel::isConnectedChanged);
 }
 
 void DataAccessViewModel::SetIsBusy(bool value)
 {
-    if (SetField(m_isBusy, value)) {
-        Q_EMIT isBusyChanged();
-        NotifyState();
-    }
+    Update(m_isBusy, value, &DataAccessViewModel::isBusyChanged);
 }
 
 void DataAccessViewModel::SetHasMoreRows(bool value)
 {
-    if (SetField(m_hasMoreRows, value)) {
-        Q_EMIT hasMoreRowsChanged();
-        NotifyState();
-    }
+    Update(m_hasMoreRows, value, &DataAccessViewModel::hasMoreRowsChanged);
 }
 
 void DataAccessViewModel::SetElapsedText(const QString& value)

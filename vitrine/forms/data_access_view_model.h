@@ -277,6 +277,15 @@ private:
     void SetElapsedText(const QString& value);
     void SetLastDuration(const QString& value);
     void NotifyState();
+    // Stores a changed value, tells its own signal, then the computed state.
+    template <typename T>
+    void Update(T& field, const T& value, void (DataAccessViewModel::*signal)())
+    {
+        if (!SetField(field, value))
+            return;
+        Q_EMIT(this->*signal)();
+        NotifyState();
+    }
 
     std::shared_ptr<keel::ProfileStore> m_store;
     std::shared_ptr<loupe::ISecretStore> m_secrets;
