@@ -249,6 +249,13 @@ Item {
                 groups: page.viewModel ? page.viewModel.keyBindingGroups : []
                 onCloseRequested: page.viewModel.closeKeyBindingHelpCommand.execute()
             }
+            DataAccessPanel {
+                objectName: "dataAccessPanel"
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isDataAccessOpen : false
+                dataAccess: page.viewModel ? page.viewModel.dataAccess : null
+                onCloseRequested: page.viewModel.closeDataAccessCommand.execute()
+            }
             AiSettingsPanel {
                 id: aiSettingsPanel
 
