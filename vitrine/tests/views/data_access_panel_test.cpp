@@ -132,6 +132,11 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
     // Closed only now, so some panel stays open all along and the keyboard is not sent back
     // to the terminal meanwhile.
     m_root->CloseConnectionPanelCommand()->Execute();
+    // The keyboard goes to the panel the user sees.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        QQuickItem* focused = m_harness.Window().activeFocusItem();
+        return focused && focused->objectName() == QStringLiteral("dataAccessProfile");
+    }));
     EXPECT_TRUE(Item("dataAccessBadge").isVisible()) << "a read-only build";
     EXPECT_EQ(TextOf(Item("dataAccessStatus")), Text(DataAccessViewModel::ReadyKey));
     EXPECT_FALSE(Item("dataAccessExportWorkbook").isEnabled()) << "no result yet";

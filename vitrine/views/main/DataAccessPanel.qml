@@ -33,6 +33,7 @@ OverlayPanel {
     closeToolTip: Tr.t("DataAccessClose")
     panelWidth: 960
     closable: !panel.busy
+    focusItem: profile
 
     FileDialog {
         id: exportPicker
@@ -135,6 +136,8 @@ OverlayPanel {
             spacing: 8
 
             DropDown {
+                id: profile
+
                 objectName: "dataAccessProfile"
                 Layout.fillWidth: true
                 model: panel.dataAccess ? panel.dataAccess.profiles : null
