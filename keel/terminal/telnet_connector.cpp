@@ -2,6 +2,7 @@
 
 #include "keel/terminal/socket_error_codes.h"
 #include "keel/terminal/socket_keep_alive.h"
+#include "keel/terminal/telnet_errors.h"
 #include "keel/terminal/telnet_log.h"
 #include "platform/async.h"
 
@@ -226,7 +227,7 @@ QCoro::Task<void> TelnetConnector::StartTlsAsync(
             options.CaCertificatesFile(), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
         if (authorities.isEmpty()) {
             socket.abort();
-            throw platform::TlsAuthenticationError(
+            throw CertificateFileError(
                 QStringLiteral("No certificate could be read from %1.").arg(options.CaCertificatesFile()));
         }
         configuration.addCaCertificates(authorities);
