@@ -19,7 +19,8 @@
 #endif
 #endif
 #ifdef TESTSUPPORT_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes its allocator hands out and has not had back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace testsupport {
