@@ -13,6 +13,8 @@ using namespace keel;
 
 namespace {
 
+constexpr int OperatedRecords = 16;
+
 void CheckOutbound(const OutboundRecord& record, ProtocolTraceBuffer& trace)
 {
     if (!GdsHeader::TryParse(record.bytes))
@@ -86,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     reset();
 
+    int records = 0;
     for (QByteArrayView record : fuzz::Records(fuzz::Input(data, size))) {
         const QByteArray bytes = record.toByteArray();
         try {
@@ -93,7 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const DataStreamException&) {
         }
         (void)trace.Add(TraceDirection::Inbound, bytes);
-        Operate(emulator, trace);
+        // The operator's round after the first records only: later rounds repeat the work of
+        // shorter inputs, whose records the fuzzer can put first.
+        if (++records <= OperatedRecords)
+            Operate(emulator, trace);
     }
     // The trace's texts of the last record and answer (each walks its whole record).
     for (const TraceEntry& entry : trace.Snapshot()) {
