@@ -1,6 +1,6 @@
 // What a hostile host can make the transport hold, and for how long: hosts that stop reading
 // what we send, flood Read Screen requests or records, or repeat option requests without end.
-// Each ends within the connection's limit (plus a second for the slack of a loaded machine)
+// Each ends within the connection's limit (plus a second, more under the sanitizers)
 // and none makes the heap grow by more than a few megabytes.
 
 #include "keel/terminal/telnet_errors.h"
@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "telnet_test_support.h"
 
-#include <testsupport/memory.h>
+#include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
 
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ namespace {
 
 // The connection's time limit in these tests, and what may come on top of it.
 constexpr std::chrono::milliseconds Limit = 2s;
-constexpr std::chrono::milliseconds Slack = 1s;
+constexpr std::chrono::milliseconds Slack = testsupport::TimeSlack;
 // The transport holds well under a megabyte; the rest is room for the allocator and the host.
 constexpr qint64 HeapBound = 16 * 1024 * 1024;
 

@@ -8,7 +8,7 @@
 #include "testing/host5250/replay.h"
 #include "testing/host5250/test_pki.h"
 
-#include <testsupport/memory.h>
+#include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
 
 #include <QElapsedTimer>
@@ -339,7 +339,8 @@ TEST(Probe5250, HostEndingTheSessionOrGoingQuietEndsTheRun)
     }
 }
 
-// Hosts that flood or stop reading: each run ends within its time-out and a second, with the
+// Hosts that flood or stop reading: each run ends within its time-out and a second (more under
+// the sanitizers), with the
 // exit code of its failure, and the probe's resident size stays under 100 MB.
 TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
 {
@@ -362,7 +363,8 @@ TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
         clock.start();
         const ProbeResult result = RunProbe(
             Endpoint(host.Server().Port()) + QStringList{QStringLiteral("--timeout"), QStringLiteral("2")} + c.steps);
-        EXPECT_LE(clock.elapsed(), 3000);
+        // The run includes the probe's own start and end.
+        EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(2s + testsupport::TimeSlack).count());
         EXPECT_TRUE(c.exitCodes.contains(result.exitCode)) << result.exitCode;
         EXPECT_TRUE(result.errors.contains(QString::fromLatin1(c.error))) << result.errors.toStdString();
         EXPECT_LT(testsupport::ChildrenPeakResidentBytes(), 100 * 1024 * 1024);

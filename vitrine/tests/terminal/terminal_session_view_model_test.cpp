@@ -22,7 +22,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <testsupport/memory.h>
+#include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
 
 #include <functional>
@@ -417,7 +417,7 @@ TEST(TerminalSessionViewModel, AHostThatStopsReadingEndsTheSessionWithinTheLimit
             EXPECT_EQ(vm.Notice(), Text(TerminalSessionViewModel::KeyNotSentKey));
         }
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsConnected(); }, limit + 5s));
-        EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(limit + 1s).count());
+        EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(limit + testsupport::TimeSlack).count());
         EXPECT_TRUE(IsFormatOf(vm.Status(), TerminalSessionViewModel::ConnectionErrorKey)) << vm.Status().toStdString();
         EXPECT_TRUE(vm.Status().contains(QLatin1String("stopped reading"))) << vm.Status().toStdString();
         EXPECT_LT(heap.Bytes(), 32 * 1024 * 1024);
@@ -440,12 +440,12 @@ TEST(TerminalSessionViewModel, ARecordFloodLeavesTheWindowRunning)
     bool fired = false;
     QTimer::singleShot(50ms, [&] { fired = true; });
     ASSERT_TRUE(testsupport::WaitUntil([&] { return fired; }, 5s));
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(50ms + testsupport::TimeSlack / 2).count());
     EXPECT_GT(vm.ScreenVersion(), 1000);
 
     clock.restart();
     testsupport::Run(vm.DisconnectAsync(), 5s);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), testsupport::TimeSlack.count());
     EXPECT_EQ(vm.Status(), Text(TerminalSessionViewModel::DisconnectedKey));
     EXPECT_LT(heap.Bytes(), 32 * 1024 * 1024);
     Dispose(vm);

@@ -1,12 +1,14 @@
 #pragma once
-// The process's own account of its memory, for tests that bound what a peer can make us hold:
-// the heap in use (the sanitizer's allocator when it runs, glibc's otherwise), sampled while
-// the event loop runs, and the peak resident size of the children waited for.
+// For tests that bound what a peer can make us hold and how long it can keep us: the process's
+// own account of its memory (the heap in use, from the sanitizer's allocator when it runs and
+// glibc's otherwise, sampled while the event loop runs; the peak resident size of the children
+// waited for), and the slack a time bound allows on top of its limit.
 
 #include <QObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -24,6 +26,16 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace testsupport {
+
+#ifdef TESTSUPPORT_ASAN
+inline constexpr bool UnderAddressSanitizer = true;
+#else
+inline constexpr bool UnderAddressSanitizer = false;
+#endif
+
+// What a time bound allows beyond its limit: a second, as the bounds are stated, and more in
+// the sanitizer build, whose code runs several times slower on a machine shared with builds.
+inline constexpr std::chrono::milliseconds TimeSlack{UnderAddressSanitizer ? 3000 : 1000};
 
 inline qint64 HeapInUse()
 {
