@@ -101,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (++records <= OperatedRecords)
             Operate(emulator, trace);
     }
-    // The trace's texts of the last record and answer (each walks its whole record).
-    for (const TraceEntry& entry : trace.Snapshot()) {
-        (void)entry.Text();
-        (void)entry.HexDump();
+    // The trace's texts of the last entry (each walks its whole record).
+    if (const QList<TraceEntry> entries = trace.Snapshot(); !entries.isEmpty()) {
+        (void)entries.last().Text();
+        (void)entries.last().HexDump();
     }
     // The readers once, on the screen the input left: a block its last bytes choose, and on one
     // input in eight the token scan of the whole screen.

@@ -30,11 +30,12 @@ std::vector<FieldKey> Fields(const ScreenBuffer& screen)
     return fields;
 }
 
-void CheckSaveAndRestore(const ScreenBuffer& screen, DataStreamProcessor& restorer, const ScreenBuffer& restored)
+// The saved record's data is what a host sends back, after Restore Screen, to restore it.
+void CheckSaveAndRestore(const ScreenBuffer& screen, const OutboundRecord& saved, DataStreamProcessor& restorer,
+    const ScreenBuffer& restored)
 {
-    const QByteArray saved = SaveScreenWriter::Build(screen);
     try {
-        restorer.ProcessRecord(GdsHeader::BuildRecord(QByteArray("\x04\x12", 2) + saved, 3));
+        restorer.ProcessRecord(GdsHeader::BuildRecord(QByteArray("\x04\x12", 2) + saved.bytes.mid(GdsHeader::Size), 3));
     } catch (const DataStreamException&) {
         fuzz::Fail("the saved screen does not process");
     }
@@ -48,9 +49,8 @@ void CheckSaveAndRestore(const ScreenBuffer& screen, DataStreamProcessor& restor
         fuzz::Fail("the restored screen differs in its fields");
 }
 
-void CheckSavedRecord(const ScreenBuffer& screen, ProtocolTraceBuffer& trace)
+void CheckSavedRecord(const OutboundRecord& saved, ProtocolTraceBuffer& trace)
 {
-    const OutboundRecord saved = SaveScreenWriter::BuildRecord(screen);
     for (const HiddenRange& range : saved.hidden) {
         if (range.offset < GdsHeader::Size || range.length < 1 || range.offset + range.length > saved.bytes.size())
             fuzz::Fail("a hidden range lies outside the saved screen's data");
@@ -97,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // the restore must change it.
     restorer.ProcessRecord(
         screen.Size() == ScreenSize::Wide() ? fuzz::ClearUnitRecord() : fuzz::ClearUnitAlternateRecord());
-    CheckSaveAndRestore(screen, restorer, restored);
-    CheckSavedRecord(screen, trace);
+    const OutboundRecord saved = SaveScreenWriter::BuildRecord(screen);
+    CheckSaveAndRestore(screen, saved, restorer, restored);
+    CheckSavedRecord(saved, trace);
     reset();
     return 0;
 }
