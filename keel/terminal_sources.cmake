@@ -2,7 +2,7 @@
 # fuzz build (keel/fuzz), which compiles the same libraries with its own compiler and flags.
 # Every file of terminal/ is the socket-free core except those that touch sockets.
 set(KEEL_TERMINAL_TRANSPORT_FILES
-  aid_send_result connection_failure socket_error_codes socket_keep_alive
+  aid_send_result connection_failure socket_error_codes socket_keep_alive tcp_connect
   telnet_connection telnet_connector terminal_session)
 
 # bridge_keel_terminal_sources(CORE_VARIABLE TRANSPORT_VARIABLE)

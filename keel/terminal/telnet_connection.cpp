@@ -17,25 +17,6 @@ using Reason = platform::Waker::Reason;
 // How long disposal waits for a graceful close (TLS close_notify, unsent bytes) before it aborts.
 constexpr std::chrono::milliseconds GracefulCloseLimit = 500ms;
 
-[[noreturn]] void ThrowReadFailure(const QAbstractSocket& socket)
-{
-    auto inner = SocketFailure(socket);
-    throw platform::IoError(
-        QStringLiteral("Unable to read data from the transport connection: %1.").arg(inner->Message()), inner);
-}
-
-[[noreturn]] void ThrowWriteFailure(const QAbstractSocket& socket)
-{
-    std::shared_ptr<const platform::SocketError> inner;
-    if (socket.error() == QAbstractSocket::UnknownSocketError)
-        inner = std::make_shared<platform::SocketError>(
-            platform::SocketError::ConnectionAborted, QStringLiteral("The connection is closed"));
-    else
-        inner = SocketFailure(socket);
-    throw platform::IoError(
-        QStringLiteral("Unable to write data to the transport connection: %1.").arg(inner->Message()), inner);
-}
-
 } // namespace
 
 class TelnetConnection::OperationScope {
@@ -198,7 +179,7 @@ QCoro::Task<qint64> TelnetConnection::ReadChunkAsync(const platform::Cancellatio
             const auto error = m_stream->error();
             if (error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::UnknownSocketError)
                 co_return 0;
-            ThrowReadFailure(*m_stream);
+            ThrowSocketReadFailure(*m_stream, "transport");
         }
         co_await WaitForSocketAsync(false, token, -1ms);
         StartTurn();
@@ -210,13 +191,13 @@ QCoro::Task<void> TelnetConnection::WriteAsync(QByteArray bytes, Drain drain, co
     ThrowIfDisposed();
     ThrowIfFaulted();
     if (m_stream->state() != QAbstractSocket::ConnectedState)
-        ThrowWriteFailure(*m_stream);
+        ThrowSocketWriteFailure(*m_stream, "transport");
     // The whole message goes into the socket's buffer in this one call, and nothing else runs
     // on this thread before it returns: a negotiation reply of the reading side and a record
     // or command of the session can follow each other but never interleave, so no lock is
     // needed. Awaiting the drain afterwards only orders the callers' completions.
     if (m_stream->write(bytes) != bytes.size())
-        ThrowWriteFailure(*m_stream);
+        ThrowSocketWriteFailure(*m_stream, "transport");
     m_stream->flush();
     const qint64 target = drain == Drain::Taken ? 0 : UnsentOutputLimit;
     if (UnsentBytes() > target)
@@ -234,7 +215,7 @@ QCoro::Task<void> TelnetConnection::DrainAsync(qint64 target, const platform::Ca
         ThrowIfFaulted();
         token.ThrowIfCancellationRequested();
         if (m_stream->state() != QAbstractSocket::ConnectedState)
-            ThrowWriteFailure(*m_stream);
+            ThrowSocketWriteFailure(*m_stream, "transport");
         const std::chrono::milliseconds left = limit - std::chrono::milliseconds(quiet.elapsed());
         if (left <= 0ms)
             HostStoppedReading(unsent);
