@@ -60,6 +60,14 @@ ConnectionFailure TimedOut(const Attempt& a)
         a.technical);
 }
 
+// The port answered in plain Telnet (or another protocol), not in TLS.
+ConnectionFailure TlsNotSpoken(const Attempt& a)
+{
+    return ConnectionFailure(Message(ConnectionFailure::TlsNotSpokenTitleKey),
+        Message(ConnectionFailure::TlsNotSpokenDetailKey, {a.endpoint}),
+        Message(ConnectionFailure::TlsNotSpokenHintKey, {qint32(ConnectionFailure::UsualTlsPort)}), a.technical);
+}
+
 ConnectionFailure TlsFailed(const Attempt& a)
 {
     return ConnectionFailure(Message(ConnectionFailure::TlsTitleKey),
@@ -123,6 +131,8 @@ ConnectionFailure Classify(const platform::Error& error, const Attempt& a)
     // Our own file, not the host's certificate: told apart from a failed handshake.
     if (platform::FindInChain<CertificateFileError>(error) != nullptr)
         return CertificateFileUnreadable(a);
+    if (platform::FindInChain<TlsNotSpokenError>(error) != nullptr)
+        return TlsNotSpoken(a);
     if (platform::FindInChain<platform::TlsAuthenticationError>(error) != nullptr)
         return TlsFailed(a);
     // Only the error itself: a cancellation wrapped inside another error is not the time limit.
