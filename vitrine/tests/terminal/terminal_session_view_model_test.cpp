@@ -412,7 +412,8 @@ TEST(TerminalSessionViewModel, AFailedKeySendBecomesATranslatedStatusWithItsDeta
 
 // Hosts that stop reading what the session sends, whether it answers their Read Screen flood
 // or a key pressed behind answers they never took: the session ends within the connection's
-// limit with the connection error, and the heap stays small meanwhile.
+// limit with its failure (the key's or the connection's), whose detail says the host stopped
+// reading, and the heap stays small meanwhile.
 TEST(TerminalSessionViewModel, AHostThatStopsReadingEndsTheSessionWithinTheLimit)
 {
     constexpr auto limit = 2s;
@@ -438,8 +439,11 @@ TEST(TerminalSessionViewModel, AHostThatStopsReadingEndsTheSessionWithinTheLimit
         }
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsConnected(); }, limit + 5s));
         EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(limit + testsupport::TimeSlack).count());
-        EXPECT_TRUE(IsFormatOf(vm.Status(), TerminalSessionViewModel::ConnectionErrorKey)) << vm.Status().toStdString();
-        EXPECT_TRUE(vm.Status().contains(QLatin1String("stopped reading"))) << vm.Status().toStdString();
+        // The key's failure and the receive loop's both end the session; either may speak last.
+        EXPECT_TRUE(IsFormatOf(vm.Status(), TerminalSessionViewModel::ConnectionErrorKey)
+            || (c.pressEnter && IsFormatOf(vm.Status(), TerminalSessionViewModel::KeySendFailedKey)))
+            << vm.Status().toStdString();
+        EXPECT_TRUE(vm.StatusDetail().contains(QLatin1String("stopped reading"))) << vm.StatusDetail().toStdString();
         EXPECT_LT(heap.Bytes(), 32 * 1024 * 1024);
         Dispose(vm);
     }
