@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace keel {
 
@@ -12,6 +13,7 @@ ScreenBuffer::ScreenBuffer(ScreenSize size, const EbcdicCodec& codec)
 {
     CheckSize(size);
     m_bytes.assign(size_t(size.CellCount()), 0x00);
+    m_fieldIndex.assign(size_t(size.CellCount()), NoField);
 }
 
 void ScreenBuffer::CheckSize(ScreenSize size)
@@ -20,10 +22,9 @@ void ScreenBuffer::CheckSize(ScreenSize size)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("size"), size.ToString());
 }
 
-void ScreenBuffer::CheckOffset(int offset, const char* parameter) const
+void ScreenBuffer::ThrowOffset(int offset, const char* parameter)
 {
-    if (offset < 0 || offset >= CellCount())
-        throw platform::ArgumentOutOfRangeError(QString::fromLatin1(parameter), QString::number(offset));
+    throw platform::ArgumentOutOfRangeError(QString::fromLatin1(parameter), QString::number(offset));
 }
 
 void ScreenBuffer::SetWriteAddress(int offset)
@@ -43,18 +44,6 @@ void ScreenBuffer::SetCursor(int offset)
     m_cursor = offset;
 }
 
-uint8_t ScreenBuffer::GetByte(int offset) const
-{
-    CheckOffset(offset, "offset");
-    return m_bytes[size_t(offset)];
-}
-
-void ScreenBuffer::SetByte(int offset, uint8_t b)
-{
-    CheckOffset(offset, "offset");
-    m_bytes[size_t(offset)] = b;
-}
-
 void ScreenBuffer::Clear()
 {
     std::fill(m_bytes.begin(), m_bytes.end(), uint8_t(0x00));
@@ -71,28 +60,30 @@ void ScreenBuffer::Resize(ScreenSize size)
     }
     CheckSize(size);
     m_size = size;
+    m_fields.clear();
     m_bytes.assign(size_t(size.CellCount()), 0x00);
-    ClearFields();
+    m_fieldIndex.assign(size_t(size.CellCount()), NoField);
     m_writeAddress = 0;
     m_cursor = 0;
 }
 
 void ScreenBuffer::ClearFields()
 {
+    for (const ScreenFieldPtr& field : m_fields)
+        m_fieldIndex[size_t(field->AttributePosition())] = NoField;
     m_fields.clear();
-    m_fieldIndex.clear();
 }
 
-void ScreenBuffer::WriteByte(uint8_t b)
-{
-    m_bytes[size_t(m_writeAddress)] = b;
-    m_writeAddress = (m_writeAddress + 1) % CellCount();
-}
-
+// In pieces up to the end of the buffer, each copied whole; the write address wraps between them.
 void ScreenBuffer::WriteBytes(QByteArrayView bytes)
 {
-    for (const char b : bytes)
-        WriteByte(uint8_t(b));
+    const qsizetype n = CellCount();
+    for (qsizetype from = 0; from < bytes.size();) {
+        const qsizetype count = std::min(bytes.size() - from, n - m_writeAddress);
+        std::memcpy(m_bytes.data() + m_writeAddress, bytes.data() + from, size_t(count));
+        m_writeAddress = int((m_writeAddress + count) % n);
+        from += count;
+    }
 }
 
 void ScreenBuffer::RepeatTo(int end, uint8_t b)
@@ -100,10 +91,21 @@ void ScreenBuffer::RepeatTo(int end, uint8_t b)
     const int n = CellCount();
     if (end < 0 || end > n)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("end"), QString::number(end));
-    const int count = end >= m_writeAddress ? end - m_writeAddress : (n - m_writeAddress) + end;
-    for (int i = 0; i < count; ++i)
-        WriteByte(b);
+    if (end >= m_writeAddress) {
+        std::fill(m_bytes.begin() + m_writeAddress, m_bytes.begin() + end, b);
+    } else {
+        std::fill(m_bytes.begin() + m_writeAddress, m_bytes.end(), b);
+        std::fill(m_bytes.begin(), m_bytes.begin() + end, b);
+    }
     m_writeAddress = end % n;
+}
+
+void ScreenBuffer::Fill(int offset, int count, uint8_t b)
+{
+    if (offset < 0 || count < 0 || count > CellCount() - offset)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("count"), QString::number(count),
+            QStringLiteral("%1 positions from offset %2 leave the screen.").arg(count).arg(offset));
+    std::fill_n(m_bytes.begin() + offset, count, b);
 }
 
 void ScreenBuffer::AddField(ScreenFieldPtr field)
@@ -118,12 +120,12 @@ void ScreenBuffer::AddField(ScreenFieldPtr field)
     // keeping it would hand out a first data position outside the buffer.
     if (position == CellCount() - 1)
         return;
-    const auto existing = m_fieldIndex.constFind(position);
-    if (existing != m_fieldIndex.constEnd()) {
-        m_fields[*existing] = std::move(field);
+    int& index = m_fieldIndex[size_t(position)];
+    if (index != NoField) {
+        m_fields[index] = std::move(field);
         return;
     }
-    m_fieldIndex.insert(position, m_fields.size());
+    index = int(m_fields.size());
     m_fields.append(std::move(field));
 }
 
@@ -179,9 +181,9 @@ void ScreenBuffer::Walk(int count, Visit&& visit) const
         visit(i, x, inField ? fieldAttribute : outsideAttribute, inField && inInput, inField && inSigned);
         if (!DisplayAttribute::IsValid(x))
             continue;
-        const auto starts = m_fieldIndex.constFind(i);
-        if (starts != m_fieldIndex.constEnd()) {
-            const ScreenField& field = *m_fields[*starts];
+        const int starts = m_fieldIndex[size_t(i)];
+        if (starts != NoField) {
+            const ScreenField& field = *m_fields[starts];
             fieldAttribute = DisplayAttribute(x);
             fieldEnd = i + field.Length();
             inInput = field.IsInput();

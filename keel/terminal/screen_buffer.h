@@ -30,7 +30,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -66,8 +65,16 @@ public:
 
     // Raw access, for the emulator's editing and the save-screen writer: the bytes as stored,
     // non-display content included. ArgumentOutOfRangeError outside the buffer.
-    uint8_t GetByte(int offset) const;
-    void SetByte(int offset, uint8_t b);
+    uint8_t GetByte(int offset) const
+    {
+        CheckOffset(offset, "offset");
+        return m_bytes[size_t(offset)];
+    }
+    void SetByte(int offset, uint8_t b)
+    {
+        CheckOffset(offset, "offset");
+        m_bytes[size_t(offset)] = b;
+    }
 
     // Bytes to 0x00, no fields, cursor and write address 0; the size stays.
     void Clear();
@@ -78,12 +85,21 @@ public:
     void ClearFields();
 
     // Stores b at the write address and advances it, wrapping from the last position to 0.
-    void WriteByte(uint8_t b);
+    // Inline: every data byte of a record comes through here or WriteBytes.
+    void WriteByte(uint8_t b)
+    {
+        m_bytes[size_t(m_writeAddress)] = b;
+        if (++m_writeAddress == CellCount())
+            m_writeAddress = 0;
+    }
     void WriteBytes(QByteArrayView bytes);
     // Writes b from the write address up to, not including, end (0 .. CellCount), wrapping
     // past the last position when end is below the write address; the write address becomes
     // end mod CellCount. Nothing is written when end equals the write address.
     void RepeatTo(int end, uint8_t b);
+    // Stores b at the count positions from offset on, without moving the write address.
+    // ArgumentOutOfRangeError, with nothing changed, for a range that leaves the buffer.
+    void Fill(int offset, int count, uint8_t b);
 
     // Adds a field in definition order, cut at the end of the buffer (see above). A field at
     // the attribute position of an existing one replaces it in its place. A field whose
@@ -124,7 +140,12 @@ public:
 
 private:
     static void CheckSize(ScreenSize size);
-    void CheckOffset(int offset, const char* parameter) const;
+    void CheckOffset(int offset, const char* parameter) const
+    {
+        if (offset < 0 || offset >= CellCount())
+            ThrowOffset(offset, parameter);
+    }
+    [[noreturn]] static void ThrowOffset(int offset, const char* parameter);
     int CellCount() const { return int(m_bytes.size()); }
     // The character a text read shows for byte x, before masking.
     QChar TextCharacter(uint8_t x) const;
@@ -137,12 +158,16 @@ private:
     template <typename Blank>
     void ForEachHiddenFieldPosition(int from, int to, Blank&& blank) const;
 
+    static constexpr int NoField = -1;
+
     mutable std::recursive_mutex m_lock;
     ScreenSize m_size;
     const EbcdicCodec* m_codec;
     std::vector<uint8_t> m_bytes;
     QList<ScreenFieldPtr> m_fields;
-    QHash<int, qsizetype> m_fieldIndex; // attribute position -> index in m_fields
+    // Per position: the index in m_fields of the field whose attribute byte stands there, or
+    // NoField.
+    std::vector<int> m_fieldIndex;
     int m_writeAddress = 0;
     int m_cursor = 0;
 };
