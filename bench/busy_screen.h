@@ -1,14 +1,16 @@
 #pragma once
-// The busy 27x132 screen the benchmarks measure on: text in every cell and, on every other
-// row, two input fields (every fourth one non-display) each ending in an attribute byte; 52
-// fields in all. With colour runs, the rows between carry a reverse-image turquoise run with
-// column separators.
+// The busy 27x132 screen the benchmarks measure on: text in every cell and, on each of the 14
+// odd-numbered rows (1, 3, ... 27), two input fields of 30 positions, each ending in an
+// attribute byte; 28 fields in all, those of every fourth such row non-display. With colour
+// runs, the rows between carry a reverse-image turquoise run with column separators.
 
 #include "keel/terminal/screen_buffer.h"
 
 #include <memory>
 
 namespace bench {
+
+inline constexpr int BusyScreenFieldCount = 28;
 
 inline void FillBusyScreen(keel::ScreenBuffer& screen, bool withColourRuns)
 {

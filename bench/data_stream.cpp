@@ -106,11 +106,13 @@ void BusyScreen(benchmark::State& state)
     keel::ScreenBuffer screen(keel::ScreenSize::Wide(), keel::CodePageCatalog::Default());
     keel::DataStreamProcessor processor(screen);
     processor.ProcessRecord(record);
-    for (int i = 0; i < screen.Size().CellCount(); ++i) {
-        if (screen.GetByte(i) != expected.GetByte(i) || screen.AllFields().size() != expected.AllFields().size()) {
-            state.SkipWithError("the record does not paint the busy screen");
-            return;
-        }
+    bool same = screen.AllFields().size() == bench::BusyScreenFieldCount
+        && expected.AllFields().size() == bench::BusyScreenFieldCount;
+    for (int i = 0; i < screen.Size().CellCount(); ++i)
+        same = same && screen.GetByte(i) == expected.GetByte(i);
+    if (!same) {
+        state.SkipWithError("the record does not paint the busy screen");
+        return;
     }
     for (auto _ : state) {
         processor.ProcessRecord(record);
