@@ -224,12 +224,13 @@ QList<ScreenCell> ScreenBuffer::Snapshot() const
 {
     std::lock_guard guard(m_lock);
     const int n = CellCount();
-    QList<ScreenCell> cells;
-    cells.reserve(n);
-    Walk(n, [&](int, uint8_t x, DisplayAttribute a, bool inInput, bool inSigned) {
+    // Written in place: the view takes a snapshot for every paint.
+    QList<ScreenCell> cells(n);
+    ScreenCell* out = cells.data();
+    Walk(n, [&](int i, uint8_t x, DisplayAttribute a, bool inInput, bool inSigned) {
         const bool underline = ShowUnderline(a, inInput);
         if (DisplayAttribute::IsValid(x)) {
-            cells.append(ScreenCell(QLatin1Char(' '), a, true, underline));
+            out[i] = ScreenCell(QLatin1Char(' '), a, true, underline);
             return;
         }
         QChar character;
@@ -239,11 +240,11 @@ QList<ScreenCell> ScreenBuffer::Snapshot() const
             character = QLatin1Char(char('0' + (x & 0x0F)));
         else
             character = TextCharacter(x);
-        cells.append(ScreenCell(character, a, false, underline));
+        out[i] = ScreenCell(character, a, false, underline);
     });
     ForEachHiddenFieldPosition(0, n, [&](int i) {
-        const ScreenCell cell = cells[i];
-        cells[i] = ScreenCell(QLatin1Char(' '), cell.Attribute(), cell.IsAttributePosition(), cell.Underline());
+        const ScreenCell cell = out[i];
+        out[i] = ScreenCell(QLatin1Char(' '), cell.Attribute(), cell.IsAttributePosition(), cell.Underline());
     });
     return cells;
 }

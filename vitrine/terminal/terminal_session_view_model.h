@@ -6,12 +6,8 @@
 // the main view binds the status line, the notice, the failure card and the connection details.
 //
 //   TerminalControl {
-//       emulator: session.terminal;  screenVersion: session.screenVersion
-//       keyCommand: session.sendKeyCommand;  paletteName: session.paletteName
-//       guideMode: session.guideMode
-//       notice: session.notice;  onNoticeChanged: session.notice = notice
-//       isInsertMode: session.isInsertMode;  onIsInsertModeChanged: session.isInsertMode = isInsertMode
-//       onScreenEdited: session.refreshStatus()
+//       session: session               // the control reaches the rest in C++
+//       paletteName: session.paletteName;  guideMode: session.guideMode
 //   }
 //
 // Life of a session (terminal_session_view_model.cpp): ConnectAsync closes the session held,
@@ -58,7 +54,8 @@ class TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation
     QML_UNCREATABLE("Made by the session tab.")
     // Texts of the status bar and the connection details.
     BRIDGE_READONLY_PROPERTY(QString, status, Status)
-    // A short notice over the terminal; the terminal control and the main view write it too.
+    // A short notice over the terminal; the terminal control and the main view write it too
+    // (the control in C++, the view for its own actions).
     BRIDGE_PROPERTY(QString, notice, Notice)
     BRIDGE_READONLY_PROPERTY(QString, connectingText, ConnectingText)
     BRIDGE_READONLY_PROPERTY(QString, elapsedText, ElapsedText)
@@ -80,8 +77,8 @@ class TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation
     // Copies of the emulator's state, taken by RefreshStatus.
     BRIDGE_READONLY_PROPERTY(bool, isKeyboardLocked, IsKeyboardLocked, true)
     BRIDGE_READONLY_PROPERTY(bool, isMessageWaiting, IsMessageWaiting, false)
-    // The terminal control writes it after its local editing keys.
-    BRIDGE_PROPERTY(bool, isInsertMode, IsInsertMode, false)
+    // The emulator's insert mode, taken by RefreshStatus like the rest.
+    BRIDGE_READONLY_PROPERTY(bool, isInsertMode, IsInsertMode, false)
     BRIDGE_READONLY_PROPERTY(QString, cursorPositionText, CursorPositionText)
     // The host's alarm is sounded; set by the root view model from the settings.
     BRIDGE_PROPERTY(bool, isAlarmEnabled, IsAlarmEnabled, true)
@@ -192,8 +189,8 @@ public:
     // a further one, false when none came. Throws OperationCanceled when the token fires.
     QCoro::Task<bool> WaitForHostAnswerAsync(qint32 versionBefore, platform::CancellationToken token);
 
-    // Re-reads the emulator after a screen change and steps ScreenVersion; also called after
-    // local editing keys.
+    // Re-reads the emulator after a screen change and steps ScreenVersion; also called by the
+    // terminal control and the key bars after their local edits.
     void RefreshStatus();
     Q_INVOKABLE void refreshStatus() { RefreshStatus(); }
     // The host command line of the screen (the input field of at least 20 positions on the

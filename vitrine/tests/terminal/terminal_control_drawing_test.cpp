@@ -10,6 +10,7 @@
 #include "testing/host5250/record_builder.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 
 #include <cmath>
 
@@ -377,5 +378,76 @@ TEST(TerminalControlDrawing, CursorBlinksWhileFocusedAndIsOutlinedWithoutFocusAn
     const QRect outline = cursor.toAlignedRect();
     EXPECT_GT(
         Count(unfocused, QRect(outline.left(), outline.top(), outline.width(), 2), white), int(cursor.width()) / 2);
+    delete other;
+}
+
+namespace {
+
+// Notes the area of every paint of the item (the painter's clip: the dirty rectangle).
+class PaintRecordingControl : public TerminalControl {
+public:
+    void paint(QPainter* painter) override
+    {
+        painted.append(painter->hasClipping() ? painter->clipBoundingRect() : QRectF(0, 0, width(), height()));
+        TerminalControl::paint(painter);
+    }
+    QList<QRectF> painted;
+};
+
+} // namespace
+
+// The window repaints only what changed: a host record's row, the blinking cursor's cell, and
+// nothing while nothing changes; and what it shows after each partial repaint is the picture
+// a full one gives.
+TEST(TerminalControlDrawing, AChangeRepaintsOnlyWhatItTouchedAndTheWindowStillShowsTheWholePicture)
+{
+    std::unique_ptr<TerminalEmulator> emulator = LoopbackScreen(QStringLiteral("main-menu"));
+    ASSERT_NE(emulator, nullptr);
+    auto* recording = new PaintRecordingControl;
+    ControlWindow w({960, 480}, recording);
+    TerminalControl& control = *recording;
+    control.SetEmulator(emulator.get());
+    const auto shown = [&] { return w.window.grabWindow().convertToFormat(QImage::Format_RGB32); };
+    const auto whole = [&] { return control.RenderToImage().convertToFormat(QImage::Format_RGB32); };
+    // Grabs land between blinks: a blink while grabbing would make the two pictures differ.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !control.IsCursorPhaseVisible(); }, 3s));
+    ASSERT_EQ(shown(), whole());
+
+    // A record that writes one row repaints that row's band alone.
+    recording->painted.clear();
+    emulator->ProcessRecord(host5250::RecordBuilder()
+                                .WriteToDisplay()
+                                .SetBufferAddress(9, 10)
+                                .Text(QStringLiteral("Written by the host"))
+                                .Build());
+    control.SetScreenVersion(control.ScreenVersion() + 1);
+    const QImage afterRecord = shown();
+    ASSERT_EQ(recording->painted.size(), 1);
+    const QRectF row = control.CellRect(9, 1);
+    EXPECT_LE(recording->painted[0].height(), row.height() + 6) << "more than the row was painted";
+    EXPECT_TRUE(
+        recording->painted[0].contains(QRectF(0, row.top(), control.width(), row.height()).adjusted(0, 1, 0, -1)));
+    EXPECT_TRUE(afterRecord == whole()) << "the window differs from the picture after a row's repaint";
+
+    // A blink repaints the cursor's cell alone.
+    recording->painted.clear();
+    const bool phase = control.IsCursorPhaseVisible();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return control.IsCursorPhaseVisible() != phase; }, 3s));
+    const QImage afterBlink = shown();
+    ASSERT_EQ(recording->painted.size(), 1);
+    const QRectF cursor = control.CursorRect();
+    EXPECT_LE(recording->painted[0].width(), cursor.width() + 6) << "more than the cursor's cell was painted";
+    EXPECT_LE(recording->painted[0].height(), cursor.height() + 6);
+    EXPECT_TRUE(recording->painted[0].contains(cursor.adjusted(1, 1, -1, -1)));
+    EXPECT_TRUE(afterBlink == whole()) << "the window differs from the picture after a blink";
+
+    // Without focus nothing blinks, and nothing changes: no paint at all.
+    auto* other = new QQuickItem(w.window.contentItem());
+    other->forceActiveFocus();
+    shown();
+    recording->painted.clear();
+    QTest::qWait(int(2 * TerminalControl::BlinkInterval.count()));
+    shown();
+    EXPECT_TRUE(recording->painted.isEmpty()) << recording->painted.size() << " paints while nothing changed";
     delete other;
 }
