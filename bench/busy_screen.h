@@ -12,13 +12,15 @@ namespace bench {
 
 inline constexpr int BusyScreenFieldCount = 28;
 
-inline void FillBusyScreen(keel::ScreenBuffer& screen, bool withColourRuns)
+// letterShift moves every letter on by that many places in the alphabet: another screen with
+// the same layout.
+inline void FillBusyScreen(keel::ScreenBuffer& screen, bool withColourRuns, int letterShift = 0)
 {
     const auto& codec = screen.Codec();
     const int columns = screen.Size().Columns();
     for (int row = 0; row < screen.Size().Rows(); ++row) {
         for (int column = 0; column < columns; ++column)
-            screen.SetByte(row * columns + column, codec.EncodeChar(QChar(u'A' + (row + column) % 26)));
+            screen.SetByte(row * columns + column, codec.EncodeChar(QChar(u'A' + (row + column + letterShift) % 26)));
         if (row % 2) {
             if (withColourRuns) {
                 screen.SetByte(row * columns + 40, 0x31);
