@@ -46,6 +46,7 @@ void ScreenBuffer::SetCursor(int offset)
 
 void ScreenBuffer::Clear()
 {
+    ++m_changes;
     std::fill(m_bytes.begin(), m_bytes.end(), uint8_t(0x00));
     ClearFields();
     m_writeAddress = 0;
@@ -54,6 +55,7 @@ void ScreenBuffer::Clear()
 
 void ScreenBuffer::Resize(ScreenSize size)
 {
+    ++m_changes;
     if (size == m_size) {
         Clear();
         return;
@@ -69,6 +71,7 @@ void ScreenBuffer::Resize(ScreenSize size)
 
 void ScreenBuffer::ClearFields()
 {
+    ++m_changes;
     for (const ScreenFieldPtr& field : m_fields)
         m_fieldIndex[size_t(field->AttributePosition())] = NoField;
     m_fields.clear();
@@ -77,6 +80,7 @@ void ScreenBuffer::ClearFields()
 // In pieces up to the end of the buffer, each copied whole; the write address wraps between them.
 void ScreenBuffer::WriteBytes(QByteArrayView bytes)
 {
+    ++m_changes;
     const qsizetype n = CellCount();
     for (qsizetype from = 0; from < bytes.size();) {
         const qsizetype count = std::min(bytes.size() - from, n - m_writeAddress);
@@ -91,6 +95,7 @@ void ScreenBuffer::RepeatTo(int end, uint8_t b)
     const int n = CellCount();
     if (end < 0 || end > n)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("end"), QString::number(end));
+    ++m_changes;
     if (end >= m_writeAddress) {
         std::fill(m_bytes.begin() + m_writeAddress, m_bytes.begin() + end, b);
     } else {
@@ -106,6 +111,7 @@ void ScreenBuffer::Fill(int offset, int count, uint8_t b)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("count"), QString::number(count),
             QStringLiteral("%1 positions from offset %2 leave the screen.").arg(count).arg(offset));
     std::fill_n(m_bytes.begin() + offset, count, b);
+    ++m_changes;
 }
 
 void ScreenBuffer::AddField(ScreenFieldPtr field)
@@ -116,6 +122,7 @@ void ScreenBuffer::AddField(ScreenFieldPtr field)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("field"), QString::number(position),
             QStringLiteral("The field's attribute position is outside the screen."));
     field->ClampToBuffer(CellCount());
+    ++m_changes;
     // An attribute byte on the last position starts a field with no position on the screen;
     // keeping it would hand out a first data position outside the buffer.
     if (position == CellCount() - 1)
@@ -162,39 +169,65 @@ QChar ScreenBuffer::TextCharacter(uint8_t x) const
     return m_codec->DecodeByte(x);
 }
 
-// Visits each position i in [0, count) with the attribute in force there (at an attribute
+// Visits each position i in [from, to) with the attribute in force there (at an attribute
 // byte: the one in force before it, so a reverse-image area shows no gap where it ends) and
 // whether i lies in a field, an input field, a signed-numeric field. An attribute byte that
 // starts a field governs that field's positions only; after them the last attribute byte that
 // started no field applies again.
 template <typename Visit>
-void ScreenBuffer::Walk(int count, Visit&& visit) const
+void ScreenBuffer::Walk(int from, int to, Visit&& visit) const
 {
-    DisplayAttribute outsideAttribute;
-    DisplayAttribute fieldAttribute;
-    int fieldEnd = -1;
-    bool inInput = false;
-    bool inSigned = false;
-    for (int i = 0; i < count; ++i) {
+    WalkState state = StateBefore(from);
+    for (int i = from; i < to; ++i) {
         const uint8_t x = m_bytes[size_t(i)];
-        const bool inField = i <= fieldEnd;
-        visit(i, x, inField ? fieldAttribute : outsideAttribute, inField && inInput, inField && inSigned);
+        const bool inField = i <= state.fieldEnd;
+        visit(i, x, inField ? state.fieldAttribute : state.outsideAttribute, inField && state.inInput,
+            inField && state.inSigned);
         if (!DisplayAttribute::IsValid(x))
             continue;
         const int starts = m_fieldIndex[size_t(i)];
         if (starts != NoField) {
             const ScreenField& field = *m_fields[starts];
-            fieldAttribute = DisplayAttribute(x);
-            fieldEnd = i + field.Length();
-            inInput = field.IsInput();
-            inSigned = field.IsSignedNumeric();
+            state.fieldAttribute = DisplayAttribute(x);
+            state.fieldEnd = i + field.Length();
+            state.inInput = field.IsInput();
+            state.inSigned = field.IsSignedNumeric();
         } else {
-            outsideAttribute = DisplayAttribute(x);
-            fieldEnd = -1;
-            inInput = false;
-            inSigned = false;
+            state.outsideAttribute = DisplayAttribute(x);
+            state.fieldEnd = -1;
+            state.inInput = false;
+            state.inSigned = false;
         }
     }
+}
+
+// The state a walk from the first position has when it reaches `position`, found from there
+// backwards, so that reading one row costs that row and not every row before it: the last
+// attribute byte that started no field gives the outside attribute, and of the fields started
+// after it only the last can still run on.
+ScreenBuffer::WalkState ScreenBuffer::StateBefore(int position) const
+{
+    WalkState state;
+    int lastFieldStart = -1;
+    for (int i = position - 1; i >= 0; --i) {
+        const uint8_t x = m_bytes[size_t(i)];
+        if (!DisplayAttribute::IsValid(x))
+            continue;
+        if (m_fieldIndex[size_t(i)] == NoField) {
+            state.outsideAttribute = DisplayAttribute(x);
+            break;
+        }
+        if (lastFieldStart < 0)
+            lastFieldStart = i;
+    }
+    if (lastFieldStart >= 0) {
+        const ScreenField& field = *m_fields[m_fieldIndex[size_t(lastFieldStart)]];
+        state.fieldAttribute = DisplayAttribute(m_bytes[size_t(lastFieldStart)]);
+        state.fieldEnd = lastFieldStart + field.Length();
+        state.inInput = field.IsInput();
+        state.inSigned = field.IsSignedNumeric();
+    }
+    return state;
 }
 
 std::pair<int, int> ScreenBuffer::FieldSpan(const ScreenField& field, int length) const
@@ -227,7 +260,7 @@ QList<ScreenCell> ScreenBuffer::Snapshot() const
     // Written in place: the view takes a snapshot for every paint.
     QList<ScreenCell> cells(n);
     ScreenCell* out = cells.data();
-    Walk(n, [&](int i, uint8_t x, DisplayAttribute a, bool inInput, bool inSigned) {
+    Walk(0, n, [&](int i, uint8_t x, DisplayAttribute a, bool inInput, bool inSigned) {
         const bool underline = ShowUnderline(a, inInput);
         if (DisplayAttribute::IsValid(x)) {
             out[i] = ScreenCell(QLatin1Char(' '), a, true, underline);
@@ -252,11 +285,19 @@ QList<ScreenCell> ScreenBuffer::Snapshot() const
 QString ScreenBuffer::TextAt(int start, int count) const
 {
     QString text(count, QLatin1Char(' '));
-    Walk(start + count, [&](int i, uint8_t x, DisplayAttribute a, bool, bool) {
-        if (i >= start && !a.NonDisplay())
-            text[i - start] = TextCharacter(x);
+    QChar* out = text.data(); // detached once, not per position
+    // The attribute changes seldom along a screen: its style is looked up when it does.
+    DisplayAttribute styled;
+    bool hidden = styled.NonDisplay();
+    Walk(start, start + count, [&](int i, uint8_t x, DisplayAttribute a, bool, bool) {
+        if (a != styled) {
+            styled = a;
+            hidden = a.NonDisplay();
+        }
+        if (!hidden)
+            out[i - start] = TextCharacter(x);
     });
-    ForEachHiddenFieldPosition(start, start + count, [&](int i) { text[i - start] = QLatin1Char(' '); });
+    ForEachHiddenFieldPosition(start, start + count, [&](int i) { out[i - start] = QLatin1Char(' '); });
     return text;
 }
 
@@ -275,6 +316,18 @@ QString ScreenBuffer::ReadText(int row, int column, int length) const
 QString ScreenBuffer::RowText(int row) const
 {
     return ReadText(row, 1, m_size.Columns());
+}
+
+QStringList ScreenBuffer::RowTexts() const
+{
+    std::lock_guard guard(m_lock);
+    const QString text = TextAt(0, CellCount());
+    const int columns = m_size.Columns();
+    QStringList rows;
+    rows.reserve(m_size.Rows());
+    for (int row = 0; row < m_size.Rows(); ++row)
+        rows.append(text.mid(qsizetype(row) * columns, columns));
+    return rows;
 }
 
 QString ScreenBuffer::FieldText(const ScreenField& field) const

@@ -32,6 +32,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <mutex>
@@ -49,6 +50,9 @@ public:
     ScreenBuffer& operator=(const ScreenBuffer&) = delete;
 
     std::recursive_mutex& Lock() const { return m_lock; }
+    // Counts the changes of the bytes, the fields and the size (not of the cursor or the write
+    // address), so that a reader who keeps what it read knows whether to read again.
+    uint64_t ChangeCount() const { return m_changes; }
     ScreenSize Size() const { return m_size; }
     const EbcdicCodec& Codec() const { return *m_codec; }
     // Every field, in the order the host defined them; a live view (take Lock while walking).
@@ -74,6 +78,7 @@ public:
     {
         CheckOffset(offset, "offset");
         m_bytes[size_t(offset)] = b;
+        ++m_changes;
     }
 
     // Bytes to 0x00, no fields, cursor and write address 0; the size stays.
@@ -91,6 +96,7 @@ public:
         m_bytes[size_t(m_writeAddress)] = b;
         if (++m_writeAddress == CellCount())
             m_writeAddress = 0;
+        ++m_changes;
     }
     void WriteBytes(QByteArrayView bytes);
     // Writes b from the write address up to, not including, end (0 .. CellCount), wrapping
@@ -121,6 +127,9 @@ public:
     QString ReadText(int row, int column, int length) const;
     // The whole row, untrimmed.
     QString RowText(int row) const;
+    // Every row, untrimmed, read in one pass (RowText walks the screen from its start for the
+    // attributes in force, so a loop over it costs the square of the rows).
+    QStringList RowTexts() const;
     // The text of the field's positions (its full length, a sign position included), trailing
     // white space removed; blank for a non-display field.
     QString FieldText(const ScreenField& field) const;
@@ -153,8 +162,18 @@ private:
     QString TextAt(int start, int count) const;
     // The positions of a field that lie inside the buffer: [first, end).
     std::pair<int, int> FieldSpan(const ScreenField& field, int length) const;
+    // What the walk knows at a position: the attribute outside fields, and the field that the
+    // last attribute byte started, while it lasts.
+    struct WalkState {
+        DisplayAttribute outsideAttribute;
+        DisplayAttribute fieldAttribute;
+        int fieldEnd = -1;
+        bool inInput = false;
+        bool inSigned = false;
+    };
+    WalkState StateBefore(int position) const;
     template <typename Visit>
-    void Walk(int end, Visit&& visit) const;
+    void Walk(int from, int to, Visit&& visit) const;
     template <typename Blank>
     void ForEachHiddenFieldPosition(int from, int to, Blank&& blank) const;
 
@@ -170,6 +189,7 @@ private:
     std::vector<int> m_fieldIndex;
     int m_writeAddress = 0;
     int m_cursor = 0;
+    uint64_t m_changes = 0;
 };
 
 } // namespace keel

@@ -39,6 +39,7 @@
 #include "vitrine/terminal/terminal_emulator_metatype.h"
 
 #include <QCoroTask>
+#include <QLocale>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -276,6 +277,18 @@ private:
     bool m_isConnected = false;
     std::optional<keel::ConnectionFailure> m_failure;
     QString m_lastScreenReport;
+    // What CursorPositionText was made from: formatting in the culture costs more than the
+    // rest of a status refresh, which comes twice for every key.
+    struct CursorTextSource {
+        int row = 0;
+        int column = 0;
+        QLocale culture;
+        bool operator==(const CursorTextSource&) const = default;
+    };
+    std::optional<CursorTextSource> m_cursorTextSource;
+    // The screen's change count when HasCommandLine was last looked for: the search reads
+    // every row, and a refresh after a key finds the screen as it was.
+    std::optional<uint64_t> m_commandLineChanges;
     bool m_disposed = false;
 
     Command* m_cancelConnectCommand = nullptr;

@@ -146,6 +146,48 @@ TEST(ScreenBuffer, FillStoresARangeAndRefusesOneThatLeavesTheScreen)
     EXPECT_EQ(Bytes(f.screen), expected) << "a refused range changes nothing";
 }
 
+// Readers that keep what they read (the view's pictures, the command-line search) read again
+// only when the count moved, so every change of the bytes or fields must move it.
+TEST(ScreenBuffer, EveryChangeOfBytesOrFieldsStepsTheChangeCountAndNothingElseDoes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScreenBuffer&)> act;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"SetByte", [](ScreenBuffer& s) { s.SetByte(5, 0xC1); }, true},
+        {"WriteByte", [](ScreenBuffer& s) { s.WriteByte(0xC1); }, true},
+        {"WriteBytes", [](ScreenBuffer& s) { s.WriteBytes(QByteArrayView("\xC1\xC2", 2)); }, true},
+        {"RepeatTo", [](ScreenBuffer& s) { s.RepeatTo(40, 0xC1); }, true},
+        {"Fill", [](ScreenBuffer& s) { s.Fill(10, 3, 0xC1); }, true},
+        {"AddField",
+            [](ScreenBuffer& s) {
+                s.AddField(std::make_shared<ScreenField>(100, 5, DisplayAttribute(0x24), InputFfw));
+            },
+            true},
+        {"ClearFields", [](ScreenBuffer& s) { s.ClearFields(); }, true},
+        {"Clear", [](ScreenBuffer& s) { s.Clear(); }, true},
+        {"Resize", [](ScreenBuffer& s) { s.Resize(ScreenSize::Wide()); }, true},
+        {"SetCursor", [](ScreenBuffer& s) { s.SetCursor(7); }, false},
+        {"SetWriteAddress", [](ScreenBuffer& s) { s.SetWriteAddress(7); }, false},
+        {"Reads",
+            [](ScreenBuffer& s) {
+                (void)s.Snapshot();
+                (void)s.RowTexts();
+                (void)s.GetByte(3);
+                (void)s.Fields();
+            },
+            false},
+    };
+    for (const Case& c : cases) {
+        ScreenFixture f;
+        const uint64_t before = f.screen.ChangeCount();
+        c.act(f.screen);
+        EXPECT_EQ(f.screen.ChangeCount() != before, c.changes) << c.name;
+    }
+}
+
 TEST(ScreenBuffer, RepeatToWritesUpToTheEndAddressWrappingIfNeeded)
 {
     struct Case {
