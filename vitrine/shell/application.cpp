@@ -1,5 +1,7 @@
 #include "vitrine/shell/application.h"
 
+#include "vitrine/shell/scene_graph_choice.h"
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -69,6 +71,8 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     // window's title already starts with the product name.
     QGuiApplication::setWindowIcon(App::WindowIcon());
     PrepareApplication(builder);
+    if (needsDisplay)
+        ChooseSceneGraphRenderer();
 
     // The engine outlives the App and every view it made.
     QQmlApplicationEngine engine;
