@@ -85,7 +85,8 @@ void TerminalControl::SetEmulator(keel::TerminalEmulator* emulator)
         return;
     m_emulator = emulator;
     m_tokens.clear();
-    m_tokenCells.clear();
+    m_cells.clear();
+    m_cellsChanges.reset();
     m_rowPictures.clear();
     m_paintedCursor = -1;
     m_lastCursorOffset = -1;
@@ -244,13 +245,17 @@ void TerminalControl::ScreenChanged()
         update();
         return;
     }
-    const QList<keel::ScreenCell> cells = screen.Snapshot();
-    const int columns = size.Columns();
-    for (int row = 0; row < size.Rows(); ++row) {
-        const RowPicture& picture = m_rowPictures[size_t(row)];
-        const auto first = cells.cbegin() + qsizetype(row) * columns;
-        if (picture.image.isNull() || !std::equal(first, first + columns, picture.cells.cbegin(), picture.cells.cend()))
-            update(RowUpdateRect(row));
+    // A change already seen has had its rows marked for repainting.
+    if (screen.ChangeCount() != m_cellsChanges) {
+        const QList<keel::ScreenCell>& cells = CurrentCells();
+        const int columns = size.Columns();
+        for (int row = 0; row < size.Rows(); ++row) {
+            const RowPicture& picture = m_rowPictures[size_t(row)];
+            const auto first = cells.cbegin() + qsizetype(row) * columns;
+            if (picture.image.isNull()
+                || !std::equal(first, first + columns, picture.cells.cbegin(), picture.cells.cend()))
+                update(RowUpdateRect(row));
+        }
     }
     const int cursor = screen.Cursor();
     if (cursor != m_paintedCursor) {
@@ -276,6 +281,18 @@ QRect TerminalControl::CellUpdateRect(int offset) const
         return {};
     const auto [row, column] = m_emulator->Screen().Size().ToRowColumn(offset);
     return CellRect(row, column).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+const QList<keel::ScreenCell>& TerminalControl::CurrentCells()
+{
+    const keel::ScreenBuffer& screen = m_emulator->Screen();
+    const std::lock_guard lock(screen.Lock());
+    if (screen.ChangeCount() != m_cellsChanges) {
+        m_cells = screen.Snapshot();
+        m_cellsChanges = screen.ChangeCount();
+        m_tokens = m_emulator->FindScreenTokens();
+    }
+    return m_cells;
 }
 
 void TerminalControl::UpdateCursorCell()

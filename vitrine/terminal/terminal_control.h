@@ -290,6 +290,7 @@ private:
     QRect RowUpdateRect(int row) const;
     QRect CellUpdateRect(int offset) const;
     void UpdateCursorCell();
+    const QList<keel::ScreenCell>& CurrentCells();
 
     void PaintRows(QPainter& painter, const QList<keel::ScreenCell>& cells, const PictureGeometry& geometry);
     QImage PaintRowPicture(
@@ -348,8 +349,10 @@ private:
     RunFont m_runFont;
     std::vector<RowPicture> m_rowPictures;
     PictureGeometry m_pictureGeometry;
-    // The screen the legends were last found on.
-    QList<keel::ScreenCell> m_tokenCells;
+    // The screen's last snapshot, and its change count then: paints and change checks take a
+    // snapshot only when the screen has changed since (the legends are found anew with it).
+    QList<keel::ScreenCell> m_cells;
+    std::optional<uint64_t> m_cellsChanges;
     // The cursor as last painted (offset, or -1), to repaint the cell it leaves.
     int m_paintedCursor = -1;
 };

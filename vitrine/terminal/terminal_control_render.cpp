@@ -125,11 +125,7 @@ void TerminalControl::Render(QPainter& painter)
     }
 
     const keel::ScreenBuffer& screen = m_emulator->Screen();
-    const QList<keel::ScreenCell> cells = screen.Snapshot();
-    if (cells != m_tokenCells) {
-        m_tokens = m_emulator->FindScreenTokens();
-        m_tokenCells = cells;
-    }
+    const QList<keel::ScreenCell>& cells = CurrentCells();
     const QPaintDevice* device = painter.device();
     const PictureGeometry geometry{toDevice, device->devicePixelRatio(), QSize(device->width(), device->height()),
         m_originX, m_originY, m_cellWidth, m_cellHeight, m_fontSize, m_palette, screen.Size()};
