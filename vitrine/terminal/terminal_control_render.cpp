@@ -108,28 +108,28 @@ void TerminalControl::Render(QPainter& painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const QTransform toDevice = painter.deviceTransform();
-    // Rows are kept as pictures in device pixels; only a painter that scales and moves can
-    // take them (the item's and the offscreen pictures' do).
-    const bool cacheable = toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22();
-    if (m_emulator == nullptr || m_cellWidth <= 0 || m_cellHeight <= 0 || !cacheable) {
+    if (m_emulator == nullptr || m_cellWidth <= 0 || m_cellHeight <= 0) {
         painter.fillRect(QRectF(0, 0, width(), height()), m_palette->Background());
-        if (m_emulator != nullptr && m_cellWidth > 0 && m_cellHeight > 0) {
-            const QList<keel::ScreenCell> cells = m_emulator->Screen().Snapshot();
-            const int columns = m_emulator->Screen().Size().Columns();
-            for (int row = 0; row < int(cells.size()) / columns; ++row)
-                DrawRow(painter, cells, row, columns);
-        }
         painter.restore();
         return;
     }
 
     const keel::ScreenBuffer& screen = m_emulator->Screen();
     const QList<keel::ScreenCell>& cells = CurrentCells();
-    const QPaintDevice* device = painter.device();
-    const PictureGeometry geometry{toDevice, device->devicePixelRatio(), QSize(device->width(), device->height()),
-        m_originX, m_originY, m_cellWidth, m_cellHeight, m_fontSize, m_palette, screen.Size()};
-    PaintRows(painter, cells, geometry);
+    const QTransform toDevice = painter.deviceTransform();
+    // Rows are kept as pictures in device pixels; only a painter that scales and moves can
+    // take them (the item's and the offscreen pictures' do). Any other draws them directly.
+    if (toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22()) {
+        const QPaintDevice* device = painter.device();
+        const PictureGeometry geometry{toDevice, device->devicePixelRatio(), QSize(device->width(), device->height()),
+            m_originX, m_originY, m_cellWidth, m_cellHeight, m_fontSize, m_palette, screen.Size()};
+        PaintRows(painter, cells, geometry);
+    } else {
+        painter.fillRect(QRectF(0, 0, width(), height()), m_palette->Background());
+        const int columns = screen.Size().Columns();
+        for (int row = 0; row < screen.Size().Rows(); ++row)
+            DrawRow(painter, cells, row, columns);
+    }
 
     const bool focused = hasActiveFocus();
     const int cursor = screen.Cursor();
@@ -157,12 +157,13 @@ void TerminalControl::PaintRows(
     const QRect deviceRect(QPoint(0, 0), geometry.deviceSize);
     const auto [left, right] = PixelSpan(
         toDevice.map(QPointF(m_originX, 0)).x(), toDevice.map(QPointF(m_originX + columns * m_cellWidth, 0)).x());
+    // A row's band, whole: a panned grid may have rows above or below the device.
     const auto bandOf = [&](int row) {
         const auto [top, bottom] = PixelSpan(toDevice.map(QPointF(0, m_originY + row * m_cellHeight)).y(),
             toDevice.map(QPointF(0, m_originY + (row + 1) * m_cellHeight)).y());
-        return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(deviceRect);
+        return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
     };
-    const QRect grid = QRect(QPoint(left, bandOf(0).top()), QPoint(right - 1, bandOf(rows - 1).bottom()));
+    const QRect grid = QRect(bandOf(0).topLeft(), bandOf(rows - 1).bottomRight());
     const QRect clip = painter.hasClipping()
         ? toDevice.mapRect(painter.clipBoundingRect()).toAlignedRect().intersected(deviceRect)
         : deviceRect;
@@ -181,7 +182,7 @@ void TerminalControl::PaintRows(
         painter.fillRect(logical(margin), background);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int row = 0; row < rows; ++row) {
-        const QRect band = bandOf(row);
+        const QRect band = bandOf(row).intersected(deviceRect);
         if (band.isEmpty() || !band.intersects(clip))
             continue;
         RowPicture& picture = m_rowPictures[size_t(row)];

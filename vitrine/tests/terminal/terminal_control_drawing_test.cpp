@@ -258,6 +258,42 @@ TEST(TerminalControlDrawing, SignOnScreenShowsTheCursorBlockAndTheUnderlinedFiel
     EXPECT_TRUE(shown == image.convertToFormat(QImage::Format_RGB32)) << "the window differs from the picture";
 }
 
+// Zoomed in and panned, the rows cut by the edges are drawn as far as they show, the rest is
+// not drawn at all, and the window still shows what the picture shows.
+TEST(TerminalControlDrawing, APannedScreenShowsThePartsOfItsRowsInView)
+{
+    std::unique_ptr<TerminalEmulator> emulator = LoopbackScreen(QStringLiteral("main-menu"));
+    ASSERT_NE(emulator, nullptr);
+    ControlWindow w;
+    TerminalControl& control = *w.control;
+    control.SetEmulator(emulator.get());
+    control.SetZoom(2.5);
+    ASSERT_TRUE(control.IsPanMode());
+    // Half a row off the top: the first row in view is cut.
+    control.PanBy(QPointF(-37, -(3.5 * control.CellHeight())));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !control.IsCursorPhaseVisible(); }, 3s));
+    const QImage image = control.RenderToImage();
+    Keep(image, "main-menu-panned.png");
+    EXPECT_TRUE(
+        w.window.grabWindow().convertToFormat(QImage::Format_RGB32) == image.convertToFormat(QImage::Format_RGB32))
+        << "the window differs from the picture";
+
+    // A menu line in view shows its text, and so does the line the bottom edge cuts, as far as
+    // it shows.
+    const QRectF option = control.CellRect(6, 8); // "1. User tasks" starts at column 7
+    EXPECT_GT(
+        Count(image, QRectF(option.left(), option.top(), 6 * control.CellWidth(), option.height()).toAlignedRect(),
+            Green()),
+        10);
+    int cutRow = 1;
+    while (control.CellRect(cutRow, 1).bottom() <= control.height())
+        ++cutRow;
+    ASSERT_LT(control.CellRect(cutRow, 1).top(), control.height() - 4) << "no row cut by the bottom edge";
+    const int cutTop = int(std::ceil(control.CellRect(cutRow, 1).top()));
+    EXPECT_GT(Count(image, QRect(0, cutTop, int(control.width()), int(control.height()) - cutTop), Green()), 10)
+        << "row " << cutRow;
+}
+
 TEST(TerminalControlDrawing, MainMenuShowsLegendOutlinesAndReverseImage)
 {
     std::unique_ptr<TerminalEmulator> emulator = LoopbackScreen(QStringLiteral("main-menu"));
