@@ -193,7 +193,6 @@ public:
     // Re-reads the emulator after a screen change and steps ScreenVersion; also called by the
     // terminal control and the key bars after their local edits.
     void RefreshStatus();
-    Q_INVOKABLE void refreshStatus() { RefreshStatus(); }
     // The host command line of the screen (the input field of at least 20 positions on the
     // first row with the command prompt, else the lowest one near the bottom), or null.
     keel::ScreenFieldPtr FindCommandLineField() const;
