@@ -85,7 +85,7 @@ SessionTab* MainViewModel::CreateSessionTab()
     terminal->SetGuideMode(m_guideMode);
     // Numbers count the open tabs, so a closed tab's number comes round again.
     const QString title = FormatText(QString::fromLatin1(SessionTitleKey), qint32(m_sessions->Count() + 1));
-    auto* tab = new SessionTab(title, terminal, this);
+    auto* tab = new SessionTab(title, terminal, m_settings, this);
     connect(tab, &SessionTab::isConnectedChanged, this, &MainViewModel::OnTabConnectionChanged);
     return tab;
 }
@@ -175,7 +175,7 @@ QObject* MainViewModel::CurrentMemberAnalysis() const
     return m_selectedSession ? m_selectedSession->MemberAnalysis() : nullptr;
 }
 
-QObject* MainViewModel::CurrentFileTransfer() const
+FileTransferViewModel* MainViewModel::CurrentFileTransfer() const
 {
     return m_selectedSession ? m_selectedSession->FileTransfer() : nullptr;
 }
