@@ -3,6 +3,7 @@
 #include "keel/terminal/socket_error_codes.h"
 #include "keel/terminal/socket_keep_alive.h"
 #include "keel/terminal/tcp_connect.h"
+#include "keel/terminal/telnet_errors.h"
 #include "keel/terminal/telnet_log.h"
 #include "platform/async.h"
 
@@ -16,6 +17,19 @@ namespace keel {
 namespace {
 
 using Reason = platform::Waker::Reason;
+
+// OpenSSL's reasons for a first answer that is no TLS record (a Telnet negotiation, an HTTP
+// page): the handshake failed before any certificate was seen.
+bool IsNotTlsAnswer(QAbstractSocket::SocketError error, const QString& reason)
+{
+    if (error != QAbstractSocket::SslHandshakeFailedError)
+        return false;
+    for (const char* sign : {"wrong version number", "packet length too long", "unknown protocol", "http request"}) {
+        if (reason.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -126,7 +140,10 @@ QCoro::Task<void> TelnetConnector::StartTlsAsync(
             socket.abort();
             token.ThrowIfCancellationRequested();
             qCInfo(lcTelnet).noquote() << "TLS handshake failed:" << reason;
-            throw platform::TlsAuthenticationError(QStringLiteral("The TLS handshake failed: %1").arg(reason));
+            const QString message = QStringLiteral("The TLS handshake failed: %1").arg(reason);
+            if (certificateErrors.isEmpty() && IsNotTlsAnswer(socket.error(), reason))
+                throw TlsNotSpokenError(message);
+            throw platform::TlsAuthenticationError(message);
         }
         platform::Waker waker;
         const auto wake = [&waker] { waker.Wake(Reason::Signal); };
