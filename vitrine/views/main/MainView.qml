@@ -33,7 +33,7 @@ Item {
     readonly property TerminalControl terminal: terminalLoader.item
 
     // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, dataAccessPanel, keyBindingPanel,
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, fileTransferPanel, dataAccessPanel, keyBindingPanel,
                                      updateCard, connectionPanel]
 
     function focusWhereSeenSoon() {
@@ -251,6 +251,16 @@ Item {
                 visible: page.viewModel ? page.viewModel.isDataAccessOpen : false
                 dataAccess: page.viewModel ? page.viewModel.dataAccess : null
                 onCloseRequested: page.viewModel.closeDataAccessCommand.execute()
+            }
+            FileTransferPanel {
+                id: fileTransferPanel
+
+                objectName: "fileTransferPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isFileTransferOpen : false
+                transfer: page.viewModel ? page.viewModel.currentFileTransfer : null
+                onCloseRequested: page.viewModel.closeFileTransferCommand.execute()
             }
             AiSettingsPanel {
                 id: aiSettingsPanel
