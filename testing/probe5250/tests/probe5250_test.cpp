@@ -339,9 +339,9 @@ TEST(Probe5250, HostEndingTheSessionOrGoingQuietEndsTheRun)
     }
 }
 
-// Hosts that flood or stop reading: each run ends within its time-out and a second (more under
-// the sanitizers), with the
-// exit code of its failure, and the probe's resident size stays under 100 MB.
+// Hosts that flood or stop reading: each run ends within its time-out and a second, with the
+// exit code of its failure, and the probe's resident size stays under 100 MB (both bounds allow
+// more under the sanitizers).
 TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
 {
     const struct {
@@ -367,7 +367,7 @@ TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
         EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(2s + testsupport::TimeSlack).count());
         EXPECT_TRUE(c.exitCodes.contains(result.exitCode)) << result.exitCode;
         EXPECT_TRUE(result.errors.contains(QString::fromLatin1(c.error))) << result.errors.toStdString();
-        EXPECT_LT(testsupport::ChildrenPeakResidentBytes(), 100 * 1024 * 1024);
+        EXPECT_LT(testsupport::ChildrenPeakResidentBytes(), 100 * 1024 * 1024 + testsupport::ResidentSlack);
     }
 }
 
