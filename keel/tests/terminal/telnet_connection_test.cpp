@@ -175,14 +175,16 @@ TEST(TelnetConnection, DisposeEndsAPendingReadAndIsIdempotent)
     auto connection = testsupport::Run(TelnetConnector::OpenTransportAsync(host.Options()));
     bool ended = false;
     std::exception_ptr failure;
-    auto reader = [&]() -> QCoro::Task<void> {
+    // Named: the coroutine refers to its closure, which must outlive it.
+    auto readOnce = [&]() -> QCoro::Task<void> {
         try {
             co_await connection->ReadRecordAsync();
         } catch (...) {
             failure = std::current_exception();
         }
         ended = true;
-    }();
+    };
+    auto reader = readOnce();
     testsupport::Run(platform::Delay(20ms, platform::CancellationToken()));
     EXPECT_FALSE(ended);
     Dispose(*connection);

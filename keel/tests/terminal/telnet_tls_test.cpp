@@ -1,7 +1,7 @@
 #include "keel/terminal/telnet_connector.h"
 #include "platform/errors.h"
 #include "telnet_test_support.h"
-#include "testing/host5250/test_pki.h"
+#include "testsupport/test_pki.h"
 
 #include <testsupport/tasks.h>
 
@@ -12,8 +12,8 @@
 
 using namespace keel;
 using namespace telnettest;
-using host5250::PemCertificate;
-using host5250::TestPki;
+using testsupport::PemCertificate;
+using testsupport::TestPki;
 
 namespace {
 
