@@ -63,6 +63,13 @@ void KillGroup(QProcess& process)
     process.kill();
 }
 
+// A wait on the process ends inside one of its signals; the run may end next and delete the
+// process, so it goes on from the event loop instead.
+QCoro::Task<void> ResumeOutsideSignals()
+{
+    return platform::Delay(std::chrono::milliseconds(0));
+}
+
 } // namespace
 
 QCoro::Task<ProcessRunResult> ProcessRunner::RunAsync(ProcessRunRequest request, platform::CancellationToken token)
@@ -98,8 +105,10 @@ QCoro::Task<ProcessRunResult> ProcessRunner::RunAsync(ProcessRunRequest request,
             startup.Wake(platform::Waker::Reason::Signal);
     });
     process.start(QIODevice::ReadWrite);
-    if (startup.reason() == platform::Waker::Reason::None)
+    if (startup.reason() == platform::Waker::Reason::None) {
         co_await qCoro(&startup, &platform::Waker::woke);
+        co_await ResumeOutsideSignals();
+    }
     if (!started)
         throw CommandLineBackendException::ToolNotFound(
             request.FileName() + QStringLiteral(": ") + process.errorString());
@@ -116,6 +125,7 @@ QCoro::Task<ProcessRunResult> ProcessRunner::RunAsync(ProcessRunRequest request,
         process.closeWriteChannel();
         if (process.state() != QProcess::NotRunning)
             co_await platform::WaitForSignal(&process, &QProcess::finished, std::chrono::milliseconds(-1), runToken);
+        co_await ResumeOutsideSignals();
     } catch (const platform::OperationCanceled&) {
         canceled = true;
     }
@@ -124,6 +134,7 @@ QCoro::Task<ProcessRunResult> ProcessRunner::RunAsync(ProcessRunRequest request,
         KillGroup(process);
         if (process.state() != QProcess::NotRunning)
             co_await platform::WaitForSignal(&process, &QProcess::finished, std::chrono::seconds(10));
+        co_await ResumeOutsideSignals();
         token.ThrowIfCancellationRequested();
         co_return ProcessRunResult(-1, QString(), QString(), true);
     }

@@ -5,8 +5,8 @@
 
 #include "loupe/ai/analysis_request.h"
 #include "loupe/ai/secret_store.h"
+#include "platform/async.h"
 
-#include <QCoroProcess>
 #include <QHash>
 #include <QProcess>
 
@@ -84,7 +84,8 @@ inline QCoro::Task<ProcessOutcome> RunProcessAsync(QString program, QStringList 
     QProcess process;
     process.start(program, arguments);
     process.closeWriteChannel();
-    co_await qCoro(process).waitForFinished(std::chrono::seconds(60));
+    if (process.state() != QProcess::NotRunning)
+        co_await platform::WaitForSignal(&process, &QProcess::finished, std::chrono::seconds(60));
     co_return ProcessOutcome{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
