@@ -63,15 +63,7 @@ LocalizedMessage AiErrorClassifier::ToMessage(const std::exception& failure)
 
 LocalizedMessage AiErrorClassifier::ToMessage(const std::exception_ptr& failure)
 {
-    if (!failure)
-        throw platform::ArgumentNullError(QStringLiteral("failure"));
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return ToMessage(e);
-    } catch (...) {
-        return LocalizedMessage::Create(QStringLiteral("Ai.UnexpectedError"), {QStringLiteral("unknown failure")});
-    }
+    return ExceptionMessages::ToMessage(failure, [](const std::exception& e) { return ToMessage(e); });
 }
 
 } // namespace loupe

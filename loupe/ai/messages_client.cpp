@@ -320,10 +320,10 @@ QCoro::Task<std::shared_ptr<MessagesClient::Exchange>> MessagesClient::AttemptAs
         platform::AbortOnCancel abortOnCancel(token, reply);
         co_await reply;
     }
+    idle->stop();
     // The reply finishes inside its own signal (an abort, say); the callers may end and take
     // the network manager and its replies with them, so they go on from the event loop.
     co_await platform::Delay(std::chrono::milliseconds(0));
-    idle->stop();
     if (reply->isOpen())
         takeEvents();
 

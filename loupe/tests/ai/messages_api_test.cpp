@@ -226,6 +226,15 @@ TEST_F(MessagesApi, TheProxyTunnelsOnlyWithItsCredentials)
     EXPECT_GE(statuses.count(407), 2);
     EXPECT_EQ(statuses.last(), 200);
     EXPECT_EQ(m_host->CountRequests("/v1/messages"), 2);
+
+    // A proxy user without a stored password is sent with an empty one.
+    aihost::ConnectProxy open("bridge", "");
+    ASSERT_TRUE(open.Listen());
+    m_secrets->Set(QString::fromLatin1(SecretNames::ProxyPasswordEntry), std::nullopt);
+    EXPECT_TRUE(Check(explicitProxy.WithProxyPort(open.Port()).WithProxyUser(QStringLiteral("bridge"))).Succeeded());
+    ASSERT_FALSE(open.Tunnels().isEmpty());
+    EXPECT_EQ(open.Tunnels().last().status, 200);
+    EXPECT_EQ(open.Tunnels().last().credential, "Basic " + QByteArray("bridge:").toBase64());
 }
 
 TEST_F(MessagesApi, TheHostsChainVerifiesAndTransportFailuresHaveTheirMessages)
