@@ -60,6 +60,14 @@ ConnectionFailure TimedOut(const Attempt& a)
         a.technical);
 }
 
+// The port answered in plain Telnet (or another protocol), not in TLS.
+ConnectionFailure TlsNotSpoken(const Attempt& a)
+{
+    return ConnectionFailure(Message(ConnectionFailure::TlsNotSpokenTitleKey),
+        Message(ConnectionFailure::TlsNotSpokenDetailKey, {a.endpoint}),
+        Message(ConnectionFailure::TlsNotSpokenHintKey, {qint32(ConnectionFailure::UsualTlsPort)}), a.technical);
+}
+
 ConnectionFailure TlsFailed(const Attempt& a)
 {
     return ConnectionFailure(Message(ConnectionFailure::TlsTitleKey),
@@ -67,6 +75,13 @@ ConnectionFailure TlsFailed(const Attempt& a)
         Message(a.options.AcceptAnyServerCertificate() ? ConnectionFailure::TlsUnverifiedHintKey
                                                        : ConnectionFailure::TlsCertificateHintKey),
         a.technical);
+}
+
+ConnectionFailure CertificateFileUnreadable(const Attempt& a)
+{
+    return ConnectionFailure(Message(ConnectionFailure::CertificateFileTitleKey),
+        Message(ConnectionFailure::CertificateFileDetailKey, {a.options.CaCertificatesFile()}),
+        Message(ConnectionFailure::CertificateFileHintKey), a.technical);
 }
 
 ConnectionFailure SocketFailed(const Attempt& a, const platform::SocketError& socket)
@@ -113,6 +128,11 @@ ConnectionFailure Classify(const platform::Error& error, const Attempt& a)
         return DeviceNameRejected(a);
     if (const auto* socket = platform::FindInChain<platform::SocketError>(error))
         return SocketFailed(a, *socket);
+    // Our own file, not the host's certificate: told apart from a failed handshake.
+    if (platform::FindInChain<CertificateFileError>(error) != nullptr)
+        return CertificateFileUnreadable(a);
+    if (platform::FindInChain<TlsNotSpokenError>(error) != nullptr)
+        return TlsNotSpoken(a);
     if (platform::FindInChain<platform::TlsAuthenticationError>(error) != nullptr)
         return TlsFailed(a);
     // Only the error itself: a cancellation wrapped inside another error is not the time limit.

@@ -175,16 +175,16 @@ TEST(TelnetConnection, DisposeEndsAPendingReadAndIsIdempotent)
     auto connection = testsupport::Run(TelnetConnector::OpenTransportAsync(host.Options()));
     bool ended = false;
     std::exception_ptr failure;
-    // Named: the coroutine refers to its closure, which must outlive it.
-    auto readOnce = [&]() -> QCoro::Task<void> {
+    // What the reader uses comes in as parameters: the frame keeps those, while a capturing
+    // lambda is gone once this statement ends.
+    auto reader = [](TelnetConnection& c, bool& done, std::exception_ptr& error) -> QCoro::Task<void> {
         try {
-            co_await connection->ReadRecordAsync();
+            co_await c.ReadRecordAsync();
         } catch (...) {
-            failure = std::current_exception();
+            error = std::current_exception();
         }
-        ended = true;
-    };
-    auto reader = readOnce();
+        done = true;
+    }(*connection, ended, failure);
     testsupport::Run(platform::Delay(20ms, platform::CancellationToken()));
     EXPECT_FALSE(ended);
     Dispose(*connection);

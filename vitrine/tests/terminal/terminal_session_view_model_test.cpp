@@ -8,6 +8,7 @@
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "platform/errors.h"
 #include "testing/host5250/record_builder.h"
+#include "vitrine/i18n/localization_service.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_control.h"
@@ -15,11 +16,14 @@
 #include "qml_harness.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+#include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
 
 #include <functional>
@@ -368,8 +372,10 @@ TEST(TerminalSessionViewModel, TheEndOfASessionKeepsItsLastScreen)
 }
 
 // A key whose send fails on a closed connection becomes a notice and a status; the command
-// completes without an error.
-TEST(TerminalSessionViewModel, AFailedKeySendBecomesAStatus)
+// completes without an error. The status is the interface's own sentence, in its language
+// and following a switch, with the transport's text behind it; the notice goes with the
+// next session.
+TEST(TerminalSessionViewModel, AFailedKeySendBecomesATranslatedStatusWithItsDetail)
 {
     ScriptedHost script;
     script.records = {InputScreen({0x40, 0x00}, true)};
@@ -382,8 +388,90 @@ TEST(TerminalSessionViewModel, AFailedKeySendBecomesAStatus)
 
     EXPECT_NO_THROW(testsupport::Run(vm.SendKeyCommand()->ExecuteAsync(QVariant::fromValue(TerminalKey::Enter))));
     EXPECT_EQ(vm.Notice(), Text(TerminalSessionViewModel::KeyNotSentKey));
-    EXPECT_TRUE(IsFormatOf(vm.Status(), TerminalSessionViewModel::ConnectionErrorKey)) << vm.Status().toStdString();
+    EXPECT_EQ(vm.Status(),
+        ViewModelBase::FormatText(QString::fromLatin1(TerminalSessionViewModel::KeySendFailedKey), vm.Endpoint()));
+    EXPECT_FALSE(vm.StatusDetail().isEmpty()) << "the transport's text stays reachable";
+    EXPECT_FALSE(vm.Status().contains(vm.StatusDetail()));
     EXPECT_FALSE(vm.IsConnected());
+
+    auto* languages = vitrine::LocalizationService::Instance();
+    languages->SetLanguage(1);
+    EXPECT_EQ(vm.Status(),
+        ViewModelBase::FormatText(QString::fromLatin1(TerminalSessionViewModel::KeySendFailedKey), vm.Endpoint()));
+    EXPECT_EQ(vm.Notice(), Text(TerminalSessionViewModel::KeyNotSentKey));
+    EXPECT_NE(vm.Notice(), QStringLiteral("The key was not sent")) << "the notice follows the switch";
+    languages->SetLanguage(0);
+
+    LoopbackHost next(QStringLiteral("signon"));
+    Connect(vm, next.Options());
+    ASSERT_TRUE(vm.IsConnected());
+    EXPECT_EQ(vm.Notice(), QString()) << "a new session starts without the old notice";
+    EXPECT_EQ(vm.StatusDetail(), QString());
+    Dispose(vm);
+}
+
+// Hosts that stop reading what the session sends, whether it answers their Read Screen flood
+// or a key pressed behind answers they never took: the session ends within the connection's
+// limit with its failure (the key's or the connection's), whose detail says the host stopped
+// reading, and the heap stays small meanwhile.
+TEST(TerminalSessionViewModel, AHostThatStopsReadingEndsTheSessionWithinTheLimit)
+{
+    constexpr auto limit = 2s;
+    const struct {
+        const char* scenario;
+        bool pressEnter;
+    } cases[] = {{"flood-read-screen", false}, {"stop-reading", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        LoopbackHost host(QString::fromLatin1(c.scenario));
+        host.Server().SetReceiveBufferSize(4096);
+        TerminalSessionViewModel vm;
+        testsupport::PeakHeapGrowth heap;
+        Connect(vm, host.Options().WithConnectTimeout(limit));
+        ASSERT_TRUE(vm.IsConnected());
+        QElapsedTimer clock;
+        clock.start();
+        if (c.pressEnter) {
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsKeyboardLocked(); }));
+            clock.restart();
+            testsupport::Run(vm.SendKeyCommand()->ExecuteAsync(QVariant::fromValue(TerminalKey::Enter)));
+            EXPECT_EQ(vm.Notice(), Text(TerminalSessionViewModel::KeyNotSentKey));
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsConnected(); }, limit + 5s));
+        EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(limit + testsupport::TimeSlack).count());
+        // The key's failure and the receive loop's both end the session; either may speak last.
+        EXPECT_TRUE(IsFormatOf(vm.Status(), TerminalSessionViewModel::ConnectionErrorKey)
+            || (c.pressEnter && IsFormatOf(vm.Status(), TerminalSessionViewModel::KeySendFailedKey)))
+            << vm.Status().toStdString();
+        EXPECT_TRUE(vm.StatusDetail().contains(QLatin1String("stopped reading"))) << vm.StatusDetail().toStdString();
+        EXPECT_LT(heap.Bytes(), 32 * 1024 * 1024);
+        Dispose(vm);
+    }
+}
+
+// While the host floods records, the loop gives the event loop its turns: a timer fires on
+// time, and a disconnect ends the session at once.
+TEST(TerminalSessionViewModel, ARecordFloodLeavesTheWindowRunning)
+{
+    LoopbackHost host(QStringLiteral("flood-records"));
+    TerminalSessionViewModel vm;
+    testsupport::PeakHeapGrowth heap;
+    Connect(vm, host.Options());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return vm.ScreenVersion() > 1000; }));
+
+    QElapsedTimer clock;
+    clock.start();
+    bool fired = false;
+    QTimer::singleShot(50ms, [&] { fired = true; });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return fired; }, 5s));
+    EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(50ms + testsupport::TimeSlack / 2).count());
+    EXPECT_GT(vm.ScreenVersion(), 1000);
+
+    clock.restart();
+    testsupport::Run(vm.DisconnectAsync(), 5s);
+    EXPECT_LT(clock.elapsed(), testsupport::TimeSlack.count());
+    EXPECT_EQ(vm.Status(), Text(TerminalSessionViewModel::DisconnectedKey));
+    EXPECT_LT(heap.Bytes(), 32 * 1024 * 1024);
     Dispose(vm);
 }
 

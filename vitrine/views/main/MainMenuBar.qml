@@ -12,8 +12,8 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (file transfer, host export, data access, member and file
-// analysis, source generator, library backup, workspace, agents, voice) have no items
+// Tools of later versions (file transfer, host export, member and file analysis, source
+// generator, library backup, workspace, agents, voice) have no items
 // until they have a panel behind them.
 T.MenuBar {
     id: bar
@@ -21,6 +21,7 @@ T.MenuBar {
     property MainViewModel viewModel: null
     readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
     readonly property bool connected: session ? session.isConnected : false
+    readonly property bool hasProductLinks: viewModel ? viewModel.hasProductLinks : false
 
     signal copyRequested()
     signal pasteRequested()
@@ -136,6 +137,23 @@ T.MenuBar {
             icon.name: "IconCloseSession"
             shortcut: "Ctrl+W"
             onTriggered: bar.run(bar.viewModel.closeSessionCommand)
+        }
+        // Present only where the build offers SQL data access.
+        MenuLine {
+            visible: dataAccessItem.visible
+            height: visible ? implicitHeight : 0
+        }
+        MenuRow {
+            id: dataAccessItem
+
+            objectName: "menuDataAccess"
+            visible: bar.viewModel ? bar.viewModel.isDataAccessAvailable : false
+            height: visible ? implicitHeight : 0
+            action: T.Action {
+                text: Tr.t("MenuDataAccess")
+                icon.name: "IconDataAccess"
+                onTriggered: bar.run(bar.viewModel.openDataAccessCommand)
+            }
         }
     }
 
@@ -382,11 +400,15 @@ T.MenuBar {
             }
         }
         MenuLine {}
-        T.Action {
-            objectName: "menuHelpLink0"
-            text: Tr.t("MenuHelpGuide")
-            icon.name: "IconDocumentation"
-            onTriggered: bar.openHelpLink(0)
+        // The product's own pages show only once the settings name its web address.
+        MenuRow {
+            visible: bar.hasProductLinks
+            action: T.Action {
+                objectName: "menuHelpLink0"
+                text: Tr.t("MenuHelpGuide")
+                icon.name: "IconDocumentation"
+                onTriggered: bar.openHelpLink(0)
+            }
         }
         T.Action {
             objectName: "menuHelpLink1"
@@ -394,18 +416,26 @@ T.MenuBar {
             icon.name: "IconWebsite"
             onTriggered: bar.openHelpLink(1)
         }
-        T.Action {
-            objectName: "menuHelpLink2"
-            text: Tr.t("MenuHelpReleaseNotes")
-            icon.name: "IconVersion"
-            onTriggered: bar.openHelpLink(2)
+        MenuRow {
+            visible: bar.hasProductLinks
+            action: T.Action {
+                objectName: "menuHelpLink2"
+                text: Tr.t("MenuHelpReleaseNotes")
+                icon.name: "IconVersion"
+                onTriggered: bar.openHelpLink(2)
+            }
         }
-        MenuLine {}
-        T.Action {
-            objectName: "menuHelpLink3"
-            text: Tr.t("MenuHelpReportProblem")
-            icon.name: "IconReportIssue"
-            onTriggered: bar.openHelpLink(3)
+        MenuLine {
+            visible: bar.hasProductLinks
+        }
+        MenuRow {
+            visible: bar.hasProductLinks
+            action: T.Action {
+                objectName: "menuHelpLink3"
+                text: Tr.t("MenuHelpReportProblem")
+                icon.name: "IconReportIssue"
+                onTriggered: bar.openHelpLink(3)
+            }
         }
         MenuLine {}
         T.Action {
