@@ -4,11 +4,18 @@
 #include "keel/terminal/telnet_log.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace keel {
 namespace {
 
 using namespace telnet;
+
+[[noreturn]] void ThrowRecordTooLong()
+{
+    throw TelnetProtocolException(
+        QStringLiteral("The host sent a record longer than %1 bytes.").arg(TelnetNegotiator::MaxRecordLength));
+}
 
 template <size_t N>
 bool Contains(const std::array<quint8, N>& list, quint8 option)
@@ -61,10 +68,27 @@ TelnetNegotiator::TelnetNegotiator(ConnectionOptions options)
 {
 }
 
+// Record data up to the next IAC is taken in whole; commands, options and subnegotiations go
+// byte by byte.
 void TelnetNegotiator::Feed(QByteArrayView bytes)
 {
-    for (char c : bytes)
-        ProcessByte(quint8(c));
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (m_state == TelnetParseState::Normal) {
+            const char* from = bytes.data() + i;
+            const auto* iac = static_cast<const char*>(std::memchr(from, Iac, size_t(bytes.size() - i)));
+            const qsizetype run = iac != nullptr ? iac - from : bytes.size() - i;
+            if (run > 0) {
+                const qsizetype room = MaxRecordLength - m_record.size();
+                m_record.append(from, std::min(run, room));
+                if (run > room)
+                    ThrowRecordTooLong();
+                i += run;
+                continue;
+            }
+        }
+        ProcessByte(quint8(bytes[i++]));
+    }
 }
 
 bool TelnetNegotiator::IsComplete() const
@@ -110,8 +134,7 @@ void TelnetNegotiator::ProcessByte(quint8 b)
             m_state = TelnetParseState::Command;
         } else {
             if (m_record.size() >= MaxRecordLength)
-                throw TelnetProtocolException(
-                    QStringLiteral("The host sent a record longer than %1 bytes.").arg(MaxRecordLength));
+                ThrowRecordTooLong();
             m_record.append(char(b));
         }
         break;
@@ -180,7 +203,7 @@ void TelnetNegotiator::HandleCommand(quint8 b)
     case Iac:
         m_state = TelnetParseState::Normal;
         if (m_record.size() >= MaxRecordLength)
-            throw TelnetProtocolException(QStringLiteral("The host sent a record longer than %1 bytes.").arg(MaxRecordLength));
+            ThrowRecordTooLong();
         m_record.append(char(Iac));
         break;
     default: // NOP, GA, IP, a stray SE and the rest carry nothing for us

@@ -183,28 +183,22 @@ TEST(TerminalSessionViewModel, ConnectsSignsOnAndFindsTheCommandLine)
 TEST(TerminalSessionViewModel, DrivesTheTerminalControlThroughItsBindings)
 {
     testsupport::QmlHarness harness;
-    // The control comes with the session: QML's null does not convert to an emulator pointer.
+    // The control comes with the session, whose palette and guide mode it binds beside it.
     QQuickItem* root = harness.Load(QStringLiteral(R"(
 import QtQuick
 import Bridge
 Item {
+    id: root
     width: 900; height: 700
     property TerminalSessionViewModel session: null
     Loader {
         anchors.fill: parent
-        active: session !== null
+        active: root.session !== null
         sourceComponent: TerminalControl {
             objectName: "terminal"
-            emulator: session.terminal
-            screenVersion: session.screenVersion
-            keyCommand: session.sendKeyCommand
-            paletteName: session.paletteName
-            guideMode: session.guideMode
-            notice: session.notice
-            onNoticeChanged: session.notice = notice
-            isInsertMode: session.isInsertMode
-            onIsInsertModeChanged: session.isInsertMode = isInsertMode
-            onScreenEdited: session.refreshStatus()
+            session: root.session
+            paletteName: root.session.paletteName
+            guideMode: root.session.guideMode
         }
     }
 })"));

@@ -200,18 +200,11 @@ Item {
 
                 sourceComponent: TerminalControl {
                     objectName: "terminal"
-                    emulator: page.session.terminal
-                    screenVersion: page.session.screenVersion
-                    keyCommand: page.session.sendKeyCommand
+                    session: page.session
                     paletteName: page.viewModel.paletteName
                     guideMode: page.viewModel.guideMode
                     zoom: page.viewModel.zoom
                     minimumFontSize: page.viewModel.minimumFontSize
-                    notice: page.session.notice
-                    onNoticeChanged: page.session.notice = notice
-                    isInsertMode: page.session.isInsertMode
-                    onIsInsertModeChanged: page.session.isInsertMode = isInsertMode
-                    onScreenEdited: page.session.refreshStatus()
                 }
             }
 
