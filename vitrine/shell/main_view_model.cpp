@@ -400,6 +400,8 @@ void MainViewModel::HideSplashLater(std::chrono::milliseconds duration)
     if (m_splashTimer == nullptr) {
         m_splashTimer = new QTimer(this);
         m_splashTimer->setSingleShot(true);
+        // A coarse timer may end the splash up to 5% early.
+        m_splashTimer->setTimerType(Qt::PreciseTimer);
         connect(m_splashTimer, &QTimer::timeout, this, &MainViewModel::CloseSplash);
     }
     m_splashTimer->start(duration);

@@ -6,7 +6,7 @@
 #include "platform/json.h"
 #include "testing/host5250/record_builder.h"
 #include "testing/host5250/replay.h"
-#include "testing/host5250/test_pki.h"
+#include "testsupport/test_pki.h"
 
 #include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
@@ -115,7 +115,7 @@ TEST(Probe5250, SignsOnAndPrintsTheMainMenu)
 // host's message, as JSON, the password field masked.
 TEST(Probe5250, WrongPasswordShowsTheSignOnScreenWithTheHostsMessage)
 {
-    host5250::TestPki pki;
+    testsupport::TestPki pki;
     QTemporaryDir folder;
     QFile authority(folder.filePath(QStringLiteral("ca.pem")));
     ASSERT_TRUE(authority.open(QIODevice::WriteOnly));
@@ -255,7 +255,7 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
     }
     {
         LoopbackHost host(QStringLiteral("signon"));
-        const auto certificate = host5250::TestPki::SelfSigned({QStringLiteral("localhost")});
+        const auto certificate = testsupport::TestPki::SelfSigned({QStringLiteral("localhost")});
         ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
         expectFailure("refused certificate",
             {QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--port"),
@@ -267,7 +267,7 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
     }
     {
         LoopbackHost host(QStringLiteral("signon"));
-        const auto certificate = host5250::TestPki::SelfSigned({QStringLiteral("localhost")});
+        const auto certificate = testsupport::TestPki::SelfSigned({QStringLiteral("localhost")});
         ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
         const QString missing = QStringLiteral("/nonexistent/ca.pem");
         expectFailure("authorities file that cannot be read",
