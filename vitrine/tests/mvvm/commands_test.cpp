@@ -78,10 +78,11 @@ TEST(AsyncCommandTest, RefusesASecondStartWhileRunning)
 {
     Gate gate;
     int runs = 0;
-    AsyncCommand command([&](QVariant) -> QCoro::Task<void> {
-        ++runs;
-        co_await WaitAt(&gate);
-    });
+    auto action = [](Gate& at, int& count) -> QCoro::Task<void> {
+        ++count;
+        co_await WaitAt(&at);
+    };
+    AsyncCommand command([&](QVariant) { return action(gate, runs); });
     QSignalSpy running(&command, &AsyncCommand::isRunningChanged);
     QSignalSpy finished(&command, &AsyncCommand::finished);
 
@@ -107,13 +108,14 @@ TEST(AsyncCommandTest, AnEscapedFailureGoesToTheCrashLogAndTheApplicationCarries
     QFile::remove(vitrine::CrashLog::LogFilePath());
     bool fail = true;
     int completed = 0;
-    AsyncCommand command([&](QVariant) -> QCoro::Task<void> {
+    auto action = [](const bool& failing, int& done) -> QCoro::Task<void> {
         co_await platform::Delay(std::chrono::milliseconds(1));
-        if (fail)
+        if (failing)
             throw platform::IoError(QStringLiteral("disk vanished"),
                 std::make_shared<platform::SocketError>(10054, QStringLiteral("reset by peer")));
-        ++completed;
-    });
+        ++done;
+    };
+    AsyncCommand command([&](QVariant) { return action(fail, completed); });
     command.setObjectName(QStringLiteral("saveSettings"));
     QSignalSpy finished(&command, &AsyncCommand::finished);
 
@@ -157,10 +159,12 @@ TEST(AsyncCommandTest, MayBeDestroyedWhileItsActionRuns)
 {
     Gate gate;
     bool ended = false;
-    auto* command = new AsyncCommand([&](QVariant) -> QCoro::Task<void> {
-        co_await WaitAt(&gate);
-        ended = true;
-    });
+    // The action outlives the command that started it, so its state is its parameters.
+    auto action = [](Gate& at, bool& done) -> QCoro::Task<void> {
+        co_await WaitAt(&at);
+        done = true;
+    };
+    auto* command = new AsyncCommand([&](QVariant) { return action(gate, ended); });
     EXPECT_TRUE(command->Execute());
     delete command;
     gate.Open();
