@@ -121,6 +121,7 @@ QCoro::Task<bool> HostConnection::WaitForChange(std::chrono::milliseconds wait)
     connect(this, &HostConnection::changed, &wakeup, [&wakeup] { wakeup.Fire(true); });
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &wakeup, [&wakeup] { wakeup.Fire(false); });
     timer.start(std::max(wait, std::chrono::milliseconds(0)));
     co_await qCoro(&wakeup, &Wakeup::fired);

@@ -322,6 +322,8 @@ void MainViewModel::HideSplashLater(std::chrono::milliseconds duration)
     if (m_splashTimer == nullptr) {
         m_splashTimer = new QTimer(this);
         m_splashTimer->setSingleShot(true);
+        // The splash stays for at least its duration; a coarse timer may end it 5% early.
+        m_splashTimer->setTimerType(Qt::PreciseTimer);
         connect(m_splashTimer, &QTimer::timeout, this, &MainViewModel::CloseSplash);
     }
     m_splashTimer->start(duration);

@@ -74,6 +74,8 @@ QCoro::Task<bool> WaitForSignal(
     QTimer timer;
     if (timeout.count() >= 0) {
         timer.setSingleShot(true);
+        // A coarse timer may fire up to 5% early; a wait must last at least its time.
+        timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, &waker, [&waker] { waker.Wake(Waker::Reason::Timeout); });
         timer.start(timeout);
     }
