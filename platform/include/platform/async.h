@@ -16,9 +16,10 @@
 namespace platform {
 
 // Where exceptions of detached tasks, slots and commands end up. The application installs
-// the crash-log writer; the default writes a warning.
+// the crash-log writer; the default (an empty handler) writes a warning. Returns the handler
+// it replaces, so whoever installs one for a while can put the previous one back.
 using UnhandledExceptionHandler = std::function<void(const QString& context, std::exception_ptr error)>;
-void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler);
+UnhandledExceptionHandler SetUnhandledExceptionHandler(UnhandledExceptionHandler handler);
 // Reports an exception to the installed handler. Never throws.
 void ReportUnhandledException(const QString& context, std::exception_ptr error) noexcept;
 // Describes an exception for logs: "TypeName: message".

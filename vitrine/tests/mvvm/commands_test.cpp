@@ -1,11 +1,13 @@
 // Commands: refusals, the running flag, and failures that go to the crash log while the
 // application carries on.
 
+#include "scoped_crash_log.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/shell/crash_log.h"
 
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "testsupport/hooks.h"
 #include "testsupport/tasks.h"
 
 #include <QFile>
@@ -21,16 +23,14 @@ namespace {
 // Collects what reaches the unhandled-exception handler during one test.
 class ReportedFailures {
 public:
-    ReportedFailures()
-    {
-        platform::SetUnhandledExceptionHandler([this](const QString& context, std::exception_ptr error) {
-            contexts << context;
-            texts << platform::DescribeException(error);
-        });
-    }
-    ~ReportedFailures() { platform::SetUnhandledExceptionHandler(nullptr); }
     QStringList contexts;
     QStringList texts;
+
+private:
+    testsupport::ScopedUnhandledExceptionHandler m_handler{[this](const QString& context, std::exception_ptr error) {
+        contexts << context;
+        texts << platform::DescribeException(error);
+    }};
 };
 
 // A gate a coroutine waits at until the test opens it.
@@ -104,7 +104,7 @@ TEST(AsyncCommandTest, RefusesASecondStartWhileRunning)
 
 TEST(AsyncCommandTest, AnEscapedFailureGoesToTheCrashLogAndTheApplicationCarriesOn)
 {
-    vitrine::CrashLog::Install();
+    const testsupport::ScopedCrashLog crashLog;
     QFile::remove(vitrine::CrashLog::LogFilePath());
     bool fail = true;
     int completed = 0;
@@ -135,7 +135,6 @@ TEST(AsyncCommandTest, AnEscapedFailureGoesToTheCrashLogAndTheApplicationCarries
     EXPECT_TRUE(command.Execute());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 2; }));
     EXPECT_EQ(completed, 1);
-    platform::SetUnhandledExceptionHandler(nullptr);
 }
 
 TEST(AsyncCommandTest, ExecuteAsyncHandsTheFailureToItsAwaiter)

@@ -4,6 +4,7 @@
 
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "testsupport/hooks.h"
 #include "testsupport/tasks.h"
 
 #include <QThread>
@@ -55,10 +56,10 @@ TEST(UiDispatcherTest, InvokeAsyncCompletesAfterTheActionAndCarriesItsFailure)
 TEST(UiDispatcherTest, AFailingPostedActionIsReported)
 {
     QStringList reported;
-    platform::SetUnhandledExceptionHandler([&](const QString& context, std::exception_ptr) { reported << context; });
+    const testsupport::ScopedUnhandledExceptionHandler handler(
+        [&](const QString& context, std::exception_ptr) { reported << context; });
     UiDispatcher::Post([] { throw platform::InvalidOperationError(QStringLiteral("late")); });
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !reported.isEmpty(); }));
-    platform::SetUnhandledExceptionHandler(nullptr);
 }
 
 } // namespace
