@@ -16,6 +16,42 @@ function(bridge_target_defaults target)
   target_compile_options(${target} PRIVATE -fno-semantic-interposition -Wall -Wextra -Wshadow -Wsuggest-override -Woverloaded-virtual -Werror -Wno-error=deprecated-declarations)
 endfunction()
 
+# bridge_write_link_closure(target file): writes, one a line, every target that `target` links,
+# directly or through the libraries it links, once the whole tree has been read.
+function(bridge_write_link_closure target file)
+  # A deferred call reads its variables when it runs, so the values go in as text now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL bridge_write_link_closure_now [[${target}]] [[${file}]])")
+endfunction()
+
+function(bridge_write_link_closure_now target file)
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(items ${current} ${property})
+      if(NOT items)
+        continue()
+      endif()
+      foreach(item ${items})
+        # $<LINK_ONLY:x> and similar wrappers around a target name.
+        string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" item "${item}")
+        if(TARGET ${item} AND NOT item IN_LIST seen)
+          get_target_property(aliased ${item} ALIASED_TARGET)
+          list(APPEND seen ${item})
+          list(APPEND pending ${item})
+          if(aliased)
+            list(APPEND seen ${aliased})
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  list(JOIN seen "\n" content)
+  file(WRITE ${file} "${content}\n")
+endfunction()
+
 # The environment every test runs in: no display, strict sanitizers.
 set(BRIDGE_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen"
