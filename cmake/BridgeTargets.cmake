@@ -16,6 +16,19 @@ function(bridge_target_defaults target)
   target_compile_options(${target} PRIVATE -fno-semantic-interposition -Wall -Wextra -Wshadow -Wsuggest-override -Woverloaded-virtual -Werror -Wno-error=deprecated-declarations)
 endfunction()
 
+# Installed layout (FreeDesktop under the prefix): the program in bin/, our shared libraries
+# as its private ones in lib/bridge/, found through a relative RPATH so the prefix can move.
+include(GNUInstallDirs)
+set(BRIDGE_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/bridge")
+file(RELATIVE_PATH bridge_bin_to_lib "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${BRIDGE_INSTALL_LIBDIR}")
+set(BRIDGE_PROGRAM_INSTALL_RPATH "$ORIGIN/${bridge_bin_to_lib}")
+
+# bridge_install_library(target): a shared library the installed program loads.
+function(bridge_install_library target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${target} LIBRARY DESTINATION ${BRIDGE_INSTALL_LIBDIR} COMPONENT bridge)
+endfunction()
+
 # bridge_write_link_closure(target file): writes, one a line, every target that `target` links,
 # directly or through the libraries it links, once the whole tree has been read.
 function(bridge_write_link_closure target file)
