@@ -225,6 +225,19 @@ Record ReadRecord(const RecordFields<Record>& fields, const platform::Json& obje
     return record;
 }
 
+// As ReadRecord, but a member missing from the object leaves the given record's value, so
+// the record's defaults survive in a file written before the member existed.
+template <typename Record>
+Record ReadRecordKeepingMissing(const RecordFields<Record>& fields, const platform::Json& object, Record record)
+{
+    platform::RequireObject(object, "record");
+    for (const auto& field : fields) {
+        if (object.contains(field.jsonName))
+            field.read(record, object, field.jsonName);
+    }
+    return record;
+}
+
 template <typename Record>
 bool EqualRecords(const RecordFields<Record>& fields, const Record& a, const Record& b)
 {

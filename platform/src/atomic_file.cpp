@@ -7,16 +7,27 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace platform {
 
-void SaveFileAtomically(const QString& path, const QByteArray& contents)
+namespace {
+
+void Save(const QString& path, const QByteArray& contents, std::optional<QFileDevice::Permissions> permissions)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw IoError(QStringLiteral("Could not create the folder %1.").arg(info.absolutePath()));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (a full disk, a file size limit) is seen here rather
+    // than lost in a buffer flushed where commit() does not report it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw IoError(QStringLiteral("Could not open %1 for writing: %2").arg(path, file.errorString()));
+    if (permissions && !file.setPermissions(*permissions)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw IoError(QStringLiteral("Could not restrict the permissions of %1: %2").arg(path, reason));
+    }
     if (file.write(contents) != contents.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -24,6 +35,18 @@ void SaveFileAtomically(const QString& path, const QByteArray& contents)
     }
     if (!file.commit())
         throw IoError(QStringLiteral("Could not save %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+void SaveFileAtomically(const QString& path, const QByteArray& contents)
+{
+    Save(path, contents, std::nullopt);
+}
+
+void SaveFileAtomically(const QString& path, const QByteArray& contents, QFileDevice::Permissions permissions)
+{
+    Save(path, contents, permissions);
 }
 
 QString QuarantineDamagedFile(const QString& path)

@@ -37,6 +37,18 @@ QQuickWindow* CreateWindow(QQmlEngine& engine, const char* address, QWindow* own
     return window;
 }
 
+// A QML callback as a plain function; empty for anything that is not a function.
+std::function<void()> CallbackOf(const QJSValue& callback, const char* what)
+{
+    if (!callback.isCallable())
+        return {};
+    return [callback, what] {
+        const QJSValue result = QJSValue(callback).call();
+        if (result.isError())
+            qCWarning(lcWindows).noquote() << what << "callback failed:" << result.toString();
+    };
+}
+
 } // namespace
 
 DesktopWindows::DesktopWindows(QQmlEngine* engine)
@@ -84,19 +96,36 @@ QQuickWindow* DesktopWindows::OpenProtocolTraceWindow(
     return OpenProtocolTraceWindow(engine, owner, new ProtocolTraceViewModel(std::move(buffer)));
 }
 
+QQuickWindow* DesktopWindows::OpenAiSettingsWindow(
+    QQmlEngine& engine, QWindow* owner, AiSettingsViewModel* viewModel, std::function<void()> closedCallback)
+{
+    platform::ThrowIfNull(viewModel, "viewModel");
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    const bool takenOver = viewModel->parent() == nullptr;
+    QQuickWindow* window = CreateWindow(
+        engine, AiSettingsWindowAddress, owner, {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    if (window == nullptr) {
+        if (takenOver)
+            delete viewModel;
+        return nullptr;
+    }
+    if (takenOver)
+        QObject::connect(window, &QObject::destroyed, viewModel, &QObject::deleteLater);
+    if (closedCallback)
+        QObject::connect(window, &QWindow::visibleChanged, window, [closedCallback](bool visible) {
+            if (!visible)
+                closedCallback();
+        });
+    window->setModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    window->show();
+    return window;
+}
+
 QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCallback)
 {
     if (m_engine.isNull())
         return nullptr;
-    std::function<void()> callback;
-    if (closeCallback.isCallable()) {
-        callback = [closeCallback] {
-            const QJSValue result = QJSValue(closeCallback).call();
-            if (result.isError())
-                qCWarning(lcWindows).noquote() << "About window close callback failed:" << result.toString();
-        };
-    }
-    return OpenAboutWindow(*m_engine, owner, std::move(callback));
+    return OpenAboutWindow(*m_engine, owner, CallbackOf(closeCallback, "About window close"));
 }
 
 QQuickWindow* DesktopWindows::openProtocolTrace(QWindow* owner, ProtocolTraceViewModel* viewModel)
@@ -108,6 +137,19 @@ QQuickWindow* DesktopWindows::openProtocolTrace(QWindow* owner, ProtocolTraceVie
     } catch (...) {
         platform::ReportUnhandledException(
             QStringLiteral("opening the protocol trace window"), std::current_exception());
+        return nullptr;
+    }
+}
+
+QQuickWindow* DesktopWindows::openAiSettings(
+    QWindow* owner, AiSettingsViewModel* viewModel, const QJSValue& closedCallback)
+{
+    if (m_engine.isNull() || viewModel == nullptr)
+        return nullptr;
+    try {
+        return OpenAiSettingsWindow(*m_engine, owner, viewModel, CallbackOf(closedCallback, "AI settings window"));
+    } catch (...) {
+        platform::ReportUnhandledException(QStringLiteral("opening the AI settings window"), std::current_exception());
         return nullptr;
     }
 }

@@ -1,15 +1,17 @@
 #pragma once
-// Opens the application's separate desktop windows: the About window (modal over its owner)
-// and the protocol-trace window (not modal; one more each time). Each window is made when it
-// opens and deleted once it has closed. The main view calls, from QML:
+// Opens the application's separate desktop windows: the About window and the AI settings
+// window (modal over their owner) and the protocol-trace window (not modal; one more each
+// time). Each window is made when it opens and deleted once it has closed. From QML:
 //
 //   DesktopWindows.openAbout(Window.window, () => root.viewModel.closeAbout())
 //   DesktopWindows.openProtocolTrace(Window.window, session.createProtocolTraceViewModel())
+//   DesktopWindows.openAiSettings(Window.window, viewModel, () => reloadSettings())
 //
 // or from C++ the static forms with its engine. Where the top level is not a desktop window
 // (a single-view device) the main view shows its notice instead and does not call these.
 
 #include "keel/terminal/protocol_trace_buffer.h"
+#include "vitrine/forms/ai_settings_view_model.h"
 #include "vitrine/terminal/protocol_trace_view_model.h"
 
 #include <QJSValue>
@@ -36,6 +38,7 @@ public:
     static constexpr const char* AboutWindowAddress = "qrc:/qt/qml/Bridge/views/windows/AboutWindow.qml";
     static constexpr const char* ProtocolTraceWindowAddress
         = "qrc:/qt/qml/Bridge/views/windows/ProtocolTraceWindow.qml";
+    static constexpr const char* AiSettingsWindowAddress = "qrc:/qt/qml/Bridge/views/windows/AiSettingsWindow.qml";
 
     static DesktopWindows* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
@@ -51,10 +54,19 @@ public:
     static QQuickWindow* OpenProtocolTraceWindow(
         QQmlEngine& engine, QWindow* owner, std::shared_ptr<keel::ProtocolTraceBuffer> buffer);
 
+    // Shows the AI settings window modal over the owner (may be null) without waiting for it.
+    // A view model without a parent is taken over and deleted after the window; one with a
+    // parent stays its parent's. The callback (may be empty) runs once the window has closed.
+    // Null when the window cannot be made; a null view model is an ArgumentNullError.
+    static QQuickWindow* OpenAiSettingsWindow(
+        QQmlEngine& engine, QWindow* owner, AiSettingsViewModel* viewModel, std::function<void()> closedCallback);
+
     // The QML forms; a callback that is not a function is ignored, a null view model opens
     // nothing. They never throw.
     Q_INVOKABLE QQuickWindow* openAbout(QWindow* owner, const QJSValue& closeCallback = QJSValue());
     Q_INVOKABLE QQuickWindow* openProtocolTrace(QWindow* owner, vitrine::ProtocolTraceViewModel* viewModel);
+    Q_INVOKABLE QQuickWindow* openAiSettings(
+        QWindow* owner, vitrine::AiSettingsViewModel* viewModel, const QJSValue& closedCallback = QJSValue());
 
 private:
     explicit DesktopWindows(QQmlEngine* engine);

@@ -1,5 +1,8 @@
 #include "vitrine/shell/application.h"
 
+#include "loupe/ai/secret_vault.h"
+
+#include <QCoroTask>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -78,6 +81,9 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     std::unique_ptr<QQuickWindow> activityWindow;
     try {
         app.Initialize();
+        // Every secret store the views make seals with the key this finds or makes, so it is
+        // open before the first view model exists.
+        QCoro::waitFor(loupe::SecretVault::OpenForProcessAsync());
         app.OnFrameworkInitializationCompleted(lifetime);
         switch (lifetime) {
         case ApplicationLifetime::Desktop:

@@ -33,6 +33,7 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     m_profilesNotice = m_profiles->LoadNotice();
     m_updateCheck = updateCheck ? updateCheck : new UpdateCheckViewModel(m_settings, nullptr, std::nullopt, this);
     m_updateCheck->setParent(this);
+    m_aiSettings = new AiSettingsViewModel(nullptr, nullptr, nullptr, this);
 
     connect(m_updateCheck, &UpdateCheckViewModel::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(m_profileForm, &ProfileFormViewModel::canConnectChanged, this, &MainViewModel::canConnectChanged);

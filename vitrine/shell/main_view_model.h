@@ -17,13 +17,14 @@
 // preferences), main_view_model_panels.cpp (the panel flags and their opening rules, the key
 // bar), main_view_model_commands.cpp (the command objects).
 //
-// The panels of later versions (AI settings, data access, file analysis and every per-tab
-// panel but the terminal) have no view model yet: their properties are null and their open
-// commands leave their flags alone.
+// The panels of later versions (data access, file analysis and every per-tab panel but the
+// terminal) have no view model yet: their properties are null and their open commands leave
+// their flags alone.
 
 #include "keel/settings/app_settings.h"
 #include "keel/settings/profile_store.h"
 #include "platform/cancellation.h"
+#include "vitrine/forms/ai_settings_view_model.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/forms/update_check_view_model.h"
 #include "vitrine/mvvm/command.h"
@@ -66,7 +67,7 @@ class MainViewModel : public ViewModelBase {
     // Application-level panels.
     Q_PROPERTY(vitrine::ProfileFormViewModel* profileForm READ ProfileForm CONSTANT)
     Q_PROPERTY(vitrine::UpdateCheckViewModel* updateCheck READ UpdateCheck CONSTANT)
-    Q_PROPERTY(QObject* aiSettings READ AiSettings CONSTANT)
+    Q_PROPERTY(vitrine::AiSettingsViewModel* aiSettings READ AiSettings CONSTANT)
     Q_PROPERTY(QObject* dataAccess READ DataAccess CONSTANT)
     Q_PROPERTY(QObject* fileAnalysis READ FileAnalysis CONSTANT)
 
@@ -235,7 +236,7 @@ public:
 
     ProfileFormViewModel* ProfileForm() const { return m_profileForm; }
     UpdateCheckViewModel* UpdateCheck() const { return m_updateCheck; }
-    QObject* AiSettings() const { return nullptr; }
+    AiSettingsViewModel* AiSettings() const { return m_aiSettings; }
     QObject* DataAccess() const { return nullptr; }
     QObject* FileAnalysis() const { return nullptr; }
 
@@ -449,6 +450,9 @@ private:
     // Tells the user on the selected terminal's status line.
     void ShowStatus(const QString& text);
     SessionTab* TabOf(const QVariant& parameter) const;
+    // The AI-backed panels' rule: an unverified configuration opens the AI settings instead,
+    // with the reason on the status lines. True when it did.
+    bool RedirectToAiSettingsUnlessVerified();
 
     std::shared_ptr<SettingsService> m_settings;
     std::shared_ptr<keel::ProfileStore> m_profiles;
@@ -457,6 +461,7 @@ private:
     SessionTab* m_selectedSession = nullptr;
     ProfileFormViewModel* m_profileForm = nullptr;
     UpdateCheckViewModel* m_updateCheck = nullptr;
+    AiSettingsViewModel* m_aiSettings = nullptr;
     keel::LocalizedMessage m_settingsNotice;
     keel::LocalizedMessage m_profilesNotice;
     bool m_shownCanCloseSession = false;

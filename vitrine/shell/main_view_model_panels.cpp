@@ -96,10 +96,20 @@ void MainViewModel::OpenAiSettings()
     SetIsAiSettingsOpen(true);
 }
 
+bool MainViewModel::RedirectToAiSettingsUnlessVerified()
+{
+    if (m_aiSettings->IsConfigurationVerified())
+        return false;
+    CurrentTerminal()->ShowStatus(m_aiSettings->VerificationRequiredNotice());
+    m_aiSettings->SetStatus(m_aiSettings->VerificationRequiredStatus());
+    SetIsAiSettingsOpen(true);
+    return true;
+}
+
 void MainViewModel::OpenMemberAnalysis()
 {
     // Needs a verified AI service (which opens the AI settings instead), then a connection.
-    if (CurrentMemberAnalysis() == nullptr || AiSettings() == nullptr)
+    if (CurrentMemberAnalysis() == nullptr || RedirectToAiSettingsUnlessVerified())
         return;
     TerminalSessionViewModel* terminal = CurrentTerminal();
     if (!terminal->IsConnected()) {
@@ -113,7 +123,7 @@ void MainViewModel::OpenMemberAnalysis()
 void MainViewModel::OpenFileAnalysis()
 {
     // Needs a verified AI service, as the member analysis does; no connection.
-    if (FileAnalysis() == nullptr || AiSettings() == nullptr)
+    if (FileAnalysis() == nullptr || RedirectToAiSettingsUnlessVerified())
         return;
     SetIsFileAnalysisOpen(true);
 }

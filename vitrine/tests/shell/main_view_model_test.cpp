@@ -531,9 +531,9 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
     EXPECT_FALSE(root.IsDataAccessAvailable());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
     for (vitrine::Command* open :
-        {root.OpenDataAccessCommand(), root.OpenAiSettingsCommand(), root.OpenMemberAnalysisCommand(),
-            root.OpenFileAnalysisCommand(), root.OpenSourceGeneratorCommand(), root.OpenLibraryBackupCommand(),
-            root.OpenFileTransferUploadCommand(), root.OpenFileTransferDownloadCommand(), root.OpenHostExportCommand()})
+        {root.OpenDataAccessCommand(), root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(),
+            root.OpenSourceGeneratorCommand(), root.OpenLibraryBackupCommand(), root.OpenFileTransferUploadCommand(),
+            root.OpenFileTransferDownloadCommand(), root.OpenHostExportCommand()})
         EXPECT_TRUE(open->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);
@@ -551,6 +551,14 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 2);
     EXPECT_EQ(root.KeyBindingGroups().size(), vitrine::KeyBindingCatalog::Groups().size());
+
+    // The AI settings panel over the root's form.
+    ASSERT_NE(root.AiSettings(), nullptr);
+    root.OpenAiSettingsCommand()->Execute();
+    EXPECT_TRUE(root.IsAiSettingsOpen());
+    EXPECT_TRUE(root.IsAnyPanelOpen());
+    root.CloseAiSettingsCommand()->Execute();
+    EXPECT_FALSE(root.IsAnyPanelOpen());
 }
 
 // The main road on the loopback host: connect through the root with its form, sign on with

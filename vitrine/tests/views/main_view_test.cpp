@@ -337,6 +337,22 @@ TEST_F(MainViewTest, TheKeyboardReturnsToTheTerminalWhenTheLastPanelCloses)
     }
 }
 
+TEST_F(MainViewTest, TheToolsMenuOpensTheAiSettingsPanelOverTheRootsForm)
+{
+    ASSERT_NE(Open(false), nullptr);
+    m_root->CloseConnectionPanelCommand()->Execute();
+    QQuickItem& panel = Item("aiSettingsPanel");
+    EXPECT_FALSE(panel.isVisible());
+    Trigger("menuAiSettings");
+    EXPECT_TRUE(m_root->IsAiSettingsOpen());
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.property("aiSettings").value<QObject*>(), m_root->AiSettings());
+    // The panel's close buttons ask; the page closes it through the root.
+    QMetaObject::invokeMethod(&panel, "closeRequested");
+    EXPECT_FALSE(m_root->IsAiSettingsOpen());
+    EXPECT_FALSE(panel.isVisible());
+}
+
 TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
 {
     ASSERT_NE(Open(false), nullptr);

@@ -13,7 +13,7 @@ import Bridge
 //   }
 //
 // Tools of later versions (file transfer, host export, data access, member and file
-// analysis, source generator, library backup, AI, workspace, agents, voice) have no items
+// analysis, source generator, library backup, workspace, agents, voice) have no items
 // until they have a panel behind them.
 T.MenuBar {
     id: bar
@@ -324,6 +324,13 @@ T.MenuBar {
         objectName: "menuTools"
         title: Tr.t("MenuTools")
 
+        T.Action {
+            objectName: "menuAiSettings"
+            text: Tr.t("MenuAiSettings")
+            icon.name: "IconAiSettings"
+            onTriggered: bar.run(bar.viewModel.openAiSettingsCommand)
+        }
+        MenuLine {}
         T.Action {
             objectName: "menuKeyBindings"
             text: Tr.t("MenuKeyBindings")

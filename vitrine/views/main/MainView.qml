@@ -214,6 +214,14 @@ Item {
                 groups: page.viewModel ? page.viewModel.keyBindingGroups : []
                 onCloseRequested: page.viewModel.closeKeyBindingHelpCommand.execute()
             }
+            AiSettingsPanel {
+                objectName: "aiSettingsPanel"
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isAiSettingsOpen : false
+                aiSettings: page.viewModel ? page.viewModel.aiSettings : null
+                onCloseRequested: page.viewModel.closeAiSettingsCommand.execute()
+                onLinkRequested: address => page.openLink(address)
+            }
             FailureCard {
                 objectName: "failureCard"
                 anchors.fill: parent

@@ -1,0 +1,37 @@
+#pragma once
+// The outcome of a connection check of either backend: whether the service (or the tool)
+// answered, the message to show, and the tokens of the check's request and reply (0 on a
+// failure).
+
+#include "keel/terminal/localized_message.h"
+
+#include <QtGlobal>
+
+namespace loupe {
+
+class ConnectionCheckResult {
+public:
+    ConnectionCheckResult(
+        bool succeeded, keel::LocalizedMessage message, qint64 inputTokens = 0, qint64 outputTokens = 0)
+        : m_succeeded(succeeded)
+        , m_message(std::move(message))
+        , m_inputTokens(inputTokens)
+        , m_outputTokens(outputTokens)
+    {
+    }
+
+    bool Succeeded() const { return m_succeeded; }
+    const keel::LocalizedMessage& Message() const { return m_message; }
+    qint64 InputTokens() const { return m_inputTokens; }
+    qint64 OutputTokens() const { return m_outputTokens; }
+
+    bool operator==(const ConnectionCheckResult& other) const = default;
+
+private:
+    bool m_succeeded;
+    keel::LocalizedMessage m_message;
+    qint64 m_inputTokens;
+    qint64 m_outputTokens;
+};
+
+} // namespace loupe

@@ -1,0 +1,43 @@
+#pragma once
+// The failure of the AI services, the answer parser, the client factory and the source
+// generators: an invalid operation that carries one user-facing message. ExceptionMessages
+// turns any failure into a message, using the carried one where there is one.
+
+#include "keel/terminal/localized_message.h"
+#include "keel/terminal/message_source.h"
+
+#include "platform/errors.h"
+
+#include <exception>
+
+namespace loupe {
+
+class MessageException : public platform::InvalidOperationError, public keel::IMessageSource {
+public:
+    // The message must have a key (ArgumentError otherwise); the failure's text is that key.
+    explicit MessageException(const keel::LocalizedMessage& message, std::shared_ptr<const platform::Error> inner = {});
+    // A plain failure that carries the empty message.
+    MessageException();
+    explicit MessageException(QString text, std::shared_ptr<const platform::Error> inner = {});
+
+    const char* TypeName() const noexcept override { return "MessageException"; }
+    const keel::LocalizedMessage& Message() const noexcept { return m_message; }
+    keel::LocalizedMessage UserMessage() const override { return m_message; }
+
+private:
+    keel::LocalizedMessage m_message;
+};
+
+namespace ExceptionMessages {
+
+// The carried message when the failure is a message source with a key, else Ai.UnexpectedError
+// with the failure's own text.
+keel::LocalizedMessage ToMessage(const std::exception& failure);
+// The same for a captured failure; a null one is an ArgumentNullError.
+keel::LocalizedMessage ToMessage(const std::exception_ptr& failure);
+// The failure's own text: the message of our errors, what() of any other.
+QString FailureText(const std::exception& failure);
+
+} // namespace ExceptionMessages
+
+} // namespace loupe

@@ -1,0 +1,82 @@
+#pragma once
+// The secrets on disk: a JSON object of name -> Base64 of a sealed entry (SecretSealer), in
+// the same folder as the AI settings, mode 0600. Read once at construction; later reads
+// answer from memory. Each change re-reads the file under a lock, applies its one change and
+// saves atomically, so stores in this and other processes keep each other's entries.
+//
+// Entries of the older unprotected form (Base64 of the text alone) are read at load and
+// written back sealed at once; an entry under a key that is not open now reads as absent and
+// stays as it is. A damaged file gives an empty store, with a notice, and is kept as NAME.bad
+// before anything is written over it. Nothing here logs or shows a secret.
+
+#include "loupe/ai/secret_key_ring.h"
+#include "loupe/ai/secret_store.h"
+
+#include "keel/terminal/localized_message.h"
+#include "keel/terminal/message_source.h"
+#include "platform/errors.h"
+
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace loupe {
+
+// A secret could not be stored because no key seals; the message says why.
+class SecretStoreError : public platform::InvalidOperationError, public keel::IMessageSource {
+public:
+    explicit SecretStoreError(keel::LocalizedMessage message);
+    const char* TypeName() const noexcept override { return "SecretStoreError"; }
+    keel::LocalizedMessage UserMessage() const override { return m_message; }
+
+private:
+    keel::LocalizedMessage m_message;
+};
+
+class ProtectedSecretStore : public ISecretStore {
+public:
+    static constexpr const char* FileName = "secrets.json";
+    // {0}: where the damaged file is kept (or will be, at the next change).
+    static constexpr const char* FileDamagedKey = "Secrets.FileDamaged";
+    // How long a change waits for another store's change to the same file.
+    static constexpr std::chrono::seconds LockTimeout{10};
+
+    // An empty path means DefaultPath(); without keys, SecretVault::Current(). Reads the file;
+    // a file that exists but cannot be read is an IoError.
+    explicit ProtectedSecretStore(QString filePath = {}, std::shared_ptr<const SecretKeyRing> keys = nullptr);
+
+    std::optional<QString> Get(const QString& name) const override;
+    // Names are case-sensitive; a value of blanks is stored as it is. Storing needs a sealing
+    // key (else SecretStoreError); removing does not. A write that fails (IoError) leaves the
+    // file and this store as they were.
+    void Set(const QString& name, const std::optional<QString>& value) override;
+
+    const QString& FilePath() const { return m_filePath; }
+    // <application data>/Bridge/secrets.json, computed once.
+    static const QString& DefaultPath();
+    // Empty when all is well; else the damaged file, or why nothing can be stored.
+    keel::LocalizedMessage Notice() const;
+
+private:
+    using Entries = QHash<QString, QString>;
+    enum class FileState { Missing, Read, Damaged };
+
+    FileState ReadFile(Entries& entries, QString* reason) const;
+    // Under the lock: the file as it is now, the change, the save; then memory follows.
+    void Change(const std::function<bool(Entries&)>& change);
+    void ResealOlderEntries();
+
+    QString m_filePath;
+    std::shared_ptr<const SecretKeyRing> m_keys;
+    Entries m_entries;
+    // Older-form entries read at load that are not sealed yet: name -> (stored, text). Read
+    // only while the file still holds what was read.
+    QHash<QString, std::pair<QString, QString>> m_olderForm;
+    keel::LocalizedMessage m_fileNotice;
+};
+
+} // namespace loupe

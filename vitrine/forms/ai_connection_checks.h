@@ -1,0 +1,51 @@
+#pragma once
+// The two connection checks the AI settings form runs: the Messages API check of the AI
+// connection service (one short request, its outcome and the check record to keep) and the
+// command-line tool's check of the command-line backend factory (can the tool be found and
+// run). The form is given one at construction; NotYetAvailableAiConnectionChecks stands in
+// until the backends exist, and tests give their own.
+
+#include "loupe/ai/ai_settings.h"
+#include "loupe/ai/connection_check_record.h"
+#include "loupe/ai/connection_check_result.h"
+#include "loupe/ai/secret_store.h"
+#include "platform/cancellation.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace vitrine {
+
+struct AiConnectionCheck {
+    loupe::ConnectionCheckResult result;
+    loupe::ConnectionCheckRecord record;
+};
+
+class IAiConnectionChecks {
+public:
+    virtual ~IAiConnectionChecks() = default;
+    // The API check over the settings, reading the credential from the given secrets (the
+    // form's typed secrets over the stored ones). Service, network and credential problems
+    // are an unsuccessful result; only the caller's cancellation fails the task.
+    virtual QCoro::Task<AiConnectionCheck> CheckConnectionAsync(
+        loupe::AiSettings settings, std::shared_ptr<loupe::ISecretStore> secrets, platform::CancellationToken token)
+        = 0;
+    // The command-line tool's check; tool problems are an unsuccessful result.
+    virtual QCoro::Task<loupe::ConnectionCheckResult> CheckCommandLineAsync(
+        loupe::AiSettings settings, platform::CancellationToken token)
+        = 0;
+};
+
+// Says, for either check, that checks are not available in this version yet.
+class NotYetAvailableAiConnectionChecks : public IAiConnectionChecks {
+public:
+    static constexpr const char* NotAvailableKey = "AiSettingsCheckNotAvailable";
+
+    QCoro::Task<AiConnectionCheck> CheckConnectionAsync(loupe::AiSettings settings,
+        std::shared_ptr<loupe::ISecretStore> secrets, platform::CancellationToken token) override;
+    QCoro::Task<loupe::ConnectionCheckResult> CheckCommandLineAsync(
+        loupe::AiSettings settings, platform::CancellationToken token) override;
+};
+
+} // namespace vitrine
