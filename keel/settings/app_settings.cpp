@@ -78,6 +78,8 @@ const std::vector<detail::RecordField<AppSettings>>& AppSettings::Fields()
         Field<&AppSettings::m_backupSaveFlag>("BackupSaveFlag"),
         Field<&AppSettings::m_backupMessageRecipient>("BackupMessageRecipient"),
         Field<&AppSettings::m_updatePublicKeyPem>("UpdatePublicKeyPem"),
+        Field<&AppSettings::m_updateManifestAddress>("UpdateManifestAddress"),
+        Field<&AppSettings::m_productWebAddress>("ProductWebAddress"),
     };
     return fields;
 }

@@ -102,6 +102,12 @@ public:
     // PEM text of the public key that update manifests must be signed with; null means the
     // key built into the application.
     const QString& UpdatePublicKeyPem() const { return m_updatePublicKeyPem; }
+    // The absolute address of the signed update manifest; null means no update source, and
+    // then no check runs at start-up.
+    const QString& UpdateManifestAddress() const { return m_updateManifestAddress; }
+    // The product's web address, under which the guide, the release notes and the problem
+    // reports are found; null means none, and then those links are not offered.
+    const QString& ProductWebAddress() const { return m_productWebAddress; }
 
     // clang-format off
     AppSettings WithLanguage(InterfaceLanguage v) const { auto c = *this; c.m_language = v; return c; }
@@ -152,6 +158,8 @@ public:
     AppSettings WithBackupSaveFlag(bool v) const { auto c = *this; c.m_backupSaveFlag = v; return c; }
     AppSettings WithBackupMessageRecipient(QString v) const { auto c = *this; c.m_backupMessageRecipient = std::move(v); return c; }
     AppSettings WithUpdatePublicKeyPem(QString v) const { auto c = *this; c.m_updatePublicKeyPem = std::move(v); return c; }
+    AppSettings WithUpdateManifestAddress(QString v) const { auto c = *this; c.m_updateManifestAddress = std::move(v); return c; }
+    AppSettings WithProductWebAddress(QString v) const { auto c = *this; c.m_productWebAddress = std::move(v); return c; }
     // clang-format on
 
     // A copy of every property (texts are shared).
@@ -218,6 +226,8 @@ private:
     bool m_backupSaveFlag = false;
     QString m_backupMessageRecipient;
     QString m_updatePublicKeyPem;
+    QString m_updateManifestAddress;
+    QString m_productWebAddress;
 };
 
 size_t qHash(const AppSettings& settings, size_t seed = 0) noexcept;

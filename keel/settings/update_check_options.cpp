@@ -4,11 +4,6 @@
 
 namespace keel {
 
-// The publisher's address. The name is a placeholder under a reserved top-level domain, so a
-// build that ships it reports the server as unreachable rather than asking someone else's.
-const char* const UpdateCheckOptions::BuiltInManifestAddress
-    = "https://updates.bridge-client.example/stable/update-manifest.txt";
-
 // The publisher's P-256 public key; the private key stays with whoever signs manifests.
 const char* const UpdateCheckOptions::BuiltInPublicKeyPem
     = "-----BEGIN PUBLIC KEY-----\n"
@@ -25,20 +20,30 @@ UpdateCheckOptions::UpdateCheckOptions(QUrl manifestAddress, QString publicKeyPe
 
 const UpdateCheckOptions& UpdateCheckOptions::Default()
 {
-    static const UpdateCheckOptions options = [] {
-        QUrl address(QString::fromLatin1(BuiltInManifestAddress), QUrl::StrictMode);
-        if (!address.isValid() || address.isRelative())
-            address = QUrl();
-        return UpdateCheckOptions(address, QString::fromLatin1(BuiltInPublicKeyPem), DefaultTimeout);
-    }();
+    static const UpdateCheckOptions options(QUrl(), QString::fromLatin1(BuiltInPublicKeyPem), DefaultTimeout);
     return options;
+}
+
+std::optional<QUrl> UpdateCheckOptions::ParseAddress(const QString& text)
+{
+    if (platform::IsNullOrWhiteSpace(text))
+        return std::nullopt;
+    const QUrl address(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.isRelative() || address.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    return address;
 }
 
 UpdateCheckOptions UpdateCheckOptions::FromSettings(const AppSettings& settings)
 {
-    if (platform::IsNullOrWhiteSpace(settings.UpdatePublicKeyPem()))
-        return Default();
-    return Default().WithPublicKeyPem(settings.UpdatePublicKeyPem());
+    UpdateCheckOptions options = Default();
+    if (const std::optional<QUrl> address = ParseAddress(settings.UpdateManifestAddress()))
+        options = options.WithManifestAddress(*address);
+    if (!platform::IsNullOrWhiteSpace(settings.UpdatePublicKeyPem()))
+        options = options.WithPublicKeyPem(settings.UpdatePublicKeyPem());
+    return options;
 }
 
 bool UpdateCheckOptions::operator==(const UpdateCheckOptions& other) const

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 namespace keel {
 
@@ -32,13 +33,15 @@ public:
     UpdateCheckOptions WithTimeout(std::chrono::milliseconds v) const { auto c = *this; c.m_timeout = v; return c; }
     // clang-format on
 
-    // The built-in address and key, and 8 seconds.
+    // No address (the build knows no publisher's server), the built-in key, and 8 seconds.
     static const UpdateCheckOptions& Default();
-    // Default() with the settings' public key when they hold one (UpdatePublicKeyPem not
-    // blank); the key is a setting so that a publisher's new key needs no new build.
+    // Default() with the settings' manifest address when it is an absolute http(s) address
+    // and their public key when they hold one (not blank): both are settings, so that a
+    // publisher's server and new key need no new build.
     static UpdateCheckOptions FromSettings(const AppSettings& settings);
+    // An absolute http or https address with a host, else none.
+    static std::optional<QUrl> ParseAddress(const QString& text);
 
-    static const char* const BuiltInManifestAddress;
     static const char* const BuiltInPublicKeyPem;
     static constexpr std::chrono::seconds DefaultTimeout{8};
 

@@ -60,6 +60,14 @@ ConnectionFailure TimedOut(const Attempt& a)
         a.technical);
 }
 
+// The port answered in plain Telnet (or another protocol), not in TLS.
+ConnectionFailure TlsNotSpoken(const Attempt& a)
+{
+    return ConnectionFailure(Message(ConnectionFailure::TlsNotSpokenTitleKey),
+        Message(ConnectionFailure::TlsNotSpokenDetailKey, {a.endpoint}),
+        Message(ConnectionFailure::TlsNotSpokenHintKey, {qint32(ConnectionFailure::UsualTlsPort)}), a.technical);
+}
+
 ConnectionFailure TlsFailed(const Attempt& a)
 {
     return ConnectionFailure(Message(ConnectionFailure::TlsTitleKey),
@@ -113,6 +121,8 @@ ConnectionFailure Classify(const platform::Error& error, const Attempt& a)
         return DeviceNameRejected(a);
     if (const auto* socket = platform::FindInChain<platform::SocketError>(error))
         return SocketFailed(a, *socket);
+    if (platform::FindInChain<TlsNotSpokenError>(error) != nullptr)
+        return TlsNotSpoken(a);
     if (platform::FindInChain<platform::TlsAuthenticationError>(error) != nullptr)
         return TlsFailed(a);
     // Only the error itself: a cancellation wrapped inside another error is not the time limit.

@@ -23,7 +23,8 @@ public:
     const QString& TechnicalDetails() const { return m_technicalDetails; }
 
     // Classifies what the connect path raised: a rejected device name, a socket error by its
-    // Winsock code (looked for through the inner errors), a TLS failure, a connect time-out,
+    // Winsock code (looked for through the inner errors), a port that does not speak TLS, a
+    // TLS failure (the certificate's), a connect time-out,
     // or anything else. Host and port in the messages come from the options, as the user
     // entered them. Takes the exception as caught by `catch (...)`; a null one is an
     // ArgumentNullError.
@@ -58,6 +59,11 @@ public:
     static constexpr const char* TlsDetailKey = "TlsFailedDetail";
     static constexpr const char* TlsCertificateHintKey = "TlsCertificateHint";
     static constexpr const char* TlsUnverifiedHintKey = "TlsUnverifiedHint";
+    static constexpr const char* TlsNotSpokenTitleKey = "TlsNotSpokenTitle";
+    static constexpr const char* TlsNotSpokenDetailKey = "TlsNotSpokenDetail";
+    static constexpr const char* TlsNotSpokenHintKey = "TlsNotSpokenHint"; // {0}: UsualTlsPort
+    // The port an IBM i host's Telnet server listens on for TLS.
+    static constexpr int UsualTlsPort = 992;
     static constexpr const char* TimeoutTitleKey = "ConnectTimeoutTitle";
     static constexpr const char* TimeoutDetailKey = "ConnectTimeoutDetail";
     static constexpr const char* TimeoutHintKey = "ConnectTimeoutHint";

@@ -24,4 +24,25 @@ std::shared_ptr<const platform::SocketError> SocketFailure(const QAbstractSocket
     return std::make_shared<platform::SocketError>(SocketErrorCode(socket.error()), socket.errorString());
 }
 
+void ThrowSocketReadFailure(const QAbstractSocket& socket, const char* connection)
+{
+    auto inner = SocketFailure(socket);
+    throw platform::IoError(QStringLiteral("Unable to read data from the %1 connection: %2.")
+                                .arg(QLatin1String(connection), inner->Message()),
+        inner);
+}
+
+void ThrowSocketWriteFailure(const QAbstractSocket& socket, const char* connection)
+{
+    std::shared_ptr<const platform::SocketError> inner;
+    if (socket.error() == QAbstractSocket::UnknownSocketError)
+        inner = std::make_shared<platform::SocketError>(
+            platform::SocketError::ConnectionAborted, QStringLiteral("The connection is closed"));
+    else
+        inner = SocketFailure(socket);
+    throw platform::IoError(QStringLiteral("Unable to write data to the %1 connection: %2.")
+                                .arg(QLatin1String(connection), inner->Message()),
+        inner);
+}
+
 } // namespace keel

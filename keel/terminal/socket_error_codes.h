@@ -15,4 +15,10 @@ int SocketErrorCode(QAbstractSocket::SocketError error) noexcept;
 // The socket's last error as a SocketError.
 std::shared_ptr<const platform::SocketError> SocketFailure(const QAbstractSocket& socket);
 
+// A failed read or write on the named connection ("transport", "control", "data") as an
+// IoError around the socket's error; a write on a socket that reports no error was refused
+// because the connection is closed (ConnectionAborted).
+[[noreturn]] void ThrowSocketReadFailure(const QAbstractSocket& socket, const char* connection);
+[[noreturn]] void ThrowSocketWriteFailure(const QAbstractSocket& socket, const char* connection);
+
 } // namespace keel

@@ -16,25 +16,6 @@ using Reason = platform::Waker::Reason;
 // How long disposal waits for a graceful close (TLS close_notify, unsent bytes) before it aborts.
 constexpr std::chrono::milliseconds GracefulCloseLimit = 1s;
 
-[[noreturn]] void ThrowReadFailure(const QAbstractSocket& socket)
-{
-    auto inner = SocketFailure(socket);
-    throw platform::IoError(
-        QStringLiteral("Unable to read data from the transport connection: %1.").arg(inner->Message()), inner);
-}
-
-[[noreturn]] void ThrowWriteFailure(const QAbstractSocket& socket)
-{
-    std::shared_ptr<const platform::SocketError> inner;
-    if (socket.error() == QAbstractSocket::UnknownSocketError)
-        inner = std::make_shared<platform::SocketError>(
-            platform::SocketError::ConnectionAborted, QStringLiteral("The connection is closed"));
-    else
-        inner = SocketFailure(socket);
-    throw platform::IoError(
-        QStringLiteral("Unable to write data to the transport connection: %1.").arg(inner->Message()), inner);
-}
-
 } // namespace
 
 class TelnetConnection::OperationScope {
@@ -177,7 +158,7 @@ QCoro::Task<qint64> TelnetConnection::ReadChunkAsync(const platform::Cancellatio
             const auto error = m_stream->error();
             if (error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::UnknownSocketError)
                 co_return 0;
-            ThrowReadFailure(*m_stream);
+            ThrowSocketReadFailure(*m_stream, "transport");
         }
         co_await WaitForSocketAsync(false, token);
     }
@@ -187,17 +168,17 @@ QCoro::Task<void> TelnetConnection::WriteAsync(QByteArray bytes, const platform:
 {
     ThrowIfDisposed();
     if (m_stream->state() != QAbstractSocket::ConnectedState)
-        ThrowWriteFailure(*m_stream);
+        ThrowSocketWriteFailure(*m_stream, "transport");
     // The whole message goes into the socket's buffer in this one call, and nothing else runs
     // on this thread before it returns: a negotiation reply of the reading side and a record
     // or command of the session can follow each other but never interleave, so no lock is
     // needed. Awaiting the drain afterwards only orders the callers' completions.
     if (m_stream->write(bytes) != bytes.size())
-        ThrowWriteFailure(*m_stream);
+        ThrowSocketWriteFailure(*m_stream, "transport");
     m_stream->flush();
     while (WritesPending()) {
         if (m_stream->state() != QAbstractSocket::ConnectedState)
-            ThrowWriteFailure(*m_stream);
+            ThrowSocketWriteFailure(*m_stream, "transport");
         co_await WaitForSocketAsync(true, token);
         ThrowIfDisposed();
         token.ThrowIfCancellationRequested();

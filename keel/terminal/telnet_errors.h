@@ -1,6 +1,7 @@
 #pragma once
 // The errors the Telnet transport adds to the platform's own: the host closed the stream
-// while the negotiation was still running, and the host broke a bound of the protocol.
+// while the negotiation was still running, the host broke a bound of the protocol, and the
+// port answered the TLS handshake in another protocol.
 
 #include "platform/errors.h"
 
@@ -21,6 +22,14 @@ class TelnetProtocolException : public platform::IoError {
 public:
     using platform::IoError::IoError;
     const char* TypeName() const noexcept override { return "TelnetProtocolException"; }
+};
+
+// The TLS handshake got an answer that is no TLS record: the port speaks something else,
+// most often plain Telnet. A TLS failure, told apart from one of the certificate.
+class TlsNotSpokenError : public platform::TlsAuthenticationError {
+public:
+    using platform::TlsAuthenticationError::TlsAuthenticationError;
+    const char* TypeName() const noexcept override { return "TlsNotSpokenError"; }
 };
 
 } // namespace keel

@@ -3,6 +3,8 @@
 #include "keel/terminal/trace_formatter.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace keel {
 
@@ -59,12 +61,36 @@ QString TraceEntry::HexDump() const
 
 QByteArray TraceEntry::MaskedCopy(QByteArrayView data, const QList<HiddenRange>& hidden)
 {
-    QByteArray copy = data.toByteArray();
-    const qsizetype size = copy.size();
+    const qsizetype size = data.size();
+    // The ranges inside the data, in order, overlaps merged.
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
     for (const HiddenRange& range : hidden) {
         const qsizetype first = std::clamp<qsizetype>(range.offset, 0, size);
         const qsizetype end = std::clamp<qsizetype>(qsizetype(range.offset) + std::max(range.length, 0), first, size);
-        std::fill(copy.begin() + first, copy.begin() + end, char(HiddenByte));
+        if (end > first)
+            spans.emplace_back(first, end);
+    }
+    std::sort(spans.begin(), spans.end());
+    QByteArray copy;
+    copy.reserve(size);
+    qsizetype done = 0;
+    for (const auto& [first, end] : spans) {
+        if (end <= done)
+            continue;
+        if (first >= done) {
+            copy.append(data.sliced(done, first - done));
+            copy.append(HiddenMarkLength, char(HiddenByte));
+        }
+        done = end;
+    }
+    copy.append(data.sliced(done));
+
+    // A 5250 record starts with its own length: it follows the mark, so it tells nothing
+    // of the hidden data's length either.
+    const bool lengthLed = size >= 2 && ((uchar(data[0]) << 8) | uchar(data[1])) == size;
+    if (lengthLed && copy.size() != size && copy.size() <= 0xFFFF) {
+        copy[0] = char(copy.size() >> 8);
+        copy[1] = char(copy.size() & 0xFF);
     }
     return copy;
 }

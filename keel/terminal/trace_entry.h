@@ -5,7 +5,8 @@
 //
 // What the operator typed into non-display fields never enters the trace: an outbound record
 // is added with the byte ranges that hold such data (OutboundRecord), and those bytes are
-// replaced with HiddenByte in the copy before anything else sees it.
+// replaced in the copy, before anything else sees it, by a mark of a fixed length, so that
+// neither the data nor its length shows.
 
 #include "keel/terminal/outbound_record.h"
 
@@ -28,6 +29,8 @@ public:
     // The EBCDIC asterisk: a masked password shows as a run of 5C bytes in the hex dump and as
     // asterisks wherever the record is decoded through the code page.
     static constexpr uint8_t HiddenByte = 0x5C;
+    // Every hidden range becomes this many HiddenBytes, however long it was.
+    static constexpr int HiddenMarkLength = 8;
 
     TraceEntry() = default;
     TraceEntry(int sequence, TraceDirection direction, QByteArray data, QString description);
@@ -50,8 +53,9 @@ public:
 
     bool operator==(const TraceEntry&) const = default;
 
-    // A copy of data with the bytes of the ranges replaced by HiddenByte; the parts of a range
-    // outside the data are ignored.
+    // A copy of data with each range (overlapping ones as one) replaced by HiddenMarkLength
+    // HiddenBytes; the parts of a range outside the data are ignored. A record that starts
+    // with its own length (a 5250 record) gets the length of the copy.
     static QByteArray MaskedCopy(QByteArrayView data, const QList<HiddenRange>& hidden);
 
 private:

@@ -3,6 +3,7 @@
 #include "testing/host5250/ibmi_screens.h"
 #include "testing/host5250/program_scenarios.h"
 #include "testing/host5250/record_builder.h"
+#include "testing/host5250/wide_screens.h"
 
 #include <map>
 
@@ -188,6 +189,8 @@ std::unique_ptr<Scenario> BuiltInScenario(const QString& name, const HostOptions
         return session;
     if (auto program = ProgramSessionScenario(name, options))
         return program;
+    if (auto wide = WideSessionScenario(name, options))
+        return wide;
     const auto& catalogue = Catalogue();
     const auto it = catalogue.find(name);
     if (it == catalogue.end())
@@ -202,6 +205,7 @@ QStringList BuiltInScenarioNames()
         names.append(entry.first);
     names.append(DisplaySessionScenarioNames());
     names.append(ProgramSessionScenarioNames());
+    names.append(WideSessionScenarioNames());
     names.sort();
     return names;
 }

@@ -56,7 +56,14 @@ ScreenWriter& ScreenWriter::AttributeAt(int row, int column, quint8 attribute)
 QByteArray ScreenWriter::Build() const
 {
     RecordBuilder record(opcode::PutGet, m_ccsid);
-    record.ClearUnit().WriteToDisplay(0x00, 0x18);
+    // 132 columns is the 27x132 display, which clear unit alternate selects.
+    const bool wide = m_columns == WideColumns;
+    const int rows = wide ? WideRows : 24;
+    if (wide)
+        record.ClearUnitAlternate();
+    else
+        record.ClearUnit();
+    record.WriteToDisplay(0x00, 0x18);
     for (const TextItem& item : m_texts) {
         record.SetBufferAddress(item.row, item.column);
         if (item.attribute >= 0)
@@ -75,7 +82,7 @@ QByteArray ScreenWriter::Build() const
         record.SetBufferAddress(attributeRow, attributeColumn)
             .StartField({0x40, 0x00}, input.attribute, input.length)
             .Text(input.content.left(input.length));
-        if (endRow <= 24 && !attributes.contains(std::pair{endRow, endColumn}))
+        if (endRow <= rows && !attributes.contains(std::pair{endRow, endColumn}))
             record.SetBufferAddress(endRow, endColumn).Attribute(attribute::Normal);
     }
     if (m_cursorRow > 0)

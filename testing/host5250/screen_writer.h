@@ -12,6 +12,10 @@ namespace host5250 {
 
 class ScreenWriter {
 public:
+    // 132 columns writes the 27x132 display (clear unit alternate), any other width 24x80.
+    static constexpr int WideColumns = 132;
+    static constexpr int WideRows = 27;
+
     explicit ScreenWriter(int ccsid = 37, int columns = 80);
 
     ScreenWriter& Text(int row, int column, const QString& text);

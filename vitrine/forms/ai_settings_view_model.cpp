@@ -71,16 +71,16 @@ private:
     keel::LocalizedMessage m_problem;
 };
 
-std::shared_ptr<loupe::ISecretStore> DefaultSecretStore(QString& notice)
+std::shared_ptr<loupe::ISecretStore> DefaultSecretStore(keel::LocalizedMessage& notice)
 {
     try {
         auto store = std::make_shared<loupe::ProtectedSecretStore>();
-        notice = ViewModelBase::MessageText(store->Notice());
+        notice = store->Notice();
         return store;
     } catch (const platform::IoError& e) {
         const keel::LocalizedMessage problem = keel::LocalizedMessage::Create(
             QStringLiteral("Secrets.FileUnreadable"), {loupe::ProtectedSecretStore::DefaultPath(), e.Message()});
-        notice = ViewModelBase::MessageText(problem);
+        notice = problem;
         return std::make_shared<UnreadableSecretStore>(problem);
     }
 }
@@ -103,7 +103,7 @@ AiSettingsViewModel::AiSettingsViewModel(std::shared_ptr<loupe::AiSettingsStore>
     , m_store(store ? std::move(store) : std::make_shared<loupe::AiSettingsStore>())
     , m_checks(checks ? std::move(checks) : std::make_shared<NotYetAvailableAiConnectionChecks>())
 {
-    QString secretsNotice;
+    keel::LocalizedMessage secretsNotice;
     m_secrets = secrets ? std::move(secrets) : DefaultSecretStore(secretsNotice);
     ApplySettings(m_store->Load());
     m_apiKey = m_secrets->Get(SecretName(loupe::SecretNames::ApiKeyEntry)).value_or(QStringLiteral(""));
@@ -111,11 +111,14 @@ AiSettingsViewModel::AiSettingsViewModel(std::shared_ptr<loupe::AiSettingsStore>
     m_proxyPassword = m_secrets->Get(SecretName(loupe::SecretNames::ProxyPasswordEntry)).value_or(QStringLiteral(""));
     // What went wrong with the files is the first thing the form says.
     if (!m_store->LoadNotice().IsEmpty())
-        m_status = MessageText(m_store->LoadNotice());
-    else if (!secretsNotice.isEmpty())
-        m_status = secretsNotice;
+        ShowStatus(m_store->LoadNotice());
+    else if (!secretsNotice.IsEmpty())
+        ShowStatus(secretsNotice);
 
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        // A status told as a message follows the switch; one written as plain text stays.
+        if (!m_statusMessage.IsEmpty() && SetField(m_status, MessageText(m_statusMessage)))
+            Q_EMIT statusChanged();
         Q_EMIT textsChanged();
         Q_EMIT verificationChanged();
     });
@@ -324,8 +327,15 @@ void AiSettingsViewModel::SetShowSecretText(bool value)
 
 void AiSettingsViewModel::SetStatus(const QString& value)
 {
+    m_statusMessage = keel::LocalizedMessage::Empty();
     if (SetField(m_status, value))
         Q_EMIT statusChanged();
+}
+
+void AiSettingsViewModel::ShowStatus(const keel::LocalizedMessage& message)
+{
+    SetStatus(MessageText(message));
+    m_statusMessage = message;
 }
 
 void AiSettingsViewModel::SetIsBusy(bool value)
@@ -543,12 +553,12 @@ bool AiSettingsViewModel::save()
 {
     const AiSettings settings = BuildSettings();
     if (const keel::LocalizedMessage problem = settings.ValidateBaseAddress(); !problem.IsEmpty()) {
-        SetStatus(MessageText(problem));
+        ShowStatus(problem);
         return false;
     }
     const bool stored = Store(settings);
     if (stored)
-        SetStatus(Text(QString::fromLatin1(SavedKey)));
+        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(SavedKey)));
     NotifyVerificationChanged();
     return stored;
 }
@@ -556,7 +566,7 @@ bool AiSettingsViewModel::save()
 void AiSettingsViewModel::Reset()
 {
     ApplySettings(AiSettings());
-    SetStatus(Text(QString::fromLatin1(DefaultsRestoredKey)));
+    ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(DefaultsRestoredKey)));
 }
 
 QCoro::Task<void> AiSettingsViewModel::TestConnectionAsync()
@@ -568,12 +578,13 @@ QCoro::Task<void> AiSettingsViewModel::TestConnectionAsync()
         // Nothing is written when the form cannot be used.
         if (const keel::LocalizedMessage problem = loupe::AiCredentialProvider(typed).Validate(settings);
             !problem.IsEmpty()) {
-            SetStatus(MessageText(problem));
+            ShowStatus(problem);
             co_return;
         }
     }
     SetIsBusy(true);
-    SetStatus(Text(QString::fromLatin1(UsesCommandLineProvider() ? TestingToolKey : TestingApiKey)));
+    ShowStatus(keel::LocalizedMessage::Create(
+        QString::fromLatin1(UsesCommandLineProvider() ? TestingToolKey : TestingApiKey)));
     const platform::CancellationToken token = m_lifetime.Token();
     const std::shared_ptr<IAiConnectionChecks> checks = m_checks;
     std::exception_ptr failure;
@@ -597,7 +608,7 @@ QCoro::Task<void> AiSettingsViewModel::TestConnectionAsync()
     if (outcome) {
         // A test also stores what was entered, with its outcome.
         if (Store(settings.WithLastCheck(outcome->record)))
-            SetStatus(MessageText(outcome->result.Message()));
+            ShowStatus(outcome->result.Message());
     } else if (failure) {
         SetStatus(DescribeResult(failure));
     }

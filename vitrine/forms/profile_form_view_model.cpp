@@ -1,6 +1,7 @@
 #include "vitrine/forms/profile_form_view_model.h"
 
 #include "keel/terminal/device_name_rules.h"
+#include "keel/terminal/host_name_rules.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/i18n/localization_service.h"
@@ -38,6 +39,7 @@ ProfileFormViewModel::ProfileFormViewModel(std::shared_ptr<keel::ProfileStore> s
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
         Q_EMIT validationMessageChanged();
         Q_EMIT storeNoticeChanged();
+        Q_EMIT terminalTypeChoicesChanged();
     });
     ReloadProfiles();
     if (m_profiles->Count() > 0)
@@ -56,6 +58,18 @@ const QStringList& ProfileFormViewModel::TerminalTypes()
         QString::fromLatin1(keel::WideTerminalTypeColor),
     };
     return types;
+}
+
+QVariantList ProfileFormViewModel::TerminalTypeChoices()
+{
+    QVariantList choices;
+    for (const QString& type : TerminalTypes()) {
+        const keel::ScreenSize size = keel::ConnectionOptions().WithTerminalType(type).ScreenSizeForTerminalType();
+        const QString name
+            = FormatText(QString::fromLatin1(TerminalTypeChoiceKey), type, qint32(size.Rows()), qint32(size.Columns()));
+        choices.append(QVariantMap{{QStringLiteral("type"), type}, {QStringLiteral("name"), name}});
+    }
+    return choices;
 }
 
 const QList<keel::CodePageInfo>& ProfileFormViewModel::CodePages()
@@ -104,6 +118,8 @@ QString ProfileFormViewModel::ValidationMessage() const
 {
     if (platform::IsNullOrWhiteSpace(m_host))
         return Text(QString::fromLatin1(HostRequiredKey));
+    if (const keel::LocalizedMessage host = keel::HostNameRules::Validate(m_host); !host.IsEmpty())
+        return MessageText(host);
     if (!IsPortValid())
         return Text(QString::fromLatin1(PortInvalidKey));
     return MessageText(keel::DeviceNameRules::Validate(m_deviceName));

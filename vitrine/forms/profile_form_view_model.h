@@ -50,6 +50,9 @@ class ProfileFormViewModel : public ViewModelBase {
     // The catalogue as [{ccsid, name}], for a combo box with valueRole "ccsid".
     Q_PROPERTY(QVariantList codePages READ CodePageChoices CONSTANT)
     Q_PROPERTY(QStringList terminalTypes READ TerminalTypes CONSTANT)
+    // The terminal types as [{type, name}], the name with the screen size ("IBM-3477-FC
+    // (27x132)"), for a combo box with valueRole "type"; renewed by a language switch.
+    Q_PROPERTY(QVariantList terminalTypeChoices READ TerminalTypeChoices NOTIFY terminalTypeChoicesChanged)
     Q_PROPERTY(QString validationMessage READ ValidationMessage NOTIFY validationMessageChanged)
     Q_PROPERTY(bool canConnect READ CanConnect NOTIFY canConnectChanged)
     Q_PROPERTY(bool isPortValid READ IsPortValid NOTIFY isPortValidChanged)
@@ -68,6 +71,8 @@ public:
     static constexpr const char* HostRequiredKey = "ConnectionHostRequired";
     static constexpr const char* PortInvalidKey = "ConnectionPortInvalid";
     static constexpr const char* ProfileFileChangeFailedKey = "ProfileFileChangeFailed";
+    // {0}: the type, {1}: rows, {2}: columns.
+    static constexpr const char* TerminalTypeChoiceKey = "ConnectionTerminalTypeChoice";
 
     // Without a store the form uses one at the default location. Loads the profiles and
     // selects (and loads) the first one. A damaged profile file gives an empty list and a
@@ -116,6 +121,7 @@ public:
     QVariantList CodePageChoices() const;
     // Four TN5250 terminal types; the first is the default.
     static const QStringList& TerminalTypes();
+    static QVariantList TerminalTypeChoices();
 
     // The language override the form writes with the next saved profile.
     std::optional<keel::InterfaceLanguage> LanguageOverride() const { return m_carried.language; }
@@ -124,8 +130,8 @@ public:
     // 1..65535, else none.
     static std::optional<int> TryParsePort(const QString& text);
     bool IsPortValid() const { return TryParsePort(m_portText).has_value(); }
-    // The first problem of the form as translated text (missing host, invalid port, device
-    // name), or empty.
+    // The first problem of the form as translated text (missing host, a host that cannot be a
+    // name or address, invalid port, device name), or empty.
     QString ValidationMessage() const;
     bool CanConnect() const { return ValidationMessage().isEmpty(); }
     const keel::LocalizedMessage& StoreNotice() const { return m_storeNotice; }
@@ -168,6 +174,7 @@ Q_SIGNALS:
     void canConnectChanged();
     void isPortValidChanged();
     void storeNoticeChanged();
+    void terminalTypeChoicesChanged();
 
 private:
     // What the form does not show but keeps for the profile it saves.

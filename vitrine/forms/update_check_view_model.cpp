@@ -32,9 +32,24 @@ UpdateCheckViewModel::UpdateCheckViewModel(std::shared_ptr<SettingsService> sett
                         : std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions::FromSettings(Settings())))
     , m_currentVersion(programVersion ? std::move(*programVersion) : ReadProgramVersion())
 {
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
-        &UpdateCheckViewModel::offerChanged);
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        // A status told as a message follows the switch.
+        if (!m_statusMessage.IsEmpty())
+            SetStatus(MessageText(m_statusMessage));
+        Q_EMIT offerChanged();
+    });
+    // A status written as plain text (from QML or a test) has no message behind it.
+    connect(this, &UpdateCheckViewModel::statusChanged, this, [this] {
+        if (!m_statusMessage.IsEmpty() && MessageText(m_statusMessage) != Status())
+            m_statusMessage = keel::LocalizedMessage::Empty();
+    });
     connect(m_settings.get(), &SettingsService::changed, this, &UpdateCheckViewModel::OnSettingsChanged);
+}
+
+void UpdateCheckViewModel::ShowStatus(const keel::LocalizedMessage& message)
+{
+    m_statusMessage = message;
+    SetStatus(MessageText(message));
 }
 
 UpdateCheckViewModel::~UpdateCheckViewModel()
@@ -93,7 +108,8 @@ QString UpdateCheckViewModel::GetPlatformDownloadLink() const
 
 QCoro::Task<void> UpdateCheckViewModel::CheckAtStartupAsync(platform::CancellationToken token)
 {
-    if (!CheckAtStartup())
+    // Without an update source there is nothing to ask: a check would only fail at every start.
+    if (!CheckAtStartup() || !HasSource())
         co_return;
     co_await RunCheckAsync(false, token);
 }
@@ -110,7 +126,7 @@ QCoro::Task<void> UpdateCheckViewModel::RunCheckAsync(bool manual, platform::Can
         co_return;
     SetIsChecking(true);
     if (manual)
-        SetStatus(Text(QString::fromLatin1(CheckingKey)));
+        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(CheckingKey)));
 
     // The frame keeps what it needs, so the check can end safely after the panel is gone.
     const std::shared_ptr<bool> alive = m_alive;
@@ -132,9 +148,9 @@ QCoro::Task<void> UpdateCheckViewModel::RunCheckAsync(bool manual, platform::Can
     if (result) {
         SetLastResult(*result);
         const bool tell = manual || result->IsUpdateAvailable();
-        SetStatus(tell ? MessageText(result->Message()) : QStringLiteral(""));
+        ShowStatus(tell ? result->Message() : keel::LocalizedMessage::Empty());
     } else if (manual) {
-        SetStatus(QStringLiteral(""));
+        ShowStatus(keel::LocalizedMessage::Empty());
     }
     SetIsChecking(false);
     Q_EMIT offerChanged();
@@ -156,7 +172,7 @@ void UpdateCheckViewModel::ChangeSettings(const SettingsService::ChangeFunction&
     try {
         m_settings->Change(change);
     } catch (const platform::IoError& e) {
-        SetStatus(FormatText(QString::fromLatin1(SettingsSaveFailedKey), e.Message()));
+        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(SettingsSaveFailedKey), {e.Message()}));
     }
 }
 

@@ -39,6 +39,8 @@ class UpdateCheckViewModel : public ViewModelBase {
     Q_PROPERTY(bool hasUpdate READ HasUpdate NOTIFY offerChanged)
     Q_PROPERTY(QString updateText READ UpdateText NOTIFY offerChanged)
     Q_PROPERTY(bool checkAtStartup READ CheckAtStartup WRITE SetCheckAtStartup NOTIFY checkAtStartupChanged)
+    // The checker has a manifest address to ask; without one nothing is checked at start-up.
+    Q_PROPERTY(bool hasSource READ HasSource CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* checkCommand READ CheckCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* openCommand READ OpenCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* closeCommand READ CloseCommand CONSTANT)
@@ -75,6 +77,7 @@ public:
     QString LatestVersionText() const;
     bool HasResultLink() const { return !GetResultLink().isEmpty(); }
     bool CheckAtStartup() const { return Settings().CheckForUpdatesAtStartup(); }
+    bool HasSource() const { return m_checker->Options().IsConfigured(); }
 
     // Checks when the settings allow a check at start-up; shows only an offered update. Ends
     // quietly when the token fires.
@@ -112,6 +115,9 @@ Q_SIGNALS:
     void checkAtStartupChanged();
 
 private:
+    // The status as a message, which follows a language switch.
+    void ShowStatus(const keel::LocalizedMessage& message);
+    keel::LocalizedMessage m_statusMessage;
     QCoro::Task<void> RunCheckAsync(bool manual, platform::CancellationToken token);
     void SetLastResult(const keel::UpdateCheckResult& result);
     // Changes the shared record; a failed save is told in Status.

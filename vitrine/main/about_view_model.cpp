@@ -33,6 +33,15 @@ QString TerminalTypesText()
 
 } // namespace
 
+void AboutViewModel::SetProductAddress(const QString& address)
+{
+    ProductLinks links(address);
+    if (links == m_links)
+        return;
+    m_links = std::move(links);
+    Q_EMIT linksChanged();
+}
+
 AboutViewModel::AboutViewModel(QObject* parent)
     : ViewModelBase(parent)
     , m_items(BuildInfoItems())

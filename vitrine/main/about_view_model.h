@@ -7,6 +7,7 @@
 
 #include "vitrine/main/about_info_item.h"
 #include "vitrine/mvvm/command.h"
+#include "vitrine/mvvm/product_links.h"
 #include "vitrine/mvvm/view_model_base.h"
 
 #include <QList>
@@ -27,10 +28,13 @@ class AboutViewModel : public ViewModelBase {
     Q_PROPERTY(QString copyButtonCaption READ CopyButtonCaption NOTIFY copyButtonCaptionChanged)
     Q_PROPERTY(bool isCopied READ IsCopied NOTIFY copyButtonCaptionChanged)
     Q_PROPERTY(vitrine::Command* copyCommand READ CopyCommand CONSTANT)
-    Q_PROPERTY(QString documentationAddress READ DocumentationAddressText CONSTANT)
-    Q_PROPERTY(QString websiteAddress READ WebsiteAddressText CONSTANT)
-    Q_PROPERTY(QString issuesAddress READ IssuesAddressText CONSTANT)
-    Q_PROPERTY(QString licenseAddress READ LicenseAddressText CONSTANT)
+    // The product's web address the links are made from; without one there are no links.
+    Q_PROPERTY(QString productAddress READ ProductAddress WRITE SetProductAddress NOTIFY linksChanged)
+    Q_PROPERTY(bool hasLinks READ HasLinks NOTIFY linksChanged)
+    Q_PROPERTY(QString documentationAddress READ DocumentationAddressText NOTIFY linksChanged)
+    Q_PROPERTY(QString websiteAddress READ WebsiteAddressText NOTIFY linksChanged)
+    Q_PROPERTY(QString issuesAddress READ IssuesAddressText NOTIFY linksChanged)
+    Q_PROPERTY(QString licenseAddress READ LicenseAddressText NOTIFY linksChanged)
 
 public:
     // {0}: the short program version, {1}: the major version of the Qt it runs on.
@@ -51,11 +55,6 @@ public:
     static constexpr const char* ToolkitPrefix = "Qt Quick ";
     // Shown when neither version text is known.
     static constexpr const char* UnknownToolkitVersion = "--";
-
-    static constexpr const char* DocumentationAddress = "https://bridge-client.example/docs/";
-    static constexpr const char* WebsiteAddress = "https://bridge-client.example/";
-    static constexpr const char* IssuesAddress = "https://bridge-client.example/issues/";
-    static constexpr const char* LicenseAddress = "https://bridge-client.example/license/";
 
     // How long the copy button says "copied" after the last copy.
     static constexpr std::chrono::milliseconds CopyFeedbackInterval{2000};
@@ -99,14 +98,18 @@ public:
     // Runs the close callback when there is one; a failure of it is reported, not thrown.
     Q_INVOKABLE void invokeCloseCallback();
 
-    static QString DocumentationAddressText() { return QString::fromLatin1(DocumentationAddress); }
-    static QString WebsiteAddressText() { return QString::fromLatin1(WebsiteAddress); }
-    static QString IssuesAddressText() { return QString::fromLatin1(IssuesAddress); }
-    static QString LicenseAddressText() { return QString::fromLatin1(LicenseAddress); }
+    QString ProductAddress() const { return m_links.Home(); }
+    void SetProductAddress(const QString& address);
+    bool HasLinks() const { return m_links.IsConfigured(); }
+    QString DocumentationAddressText() const { return m_links.Documentation(); }
+    QString WebsiteAddressText() const { return m_links.Home(); }
+    QString IssuesAddressText() const { return m_links.Issues(); }
+    QString LicenseAddressText() const { return m_links.License(); }
 
 Q_SIGNALS:
     void textsChanged();
     void copyButtonCaptionChanged();
+    void linksChanged();
 
 private:
     void SetCopied(bool copied);
@@ -116,6 +119,7 @@ private:
     bool m_copied = false;
     std::function<void()> m_closeCallback;
     Command* m_copyCommand = nullptr;
+    ProductLinks m_links;
 };
 
 } // namespace vitrine

@@ -27,8 +27,12 @@ QQuickWindow* CreateWindow(QQmlEngine& engine, const char* address, QWindow* own
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
-    if (owner != nullptr)
+    if (owner != nullptr) {
         window->setTransientParent(owner);
+        // A dialog, not a plain window: the X11 platform tells the window manager the
+        // transient parent of dialogs only, and without it the owner can cover the window.
+        window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
     // A window of ours is hidden only by closing it.
     QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
         if (!visible)
@@ -61,13 +65,16 @@ DesktopWindows* DesktopWindows::create(QQmlEngine* engine, QJSEngine*)
     return new DesktopWindows(engine); // owned by the engine
 }
 
-QQuickWindow* DesktopWindows::OpenAboutWindow(QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback)
+QQuickWindow* DesktopWindows::OpenAboutWindow(
+    QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback, const QString& productAddress)
 {
     QQuickWindow* window = CreateWindow(engine, AboutWindowAddress, owner, {});
     if (window == nullptr)
         return nullptr;
-    if (auto* about = window->property("viewModel").value<AboutViewModel*>())
+    if (auto* about = window->property("viewModel").value<AboutViewModel*>()) {
         about->SetCloseCallback(std::move(closeCallback));
+        about->SetProductAddress(productAddress);
+    }
     window->show();
     return window;
 }
@@ -121,11 +128,11 @@ QQuickWindow* DesktopWindows::OpenAiSettingsWindow(
     return window;
 }
 
-QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCallback)
+QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCallback, const QString& productAddress)
 {
     if (m_engine.isNull())
         return nullptr;
-    return OpenAboutWindow(*m_engine, owner, CallbackOf(closeCallback, "About window close"));
+    return OpenAboutWindow(*m_engine, owner, CallbackOf(closeCallback, "About window close"), productAddress);
 }
 
 QQuickWindow* DesktopWindows::openProtocolTrace(QWindow* owner, ProtocolTraceViewModel* viewModel)

@@ -1,9 +1,10 @@
 #pragma once
 // Opens the application's separate desktop windows: the About window and the AI settings
 // window (modal over their owner) and the protocol-trace window (not modal; one more each
-// time). Each window is made when it opens and deleted once it has closed. From QML:
+// time). Each window is made when it opens and deleted once it has closed; with an owner it
+// is a dialog transient for it, which the window system keeps above the owner. From QML:
 //
-//   DesktopWindows.openAbout(Window.window, () => root.viewModel.closeAbout())
+//   DesktopWindows.openAbout(Window.window, () => root.viewModel.closeAbout(), root.productLinkAddress)
 //   DesktopWindows.openProtocolTrace(Window.window, session.createProtocolTraceViewModel())
 //   DesktopWindows.openAiSettings(Window.window, viewModel, () => reloadSettings())
 //
@@ -44,8 +45,10 @@ public:
 
     // Shows the About window modal over the owner (may be null) without waiting for it; its
     // Continue button closes it and then runs the callback (may be empty), its Close button
-    // only closes it. Null, with the reason logged, when the window cannot be made.
-    static QQuickWindow* OpenAboutWindow(QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback);
+    // only closes it. Its links are made from the product's web address (none without one).
+    // Null, with the reason logged, when the window cannot be made.
+    static QQuickWindow* OpenAboutWindow(QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback,
+        const QString& productAddress = QString());
     // Shows a trace window over the view model, which it takes over: closing the window
     // detaches the view model, and both are deleted then. Null (the view model deleted) when
     // the window cannot be made; a null view model is an ArgumentNullError.
@@ -63,7 +66,8 @@ public:
 
     // The QML forms; a callback that is not a function is ignored, a null view model opens
     // nothing. They never throw.
-    Q_INVOKABLE QQuickWindow* openAbout(QWindow* owner, const QJSValue& closeCallback = QJSValue());
+    Q_INVOKABLE QQuickWindow* openAbout(
+        QWindow* owner, const QJSValue& closeCallback = QJSValue(), const QString& productAddress = QString());
     Q_INVOKABLE QQuickWindow* openProtocolTrace(QWindow* owner, vitrine::ProtocolTraceViewModel* viewModel);
     Q_INVOKABLE QQuickWindow* openAiSettings(
         QWindow* owner, vitrine::AiSettingsViewModel* viewModel, const QJSValue& closedCallback = QJSValue());

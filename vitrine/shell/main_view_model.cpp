@@ -18,6 +18,14 @@
 #include <cmath>
 
 namespace vitrine {
+namespace {
+
+keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+{
+    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+}
+
+} // namespace
 
 MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::shared_ptr<keel::ProfileStore> profiles,
     std::optional<std::chrono::milliseconds> splashDuration, UpdateCheckViewModel* updateCheck, QObject* parent)
@@ -29,10 +37,13 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
 {
     // The stores have loaded by now; a damaged file has given the defaults and a notice.
     m_settingsNotice = m_settings->LoadNotice();
+    m_links = ProductLinks::FromSettings(m_settings->Current());
     m_profileForm = new ProfileFormViewModel(m_profiles, this);
     m_profilesNotice = m_profiles->LoadNotice();
     m_updateCheck = updateCheck ? updateCheck : new UpdateCheckViewModel(m_settings, nullptr, std::nullopt, this);
     m_updateCheck->setParent(this);
+    m_confirmation = new SessionEndConfirmation(this);
+    connect(m_confirmation, &SessionEndConfirmation::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     m_aiSettings = new AiSettingsViewModel(nullptr, nullptr, nullptr, this);
 
     connect(m_updateCheck, &UpdateCheckViewModel::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
@@ -84,8 +95,9 @@ SessionTab* MainViewModel::CreateSessionTab()
     terminal->SetPaletteName(m_palette->Name());
     terminal->SetGuideMode(m_guideMode);
     // Numbers count the open tabs, so a closed tab's number comes round again.
-    const QString title = FormatText(QString::fromLatin1(SessionTitleKey), qint32(m_sessions->Count() + 1));
-    auto* tab = new SessionTab(title, terminal, this);
+    auto* tab = new SessionTab(QString(), terminal, this);
+    tab->SetTitle(
+        keel::LocalizedMessage::Create(QString::fromLatin1(SessionTitleKey), {qint32(m_sessions->Count() + 1)}));
     connect(tab, &SessionTab::isConnectedChanged, this, &MainViewModel::OnTabConnectionChanged);
     return tab;
 }
@@ -142,6 +154,22 @@ QCoro::Task<void> MainViewModel::CloseSessionAsync(SessionTab* tab)
     co_await tab->DisposeAsync();
     if (self)
         UpdateWindowTitle();
+}
+
+QCoro::Task<void> MainViewModel::RequestCloseSessionAsync(SessionTab* tab)
+{
+    if (tab == nullptr || !m_sessions->Contains(tab))
+        co_return;
+    if (!tab->IsConnected()) {
+        co_await CloseSessionAsync(tab);
+        co_return;
+    }
+    QPointer<SessionTab> closing(tab);
+    m_confirmation->Ask(Message(ConfirmTitleKey), Message(ConfirmCloseTabKey, {tab->Terminal()->Host()}),
+        Message(ConfirmCloseTabAcceptKey), [this, closing]() -> QCoro::Task<void> {
+            if (closing)
+                co_await CloseSessionAsync(closing);
+        });
 }
 
 void MainViewModel::UpdateCanCloseSession()
@@ -220,25 +248,71 @@ QCoro::Task<void> MainViewModel::ConnectAsync()
     if (!terminal)
         co_return;
     if (!m_profileForm->CanConnect()) {
-        terminal->ShowStatus(Text(QString::fromLatin1(FormIncompleteKey)));
+        terminal->ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(FormIncompleteKey)));
         co_return;
     }
     // A profile that cannot be stored does not keep the user from connecting; the notice
-    // says why it will be missing next time.
+    // says why it will be missing next time (told after the connect, which starts the new
+    // session without a notice).
+    keel::LocalizedMessage saveFailure;
     try {
         m_profileForm->SaveProfile();
     } catch (const platform::IoError& e) {
-        terminal->SetNotice(FormatText(QString::fromLatin1(ProfileSaveFailedKey), e.Message()));
+        saveFailure = keel::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()});
     }
     const keel::ConnectionOptions options = m_profileForm->BuildConnectionOptions();
     QPointer<MainViewModel> self(this);
     co_await terminal->ConnectAsync(options);
     if (!self)
         co_return;
+    if (terminal && !saveFailure.IsEmpty())
+        terminal->ShowNotice(saveFailure);
     TerminalSessionViewModel* selected = CurrentTerminal();
     if (selected != nullptr && selected->IsConnected())
         SetIsConnectionPanelOpen(false);
     UpdateWindowTitle();
+}
+
+QCoro::Task<void> MainViewModel::RequestConnectAsync()
+{
+    const TerminalSessionViewModel* terminal = CurrentTerminal();
+    if (terminal == nullptr || !terminal->IsConnected() || !m_profileForm->CanConnect()) {
+        co_await ConnectAsync();
+        co_return;
+    }
+    // The answer connects the tab selected then; the form is read when it comes.
+    m_confirmation->Ask(Message(ConfirmTitleKey), Message(ConfirmConnectKey, {terminal->Host()}),
+        Message(ConfirmConnectAcceptKey), [this]() { return ConnectAsync(); });
+}
+
+QStringList MainViewModel::ConnectedHosts() const
+{
+    QStringList hosts;
+    for (const SessionTab* tab : m_sessions->ToList()) {
+        if (tab->IsConnected())
+            hosts.append(tab->Terminal()->Host());
+    }
+    return hosts;
+}
+
+bool MainViewModel::confirmWindowClose()
+{
+    const QStringList hosts = ConnectedHosts();
+    if (m_windowCloseConfirmed || hosts.isEmpty())
+        return true;
+    QPointer<MainViewModel> self(this);
+    const keel::LocalizedMessage text = hosts.size() == 1
+        ? Message(ConfirmCloseWindowKey, {hosts.front()})
+        : Message(ConfirmCloseWindowManyKey, {qint32(hosts.size()), hosts.join(QStringLiteral(", "))});
+    m_confirmation->Ask(
+        Message(ConfirmTitleKey), text, Message(ConfirmCloseWindowAcceptKey), [self]() -> QCoro::Task<void> {
+            if (self) {
+                self->m_windowCloseConfirmed = true;
+                Q_EMIT self->windowCloseConfirmed();
+            }
+            co_return;
+        });
+    return false;
 }
 
 QCoro::Task<void> MainViewModel::DisconnectAsync()
@@ -293,12 +367,10 @@ QString MainViewModel::ProductText()
     return QStringLiteral("Bridge %1 - TN5250 for IBM i").arg(AboutViewModel::ShortVersionText());
 }
 
-QStringList MainViewModel::HelpLinkAddresses()
+QStringList MainViewModel::HelpLinkAddresses() const
 {
-    const QString report = QString::fromLatin1(ProblemReportLinkPrefix)
-        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(ProblemReportTitle)));
-    return {QString::fromLatin1(ProductLink), QString::fromLatin1(HostDocumentationLink),
-        QString::fromLatin1(ReleaseNotesLink), report};
+    return {
+        m_links.Home(), QString::fromLatin1(HostDocumentationLink), m_links.ReleaseNotes(), m_links.NewProblemReport()};
 }
 
 QVariantList MainViewModel::KeyBindingGroups()
@@ -347,14 +419,14 @@ void MainViewModel::SaveSettings(const SettingsService::ChangeFunction& change)
     try {
         m_settings->Change(change);
     } catch (const platform::IoError& e) {
-        ShowStatus(FormatText(QString::fromLatin1(SettingsSaveFailedKey), e.Message()));
+        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(SettingsSaveFailedKey), {e.Message()}));
     }
 }
 
-void MainViewModel::ShowStatus(const QString& text)
+void MainViewModel::ShowStatus(const keel::LocalizedMessage& message)
 {
     if (TerminalSessionViewModel* terminal = CurrentTerminal())
-        terminal->ShowStatus(text);
+        terminal->ShowStatus(message);
 }
 
 QStringList MainViewModel::PaletteNames()
@@ -434,7 +506,7 @@ void MainViewModel::SelectLanguage(qint32 language)
     try {
         m_profileForm->UpdateSelectedProfileSettings(language);
     } catch (const platform::IoError& e) {
-        ShowStatus(FormatText(QString::fromLatin1(ProfileSaveFailedKey), e.Message()));
+        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()}));
     }
 }
 

@@ -29,9 +29,11 @@
 #include "vitrine/forms/update_check_view_model.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/object_list_model.h"
+#include "vitrine/mvvm/product_links.h"
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/shell/key_bar_button.h"
+#include "vitrine/shell/session_end_confirmation.h"
 #include "vitrine/shell/session_tab.h"
 #include "vitrine/terminal/terminal_palette.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
@@ -67,6 +69,8 @@ class MainViewModel : public ViewModelBase {
     // Application-level panels.
     Q_PROPERTY(vitrine::ProfileFormViewModel* profileForm READ ProfileForm CONSTANT)
     Q_PROPERTY(vitrine::UpdateCheckViewModel* updateCheck READ UpdateCheck CONSTANT)
+    // The question before an action ends a connected session; a panel while open.
+    Q_PROPERTY(vitrine::SessionEndConfirmation* sessionEndConfirmation READ Confirmation CONSTANT)
     Q_PROPERTY(vitrine::AiSettingsViewModel* aiSettings READ AiSettings CONSTANT)
     Q_PROPERTY(QObject* dataAccess READ DataAccess CONSTANT)
     Q_PROPERTY(QObject* fileAnalysis READ FileAnalysis CONSTANT)
@@ -124,9 +128,13 @@ class MainViewModel : public ViewModelBase {
     Q_PROPERTY(bool canConnect READ CanConnect NOTIFY canConnectChanged)
     Q_PROPERTY(QString windowTitleText READ WindowTitleText NOTIFY windowTitleTextChanged)
     Q_PROPERTY(QString productText READ ProductText CONSTANT)
+    // The product's web address (the settings' ProductWebAddress), empty without one; the
+    // footer link and the product's Help items show only with it.
     Q_PROPERTY(QString productLinkAddress READ ProductLinkAddress CONSTANT)
+    Q_PROPERTY(bool hasProductLinks READ HasProductLinks CONSTANT)
     // The Help menu's links in menu order: the user guide (the footer's address), the IBM i
-    // documentation, the release notes and a new problem report.
+    // documentation, the release notes and a new problem report; the product's own are empty
+    // without its web address.
     Q_PROPERTY(QStringList helpLinkAddresses READ HelpLinkAddresses CONSTANT)
     // What start-up found wrong with the settings or profile file, translated; empty when
     // nothing, or once dismissed.
@@ -140,7 +148,8 @@ class MainViewModel : public ViewModelBase {
     Q_PROPERTY(QVariantList lowerKeyBarButtons READ LowerKeyBarButtonValues CONSTANT)
 
     // Commands. Parameters: a SessionTab (closeSession: none means the selected tab), a
-    // KeyBarButton, an integer (guide mode, theme, language) or a palette name.
+    // KeyBarButton, an integer (guide mode, theme, language) or a palette name. Connecting a
+    // connected tab and closing one ask first (sessionEndConfirmation).
     Q_PROPERTY(vitrine::Command* newSessionCommand READ NewSessionCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* closeSessionCommand READ CloseSessionCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* selectSessionCommand READ SelectSessionCommand CONSTANT)
@@ -189,12 +198,7 @@ public:
     static constexpr double ZoomStep = 0.25;
     // The minimum font size the terminal font option switches on.
     static constexpr double LargeMinimumFontSize = 13.0;
-    static constexpr const char* ProductLink = "https://bridge-client.example/";
     static constexpr const char* HostDocumentationLink = "https://www.ibm.com/docs/en/i";
-    static constexpr const char* ReleaseNotesLink = "https://bridge-client.example/releases/";
-    // A new problem report opens with this title filled in.
-    static constexpr const char* ProblemReportLinkPrefix = "https://bridge-client.example/issues/new?title=";
-    static constexpr const char* ProblemReportTitle = "Problem report from Bridge";
 
     // {0}: the tab's number.
     static constexpr const char* SessionTitleKey = "SessionTabTitle";
@@ -203,6 +207,15 @@ public:
     static constexpr const char* SourceGeneratorNeedsCommandLineKey = "SourceGeneratorNeedsCommandLine";
     static constexpr const char* SettingsSaveFailedKey = "SettingsSaveFailed";
     static constexpr const char* ProfileSaveFailedKey = "ProfileFileChangeFailed";
+    // The questions before ending connected sessions; {0}: the host (the hosts, joined).
+    static constexpr const char* ConfirmTitleKey = "ConfirmEndSessionTitle";
+    static constexpr const char* ConfirmConnectKey = "ConfirmConnectOverSession";
+    static constexpr const char* ConfirmConnectAcceptKey = "ConfirmConnectAccept";
+    static constexpr const char* ConfirmCloseTabKey = "ConfirmCloseSession";
+    static constexpr const char* ConfirmCloseTabAcceptKey = "ConfirmCloseSessionAccept";
+    static constexpr const char* ConfirmCloseWindowKey = "ConfirmCloseWindow";
+    static constexpr const char* ConfirmCloseWindowManyKey = "ConfirmCloseWindowMany"; // {0}: count, {1}: hosts
+    static constexpr const char* ConfirmCloseWindowAcceptKey = "ConfirmCloseWindowAccept";
 
     // Every argument may be absent, and start-up passes none: a settings service and a
     // profile store on the default files, DefaultSplashDuration, an update check on the
@@ -233,9 +246,12 @@ public:
     // Removes the tab, keeps one tab selected (a new one when it was the last), then disposes
     // it. Null or a tab not in the list does nothing.
     QCoro::Task<void> CloseSessionAsync(SessionTab* tab);
+    // CloseSessionAsync, after asking when the tab is connected (the close command's way).
+    QCoro::Task<void> RequestCloseSessionAsync(SessionTab* tab);
 
     ProfileFormViewModel* ProfileForm() const { return m_profileForm; }
     UpdateCheckViewModel* UpdateCheck() const { return m_updateCheck; }
+    SessionEndConfirmation* Confirmation() const { return m_confirmation; }
     AiSettingsViewModel* AiSettings() const { return m_aiSettings; }
     QObject* DataAccess() const { return nullptr; }
     QObject* FileAnalysis() const { return nullptr; }
@@ -330,12 +346,22 @@ public:
     // Saves the form as a profile and connects the selected tab with it; an incomplete form
     // is told on the status line instead. Closes the connection panel once connected.
     QCoro::Task<void> ConnectAsync();
+    // ConnectAsync, after asking when the selected tab is connected (the connect command's way).
+    QCoro::Task<void> RequestConnectAsync();
     QCoro::Task<void> DisconnectAsync();
+
+    // The hosts of the connected tabs, in tab order.
+    QStringList ConnectedHosts() const;
+    // Whether the window may close now: true without a connected tab or once the user has
+    // agreed; else false, and the question is asked; agreeing emits windowCloseConfirmed.
+    Q_INVOKABLE bool confirmWindowClose();
 
     QString WindowTitleText() const { return m_windowTitleText; }
     static QString ProductText();
-    static QString ProductLinkAddress() { return QString::fromLatin1(ProductLink); }
-    static QStringList HelpLinkAddresses();
+    const ProductLinks& Links() const { return m_links; }
+    QString ProductLinkAddress() const { return m_links.Home(); }
+    bool HasProductLinks() const { return m_links.IsConfigured(); }
+    QStringList HelpLinkAddresses() const;
     QString StartupNotice() const;
     bool HasStartupNotice() const { return !StartupNotice().isEmpty(); }
     void DismissStartupNotice();
@@ -427,6 +453,8 @@ Q_SIGNALS:
     void canConnectChanged();
     void windowTitleTextChanged();
     void startupNoticeChanged();
+    // The user agreed to end the connected sessions by closing the window.
+    void windowCloseConfirmed();
 
 private:
     using FlagSignal = void (MainViewModel::*)();
@@ -448,7 +476,7 @@ private:
     void ApplyMinimumFontSize(double size);
     void ApplyZoom(double zoom);
     // Tells the user on the selected terminal's status line.
-    void ShowStatus(const QString& text);
+    void ShowStatus(const keel::LocalizedMessage& message);
     SessionTab* TabOf(const QVariant& parameter) const;
     // The AI-backed panels' rule: an unverified configuration opens the AI settings instead,
     // with the reason on the status lines. True when it did.
@@ -461,6 +489,9 @@ private:
     SessionTab* m_selectedSession = nullptr;
     ProfileFormViewModel* m_profileForm = nullptr;
     UpdateCheckViewModel* m_updateCheck = nullptr;
+    SessionEndConfirmation* m_confirmation = nullptr;
+    ProductLinks m_links;
+    bool m_windowCloseConfirmed = false;
     AiSettingsViewModel* m_aiSettings = nullptr;
     keel::LocalizedMessage m_settingsNotice;
     keel::LocalizedMessage m_profilesNotice;

@@ -216,7 +216,7 @@ AsyncCommand* MainViewModel::CloseSessionCommand()
 {
     // Without a parameter (the menu's close item) the selected tab closes.
     return EnsureAsyncCommand(m_closeSessionCommand, [this](QVariant parameter) {
-        return CloseSessionAsync(parameter.isValid() ? TabOf(parameter) : m_selectedSession);
+        return RequestCloseSessionAsync(parameter.isValid() ? TabOf(parameter) : m_selectedSession);
     });
 }
 
@@ -228,7 +228,7 @@ AsyncCommand* MainViewModel::ExecuteKeyBarButtonCommand()
 
 AsyncCommand* MainViewModel::ConnectCommand()
 {
-    return EnsureAsyncCommand(m_connectCommand, [this](QVariant) { return ConnectAsync(); });
+    return EnsureAsyncCommand(m_connectCommand, [this](QVariant) { return RequestConnectAsync(); });
 }
 
 AsyncCommand* MainViewModel::DisconnectCommand()

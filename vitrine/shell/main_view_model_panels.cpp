@@ -25,7 +25,8 @@ bool MainViewModel::IsAnyPanelOpen() const
     return m_isSplashVisible || m_isConnectionPanelOpen || m_isAiSettingsOpen || m_isSourceGeneratorOpen
         || m_isLibraryBackupOpen || m_isFileTransferOpen || m_isHostExportOpen || m_isDataAccessOpen
         || m_isMemberAnalysisOpen || m_isFileAnalysisOpen || m_isKeyBindingHelpOpen
-        || (m_updateCheck != nullptr && m_updateCheck->IsOpen());
+        || (m_updateCheck != nullptr && m_updateCheck->IsOpen())
+        || (m_confirmation != nullptr && m_confirmation->IsOpen());
 }
 
 void MainViewModel::UpdateAnyPanelOpen()
@@ -113,7 +114,7 @@ void MainViewModel::OpenMemberAnalysis()
         return;
     TerminalSessionViewModel* terminal = CurrentTerminal();
     if (!terminal->IsConnected()) {
-        terminal->ShowStatus(Text(QString::fromLatin1(MemberAnalysisNeedsConnectionKey)));
+        terminal->ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(MemberAnalysisNeedsConnectionKey)));
         SetIsConnectionPanelOpen(true);
         return;
     }
@@ -134,7 +135,7 @@ void MainViewModel::OpenSourceGenerator()
         return;
     TerminalSessionViewModel* terminal = CurrentTerminal();
     if (!terminal->HasCommandLine()) {
-        terminal->SetNotice(Text(QString::fromLatin1(SourceGeneratorNeedsCommandLineKey)));
+        terminal->ShowNotice(keel::LocalizedMessage::Create(QString::fromLatin1(SourceGeneratorNeedsCommandLineKey)));
         return;
     }
     SetIsSourceGeneratorOpen(true);

@@ -1,6 +1,7 @@
 #include "vitrine/shell/session_tab.h"
 
 #include "platform/errors.h"
+#include "vitrine/i18n/localization_service.h"
 
 namespace vitrine {
 
@@ -16,11 +17,27 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
     m_connectedWatch
         = connect(terminal, &TerminalSessionViewModel::isConnectedChanged, this, &SessionTab::OnTerminalChanged);
     m_hostWatch = connect(terminal, &TerminalSessionViewModel::hostChanged, this, &SessionTab::OnTerminalChanged);
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        if (!m_titleMessage.IsEmpty())
+            ApplyTitle(MessageText(m_titleMessage));
+    });
 }
 
 SessionTab::~SessionTab() = default;
 
 void SessionTab::SetTitle(const QString& title)
+{
+    m_titleMessage = keel::LocalizedMessage::Empty();
+    ApplyTitle(title);
+}
+
+void SessionTab::SetTitle(const keel::LocalizedMessage& title)
+{
+    m_titleMessage = title;
+    ApplyTitle(MessageText(title));
+}
+
+void SessionTab::ApplyTitle(const QString& title)
 {
     if (!SetField(m_title, title))
         return;

@@ -55,7 +55,9 @@ public:
     QObject* AgentPanel() const { return nullptr; }
 
     const QString& Title() const { return m_title; }
+    // A plain title stays as it is; a message's follows a language switch.
     void SetTitle(const QString& title);
+    void SetTitle(const keel::LocalizedMessage& title);
     QString DisplayName() const;
     bool IsConnected() const { return m_terminal->IsConnected(); }
     bool IsSelected() const { return m_isSelected; }
@@ -73,9 +75,11 @@ Q_SIGNALS:
 
 private:
     void OnTerminalChanged();
+    void ApplyTitle(const QString& title);
 
     TerminalSessionViewModel* m_terminal;
     QString m_title;
+    keel::LocalizedMessage m_titleMessage;
     QString m_shownDisplayName;
     bool m_shownConnected = false;
     bool m_isSelected = false;

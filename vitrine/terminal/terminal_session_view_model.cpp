@@ -3,6 +3,7 @@
 #include "keel/terminal/data_stream_exception.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/i18n/localization_service.h"
 #include "vitrine/terminal/terminal_palette.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,11 @@ Q_LOGGING_CATEGORY(lcSession, "vitrine.terminal.session")
 QString Elapsed(const QElapsedTimer& stopwatch)
 {
     return ElapsedTimeTicker::FormatElapsed(std::chrono::nanoseconds(stopwatch.nsecsElapsed()));
+}
+
+keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+{
+    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 bool IsCancellation(const std::exception_ptr& failure)
@@ -81,9 +87,47 @@ TerminalSessionViewModel::TerminalSessionViewModel(std::shared_ptr<ITerminalAlar
     , m_lifetime(std::make_unique<platform::CancellationSource>())
     , m_ticker([this](const QString& text) { SetElapsedText(text); })
 {
-    m_status = Text(QString::fromLatin1(NotConnectedKey));
+    m_statusMessage = Message(NotConnectedKey);
+    m_status = MessageText(m_statusMessage);
     m_cursorPositionText = FormatCursorPosition(1, 1);
     m_paletteName = TerminalPalette::GreenPhosphor().Name();
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
+        &TerminalSessionViewModel::Retranslate);
+    // A notice written as plain text (by the terminal control, the main view) has no message.
+    connect(this, &TerminalSessionViewModel::noticeChanged, this, [this] {
+        if (MessageText(m_noticeMessage) != Notice())
+            m_noticeMessage = keel::LocalizedMessage::Empty();
+    });
+}
+
+void TerminalSessionViewModel::ShowStatus(const QString& text)
+{
+    m_statusMessage = keel::LocalizedMessage::Empty();
+    SetStatusDetail(QStringLiteral(""));
+    SetStatus(text);
+}
+
+void TerminalSessionViewModel::SetStatusMessage(const keel::LocalizedMessage& message, const QString& detail)
+{
+    m_statusMessage = message;
+    SetStatusDetail(detail.isNull() ? QStringLiteral("") : detail);
+    SetStatus(MessageText(message));
+}
+
+void TerminalSessionViewModel::ShowNotice(const keel::LocalizedMessage& message)
+{
+    m_noticeMessage = message;
+    SetNotice(MessageText(message));
+}
+
+void TerminalSessionViewModel::Retranslate()
+{
+    if (!m_statusMessage.IsEmpty())
+        SetStatus(MessageText(m_statusMessage));
+    if (!m_noticeMessage.IsEmpty())
+        SetNotice(MessageText(m_noticeMessage));
+    if (!m_connectingMessage.IsEmpty())
+        SetConnectingText(MessageText(m_connectingMessage));
 }
 
 TerminalSessionViewModel::~TerminalSessionViewModel()
@@ -172,7 +216,7 @@ QCoro::Task<void> TerminalSessionViewModel::ConnectAsync(keel::ConnectionOptions
     SetUseTls(options.UseTls());
     SetCodePage(options.Ccsid());
     SetDeviceName(options.DeviceName().isNull() ? QStringLiteral("") : options.DeviceName());
-    SetStatus(FormatText(QString::fromLatin1(ConnectingKey), endpoint));
+    SetStatusMessage(Message(ConnectingKey, {endpoint}));
 
     // The attempt's own source answers the user's cancel and the view model's disposal; the
     // limit cancels only the inner one, so it reads as a time-out, not as a cancel.
@@ -184,7 +228,8 @@ QCoro::Task<void> TerminalSessionViewModel::ConnectAsync(keel::ConnectionOptions
     m_connectSource = attemptSource;
 
     SetIsConnecting(true);
-    SetConnectingText(FormatText(QString::fromLatin1(ConnectingProgressKey), endpoint));
+    m_connectingMessage = Message(ConnectingProgressKey, {endpoint});
+    SetConnectingText(MessageText(m_connectingMessage));
     m_ticker.Start();
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -222,19 +267,22 @@ QCoro::Task<void> TerminalSessionViewModel::ConnectAsync(keel::ConnectionOptions
         m_receiveSource = platform::CancellationSource::CreateLinked(m_lifetime->Token());
         SetTerminal(&session->Emulator());
         SetIsConnected(true);
-        SetStatus(FormatText(QString::fromLatin1(ConnectedKey), Elapsed(stopwatch)));
+        // What was said about the last session says nothing about this one.
+        ShowNotice(keel::LocalizedMessage::Empty());
+        SetStatusMessage(Message(ConnectedKey, {Elapsed(stopwatch)}));
         RefreshStatus();
         m_receiveTask.emplace(ReceiveLoopAsync(session, m_receiveSource->Token(), generation));
     } else if (attemptSource->IsCancellationRequested()) {
-        SetStatus(FormatText(QString::fromLatin1(CancelledKey), Elapsed(stopwatch)));
+        SetStatusMessage(Message(CancelledKey, {Elapsed(stopwatch)}));
     } else if (failure) {
         const keel::ConnectionFailure described = keel::ConnectionFailure::FromException(failure, options);
         SetFailure(described);
-        SetStatus(FormatText(QString::fromLatin1(FailedKey), MessageText(described.Title())));
+        SetStatusMessage(Message(FailedKey, {QVariant::fromValue(described.Title())}), described.TechnicalDetails());
     }
 
     m_connectSource.reset();
     SetIsConnecting(false);
+    m_connectingMessage = keel::LocalizedMessage::Empty();
     SetConnectingText(QStringLiteral(""));
     m_ticker.Stop();
 }
@@ -276,7 +324,7 @@ QCoro::Task<void> TerminalSessionViewModel::DisconnectAsync()
     if (IsCurrent(ended)) {
         SetIsConnected(false);
         if (attemptAtStart == m_attempt)
-            SetStatus(Text(QString::fromLatin1(DisconnectedKey)));
+            SetStatusMessage(Message(DisconnectedKey));
         SetTerminal(nullptr);
         RefreshStatus();
     }
@@ -294,7 +342,7 @@ QCoro::Task<void> TerminalSessionViewModel::ReceiveLoopAsync(
             if (!current())
                 co_return;
             if (!record) {
-                EndSession(Text(QString::fromLatin1(ClosedByHostKey)));
+                EndSession(Message(ClosedByHostKey));
                 co_return;
             }
             // Taken in before the next read: one screen change per record.
@@ -304,17 +352,18 @@ QCoro::Task<void> TerminalSessionViewModel::ReceiveLoopAsync(
         // A disconnect or the disposal: silent.
     } catch (const keel::DataStreamException& e) {
         if (current())
-            EndSession(FormatText(QString::fromLatin1(DataStreamErrorKey), e.Message()));
+            EndSession(Message(DataStreamErrorKey, {Endpoint()}), e.TechnicalText());
     } catch (...) {
         if (current())
-            EndSession(FormatText(QString::fromLatin1(ConnectionErrorKey), DescribeResult(std::current_exception())));
+            EndSession(
+                Message(ConnectionErrorKey, {Endpoint()}), platform::DescribeException(std::current_exception()));
     }
 }
 
-void TerminalSessionViewModel::EndSession(const QString& status)
+void TerminalSessionViewModel::EndSession(const keel::LocalizedMessage& status, const QString& detail)
 {
     SetIsConnected(false);
-    SetStatus(status);
+    SetStatusMessage(status, detail);
 }
 
 QCoro::Task<void> TerminalSessionViewModel::SendKeyAsync(keel::TerminalKey key)
@@ -337,7 +386,7 @@ QCoro::Task<void> TerminalSessionViewModel::SendKeyAsync(keel::TerminalKey key)
         ReportSendFailure(failure);
         co_return;
     }
-    SetNotice(KeyNotice(result));
+    ShowNotice(KeyNotice(result));
     RefreshStatus();
 }
 
@@ -369,25 +418,26 @@ QCoro::Task<void> TerminalSessionViewModel::SendWithoutDataAsync(SessionSend sen
     if (failure)
         ReportSendFailure(failure);
     else
-        SetNotice(Text(QString::fromLatin1(sentKey)));
+        ShowNotice(Message(sentKey));
 }
 
 void TerminalSessionViewModel::ReportSendFailure(const std::exception_ptr& failure)
 {
     if (IsCancellation(failure))
         return;
-    qCInfo(lcSession).noquote() << "a key could not be sent:" << platform::DescribeException(failure);
-    SetNotice(Text(QString::fromLatin1(KeyNotSentKey)));
+    const QString detail = platform::DescribeException(failure);
+    qCInfo(lcSession).noquote() << "a key could not be sent:" << detail;
+    ShowNotice(Message(KeyNotSentKey));
     // A stream that refused a write is gone; the receive loop may not have noticed yet.
-    EndSession(FormatText(QString::fromLatin1(ConnectionErrorKey), DescribeResult(failure)));
+    EndSession(Message(KeySendFailedKey, {Endpoint()}), detail);
 }
 
-QString TerminalSessionViewModel::KeyNotice(const keel::AidSendResult& result) const
+keel::LocalizedMessage TerminalSessionViewModel::KeyNotice(const keel::AidSendResult& result) const
 {
     if (result.Sent())
-        return QStringLiteral("");
+        return keel::LocalizedMessage::Empty();
     if (result.KeyboardLocked())
-        return Text(QString::fromLatin1(KeyboardLockedKey));
+        return Message(KeyboardLockedKey);
     switch (result.FieldCheck().Kind()) {
     case keel::FieldCheckKind::MandatoryEntry:
         return FieldNotice(MandatoryEntryAtKey, MandatoryEntryKey, result.FieldCheck().Field());
@@ -396,24 +446,24 @@ QString TerminalSessionViewModel::KeyNotice(const keel::AidSendResult& result) c
     case keel::FieldCheckKind::None:
         break;
     }
-    return Text(QString::fromLatin1(KeyNotSentKey));
+    return Message(KeyNotSentKey);
 }
 
-QString TerminalSessionViewModel::FieldNotice(
+keel::LocalizedMessage TerminalSessionViewModel::FieldNotice(
     const char* positionalKey, const char* plainKey, const keel::ScreenFieldPtr& field) const
 {
     const keel::TerminalEmulator* emulator = Terminal();
     if (emulator == nullptr || !field)
-        return Text(QString::fromLatin1(plainKey));
+        return Message(plainKey);
     const auto [row, column] = emulator->Screen().Size().ToRowColumn(field->DataStart());
-    return FormatText(QString::fromLatin1(positionalKey), qint32(row), qint32(column));
+    return Message(positionalKey, {qint32(row), qint32(column)});
 }
 
 void TerminalSessionViewModel::ResetKeyboard()
 {
     if (keel::TerminalEmulator* emulator = Terminal())
         emulator->ResetKeyboard();
-    SetNotice(QStringLiteral(""));
+    ShowNotice(keel::LocalizedMessage::Empty());
     RefreshStatus();
 }
 

@@ -56,9 +56,14 @@ class TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the session tab.")
-    // Texts of the status bar and the connection details.
+    // Texts of the status bar and the connection details. The status, the notice and the
+    // connect progress follow a language switch, unless they were written as plain text.
     BRIDGE_READONLY_PROPERTY(QString, status, Status)
+    // What lies behind a failure status (the transport's own text), for a tool tip; empty
+    // for every other status.
+    BRIDGE_READONLY_PROPERTY(QString, statusDetail, StatusDetail)
     // A short notice over the terminal; the terminal control and the main view write it too.
+    // A new session starts without one.
     BRIDGE_PROPERTY(QString, notice, Notice)
     BRIDGE_READONLY_PROPERTY(QString, connectingText, ConnectingText)
     BRIDGE_READONLY_PROPERTY(QString, elapsedText, ElapsedText)
@@ -120,8 +125,11 @@ public:
     static constexpr const char* CancelledKey = "TerminalConnectCancelled";            // {0}: elapsed time
     static constexpr const char* FailedKey = "TerminalConnectFailed";                  // {0}: the failure's title
     static constexpr const char* ClosedByHostKey = "TerminalClosedByHost";
-    static constexpr const char* DataStreamErrorKey = "TerminalDataStreamError"; // {0}: message
-    static constexpr const char* ConnectionErrorKey = "TerminalConnectionError"; // {0}: message
+    // The session ended under the user: the host's data could not be read, the connection
+    // broke off, a key could not be written. {0}: endpoint; the detail holds the cause.
+    static constexpr const char* DataStreamErrorKey = "TerminalSessionUnreadable";
+    static constexpr const char* ConnectionErrorKey = "TerminalSessionBroken";
+    static constexpr const char* KeySendFailedKey = "TerminalKeySendFailed";
     static constexpr const char* DisconnectedKey = "TerminalDisconnected";
     // Notices of the keys.
     static constexpr const char* KeyboardLockedKey = "TerminalKeyboardLocked";
@@ -144,7 +152,11 @@ public:
 
     // The status line as the root view model writes it when it refuses or explains an action
     // on this session (an incomplete connection form, a panel that needs a connection).
-    void ShowStatus(const QString& text) { SetStatus(text); }
+    // A message follows a language switch; a plain text stays as it is.
+    void ShowStatus(const keel::LocalizedMessage& message) { SetStatusMessage(message); }
+    void ShowStatus(const QString& text);
+    // The notice as a message that follows a language switch.
+    void ShowNotice(const keel::LocalizedMessage& message);
 
     bool IsConnected() const { return m_isConnected; }
     // False also clears HasCommandLine.
@@ -246,14 +258,18 @@ private:
         std::shared_ptr<keel::TerminalSession> session, platform::CancellationToken token, quint64 generation);
     // The held session is closed or broken: not connected, with the status; it stays held and
     // its last screen stays shown.
-    void EndSession(const QString& status);
+    void EndSession(const keel::LocalizedMessage& status, const QString& detail = QString());
+    void SetStatusMessage(const keel::LocalizedMessage& message, const QString& detail = QString());
+    // The texts kept as messages, in the current language.
+    void Retranslate();
     // Attention and AID-only: sends that carry no field data and answer with a fixed notice.
     using SessionSend = QCoro::Task<void> (keel::TerminalSession::*)(platform::CancellationToken);
     QCoro::Task<void> SendWithoutDataAsync(SessionSend send, const char* sentKey);
     // A key send failed: the notice and the status say so (silent for a cancellation).
     void ReportSendFailure(const std::exception_ptr& failure);
-    QString KeyNotice(const keel::AidSendResult& result) const;
-    QString FieldNotice(const char* positionalKey, const char* plainKey, const keel::ScreenFieldPtr& field) const;
+    keel::LocalizedMessage KeyNotice(const keel::AidSendResult& result) const;
+    keel::LocalizedMessage FieldNotice(
+        const char* positionalKey, const char* plainKey, const keel::ScreenFieldPtr& field) const;
     bool IsCurrent(quint64 generation) const { return generation == m_generation; }
     void SetTerminal(keel::TerminalEmulator* terminal);
 
@@ -278,6 +294,10 @@ private:
     keel::TerminalEmulator* m_terminal = nullptr;
     bool m_isConnected = false;
     std::optional<keel::ConnectionFailure> m_failure;
+    // The messages behind status, notice and connectingText; empty when plain text was set.
+    keel::LocalizedMessage m_statusMessage;
+    keel::LocalizedMessage m_noticeMessage;
+    keel::LocalizedMessage m_connectingMessage;
     QString m_lastScreenReport;
     bool m_disposed = false;
 

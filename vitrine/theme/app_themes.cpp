@@ -34,7 +34,7 @@ const std::array<AppTheme, 3>& AppThemes::All()
 {
     static const std::array<AppTheme, 3> themes = [] {
         const AppTheme dark(QColor(0x070C16), QColor(0x101A2C), QColor(0x16233A), QColor(0x0A1120), QColor(0x1F2D46),
-            QColor(0xE9EEFB), QColor(0x8295B4), QColor(0x1C2840), QColor(0x35D6C8), QColor(0x8B7BF0), QColor(0xF2B134),
+            QColor(0xE9EEFB), QColor(0x8A9BB8), QColor(0x1C2840), QColor(0x35D6C8), QColor(0x9080F1), QColor(0xF2B134),
             QColor(0x5DCAA5), QColor(0xF2676B), QColor(0x04221F), Argb(0xE8050A12));
         // Theme 1 keeps the accents of theme 0 and swaps the blue greys for neutral ones.
         const AppTheme neutral = dark.WithPage(QColor(0x0C0D0F))
@@ -47,8 +47,8 @@ const std::array<AppTheme, 3>& AppThemes::All()
                                      .WithSubtle(QColor(0x26282E))
                                      .WithOverlay(Argb(0xE8090A0C));
         const AppTheme light(QColor(0xEEF1F6), QColor(0xFFFFFF), QColor(0xF4F7FB), QColor(0xFFFFFF), QColor(0xD4DCE6),
-            QColor(0x16212E), QColor(0x5B6B7E), QColor(0xDCE3EC), QColor(0x0E9A8F), QColor(0x6B4FE0), QColor(0xA4700B),
-            QColor(0x198F67), QColor(0xC23B35), QColor(0xFFFFFF), Argb(0xE8EEF1F6));
+            QColor(0x16212E), QColor(0x566576), QColor(0xDCE3EC), QColor(0x09645D), QColor(0x654AD3), QColor(0x855B09),
+            QColor(0x147151), QColor(0xB23631), QColor(0xFFFFFF), Argb(0xE8EEF1F6));
         return std::array<AppTheme, 3>{dark, neutral, light};
     }();
     return themes;

@@ -4,6 +4,7 @@ import Bridge
 
 // The desktop window: the main view over the root view model, titled after the connected
 // session and coloured by the theme the root applies. The icon is set by the start-up.
+// Closing it while sessions are connected asks the user first.
 ApplicationWindow {
     id: window
 
@@ -16,6 +17,20 @@ ApplicationWindow {
     visible: true
     title: window.viewModel ? window.viewModel.windowTitleText : ""
     color: Theme.res.ThemePageBrush
+
+    // Closing with connected sessions asks first; agreeing closes the window for good.
+    onClosing: close => {
+        if (window.viewModel && !window.viewModel.confirmWindowClose())
+            close.accepted = false;
+    }
+
+    Connections {
+        target: window.viewModel
+
+        function onWindowCloseConfirmed() {
+            window.close();
+        }
+    }
 
     MainView {
         objectName: "mainView"

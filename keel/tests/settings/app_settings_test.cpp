@@ -100,6 +100,7 @@ TEST(AppSettings, TextFormListsEveryPropertyInDeclaredOrder)
                                        "AnalysisSourceFile = null, PaletteName = Green P1, ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Zoom = 1, ReservedText = null, TransferHostFileKind = 0")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("BackupMessageRecipient = null, UpdatePublicKeyPem = null }")));
-    EXPECT_EQ(text.count(QStringLiteral(" = ")), 48);
+    EXPECT_TRUE(text.endsWith(
+        QStringLiteral("UpdatePublicKeyPem = null, UpdateManifestAddress = null, ProductWebAddress = null }")));
+    EXPECT_EQ(text.count(QStringLiteral(" = ")), 50);
 }

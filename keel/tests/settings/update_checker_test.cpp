@@ -223,12 +223,12 @@ TEST_F(UpdateCheckerTest, AGivenNetworkManagerIsUsedAndKeepsItsOwnLimits)
     EXPECT_EQ(Check(checker, V("1.0")).Status(), UpdateStatus::UpToDate);
 }
 
-TEST(UpdateCheckOptions, DefaultsAreTheBuiltInAddressAndKeyWithEightSeconds)
+// The build knows no publisher's server: without the address setting nothing is asked.
+TEST(UpdateCheckOptions, DefaultsAreNoAddressTheBuiltInKeyAndEightSeconds)
 {
     const UpdateCheckOptions& options = UpdateCheckOptions::Default();
-    EXPECT_TRUE(options.IsConfigured());
-    EXPECT_EQ(options.ManifestAddress().toString().size(), 64);
-    EXPECT_EQ(options.ManifestAddress().scheme(), QStringLiteral("https"));
+    EXPECT_FALSE(options.IsConfigured());
+    EXPECT_TRUE(options.ManifestAddress().isEmpty());
     EXPECT_EQ(options.PublicKeyPem(), QString::fromLatin1(UpdateCheckOptions::BuiltInPublicKeyPem));
     EXPECT_EQ(options.Timeout(), std::chrono::seconds(8));
 
@@ -239,7 +239,19 @@ TEST(UpdateCheckOptions, DefaultsAreTheBuiltInAddressAndKeyWithEightSeconds)
     const auto custom
         = UpdateCheckOptions::FromSettings(keel::AppSettings().WithUpdatePublicKeyPem(QStringLiteral("PEM")));
     EXPECT_EQ(custom.PublicKeyPem(), QStringLiteral("PEM"));
-    EXPECT_EQ(custom.ManifestAddress(), options.ManifestAddress());
+    EXPECT_FALSE(custom.IsConfigured());
+
+    // So is the address: an absolute http(s) one configures the check, anything else does not.
+    const auto served = UpdateCheckOptions::FromSettings(
+        keel::AppSettings().WithUpdateManifestAddress(QStringLiteral(" https://updates.example.org/m.txt ")));
+    EXPECT_TRUE(served.IsConfigured());
+    EXPECT_EQ(served.ManifestAddress(), QUrl(QStringLiteral("https://updates.example.org/m.txt")));
+    for (const char* refused : {"", "updates.example.org/m.txt", "ftp://updates.example.org/m.txt", "https://"}) {
+        EXPECT_FALSE(UpdateCheckOptions::FromSettings(
+            keel::AppSettings().WithUpdateManifestAddress(QString::fromLatin1(refused)))
+                         .IsConfigured())
+            << refused;
+    }
 }
 
 } // namespace

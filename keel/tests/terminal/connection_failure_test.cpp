@@ -152,6 +152,8 @@ std::vector<Case> Cases()
         {"TlsWithAcceptAny", Raised(platform::TlsAuthenticationError(QStringLiteral("handshake"))),
             Tls().WithAcceptAnyServerCertificate(true),
             {M("TlsFailedTitle"), M("TlsFailedDetail", {Endpoint}), M("TlsUnverifiedHint")}},
+        {"TlsNotSpoken", Raised(keel::TlsNotSpokenError(QStringLiteral("wrong version number"))), Tls(),
+            {M("TlsNotSpokenTitle"), M("TlsNotSpokenDetail", {Endpoint}), M("TlsNotSpokenHint", {qint32(992)})}},
         {"TlsInsideIoError",
             Raised(platform::IoError(
                 QStringLiteral("read"), Inner(Raised(platform::TlsAuthenticationError(QStringLiteral("x")))))),

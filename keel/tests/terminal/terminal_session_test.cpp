@@ -425,6 +425,16 @@ TEST(TerminalSessionConnect, FailuresPassUnchangedToTheConnectionFailure)
         EXPECT_EQ(failure.Hint(), M("TlsCertificateHint"));
     }
     {
+        // The plain port answers the handshake in Telnet: the port, not the certificate.
+        SCOPED_TRACE("TLS against a plain Telnet port");
+        LoopbackHost host(QStringLiteral("signon"));
+        const auto options = host.Options().WithUseTls(true);
+        const auto failure = FailureOf(options);
+        EXPECT_EQ(failure.Title(), M("TlsNotSpokenTitle")) << failure.TechnicalDetails().toStdString();
+        EXPECT_EQ(failure.Detail(), M("TlsNotSpokenDetail", {QStringLiteral("127.0.0.1:%1").arg(options.Port())}));
+        EXPECT_EQ(failure.Hint(), M("TlsNotSpokenHint", {qint32(992)}));
+    }
+    {
         SCOPED_TRACE("device name the host rejects");
         LoopbackHost host(QStringLiteral("signon"));
         const auto failure = FailureOf(host.Options().WithDeviceName(QStringLiteral("dspinuse")));

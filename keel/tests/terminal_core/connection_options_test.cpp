@@ -1,5 +1,6 @@
 #include "keel/terminal/connection_options.h"
 #include "keel/terminal/device_name_rules.h"
+#include "keel/terminal/host_name_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,41 @@ TEST(DeviceNameRules, NormalizeTrimsAndUpperCases)
     EXPECT_EQ(DeviceNameRules::Normalize(QStringLiteral("  dsp01 ")), QStringLiteral("DSP01"));
     EXPECT_EQ(DeviceNameRules::Normalize(QString()), QStringLiteral(""));
     EXPECT_EQ(DeviceNameRules::Normalize(QStringLiteral("   ")), QStringLiteral(""));
+}
+
+TEST(HostNameRules, AcceptsNamesAndAddressesAndRefusesEverythingElse)
+{
+    const struct {
+        const char* host;
+        bool valid;
+    } cases[] = {
+        {"as400", true},
+        {"pub400.com", true},
+        {"  host.example.com.  ", true},
+        {"my-host_01.example", true},
+        {"127.0.0.1", true},
+        {"::1", true},
+        {"[fe80::1%eth0]", true},
+        {"2001:db8::8a2e:370:7334", true},
+        {"my host", false},
+        {"host\t2", false},
+        {"host,example", false},
+        {"-host", false},
+        {"host-.example", false},
+        {"host..example", false},
+        {".", false},
+        {"[::1", false},
+        {"fe80::1%", false},
+        {"host:23", false},
+        {"http://host", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HostNameRules::IsValid(QString::fromLatin1(c.host)), c.valid) << c.host;
+    EXPECT_FALSE(HostNameRules::IsValid(QString(64, u'a') + QStringLiteral(".example")));
+    EXPECT_TRUE(HostNameRules::IsValid(QString(63, u'a') + QStringLiteral(".example")));
+    EXPECT_TRUE(HostNameRules::IsValid(QStringLiteral("bücher.example")));
+
+    EXPECT_TRUE(HostNameRules::Validate(QStringLiteral("  ")).IsEmpty()) << "a blank host is the missing host's case";
+    EXPECT_EQ(HostNameRules::Validate(QStringLiteral(" my host ")),
+        LocalizedMessage::Create(QString::fromLatin1(HostNameRules::InvalidKey), {QStringLiteral("my host")}));
 }

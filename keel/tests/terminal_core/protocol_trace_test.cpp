@@ -107,7 +107,8 @@ TEST(ProtocolTraceBuffer, ConcurrentAddersGetUniqueSequencesInOrder)
         ASSERT_EQ(during[i].Sequence(), during[i - 1].Sequence() - 1);
 }
 
-// A read response carrying a password: the hidden range is masked before anything is kept.
+// A read response carrying a password: the hidden range is masked before anything is kept,
+// by a mark of one length whatever the password's, the record's length following the mark.
 TEST(ProtocolTraceBuffer, OutboundRecordsKeepNoHiddenFieldData)
 {
     const QByteArray password = Hex("E2 C5 C3 D9 C5 E3"); // "SECRET"
@@ -118,14 +119,40 @@ TEST(ProtocolTraceBuffer, OutboundRecordsKeepNoHiddenFieldData)
     trace.Subscribe([&](const TraceEntry& e) { handed.append(e.Data()); });
 
     const TraceEntry entry = trace.Add(TraceDirection::Outbound, response, {{at, 6}, {int(response.size()), 4}});
-    const QByteArray masked = response.first(at) + QByteArray(6, char(TraceEntry::HiddenByte));
+    const QByteArray mark(TraceEntry::HiddenMarkLength, char(TraceEntry::HiddenByte));
+    const QByteArray masked = GdsHeader::BuildRecord(Hex("0735 F1 110635 E4E2C5D9 110735") + mark, 3);
     EXPECT_EQ(entry.Data().toHex(' '), masked.toHex(' '));
     EXPECT_EQ(trace.Snapshot()[0].Data(), masked);
     EXPECT_EQ(handed, QList<QByteArray>{masked});
     EXPECT_FALSE(entry.HexDump().contains(QStringLiteral("E2 C5 C3 D9")));
     EXPECT_EQ(entry.Description(), QStringLiteral("attention Enter at row 7, column 53"));
+}
 
-    EXPECT_EQ(TraceEntry::MaskedCopy(Hex("010203"), {{-2, 3}, {2, -1}}), Hex("5C0203"));
+TEST(TraceEntry, MaskedCopyShowsOneMarkOfFixedLengthPerHiddenRange)
+{
+    const QByteArray mark(TraceEntry::HiddenMarkLength, char(TraceEntry::HiddenByte));
+    const struct {
+        const char* name;
+        QByteArray data;
+        QList<HiddenRange> hidden;
+        QByteArray expected;
+    } cases[] = {
+        {"one byte", Hex("010203"), {{1, 1}}, Hex("01") + mark + Hex("03")},
+        {"longer than the mark", Hex("01 0203040506070809101112 13"), {{1, 11}}, Hex("01") + mark + Hex("13")},
+        {"two ranges", Hex("01 0203 04 05 06"), {{3, 1}, {1, 2}}, Hex("01") + mark + mark + Hex("05 06")},
+        {"overlapping ranges as one", Hex("01 020304 05"), {{1, 2}, {2, 2}}, Hex("01") + mark + Hex("05")},
+        {"parts outside the data ignored", Hex("010203"), {{-2, 3}, {2, -1}, {9, 2}}, mark + Hex("0203")},
+        {"nothing hidden", Hex("010203"), {}, Hex("010203")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TraceEntry::MaskedCopy(c.data, c.hidden).toHex(' '), c.expected.toHex(' ')) << c.name;
+
+    // Two passwords of different lengths leave the same trace.
+    const auto traced = [](const QByteArray& secret) {
+        const QByteArray record = GdsHeader::BuildRecord(Hex("0735 F1 110735") + secret, 3);
+        return TraceEntry::MaskedCopy(record, {{int(record.indexOf(secret)), int(secret.size())}});
+    };
+    EXPECT_EQ(traced(Hex("C1C2C3")), traced(Hex("C1C2C3C4C5C6C7C8C9C1")));
 }
 
 TEST(TraceEntry, TextAndCopies)

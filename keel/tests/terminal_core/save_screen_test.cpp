@@ -150,7 +150,8 @@ TEST(SaveScreen, RecordMarksWhatTheScreenHides)
 
     ProtocolTraceBuffer trace(4);
     const QByteArray traced = trace.Add(record).Data();
-    EXPECT_EQ(traced.size(), record.bytes.size());
+    EXPECT_EQ(traced.size(), record.bytes.size() - hiddenBytes + record.hidden.size() * TraceEntry::HiddenMarkLength)
+        << "each hidden run is one mark of fixed length";
     EXPECT_FALSE(traced.contains(f.Encoded(QStringLiteral("SECRET"))));
     EXPECT_FALSE(traced.contains(f.Encoded(QStringLiteral("HIDE"))));
     EXPECT_TRUE(traced.contains(f.Encoded(QStringLiteral("PLAIN"))));

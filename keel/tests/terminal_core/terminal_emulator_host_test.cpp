@@ -473,7 +473,9 @@ TEST(EmulatorAnswers, ReadResponsesCarryTheRangesOfNonDisplayData)
         EXPECT_TRUE(sent.record.bytes.contains(f.Encoded(QStringLiteral("SECRET"))));
         EXPECT_FALSE(entry.Data().contains(f.Encoded(QStringLiteral("SECRET"))));
         EXPECT_TRUE(entry.Data().contains(f.Encoded(QStringLiteral("JOE"))));
-        EXPECT_EQ(entry.Data().size(), sent.record.bytes.size());
+        const int hidden = c.hidden.front().length;
+        EXPECT_EQ(entry.Data().size(), sent.record.bytes.size() - hidden + TraceEntry::HiddenMarkLength)
+            << "the password's length does not show";
     }
 }
 

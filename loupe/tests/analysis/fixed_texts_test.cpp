@@ -1,9 +1,11 @@
 // The fixed texts of the analysis that other parts (stored files, the prompt, the user interface)
 // rely on by length: chosen once, and kept at these lengths.
 
+#include "loupe/ai/known_models.h"
 #include "loupe/analysis/object_name_list_parser.h"
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/analysis/rpg_source_parser.h"
+#include "loupe/analysis/source_analysis_preparation.h"
 #include "loupe/analysis/source_language_detector.h"
 #include "loupe/analysis/source_member_workflow.h"
 
@@ -128,4 +130,30 @@ TEST(AnalysisFixedTexts, WorkflowTextsAndMarkersHaveTheirLengths)
             EXPECT_TRUE(m.SqlNames.contains(name)) << name.toStdString();
         }
     }
+}
+
+TEST(AnalysisFixedTexts, PreparationTextsHaveTheirLengths)
+{
+    // Single-digit numbers and a one-letter model, so each text's length is its fixed parts plus
+    // one per value.
+    const QLocale c = QLocale::c();
+    const QString priced = KnownModels::Default().Id();
+    const PreparedAnalysisRequest counted(2, true, 1, 2, 3, QStringLiteral("M"), 1, false);
+    const PreparedAnalysisRequest estimated(2, false, 1, 9, 1, QStringLiteral("M"), 1, false);
+    const PreparedAnalysisRequest tool(2, false, 1, 0, 0, QStringLiteral("M"), 1, true);
+    const PreparedAnalysisRequest free(0, true, 0, 1, 1, priced, 1, false);
+    const std::pair<QString, int> texts[] = {
+        {counted.SizeText(c), 1 + 10 + 1 + 18 + 22},
+        {estimated.SizeText(c), 1 + 10 + 1 + 18 + 12},
+        {counted.DetailsText(c), 16 + 1 + 32 + 1 + 1 + 28 + 1 + 5 + 1 + 1},
+        {tool.DetailsText(c), 16 + 1 + 22 + 1 + 14 + 57},
+        {tool.MaxTokensText(c), 72},
+        {free.MaxTokensText(c), 48},
+        {estimated.MaxTokensText(c), 45 + 1 + 16 + 30},
+        {tool.CostText(c), 72},
+        {counted.CostText(c), 29 + 1 + 39},
+        {free.CostText(c), 15 + QStringLiteral("0.000").size() + 19 + 13 + 1},
+    };
+    for (const auto& [text, length] : texts)
+        EXPECT_EQ(text.size(), length) << text.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "testing/host5250/read_response.h"
 #include "testing/host5250/replay.h"
 #include "testing/host5250/screen_image.h"
+#include "testing/host5250/wide_screens.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -176,4 +177,40 @@ TEST(ClCommand, SplitsAsTheControlLanguageReadsIt)
     EXPECT_EQ(nested->Parameter(QStringLiteral("ASTLVL")), QStringLiteral("*INTERMED"));
 
     EXPECT_FALSE(ParseClCommand(QStringLiteral("   ")));
+}
+
+// The wide session's screens are 27x132 with their fields where the session reads them; a
+// client without the wide display gets a 24x80 screen that says so.
+TEST(WideScreens, TheWideScreensAre27By132AndTheNarrowAnswerIs24By80)
+{
+    const HostOptions options;
+    const ScreenImage signOn = Read(wide::SignOnScreen(options, QStringLiteral("DSP01"), QString(), QString()));
+    EXPECT_EQ(signOn.Rows(), wide::Rows);
+    EXPECT_EQ(signOn.Columns(), wide::Columns);
+    ASSERT_NE(signOn.FieldAt(wide::UserRow, wide::SignOnFieldColumn), nullptr);
+    ASSERT_NE(signOn.FieldAt(wide::PasswordRow, wide::SignOnFieldColumn), nullptr);
+    EXPECT_EQ(signOn.AttributeAt(wide::PasswordRow, wide::SignOnFieldColumn - 1), attribute::NonDisplay);
+    EXPECT_TRUE(signOn.Row(4).contains(QStringLiteral("DSP01")));
+
+    const ScreenImage menu = Read(wide::MainMenuScreen(options, QString(), QString()));
+    EXPECT_EQ(menu.Columns(), wide::Columns);
+    EXPECT_NE(menu.FieldAt(wide::CommandRow, wide::CommandColumn), nullptr);
+
+    const QStringList lines = wide::ListLines();
+    const ScreenImage list = Read(wide::ListScreen(options, 0, QString()));
+    EXPECT_EQ(list.Rows(), wide::Rows);
+    for (int i = 0; i < wide::ListPageSize; ++i) {
+        EXPECT_EQ(lines[i].size(), wide::Columns - 1);
+        EXPECT_EQ(list.Row(wide::ListFirstRow + i).mid(1), lines[i]) << i;
+    }
+    EXPECT_TRUE(list.Row(wide::ListFirstRow + wide::ListPageSize).contains(QStringLiteral("More...")));
+    const ScreenImage last = Read(wide::ListScreen(options, 2, QString()));
+    EXPECT_TRUE(last.Row(wide::ListFirstRow + wide::ListPageSize).contains(QStringLiteral("Bottom")));
+
+    EXPECT_TRUE(wide::IsWideTerminalType(QStringLiteral("IBM-3477-FC")));
+    EXPECT_TRUE(wide::IsWideTerminalType(QStringLiteral("IBM-3180-2")));
+    EXPECT_FALSE(wide::IsWideTerminalType(QStringLiteral("IBM-5251-11")));
+    const ScreenImage narrow = Read(wide::NeedsWideDisplayScreen(options, QStringLiteral("IBM-5251-11")));
+    EXPECT_EQ(narrow.Columns(), 80);
+    EXPECT_TRUE(narrow.Row(4).contains(QStringLiteral("IBM-5251-11")));
 }

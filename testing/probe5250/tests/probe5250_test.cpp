@@ -229,11 +229,11 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
     const quint16 closed = ClosedPort();
     expectFailure("refused port", Endpoint(closed),
         {QStringLiteral("Connection refused"),
-            QStringLiteral("127.0.0.1 refused the connection on port %1.").arg(closed),
+            QStringLiteral("“127.0.0.1” refused the connection on port %1.").arg(closed),
             QStringLiteral("Check that the host's Telnet server is running and that the port is right (23 for "
                            "Telnet, 992 for TLS).")});
     expectFailure("name that does not resolve", {QStringLiteral("--host"), QStringLiteral("no-such-host.invalid")},
-        {QStringLiteral("Host not found"), QStringLiteral("The name no-such-host.invalid could not be resolved."),
+        {QStringLiteral("Host not found"), QStringLiteral("The name “no-such-host.invalid” could not be resolved."),
             QStringLiteral("Check the spelling of the host name, or use its IP address.")});
     {
         FullBacklogListener listener;
@@ -241,7 +241,7 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
             expectFailure("connect time-out",
                 Endpoint(listener.Port()) + QStringList{QStringLiteral("--timeout"), QStringLiteral("0.3")},
                 {QStringLiteral("Connection timed out"),
-                    QStringLiteral("127.0.0.1:%1 did not answer in time.").arg(listener.Port()),
+                    QStringLiteral("“127.0.0.1:%1” did not answer in time.").arg(listener.Port()),
                     QStringLiteral("Check the host name and port, and whether a firewall drops the connection.")});
     }
     {
@@ -252,7 +252,7 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
             {QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--port"),
                 QString::number(host.Server().Port()), QStringLiteral("--tls")},
             {QStringLiteral("Secure connection failed"),
-                QStringLiteral("The TLS handshake with localhost:%1 failed.").arg(host.Server().Port()),
+                QStringLiteral("The TLS handshake with “localhost:%1” failed.").arg(host.Server().Port()),
                 QStringLiteral("The server certificate is not trusted. Install the host's certificate authority, or "
                                "allow untrusted certificates for this profile.")});
     }
@@ -262,8 +262,8 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
         expectFailure("device name the host rejects",
             Endpoint(host.Port()) + QStringList{QStringLiteral("--device"), QStringLiteral("dsp01")},
             {QStringLiteral("Device name rejected"),
-                QStringLiteral("127.0.0.1:%1 closed the session that asked for device DSP01.").arg(host.Port()),
-                QStringLiteral("Device DSP01 may be in use by another session, or the host does not allow it. "
+                QStringLiteral("“127.0.0.1:%1” closed the session that asked for device “DSP01”.").arg(host.Port()),
+                QStringLiteral("Device “DSP01” may be in use by another session, or the host does not allow it. "
                                "Choose another name or leave the field empty.")});
     }
 }

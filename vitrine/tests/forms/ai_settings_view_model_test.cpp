@@ -285,4 +285,25 @@ TEST_F(AiSettingsViewModelTest, WithoutAKeyToSealWithSavingSaysWhyAndWritesNothi
     EXPECT_FALSE(QFile::exists(SettingsPath()));
 }
 
+// A status told by the form follows a language switch, as every visible text does.
+TEST_F(AiSettingsViewModelTest, AStatusFollowsALanguageSwitch)
+{
+    auto form = std::make_unique<AiSettingsViewModel>(
+        std::make_shared<loupe::AiSettingsStore>(SettingsPath()), Secrets(), m_checks);
+    form->Reset();
+    const QString english = form->Status();
+    ASSERT_FALSE(english.isEmpty());
+    auto* languages = vitrine::LocalizationService::Instance();
+    languages->SetLanguage(1);
+    const QString spanish = form->Status();
+    languages->SetLanguage(0);
+    EXPECT_NE(spanish, english);
+    EXPECT_EQ(form->Status(), english);
+
+    form->SetStatus(QStringLiteral("as written"));
+    languages->SetLanguage(1);
+    EXPECT_EQ(form->Status(), QStringLiteral("as written")) << "a plain text stays";
+    languages->SetLanguage(0);
+}
+
 } // namespace

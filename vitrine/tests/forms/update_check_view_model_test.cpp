@@ -2,6 +2,7 @@
 // for this run, and a real settings file in a temporary folder.
 
 #include "vitrine/forms/update_check_view_model.h"
+#include "vitrine/i18n/localization_service.h"
 
 #include "keel/settings/settings_store.h"
 #include "keel/settings/update_checker.h"
@@ -170,11 +171,29 @@ TEST_F(UpdateCheckTest, AnUnconfiguredOrUnreachableServerIsToldOnlyWhenAsked)
         EXPECT_EQ(manual.Status(), ViewModelBase::Text(QString::fromLatin1(c.key))) << c.name;
 
         UpdateCheckViewModel atStartup(NewSettings(), checker, V("1.0.0"));
+        EXPECT_EQ(atStartup.HasSource(), c.options.IsConfigured()) << c.name;
         CheckAtStartup(atStartup);
-        ASSERT_TRUE(atStartup.LastResult()) << c.name;
+        // Without a source nothing is asked at start-up at all; a failing source stays quiet.
+        EXPECT_EQ(atStartup.LastResult().has_value(), c.options.IsConfigured()) << c.name;
         EXPECT_EQ(atStartup.Status(), QStringLiteral("")) << c.name << ": a start-up failure stays quiet";
         EXPECT_FALSE(atStartup.IsOpen());
     }
+}
+
+// What the card says follows a language switch.
+TEST_F(UpdateCheckTest, TheStatusFollowsALanguageSwitch)
+{
+    auto checker
+        = std::make_shared<UpdateChecker>(UpdateCheckOptions(QUrl(), m_key.PublicKeyPem(), std::chrono::seconds(5)));
+    UpdateCheckViewModel panel(NewSettings(), checker, V("1.0.0"));
+    CheckNow(panel);
+    const QString english = panel.Status();
+    EXPECT_EQ(english, ViewModelBase::Text(QStringLiteral("UpdateNotConfigured")));
+    auto* languages = vitrine::LocalizationService::Instance();
+    languages->SetLanguage(1);
+    EXPECT_EQ(panel.Status(), ViewModelBase::Text(QStringLiteral("UpdateNotConfigured")));
+    EXPECT_NE(panel.Status(), english);
+    languages->SetLanguage(0);
 }
 
 TEST_F(UpdateCheckTest, TheStartUpCheckSpeaksOnlyOfAnOfferedUpdate)

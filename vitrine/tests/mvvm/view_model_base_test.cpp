@@ -98,7 +98,7 @@ TEST(ViewModelBaseTest, ShortcutsGoThroughTheCurrentLanguage)
     auto* service = vitrine::LocalizationService::Instance();
     EXPECT_EQ(ViewModelBase::Text(QStringLiteral("TerminalDisconnected")), QStringLiteral("Disconnected"));
     EXPECT_EQ(ViewModelBase::FormatText(QStringLiteral("ConnectionRefusedDetail"), "as400", qint32(2323)),
-        QStringLiteral("as400 refused the connection on port 2323."));
+        QStringLiteral("“as400” refused the connection on port 2323."));
     service->SetLanguage(1);
     EXPECT_EQ(ViewModelBase::MessageText(LocalizedMessage::Create(QStringLiteral("SessionTabTitle"), {2})),
         QStringLiteral("Sesión 2"));

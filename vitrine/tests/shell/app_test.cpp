@@ -148,7 +148,24 @@ TEST_F(AppTest, ClosingTheDesktopWindowDisposesTheSessionTabsInListOrder)
             });
     }
     EXPECT_FALSE(app.IsShutdownFinished());
-    ASSERT_TRUE(CloseAndWait(app));
+
+    // Connected sessions: closing asks first, naming both, and ends nothing until agreed.
+    window.close();
+    QCoreApplication::processEvents();
+    vitrine::SessionEndConfirmation& question = *root.Confirmation();
+    ASSERT_TRUE(question.IsOpen());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(question.TextShown(),
+        vitrine::ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::ConfirmCloseWindowManyKey), qint32(2),
+            QStringLiteral("127.0.0.1, 127.0.0.1")));
+    question.Cancel();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(disconnected.isEmpty());
+    window.close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(question.IsOpen());
+    testsupport::Run(question.AcceptAsync());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return app.IsShutdownFinished(); }, 10s));
 
     EXPECT_EQ(disconnected, QList<int>({0, 1}));
     EXPECT_EQ(root.Sessions()->Count(), 2) << "the list stays as it was";
@@ -219,3 +236,36 @@ TEST_F(AppTest, AHostWithoutALifetimeGetsNothing)
 }
 
 } // namespace
+
+// Every window opened over the desktop window is transient for it, so that the window system
+// keeps it above (a modal About behind the main window would leave the user with a window
+// that takes nothing).
+TEST_F(AppTest, WindowsOpenedOverTheDesktopWindowAreTransientForIt)
+{
+    App app(harness.Engine());
+    app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+    QQuickWindow& window = *app.MainWindow();
+    ASSERT_TRUE(WindowHarness::Exposed(window));
+    const auto opened = [&](const QString& title) -> QWindow* {
+        for (QWindow* each : QGuiApplication::topLevelWindows()) {
+            if (each != &window && each->isVisible() && each->title() == title)
+                return each;
+        }
+        return nullptr;
+    };
+    for (const auto& [action, titleKey] :
+        {std::pair{"menuAbout", "AboutWindowTitle"}, std::pair{"menuProtocolTrace", "TraceWindowTitle"}}) {
+        QObject* item = window.findChild<QObject*>(QString::fromLatin1(action));
+        ASSERT_NE(item, nullptr) << action;
+        ASSERT_TRUE(QMetaObject::invokeMethod(item, "trigger"));
+        QCoreApplication::processEvents();
+        QPointer<QWindow> shown = opened(vitrine::ViewModelBase::Text(QString::fromLatin1(titleKey)));
+        ASSERT_TRUE(shown) << action;
+        EXPECT_EQ(shown->transientParent(), &window) << action;
+        // Only a dialog's transient parent reaches the X11 window manager (WM_TRANSIENT_FOR).
+        EXPECT_EQ(shown->type(), Qt::Dialog) << action;
+        shown->close();
+        WindowHarness::RunDeferredDeletes();
+    }
+    ASSERT_TRUE(CloseAndWait(app));
+}

@@ -246,7 +246,7 @@ TEST_F(MainViewModelTest, SavedPreferencesAreAppliedAtStart)
     const vitrine::Theme& theme = vitrine::Theme::Instance();
     EXPECT_EQ(theme.CurrentVariant(), vitrine::Theme::Variant::Light);
     EXPECT_EQ(root.ThemeVariant(), vitrine::Theme::Variant::Light);
-    EXPECT_EQ(theme.color(QStringLiteral("ToneTealHover")), QColor(0x39ACA3));
+    EXPECT_EQ(theme.color(QStringLiteral("ToneTealHover")), QColor(0x35807A));
     QSignalSpy themeChanges(&root, &MainViewModel::themeChanged);
     root.SelectThemeCommand()->Execute(0);
     EXPECT_EQ(themeChanges.count(), 1);
@@ -430,6 +430,80 @@ TEST_F(MainViewModelTest, TabsOpenCloseAndKeepOneSelected)
     EXPECT_EQ(root.Sessions()->ToList(), before);
     EXPECT_EQ(root.SelectedSession(), selected);
     EXPECT_EQ(other.Sessions()->Count(), 1);
+}
+
+// Connecting over a connected tab and closing one end a session the user may still work in:
+// both ask first, naming the host, and do nothing until agreed; a tab that is not connected
+// closes at once.
+TEST_F(MainViewModelTest, EndingAConnectedSessionAsksFirstNamingTheHost)
+{
+    LoopbackHost host(QStringLiteral("signon"));
+    MainViewModel& root = MakeRoot();
+    vitrine::SessionEndConfirmation& question = *root.Confirmation();
+    Connect(root, host);
+    TerminalSessionViewModel* first = root.CurrentTerminal();
+    ASSERT_TRUE(first->IsConnected());
+    EXPECT_FALSE(question.IsOpen()) << "connecting a tab that is not connected asks nothing";
+    EXPECT_FALSE(root.IsAnyPanelOpen());
+
+    // Connect again: asked, and the session stays until the answer.
+    testsupport::Run(root.ConnectCommand()->ExecuteAsync());
+    ASSERT_TRUE(question.IsOpen());
+    EXPECT_TRUE(root.IsAnyPanelOpen()) << "the question holds the keyboard like a panel";
+    EXPECT_EQ(question.TextShown(),
+        ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::ConfirmConnectKey), QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(question.TextShown().contains(QStringLiteral("“127.0.0.1”")));
+    vitrine::LocalizationService::Instance()->SetLanguage(1);
+    EXPECT_TRUE(question.TextShown().contains(QStringLiteral("«127.0.0.1»"))) << "the question follows the language";
+    vitrine::LocalizationService::Instance()->SetLanguage(0);
+    question.CancelCommand()->Execute();
+    EXPECT_FALSE(question.IsOpen());
+    EXPECT_TRUE(first->IsConnected());
+    QSignalSpy sessions(first, &TerminalSessionViewModel::terminalChanged);
+    testsupport::Run(root.ConnectCommand()->ExecuteAsync());
+    EXPECT_EQ(sessions.count(), 0);
+    testsupport::Run(question.AcceptCommand()->ExecuteAsync());
+    EXPECT_FALSE(question.IsOpen());
+    EXPECT_TRUE(first->IsConnected());
+    EXPECT_EQ(sessions.count(), 2) << "the old session let go, a new one after the answer";
+
+    // Closing the connected tab: asked; kept on cancel, closed on accept.
+    root.NewSessionCommand()->Execute();
+    ASSERT_EQ(root.Sessions()->Count(), 2);
+    SessionTab* connected = root.Sessions()->At(0);
+    testsupport::Run(root.CloseSessionCommand()->ExecuteAsync(QVariant::fromValue<QObject*>(connected)));
+    ASSERT_TRUE(question.IsOpen());
+    EXPECT_EQ(question.TextShown(),
+        ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::ConfirmCloseTabKey), QStringLiteral("127.0.0.1")));
+    question.Cancel();
+    EXPECT_EQ(root.Sessions()->Count(), 2);
+    testsupport::Run(root.CloseSessionCommand()->ExecuteAsync(QVariant::fromValue<QObject*>(connected)));
+    testsupport::Run(question.AcceptAsync());
+    EXPECT_EQ(root.Sessions()->Count(), 1);
+
+    // The tab left is not connected: it closes without a word, and the window may close.
+    EXPECT_TRUE(root.confirmWindowClose());
+    testsupport::Run(root.CloseSessionCommand()->ExecuteAsync());
+    EXPECT_FALSE(question.IsOpen());
+    EXPECT_EQ(root.Sessions()->Count(), 1);
+}
+
+// Texts made before a language switch follow it: the tab titles and the connected status.
+TEST_F(MainViewModelTest, TabTitlesAndTheStatusFollowALanguageSwitch)
+{
+    LoopbackHost host(QStringLiteral("signon"));
+    MainViewModel& root = MakeRoot();
+    Connect(root, host);
+    root.NewSessionCommand()->Execute();
+    const TerminalSessionViewModel* connected = root.Sessions()->At(0)->Terminal();
+    ASSERT_TRUE(connected->IsConnected());
+    ASSERT_TRUE(connected->Status().startsWith(QStringLiteral("Connected in "))) << connected->Status().toStdString();
+
+    root.SelectLanguageCommand()->Execute(1);
+    EXPECT_EQ(root.Sessions()->At(1)->Title(), QStringLiteral("Sesión 2"));
+    EXPECT_EQ(root.Sessions()->At(1)->DisplayName(), QStringLiteral("Sesión 2"));
+    EXPECT_TRUE(connected->Status().startsWith(QStringLiteral("Conectado en "))) << connected->Status().toStdString();
+    EXPECT_EQ(root.CurrentTerminal()->Status(), QStringLiteral("Sin conexión"));
 }
 
 TEST_F(MainViewModelTest, DamagedFilesAtStartShowTheNoticeAndTheDefaults)

@@ -313,6 +313,6 @@ TEST(ProtocolTraceViewModel, APasswordTypedOnTheSignOnScreenNeverAppearsInClear)
         }
     }
     vm.SetSelectedIndex(1);
-    EXPECT_TRUE(
-        BytesOfDump(vm.SelectedEntryText()).contains(QByteArray(password.size(), char(TraceEntry::HiddenByte))));
+    EXPECT_TRUE(BytesOfDump(vm.SelectedEntryText())
+                    .contains(QByteArray(TraceEntry::HiddenMarkLength, char(TraceEntry::HiddenByte))));
 }

@@ -8,6 +8,7 @@
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "platform/errors.h"
 #include "testing/host5250/record_builder.h"
+#include "vitrine/i18n/localization_service.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_control.h"
@@ -371,8 +372,10 @@ TEST(TerminalSessionViewModel, TheEndOfASessionKeepsItsLastScreen)
 }
 
 // A key whose send fails on a closed connection becomes a notice and a status; the command
-// completes without an error.
-TEST(TerminalSessionViewModel, AFailedKeySendBecomesAStatus)
+// completes without an error. The status is the interface's own sentence, in its language
+// and following a switch, with the transport's text behind it; the notice goes with the
+// next session.
+TEST(TerminalSessionViewModel, AFailedKeySendBecomesATranslatedStatusWithItsDetail)
 {
     ScriptedHost script;
     script.records = {InputScreen({0x40, 0x00}, true)};
@@ -385,8 +388,25 @@ TEST(TerminalSessionViewModel, AFailedKeySendBecomesAStatus)
 
     EXPECT_NO_THROW(testsupport::Run(vm.SendKeyCommand()->ExecuteAsync(QVariant::fromValue(TerminalKey::Enter))));
     EXPECT_EQ(vm.Notice(), Text(TerminalSessionViewModel::KeyNotSentKey));
-    EXPECT_TRUE(IsFormatOf(vm.Status(), TerminalSessionViewModel::ConnectionErrorKey)) << vm.Status().toStdString();
+    EXPECT_EQ(vm.Status(),
+        ViewModelBase::FormatText(QString::fromLatin1(TerminalSessionViewModel::KeySendFailedKey), vm.Endpoint()));
+    EXPECT_FALSE(vm.StatusDetail().isEmpty()) << "the transport's text stays reachable";
+    EXPECT_FALSE(vm.Status().contains(vm.StatusDetail()));
     EXPECT_FALSE(vm.IsConnected());
+
+    auto* languages = vitrine::LocalizationService::Instance();
+    languages->SetLanguage(1);
+    EXPECT_EQ(vm.Status(),
+        ViewModelBase::FormatText(QString::fromLatin1(TerminalSessionViewModel::KeySendFailedKey), vm.Endpoint()));
+    EXPECT_EQ(vm.Notice(), Text(TerminalSessionViewModel::KeyNotSentKey));
+    EXPECT_NE(vm.Notice(), QStringLiteral("The key was not sent")) << "the notice follows the switch";
+    languages->SetLanguage(0);
+
+    LoopbackHost next(QStringLiteral("signon"));
+    Connect(vm, next.Options());
+    ASSERT_TRUE(vm.IsConnected());
+    EXPECT_EQ(vm.Notice(), QString()) << "a new session starts without the old notice";
+    EXPECT_EQ(vm.StatusDetail(), QString());
     Dispose(vm);
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace vitrine;
@@ -134,7 +136,7 @@ TEST(AppThemes, Theme0GivesThePlainAndMixedColours)
             {"ToneTealSoft", "#15494B"},
             {"ToneTealMuted", "#1C6766"},
             {"ToneRed", "#F2676B"},
-            {"ToneVioletHover", "#A093F3"},
+            {"ToneVioletHover", "#A497F4"},
             {"AccentButtonBackgroundDisabled", "#123E42"},
             {"AccentButtonBorderBrushPressed", "#2DB6AA"},
             {"AccentButtonForegroundDisabled", "#6D727D"},
@@ -161,8 +163,8 @@ TEST(AppThemes, Theme2GivesTheLightColours)
     ExpectResources(AppThemes::Resources(AppThemes::All()[2]),
         {
             {"ThemePageBrush", "#EEF1F6"},
-            {"ToneTealHover", "#39ACA3"},
-            {"ToneTealPressed", "#0C837A"},
+            {"ToneTealHover", "#35807A"},
+            {"ToneTealPressed", "#08554F"},
             {"ThemeDisabledTextBrush", "#8D939C"},
             {"ThemeOverlayBrush", "#E8EEF1F6"},
         },
@@ -181,7 +183,7 @@ TEST_F(AppliedTheme, ApplyWritesTheResourcesAndTheVariant)
     EXPECT_EQ(Theme::Instance().CurrentVariant(), Theme::Variant::Light);
     EXPECT_EQ(Hex(Res("ThemePageBrush")), QStringLiteral("#EEF1F6"));
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), QColor(0xEEF1F6));
-    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Highlight), QColor(0x0E9A8F));
+    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Highlight), QColor(0x09645D));
 
     // An index outside 0-2 applies theme 0, dark.
     AppThemes::Apply(5);
@@ -249,4 +251,82 @@ TEST_F(AppliedTheme, ASwitchRecoloursABoundItemInPlace)
     EXPECT_EQ(Hex(item->property("tone").value<QColor>()), Hex(Res("ToneTealWash")));
     EXPECT_EQ(item->property("border").value<QObject*>()->property("color").value<QColor>(), QColor(0x0B7A6E));
     EXPECT_FALSE(item->property("dark").toBool());
+}
+
+namespace {
+
+// WCAG 2 relative luminance and contrast ratio.
+double Luminance(const QColor& color)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green()) + 0.0722 * channel(color.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A translucent brush as it shows over an opaque one.
+QColor Over(const QColor& top, const QColor& below)
+{
+    const double a = top.alphaF();
+    return QColor(qRound(top.red() * a + below.red() * (1 - a)), qRound(top.green() * a + below.green() * (1 - a)),
+        qRound(top.blue() * a + below.blue() * (1 - a)));
+}
+
+} // namespace
+
+// Every colour the views draw text in, on every background they draw it on, in every theme:
+// at least 4.5:1 (WCAG AA for normal text). Disabled texts are exempt, as WCAG has them.
+TEST(AppThemes, EveryTextColourReachesAaContrastOnItsBackgrounds)
+{
+    // The texts of every control, on the page, the panels, the inputs, hovered and selected rows.
+    const char* const texts[] = {"ThemeTextBrush", "ThemeMutedTextBrush", "BrandAccentTextBrush"};
+    const char* const grounds[] = {"ThemePageBrush", "ThemeSurfaceBrush", "ThemeRaisedBrush", "ThemeInputBrush",
+        "ThemeSubtleBrush", "BrandTintBrush", "BrandWashBrush"};
+    // The tones of status texts, links and warnings, on the page, the panels and the inputs.
+    const char* const tones[] = {"ToneTeal", "ToneViolet", "ToneAmber", "ToneGreen", "ToneRed"};
+    const char* const toneGrounds[]
+        = {"ThemePageBrush", "ThemeSurfaceBrush", "ThemeRaisedBrush", "ThemeInputBrush", "ThemeSubtleBrush"};
+    // Texts on the accent: buttons, the selection, list bubbles.
+    const std::pair<const char*, const char*> onAccent[] = {
+        {"AccentButtonForeground", "AccentButtonBackground"},
+        {"AccentButtonForegroundPointerOver", "AccentButtonBackgroundPointerOver"},
+        {"AccentButtonForegroundPressed", "AccentButtonBackgroundPressed"},
+        {"ThemeOnAccentBrush", "AccentColor"},
+        {"BrandOnAccentBrush", "BrandAccentBrush"},
+        {"BrandOnAccentBrush", "BrandAccentStrongBrush"},
+    };
+    constexpr double Required = 4.5;
+    for (qint32 index = 0; index < qint32(AppThemes::All().size()); ++index) {
+        QList<ThemeResource> resources = AppThemes::Resources(AppThemes::All()[size_t(index)]);
+        resources += Theme::BrandBrushes(AppThemes::VariantOf(index));
+        const QColor surface = Resource(resources, QStringLiteral("ThemeSurfaceBrush"));
+        const auto opaque = [&](const char* key) {
+            const QColor color = Resource(resources, QString::fromLatin1(key));
+            EXPECT_TRUE(color.isValid()) << key;
+            return color.alpha() == 255 ? color : Over(color, surface);
+        };
+        const auto expectReadable = [&](const char* text, const char* ground) {
+            EXPECT_GE(Contrast(opaque(text), opaque(ground)), Required)
+                << "theme " << index << ": " << text << " " << Hex(opaque(text)).toStdString() << " on " << ground
+                << " " << Hex(opaque(ground)).toStdString();
+        };
+        for (const char* text : texts) {
+            for (const char* ground : grounds)
+                expectReadable(text, ground);
+        }
+        for (const char* tone : tones) {
+            for (const char* ground : toneGrounds)
+                expectReadable(tone, ground);
+        }
+        for (const auto& [text, ground] : onAccent)
+            expectReadable(text, ground);
+    }
 }

@@ -71,11 +71,13 @@ TEST(AboutWindow, ShowsItsSixLinesCopiesThemAndOpensItsLinksThroughTheLauncher)
     WindowHarness harness;
     RecordingLauncher launcher;
     int continued = 0;
-    QPointer<QQuickWindow> window = DesktopWindows::OpenAboutWindow(harness.Engine(), nullptr, [&] { ++continued; });
+    QPointer<QQuickWindow> window = DesktopWindows::OpenAboutWindow(
+        harness.Engine(), nullptr, [&] { ++continued; }, QStringLiteral("https://bridge.example.org"));
     ASSERT_TRUE(window);
     ASSERT_TRUE(WindowHarness::Exposed(*window));
     auto* about = window->property("viewModel").value<AboutViewModel*>();
     ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->HasLinks());
     EXPECT_EQ(window->modality(), Qt::WindowModal);
     EXPECT_EQ(window->title(), AboutViewModel::Text(QStringLiteral("AboutWindowTitle")));
     EXPECT_TRUE(
@@ -118,8 +120,10 @@ TEST(AboutWindow, ShowsItsSixLinesCopiesThemAndOpensItsLinksThroughTheLauncher)
     for (const char* name : {"aboutLink0", "aboutLink1", "aboutLink2", "aboutLink3"})
         WindowHarness::Click(*Require(*window, name));
     EXPECT_EQ(launcher.opened,
-        (QStringList{AboutViewModel::DocumentationAddressText(), AboutViewModel::WebsiteAddressText(),
-            AboutViewModel::IssuesAddressText(), AboutViewModel::LicenseAddressText()}));
+        (QStringList{QStringLiteral("https://bridge.example.org/docs/"), QStringLiteral("https://bridge.example.org/"),
+            QStringLiteral("https://bridge.example.org/issues/"),
+            QStringLiteral("https://bridge.example.org/license/")}));
+    EXPECT_FALSE(Require(*window, "aboutNoLinks")->isVisible());
     WindowHarness::Screenshot(*window, QStringLiteral("views/about-window-links.png"));
 
     // Continue closes the window, then runs the opener's callback; the window goes.
@@ -199,5 +203,21 @@ Window {
         root.get(), "openLink", Q_RETURN_ARG(QVariant, accepted), Q_ARG(QVariant, QStringLiteral("docs/page.html"))));
     EXPECT_FALSE(accepted.toBool()) << "a relative address is no link";
     EXPECT_TRUE(launcher.opened.isEmpty());
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+}
+
+// Without the product's web address About offers no links, only the way to set one.
+TEST(AboutWindow, WithoutAProductAddressThereAreNoLinks)
+{
+    WindowHarness harness;
+    QPointer<QQuickWindow> window = DesktopWindows::OpenAboutWindow(harness.Engine(), nullptr, {});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WindowHarness::Exposed(*window));
+    WindowHarness::Click(*Require(*window, "aboutTab2"));
+    EXPECT_TRUE(Require(*window, "aboutNoLinks")->isVisible());
+    EXPECT_EQ(WindowHarness::Find(*window, QStringLiteral("aboutLink0")), nullptr);
+    window->close();
+    WindowHarness::RunDeferredDeletes();
+    EXPECT_TRUE(window.isNull());
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
 }

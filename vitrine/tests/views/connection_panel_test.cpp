@@ -270,3 +270,48 @@ TEST_F(ConnectionPanelTest, WhileConnectingOnlyCancelAndTheProgressShow)
     EXPECT_EQ(languages.first().first().toInt(), 1);
     EXPECT_EQ(closes.count(), 1);
 }
+
+// The validation line, the certificate warning and the progress come and go without moving
+// the buttons under the pointer.
+TEST_F(ConnectionPanelTest, TheButtonsStayInPlaceWhileTheMessagesComeAndGo)
+{
+    ASSERT_NE(Open(), nullptr);
+    QQuickItem& connect = Item("connectionConnect");
+    const auto place = [&] {
+        m_harness.Window().grabWindow();
+        return connect.mapToScene(QPointF(0, 0));
+    };
+    TypeInto(Item("connectionHost"), QStringLiteral("as400.example"));
+    ASSERT_FALSE(Item("connectionValidation").isVisible());
+    ASSERT_FALSE(Item("connectionUntrustedWarning").isVisible());
+    const QPointF valid = place();
+
+    TypeInto(Item("connectionHost"), QString());
+    ASSERT_TRUE(Item("connectionValidation").isVisible());
+    EXPECT_EQ(place(), valid) << "the validation line appeared";
+    TypeInto(Item("connectionHost"), QStringLiteral("my host"));
+    EXPECT_EQ(place(), valid) << "a longer validation line";
+
+    m_form->SetUseTls(true);
+    m_form->SetAcceptAnyCertificate(true);
+    ASSERT_TRUE(Item("connectionUntrustedWarning").isVisible());
+    EXPECT_EQ(place(), valid) << "the certificate warning appeared";
+}
+
+// The terminal types are offered with their screen sizes; choosing the wide colour display
+// puts it in the form.
+TEST_F(ConnectionPanelTest, TheTerminalTypeIsChosenWithItsScreenSize)
+{
+    ASSERT_NE(Open(), nullptr);
+    QQuickItem& types = Item("connectionTerminalType");
+    EXPECT_EQ(types.property("count").toInt(), ProfileFormViewModel::TerminalTypes().size());
+    EXPECT_EQ(types.property("currentValue").toString(), QString::fromLatin1(keel::DefaultTerminalType));
+    EXPECT_EQ(types.property("displayText").toString(), QStringLiteral("IBM-5251-11 (24x80)"));
+
+    const int wide
+        = int(ProfileFormViewModel::TerminalTypes().indexOf(QString::fromLatin1(keel::WideTerminalTypeColor)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&types, "activated", Q_ARG(int, wide)));
+    EXPECT_EQ(m_form->TerminalType(), QString::fromLatin1(keel::WideTerminalTypeColor));
+    EXPECT_EQ(types.property("displayText").toString(), QStringLiteral("IBM-3477-FC (27x132)"));
+    EXPECT_EQ(m_form->BuildConnectionOptions().ScreenSizeForTerminalType(), keel::ScreenSize::Wide());
+}

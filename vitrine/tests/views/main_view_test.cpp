@@ -5,8 +5,9 @@
 // protocol trace window follows the session with the password masked; and the functions
 // that need a desktop window or a working link say so on the session's notice.
 
-#include "overlay_test_support.h"
+#include "main_view_fixture.h"
 
+#include "keel/settings/app_settings.h"
 #include "keel/settings/profile_store.h"
 #include "keel/settings/settings_store.h"
 #include "keel/settings/update_checker.h"
@@ -14,6 +15,7 @@
 #include "keel/terminal/trace_entry.h"
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "platform/folders.h"
+#include "testing/host5250/wide_screens.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/main/link_launcher.h"
 #include "vitrine/shell/main_view_model.h"
@@ -76,90 +78,9 @@ QQuickWindow* OpenedWindow(const QString& title)
     return nullptr;
 }
 
-class MainViewTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // A fresh installation, whatever ran before in this process.
-        QDir(platform::ApplicationDataFolder()).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(platform::ApplicationDataFolder()));
-    }
-
-    void TearDown() override
-    {
-        // Windows a failed test left open.
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (window != &m_harness.Window() && window->isVisible())
-                window->close();
-        }
-        if (m_root)
-            testsupport::Run(m_root->DisposeAsync());
-        WindowHarness::RunDeferredDeletes();
-        EXPECT_EQ(m_harness.TakeWarnings(), QStringList());
-    }
-
-    // The page over a root whose update check asks no server.
-    QQuickItem* Open(bool hasDesktopWindows, std::chrono::milliseconds splash = 0ms)
-    {
-        auto settings = std::make_shared<vitrine::SettingsService>();
-        auto checker = std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions(QUrl(), QString(), 1s));
-        auto* update = new vitrine::UpdateCheckViewModel(settings, checker, keel::VersionNumber({1, 0, 0}));
-        m_root = std::make_unique<MainViewModel>(settings, nullptr, splash, update);
-        m_page
-            = m_harness.Load(QStringLiteral("import QtQuick\nimport Bridge\nMainView { width: 900; height: 700 }\n"));
-        if (m_page == nullptr) {
-            ADD_FAILURE() << "MainView did not load: " << m_harness.TakeWarnings().join(u'\n').toStdString();
-            return nullptr;
-        }
-        EXPECT_TRUE(m_page->setProperty("viewModel", QVariant::fromValue(m_root.get())));
-        EXPECT_TRUE(m_page->setProperty("hasDesktopWindows", hasDesktopWindows));
-        EXPECT_TRUE(WindowHarness::Exposed(m_harness.Window()));
-        return m_page;
-    }
-
-    QQuickItem& Item(const char* name) { return Require(m_harness, name); }
-    QQuickItem& Terminal() { return Item("terminal"); }
-    TerminalSessionViewModel& Session() { return *m_root->CurrentTerminal(); }
-
-    // A menu action of the page, triggered as its menu item or shortcut does.
-    void Trigger(const char* action)
-    {
-        QObject* found = m_page->findChild<QObject*>(QString::fromLatin1(action));
-        ASSERT_NE(found, nullptr) << action;
-        ASSERT_TRUE(QMetaObject::invokeMethod(found, "trigger"));
-        QCoreApplication::processEvents();
-    }
-
-    bool TerminalHasFocus()
-    {
-        return testsupport::WaitUntil([&] { return Terminal().hasActiveFocus(); });
-    }
-
-    void Type(const QString& text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(&m_harness.Window(), c.toLatin1());
-    }
-
-    void FillForm(const QString& host, const QString& port)
-    {
-        TypeInto(Item("connectionHost"), host);
-        TypeInto(Item("connectionPort"), port);
-    }
-
-    QString Row(int row)
-    {
-        const TerminalSessionViewModel& session = Session();
-        return session.Terminal() ? session.Terminal()->Screen().RowText(row).trimmed() : QString();
-    }
-
-    // The root outlives the page, as it does in the application.
-    std::unique_ptr<MainViewModel> m_root;
-    QmlHarness m_harness;
-    QQuickItem* m_page = nullptr;
-};
-
 } // namespace
+
+using mainviewtest::MainViewTest;
 
 // The main road: the connection panel, the sign-on typed into the terminal, the status bar,
 // the trace window live and masked, a second tab by its shortcut and back.
@@ -218,7 +139,7 @@ TEST_F(MainViewTest, SignsOnThroughTheConnectionPanelAndTheTerminal)
     ASSERT_NE(entries, nullptr);
     EXPECT_EQ(entries->Count(), traced);
     const QByteArray user = Ebcdic(QStringLiteral("TESTUSR"));
-    const QByteArray mask(7, char(keel::TraceEntry::HiddenByte));
+    const QByteArray mask(keel::TraceEntry::HiddenMarkLength, char(keel::TraceEntry::HiddenByte));
     int signOnRecords = 0;
     for (const keel::TraceEntry& entry : entries->Entries()) {
         for (const QString& password : {QStringLiteral("testpsw"), QStringLiteral("TESTPSW")})
@@ -282,6 +203,13 @@ TEST_F(MainViewTest, AnInvalidFormCannotConnectAndARefusedOneShowsTheFailureCard
         EXPECT_EQ(TextOf(validation), Text(c.problem)) << c.host << ":" << c.port;
         EXPECT_FALSE(connect.isEnabled()) << c.host << ":" << c.port;
     }
+    // A name that cannot be a host is refused in the form, named in quotes.
+    FillForm(QStringLiteral("my host"), QStringLiteral("23"));
+    EXPECT_TRUE(validation.isVisible());
+    EXPECT_EQ(TextOf(validation),
+        ViewModelBase::FormatText(QStringLiteral("ConnectionHostInvalid"), QStringLiteral("my host")));
+    EXPECT_TRUE(TextOf(validation).contains(QStringLiteral("“my host”")));
+    EXPECT_FALSE(connect.isEnabled());
 
     const quint16 closed = telnettest::ClosedPort();
     FillForm(QStringLiteral("127.0.0.1"), QString::number(closed));
@@ -295,6 +223,12 @@ TEST_F(MainViewTest, AnInvalidFormCannotConnectAndARefusedOneShowsTheFailureCard
     EXPECT_TRUE(TextOf(Item("failureDetail")).contains(QString::number(closed)));
     EXPECT_EQ(TextOf(Item("failureHint")), Text("ConnectionRefusedHint"));
     EXPECT_TRUE(Item("connectionPanel").isVisible()) << "the form stays for another try";
+    // The status bar's line is the interface's sentence; the transport's text is in its tool tip.
+    QObject* statusTip = m_page->findChild<QObject*>(QStringLiteral("statusToolTip"));
+    ASSERT_NE(statusTip, nullptr);
+    EXPECT_FALSE(Session().StatusDetail().isEmpty());
+    EXPECT_TRUE(statusTip->property("text").toString().contains(Session().StatusDetail()));
+    EXPECT_FALSE(TextOf(Item("statusText")).contains(Session().StatusDetail()));
     WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/main-view-failure.png"));
 
     Press(Item("failureDismiss"));
@@ -302,39 +236,67 @@ TEST_F(MainViewTest, AnInvalidFormCannotConnectAndARefusedOneShowsTheFailureCard
     EXPECT_FALSE(Session().HasFailure());
 }
 
-TEST_F(MainViewTest, TheKeyboardReturnsToTheTerminalWhenTheLastPanelCloses)
+// The keyboard goes where the user looks: the topmost open panel, else the selected tab's
+// terminal.
+TEST_F(MainViewTest, TheKeyboardGoesToTheOpenPanelElseToTheTerminal)
 {
     ASSERT_NE(Open(false, 60s), nullptr);
-    ASSERT_TRUE(TerminalHasFocus()) << "after loading";
+    QQuickItem& host = Item("connectionHost");
+    const auto hasFocus
+        = [](QQuickItem& item) { return testsupport::WaitUntil([&] { return item.hasActiveFocus(); }); };
+    ASSERT_TRUE(hasFocus(host)) << "after loading: the connection panel is open";
     QQuickItem& splash = Item("splash");
     EXPECT_TRUE(splash.isVisible());
 
-    // The splash goes with a press anywhere and gives the keyboard back.
-    Item("connectionHost").forceActiveFocus();
-    EXPECT_FALSE(Terminal().hasActiveFocus());
+    // The splash goes with a press anywhere and gives the keyboard back to the panel.
+    Item("footerProduct").forceActiveFocus();
     Press(splash);
     EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(m_root->IsSplashVisible());
-    ASSERT_TRUE(TerminalHasFocus()) << "after the splash";
+    ASSERT_TRUE(hasFocus(host)) << "after the splash";
 
-    // Two panels: closing the first leaves the keyboard where it is, closing the last hands
-    // it to the terminal.
+    // Two panels: the upper one has the keyboard; closing the lower one leaves it there,
+    // closing the last hands it to the terminal.
     Trigger("menuKeyBindings");
     EXPECT_TRUE(Item("keyBindingPanel").isVisible());
-    Item("connectionHost").forceActiveFocus();
+    EXPECT_TRUE(hasFocus(Item("keyBindingPanel")));
     m_root->CloseConnectionPanelCommand()->Execute();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Terminal().hasActiveFocus()) << "a panel is still open";
+    EXPECT_TRUE(hasFocus(Item("keyBindingPanel"))) << "a panel is still open";
+    EXPECT_FALSE(Terminal().hasActiveFocus());
     m_root->CloseKeyBindingHelpCommand()->Execute();
     EXPECT_FALSE(m_root->IsAnyPanelOpen());
     EXPECT_TRUE(TerminalHasFocus()) << "after the last panel";
 
     // The terminal's commands keep the keyboard there.
     for (const char* action : {"menuSelectAll", "menuClearSelection", "menuResetTerminalZoom", "menuCopy"}) {
-        Item("footerLink").forceActiveFocus();
+        Item("footerProduct").forceActiveFocus();
         Trigger(action);
         EXPECT_TRUE(TerminalHasFocus()) << action;
     }
+
+    // A second tab, closed by its own button: the keyboard is the remaining tab's terminal's,
+    // and a typed key reaches it.
+    Trigger("menuNewSession");
+    ASSERT_EQ(m_root->Sessions()->Count(), 2);
+    ASSERT_TRUE(hasFocus(host)) << "a new tab asks where to connect";
+    m_root->CloseConnectionPanelCommand()->Execute();
+    ASSERT_TRUE(TerminalHasFocus());
+    QQuickItem* second = WindowHarness::Find(m_harness.Window(), QStringLiteral("sessionTab1"));
+    ASSERT_NE(second, nullptr);
+    QQuickItem* close = FindBelow(*second, QStringLiteral("tabClose"));
+    ASSERT_NE(close, nullptr);
+    Press(*close);
+    ASSERT_EQ(m_root->Sessions()->Count(), 1);
+    EXPECT_TRUE(TerminalHasFocus()) << "after a tab's close button";
+
+    // Ctrl+W on the only, empty tab: a fresh tab with the connection panel, which has the keys.
+    QTest::keyClick(&m_harness.Window(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(m_root->IsConnectionPanelOpen());
+    EXPECT_TRUE(hasFocus(host)) << "after Ctrl+W the panel shown has the keyboard";
+    EXPECT_FALSE(Terminal().hasActiveFocus());
+    QTest::keyClick(&m_harness.Window(), 'a');
+    EXPECT_EQ(TextOf(host), QStringLiteral("a")) << "typing goes into the panel";
 }
 
 TEST_F(MainViewTest, TheToolsMenuOpensTheAiSettingsPanelOverTheRootsForm)
@@ -355,6 +317,7 @@ TEST_F(MainViewTest, TheToolsMenuOpensTheAiSettingsPanelOverTheRootsForm)
 
 TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
 {
+    keel::SettingsStore().Save(keel::AppSettings().WithProductWebAddress(QStringLiteral("https://bridge.example.org")));
     ASSERT_NE(Open(false), nullptr);
     const QString needsWindow = Text("NeedsDesktopWindow");
     for (const char* action : {"menuAbout", "menuProtocolTrace"}) {
@@ -371,11 +334,12 @@ TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
         RecordingLauncher refusing(false);
         Trigger("menuHelpLink0");
         Trigger("menuHelpLink3");
-        const QStringList help = MainViewModel::HelpLinkAddresses();
+        const QStringList help = m_root->HelpLinkAddresses();
         ASSERT_EQ(refusing.opened.size(), 2);
-        EXPECT_EQ(refusing.opened[0], MainViewModel::ProductLinkAddress()) << "the guide is the footer's address";
+        EXPECT_EQ(refusing.opened[0], m_root->ProductLinkAddress()) << "the guide is the footer's address";
+        EXPECT_EQ(m_root->ProductLinkAddress(), QStringLiteral("https://bridge.example.org/"));
         EXPECT_EQ(
-            help[3], QStringLiteral("https://bridge-client.example/issues/new?title=Problem%20report%20from%20Bridge"));
+            help[3], QStringLiteral("https://bridge.example.org/issues/new?title=Problem%20report%20from%20Bridge"));
         EXPECT_EQ(refusing.opened[1], LinkLauncher::ToAbsoluteAddress(help[3]).toString());
         EXPECT_EQ(Session().Notice(), ViewModelBase::FormatText(QStringLiteral("LinkOpenFailed"), help[3]));
     }
@@ -383,7 +347,7 @@ TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
         RecordingLauncher accepting(true);
         Session().SetNotice(QString());
         Press(Item("footerLink"));
-        EXPECT_EQ(accepting.opened, QStringList{MainViewModel::ProductLinkAddress()});
+        EXPECT_EQ(accepting.opened, QStringList{m_root->ProductLinkAddress()});
         EXPECT_EQ(Session().Notice(), QString()) << "an opened link says nothing";
 
         // An address that is no address never reaches the launcher.
@@ -394,6 +358,35 @@ TEST_F(MainViewTest, WithoutDesktopWindowsOrAWorkingLinkTheNoticeSaysSo)
     }
 }
 
+// The build knows no web address of its own: until the settings name one, the product's links
+// are not offered (the IBM i documentation is), and the start-up update check asks nobody.
+TEST_F(MainViewTest, WithoutConfiguredAddressesThePlaceholderLinksAreHidden)
+{
+    ASSERT_NE(Open(true), nullptr);
+    EXPECT_FALSE(m_root->HasProductLinks());
+    EXPECT_FALSE(Item("footerLink").isVisible());
+    EXPECT_FALSE(m_root->UpdateCheck()->HasSource());
+    EXPECT_FALSE(m_root->UpdateCheck()->LastResult()) << "no start-up check without a source";
+
+    QObject* help = m_page->findChild<QObject*>(QStringLiteral("menuHelp"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(help, "open"));
+    m_harness.Window().grabWindow();
+    QStringList shown;
+    const QVariant items = help->property("count");
+    for (int i = 0; i < items.toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(help, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item != nullptr && item->isVisible() && item->property("text").isValid())
+            shown << item->property("text").toString();
+    }
+    EXPECT_TRUE(shown.contains(Text("MenuHelpKnowledge"))) << shown.join(u',').toStdString();
+    for (const char* hidden : {"MenuHelpGuide", "MenuHelpReleaseNotes", "MenuHelpReportProblem"})
+        EXPECT_FALSE(shown.contains(Text(hidden))) << hidden;
+    WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/main-view-help-menu-without-links.png"));
+    QMetaObject::invokeMethod(help, "close");
+}
+
 TEST_F(MainViewTest, OnTheDesktopAboutOpensModalFromTheHelpMenu)
 {
     ASSERT_NE(Open(true), nullptr);
@@ -401,23 +394,11 @@ TEST_F(MainViewTest, OnTheDesktopAboutOpensModalFromTheHelpMenu)
     QObject* help = m_page->findChild<QObject*>(QStringLiteral("menuHelp"));
     QObject* about = m_page->findChild<QObject*>(QStringLiteral("menuAbout"));
     ASSERT_TRUE(help && about);
-    const auto findByProperty = [&](const char* name, QObject* value) -> QQuickItem* {
-        std::function<QQuickItem*(QQuickItem*)> below = [&](QQuickItem* item) -> QQuickItem* {
-            if (item->isVisible() && item->property(name).value<QObject*>() == value)
-                return item;
-            for (QQuickItem* child : item->childItems()) {
-                if (QQuickItem* found = below(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return below(m_harness.Window().contentItem());
-    };
-    QQuickItem* title = findByProperty("menu", help);
+    QQuickItem* title = MenuTitle("menuHelp");
     ASSERT_NE(title, nullptr);
     Press(*title);
     QQuickItem* item = nullptr;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return (item = findByProperty("action", about)) != nullptr; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return (item = VisibleItemWith("action", about)) != nullptr; }));
     WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/main-view-help-menu.png"));
     Press(*item);
 
@@ -459,4 +440,122 @@ TEST_F(MainViewTest, DamagedFilesAtStartAreToldOverThePanelUntilDismissed)
     ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
     for (const QString& warning : warnings)
         EXPECT_TRUE(warning.contains(QStringLiteral("Damaged file"))) << warning.toStdString();
+}
+
+// A click meant for a menu never reaches the key bar under it: with a menu open, a press on
+// a key closes the menu and sends nothing, also after Escape and another menu's title.
+TEST_F(MainViewTest, AClickThatClosesAMenuSendsNoKey)
+{
+    LoopbackHost host(QStringLiteral("signon"));
+    ASSERT_NE(Open(true), nullptr);
+    FillForm(QStringLiteral("127.0.0.1"), QString::number(host.Options().Port()));
+    Press(Item("connectionConnect"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().IsConnected() && !Session().IsKeyboardLocked(); }));
+    ASSERT_TRUE(Item("upperKeyBar").isEnabled());
+
+    const auto isOpen = [&](const char* menu) {
+        return m_page->findChild<QObject*>(QString::fromLatin1(menu))->property("visible").toBool();
+    };
+    // The first key of the upper bar lies under the Session and Edit menus.
+    QQuickItem* bar = &Item("upperKeyBar");
+    QQuickItem* key = nullptr;
+    for (QQuickItem* child : bar->childItems().front()->childItems()) {
+        if (child->property("keyText").isValid()) {
+            key = child;
+            break;
+        }
+    }
+    ASSERT_NE(key, nullptr);
+    const int traced = Session().TraceBuffer()->TotalCount();
+
+    Press(*MenuTitle("menuSession"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuSession"); }));
+    Press(*key);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !isOpen("menuSession"); }));
+    QTest::qWait(100);
+    EXPECT_EQ(Session().TraceBuffer()->TotalCount(), traced) << "the press closed the menu only";
+
+    Press(*MenuTitle("menuSession"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuSession"); }));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !isOpen("menuSession"); }));
+    Press(*MenuTitle("menuEdit"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuEdit"); })) << "the title's click opens its menu";
+    Press(*key);
+    QTest::qWait(100);
+    EXPECT_EQ(Session().TraceBuffer()->TotalCount(), traced) << "no key went to the host";
+    EXPECT_FALSE(isOpen("menuEdit"));
+
+    // With no menu open the key is pressed as ever.
+    Press(*key);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Session().TraceBuffer()->TotalCount() > traced; }));
+
+    // A submenu of a menu still takes its clicks.
+    Press(*MenuTitle("menuView"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuView"); }));
+    QQuickItem* themes = VisibleItemWith("subMenu", m_page->findChild<QObject*>(QStringLiteral("menuTheme")));
+    ASSERT_NE(themes, nullptr);
+    Press(*themes);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuTheme"); }));
+    QQuickItem* lightTheme = VisibleItemWith("action", m_page->findChild<QObject*>(QStringLiteral("menuTheme2")));
+    ASSERT_NE(lightTheme, nullptr);
+    Press(*lightTheme);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_root->Theme() == 2; }));
+    EXPECT_FALSE(isOpen("menuView"));
+    m_root->SelectThemeCommand()->Execute(0);
+}
+
+// The wide screen end to end: the terminal type chosen in the panel, a 27x132 sign-on typed
+// into the terminal, the main menu and the list of 132 columns read whole.
+TEST_F(MainViewTest, AWideTerminalSignsOnAndReadsTheListOf132Columns)
+{
+    LoopbackHost host(QStringLiteral("wide"));
+    ASSERT_NE(Open(true), nullptr);
+    m_harness.Window().resize(1340, 760);
+    m_page->setSize(QSizeF(1340, 760));
+    QQuickItem& types = Item("connectionTerminalType");
+    const int wide
+        = int(ProfileFormViewModel::TerminalTypes().indexOf(QString::fromLatin1(keel::WideTerminalTypeColor)));
+    ASSERT_GE(wide, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&types, "activated", Q_ARG(int, wide)));
+    FillForm(QStringLiteral("127.0.0.1"), QString::number(host.Options().Port()));
+    Press(Item("connectionConnect"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().IsConnected() && !Session().IsKeyboardLocked(); }))
+        << Session().Status().toStdString();
+    ASSERT_EQ(Session().Terminal()->Screen().Size(), keel::ScreenSize::Wide());
+    EXPECT_EQ(Row(1), QStringLiteral("Sign On"));
+    ASSERT_TRUE(TerminalHasFocus());
+
+    Type(QStringLiteral("testusr"));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Tab);
+    Type(QStringLiteral("testpsw"));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(1).endsWith(QStringLiteral("IBM i Main Menu")); }))
+        << Row(1).toStdString() << " / " << Row(host5250::wide::MessageRow).toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Session().IsKeyboardLocked(); }));
+
+    Type(QStringLiteral("1"));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Return);
+    const QStringList lines = host5250::wide::ListLines();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(host5250::wide::ListFirstRow) == lines[0].trimmed(); }))
+        << Row(host5250::wide::ListFirstRow).toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Session().IsKeyboardLocked(); }));
+    const keel::ScreenBuffer& screen = Session().Terminal()->Screen();
+    EXPECT_EQ(screen.RowText(host5250::wide::ListHeadingRow).trimmed(), host5250::wide::ListHeading());
+    for (int i = 0; i < host5250::wide::ListPageSize; ++i)
+        EXPECT_EQ(Row(host5250::wide::ListFirstRow + i), lines[i].trimmed()) << "line " << i;
+    const QString first = screen.RowText(host5250::wide::ListFirstRow);
+    EXPECT_EQ(first.size(), 132);
+    EXPECT_TRUE(first.endsWith(QStringLiteral("Object 01 of 40: up to col 132")))
+        << "the text past column 80 arrives, to the last column: " << first.toStdString();
+    WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/main-view-wide-list.png"));
+
+    // The next page, then back to the menu.
+    QTest::keyClick(&m_harness.Window(), Qt::Key_PageDown);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return Row(host5250::wide::ListFirstRow) == lines[host5250::wide::ListPageSize].trimmed(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Session().IsKeyboardLocked(); }));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_F3);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Row(1).endsWith(QStringLiteral("IBM i Main Menu")); }));
 }

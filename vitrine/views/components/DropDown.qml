@@ -59,7 +59,40 @@ T.ComboBox {
         opacity: control.enabled ? 1.0 : 0.4
     }
 
+    // The widest entry's text, so that the list shows every entry whole even where the box
+    // itself is narrower. Measured when the entries change, not in a binding (the measuring
+    // changes what it reads).
+    property real entriesWidth: 0
+
+    function measureEntries() {
+        let widest = 0;
+        for (let i = 0; i < control.count; ++i) {
+            entryMetrics.text = control.textAt(i);
+            widest = Math.max(widest, entryMetrics.advanceWidth);
+        }
+        control.entriesWidth = Math.ceil(widest);
+    }
+
+    onCountChanged: measureEntries()
+    onModelChanged: measureEntries()
+    onFontChanged: measureEntries()
+    Component.onCompleted: measureEntries()
+
+    TextMetrics {
+        id: entryMetrics
+        font.family: control.font.family
+        font.pixelSize: control.font.pixelSize
+        font.weight: Font.DemiBold
+    }
+
+    // The chosen entry cut short by the box's width shows whole while the pointer rests on it.
+    ToolTipBubble {
+        text: shownText.truncated ? control.displayText : ""
+        shown: control.hovered && !control.popup.visible
+    }
+
     contentItem: Text {
+        id: shownText
         text: control.displayText
         font: control.font
         color: control.enabled ? Theme.res.ThemeTextBrush : Theme.res.ThemeDisabledTextBrush
@@ -79,7 +112,8 @@ T.ComboBox {
 
     popup: T.Popup {
         y: control.height + 4
-        width: control.width
+        // Entries, padding and the scroll bar's room; the model is read for its changes.
+        width: Math.max(control.width, control.entriesWidth + 36)
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 320)
         padding: 4
 

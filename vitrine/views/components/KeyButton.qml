@@ -8,17 +8,23 @@ T.Button {
 
     property string keyText: ""
 
-    leftPadding: 10
-    rightPadding: 10
+    // The padding gives way when the bar makes the button narrower than it wants, down to
+    // the smallest width that still shows the whole label.
+    readonly property real labelWidth: Math.ceil(label.implicitWidth)
+    readonly property real smallestWidth: labelWidth + 6
+    leftPadding: Math.max(3, Math.min(10, (width - labelWidth) / 2))
+    rightPadding: leftPadding
     topPadding: 0
     bottomPadding: 0
-    implicitWidth: Math.max(40, implicitContentWidth + leftPadding + rightPadding)
+    implicitWidth: Math.max(40, labelWidth + 20)
     implicitHeight: 28
     font.family: Theme.fontFamily
     font.pixelSize: 11
     font.weight: Font.DemiBold
 
     contentItem: Text {
+        id: label
+
         text: control.text
         font: control.font
         color: control.enabled ? Theme.res.ThemeTextBrush : Theme.res.ThemeDisabledTextBrush
@@ -35,8 +41,10 @@ T.Button {
         border.color: control.down ? Theme.res.ToneTealMuted : Theme.res.ThemeBorderBrush
     }
 
+    // A label cut short shows whole here, before what the key does.
     ToolTipBubble {
-        text: control.keyText
+        text: label.truncated ? (control.keyText !== "" ? control.text + "\n" + control.keyText : control.text)
+                              : control.keyText
         shown: control.hovered
     }
 }

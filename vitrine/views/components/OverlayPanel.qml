@@ -12,8 +12,18 @@ Rectangle {
     property string closeToolTip: ""
     property bool closable: true
     property real panelWidth: 640
+    // What gets the keyboard when the panel is the one the user sees (takeKeyboard); the panel
+    // itself without one, so that its keys (Escape) still reach it.
+    property Item focusItem: null
     default property alias content: body.data
     signal closeRequested()
+
+    function takeKeyboard() {
+        if (overlay.focusItem && overlay.focusItem.visible && overlay.focusItem.enabled)
+            overlay.focusItem.forceActiveFocus();
+        else
+            overlay.forceActiveFocus();
+    }
 
     color: Theme.res.ThemeOverlayBrush
 

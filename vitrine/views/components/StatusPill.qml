@@ -8,7 +8,8 @@ Rectangle {
 
     property string text: ""
     property string status: "neutral"
-    readonly property color signalColor: status === "green" ? "#3FBF6D" : status === "amber" ? "#D8B24C" : "#9AA79D"
+    readonly property color signalColor: status === "green" ? Theme.res.ToneGreen
+                                       : status === "amber" ? Theme.res.ToneAmber : Theme.res.ThemeMutedTextBrush
 
     implicitWidth: label.implicitWidth + 18
     implicitHeight: label.implicitHeight + 4

@@ -45,7 +45,10 @@ T.AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             IconButton {
+                objectName: "tabClose"
                 visible: tab.closable
+                // The tab goes with its button: a focused button would take the keyboard with it.
+                focusPolicy: Qt.NoFocus
                 iconKey: "IconClose"
                 iconSize: 10
                 padding: 4

@@ -29,6 +29,17 @@ T.TextField {
     selectedTextColor: Theme.res.ThemeOnAccentBrush
     placeholderTextColor: Theme.res.ThemeMutedTextBrush
 
+    // Shown while the pointer rests on the box; a placeholder cut short by the box's width
+    // shows whole in it too.
+    property string toolTip: ""
+
+    ToolTipBubble {
+        text: placeholder.visible && placeholder.truncated
+              ? (control.toolTip !== "" ? control.placeholderText + "\n" + control.toolTip : control.placeholderText)
+              : control.toolTip
+        shown: control.hovered
+    }
+
     Text {
         id: placeholder
         x: control.leftPadding

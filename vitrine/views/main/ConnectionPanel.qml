@@ -34,6 +34,7 @@ OverlayPanel {
 
     closable: false
     panelWidth: 800
+    focusItem: hostBox
 
     // Header: logo, the session's status, the language switch.
     RowLayout {
@@ -133,6 +134,8 @@ OverlayPanel {
             iconKey: "IconConnect"
 
             TextBox {
+                id: hostBox
+
                 objectName: "connectionHost"
                 width: parent.width
                 placeholderText: Tr.t("ConnectionHostWatermark")
@@ -169,16 +172,24 @@ OverlayPanel {
                 checked: panel.profileForm ? panel.profileForm.acceptAnyCertificate : false
                 onToggled: if (panel.profileForm) panel.profileForm.acceptAnyCertificate = checked
             }
-            // Certificate checks are off for this connection: say so while it matters.
-            Text {
-                objectName: "connectionUntrustedWarning"
+            // Certificate checks are off for this connection: say so while it matters. Its room
+            // is kept when it is hidden, so the panel does not move under the pointer.
+            Item {
                 width: parent.width
-                visible: panel.profileForm ? panel.profileForm.useTls && panel.profileForm.acceptAnyCertificate : false
-                text: Tr.t("ConnectionUntrustedWarning")
-                wrapMode: Text.WordWrap
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
-                color: Theme.res.ToneAmber
+                implicitHeight: untrustedWarning.implicitHeight
+
+                Text {
+                    id: untrustedWarning
+
+                    objectName: "connectionUntrustedWarning"
+                    width: parent.width
+                    visible: panel.profileForm ? panel.profileForm.useTls && panel.profileForm.acceptAnyCertificate : false
+                    text: Tr.t("ConnectionUntrustedWarning")
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: Theme.res.ToneAmber
+                }
             }
             CheckOption {
                 id: keepAlive
@@ -210,29 +221,45 @@ OverlayPanel {
                 onTextEdited: if (panel.profileForm) panel.profileForm.user = text
             }
             TextBox {
-                id: deviceName
-
                 objectName: "connectionDevice"
                 width: parent.width
                 placeholderText: Tr.t("ConnectionDeviceWatermark")
+                toolTip: Tr.t("ConnectionDeviceTip")
                 text: panel.profileForm ? panel.profileForm.deviceName : ""
                 onTextEdited: if (panel.profileForm) panel.profileForm.deviceName = text
+            }
+            // The display the session asks the host for, with its screen size: a 27x132 type
+            // gives the wide screen.
+            Column {
+                width: parent.width
+                spacing: 4
 
-                ToolTipBubble {
-                    text: Tr.t("ConnectionDeviceTip")
-                    shown: deviceName.hovered
+                FieldLabel {
+                    text: Tr.t("ConnectionTerminalType")
+                }
+                DropDown {
+                    objectName: "connectionTerminalType"
+                    width: parent.width
+                    model: panel.profileForm ? panel.profileForm.terminalTypeChoices : []
+                    textRole: "name"
+                    valueRole: "type"
+                    currentIndex: {
+                        model; // as for the code page
+                        return count > 0 && panel.profileForm ? indexOfValue(panel.profileForm.terminalType) : -1;
+                    }
+                    onActivated: index => panel.profileForm.terminalType = valueAt(index)
                 }
             }
-            RowLayout {
+            Column {
                 width: parent.width
-                spacing: 10
+                spacing: 4
 
                 FieldLabel {
                     text: "CCSID"
                 }
                 DropDown {
                     objectName: "connectionCodePage"
-                    Layout.fillWidth: true
+                    width: parent.width
                     model: panel.profileForm ? panel.profileForm.codePages : []
                     textRole: "name"
                     valueRole: "ccsid"
@@ -350,47 +377,63 @@ OverlayPanel {
         }
     }
 
-    // Progress of the running connect attempt.
-    Rectangle {
-        objectName: "connectionProgress"
+    // One line under the actions for the running attempt's progress or the form's first
+    // problem (never both: an incomplete form cannot connect). Its room is kept while it is
+    // empty, so the buttons above do not move under the pointer.
+    Item {
+        objectName: "connectionStatusSlot"
         width: parent.width
-        implicitHeight: 40
-        visible: panel.isConnecting
-        radius: 6
-        color: Theme.res.ThemeRaisedBrush
-        border.width: 1
-        border.color: Theme.res.ThemeBorderBrush
+        implicitHeight: Math.max(40, validation.height)
 
-        RowLayout {
-            x: 12
-            width: parent.width - 24
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
+        Rectangle {
+            objectName: "connectionProgress"
+            anchors.fill: parent
+            visible: panel.isConnecting
+            radius: 6
+            color: Theme.res.ThemeRaisedBrush
+            border.width: 1
+            border.color: Theme.res.ThemeBorderBrush
 
-            BusyPulse {
-                running: panel.isConnecting
-            }
-            BodyText {
-                objectName: "connectionProgressText"
-                Layout.fillWidth: true
-                text: panel.session ? panel.session.connectingText : ""
-            }
-            ValueText {
-                objectName: "connectionElapsed"
-                text: panel.session ? panel.session.elapsedText : ""
+            RowLayout {
+                x: 12
+                width: parent.width - 24
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+
+                BusyPulse {
+                    running: panel.isConnecting
+                }
+                BodyText {
+                    objectName: "connectionProgressText"
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    text: panel.session ? panel.session.connectingText : ""
+                }
+                ValueText {
+                    objectName: "connectionElapsed"
+                    text: panel.session ? panel.session.elapsedText : ""
+                }
             }
         }
-    }
 
-    // The form's first problem, while it has one.
-    Text {
-        objectName: "connectionValidation"
-        width: parent.width
-        visible: panel.profileForm ? !panel.profileForm.canConnect : false
-        text: panel.profileForm ? panel.profileForm.validationMessage : ""
-        wrapMode: Text.WordWrap
-        font.family: Theme.fontFamily
-        font.pixelSize: 12
-        color: Theme.res.ToneRed
+        Text {
+            id: validation
+
+            objectName: "connectionValidation"
+            width: parent.width
+            // Two lines' room at least, as a long message wraps in a narrow window.
+            height: Math.max(implicitHeight, 2 * validationMetrics.height)
+            visible: panel.profileForm ? !panel.profileForm.canConnect && !panel.isConnecting : false
+            text: panel.profileForm ? panel.profileForm.validationMessage : ""
+            wrapMode: Text.WordWrap
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            color: Theme.res.ToneRed
+
+            FontMetrics {
+                id: validationMetrics
+                font: validation.font
+            }
+        }
     }
 }

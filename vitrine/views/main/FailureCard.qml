@@ -18,6 +18,7 @@ OverlayPanel {
     title: Tr.t("FailureCardTitle")
     closable: false
     panelWidth: 560
+    focusItem: dismiss
 
     Row {
         width: parent.width
@@ -94,6 +95,8 @@ OverlayPanel {
     }
 
     AccentButton {
+        id: dismiss
+
         objectName: "failureDismiss"
         text: Tr.t("FailureCardDismiss")
         onClicked: card.session.dismissFailureCommand.execute()

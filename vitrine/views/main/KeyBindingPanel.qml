@@ -116,9 +116,13 @@ OverlayPanel {
                                     height: parent.height - 22
                                     visible: cap.modelData.hasPlainAction
                                     text: { Tr.language; return cap.modelData.plainAction; }
+                                    // Up to three lines, the face a little smaller where even
+                                    // they are too few, so that the whole action shows.
                                     wrapMode: Text.WordWrap
-                                    maximumLineCount: 2
+                                    maximumLineCount: 3
                                     elide: Text.ElideRight
+                                    fontSizeMode: Text.Fit
+                                    minimumPixelSize: 7
                                     font.family: Theme.fontFamily
                                     font.pixelSize: 9
                                     lineHeight: 0.9

@@ -21,6 +21,7 @@ T.MenuBar {
     property MainViewModel viewModel: null
     readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
     readonly property bool connected: session ? session.isConnected : false
+    readonly property bool hasProductLinks: viewModel ? viewModel.hasProductLinks : false
 
     signal copyRequested()
     signal pasteRequested()
@@ -382,11 +383,15 @@ T.MenuBar {
             }
         }
         MenuLine {}
-        T.Action {
-            objectName: "menuHelpLink0"
-            text: Tr.t("MenuHelpGuide")
-            icon.name: "IconDocumentation"
-            onTriggered: bar.openHelpLink(0)
+        // The product's own pages show only once the settings name its web address.
+        MenuRow {
+            visible: bar.hasProductLinks
+            action: T.Action {
+                objectName: "menuHelpLink0"
+                text: Tr.t("MenuHelpGuide")
+                icon.name: "IconDocumentation"
+                onTriggered: bar.openHelpLink(0)
+            }
         }
         T.Action {
             objectName: "menuHelpLink1"
@@ -394,18 +399,26 @@ T.MenuBar {
             icon.name: "IconWebsite"
             onTriggered: bar.openHelpLink(1)
         }
-        T.Action {
-            objectName: "menuHelpLink2"
-            text: Tr.t("MenuHelpReleaseNotes")
-            icon.name: "IconVersion"
-            onTriggered: bar.openHelpLink(2)
+        MenuRow {
+            visible: bar.hasProductLinks
+            action: T.Action {
+                objectName: "menuHelpLink2"
+                text: Tr.t("MenuHelpReleaseNotes")
+                icon.name: "IconVersion"
+                onTriggered: bar.openHelpLink(2)
+            }
         }
-        MenuLine {}
-        T.Action {
-            objectName: "menuHelpLink3"
-            text: Tr.t("MenuHelpReportProblem")
-            icon.name: "IconReportIssue"
-            onTriggered: bar.openHelpLink(3)
+        MenuLine {
+            visible: bar.hasProductLinks
+        }
+        MenuRow {
+            visible: bar.hasProductLinks
+            action: T.Action {
+                objectName: "menuHelpLink3"
+                text: Tr.t("MenuHelpReportProblem")
+                icon.name: "IconReportIssue"
+                onTriggered: bar.openHelpLink(3)
+            }
         }
         MenuLine {}
         T.Action {

@@ -13,9 +13,11 @@ import Bridge
 // keeps no state of its own: a new selected tab re-targets the terminal, the status bar and
 // the panels through their bindings.
 //
-// Keyboard focus belongs to the terminal whenever no panel is open: after loading, after the
-// splash, after each terminal command of the menus and when the last panel closes. The
-// request is posted so that the input and layout work under way finish first.
+// The keyboard goes where the user looks: to the topmost open panel, else to the terminal of
+// the selected tab. It is placed again after loading, after the splash, whenever a panel
+// shows or hides and whenever another tab is selected or a tab closes; the terminal commands
+// of the menus give it back to the terminal. The request is posted so that the input and
+// layout work under way finish first.
 Item {
     id: page
 
@@ -30,8 +32,22 @@ Item {
     readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
     readonly property TerminalControl terminal: terminalLoader.item
 
-    function focusTerminalSoon() {
-        Qt.callLater(page.focusTerminal);
+    // The panels over the terminal, the topmost first.
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, keyBindingPanel, updateCard,
+                                     connectionPanel]
+
+    function focusWhereSeenSoon() {
+        Qt.callLater(page.focusWhereSeen);
+    }
+
+    function focusWhereSeen() {
+        for (const overlay of page.overlays) {
+            if (overlay.visible) {
+                overlay.takeKeyboard();
+                return;
+            }
+        }
+        page.focusTerminal();
     }
 
     function focusTerminal() {
@@ -53,37 +69,37 @@ Item {
     function closeSplashAndFocus() {
         if (page.viewModel)
             page.viewModel.closeSplashCommand.execute();
-        page.focusTerminalSoon();
+        page.focusWhereSeenSoon();
     }
 
     function copyTerminal() {
         if (page.terminal)
             page.terminal.copy();
-        page.focusTerminalSoon();
+        page.focusWhereSeenSoon();
     }
 
     function pasteTerminal() {
         if (page.terminal)
             page.terminal.paste();
-        page.focusTerminalSoon();
+        page.focusWhereSeenSoon();
     }
 
     function selectAllTerminal() {
         if (page.terminal)
             page.terminal.selectAll();
-        page.focusTerminalSoon();
+        page.focusWhereSeenSoon();
     }
 
     function clearTerminalSelection() {
         if (page.terminal)
             page.terminal.clearSelection();
-        page.focusTerminalSoon();
+        page.focusWhereSeenSoon();
     }
 
     function resetTerminalZoom() {
         if (page.terminal)
             page.terminal.resetZoom();
-        page.focusTerminalSoon();
+        page.focusWhereSeenSoon();
     }
 
     // Modal over the page's window, not awaited.
@@ -92,7 +108,7 @@ Item {
             page.showNotice(Tr.t("NeedsDesktopWindow"));
             return;
         }
-        DesktopWindows.openAbout(page.Window.window);
+        DesktopWindows.openAbout(page.Window.window, undefined, page.viewModel ? page.viewModel.productLinkAddress : "");
     }
 
     // A new window each time, over a new view of the selected session's trace.
@@ -106,14 +122,24 @@ Item {
         DesktopWindows.openProtocolTrace(page.Window.window, page.session.createProtocolTraceViewModel());
     }
 
-    Component.onCompleted: page.focusTerminalSoon()
+    Component.onCompleted: page.focusWhereSeenSoon()
 
     Connections {
         target: page.viewModel
 
         function onIsAnyPanelOpenChanged() {
-            if (!page.viewModel.isAnyPanelOpen)
-                page.focusTerminalSoon();
+            page.focusWhereSeenSoon();
+        }
+        function onSelectedSessionChanged() {
+            page.focusWhereSeenSoon();
+        }
+    }
+    // A tab closed without changing the selection.
+    Connections {
+        target: page.viewModel ? page.viewModel.sessions : null
+
+        function onRowsRemoved() {
+            page.focusWhereSeenSoon();
         }
     }
 
@@ -170,7 +196,7 @@ Item {
 
                 anchors.fill: parent
                 active: page.session !== null
-                onLoaded: page.focusTerminalSoon()
+                onLoaded: page.focusWhereSeenSoon()
 
                 sourceComponent: TerminalControl {
                     objectName: "terminal"
@@ -190,7 +216,10 @@ Item {
             }
 
             ConnectionPanel {
+                id: connectionPanel
+
                 objectName: "connectionPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
                 visible: page.viewModel ? page.viewModel.isConnectionPanelOpen : false
                 profileForm: page.viewModel ? page.viewModel.profileForm : null
@@ -202,20 +231,29 @@ Item {
                 onLanguageSelected: language => page.viewModel.selectLanguageCommand.execute(language)
             }
             UpdateCard {
+                id: updateCard
+
                 objectName: "updateCard"
+                onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
                 updateCheck: page.viewModel ? page.viewModel.updateCheck : null
                 onLinkRequested: address => page.openLink(address)
             }
             KeyBindingPanel {
+                id: keyBindingPanel
+
                 objectName: "keyBindingPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
                 visible: page.viewModel ? page.viewModel.isKeyBindingHelpOpen : false
                 groups: page.viewModel ? page.viewModel.keyBindingGroups : []
                 onCloseRequested: page.viewModel.closeKeyBindingHelpCommand.execute()
             }
             AiSettingsPanel {
+                id: aiSettingsPanel
+
                 objectName: "aiSettingsPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
                 visible: page.viewModel ? page.viewModel.isAiSettingsOpen : false
                 aiSettings: page.viewModel ? page.viewModel.aiSettings : null
@@ -223,9 +261,20 @@ Item {
                 onLinkRequested: address => page.openLink(address)
             }
             FailureCard {
+                id: failureCard
+
                 objectName: "failureCard"
+                onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
                 session: page.session
+            }
+            SessionEndCard {
+                id: sessionEndCard
+
+                objectName: "sessionEndCard"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                confirmation: page.viewModel ? page.viewModel.sessionEndConfirmation : null
             }
             // A settings or profile file that could not be read at start: the user learns
             // that the defaults are in use and where the old file was kept.
@@ -246,8 +295,7 @@ Item {
                     focusPolicy: Qt.NoFocus
                     onClicked: {
                         page.viewModel.dismissStartupNoticeCommand.execute();
-                        if (!page.viewModel.isAnyPanelOpen)
-                            page.focusTerminalSoon();
+                        page.focusWhereSeenSoon();
                     }
                 }
             }

@@ -6,6 +6,8 @@ import Bridge
 T.MenuSeparator {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    // A hidden line takes no room in its menu.
+    height: visible ? implicitHeight : 0
     topPadding: 4
     bottomPadding: 4
     leftPadding: 8

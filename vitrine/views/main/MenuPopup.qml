@@ -4,7 +4,7 @@ import Bridge
 
 // A menu of the main view's menu bar, or a submenu of one, in the colour theme. Its actions
 // name their icon by key in icon.name; an action with icon.color set shows a swatch of that
-// colour instead.
+// colour instead. An item that is not visible takes no room (MenuRow, MenuLine).
 T.Menu {
     id: control
 
@@ -15,6 +15,10 @@ T.Menu {
     margins: 0
     padding: 4
     overlap: 1
+    // Modal without a dim: a press outside an open menu closes it and goes no further, so a
+    // click meant for the menu never lands on the key bar under it.
+    modal: true
+    dim: false
 
     delegate: MenuRow {}
 

@@ -14,6 +14,8 @@ T.MenuItem {
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 30
+    // A hidden item takes no room in its menu.
+    height: visible ? implicitHeight : 0
     leftPadding: 8
     rightPadding: 10
     spacing: 8

@@ -25,9 +25,11 @@ Rectangle {
             muted: true
             text: footer.productText
         }
+        // Only with an address to go to.
         FlatButton {
             objectName: "footerLink"
             anchors.verticalCenter: parent.verticalCenter
+            visible: footer.linkAddress !== ""
             focusPolicy: Qt.NoFocus
             fontSize: 11
             textColor: Theme.res.ToneTeal

@@ -41,11 +41,29 @@ Rectangle {
                 objectName: "statusConnectionDot"
                 connected: statusBar.connected
             }
+            // Cut short where it does not fit: the whole status and what lies behind a
+            // failure show in the tool tip.
             FieldLabel {
+                id: statusText
+
                 objectName: "statusText"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 40
                 text: statusBar.session ? statusBar.session.status : ""
+
+                HoverHandler {
+                    id: statusHover
+                }
+                ToolTipBubble {
+                    objectName: "statusToolTip"
+                    text: {
+                        const detail = statusBar.session ? statusBar.session.statusDetail : "";
+                        if (detail !== "")
+                            return statusText.text + "\n" + detail;
+                        return statusText.truncated ? statusText.text : "";
+                    }
+                    shown: statusHover.hovered
+                }
             }
             ValueText {
                 objectName: "statusEndpoint"
@@ -90,18 +108,28 @@ Rectangle {
                 iconKey: "IconUpdateCheck"
                 fontSize: 11
                 semiBold: true
-                textColor: "#F0A830"
+                textColor: Theme.res.ToneAmber
                 text: statusBar.updateCheck ? statusBar.updateCheck.updateText : ""
                 onClicked: statusBar.updateCheck.openCommand.execute()
             }
         }
         BodyText {
+            id: notice
+
             objectName: "statusNotice"
             Layout.fillWidth: true
             Layout.preferredWidth: 2
             horizontalAlignment: Text.AlignHCenter
             color: Theme.res.ToneAmber
             text: statusBar.session ? statusBar.session.notice : ""
+
+            HoverHandler {
+                id: noticeHover
+            }
+            ToolTipBubble {
+                text: notice.truncated ? notice.text : ""
+                shown: noticeHover.hovered
+            }
         }
         ValueText {
             objectName: "statusCursor"

@@ -26,6 +26,7 @@ OverlayPanel {
     title: Tr.t("UpdateTitle")
     closable: false
     panelWidth: 520
+    focusItem: closeButton
 
     GridLayout {
         width: parent.width
@@ -56,6 +57,15 @@ OverlayPanel {
         }
     }
 
+    // Nothing to ask until the settings name an update source.
+    BodyText {
+        objectName: "updateNoSource"
+        width: parent.width
+        visible: card.updateCheck ? !card.updateCheck.hasSource : false
+        muted: true
+        wrapMode: Text.WordWrap
+        text: Tr.t("UpdateNoSource")
+    }
     BodyText {
         objectName: "updateStatus"
         width: parent.width
@@ -81,6 +91,7 @@ OverlayPanel {
         id: checkAtStartup
 
         objectName: "updateCheckAtStartup"
+        enabled: card.updateCheck ? card.updateCheck.hasSource : false
         text: Tr.t("UpdateCheckAtStartup")
         checked: card.updateCheck ? card.updateCheck.checkAtStartup : false
         // Stores exactly what the box shows; a partly checked box counts as clear.
@@ -111,6 +122,8 @@ OverlayPanel {
             onClicked: card.linkRequested(card.updateCheck.getResultLink())
         }
         SubtleButton {
+            id: closeButton
+
             objectName: "updateClose"
             text: Tr.t("UpdateClose")
             onClicked: card.updateCheck.closeCommand.execute()

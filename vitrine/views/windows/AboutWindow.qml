@@ -210,8 +210,17 @@ Window {
                     width: parent.width
                     text: Tr.t("AboutLinksHeading")
                 }
+                // Without the product's web address there is nowhere to link to.
+                BodyText {
+                    objectName: "aboutNoLinks"
+                    width: parent.width
+                    visible: !window.viewModel.hasLinks
+                    muted: true
+                    wrapMode: Text.WordWrap
+                    text: Tr.t("AboutNoLinks")
+                }
                 Repeater {
-                    model: [
+                    model: !window.viewModel.hasLinks ? [] : [
                         { key: "AboutLinkDocumentation", icon: "IconDocumentation", address: window.viewModel.documentationAddress },
                         { key: "AboutLinkWebsite", icon: "IconWebsite", address: window.viewModel.websiteAddress },
                         { key: "AboutLinkIssues", icon: "IconReportIssue", address: window.viewModel.issuesAddress },

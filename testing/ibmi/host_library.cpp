@@ -1,6 +1,8 @@
-#include "testing/host5250/host_library.h"
+#include "testing/ibmi/host_library.h"
 
-namespace host5250 {
+#include <algorithm>
+
+namespace ibmi {
 namespace {
 
 bool SameName(const QString& a, const QString& b)
@@ -120,7 +122,7 @@ HostSourceFile& HostLibrary::AddSourceFile(const QString& library, const QString
 {
     if (HostSourceFile* existing = FindSourceFile(library, file))
         return *existing;
-    sourceFiles.append({library.toUpper(), file.toUpper(), {}});
+    sourceFiles.append({.library = library.toUpper(), .name = file.toUpper(), .members = {}});
     return sourceFiles.back();
 }
 
@@ -128,6 +130,89 @@ HostMember* HostLibrary::FindMember(const QString& library, const QString& file,
 {
     HostSourceFile* f = FindSourceFile(library, file);
     return f ? f->FindMember(member) : nullptr;
+}
+
+HostDataMember* HostDatabaseFile::FindMember(const QString& member)
+{
+    for (HostDataMember& m : members) {
+        if (SameName(m.name, member))
+            return &m;
+    }
+    return nullptr;
+}
+
+HostDatabaseFile* HostLibrary::FindDatabaseFile(const QString& library, const QString& file)
+{
+    for (HostDatabaseFile& f : databaseFiles) {
+        if (SameName(f.library, library) && SameName(f.name, file))
+            return &f;
+    }
+    return nullptr;
+}
+
+HostDatabaseFile& HostLibrary::AddDatabaseFile(const QString& library, const QString& file, int recordLength)
+{
+    if (HostDatabaseFile* existing = FindDatabaseFile(library, file))
+        return *existing;
+    databaseFiles.append(
+        {.library = library.toUpper(), .name = file.toUpper(), .recordLength = recordLength, .members = {}});
+    return databaseFiles.back();
+}
+
+HostStreamFile* HostLibrary::FindStreamFile(const QString& path)
+{
+    for (HostStreamFile& f : streamFiles) {
+        if (SameName(f.path, path))
+            return &f;
+    }
+    return nullptr;
+}
+
+HostStreamFile& HostLibrary::PutStreamFile(const QString& path, QByteArray content)
+{
+    if (HostStreamFile* existing = FindStreamFile(path)) {
+        existing->content = std::move(content);
+        return *existing;
+    }
+    streamFiles.append({path, std::move(content)});
+    return streamFiles.back();
+}
+
+bool HostLibrary::RemoveStreamFile(const QString& path)
+{
+    for (qsizetype i = 0; i < streamFiles.size(); ++i) {
+        if (SameName(streamFiles[i].path, path)) {
+            streamFiles.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+HostSaveFile* HostLibrary::FindSaveFile(const QString& library, const QString& file)
+{
+    for (HostSaveFile& f : saveFiles) {
+        if (SameName(f.library, library) && SameName(f.name, file))
+            return &f;
+    }
+    return nullptr;
+}
+
+HostSaveFile& HostLibrary::AddSaveFile(const QString& library, const QString& file)
+{
+    if (HostSaveFile* existing = FindSaveFile(library, file))
+        return *existing;
+    saveFiles.append({library.toUpper(), file.toUpper(), {}});
+    return saveFiles.back();
+}
+
+bool HostLibrary::HasLibrary(const QString& library) const
+{
+    const auto in = [&library](const auto& files) {
+        return std::any_of(
+            files.begin(), files.end(), [&library](const auto& f) { return SameName(f.library, library); });
+    };
+    return in(sourceFiles) || in(databaseFiles) || in(saveFiles);
 }
 
 QList<HostSpooledFile> HostLibrary::SpooledFilesFor(const QString& selection, const QString& currentUser) const
@@ -206,4 +291,4 @@ HostLibrary HostLibrary::WithManySpooledFiles(int count)
     return library;
 }
 
-} // namespace host5250
+} // namespace ibmi

@@ -1,6 +1,6 @@
-#include "testing/host5250/cl_command.h"
+#include "testing/ibmi/cl_command.h"
 
-namespace host5250 {
+namespace ibmi {
 namespace {
 
 // Upper-cases the text outside apostrophes.
@@ -96,4 +96,4 @@ std::optional<ClCommand> ParseClCommand(const QString& text)
     return command;
 }
 
-} // namespace host5250
+} // namespace ibmi

@@ -1,0 +1,155 @@
+#pragma once
+// The one FTP client (RFC 959): a control connection, a passive data connection per transfer,
+// and the IBM i server's SITE NAMEFMT. No TLS, no active mode, no EPSV: the data connection is
+// IPv4 as the PASV reply describes it. Every host-file feature uses it the same way: connect,
+// check Greeting, LoginAsync, SetNameFormatAsync, SetTransferTypeAsync, commands and
+// transfers, then DisposeAsync on every path. The client checks none of those replies; it
+// returns them, and lets transport failures and time-outs (OperationCanceled) propagate.
+//
+// Safety, beyond the protocol:
+// - every command passes one check that refuses CR, LF and NUL (ArgumentError) before a byte
+//   is written, so no name or text can smuggle in a second command;
+// - the data connection goes to the control connection's peer, at the port of the PASV reply;
+//   another address in that reply is logged, never connected to;
+// - a reply that did not arrive (time-out, cancel, a transfer broken off) would be taken for
+//   the answer to the next command, so such a client refuses every later command with
+//   InvalidOperationError; DisposeAsync still sends QUIT.
+//
+// Operations run as coroutines on the thread that made the client, one at a time.
+
+#include "keel/ftp/ftp_reply.h"
+#include "platform/cancellation.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QIODevice>
+#include <QString>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace keel {
+
+class FtpClient {
+public:
+    static constexpr std::chrono::seconds DefaultCommandTimeout{30};
+    static constexpr std::chrono::seconds KeepAliveTime{60};
+    static constexpr std::chrono::seconds KeepAliveInterval{10};
+    static constexpr int KeepAliveProbeCount = 5;
+    // The most DisposeAsync waits for the answer to QUIT.
+    static constexpr std::chrono::seconds QuitTimeout{5};
+    // Transfers stream through one buffer of this size.
+    static constexpr qsizetype CopyBufferSize = 32768;
+    // A reply beyond this size ends the connection with an IoError: a server that never ends
+    // a line cannot fill the memory.
+    static constexpr qsizetype MaxReplySize = 1024 * 1024;
+
+    // Receives the total of bytes copied so far after every chunk of a transfer.
+    using ProgressReceiver = std::function<void(qint64)>;
+
+    // Connects, with no-delay and keep-alive (60 s, 10 s, 5 probes) set on the control socket
+    // before the connect, and reads the greeting under the default reply time-out. The
+    // greeting is not checked: a server that closes at once gives code 0 and empty text.
+    // SocketError for resolution and connect, OperationCanceled for the token and the
+    // greeting time-out; nothing stays open on failure. A port outside 1-65535 is an
+    // ArgumentOutOfRangeError.
+    static QCoro::Task<std::unique_ptr<FtpClient>> ConnectAsync(
+        QString host, int port, platform::CancellationToken token);
+
+    // Whether a TCP connection opens within the time-out; no FTP is spoken. The caller's own
+    // cancellation propagates.
+    static QCoro::Task<bool> ProbeAsync(
+        QString host, int port, std::chrono::milliseconds timeout, platform::CancellationToken token);
+
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    const FtpReply& Greeting() const noexcept { return m_greeting; }
+
+    // USER, then PASS only when the server answers 331; the reply that ends the login.
+    QCoro::Task<FtpReply> LoginAsync(QString user, QString password, platform::CancellationToken token);
+    // The command (without line end) and its reply under the default time-out.
+    QCoro::Task<FtpReply> SendCommandAsync(QString command, platform::CancellationToken token);
+    // The time-out covers the whole reply, however many lines it has.
+    QCoro::Task<FtpReply> SendCommandWithTimeoutAsync(
+        QString command, std::chrono::milliseconds timeout, platform::CancellationToken token);
+    // SITE NAMEFMT (0: LIB/FILE.MBR, 1: paths); once refused, CWD /QSYS.LIB (format 0) or
+    // CWD / and one more try. The first refusal when the CWD is refused too.
+    QCoro::Task<FtpReply> SetNameFormatAsync(int format, platform::CancellationToken token);
+    // TYPE A (text) or TYPE I (binary).
+    QCoro::Task<FtpReply> SetTransferTypeAsync(bool text, platform::CancellationToken token);
+    // SIZE: 213 true, 550 false, anything else unknown.
+    QCoro::Task<std::optional<bool>> RemoteFileExistsAsync(QString remotePath, platform::CancellationToken token);
+
+    // PASV, then STOR or RETR, the data through one buffer, and the completion reply. An
+    // unreadable PASV reply or a refused STOR or RETR is returned as it is, no data moved; a
+    // failing data connection propagates (IoError) once it is closed. The device is the
+    // caller's and stays open.
+    QCoro::Task<FtpReply> UploadAsync(
+        QString remotePath, QIODevice& source, ProgressReceiver progress, platform::CancellationToken token);
+    QCoro::Task<FtpReply> DownloadAsync(
+        QString remotePath, QIODevice& destination, ProgressReceiver progress, platform::CancellationToken token);
+
+    // Sends QUIT once (the answer is not examined, and waited for 5 s at most), then closes.
+    // A second call sends nothing.
+    QCoro::Task<void> DisposeAsync();
+
+    // The reply time-out in force where the client uses the default: 30 s, unless a test
+    // shortened it.
+    static std::chrono::milliseconds CommandTimeout();
+    // Shortens the default reply time-out while it lives (for tests; not thread-safe).
+    class ScopedCommandTimeout {
+    public:
+        explicit ScopedCommandTimeout(std::chrono::milliseconds timeout);
+        ~ScopedCommandTimeout();
+        ScopedCommandTimeout(const ScopedCommandTimeout&) = delete;
+        ScopedCommandTimeout& operator=(const ScopedCommandTimeout&) = delete;
+
+    private:
+        std::chrono::milliseconds m_previous;
+    };
+
+    // For inspection (socket options, peer); null after disposal.
+    QTcpSocket* ControlSocket() const noexcept { return m_socket.get(); }
+    // Called with the data socket once it is connected, before the transfer command is sent
+    // (for tests that read its options).
+    void SetDataConnectionObserver(std::function<void(QTcpSocket&)> observer) { m_dataObserver = std::move(observer); }
+
+    // Refuses a command that holds CR, LF or NUL (ArgumentError); the one check every
+    // command passes.
+    static void ThrowIfUnsafeCommand(const QString& command);
+
+private:
+    explicit FtpClient(std::unique_ptr<QTcpSocket> socket);
+
+    using CopyOperation = std::function<QCoro::Task<void>(QTcpSocket& data, platform::CancellationToken token)>;
+
+    QCoro::Task<FtpReply> ExchangeAsync(
+        QString command, std::chrono::milliseconds timeout, platform::CancellationToken token);
+    QCoro::Task<void> WriteCommandAsync(const QString& command, platform::CancellationToken token);
+    QCoro::Task<FtpReply> ReadReplyAsync(std::chrono::milliseconds timeout, platform::CancellationToken token);
+    QCoro::Task<std::optional<QString>> ReadLineAsync(const platform::CancellationToken& token);
+    std::optional<QString> TakeLine();
+    QCoro::Task<FtpReply> TransferAsync(QString command, CopyOperation copy, platform::CancellationToken token);
+    QCoro::Task<std::unique_ptr<QTcpSocket>> OpenDataConnectionAsync(
+        const FtpReply::PassiveEndpoint& endpoint, platform::CancellationToken token);
+    void ThrowIfUnusable() const;
+
+    std::unique_ptr<QTcpSocket> m_socket;
+    QByteArray m_received;
+    // The last line ended at a CR: an LF that comes next belongs to it.
+    bool m_skipLineFeed = false;
+    bool m_streamEnded = false;
+    FtpReply m_greeting;
+    bool m_quitAttempted = false;
+    bool m_disposed = false;
+    // A command was sent whose reply was not (fully) read.
+    bool m_replyOwed = false;
+    std::function<void(QTcpSocket&)> m_dataObserver;
+};
+
+} // namespace keel

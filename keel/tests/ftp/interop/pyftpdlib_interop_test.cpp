@@ -1,0 +1,109 @@
+// The client against a real FTP server (pyftpdlib on loopback), which knows nothing of IBM i:
+// login, binary transfers, SIZE, DELE, and SITE NAMEFMT refused after the CWD fallback.
+// Skips itself when Debian's python3-pyftpdlib is not installed.
+
+#include "keel/ftp/ftp_client.h"
+#include "platform/errors.h"
+#include "testsupport/tasks.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace keel {
+namespace {
+
+using platform::CancellationToken;
+
+const QString Python = QStringLiteral("/usr/bin/python3");
+
+class PyFtpdServer {
+public:
+    PyFtpdServer()
+    {
+        if (!QFile::exists(Python)
+            || QProcess::execute(Python, {QStringLiteral("-c"), QStringLiteral("import pyftpdlib")}) != 0)
+            return;
+        m_process.setProgram(Python);
+        m_process.setArguments({QStringLiteral(BRIDGE_TEST_DATA_DIR "/pyftpdlib_server.py"), m_folder.path(),
+            QStringLiteral("bridge"), QStringLiteral("s3cret")});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000))
+            return;
+        m_port = m_process.readLine().trimmed().toUShort();
+    }
+    ~PyFtpdServer()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    quint16 Port() const { return m_port; }
+    QString Folder() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+FtpReply Await(QCoro::Task<FtpReply> task)
+{
+    return testsupport::Run(std::move(task));
+}
+
+TEST(FtpInterop, AgainstPyftpdlib)
+{
+    PyFtpdServer server;
+    if (server.Port() == 0)
+        GTEST_SKIP() << "python3-pyftpdlib is not installed";
+    auto client
+        = testsupport::Run(FtpClient::ConnectAsync(QStringLiteral("127.0.0.1"), server.Port(), CancellationToken()));
+    EXPECT_EQ(client->Greeting().Code(), 220);
+    EXPECT_EQ(
+        Await(client->LoginAsync(QStringLiteral("bridge"), QStringLiteral("s3cret"), CancellationToken())).Code(), 230);
+    EXPECT_EQ(Await(client->SetTransferTypeAsync(false, CancellationToken())).Code(), 200);
+
+    QByteArray original(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < original.size(); ++i)
+        original[i] = char((i * 7919) >> 3);
+    QBuffer source;
+    source.setData(original);
+    source.open(QIODevice::ReadOnly);
+    EXPECT_EQ(Await(client->UploadAsync(QStringLiteral("round.bin"), source, {}, CancellationToken())).Code(), 226);
+    QFile stored(QDir(server.Folder()).filePath(QStringLiteral("round.bin")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll() == original);
+
+    QByteArray received;
+    QBuffer destination(&received);
+    destination.open(QIODevice::WriteOnly);
+    EXPECT_EQ(
+        Await(client->DownloadAsync(QStringLiteral("round.bin"), destination, {}, CancellationToken())).Code(), 226);
+    EXPECT_TRUE(received == original);
+
+    EXPECT_EQ(testsupport::Run(client->RemoteFileExistsAsync(QStringLiteral("round.bin"), CancellationToken())),
+        std::optional<bool>(true));
+    EXPECT_EQ(testsupport::Run(client->RemoteFileExistsAsync(QStringLiteral("missing.bin"), CancellationToken())),
+        std::optional<bool>(false));
+    EXPECT_EQ(Await(client->SendCommandAsync(QStringLiteral("DELE round.bin"), CancellationToken())).Code(), 250);
+    EXPECT_FALSE(QFile::exists(stored.fileName()));
+
+    // A server without NAMEFMT: refused, CWD / taken, refused again.
+    const FtpReply format = Await(client->SetNameFormatAsync(1, CancellationToken()));
+    EXPECT_FALSE(format.IsPositive());
+    EXPECT_GE(format.Code(), 500) << qPrintable(format.Text());
+    testsupport::Run(client->DisposeAsync());
+}
+
+} // namespace
+} // namespace keel

@@ -1,0 +1,13 @@
+#include "testing/ftphost/ftp_host_state.h"
+
+namespace ftphost {
+
+FtpHostState FtpHostState::Sample()
+{
+    FtpHostState state;
+    state.users.insert(QStringLiteral("TESTUSR"), QStringLiteral("TESTPSW"));
+    state.library = ibmi::HostLibrary::Sample();
+    return state;
+}
+
+} // namespace ftphost

@@ -1,0 +1,40 @@
+#pragma once
+// What the FTP host knows: its users, the in-memory host library it serves (shared with the
+// TN5250 host's programs), the faults it shows, the remote commands it runs, and a transcript
+// of every command each session received. One state serves every session of a server, so what
+// one session stores the next retrieves, and tests read and change it between sessions.
+
+#include "testing/ftphost/ftp_host_faults.h"
+#include "testing/ftphost/remote_commands.h"
+#include "testing/ibmi/host_library.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace ftphost {
+
+struct FtpHostState {
+    // Upper-case user name -> password. A user whose password is empty is logged on by USER
+    // alone (230), as a server with anonymous access would.
+    QMap<QString, QString> users;
+    ibmi::HostLibrary library;
+    FtpHostFaultSet faults;
+    RemoteCommandRegistry remoteCommands;
+    // The release SYST reports.
+    QString release = QStringLiteral("V7R4M0");
+    // How long the reply-held fault holds NOOP's reply back.
+    std::chrono::milliseconds heldReplyDelay{1000};
+    // One list per session in the order they were accepted: each command as received, the
+    // password of PASS masked.
+    QList<QStringList> transcripts;
+
+    bool Has(FtpHostFault fault) const { return faults.contains(fault); }
+
+    // User TESTUSR with password TESTPSW over the host library's sample.
+    static FtpHostState Sample();
+};
+
+} // namespace ftphost

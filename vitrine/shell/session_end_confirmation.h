@@ -1,0 +1,69 @@
+#pragma once
+// The question asked before an action ends a signed-on session (connecting the tab anew,
+// closing its tab, closing the window): what will end, naming the host, with the action's
+// own button and a way back. The root view model asks; the main view shows it as a card
+// over the terminal while `isOpen`:
+//
+//   confirmation->Ask(title, text, acceptText, [this] { return CloseSessionAsync(tab); });
+//   Card { visible: c.isOpen; text: c.text; onAccept: c.acceptCommand.execute() }
+//
+// One question at a time: a new one replaces one still open, whose action then never runs.
+// The texts are messages, shown in the current language and following a switch.
+
+#include "keel/terminal/localized_message.h"
+#include "vitrine/mvvm/command.h"
+#include "vitrine/mvvm/view_model_base.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace vitrine {
+
+class SessionEndConfirmation : public ViewModelBase {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the root view model.")
+    Q_PROPERTY(bool isOpen READ IsOpen NOTIFY isOpenChanged)
+    Q_PROPERTY(QString title READ Title NOTIFY textsChanged)
+    Q_PROPERTY(QString text READ TextShown NOTIFY textsChanged)
+    Q_PROPERTY(QString acceptText READ AcceptText NOTIFY textsChanged)
+    // Runs the action and closes the question; the cancel closes it only.
+    Q_PROPERTY(vitrine::AsyncCommand* acceptCommand READ AcceptCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* cancelCommand READ CancelCommand CONSTANT)
+
+public:
+    using Action = std::function<QCoro::Task<void>()>;
+
+    explicit SessionEndConfirmation(QObject* parent = nullptr);
+
+    bool IsOpen() const { return static_cast<bool>(m_action); }
+    QString Title() const { return MessageText(m_title); }
+    QString TextShown() const { return MessageText(m_text); }
+    QString AcceptText() const { return MessageText(m_acceptText); }
+
+    void Ask(
+        keel::LocalizedMessage title, keel::LocalizedMessage text, keel::LocalizedMessage acceptText, Action action);
+    // Closes the question, then runs its action; nothing while none is open.
+    QCoro::Task<void> AcceptAsync();
+    void Cancel();
+
+    AsyncCommand* AcceptCommand();
+    Command* CancelCommand();
+
+Q_SIGNALS:
+    void isOpenChanged();
+    void textsChanged();
+
+private:
+    keel::LocalizedMessage m_title;
+    keel::LocalizedMessage m_text;
+    keel::LocalizedMessage m_acceptText;
+    Action m_action;
+    AsyncCommand* m_acceptCommand = nullptr;
+    Command* m_cancelCommand = nullptr;
+};
+
+} // namespace vitrine

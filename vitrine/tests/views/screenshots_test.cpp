@@ -1,0 +1,200 @@
+// The pictures of docs/screenshots/: each scene of the main window, in the dark and the light
+// theme, in English and in Spanish, switched live as a user switches them. Each picture is
+// kept under test-artifacts/screenshots/ as SCENE-THEME-LANGUAGE.png, and no text of it may
+// be cut short: every visible text fits its room or wraps.
+
+#include "main_view_fixture.h"
+
+#include "keel/tests/terminal/telnet_test_support.h"
+#include "testing/host5250/wide_screens.h"
+#include "vitrine/forms/profile_form_view_model.h"
+#include "vitrine/main/desktop_windows.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+
+#include <functional>
+
+using namespace overlaytest;
+using mainviewtest::MainViewTest;
+using telnettest::LoopbackHost;
+
+namespace {
+
+// Visible texts below the item that are cut short: elided, or wider than their room with
+// nothing to wrap or cut them.
+void CollectClipped(QQuickItem& item, QStringList& clipped)
+{
+    if (!item.isVisible() || item.opacity() == 0)
+        return;
+    const QVariant truncated = item.property("truncated");
+    const QString text = item.property("text").toString();
+    if (truncated.isValid() && !text.isEmpty() && item.inherits("QQuickText")) {
+        const bool elided = truncated.toBool();
+        const bool overflows = item.property("wrapMode").toInt() == 0 && item.property("elide").toInt() == 0
+            && item.implicitWidth() > item.width() + 1 && item.width() > 0;
+        if (elided || overflows)
+            clipped << QStringLiteral("%1 \"%2\"").arg(item.objectName(), text.left(60));
+    }
+    for (QQuickItem* child : item.childItems())
+        CollectClipped(*child, clipped);
+}
+
+class Pictures : public MainViewTest {
+protected:
+    // The scene in both themes and both languages: a picture of each (of the main window, or
+    // of the window given), and no text cut short.
+    void TakeEach(const QString& scene, QQuickWindow* shown = nullptr)
+    {
+        QQuickWindow& window = shown ? *shown : m_harness.Window();
+        const struct {
+            qint32 theme;
+            const char* themeName;
+        } themes[] = {{0, "dark"}, {2, "light"}};
+        const struct {
+            qint32 language;
+            const char* languageName;
+        } languages[] = {{0, "en"}, {1, "es"}};
+        for (const auto& [theme, themeName] : themes) {
+            for (const auto& [language, languageName] : languages) {
+                m_root->SelectThemeCommand()->Execute(theme);
+                m_root->SelectLanguageCommand()->Execute(language);
+                QCoreApplication::processEvents();
+                window.grabWindow();
+                const QString name = QStringLiteral("%1-%2-%3")
+                                         .arg(scene, QString::fromLatin1(themeName), QString::fromLatin1(languageName));
+                WindowHarness::Screenshot(window, QStringLiteral("screenshots/%1.png").arg(name));
+                QStringList clipped;
+                CollectClipped(*window.contentItem(), clipped);
+                EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << ": " << clipped.join(u'\n').toStdString();
+            }
+        }
+        m_root->SelectThemeCommand()->Execute(0);
+        m_root->SelectLanguageCommand()->Execute(0);
+    }
+
+    void Resize(int width, int height)
+    {
+        m_harness.Window().resize(width, height);
+        m_page->setSize(QSizeF(width, height));
+    }
+
+    void SignOn(const LoopbackHost& host)
+    {
+        FillForm(QStringLiteral("127.0.0.1"), QString::number(host.Options().Port()));
+        Press(Item("connectionConnect"));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().IsConnected() && !Session().IsKeyboardLocked(); }));
+        ASSERT_TRUE(TerminalHasFocus());
+        Type(QStringLiteral("testusr"));
+        QTest::keyClick(&m_harness.Window(), Qt::Key_Tab);
+        Type(QStringLiteral("testpsw"));
+        QTest::keyClick(&m_harness.Window(), Qt::Key_Return);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Row(1).endsWith(QStringLiteral("IBM i Main Menu")); }));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !Session().IsKeyboardLocked(); }));
+    }
+};
+
+} // namespace
+
+TEST_F(Pictures, TheConnectionPanel)
+{
+    ASSERT_NE(Open(true), nullptr);
+    Resize(900, 640);
+    FillForm(QStringLiteral("as400.example.com"), QStringLiteral("23"));
+    TypeInto(Item("connectionProfileName"), QStringLiteral("Production"));
+    m_root->ProfileForm()->SetUseTls(true);
+    TakeEach(QStringLiteral("connection-panel"));
+}
+
+TEST_F(Pictures, ARefusedConnection)
+{
+    ASSERT_NE(Open(true), nullptr);
+    Resize(900, 640);
+    FillForm(QStringLiteral("127.0.0.1"), QString::number(telnettest::ClosedPort()));
+    Press(Item("connectionConnect"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().HasFailure(); }));
+    TakeEach(QStringLiteral("connection-failure"));
+}
+
+TEST_F(Pictures, ASignedOnSessionWithEveryKeyBar)
+{
+    LoopbackHost host(QStringLiteral("signon"));
+    ASSERT_NE(Open(true), nullptr);
+    Resize(900, 640);
+    SignOn(host);
+    m_root->ToggleLowerKeyBarsCommand()->Execute();
+    m_root->NewSessionCommand()->Execute();
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->SelectSessionCommand()->Execute(QVariant::fromValue<QObject*>(m_root->Sessions()->At(0)));
+    TakeEach(QStringLiteral("signed-on"));
+    m_root->ToggleLowerKeyBarsCommand()->Execute();
+}
+
+TEST_F(Pictures, TheWideScreen)
+{
+    LoopbackHost host(QStringLiteral("wide"));
+    ASSERT_NE(Open(true), nullptr);
+    Resize(1340, 760);
+    m_root->ProfileForm()->SetTerminalType(QString::fromLatin1(keel::WideTerminalTypeColor));
+    SignOn(host);
+    Type(QStringLiteral("1"));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return Row(host5250::wide::ListFirstRow) == host5250::wide::ListLines().front().trimmed(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Session().IsKeyboardLocked(); }));
+    TakeEach(QStringLiteral("wide-list"));
+}
+
+TEST_F(Pictures, TheKeyboardHelp)
+{
+    ASSERT_NE(Open(true), nullptr);
+    Resize(900, 640);
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenKeyBindingHelpCommand()->Execute();
+    TakeEach(QStringLiteral("keyboard-help"));
+}
+
+TEST_F(Pictures, TheQuestionBeforeASessionEnds)
+{
+    LoopbackHost host(QStringLiteral("signon"));
+    ASSERT_NE(Open(true), nullptr);
+    Resize(900, 640);
+    SignOn(host);
+    testsupport::Run(m_root->CloseSessionCommand()->ExecuteAsync());
+    ASSERT_TRUE(m_root->Confirmation()->IsOpen());
+    TakeEach(QStringLiteral("session-end"));
+    m_root->Confirmation()->Cancel();
+}
+
+TEST_F(Pictures, TheUpdateCardWithoutASource)
+{
+    ASSERT_NE(Open(true), nullptr);
+    Resize(900, 640);
+    m_root->CloseConnectionPanelCommand()->Execute();
+    testsupport::Run(m_root->UpdateCheck()->CheckCommand()->ExecuteAsync());
+    ASSERT_TRUE(m_root->UpdateCheck()->IsOpen());
+    // Without a source the card says so, and there is no start-up check to switch on.
+    EXPECT_TRUE(Item("updateNoSource").isVisible());
+    EXPECT_FALSE(Item("updateCheckAtStartup").isEnabled());
+    EXPECT_EQ(TextOf(Item("updateStatus")), Text("UpdateNotConfigured"));
+    TakeEach(QStringLiteral("update-card"));
+}
+
+TEST_F(Pictures, TheAiSettingsPanelAndWindow)
+{
+    ASSERT_NE(Open(true), nullptr);
+    Resize(900, 640);
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenAiSettingsCommand()->Execute();
+    ASSERT_TRUE(m_root->IsAiSettingsOpen());
+    TakeEach(QStringLiteral("ai-settings-panel"));
+    m_root->CloseAiSettingsCommand()->Execute();
+
+    QPointer<QQuickWindow> window = vitrine::DesktopWindows::OpenAiSettingsWindow(
+        m_harness.Engine(), &m_harness.Window(), m_root->AiSettings(), {});
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WindowHarness::Exposed(*window));
+    TakeEach(QStringLiteral("ai-settings-window"), window);
+    window->close();
+    WindowHarness::RunDeferredDeletes();
+}
