@@ -14,6 +14,12 @@ endif()
 
 function(bridge_target_defaults target)
   target_compile_options(${target} PRIVATE -fno-semantic-interposition -Wall -Wextra -Wshadow -Wsuggest-override -Woverloaded-virtual -Werror -Wno-error=deprecated-declarations)
+  # A shared library of ours shows only what its export macro marks (LIBRARY_EXPORT from its
+  # *_export.h); everything else binds inside the library.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
 endfunction()
 
 # Installed layout (FreeDesktop under the prefix): the program in bin/, our shared libraries

@@ -7,6 +7,7 @@
 // References: IBM 5250 Functions Reference (SA21-9247), "5250 data stream commands" and
 // "Write to display orders"; RFC 1205, "5250 Telnet interface" (operation codes).
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QString>
 
 #include <cstdint>
@@ -78,7 +79,7 @@ enum class GdsOpcode : uint8_t { KEEL_GDS_OPCODES(KEEL_DATA_STREAM_ENUMERATOR) }
 #undef KEEL_DATA_STREAM_ENUMERATOR
 
 // One row of a code table: the byte, the manual's mnemonic and the operation's name.
-struct DataStreamCode {
+struct KEEL_TERMINAL_CORE_EXPORT DataStreamCode {
     uint8_t code;
     const char* mnemonic;
     const char* name;
@@ -89,7 +90,7 @@ std::span<const DataStreamCode> DataStreamOrders();
 std::span<const DataStreamCode> GdsOpcodes();
 
 // The row of the code, or null when the family has no such code.
-const DataStreamCode* FindDataStreamCommand(uint8_t code);
+KEEL_TERMINAL_CORE_EXPORT const DataStreamCode* FindDataStreamCommand(uint8_t code);
 const DataStreamCode* FindDataStreamOrder(uint8_t code);
 const DataStreamCode* FindGdsOpcode(uint8_t code);
 

@@ -9,6 +9,7 @@
 
 #include "keel/terminal/connection_options.h"
 #include "keel/terminal/telnet_negotiator.h"
+#include "keel/terminal/terminal_export.h"
 #include "platform/cancellation.h"
 
 #include <QByteArray>
@@ -32,7 +33,7 @@ Q_SIGNALS:
 };
 } // namespace detail
 
-class TelnetConnection {
+class KEEL_TERMINAL_EXPORT TelnetConnection {
 public:
     static constexpr qsizetype ReceiveBufferSize = 8192;
 

@@ -10,6 +10,7 @@
 #include "loupe/ai/connection_check_result.h"
 #include "loupe/ai/secret_store.h"
 #include "platform/cancellation.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 
@@ -17,12 +18,12 @@
 
 namespace vitrine {
 
-struct AiConnectionCheck {
+struct VITRINE_EXPORT AiConnectionCheck {
     loupe::ConnectionCheckResult result;
     loupe::ConnectionCheckRecord record;
 };
 
-class IAiConnectionChecks {
+class VITRINE_EXPORT IAiConnectionChecks {
 public:
     virtual ~IAiConnectionChecks() = default;
     // The API check over the settings, reading the credential from the given secrets (the

@@ -6,13 +6,14 @@
 // is cut to fit. Writing never throws and never stops the application; an entry that cannot
 // be written is lost.
 
+#include "vitrine/vitrine_export.h"
 #include <QString>
 
 #include <exception>
 
 namespace vitrine {
 
-class CrashLog {
+class VITRINE_EXPORT CrashLog {
 public:
     static constexpr qint64 MaximumSize = 1024 * 1024;
 

@@ -38,6 +38,7 @@
 #include "vitrine/terminal/terminal_palette.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/theme/theme.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -53,7 +54,7 @@
 
 namespace vitrine {
 
-class MainViewModel : public ViewModelBase {
+class VITRINE_EXPORT MainViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by start-up.")

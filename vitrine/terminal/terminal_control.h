@@ -32,6 +32,7 @@
 #include "vitrine/terminal/terminal_key_map.h"
 #include "vitrine/terminal/terminal_palette.h"
 #include "vitrine/terminal/terminal_text_input_client.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QFont>
@@ -53,7 +54,7 @@ class QPainter;
 
 namespace vitrine {
 
-class TerminalControl : public QQuickPaintedItem {
+class VITRINE_EXPORT TerminalControl : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(keel::TerminalEmulator* emulator READ Emulator WRITE SetEmulator NOTIFY emulatorChanged)
