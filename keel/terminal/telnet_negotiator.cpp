@@ -34,7 +34,22 @@ const char* CommandName(quint8 command)
     case Dont: return "DONT";
     case Will: return "WILL";
     case Wont: return "WONT";
+    case Sb:   return "SB";
     default:   return "?";
+    }
+    // clang-format on
+}
+
+// The row of a command in the request counts.
+size_t RequestRow(quint8 command)
+{
+    // clang-format off
+    switch (command) {
+    case Do:   return 0;
+    case Dont: return 1;
+    case Will: return 2;
+    case Wont: return 3;
+    default:   return 4; // SB
     }
     // clang-format on
 }
@@ -73,6 +88,7 @@ bool TelnetNegotiator::TryDequeueRecord(QByteArray& record)
         return false;
     record = std::move(m_records.front());
     m_records.pop_front();
+    m_queuedRecordBytes -= record.size();
     return true;
 }
 
@@ -179,6 +195,10 @@ void TelnetNegotiator::CompleteRecord()
     if (m_record.isEmpty())
         return;
     qCDebug(lcTelnet) << "record of" << m_record.size() << "bytes received";
+    if (m_queuedRecordBytes + m_record.size() > MaxQueuedRecordBytes)
+        throw TelnetProtocolException(QStringLiteral("The host sent more than %1 bytes of records that were not read.")
+                                          .arg(MaxQueuedRecordBytes));
+    m_queuedRecordBytes += m_record.size();
     m_records.push_back(m_record);
     m_record.clear();
 }
@@ -186,6 +206,8 @@ void TelnetNegotiator::CompleteRecord()
 void TelnetNegotiator::HandleDo(quint8 option)
 {
     qCDebug(lcTelnet) << "host: DO" << option;
+    if (!CountRequest(Do, option))
+        return;
     if (!Contains(LocalOptions, option))
         QueueOptionReply(Wont, option);
     else if (m_localEnabled.insert(option).second)
@@ -195,6 +217,8 @@ void TelnetNegotiator::HandleDo(quint8 option)
 void TelnetNegotiator::HandleDont(quint8 option)
 {
     qCDebug(lcTelnet) << "host: DONT" << option;
+    if (!CountRequest(Dont, option))
+        return;
     if (m_localEnabled.erase(option) > 0)
         QueueOptionReply(Wont, option);
 }
@@ -202,6 +226,8 @@ void TelnetNegotiator::HandleDont(quint8 option)
 void TelnetNegotiator::HandleWill(quint8 option)
 {
     qCDebug(lcTelnet) << "host: WILL" << option;
+    if (!CountRequest(Will, option))
+        return;
     if (!Contains(RemoteOptions, option))
         QueueOptionReply(Dont, option);
     else if (m_remoteEnabled.insert(option).second)
@@ -211,6 +237,8 @@ void TelnetNegotiator::HandleWill(quint8 option)
 void TelnetNegotiator::HandleWont(quint8 option)
 {
     qCDebug(lcTelnet) << "host: WONT" << option;
+    if (!CountRequest(Wont, option))
+        return;
     if (m_remoteEnabled.erase(option) > 0)
         QueueOptionReply(Dont, option);
 }
@@ -219,6 +247,8 @@ void TelnetNegotiator::HandleSubnegotiation()
 {
     const QByteArray buffer = std::exchange(m_subnegotiation, QByteArray());
     if (buffer.size() < 2 || quint8(buffer[1]) != Send)
+        return;
+    if (!CountRequest(Sb, quint8(buffer[0])))
         return;
     // What follows SEND (the variables the host asks for) is not looked at: the answer is
     // always the same.
@@ -293,6 +323,20 @@ void TelnetNegotiator::AppendEnvironmentEscaped(QByteArray& list, QByteArrayView
 void TelnetNegotiator::QueueReply(QByteArray reply)
 {
     m_replies.push_back(std::move(reply));
+}
+
+bool TelnetNegotiator::CountRequest(quint8 command, quint8 option)
+{
+    quint8& count = m_requestCounts[RequestRow(command)][option];
+    if (count >= MaxRepeatedRequests)
+        throw TelnetProtocolException(QStringLiteral("The host sent %1 %2 more than %3 times.")
+                                          .arg(QLatin1String(CommandName(command)))
+                                          .arg(option)
+                                          .arg(MaxRepeatedRequests));
+    ++count;
+    if (count > AnsweredRequests)
+        qCDebug(lcTelnet) << "host: repeated" << CommandName(command) << option << "left unanswered";
+    return count <= AnsweredRequests;
 }
 
 void TelnetNegotiator::QueueOptionReply(quint8 command, quint8 option)

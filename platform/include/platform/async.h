@@ -45,6 +45,10 @@ private:
 PLATFORM_EXPORT QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token);
 PLATFORM_EXPORT QCoro::Task<void> Delay(std::chrono::milliseconds delay);
 
+// Resumes from this thread's event loop, after the events already waiting there (timers that
+// are due, socket notifications, posted calls): a long run of work gives the loop a turn.
+PLATFORM_EXPORT QCoro::Task<void> YieldToEventLoop();
+
 // Wakes a waiting coroutine from a signal, a timer or a token, whichever comes first.
 class PLATFORM_EXPORT Waker : public QObject {
     Q_OBJECT

@@ -33,8 +33,8 @@ Item {
     readonly property TerminalControl terminal: terminalLoader.item
 
     // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, keyBindingPanel, updateCard,
-                                     connectionPanel]
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, dataAccessPanel, keyBindingPanel,
+                                     updateCard, connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -248,6 +248,16 @@ Item {
                 visible: page.viewModel ? page.viewModel.isKeyBindingHelpOpen : false
                 groups: page.viewModel ? page.viewModel.keyBindingGroups : []
                 onCloseRequested: page.viewModel.closeKeyBindingHelpCommand.execute()
+            }
+            DataAccessPanel {
+                id: dataAccessPanel
+
+                objectName: "dataAccessPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isDataAccessOpen : false
+                dataAccess: page.viewModel ? page.viewModel.dataAccess : null
+                onCloseRequested: page.viewModel.closeDataAccessCommand.execute()
             }
             AiSettingsPanel {
                 id: aiSettingsPanel
