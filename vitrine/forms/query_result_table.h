@@ -4,6 +4,7 @@
 // page and starts over with each result.
 
 #include "vitrine/vitrine_export.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -45,7 +46,7 @@ private:
     QStringList m_cells;
 };
 
-class QueryResultTableModel : public QAbstractTableModel {
+class VITRINE_EXPORT QueryResultTableModel : public QAbstractTableModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the data access view model.")
