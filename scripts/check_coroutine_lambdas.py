@@ -35,6 +35,7 @@ ERROR = re.compile(r"^(/[^:]+):(\d+):(\d+): error: (.*)$")
 # Flags of g++ that clang does not take (coroutines are on by default in C++20 there).
 GCC_ONLY = {"-fcoroutines", "-fno-semantic-interposition"}
 DROPPED = {"-Werror"}
+JOBS = 4
 
 SAMPLE = r"""
 #include <coroutine>
@@ -198,7 +199,8 @@ def main(argv):
         entries = json.load(f)
     units = select_units(entries, root, build)
     findings, errors = set(), []
-    workers = max(1, min(8, os.cpu_count() or 1))
+    # As many clang-tidy processes as CTest reserves for this test (its PROCESSORS property).
+    workers = max(1, min(JOBS, os.cpu_count() or 1))
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         jobs = [pool.submit(run_tidy, tidy, root, source, clang_arguments(entry), entry["directory"])
                 for source, entry in units]
