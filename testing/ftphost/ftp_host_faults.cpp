@@ -34,6 +34,9 @@ constexpr std::array Rows{
     FtpHostFaultInfo{F::ReplyHeld,                 "reply-held",               "NOOP is answered late"},
     FtpHostFaultInfo{F::QuitSilent,                "quit-silent",              "QUIT is never answered"},
     FtpHostFaultInfo{F::RemoteCommandsUnsupported, "rcmd-502",                 "RCMD is not implemented"},
+    FtpHostFaultInfo{F::CopySpooledFileRefused,    "cpysplf-550",              "CPYSPLF is refused"},
+    FtpHostFaultInfo{F::RemoveLinkRefused,         "rmvlnk-550",               "RMVLNK is refused"},
+    FtpHostFaultInfo{F::DeleteRefused,             "dele-550",                 "DELE is refused"},
 };
 // clang-format on
 static_assert(Rows.size() == size_t(F::Count), "one row per fault");

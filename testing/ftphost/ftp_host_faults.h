@@ -42,6 +42,9 @@ enum class FtpHostFault {
     ReplyHeld,                 // reply-held: NOOP is answered only after FtpHostState::heldReplyDelay
     QuitSilent,                // quit-silent: QUIT is never answered
     RemoteCommandsUnsupported, // rcmd-502
+    CopySpooledFileRefused,    // cpysplf-550: every CPYSPLF is refused
+    RemoveLinkRefused,         // rmvlnk-550: every RMVLNK is refused
+    DeleteRefused,             // dele-550: every DELE is refused
     Count
 };
 
