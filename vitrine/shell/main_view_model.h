@@ -80,7 +80,7 @@ class MainViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::TerminalSessionViewModel* currentTerminal READ CurrentTerminal NOTIFY selectedSessionChanged)
     Q_PROPERTY(QObject* currentMemberAnalysis READ CurrentMemberAnalysis NOTIFY selectedSessionChanged)
     Q_PROPERTY(QObject* currentFileTransfer READ CurrentFileTransfer NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentHostExport READ CurrentHostExport NOTIFY selectedSessionChanged)
+    Q_PROPERTY(vitrine::HostExportViewModel* currentHostExport READ CurrentHostExport NOTIFY selectedSessionChanged)
     Q_PROPERTY(QObject* currentSourceGenerator READ CurrentSourceGenerator NOTIFY selectedSessionChanged)
     Q_PROPERTY(QObject* currentLibraryBackup READ CurrentLibraryBackup NOTIFY selectedSessionChanged)
     Q_PROPERTY(QObject* currentWorkspace READ CurrentWorkspace NOTIFY selectedSessionChanged)
@@ -260,7 +260,7 @@ public:
     TerminalSessionViewModel* CurrentTerminal() const;
     QObject* CurrentMemberAnalysis() const;
     QObject* CurrentFileTransfer() const;
-    QObject* CurrentHostExport() const;
+    HostExportViewModel* CurrentHostExport() const;
     QObject* CurrentSourceGenerator() const;
     QObject* CurrentLibraryBackup() const;
     QObject* CurrentWorkspace() const;

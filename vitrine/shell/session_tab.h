@@ -4,13 +4,15 @@
 // changes and disposes the session when it closes. The root view model creates tabs
 // (MainViewModel::CreateSessionTab) and keeps exactly one of them selected.
 //
-// The tool panels of later versions (member analysis, file transfer, host export, source
-// generator, library backup, data-model workspace, agent panel) have no view model yet:
-// their slots are null, and the root view model's commands for them do nothing.
+// The host export panel works on the tab's terminal. The tool panels of later versions (member
+// analysis, file transfer, source generator, library backup, data-model workspace, agent
+// panel) have no view model yet: their slots are null, and the root view model's commands
+// for them do nothing.
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/terminal/host_export_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
 #include <QCoroTask>
@@ -28,7 +30,7 @@ class SessionTab : public ViewModelBase {
     // Null in this version (see above).
     Q_PROPERTY(QObject* memberAnalysis READ MemberAnalysis CONSTANT)
     Q_PROPERTY(QObject* fileTransfer READ FileTransfer CONSTANT)
-    Q_PROPERTY(QObject* hostExport READ HostExport CONSTANT)
+    Q_PROPERTY(vitrine::HostExportViewModel* hostExport READ HostExport CONSTANT)
     Q_PROPERTY(QObject* sourceGenerator READ SourceGenerator CONSTANT)
     Q_PROPERTY(QObject* libraryBackup READ LibraryBackup CONSTANT)
     Q_PROPERTY(QObject* workspace READ Workspace CONSTANT)
@@ -48,7 +50,7 @@ public:
     TerminalSessionViewModel* Terminal() const { return m_terminal; }
     QObject* MemberAnalysis() const { return nullptr; }
     QObject* FileTransfer() const { return nullptr; }
-    QObject* HostExport() const { return nullptr; }
+    HostExportViewModel* HostExport() const { return m_hostExport; }
     QObject* SourceGenerator() const { return nullptr; }
     QObject* LibraryBackup() const { return nullptr; }
     QObject* Workspace() const { return nullptr; }
@@ -63,8 +65,8 @@ public:
     bool IsSelected() const { return m_isSelected; }
     void SetIsSelected(bool selected);
 
-    // Stops following the terminal, then disposes it (its session and connection). A second
-    // call does nothing more.
+    // Stops following the terminal and what its panels run on it, then disposes it (its
+    // session and connection). A second call does nothing more.
     QCoro::Task<void> DisposeAsync();
 
 Q_SIGNALS:
@@ -78,6 +80,7 @@ private:
     void ApplyTitle(const QString& title);
 
     TerminalSessionViewModel* m_terminal;
+    HostExportViewModel* m_hostExport;
     QString m_title;
     keel::LocalizedMessage m_titleMessage;
     QString m_shownDisplayName;
