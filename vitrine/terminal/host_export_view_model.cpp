@@ -146,6 +146,16 @@ QString HostExportViewModel::DefaultFolder()
     return QDir(base).filePath(QString::fromLatin1(ExportSubfolder));
 }
 
+void HostExportViewModel::setTargetFolderUrl(const QUrl& folder)
+{
+    const QString path = folder.isLocalFile() ? folder.toLocalFile() : QString();
+    if (path.isEmpty()) {
+        SetStatus(Message(PickerUnavailableKey));
+        return;
+    }
+    SetTargetFolder(QDir::toNativeSeparators(path));
+}
+
 // --- Texts ----------------------------------------------------------------------------------
 
 void HostExportViewModel::SetStatus(const keel::LocalizedMessage& message)

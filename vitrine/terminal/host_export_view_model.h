@@ -27,6 +27,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -158,6 +159,7 @@ public:
     static constexpr const char* UserCountKey = "HostExportUserCount";         // {0}: users
     static constexpr const char* ShownCountKey = "HostExportShownCount";       // {0}: shown, {1}: read
     static constexpr const char* OutputNameKey = "HostExportOutputName";       // {0}: a file name
+    static constexpr const char* PickerUnavailableKey = "FolderPickerUnavailable";
 
     // A null session is an ArgumentNullError; a null exporter makes a keel::SpooledFileExporter.
     explicit HostExportViewModel(TerminalSessionViewModel* session,
@@ -221,6 +223,9 @@ public:
     keel::SpooledFileExportOptions ExportOptions() const;
     // The default target folder (see HomeDocumentsFolder).
     static QString DefaultFolder();
+    // The folder picker's choice: its local path becomes the target folder; a folder without
+    // one (a picker that gives none) leaves the folder and says so.
+    Q_INVOKABLE void setTargetFolderUrl(const QUrl& folder);
 
     AsyncCommand* LoadListCommand();
     AsyncCommand* ExportCommand();

@@ -12,9 +12,9 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (file transfer, host export, member and file analysis, source
-// generator, library backup, workspace, agents, voice) have no items
-// until they have a panel behind them.
+// Tools of later versions (file transfer, member and file analysis, source generator,
+// library backup, workspace, agents, voice) have no items until they have a panel behind
+// them.
 T.MenuBar {
     id: bar
 
@@ -137,6 +137,15 @@ T.MenuBar {
             icon.name: "IconCloseSession"
             shortcut: "Ctrl+W"
             onTriggered: bar.run(bar.viewModel.closeSessionCommand)
+        }
+        MenuLine {}
+        // The spooled files are listed through the session: it needs a command line.
+        T.Action {
+            objectName: "menuHostExport"
+            text: Tr.t("MenuHostExport")
+            icon.name: "IconHostExport"
+            enabled: bar.session ? bar.session.hasCommandLine : false
+            onTriggered: bar.run(bar.viewModel.openHostExportCommand)
         }
         // Present only where the build offers SQL data access.
         MenuLine {
