@@ -25,7 +25,7 @@ struct FtpHostState {
     RemoteCommandRegistry remoteCommands;
     // The release SYST reports.
     QString release = QStringLiteral("V7R4M0");
-    // How long the reply-held fault holds NOOP's reply back.
+    // How long the reply-held fault holds NOOP's reply back, and completion-held the end of a transfer.
     std::chrono::milliseconds heldReplyDelay{1000};
     // One list per session in the order they were accepted: each command as received, the
     // password of PASS masked.

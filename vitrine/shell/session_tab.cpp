@@ -7,7 +7,8 @@
 
 namespace vitrine {
 
-SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal, QObject* parent)
+SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
+    std::shared_ptr<SettingsService> settings, QObject* parent)
     : ViewModelBase(parent)
     , m_terminal(terminal)
     , m_hostExport(nullptr)
@@ -16,6 +17,7 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
         throw platform::ArgumentNullError(QStringLiteral("terminal"));
     terminal->setParent(this);
     m_hostExport = new HostExportViewModel(terminal, nullptr, HostExportViewModel::DefaultFtpPort, this);
+    m_fileTransfer = new FileTransferViewModel(terminal, std::move(settings), nullptr, nullptr, this);
     m_shownConnected = terminal->IsConnected();
     SetTitle(title);
     m_connectedWatch
@@ -27,7 +29,11 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
     });
 }
 
-SessionTab::~SessionTab() = default;
+// The panels go before the terminal they work through.
+SessionTab::~SessionTab()
+{
+    delete m_fileTransfer;
+}
 
 void SessionTab::SetTitle(const QString& title)
 {

@@ -12,9 +12,8 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (file transfer, member and file analysis, source generator,
-// library backup, workspace, agents, voice) have no items until they have a panel behind
-// them.
+// Tools of later versions (member and file analysis, source generator, library backup,
+// workspace, agents, voice) have no items until they have a panel behind them.
 T.MenuBar {
     id: bar
 
@@ -125,6 +124,27 @@ T.MenuBar {
         }
         MenuLine {}
         T.Action {
+            objectName: "menuSendFile"
+            text: Tr.t("MenuSendFile")
+            icon.name: "IconSendFile"
+            onTriggered: bar.run(bar.viewModel.openFileTransferUploadCommand)
+        }
+        T.Action {
+            objectName: "menuReceiveFile"
+            text: Tr.t("MenuReceiveFile")
+            icon.name: "IconReceiveFile"
+            onTriggered: bar.run(bar.viewModel.openFileTransferDownloadCommand)
+        }
+        // The spooled files are listed through the session: it needs a command line.
+        T.Action {
+            objectName: "menuHostExport"
+            text: Tr.t("MenuHostExport")
+            icon.name: "IconHostExport"
+            enabled: bar.session ? bar.session.hasCommandLine : false
+            onTriggered: bar.run(bar.viewModel.openHostExportCommand)
+        }
+        MenuLine {}
+        T.Action {
             objectName: "menuNewSession"
             text: Tr.t("MenuNewSession")
             icon.name: "IconNewSession"
@@ -137,15 +157,6 @@ T.MenuBar {
             icon.name: "IconCloseSession"
             shortcut: "Ctrl+W"
             onTriggered: bar.run(bar.viewModel.closeSessionCommand)
-        }
-        MenuLine {}
-        // The spooled files are listed through the session: it needs a command line.
-        T.Action {
-            objectName: "menuHostExport"
-            text: Tr.t("MenuHostExport")
-            icon.name: "IconHostExport"
-            enabled: bar.session ? bar.session.hasCommandLine : false
-            onTriggered: bar.run(bar.viewModel.openHostExportCommand)
         }
         // Present only where the build offers SQL data access.
         MenuLine {
