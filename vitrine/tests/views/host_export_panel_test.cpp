@@ -45,6 +45,9 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
 {
     LoopbackHost host(QStringLiteral("main-menu"));
     ASSERT_NE(Open(false), nullptr);
+    // Tall enough for the whole panel, so every press lands.
+    m_harness.Window().resize(1100, 1000);
+    m_page->setSize(QSizeF(1100, 1000));
     QQuickItem& panel = Item("hostExportPanel");
     EXPECT_FALSE(panel.isVisible());
     Connect(host);
@@ -96,6 +99,14 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
         for (int block = 0; block < 3; ++block)
             EXPECT_EQ(Item(blocks[block]).isVisible(), block == format) << blocks[block] << " for " << format;
     }
+    // The workbook's two choices are apart: picking the sheets leaves the layout as it was.
+    Press(Item("hostExportFormat1"));
+    Press(Item("hostExportOneSheet"));
+    Press(Item("hostExportWholeLines"));
+    EXPECT_FALSE(Panel().ExportFlag1());
+    EXPECT_FALSE(Panel().SecondOptionOff());
+    EXPECT_TRUE(Item("hostExportOneSheet").property("checked").toBool());
+    EXPECT_TRUE(Item("hostExportWholeLines").property("checked").toBool());
 
     // The folder the picker gives becomes the target folder.
     ASSERT_NE(m_page->findChild<QObject*>(QStringLiteral("hostExportFolderPicker")), nullptr);

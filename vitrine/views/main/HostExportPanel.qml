@@ -89,7 +89,7 @@ OverlayPanel {
             id: userBox
 
             objectName: "hostExportUser"
-            Layout.preferredWidth: 200
+            Layout.preferredWidth: 250
             placeholderText: Tr.t("HostExportUserWatermark")
             text: panel.exportPanel ? panel.exportPanel.user : ""
             onTextEdited: panel.exportPanel.user = text
@@ -339,32 +339,44 @@ OverlayPanel {
         width: parent.width
         visible: panel.exportPanel ? panel.exportPanel.isWorkbook && panel.exportPanel.showOptions : false
 
-        RadioOption {
-            objectName: "hostExportColumns"
-            text: Tr.t("HostExportColumnsAsCells")
-            checked: panel.exportPanel ? panel.exportPanel.secondOptionOff : true
-            onClicked: panel.exportPanel.secondOptionOff = true
-        }
-        RadioOption {
-            objectName: "hostExportWholeLines"
-            text: Tr.t("HostExportWholeLines")
-            checked: panel.exportPanel ? !panel.exportPanel.secondOptionOff : false
-            onClicked: panel.exportPanel.secondOptionOff = false
+        // Each pair of choices in a column of its own: radio buttons exclude each other
+        // within their parent.
+        Column {
+            width: parent.width
+            spacing: 8
+
+            RadioOption {
+                objectName: "hostExportColumns"
+                text: Tr.t("HostExportColumnsAsCells")
+                checked: panel.exportPanel ? panel.exportPanel.secondOptionOff : true
+                onClicked: panel.exportPanel.secondOptionOff = true
+            }
+            RadioOption {
+                objectName: "hostExportWholeLines"
+                text: Tr.t("HostExportWholeLines")
+                checked: panel.exportPanel ? !panel.exportPanel.secondOptionOff : false
+                onClicked: panel.exportPanel.secondOptionOff = false
+            }
         }
         FieldLabel {
             text: Tr.t("HostExportSheetsLabel")
         }
-        RadioOption {
-            objectName: "hostExportSheetPerPage"
-            text: Tr.t("HostExportSheetPerPage")
-            checked: panel.exportPanel ? panel.exportPanel.exportFlag1 : true
-            onClicked: panel.exportPanel.exportFlag1 = true
-        }
-        RadioOption {
-            objectName: "hostExportOneSheet"
-            text: Tr.t("HostExportOneSheet")
-            checked: panel.exportPanel ? !panel.exportPanel.exportFlag1 : false
-            onClicked: panel.exportPanel.exportFlag1 = false
+        Column {
+            width: parent.width
+            spacing: 8
+
+            RadioOption {
+                objectName: "hostExportSheetPerPage"
+                text: Tr.t("HostExportSheetPerPage")
+                checked: panel.exportPanel ? panel.exportPanel.exportFlag1 : true
+                onClicked: panel.exportPanel.exportFlag1 = true
+            }
+            RadioOption {
+                objectName: "hostExportOneSheet"
+                text: Tr.t("HostExportOneSheet")
+                checked: panel.exportPanel ? !panel.exportPanel.exportFlag1 : false
+                onClicked: panel.exportPanel.exportFlag1 = false
+            }
         }
         CheckOption {
             objectName: "hostExportRepeatHeader"
