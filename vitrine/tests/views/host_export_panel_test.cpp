@@ -69,9 +69,9 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
     EXPECT_TRUE(Panel().ResultSucceeded()) << Panel().ResultText().toStdString();
     EXPECT_EQ(Panel().Items()->Count(), 22);
     EXPECT_FALSE(Item("hostExportListEmpty").isVisible());
-    QCoreApplication::processEvents();
-    QQuickItem* first = WindowHarness::Find(m_harness.Window(), QStringLiteral("hostExportRow0"));
-    ASSERT_NE(first, nullptr) << "the rows are drawn";
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        return WindowHarness::Find(m_harness.Window(), QStringLiteral("hostExportRow0")) != nullptr;
+    })) << "the rows are drawn";
 
     // A column's button twice: the order reverses, and the caption says which way.
     QQuickItem& pagesButton = Item("hostExportSort5");
@@ -85,8 +85,11 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
     EXPECT_TRUE(TextOf(pagesButton).endsWith(QString::fromUtf8(vitrine::HostExportViewModel::DescendingMark)));
 
     // A row's box selects its file.
-    QQuickItem* check = WindowHarness::Find(m_harness.Window(), QStringLiteral("hostExportRowCheck0"));
-    ASSERT_NE(check, nullptr);
+    QQuickItem* check = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        check = WindowHarness::Find(m_harness.Window(), QStringLiteral("hostExportRowCheck0"));
+        return check != nullptr;
+    }));
     Press(*check);
     EXPECT_TRUE(Panel().VisibleItems().front()->IsSelected());
     EXPECT_TRUE(Item("hostExportSummary").isVisible());
