@@ -9,6 +9,7 @@
 #include "testing/host5250/wide_screens.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/main/desktop_windows.h"
+#include "vitrine/terminal/host_export_view_model.h"
 
 #include <QPointer>
 #include <QQuickWindow>
@@ -197,4 +198,25 @@ TEST_F(Pictures, TheAiSettingsPanelAndWindow)
     TakeEach(QStringLiteral("ai-settings-window"), window);
     window->close();
     WindowHarness::RunDeferredDeletes();
+}
+
+TEST_F(Pictures, TheHostExportPanelWithTheListRead)
+{
+    LoopbackHost host(QStringLiteral("main-menu"));
+    ASSERT_NE(Open(true), nullptr);
+    Resize(1100, 900);
+    FillForm(QStringLiteral("127.0.0.1"), QString::number(host.Options().Port()));
+    Press(Item("connectionConnect"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().HasCommandLine() && !Session().IsKeyboardLocked(); }));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenHostExportCommand()->Execute();
+    ASSERT_TRUE(m_root->IsHostExportOpen());
+    vitrine::HostExportViewModel& panel = *m_root->CurrentHostExport();
+    testsupport::Run(panel.LoadListCommand()->ExecuteAsync());
+    ASSERT_TRUE(panel.HasListed());
+    panel.SetFormat(keel::SpoolExportFormat::Workbook);
+    for (int row : {0, 2})
+        panel.VisibleItems().at(row)->SetIsSelected(true);
+    TakeEach(QStringLiteral("host-export"));
+    m_root->CloseHostExportCommand()->Execute();
 }

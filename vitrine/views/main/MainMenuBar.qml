@@ -12,9 +12,8 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (host export, member and file analysis, source
-// generator, library backup, workspace, agents, voice) have no items
-// until they have a panel behind them.
+// Tools of later versions (member and file analysis, source generator, library backup,
+// workspace, agents, voice) have no items until they have a panel behind them.
 T.MenuBar {
     id: bar
 
@@ -135,6 +134,14 @@ T.MenuBar {
             text: Tr.t("MenuReceiveFile")
             icon.name: "IconReceiveFile"
             onTriggered: bar.run(bar.viewModel.openFileTransferDownloadCommand)
+        }
+        // The spooled files are listed through the session: it needs a command line.
+        T.Action {
+            objectName: "menuHostExport"
+            text: Tr.t("MenuHostExport")
+            icon.name: "IconHostExport"
+            enabled: bar.session ? bar.session.hasCommandLine : false
+            onTriggered: bar.run(bar.viewModel.openHostExportCommand)
         }
         MenuLine {}
         T.Action {

@@ -33,8 +33,8 @@ Item {
     readonly property TerminalControl terminal: terminalLoader.item
 
     // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, fileTransferPanel, dataAccessPanel, keyBindingPanel,
-                                     updateCard, connectionPanel]
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, fileTransferPanel, dataAccessPanel,
+                                     hostExportPanel, keyBindingPanel, updateCard, connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -241,6 +241,16 @@ Item {
                 visible: page.viewModel ? page.viewModel.isKeyBindingHelpOpen : false
                 groups: page.viewModel ? page.viewModel.keyBindingGroups : []
                 onCloseRequested: page.viewModel.closeKeyBindingHelpCommand.execute()
+            }
+            HostExportPanel {
+                id: hostExportPanel
+
+                objectName: "hostExportPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isHostExportOpen : false
+                exportPanel: page.viewModel ? page.viewModel.currentHostExport : null
+                onCloseRequested: page.viewModel.closeHostExportCommand.execute()
             }
             DataAccessPanel {
                 id: dataAccessPanel
