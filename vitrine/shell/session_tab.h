@@ -15,6 +15,7 @@
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -25,7 +26,7 @@
 
 namespace vitrine {
 
-class SessionTab : public ViewModelBase {
+class VITRINE_EXPORT SessionTab : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")
