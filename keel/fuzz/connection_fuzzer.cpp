@@ -38,6 +38,10 @@ constexpr std::chrono::milliseconds DrainLimit = 20ms;
 constexpr std::chrono::milliseconds Guard = 500ms;
 // What the host reads of ours on each turn of the event loop: a slow reader.
 constexpr qsizetype HostReadsPerTurn = 512;
+// The host sends the input in at most this many pieces (the first byte chooses a size, at
+// least the input's share): more turns of the loop only repeat the cuts the fuzzer can make
+// with a shorter input.
+constexpr qsizetype MaxHostSends = 32;
 
 // The host's end: the input in pieces, the end of its stream, and a slow read of ours.
 class Host {
@@ -45,7 +49,8 @@ public:
     Host(int fd, QByteArrayView input)
         : m_fd(fd)
         , m_input(input)
-        , m_piece(input.isEmpty() ? 1 : 1 + qsizetype(quint8(input[0])) * 32)
+        , m_piece(std::max(input.isEmpty() ? 1 : 1 + qsizetype(quint8(input[0])) * 32,
+              (input.size() + MaxHostSends - 1) / MaxHostSends))
     {
         ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Turn(); });
@@ -132,6 +137,9 @@ QCoro::Task<void> Play(std::unique_ptr<TelnetConnection> connection, ConnectionO
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::Silence();
+    // Qt's own event dispatcher rather than GLib's: the same socket and timer events for a
+    // quarter less work per turn of the loop.
+    qputenv("QT_NO_GLIB", "1");
     static QCoreApplication application(*argc, *argv);
     return 0;
 }

@@ -25,23 +25,6 @@ void AppendAddress(QByteArray& out, const ScreenSize& size, int offset)
     out.append(char(row)).append(char(column));
 }
 
-// The positions whose content the screen's text reads hide: under a non-display attribute, or
-// inside a non-display field.
-std::vector<bool> HiddenPositions(const ScreenBuffer& screen)
-{
-    const QList<ScreenCell> cells = screen.Snapshot();
-    std::vector<bool> hidden(size_t(cells.size()), false);
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        hidden[size_t(i)] = !cells[i].IsAttributePosition() && cells[i].Attribute().NonDisplay();
-    for (const ScreenFieldPtr& field : screen.AllFields()) {
-        if (!field->Attribute().NonDisplay())
-            continue;
-        for (int i = field->DataStart(); i <= field->AttributePosition() + field->Length(); ++i)
-            hidden[size_t(i)] = true;
-    }
-    return hidden;
-}
-
 // The data byte just written, as part of the ranges to mask.
 void NoteHidden(QList<HiddenRange>& hidden, const QByteArray& out)
 {
@@ -91,15 +74,18 @@ QByteArray SaveScreenWriter::Build(const ScreenBuffer& screen, QList<HiddenRange
     std::vector<const ScreenField*> fieldAt(size_t(n), nullptr);
     for (const ScreenFieldPtr& field : screen.AllFields())
         fieldAt[size_t(field->AttributePosition())] = field.get();
-    const std::vector<bool> hiddenAt = hidden ? HiddenPositions(screen) : std::vector<bool>();
+    // The positions whose content the screen's text reads hide.
+    const std::vector<uint8_t> hiddenAt = hidden ? screen.HiddenPositions() : std::vector<uint8_t>();
     for (int i = 0; i < n; ++i) {
         const qsizetype before = out.size();
-        if (const ScreenField* field = fieldAt[size_t(i)])
+        const uint8_t b = screen.GetByte(i);
+        const ScreenField* field = fieldAt[size_t(i)];
+        if (field)
             WriteField(out, screen, *field);
         else
-            WriteData(out, screen.GetByte(i));
+            WriteData(out, b);
         // A field's entry ends with a data byte only where the host wrote over its attribute.
-        const bool endsWithData = !fieldAt[size_t(i)] || screen.GetByte(i) != fieldAt[size_t(i)]->Attribute().Value();
+        const bool endsWithData = !field || b != field->Attribute().Value();
         if (hidden && hiddenAt[size_t(i)] && endsWithData && out.size() > before)
             NoteHidden(*hidden, out);
     }

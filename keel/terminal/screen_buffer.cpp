@@ -114,6 +114,18 @@ void ScreenBuffer::Fill(int offset, int count, uint8_t b)
     ++m_changes;
 }
 
+void ScreenBuffer::Move(int to, int from, int count)
+{
+    for (const int offset : {to, from}) {
+        if (offset < 0 || count < 0 || count > CellCount() - offset)
+            throw platform::ArgumentOutOfRangeError(QStringLiteral("count"), QString::number(count),
+                QStringLiteral("%1 positions from offset %2 leave the screen.").arg(count).arg(offset));
+    }
+    if (count > 0)
+        std::memmove(m_bytes.data() + to, m_bytes.data() + from, size_t(count));
+    ++m_changes;
+}
+
 void ScreenBuffer::AddField(ScreenFieldPtr field)
 {
     platform::ThrowIfNull(field, "field");
@@ -251,6 +263,18 @@ void ScreenBuffer::ForEachHiddenFieldPosition(int from, int to, Blank&& blank) c
         for (int i = std::max(first, from); i < std::min(end, to); ++i)
             blank(i);
     }
+}
+
+std::vector<uint8_t> ScreenBuffer::HiddenPositions() const
+{
+    std::lock_guard guard(m_lock);
+    const int n = CellCount();
+    std::vector<uint8_t> hidden(size_t(n), 0);
+    Walk(0, n, [&](int i, uint8_t x, DisplayAttribute a, bool, bool) {
+        hidden[size_t(i)] = !DisplayAttribute::IsValid(x) && a.NonDisplay();
+    });
+    ForEachHiddenFieldPosition(0, n, [&](int i) { hidden[size_t(i)] = 1; });
+    return hidden;
 }
 
 QList<ScreenCell> ScreenBuffer::Snapshot() const

@@ -107,6 +107,10 @@ public:
     // Stores b at the count positions from offset on, without moving the write address.
     // ArgumentOutOfRangeError, with nothing changed, for a range that leaves the buffer.
     void Fill(int offset, int count, uint8_t b);
+    // Copies the count bytes at from to the count positions at to, as memmove does (the two
+    // ranges may overlap): the editing keys shift a field's data by one position this way.
+    // ArgumentOutOfRangeError, with nothing changed, when either range leaves the buffer.
+    void Move(int to, int from, int count);
 
     // Adds a field in definition order, cut at the end of the buffer (see above). A field at
     // the attribute position of an existing one replaces it in its place. A field whose
@@ -122,6 +126,10 @@ public:
 
     // One cell per position, built under Lock.
     QList<ScreenCell> Snapshot() const;
+    // One flag per position: whether text reads mask what it holds (a data position drawn with
+    // a non-display attribute, or any position inside a non-display field), found without
+    // building the cells of a Snapshot.
+    std::vector<uint8_t> HiddenPositions() const;
     // length characters from the 1-based row and column, running on across row ends: 0x00 and
     // attribute bytes read as blanks, the DUP byte 0x1C as '*', hidden positions as blanks.
     // ArgumentOutOfRangeError for a negative length, a run past the end, or a bad row/column.

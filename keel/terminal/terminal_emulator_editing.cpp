@@ -141,8 +141,8 @@ bool TerminalEmulator::MakeRoom(const ScreenField& field, int cursor)
     const int last = LastDataPosition(field);
     if (!IsEmpty(m_screen.GetByte(last)))
         return false;
-    for (int p = last; p > cursor; --p)
-        m_screen.SetByte(p, m_screen.GetByte(p - 1));
+    if (last > cursor)
+        m_screen.Move(cursor + 1, cursor, last - cursor);
     m_screen.SetByte(cursor, 0x00);
     return true;
 }
@@ -176,8 +176,8 @@ bool TerminalEmulator::DeleteChar()
         return false;
     std::lock_guard guard(m_screen.Lock());
     const int last = LastDataPosition(*field);
-    for (int p = cursor; p < last; ++p)
-        m_screen.SetByte(p, m_screen.GetByte(p + 1));
+    if (last > cursor)
+        m_screen.Move(cursor, cursor + 1, last - cursor);
     m_screen.SetByte(last, 0x00);
     m_atFieldEnd = false;
     NoteTyped(field);
@@ -190,8 +190,8 @@ bool TerminalEmulator::EraseToEndOfField()
     if (!field)
         return false;
     std::lock_guard guard(m_screen.Lock());
-    for (int p = CursorPosition(); p <= LastDataPosition(*field); ++p)
-        m_screen.SetByte(p, 0x00);
+    if (const int cursor = CursorPosition(); cursor <= LastDataPosition(*field))
+        m_screen.Fill(cursor, LastDataPosition(*field) - cursor + 1, 0x00);
     m_atFieldEnd = false;
     NoteTyped(field);
     return true;
@@ -245,8 +245,8 @@ bool TerminalEmulator::FieldExitFamily(FieldExitOptions options)
 void TerminalEmulator::ClearToEnd(const ScreenField& field, uint8_t fill)
 {
     const int start = m_atFieldEnd ? LastDataPosition(field) + 1 : CursorPosition();
-    for (int p = start; p <= LastDataPosition(field); ++p)
-        m_screen.SetByte(p, fill);
+    if (start <= LastDataPosition(field))
+        m_screen.Fill(start, LastDataPosition(field) - start + 1, fill);
 }
 
 // The data moves right so that it ends on the last data position; the positions it leaves
@@ -267,8 +267,8 @@ void TerminalEmulator::RightAdjust(const ScreenField& field)
     if (end < first)
         return;
     const int shift = last - end;
-    for (int p = last; p >= first; --p)
-        m_screen.SetByte(p, p - shift >= first ? m_screen.GetByte(p - shift) : fill);
+    m_screen.Move(first + shift, first, last - first + 1 - shift);
+    m_screen.Fill(first, shift, fill);
 }
 
 // The host reads a negative number from the zone 0xD of its last digit; a signed-numeric field

@@ -4,7 +4,7 @@
 #include "keel/terminal/gds_header.h"
 #include "keel/terminal/terminal_key.h"
 
-#include <QStringList>
+#include <QString>
 
 namespace keel {
 namespace {
@@ -24,25 +24,46 @@ QString Unknown(uint8_t code)
 
 QString TraceFormatter::HexDump(QByteArrayView data)
 {
-    QString text;
+    // Written into one Latin-1 buffer of the final size: the trace view dumps whole records,
+    // and a string built piece by piece costs an allocation for every byte.
+    constexpr char Digits[] = "0123456789ABCDEF";
+    // The offset takes four hex digits, more past 64 KiB.
+    int offsetDigits = 4;
+    while (offsetDigits < 16 && (qsizetype(data.size() - 1) >> (offsetDigits * 4)) > 0)
+        ++offsetDigits;
+    const qsizetype lineLength = offsetDigits + 2 + BytesPerLine * 3 + 1 + 1 + BytesPerLine + 1;
+    QByteArray text((data.size() + BytesPerLine - 1) / BytesPerLine * lineLength, Qt::Uninitialized);
+    char* out = text.data();
     for (qsizetype o = 0; o < data.size(); o += BytesPerLine) {
         const QByteArrayView chunk = data.sliced(o, std::min<qsizetype>(BytesPerLine, data.size() - o));
-        text += QStringLiteral("%1").arg(o, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ");
+        int digits = 4;
+        while (digits < offsetDigits && (o >> (digits * 4)) > 0)
+            ++digits;
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            *out++ = Digits[(o >> shift) & 0x0F];
+        *out++ = ':';
+        *out++ = ' ';
         for (int j = 0; j < BytesPerLine; ++j) {
-            text += j < chunk.size() ? HexByte(uint8_t(chunk[j])) + QLatin1Char(' ') : QStringLiteral("   ");
+            if (j < chunk.size()) {
+                *out++ = Digits[uint8_t(chunk[j]) >> 4];
+                *out++ = Digits[uint8_t(chunk[j]) & 0x0F];
+            } else {
+                *out++ = ' ';
+                *out++ = ' ';
+            }
+            *out++ = ' ';
             if (j == 7)
-                text += QLatin1Char(' ');
+                *out++ = ' ';
         }
-        text += QLatin1Char(' ');
+        *out++ = ' ';
         for (const char c : chunk)
-            text += uint8_t(c) >= 0x20 && uint8_t(c) <= 0x7E ? QLatin1Char(c) : QLatin1Char('.');
-        text += QLatin1Char('\n');
+            *out++ = uint8_t(c) >= 0x20 && uint8_t(c) <= 0x7E ? c : '.';
+        *out++ = '\n';
     }
-    qsizetype kept = text.size();
-    while (kept > 0 && text.at(kept - 1).isSpace())
-        --kept;
-    text.truncate(kept);
-    return text;
+    // Only spaces and line ends can trail.
+    while (out > text.data() && (out[-1] == ' ' || out[-1] == '\n'))
+        --out;
+    return QString::fromLatin1(text.constData(), out - text.constData());
 }
 
 QString TraceFormatter::DescribeRecord(QByteArrayView record)
@@ -64,10 +85,21 @@ QString TraceFormatter::DescribeRecord(QByteArrayView record)
         if (uint8_t(p[2]) == AidStructuredField)
             return QStringLiteral("structured field reply");
     }
-    QStringList commands;
+    // Appended in place: every record in the trace is described, and a host's record can
+    // hold thousands of escapes.
+    QString commands;
     for (qsizetype i = 0; i + 1 < p.size();) {
         if (uint8_t(p[i]) == DataStreamEscape) {
-            commands.append(CommandName(uint8_t(p[i + 1])));
+            if (!commands.isEmpty())
+                commands += QLatin1String(", ");
+            const uint8_t command = uint8_t(p[i + 1]);
+            if (const DataStreamCode* row = FindDataStreamCommand(command)) {
+                commands += QLatin1String(row->name);
+            } else {
+                constexpr char Digits[] = "0123456789ABCDEF";
+                const char unknown[4] = {'0', 'x', Digits[command >> 4], Digits[command & 0x0F]};
+                commands += QLatin1String(unknown, 4);
+            }
             i += 2;
         } else {
             ++i;
@@ -75,7 +107,7 @@ QString TraceFormatter::DescribeRecord(QByteArrayView record)
     }
     if (commands.isEmpty())
         return QStringLiteral("no commands");
-    return commands.join(QStringLiteral(", "));
+    return commands;
 }
 
 QString TraceFormatter::CommandName(uint8_t command)

@@ -176,6 +176,11 @@ TEST(TraceFormatter, HexDumpLines)
     EXPECT_EQ(TraceFormatter::HexDump(Hex("00FF7E7F 1E1F2040 41424344 454647 20")),
         QStringLiteral("0000: 00 FF 7E 7F 1E 1F 20 40  41 42 43 44 45 46 47 20  ..~... @ABCDEFG"));
     EXPECT_EQ(TraceFormatter::HexDump({}), QString());
+    // Past 64 KiB the offsets take a fifth digit.
+    const QString large = TraceFormatter::HexDump(QByteArray(0x10001, 'A'));
+    EXPECT_TRUE(large.startsWith(QStringLiteral("0000: 41 ")));
+    EXPECT_TRUE(large.contains(QStringLiteral("\nFFF0: 41 ")));
+    EXPECT_TRUE(large.endsWith(QStringLiteral("\n10000: 41                                                A")));
 }
 
 namespace {

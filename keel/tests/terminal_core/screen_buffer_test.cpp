@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace keel;
 using keel::testing::InputFfw;
@@ -146,6 +147,26 @@ TEST(ScreenBuffer, FillStoresARangeAndRefusesOneThatLeavesTheScreen)
     EXPECT_EQ(Bytes(f.screen), expected) << "a refused range changes nothing";
 }
 
+TEST(ScreenBuffer, MoveShiftsOverlappingRangesEitherWayAndRefusesOneThatLeavesTheScreen)
+{
+    ScreenFixture f;
+    f.screen.WriteBytes(QByteArrayView("\xC1\xC2\xC3\xC4", 4));
+    f.screen.Move(1, 0, 3);
+    f.screen.Move(1916, 0, 4);
+    f.screen.Move(1915, 1916, 4);
+    std::vector<uint8_t> expected(1920, 0x00);
+    for (const auto& [offset, b] : {std::pair{0, 0xC1}, {1, 0xC1}, {2, 0xC2}, {3, 0xC3}, {1915, 0xC1}, {1916, 0xC1},
+             {1917, 0xC2}, {1918, 0xC3}, {1919, 0xC3}})
+        expected[size_t(offset)] = uint8_t(b);
+    EXPECT_EQ(Bytes(f.screen), expected);
+
+    for (const auto& [to, from, count] : {std::tuple{1917, 0, 4}, {0, 1917, 4}, {-1, 0, 2}, {0, -1, 2}, {0, 1, -1}}) {
+        EXPECT_EQ(ParameterOfRangeError([&] { f.screen.Move(to, from, count); }), QStringLiteral("count"))
+            << count << " from " << from << " to " << to;
+    }
+    EXPECT_EQ(Bytes(f.screen), expected) << "a refused range changes nothing";
+}
+
 // Readers that keep what they read (the view's pictures, the command-line search) read again
 // only when the count moved, so every change of the bytes or fields must move it.
 TEST(ScreenBuffer, EveryChangeOfBytesOrFieldsStepsTheChangeCountAndNothingElseDoes)
@@ -161,6 +182,7 @@ TEST(ScreenBuffer, EveryChangeOfBytesOrFieldsStepsTheChangeCountAndNothingElseDo
         {"WriteBytes", [](ScreenBuffer& s) { s.WriteBytes(QByteArrayView("\xC1\xC2", 2)); }, true},
         {"RepeatTo", [](ScreenBuffer& s) { s.RepeatTo(40, 0xC1); }, true},
         {"Fill", [](ScreenBuffer& s) { s.Fill(10, 3, 0xC1); }, true},
+        {"Move", [](ScreenBuffer& s) { s.Move(10, 11, 3); }, true},
         {"AddField",
             [](ScreenBuffer& s) {
                 s.AddField(std::make_shared<ScreenField>(100, 5, DisplayAttribute(0x24), InputFfw));
