@@ -284,24 +284,22 @@ QCoro::Task<FtpReply> FtpClient::UploadAsync(
     QString remotePath, QIODevice& source, ProgressReceiver progress, platform::CancellationToken token)
 {
     QIODevice* device = &source;
-    co_return co_await TransferAsync(
-        QStringLiteral("STOR ") + remotePath,
-        [device, progress](QTcpSocket& data, platform::CancellationToken copyToken) {
-            return CopyToDataAsync(*device, data, progress, std::move(copyToken));
-        },
-        token);
+    // Named, not a temporary: g++ 12 destroys a lambda converted into a coroutine's argument
+    // twice, which frees a progress receiver that does not fit std::function's own buffer twice.
+    const CopyOperation copy = [device, progress](QTcpSocket& data, platform::CancellationToken copyToken) {
+        return CopyToDataAsync(*device, data, progress, std::move(copyToken));
+    };
+    co_return co_await TransferAsync(QStringLiteral("STOR ") + remotePath, copy, token);
 }
 
 QCoro::Task<FtpReply> FtpClient::DownloadAsync(
     QString remotePath, QIODevice& destination, ProgressReceiver progress, platform::CancellationToken token)
 {
     QIODevice* device = &destination;
-    co_return co_await TransferAsync(
-        QStringLiteral("RETR ") + remotePath,
-        [device, progress](QTcpSocket& data, platform::CancellationToken copyToken) {
-            return CopyFromDataAsync(data, *device, progress, std::move(copyToken));
-        },
-        token);
+    const CopyOperation copy = [device, progress](QTcpSocket& data, platform::CancellationToken copyToken) {
+        return CopyFromDataAsync(data, *device, progress, std::move(copyToken));
+    };
+    co_return co_await TransferAsync(QStringLiteral("RETR ") + remotePath, copy, token);
 }
 
 QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, CopyOperation copy, platform::CancellationToken token)
