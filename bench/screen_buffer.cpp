@@ -1,5 +1,5 @@
 // What the terminal view pays per redraw and the screen readers per screen: one snapshot, and
-// the text of every row, on a busy 27x132 screen.
+// the text of every row (row by row, and in one pass), on a busy 27x132 screen.
 
 #include "keel/terminal/screen_buffer.h"
 #include "bench/busy_screen.h"
@@ -28,6 +28,16 @@ void AllRowTexts(benchmark::State& state)
     }
 }
 BENCHMARK(AllRowTexts);
+
+// The same rows in one pass, as the screen readers take them.
+void RowTexts(benchmark::State& state)
+{
+    keel::ScreenBuffer screen(keel::ScreenSize::Wide(), keel::CodePageCatalog::Default());
+    bench::FillBusyScreen(screen, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(screen.RowTexts());
+}
+BENCHMARK(RowTexts);
 
 void AllFieldTexts(benchmark::State& state)
 {

@@ -1,5 +1,8 @@
-// What one redraw of the terminal control costs (it redraws at every blink tick, twice a
-// second while focused): a busy 27x132 screen painted into a picture of a full-HD window.
+// What one redraw of the terminal control costs, a busy 27x132 screen painted into a picture
+// of a full-HD window: the same screen again (what a window repaint asks for), a screen of
+// which one row changed (a typical host answer), and a new screen in every row. Each prints
+// its figure beside the one measured before the rows were kept as pictures (`before`) and,
+// where there is one, the goal.
 
 #include "vitrine/terminal/terminal_control.h"
 #include "bench/busy_screen.h"
@@ -12,17 +15,72 @@
 
 namespace {
 
+// Medians of repeated runs here with the control as it was before (bench/README.md).
+constexpr double BeforeSameScreenSeconds = 2.7e-3;
+constexpr double BeforeOneRowSeconds = 2.8e-3;
+constexpr double BeforeNewScreenSeconds = 2.8e-3;
+constexpr double GoalSameScreenSeconds = 1e-3;
+
+void Show(benchmark::State& state, const char* name, double seconds)
+{
+    state.counters[name] = benchmark::Counter(seconds);
+}
+
+keel::TerminalEmulator& BusyEmulator()
+{
+    static keel::TerminalEmulator emulator(keel::ScreenSize::Wide(), keel::CodePageCatalog::Default());
+    static const bool filled = (bench::FillBusyScreen(emulator.Screen(), true), true);
+    (void)filled;
+    return emulator;
+}
+
 void RenderBusyScreen(benchmark::State& state)
 {
-    keel::TerminalEmulator emulator(keel::ScreenSize::Wide(), keel::CodePageCatalog::Default());
-    bench::FillBusyScreen(emulator.Screen(), true);
+    vitrine::TerminalControl control;
+    control.setSize(QSizeF(1920, 1080));
+    control.SetEmulator(&BusyEmulator());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(control.RenderToImage());
+    Show(state, "before", BeforeSameScreenSeconds);
+    Show(state, "goal", GoalSameScreenSeconds);
+}
+BENCHMARK(RenderBusyScreen)->Unit(benchmark::kMillisecond);
+
+void RenderAfterOneRowChanged(benchmark::State& state)
+{
+    keel::TerminalEmulator& emulator = BusyEmulator();
     vitrine::TerminalControl control;
     control.setSize(QSizeF(1920, 1080));
     control.SetEmulator(&emulator);
-    for (auto _ : state)
+    keel::ScreenBuffer& screen = emulator.Screen();
+    const int position = screen.Size().ToOffset(6, 10);
+    const uint8_t original = screen.GetByte(position);
+    uint8_t letter = original;
+    for (auto _ : state) {
+        letter = letter == original ? uint8_t(0xC1) : original;
+        screen.SetByte(position, letter);
         benchmark::DoNotOptimize(control.RenderToImage());
+    }
+    screen.SetByte(position, original);
+    Show(state, "before", BeforeOneRowSeconds);
 }
-BENCHMARK(RenderBusyScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderAfterOneRowChanged)->Unit(benchmark::kMillisecond);
+
+void RenderNewScreen(benchmark::State& state)
+{
+    keel::TerminalEmulator& busy = BusyEmulator();
+    keel::TerminalEmulator other(keel::ScreenSize::Wide(), keel::CodePageCatalog::Default());
+    bench::FillBusyScreen(other.Screen(), true, 1);
+    vitrine::TerminalControl control;
+    control.setSize(QSizeF(1920, 1080));
+    bool flip = false;
+    for (auto _ : state) {
+        control.SetEmulator((flip = !flip) ? &busy : &other);
+        benchmark::DoNotOptimize(control.RenderToImage());
+    }
+    Show(state, "before", BeforeNewScreenSeconds);
+}
+BENCHMARK(RenderNewScreen)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -42,13 +42,15 @@ bool DataAccessGuard::IsAllowed(DataProviderKind kind) const
 {
     if (!m_switches.DataAccess() || !ConnectorFor(kind))
         return false;
-    return kind != DataProviderKind::HostServer || m_switches.AlternateProvider();
+    return kind != DataProviderKind::OdbcDsn || m_switches.AlternateProvider();
 }
 
 QCoro::Task<std::shared_ptr<IDataSource>> DataAccessGuard::Authorize(
-    const DataAccessRequest& request, platform::CancellationToken token) const
+    const DataAccessRequest* requested, platform::CancellationToken token) const
 {
     // Not a coroutine: the refusals must reach the caller at the call, not at the await.
+    platform::ThrowIfNull(requested, "request");
+    const DataAccessRequest& request = *requested;
     if (!m_switches.DataAccess())
         Refuse(QStringLiteral("SQL access to the host database is not available in this build."));
     if (const std::optional<QString> problem = request.Validate())
@@ -60,8 +62,9 @@ QCoro::Task<std::shared_ptr<IDataSource>> DataAccessGuard::Authorize(
     if (!IsAllowed(request.Provider()))
         Refuse(QStringLiteral("The provider ") + kindName + QStringLiteral(" is switched off in this build setup."));
     // The switch, not the caller, decides whether a connection may change data.
-    const DataAccessRequest granted = m_switches.WriteAccess() ? request : request.WithIsReadOnly(true);
-    return ConnectThrough(std::move(connector), granted, std::move(token));
+    if (!request.IsReadOnly() && !m_switches.WriteAccess())
+        Refuse(QStringLiteral("Write access to the host database is not available in this build."));
+    return ConnectThrough(std::move(connector), request, std::move(token));
 }
 
 } // namespace ledger

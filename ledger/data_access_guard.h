@@ -31,12 +31,19 @@ public:
     // the kind needs it.
     bool IsAllowed(DataProviderKind kind) const;
 
-    // Checks the request and returns the connector's operation. Every refusal is a
-    // DataAccessException thrown by this call itself, before anything starts; a failure of
-    // the connector surfaces when the task is awaited. With write access off the connector is
-    // asked for a read-only connection whatever the request says.
+    // Checks the request and returns the connector's operation. Every refusal is thrown by
+    // this call itself, before anything starts, in this order: an absent request
+    // (ArgumentNullError), data access off, an invalid request, no connector for the kind, the
+    // alternate kind without its switch, and a request for a writable connection while write
+    // access is off (DataAccessException each). A failure of the connector surfaces when the
+    // task is awaited.
     QCoro::Task<std::shared_ptr<IDataSource>> Authorize(
-        const DataAccessRequest& request, platform::CancellationToken token) const;
+        const DataAccessRequest* request, platform::CancellationToken token) const;
+    QCoro::Task<std::shared_ptr<IDataSource>> Authorize(
+        const DataAccessRequest& request, platform::CancellationToken token) const
+    {
+        return Authorize(&request, std::move(token));
+    }
 
 private:
     std::shared_ptr<IDataSourceConnector> ConnectorFor(DataProviderKind kind) const;

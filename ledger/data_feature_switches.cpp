@@ -5,8 +5,13 @@ namespace {
 
 constexpr DataFeatureSwitches AllSwitches(true, true, true, true, true, true);
 constexpr DataFeatureSwitches NoSwitches;
-// What this build allows. Changing it is a build decision, never a setting.
-constexpr const DataFeatureSwitches& BuildSwitches = NoSwitches;
+
+// What this build allows: six digits, 1 for on, in switch order, chosen by the CMake option
+// BRIDGE_DATA_SWITCHES. Changing it is a build decision, never a setting.
+constexpr const char SelectedSwitches[] = BRIDGE_DATA_SWITCHES;
+static_assert(sizeof(SelectedSwitches) == 7, "BRIDGE_DATA_SWITCHES holds six digits");
+constexpr DataFeatureSwitches BuildSwitches(SelectedSwitches[0] == '1', SelectedSwitches[1] == '1',
+    SelectedSwitches[2] == '1', SelectedSwitches[3] == '1', SelectedSwitches[4] == '1', SelectedSwitches[5] == '1');
 constexpr const char* BuildConnectionHint = "";
 
 } // namespace

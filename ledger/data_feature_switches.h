@@ -26,7 +26,7 @@ public:
     constexpr bool DataAccess() const { return m_dataAccess; }
     // Off: every request asks for a read-only connection.
     constexpr bool WriteAccess() const { return m_writeAccess; }
-    // Needed besides DataAccess for requests of DataProviderKind::HostServer.
+    // Needed besides DataAccess for requests of DataProviderKind::OdbcDsn.
     constexpr bool AlternateProvider() const { return m_alternateProvider; }
     // Carried in the set; nothing reads them.
     constexpr bool Switch4() const { return m_switch4; }
@@ -35,7 +35,8 @@ public:
 
     static const DataFeatureSwitches& All();
     static const DataFeatureSwitches& None();
-    // The set this build selects: None.
+    // The set this build selects (the CMake option BRIDGE_DATA_SWITCHES): on the desktop data
+    // access and the alternate provider, on Android none.
     static const DataFeatureSwitches& Current();
 
     constexpr bool operator==(const DataFeatureSwitches&) const = default;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<std::pair<DataProviderKind, const char*>, 2> ProviderNames{{
     {DataProviderKind::Odbc, "Odbc"},
-    {DataProviderKind::HostServer, "HostServer"},
+    {DataProviderKind::OdbcDsn, "OdbcDsn"},
 }};
 
 constexpr std::array<std::pair<SqlNaming, const char*>, 2> NamingNames{{

@@ -8,10 +8,11 @@
 namespace ledger {
 
 enum class DataProviderKind : qint32 {
-    // Through an ODBC driver for the host's database server.
+    // The host's database through the IBM i Access ODBC driver, reached at the request's host.
     Odbc = 0,
-    // Straight to the host's database server; needs the alternate-provider switch.
-    HostServer = 1,
+    // Any ODBC data source that the request's extra properties name (a DSN or a whole driver
+    // connection string), for a database reached another way; needs the alternate-provider switch.
+    OdbcDsn = 1,
 };
 
 enum class SqlNaming : qint32 {

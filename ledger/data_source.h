@@ -41,11 +41,12 @@ public:
     virtual ~IDataSource() = default;
     // The connection itself refuses every change.
     virtual bool IsReadOnly() const = 0;
-    // Runs one query; the result hands out at most maxRows rows.
+    // Runs one query; the result hands out at most maxRows rows, every row for 0 or below.
     virtual QCoro::Task<std::shared_ptr<IQueryResult>> QueryAsync(
         QString statement, qint32 maxRows, platform::CancellationToken token)
         = 0;
-    // Runs one statement that returns no rows; the number of rows affected.
+    // Runs one statement that returns no rows; the number of rows affected, negative when the
+    // database does not say.
     virtual QCoro::Task<qint32> ExecuteAsync(QString statement, platform::CancellationToken token) = 0;
     virtual QCoro::Task<void> DisposeAsync() = 0;
 };

@@ -53,11 +53,31 @@ struct IsOptional<std::optional<T>> : std::true_type {
 
 // --- reading ---------------------------------------------------------------------------------
 
+// No stored text comes near this (the longest are folder lists and a PEM key); a longer one
+// is damage, and holding it would freeze every view that shows it.
+inline constexpr qsizetype MaxStoredTextLength = 64 * 1024;
+
+inline QString ReadStoredText(const platform::Json& value, const char* name)
+{
+    const auto tooLong = [name] {
+        return platform::FormatError(QStringLiteral("JSON member '%1' is longer than %2 characters.")
+                                         .arg(QString::fromUtf8(name))
+                                         .arg(MaxStoredTextLength));
+    };
+    // A UTF-16 unit takes at most three UTF-8 bytes: a longer text is refused before it is converted.
+    if (value.is_string() && value.get_ref<const std::string&>().size() > size_t(3 * MaxStoredTextLength))
+        throw tooLong();
+    QString text = platform::AsString(value, name);
+    if (text.size() > MaxStoredTextLength)
+        throw tooLong();
+    return text;
+}
+
 template <typename T>
 T ReadScalar(const platform::Json& value, const char* name)
 {
     if constexpr (std::is_same_v<T, QString>) {
-        return platform::AsString(value, name);
+        return ReadStoredText(value, name);
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!value.is_boolean())
             throw platform::FormatError(

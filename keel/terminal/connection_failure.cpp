@@ -77,6 +77,13 @@ ConnectionFailure TlsFailed(const Attempt& a)
         a.technical);
 }
 
+ConnectionFailure CertificateFileUnreadable(const Attempt& a)
+{
+    return ConnectionFailure(Message(ConnectionFailure::CertificateFileTitleKey),
+        Message(ConnectionFailure::CertificateFileDetailKey, {a.options.CaCertificatesFile()}),
+        Message(ConnectionFailure::CertificateFileHintKey), a.technical);
+}
+
 ConnectionFailure SocketFailed(const Attempt& a, const platform::SocketError& socket)
 {
     const auto make = [&a](const char* title, const char* detail, QVariantList arguments, const char* hint) {
@@ -121,6 +128,9 @@ ConnectionFailure Classify(const platform::Error& error, const Attempt& a)
         return DeviceNameRejected(a);
     if (const auto* socket = platform::FindInChain<platform::SocketError>(error))
         return SocketFailed(a, *socket);
+    // Our own file, not the host's certificate: told apart from a failed handshake.
+    if (platform::FindInChain<CertificateFileError>(error) != nullptr)
+        return CertificateFileUnreadable(a);
     if (platform::FindInChain<TlsNotSpokenError>(error) != nullptr)
         return TlsNotSpoken(a);
     if (platform::FindInChain<platform::TlsAuthenticationError>(error) != nullptr)

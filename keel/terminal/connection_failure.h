@@ -55,6 +55,9 @@ public:
     static constexpr const char* AccessDeniedDetailKey = "AccessDeniedDetail";
     static constexpr const char* AccessDeniedHintKey = "AccessDeniedHint";
     static constexpr const char* SocketErrorTitleKey = "SocketErrorTitle";
+    static constexpr const char* CertificateFileTitleKey = "CertificateFileTitle";
+    static constexpr const char* CertificateFileDetailKey = "CertificateFileDetail"; // {0}: the file
+    static constexpr const char* CertificateFileHintKey = "CertificateFileHint";
     static constexpr const char* TlsTitleKey = "TlsFailedTitle";
     static constexpr const char* TlsDetailKey = "TlsFailedDetail";
     static constexpr const char* TlsCertificateHintKey = "TlsCertificateHint";

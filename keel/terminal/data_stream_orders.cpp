@@ -4,12 +4,24 @@
 #include "keel/terminal/data_stream_processor.h"
 
 namespace keel {
+namespace {
+
+// Every order code, and the escape byte, lies below the first attribute byte, so a byte from
+// 0x20 up is always data: such runs (the text of a screen) are copied whole.
+constexpr uint8_t FirstDataOnlyByte = 0x20;
+
+} // namespace
 
 void DataStreamProcessor::ProcessOrders(DataStreamReader& reader)
 {
     using O = DataStreamOrder;
     while (!reader.AtEnd()) {
-        if (reader.Peek() == DataStreamEscape)
+        const uint8_t next = reader.Peek();
+        if (next >= FirstDataOnlyByte) {
+            m_screen.WriteBytes(reader.ReadRunNotBelow(FirstDataOnlyByte));
+            continue;
+        }
+        if (next == DataStreamEscape)
             return; // the next command
         const uint8_t b = reader.ReadByte();
         switch (O(b)) {
@@ -49,7 +61,7 @@ void DataStreamProcessor::ProcessOrders(DataStreamReader& reader)
         case O::StartOfField:
             StartField(reader);
             break;
-        default: // data: characters, attribute bytes, 0x00 and the DUP byte alike
+        default: // data below 0x20: 0x00, the DUP byte and the like
             m_screen.WriteByte(b);
             break;
         }
@@ -114,8 +126,8 @@ void DataStreamProcessor::StartField(DataStreamReader& reader)
     // Cut at the end of the screen; replaces a field defined at the same position before.
     m_screen.AddField(field);
     if (field->IsInput()) {
-        for (int i = field->DataStart(); i <= position + field->Length(); ++i)
-            m_screen.SetByte(i, 0x00);
+        // AddField has cut the field to the buffer, so its positions are one valid range.
+        m_screen.Fill(field->DataStart(), field->Length(), 0x00);
         m_screen.SetWriteAddress(field->DataStart() % m_screen.Size().CellCount());
     }
 }

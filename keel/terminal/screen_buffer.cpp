@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace keel {
 
@@ -12,6 +13,7 @@ ScreenBuffer::ScreenBuffer(ScreenSize size, const EbcdicCodec& codec)
 {
     CheckSize(size);
     m_bytes.assign(size_t(size.CellCount()), 0x00);
+    m_fieldIndex.assign(size_t(size.CellCount()), NoField);
 }
 
 void ScreenBuffer::CheckSize(ScreenSize size)
@@ -20,10 +22,9 @@ void ScreenBuffer::CheckSize(ScreenSize size)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("size"), size.ToString());
 }
 
-void ScreenBuffer::CheckOffset(int offset, const char* parameter) const
+void ScreenBuffer::ThrowOffset(int offset, const char* parameter)
 {
-    if (offset < 0 || offset >= CellCount())
-        throw platform::ArgumentOutOfRangeError(QString::fromLatin1(parameter), QString::number(offset));
+    throw platform::ArgumentOutOfRangeError(QString::fromLatin1(parameter), QString::number(offset));
 }
 
 void ScreenBuffer::SetWriteAddress(int offset)
@@ -43,20 +44,9 @@ void ScreenBuffer::SetCursor(int offset)
     m_cursor = offset;
 }
 
-uint8_t ScreenBuffer::GetByte(int offset) const
-{
-    CheckOffset(offset, "offset");
-    return m_bytes[size_t(offset)];
-}
-
-void ScreenBuffer::SetByte(int offset, uint8_t b)
-{
-    CheckOffset(offset, "offset");
-    m_bytes[size_t(offset)] = b;
-}
-
 void ScreenBuffer::Clear()
 {
+    ++m_changes;
     std::fill(m_bytes.begin(), m_bytes.end(), uint8_t(0x00));
     ClearFields();
     m_writeAddress = 0;
@@ -65,34 +55,39 @@ void ScreenBuffer::Clear()
 
 void ScreenBuffer::Resize(ScreenSize size)
 {
+    ++m_changes;
     if (size == m_size) {
         Clear();
         return;
     }
     CheckSize(size);
     m_size = size;
+    m_fields.clear();
     m_bytes.assign(size_t(size.CellCount()), 0x00);
-    ClearFields();
+    m_fieldIndex.assign(size_t(size.CellCount()), NoField);
     m_writeAddress = 0;
     m_cursor = 0;
 }
 
 void ScreenBuffer::ClearFields()
 {
+    ++m_changes;
+    for (const ScreenFieldPtr& field : m_fields)
+        m_fieldIndex[size_t(field->AttributePosition())] = NoField;
     m_fields.clear();
-    m_fieldIndex.clear();
 }
 
-void ScreenBuffer::WriteByte(uint8_t b)
-{
-    m_bytes[size_t(m_writeAddress)] = b;
-    m_writeAddress = (m_writeAddress + 1) % CellCount();
-}
-
+// In pieces up to the end of the buffer, each copied whole; the write address wraps between them.
 void ScreenBuffer::WriteBytes(QByteArrayView bytes)
 {
-    for (const char b : bytes)
-        WriteByte(uint8_t(b));
+    ++m_changes;
+    const qsizetype n = CellCount();
+    for (qsizetype from = 0; from < bytes.size();) {
+        const qsizetype count = std::min(bytes.size() - from, n - m_writeAddress);
+        std::memcpy(m_bytes.data() + m_writeAddress, bytes.data() + from, size_t(count));
+        m_writeAddress = int((m_writeAddress + count) % n);
+        from += count;
+    }
 }
 
 void ScreenBuffer::RepeatTo(int end, uint8_t b)
@@ -100,10 +95,23 @@ void ScreenBuffer::RepeatTo(int end, uint8_t b)
     const int n = CellCount();
     if (end < 0 || end > n)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("end"), QString::number(end));
-    const int count = end >= m_writeAddress ? end - m_writeAddress : (n - m_writeAddress) + end;
-    for (int i = 0; i < count; ++i)
-        WriteByte(b);
+    ++m_changes;
+    if (end >= m_writeAddress) {
+        std::fill(m_bytes.begin() + m_writeAddress, m_bytes.begin() + end, b);
+    } else {
+        std::fill(m_bytes.begin() + m_writeAddress, m_bytes.end(), b);
+        std::fill(m_bytes.begin(), m_bytes.begin() + end, b);
+    }
     m_writeAddress = end % n;
+}
+
+void ScreenBuffer::Fill(int offset, int count, uint8_t b)
+{
+    if (offset < 0 || count < 0 || count > CellCount() - offset)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("count"), QString::number(count),
+            QStringLiteral("%1 positions from offset %2 leave the screen.").arg(count).arg(offset));
+    std::fill_n(m_bytes.begin() + offset, count, b);
+    ++m_changes;
 }
 
 void ScreenBuffer::AddField(ScreenFieldPtr field)
@@ -114,16 +122,17 @@ void ScreenBuffer::AddField(ScreenFieldPtr field)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("field"), QString::number(position),
             QStringLiteral("The field's attribute position is outside the screen."));
     field->ClampToBuffer(CellCount());
+    ++m_changes;
     // An attribute byte on the last position starts a field with no position on the screen;
     // keeping it would hand out a first data position outside the buffer.
     if (position == CellCount() - 1)
         return;
-    const auto existing = m_fieldIndex.constFind(position);
-    if (existing != m_fieldIndex.constEnd()) {
-        m_fields[*existing] = std::move(field);
+    int& index = m_fieldIndex[size_t(position)];
+    if (index != NoField) {
+        m_fields[index] = std::move(field);
         return;
     }
-    m_fieldIndex.insert(position, m_fields.size());
+    index = int(m_fields.size());
     m_fields.append(std::move(field));
 }
 
@@ -160,39 +169,65 @@ QChar ScreenBuffer::TextCharacter(uint8_t x) const
     return m_codec->DecodeByte(x);
 }
 
-// Visits each position i in [0, count) with the attribute in force there (at an attribute
+// Visits each position i in [from, to) with the attribute in force there (at an attribute
 // byte: the one in force before it, so a reverse-image area shows no gap where it ends) and
 // whether i lies in a field, an input field, a signed-numeric field. An attribute byte that
 // starts a field governs that field's positions only; after them the last attribute byte that
 // started no field applies again.
 template <typename Visit>
-void ScreenBuffer::Walk(int count, Visit&& visit) const
+void ScreenBuffer::Walk(int from, int to, Visit&& visit) const
 {
-    DisplayAttribute outsideAttribute;
-    DisplayAttribute fieldAttribute;
-    int fieldEnd = -1;
-    bool inInput = false;
-    bool inSigned = false;
-    for (int i = 0; i < count; ++i) {
+    WalkState state = StateBefore(from);
+    for (int i = from; i < to; ++i) {
         const uint8_t x = m_bytes[size_t(i)];
-        const bool inField = i <= fieldEnd;
-        visit(i, x, inField ? fieldAttribute : outsideAttribute, inField && inInput, inField && inSigned);
+        const bool inField = i <= state.fieldEnd;
+        visit(i, x, inField ? state.fieldAttribute : state.outsideAttribute, inField && state.inInput,
+            inField && state.inSigned);
         if (!DisplayAttribute::IsValid(x))
             continue;
-        const auto starts = m_fieldIndex.constFind(i);
-        if (starts != m_fieldIndex.constEnd()) {
-            const ScreenField& field = *m_fields[*starts];
-            fieldAttribute = DisplayAttribute(x);
-            fieldEnd = i + field.Length();
-            inInput = field.IsInput();
-            inSigned = field.IsSignedNumeric();
+        const int starts = m_fieldIndex[size_t(i)];
+        if (starts != NoField) {
+            const ScreenField& field = *m_fields[starts];
+            state.fieldAttribute = DisplayAttribute(x);
+            state.fieldEnd = i + field.Length();
+            state.inInput = field.IsInput();
+            state.inSigned = field.IsSignedNumeric();
         } else {
-            outsideAttribute = DisplayAttribute(x);
-            fieldEnd = -1;
-            inInput = false;
-            inSigned = false;
+            state.outsideAttribute = DisplayAttribute(x);
+            state.fieldEnd = -1;
+            state.inInput = false;
+            state.inSigned = false;
         }
     }
+}
+
+// The state a walk from the first position has when it reaches `position`, found from there
+// backwards, so that reading one row costs that row and not every row before it: the last
+// attribute byte that started no field gives the outside attribute, and of the fields started
+// after it only the last can still run on.
+ScreenBuffer::WalkState ScreenBuffer::StateBefore(int position) const
+{
+    WalkState state;
+    int lastFieldStart = -1;
+    for (int i = position - 1; i >= 0; --i) {
+        const uint8_t x = m_bytes[size_t(i)];
+        if (!DisplayAttribute::IsValid(x))
+            continue;
+        if (m_fieldIndex[size_t(i)] == NoField) {
+            state.outsideAttribute = DisplayAttribute(x);
+            break;
+        }
+        if (lastFieldStart < 0)
+            lastFieldStart = i;
+    }
+    if (lastFieldStart >= 0) {
+        const ScreenField& field = *m_fields[m_fieldIndex[size_t(lastFieldStart)]];
+        state.fieldAttribute = DisplayAttribute(m_bytes[size_t(lastFieldStart)]);
+        state.fieldEnd = lastFieldStart + field.Length();
+        state.inInput = field.IsInput();
+        state.inSigned = field.IsSignedNumeric();
+    }
+    return state;
 }
 
 std::pair<int, int> ScreenBuffer::FieldSpan(const ScreenField& field, int length) const
@@ -222,12 +257,13 @@ QList<ScreenCell> ScreenBuffer::Snapshot() const
 {
     std::lock_guard guard(m_lock);
     const int n = CellCount();
-    QList<ScreenCell> cells;
-    cells.reserve(n);
-    Walk(n, [&](int, uint8_t x, DisplayAttribute a, bool inInput, bool inSigned) {
+    // Written in place: the view takes a snapshot for every paint.
+    QList<ScreenCell> cells(n);
+    ScreenCell* out = cells.data();
+    Walk(0, n, [&](int i, uint8_t x, DisplayAttribute a, bool inInput, bool inSigned) {
         const bool underline = ShowUnderline(a, inInput);
         if (DisplayAttribute::IsValid(x)) {
-            cells.append(ScreenCell(QLatin1Char(' '), a, true, underline));
+            out[i] = ScreenCell(QLatin1Char(' '), a, true, underline);
             return;
         }
         QChar character;
@@ -237,11 +273,11 @@ QList<ScreenCell> ScreenBuffer::Snapshot() const
             character = QLatin1Char(char('0' + (x & 0x0F)));
         else
             character = TextCharacter(x);
-        cells.append(ScreenCell(character, a, false, underline));
+        out[i] = ScreenCell(character, a, false, underline);
     });
     ForEachHiddenFieldPosition(0, n, [&](int i) {
-        const ScreenCell cell = cells[i];
-        cells[i] = ScreenCell(QLatin1Char(' '), cell.Attribute(), cell.IsAttributePosition(), cell.Underline());
+        const ScreenCell cell = out[i];
+        out[i] = ScreenCell(QLatin1Char(' '), cell.Attribute(), cell.IsAttributePosition(), cell.Underline());
     });
     return cells;
 }
@@ -249,11 +285,19 @@ QList<ScreenCell> ScreenBuffer::Snapshot() const
 QString ScreenBuffer::TextAt(int start, int count) const
 {
     QString text(count, QLatin1Char(' '));
-    Walk(start + count, [&](int i, uint8_t x, DisplayAttribute a, bool, bool) {
-        if (i >= start && !a.NonDisplay())
-            text[i - start] = TextCharacter(x);
+    QChar* out = text.data(); // detached once, not per position
+    // The attribute changes seldom along a screen: its style is looked up when it does.
+    DisplayAttribute styled;
+    bool hidden = styled.NonDisplay();
+    Walk(start, start + count, [&](int i, uint8_t x, DisplayAttribute a, bool, bool) {
+        if (a != styled) {
+            styled = a;
+            hidden = a.NonDisplay();
+        }
+        if (!hidden)
+            out[i - start] = TextCharacter(x);
     });
-    ForEachHiddenFieldPosition(start, start + count, [&](int i) { text[i - start] = QLatin1Char(' '); });
+    ForEachHiddenFieldPosition(start, start + count, [&](int i) { out[i - start] = QLatin1Char(' '); });
     return text;
 }
 
@@ -272,6 +316,18 @@ QString ScreenBuffer::ReadText(int row, int column, int length) const
 QString ScreenBuffer::RowText(int row) const
 {
     return ReadText(row, 1, m_size.Columns());
+}
+
+QStringList ScreenBuffer::RowTexts() const
+{
+    std::lock_guard guard(m_lock);
+    const QString text = TextAt(0, CellCount());
+    const int columns = m_size.Columns();
+    QStringList rows;
+    rows.reserve(m_size.Rows());
+    for (int row = 0; row < m_size.Rows(); ++row)
+        rows.append(text.mid(qsizetype(row) * columns, columns));
+    return rows;
 }
 
 QString ScreenBuffer::FieldText(const ScreenField& field) const

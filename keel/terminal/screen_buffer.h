@@ -30,9 +30,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <mutex>
@@ -50,6 +50,9 @@ public:
     ScreenBuffer& operator=(const ScreenBuffer&) = delete;
 
     std::recursive_mutex& Lock() const { return m_lock; }
+    // Counts the changes of the bytes, the fields and the size (not of the cursor or the write
+    // address), so that a reader who keeps what it read knows whether to read again.
+    uint64_t ChangeCount() const { return m_changes; }
     ScreenSize Size() const { return m_size; }
     const EbcdicCodec& Codec() const { return *m_codec; }
     // Every field, in the order the host defined them; a live view (take Lock while walking).
@@ -66,8 +69,17 @@ public:
 
     // Raw access, for the emulator's editing and the save-screen writer: the bytes as stored,
     // non-display content included. ArgumentOutOfRangeError outside the buffer.
-    uint8_t GetByte(int offset) const;
-    void SetByte(int offset, uint8_t b);
+    uint8_t GetByte(int offset) const
+    {
+        CheckOffset(offset, "offset");
+        return m_bytes[size_t(offset)];
+    }
+    void SetByte(int offset, uint8_t b)
+    {
+        CheckOffset(offset, "offset");
+        m_bytes[size_t(offset)] = b;
+        ++m_changes;
+    }
 
     // Bytes to 0x00, no fields, cursor and write address 0; the size stays.
     void Clear();
@@ -78,12 +90,22 @@ public:
     void ClearFields();
 
     // Stores b at the write address and advances it, wrapping from the last position to 0.
-    void WriteByte(uint8_t b);
+    // Inline: every data byte of a record comes through here or WriteBytes.
+    void WriteByte(uint8_t b)
+    {
+        m_bytes[size_t(m_writeAddress)] = b;
+        if (++m_writeAddress == CellCount())
+            m_writeAddress = 0;
+        ++m_changes;
+    }
     void WriteBytes(QByteArrayView bytes);
     // Writes b from the write address up to, not including, end (0 .. CellCount), wrapping
     // past the last position when end is below the write address; the write address becomes
     // end mod CellCount. Nothing is written when end equals the write address.
     void RepeatTo(int end, uint8_t b);
+    // Stores b at the count positions from offset on, without moving the write address.
+    // ArgumentOutOfRangeError, with nothing changed, for a range that leaves the buffer.
+    void Fill(int offset, int count, uint8_t b);
 
     // Adds a field in definition order, cut at the end of the buffer (see above). A field at
     // the attribute position of an existing one replaces it in its place. A field whose
@@ -105,6 +127,9 @@ public:
     QString ReadText(int row, int column, int length) const;
     // The whole row, untrimmed.
     QString RowText(int row) const;
+    // Every row, untrimmed, read in one pass (RowText walks the screen from its start for the
+    // attributes in force, so a loop over it costs the square of the rows).
+    QStringList RowTexts() const;
     // The text of the field's positions (its full length, a sign position included), trailing
     // white space removed; blank for a non-display field.
     QString FieldText(const ScreenField& field) const;
@@ -124,7 +149,12 @@ public:
 
 private:
     static void CheckSize(ScreenSize size);
-    void CheckOffset(int offset, const char* parameter) const;
+    void CheckOffset(int offset, const char* parameter) const
+    {
+        if (offset < 0 || offset >= CellCount())
+            ThrowOffset(offset, parameter);
+    }
+    [[noreturn]] static void ThrowOffset(int offset, const char* parameter);
     int CellCount() const { return int(m_bytes.size()); }
     // The character a text read shows for byte x, before masking.
     QChar TextCharacter(uint8_t x) const;
@@ -132,19 +162,34 @@ private:
     QString TextAt(int start, int count) const;
     // The positions of a field that lie inside the buffer: [first, end).
     std::pair<int, int> FieldSpan(const ScreenField& field, int length) const;
+    // What the walk knows at a position: the attribute outside fields, and the field that the
+    // last attribute byte started, while it lasts.
+    struct WalkState {
+        DisplayAttribute outsideAttribute;
+        DisplayAttribute fieldAttribute;
+        int fieldEnd = -1;
+        bool inInput = false;
+        bool inSigned = false;
+    };
+    WalkState StateBefore(int position) const;
     template <typename Visit>
-    void Walk(int end, Visit&& visit) const;
+    void Walk(int from, int to, Visit&& visit) const;
     template <typename Blank>
     void ForEachHiddenFieldPosition(int from, int to, Blank&& blank) const;
+
+    static constexpr int NoField = -1;
 
     mutable std::recursive_mutex m_lock;
     ScreenSize m_size;
     const EbcdicCodec* m_codec;
     std::vector<uint8_t> m_bytes;
     QList<ScreenFieldPtr> m_fields;
-    QHash<int, qsizetype> m_fieldIndex; // attribute position -> index in m_fields
+    // Per position: the index in m_fields of the field whose attribute byte stands there, or
+    // NoField.
+    std::vector<int> m_fieldIndex;
     int m_writeAddress = 0;
     int m_cursor = 0;
+    uint64_t m_changes = 0;
 };
 
 } // namespace keel

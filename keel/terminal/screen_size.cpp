@@ -6,13 +6,11 @@
 
 namespace keel {
 
-int ScreenSize::ToOffset(int row, int column) const
+void ScreenSize::ThrowOutside(int row, int column) const
 {
     if (row < 1 || row > m_rows)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("row"), QString::number(row));
-    if (column < 1 || column > m_columns)
-        throw platform::ArgumentOutOfRangeError(QStringLiteral("column"), QString::number(column));
-    return (row - 1) * m_columns + (column - 1);
+    throw platform::ArgumentOutOfRangeError(QStringLiteral("column"), QString::number(column));
 }
 
 std::pair<int, int> ScreenSize::ToRowColumn(int offset) const

@@ -27,7 +27,13 @@ public:
     static constexpr ScreenSize Wide() { return {27, 132}; }
 
     // ArgumentOutOfRangeError for a row or column outside the screen (row checked first).
-    int ToOffset(int row, int column) const;
+    // Inline: the data stream converts every address it reads.
+    int ToOffset(int row, int column) const
+    {
+        if (row < 1 || row > m_rows || column < 1 || column > m_columns)
+            ThrowOutside(row, column);
+        return (row - 1) * m_columns + (column - 1);
+    }
     // ArgumentOutOfRangeError for an offset outside 0 .. CellCount-1.
     std::pair<int, int> ToRowColumn(int offset) const;
 
@@ -45,6 +51,8 @@ public:
     }
 
 private:
+    [[noreturn]] void ThrowOutside(int row, int column) const;
+
     int m_rows;
     int m_columns;
 };

@@ -71,9 +71,9 @@ QList<ScreenTextMatch> ScreenTextPattern::Matches(QStringView text)
 QList<ScreenToken> ScreenTokenScanner::FindAll(const ScreenBuffer& screen)
 {
     QList<ScreenToken> tokens;
-    const int rows = screen.Size().Rows();
-    for (int row = 1; row <= rows; ++row) {
-        const QString text = screen.RowText(row);
+    const QStringList rows = screen.RowTexts();
+    for (int row = 1; row <= int(rows.size()); ++row) {
+        const QString& text = rows[row - 1];
         for (const ScreenTextMatch& match : ScreenTextPattern::Matches(text)) {
             const std::optional<int> number = KeyNumber(match.digits);
             if (!number)

@@ -37,9 +37,9 @@ public:
 
 class ScreenTokenScanner {
 public:
-    // The legends of the whole screen, row 1 first, left to right in a row. Each row is read on
-    // its own (under the screen lock for that row only), so a legend cut at a row's end is not
-    // joined with the next row. The key number must be 1-24 in ASCII digits; the caption runs
+    // The legends of the whole screen, row 1 first, left to right in a row. The rows are read
+    // together under the screen lock, and each is matched on its own, so a legend cut at a
+    // row's end is not joined with the next row. The key number must be 1-24 in ASCII digits; the caption runs
     // to the first two adjacent blanks or the row's end, trailing blanks removed.
     static QList<ScreenToken> FindAll(const ScreenBuffer& screen);
     // The first token of FindAll that contains the 1-based cell, or none.

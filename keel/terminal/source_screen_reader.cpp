@@ -15,16 +15,6 @@ namespace {
 using screen_reading::ContainsAnyIgnoreCase;
 using screen_reading::ContainsIgnoreCase;
 
-QStringList Rows(const ScreenBuffer& screen)
-{
-    QStringList rows;
-    const int count = screen.Size().Rows();
-    rows.reserve(count);
-    for (int row = 1; row <= count; ++row)
-        rows.append(screen.RowText(row));
-    return rows;
-}
-
 QStringView TrimEnd(QStringView text)
 {
     while (!text.isEmpty() && text.back().isSpace())
@@ -195,7 +185,7 @@ SourceCapture SourceScreenReader::CaptureSourceLines(const ScreenBuffer& screen,
 {
     bool top = false, bottom = false;
     QStringList kept;
-    for (const QString& row : Rows(screen)) {
+    for (const QString& row : screen.RowTexts()) {
         if (IsMarkerRow(row, TopMarkerTexts()))
             top = true;
         else if (IsMarkerRow(row, BottomMarkerTexts()))
@@ -249,31 +239,31 @@ bool SourceScreenReader::IsSourceEditScreen(const ScreenBuffer& screen)
 {
     if (CaptureSourceLines(screen, 0).HasContent() || !InsertedLineRows(screen).isEmpty())
         return true;
-    const QStringList rows = Rows(screen);
+    const QStringList rows = screen.RowTexts();
     return std::any_of(
         rows.begin(), rows.end(), [](const QString& row) { return ContainsIgnoreCase(row, CommandLineMarker()); });
 }
 
 bool SourceScreenReader::IsKnownTitleScreen(const ScreenBuffer& screen)
 {
-    const QStringList rows = Rows(screen);
+    const QStringList rows = screen.RowTexts();
     return FirstRowWith(rows, TitleTextsA()) > 0 || FirstRowWith(rows, TitleTextsB()) > 0
         || FirstRowWith(rows, TitleTextsC()) > 0;
 }
 
 int SourceScreenReader::TitleRowA(const ScreenBuffer& screen)
 {
-    return FirstRowWith(Rows(screen), TitleTextsA());
+    return FirstRowWith(screen.RowTexts(), TitleTextsA());
 }
 
 int SourceScreenReader::TitleRowB(const ScreenBuffer& screen)
 {
-    return FirstRowWith(Rows(screen), TitleTextsB());
+    return FirstRowWith(screen.RowTexts(), TitleTextsB());
 }
 
 int SourceScreenReader::FindHeaderRow(const ScreenBuffer& screen)
 {
-    const QStringList rows = Rows(screen);
+    const QStringList rows = screen.RowTexts();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (IsMarkerRow(rows[i], TopMarkerTexts()))
             return int(i + 1);
@@ -283,7 +273,7 @@ int SourceScreenReader::FindHeaderRow(const ScreenBuffer& screen)
 
 int SourceScreenReader::LastSourceLineRow(const ScreenBuffer& screen)
 {
-    const QStringList rows = Rows(screen);
+    const QStringList rows = screen.RowTexts();
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         if (HasSequencePrefix(rows[i]))
             return int(i + 1);
@@ -300,7 +290,7 @@ int SourceScreenReader::SourceAnchorRow(const ScreenBuffer& screen)
 QList<int> SourceScreenReader::InsertedLineRows(const ScreenBuffer& screen)
 {
     QList<int> found;
-    const QStringList rows = Rows(screen);
+    const QStringList rows = screen.RowTexts();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows[i].size() > 7 && IsNewLinePlaceholder(rows[i]))
             found.append(int(i + 1));
@@ -311,17 +301,22 @@ QList<int> SourceScreenReader::InsertedLineRows(const ScreenBuffer& screen)
 QList<int> SourceScreenReader::MarkedRows(const ScreenBuffer& screen)
 {
     QList<int> found;
-    const QStringList rows = Rows(screen);
+    const QStringList rows = screen.RowTexts();
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows[i].contains(MarkedRowText()) && !rows[i].contains(CommandLineMarker()))
+        if (IsMarkedRow(rows[i]))
             found.append(int(i + 1));
     }
     return found;
 }
 
+bool SourceScreenReader::IsMarkedRow(const QString& rowText)
+{
+    return rowText.contains(MarkedRowText()) && !rowText.contains(CommandLineMarker());
+}
+
 ScreenFieldPtr SourceScreenReader::HeaderField(const ScreenBuffer& screen)
 {
-    const QStringList rows = Rows(screen);
+    const QStringList rows = screen.RowTexts();
     int headerRow = 0;
     for (qsizetype i = 0; i < rows.size() && headerRow == 0; ++i) {
         if (rows[i].contains(CommandLineMarker()))
@@ -348,7 +343,7 @@ ScreenFieldPtr SourceScreenReader::LeadingFieldOnRow(const ScreenBuffer& screen,
 
 int SourceScreenReader::KeywordNumber(const ScreenBuffer& screen)
 {
-    for (const QString& row : Rows(screen)) {
+    for (const QString& row : screen.RowTexts()) {
         for (const QString& keyword : NumberKeywords()) {
             const qsizetype at = screen_reading::IndexOfIgnoreCase(row, keyword);
             if (at < 0)

@@ -163,6 +163,8 @@ public:
     static QList<int> InsertedLineRows(const ScreenBuffer& screen);
     // Rows with the command prompt of an ordinary screen and not the editor's command line.
     static QList<int> MarkedRows(const ScreenBuffer& screen);
+    // Whether one row's text is such a row.
+    static bool IsMarkedRow(const QString& rowText);
 
     // The editor's command line: the longest input field on the first row with the
     // command-line marker, or null.

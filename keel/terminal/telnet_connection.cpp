@@ -6,6 +6,7 @@
 #include "platform/async.h"
 
 #include <QSslSocket>
+#include <QTimer>
 
 namespace keel {
 namespace {
@@ -14,7 +15,7 @@ using namespace std::chrono_literals;
 using Reason = platform::Waker::Reason;
 
 // How long disposal waits for a graceful close (TLS close_notify, unsent bytes) before it aborts.
-constexpr std::chrono::milliseconds GracefulCloseLimit = 1s;
+constexpr std::chrono::milliseconds GracefulCloseLimit = 500ms;
 
 } // namespace
 
@@ -44,6 +45,9 @@ TelnetConnection::TelnetConnection(std::unique_ptr<QTcpSocket> stream, Connectio
     , m_receiveBuffer(ReceiveBufferSize, Qt::Uninitialized)
 {
     platform::ThrowIfNull(m_stream, "stream");
+    m_stream->setReadBufferSize(ReadBufferLimit);
+    m_stream->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, KernelSendBufferSize);
+    StartTurn();
 }
 
 TelnetConnection::~TelnetConnection()
@@ -58,6 +62,8 @@ QCoro::Task<void> TelnetConnection::NegotiateAsync(platform::CancellationToken t
     OperationScope scope(*this);
     while (!m_negotiator.IsComplete()) {
         co_await FlushRepliesAsync(token);
+        if (TurnIsOver())
+            co_await YieldAsync(token);
         const qint64 count = co_await ReadChunkAsync(token);
         if (count == 0) {
             qCInfo(lcTelnet) << "the host closed the connection during negotiation";
@@ -76,10 +82,16 @@ QCoro::Task<std::optional<QByteArray>> TelnetConnection::ReadRecordAsync(platfor
     OperationScope scope(*this);
     QByteArray record;
     for (;;) {
-        if (m_negotiator.TryDequeueRecord(record))
+        // Nothing more is taken from a host that does not take what we sent.
+        if (UnsentBytes() > UnsentOutputLimit)
+            co_await DrainAsync(UnsentOutputLimit, token);
+        if (TurnIsOver())
+            co_await YieldAsync(token);
+        if (m_negotiator.TryDequeueRecord(record)) {
+            ++m_recordsThisTurn;
             co_return record;
-        if (m_fault)
-            std::rethrow_exception(m_fault);
+        }
+        ThrowIfFaulted();
         co_await FlushRepliesAsync(token);
         const qint64 count = co_await ReadChunkAsync(token);
         if (count == 0) {
@@ -102,7 +114,15 @@ QCoro::Task<void> TelnetConnection::WriteRecordAsync(QByteArray record, platform
     ThrowIfDisposed();
     OperationScope scope(*this);
     qCDebug(lcTelnet) << "record of" << record.size() << "bytes sent";
-    co_await WriteAsync(TelnetNegotiator::FrameRecord(record), token);
+    co_await WriteAsync(TelnetNegotiator::FrameRecord(record), Drain::Taken, token);
+}
+
+QCoro::Task<void> TelnetConnection::QueueRecordAsync(QByteArray record, platform::CancellationToken token)
+{
+    ThrowIfDisposed();
+    OperationScope scope(*this);
+    qCDebug(lcTelnet) << "record of" << record.size() << "bytes queued";
+    co_await WriteAsync(TelnetNegotiator::FrameRecord(record), Drain::WithinLimit, token);
 }
 
 QCoro::Task<void> TelnetConnection::SendCommandAsync(quint8 command, platform::CancellationToken token)
@@ -112,7 +132,7 @@ QCoro::Task<void> TelnetConnection::SendCommandAsync(quint8 command, platform::C
     qCDebug(lcTelnet) << "client: command" << command;
     QByteArray bytes;
     bytes.append(char(telnet::Iac)).append(char(command));
-    co_await WriteAsync(std::move(bytes), token);
+    co_await WriteAsync(std::move(bytes), Drain::Taken, token);
 }
 
 QCoro::Task<void> TelnetConnection::DisposeAsync()
@@ -141,13 +161,14 @@ QCoro::Task<void> TelnetConnection::FlushRepliesAsync(const platform::Cancellati
     while (m_negotiator.TryDequeueReply(reply))
         replies.append(reply);
     if (!replies.isEmpty())
-        co_await WriteAsync(std::move(replies), token);
+        co_await WriteAsync(std::move(replies), Drain::WithinLimit, token);
 }
 
 QCoro::Task<qint64> TelnetConnection::ReadChunkAsync(const platform::CancellationToken& token)
 {
     for (;;) {
         ThrowIfDisposed();
+        ThrowIfFaulted();
         token.ThrowIfCancellationRequested();
         if (m_stream->bytesAvailable() > 0) {
             const qint64 count = m_stream->read(m_receiveBuffer.data(), m_receiveBuffer.size());
@@ -160,13 +181,15 @@ QCoro::Task<qint64> TelnetConnection::ReadChunkAsync(const platform::Cancellatio
                 co_return 0;
             ThrowSocketReadFailure(*m_stream, "transport");
         }
-        co_await WaitForSocketAsync(false, token);
+        co_await WaitForSocketAsync(false, token, -1ms);
+        StartTurn();
     }
 }
 
-QCoro::Task<void> TelnetConnection::WriteAsync(QByteArray bytes, const platform::CancellationToken& token)
+QCoro::Task<void> TelnetConnection::WriteAsync(QByteArray bytes, Drain drain, const platform::CancellationToken& token)
 {
     ThrowIfDisposed();
+    ThrowIfFaulted();
     if (m_stream->state() != QAbstractSocket::ConnectedState)
         ThrowSocketWriteFailure(*m_stream, "transport");
     // The whole message goes into the socket's buffer in this one call, and nothing else runs
@@ -176,16 +199,37 @@ QCoro::Task<void> TelnetConnection::WriteAsync(QByteArray bytes, const platform:
     if (m_stream->write(bytes) != bytes.size())
         ThrowSocketWriteFailure(*m_stream, "transport");
     m_stream->flush();
-    while (WritesPending()) {
+    const qint64 target = drain == Drain::Taken ? 0 : UnsentOutputLimit;
+    if (UnsentBytes() > target)
+        co_await DrainAsync(target, token);
+}
+
+QCoro::Task<void> TelnetConnection::DrainAsync(qint64 target, const platform::CancellationToken& token)
+{
+    const std::chrono::milliseconds limit = m_options.ConnectTimeout();
+    QElapsedTimer quiet;
+    quiet.start();
+    qint64 unsent = UnsentBytes();
+    while (unsent > target) {
+        ThrowIfDisposed();
+        ThrowIfFaulted();
+        token.ThrowIfCancellationRequested();
         if (m_stream->state() != QAbstractSocket::ConnectedState)
             ThrowSocketWriteFailure(*m_stream, "transport");
-        co_await WaitForSocketAsync(true, token);
-        ThrowIfDisposed();
-        token.ThrowIfCancellationRequested();
+        const std::chrono::milliseconds left = limit - std::chrono::milliseconds(quiet.elapsed());
+        if (left <= 0ms)
+            HostStoppedReading(unsent);
+        co_await WaitForSocketAsync(true, token, left);
+        StartTurn();
+        const qint64 now = UnsentBytes();
+        if (now < unsent)
+            quiet.restart();
+        unsent = now;
     }
 }
 
-QCoro::Task<void> TelnetConnection::WaitForSocketAsync(bool forWrite, const platform::CancellationToken& token)
+QCoro::Task<bool> TelnetConnection::WaitForSocketAsync(
+    bool forWrite, const platform::CancellationToken& token, std::chrono::milliseconds limit)
 {
     platform::Waker waker;
     const auto wake = [&waker] { waker.Wake(Reason::Signal); };
@@ -200,8 +244,47 @@ QCoro::Task<void> TelnetConnection::WaitForSocketAsync(bool forWrite, const plat
     QObject::connect(socket, &QAbstractSocket::disconnected, &waker, wake);
     QObject::connect(socket, &QAbstractSocket::errorOccurred, &waker, wake);
     QObject::connect(&m_signals, &detail::TelnetConnectionSignals::disposed, &waker, wake);
+    QObject::connect(&m_signals, &detail::TelnetConnectionSignals::faulted, &waker, wake);
+    QTimer timer;
+    if (limit >= 0ms) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &waker, [&waker] { waker.Wake(Reason::Timeout); });
+        timer.start(limit);
+    }
     auto registration = waker.WakeOnCancel(token);
     co_await qCoro(&waker, &platform::Waker::woke);
+    co_return waker.reason() != Reason::Timeout;
+}
+
+bool TelnetConnection::TurnIsOver() const
+{
+    return m_recordsThisTurn >= RecordsPerTurn || m_turn.hasExpired(TurnLength.count());
+}
+
+QCoro::Task<void> TelnetConnection::YieldAsync(const platform::CancellationToken& token)
+{
+    co_await platform::YieldToEventLoop();
+    StartTurn();
+    ThrowIfDisposed();
+    token.ThrowIfCancellationRequested();
+}
+
+void TelnetConnection::StartTurn()
+{
+    m_recordsThisTurn = 0;
+    m_turn.start();
+}
+
+void TelnetConnection::HostStoppedReading(qint64 unsent)
+{
+    m_fault = std::make_exception_ptr(
+        HostStoppedReadingException(QStringLiteral("The host stopped reading: %1 bytes could not be sent within %2 s.")
+                                        .arg(unsent)
+                                        .arg(double(m_options.ConnectTimeout().count()) / 1000.0)));
+    qCWarning(lcTelnet).noquote() << "closing the connection:" << platform::DescribeException(m_fault);
+    m_stream->abort();
+    Q_EMIT m_signals.faulted();
+    std::rethrow_exception(m_fault);
 }
 
 void TelnetConnection::Feed(qint64 count)
@@ -212,6 +295,7 @@ void TelnetConnection::Feed(qint64 count)
         m_fault = std::current_exception();
         qCWarning(lcTelnet).noquote() << "closing the connection:" << platform::DescribeException(m_fault);
         m_stream->abort();
+        Q_EMIT m_signals.faulted();
         throw;
     }
 }
@@ -222,13 +306,18 @@ void TelnetConnection::ThrowIfDisposed() const
         throw platform::ObjectDisposedError(QStringLiteral("Cannot access a disposed TelnetConnection."));
 }
 
-bool TelnetConnection::WritesPending() const
+void TelnetConnection::ThrowIfFaulted() const
 {
-    if (m_stream->bytesToWrite() > 0)
-        return true;
+    if (m_fault)
+        std::rethrow_exception(m_fault);
+}
+
+qint64 TelnetConnection::UnsentBytes() const
+{
+    qint64 unsent = m_stream->bytesToWrite();
     if (auto* tls = qobject_cast<const QSslSocket*>(m_stream.get()))
-        return tls->encryptedBytesToWrite() > 0;
-    return false;
+        unsent += tls->encryptedBytesToWrite();
+    return unsent;
 }
 
 } // namespace keel

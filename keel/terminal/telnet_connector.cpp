@@ -109,7 +109,7 @@ QCoro::Task<void> TelnetConnector::StartTlsAsync(
             options.CaCertificatesFile(), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
         if (authorities.isEmpty()) {
             socket.abort();
-            throw platform::TlsAuthenticationError(
+            throw CertificateFileError(
                 QStringLiteral("No certificate could be read from %1.").arg(options.CaCertificatesFile()));
         }
         configuration.addCaCertificates(authorities);

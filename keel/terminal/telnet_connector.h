@@ -40,7 +40,8 @@ public:
     // Runs the client handshake on a connected socket: the host name of the options is the
     // server name sent and the name checked; the system's authorities and those of
     // ConnectionOptions::CaCertificatesFile are trusted; AcceptAnyServerCertificate skips the
-    // check. A failure aborts the socket and throws TlsAuthenticationError.
+    // check. A failure aborts the socket and throws TlsAuthenticationError; an authorities
+    // file that holds no readable certificate throws CertificateFileError before the handshake.
     static QCoro::Task<void> StartTlsAsync(
         QSslSocket& socket, ConnectionOptions options, platform::CancellationToken token);
 };

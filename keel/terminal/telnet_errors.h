@@ -24,6 +24,22 @@ public:
     const char* TypeName() const noexcept override { return "TelnetProtocolException"; }
 };
 
+// The file of trusted certificate authorities named by the options could not be read or holds
+// no certificate: a fault of the local set-up, found before any TLS handshake.
+class CertificateFileError : public platform::IoError {
+public:
+    using platform::IoError::IoError;
+    const char* TypeName() const noexcept override { return "CertificateFileError"; }
+};
+
+// Our output did not drain for the connection's time limit: the host stopped reading what we
+// send. The connection is closed when it is raised.
+class HostStoppedReadingException : public platform::IoError {
+public:
+    using platform::IoError::IoError;
+    const char* TypeName() const noexcept override { return "HostStoppedReadingException"; }
+};
+
 // The TLS handshake got an answer that is no TLS record: the port speaks something else,
 // most often plain Telnet. A TLS failure, told apart from one of the certificate.
 class TlsNotSpokenError : public platform::TlsAuthenticationError {

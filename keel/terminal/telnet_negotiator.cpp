@@ -4,11 +4,18 @@
 #include "keel/terminal/telnet_log.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace keel {
 namespace {
 
 using namespace telnet;
+
+[[noreturn]] void ThrowRecordTooLong()
+{
+    throw TelnetProtocolException(
+        QStringLiteral("The host sent a record longer than %1 bytes.").arg(TelnetNegotiator::MaxRecordLength));
+}
 
 template <size_t N>
 bool Contains(const std::array<quint8, N>& list, quint8 option)
@@ -34,7 +41,22 @@ const char* CommandName(quint8 command)
     case Dont: return "DONT";
     case Will: return "WILL";
     case Wont: return "WONT";
+    case Sb:   return "SB";
     default:   return "?";
+    }
+    // clang-format on
+}
+
+// The row of a command in the request counts.
+size_t RequestRow(quint8 command)
+{
+    // clang-format off
+    switch (command) {
+    case Do:   return 0;
+    case Dont: return 1;
+    case Will: return 2;
+    case Wont: return 3;
+    default:   return 4; // SB
     }
     // clang-format on
 }
@@ -46,10 +68,27 @@ TelnetNegotiator::TelnetNegotiator(ConnectionOptions options)
 {
 }
 
+// Record data up to the next IAC is taken in whole; commands, options and subnegotiations go
+// byte by byte.
 void TelnetNegotiator::Feed(QByteArrayView bytes)
 {
-    for (char c : bytes)
-        ProcessByte(quint8(c));
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (m_state == TelnetParseState::Normal) {
+            const char* from = bytes.data() + i;
+            const auto* iac = static_cast<const char*>(std::memchr(from, Iac, size_t(bytes.size() - i)));
+            const qsizetype run = iac != nullptr ? iac - from : bytes.size() - i;
+            if (run > 0) {
+                const qsizetype room = MaxRecordLength - m_record.size();
+                m_record.append(from, std::min(run, room));
+                if (run > room)
+                    ThrowRecordTooLong();
+                i += run;
+                continue;
+            }
+        }
+        ProcessByte(quint8(bytes[i++]));
+    }
 }
 
 bool TelnetNegotiator::IsComplete() const
@@ -73,6 +112,7 @@ bool TelnetNegotiator::TryDequeueRecord(QByteArray& record)
         return false;
     record = std::move(m_records.front());
     m_records.pop_front();
+    m_queuedRecordBytes -= record.size();
     return true;
 }
 
@@ -94,8 +134,7 @@ void TelnetNegotiator::ProcessByte(quint8 b)
             m_state = TelnetParseState::Command;
         } else {
             if (m_record.size() >= MaxRecordLength)
-                throw TelnetProtocolException(
-                    QStringLiteral("The host sent a record longer than %1 bytes.").arg(MaxRecordLength));
+                ThrowRecordTooLong();
             m_record.append(char(b));
         }
         break;
@@ -164,7 +203,7 @@ void TelnetNegotiator::HandleCommand(quint8 b)
     case Iac:
         m_state = TelnetParseState::Normal;
         if (m_record.size() >= MaxRecordLength)
-            throw TelnetProtocolException(QStringLiteral("The host sent a record longer than %1 bytes.").arg(MaxRecordLength));
+            ThrowRecordTooLong();
         m_record.append(char(Iac));
         break;
     default: // NOP, GA, IP, a stray SE and the rest carry nothing for us
@@ -179,6 +218,10 @@ void TelnetNegotiator::CompleteRecord()
     if (m_record.isEmpty())
         return;
     qCDebug(lcTelnet) << "record of" << m_record.size() << "bytes received";
+    if (m_queuedRecordBytes + m_record.size() > MaxQueuedRecordBytes)
+        throw TelnetProtocolException(QStringLiteral("The host sent more than %1 bytes of records that were not read.")
+                                          .arg(MaxQueuedRecordBytes));
+    m_queuedRecordBytes += m_record.size();
     m_records.push_back(m_record);
     m_record.clear();
 }
@@ -186,6 +229,8 @@ void TelnetNegotiator::CompleteRecord()
 void TelnetNegotiator::HandleDo(quint8 option)
 {
     qCDebug(lcTelnet) << "host: DO" << option;
+    if (!CountRequest(Do, option))
+        return;
     if (!Contains(LocalOptions, option))
         QueueOptionReply(Wont, option);
     else if (m_localEnabled.insert(option).second)
@@ -195,6 +240,8 @@ void TelnetNegotiator::HandleDo(quint8 option)
 void TelnetNegotiator::HandleDont(quint8 option)
 {
     qCDebug(lcTelnet) << "host: DONT" << option;
+    if (!CountRequest(Dont, option))
+        return;
     if (m_localEnabled.erase(option) > 0)
         QueueOptionReply(Wont, option);
 }
@@ -202,6 +249,8 @@ void TelnetNegotiator::HandleDont(quint8 option)
 void TelnetNegotiator::HandleWill(quint8 option)
 {
     qCDebug(lcTelnet) << "host: WILL" << option;
+    if (!CountRequest(Will, option))
+        return;
     if (!Contains(RemoteOptions, option))
         QueueOptionReply(Dont, option);
     else if (m_remoteEnabled.insert(option).second)
@@ -211,6 +260,8 @@ void TelnetNegotiator::HandleWill(quint8 option)
 void TelnetNegotiator::HandleWont(quint8 option)
 {
     qCDebug(lcTelnet) << "host: WONT" << option;
+    if (!CountRequest(Wont, option))
+        return;
     if (m_remoteEnabled.erase(option) > 0)
         QueueOptionReply(Dont, option);
 }
@@ -219,6 +270,8 @@ void TelnetNegotiator::HandleSubnegotiation()
 {
     const QByteArray buffer = std::exchange(m_subnegotiation, QByteArray());
     if (buffer.size() < 2 || quint8(buffer[1]) != Send)
+        return;
+    if (!CountRequest(Sb, quint8(buffer[0])))
         return;
     // What follows SEND (the variables the host asks for) is not looked at: the answer is
     // always the same.
@@ -293,6 +346,20 @@ void TelnetNegotiator::AppendEnvironmentEscaped(QByteArray& list, QByteArrayView
 void TelnetNegotiator::QueueReply(QByteArray reply)
 {
     m_replies.push_back(std::move(reply));
+}
+
+bool TelnetNegotiator::CountRequest(quint8 command, quint8 option)
+{
+    quint8& count = m_requestCounts[RequestRow(command)][option];
+    if (count >= MaxRepeatedRequests)
+        throw TelnetProtocolException(QStringLiteral("The host sent %1 %2 more than %3 times.")
+                                          .arg(QLatin1String(CommandName(command)))
+                                          .arg(option)
+                                          .arg(MaxRepeatedRequests));
+    ++count;
+    if (count > AnsweredRequests)
+        qCDebug(lcTelnet) << "host: repeated" << CommandName(command) << option << "left unanswered";
+    return count <= AnsweredRequests;
 }
 
 void TelnetNegotiator::QueueOptionReply(quint8 command, quint8 option)

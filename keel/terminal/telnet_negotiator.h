@@ -65,10 +65,20 @@ public:
     // Bounds on what the host can make us hold. A 5250 record's length field has 16 bits.
     static constexpr qsizetype MaxRecordLength = 64 * 1024;
     static constexpr qsizetype MaxSubnegotiationLength = 4 * 1024;
+    // Records waiting to be read. They pile up only while the negotiation runs (the
+    // connection reads no more while any are queued), so a host that sends screens before it
+    // completes the negotiation gets this far and no further.
+    static constexpr qsizetype MaxQueuedRecordBytes = 4 * MaxRecordLength;
+    // The same option request (DO, DONT, WILL or WONT of one option, or a SEND of one
+    // subnegotiation) is answered the first time and once more when repeated; later repeats
+    // go unanswered, and beyond this many the host is at fault.
+    static constexpr int AnsweredRequests = 2;
+    static constexpr int MaxRepeatedRequests = 16;
 
     explicit TelnetNegotiator(ConnectionOptions options);
 
-    // Processes the bytes in order. Throws TelnetProtocolException when a bound is broken and
+    // Processes the bytes in order. Throws TelnetProtocolException when a bound is broken (a
+    // record, a subnegotiation, the queued records, an option request repeated without end) and
     // ArgumentNullError when the host asks for a terminal type and the options hold none;
     // replies and records finished before the error stay queued.
     void Feed(QByteArrayView bytes);
@@ -100,6 +110,8 @@ private:
     static void AppendEnvironmentEscaped(QByteArray& list, QByteArrayView bytes);
     void QueueReply(QByteArray reply);
     void QueueOptionReply(quint8 command, quint8 option);
+    // Counts one request; false when it goes unanswered. Throws past MaxRepeatedRequests.
+    bool CountRequest(quint8 command, quint8 option);
 
     ConnectionOptions m_options;
     std::set<quint8> m_localEnabled;
@@ -108,6 +120,9 @@ private:
     QByteArray m_subnegotiation;
     std::deque<QByteArray> m_replies;
     std::deque<QByteArray> m_records;
+    qsizetype m_queuedRecordBytes = 0;
+    // Requests seen, by command (DO, DONT, WILL, WONT, SB) and option.
+    std::array<std::array<quint8, 256>, 5> m_requestCounts{};
     TelnetParseState m_state = TelnetParseState::Normal;
 };
 

@@ -62,8 +62,11 @@ QCoro::Task<std::optional<QByteArray>> TerminalSession::ReceiveAsync(platform::C
         answers.append(std::move(answer));
     if (m_emulator.TryGetImmediateReadResponse(answer))
         answers.append(std::move(answer));
-    for (OutboundRecord& reply : answers)
-        co_await SendRecordAsync(std::move(reply), token);
+    // Queued, not waited for: a host that stops taking them stops getting read instead.
+    for (OutboundRecord& reply : answers) {
+        TraceOutbound(reply);
+        co_await m_connection->QueueRecordAsync(std::move(reply.bytes), token);
+    }
     co_return record;
 }
 

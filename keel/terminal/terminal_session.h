@@ -74,13 +74,19 @@ public:
     void SetOutboundTrace(OutboundTraceHandler handler) { m_outboundTrace = std::move(handler); }
 
     // Reads and processes one record, then writes the answers it asked for, each a record of
-    // its own: the query reply, the saved screen, the answer to an immediate read. Returns the
-    // record, or nothing when the host has closed the stream (no hook is called then).
+    // its own: the query reply, the saved screen, the answer to an immediate read. They are
+    // queued behind what is still unsent (TelnetConnection::QueueRecordAsync), so the call
+    // returns while they are on their way. Returns the record, or nothing when the host has
+    // closed the stream (no hook is called then).
     // I/O errors and DataStreamException (a malformed record: traced, never answered) pass to
     // the caller; the session stays usable and the caller decides whether to read on.
     QCoro::Task<std::optional<QByteArray>> ReceiveAsync(platform::CancellationToken token);
     QCoro::Task<std::optional<QByteArray>> ReceiveAsync() { return ReceiveAsync(platform::CancellationToken()); }
 
+    // The sends below wait until the kernel has taken their bytes: a host that takes nothing
+    // for the connection's time limit ends the connection (HostStoppedReadingException), and
+    // the token ends the wait sooner (OperationCanceled; the bytes stay queued).
+    //
     // The read response of an attention key. Refused (keyboard locked, a failed field check):
     // nothing is written and the result says why. Sent: the keyboard is locked until the
     // host's next read.

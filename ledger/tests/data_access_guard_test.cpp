@@ -89,7 +89,11 @@ TEST(DataFeatureSwitchesTest, PredefinedSetsAndThisBuildsSelection)
     const DataFeatureSwitches& all = DataFeatureSwitches::All();
     EXPECT_TRUE(all.DataAccess() && all.WriteAccess() && all.AlternateProvider() && all.Switch4() && all.Switch5()
         && all.Switch6());
-    EXPECT_EQ(DataFeatureSwitches::Current(), none);
+    // The build's choice, six digits from the BRIDGE_DATA_SWITCHES option.
+    const char* selected = BRIDGE_DATA_SWITCHES;
+    EXPECT_EQ(DataFeatureSwitches::Current(),
+        DataFeatureSwitches(selected[0] == '1', selected[1] == '1', selected[2] == '1', selected[3] == '1',
+            selected[4] == '1', selected[5] == '1'));
     EXPECT_EQ(&DataFeatureSwitches::None(), &none) << "one shared set";
     EXPECT_NE(DataFeatureSwitches(true, false, false, false, false, true), none);
     EXPECT_EQ(DataFeatureSwitches(false, true, false, false, false, false).ToString(),
@@ -104,12 +108,12 @@ TEST(DataAccessGuardTest, WithEverySwitchOffEveryRequestIsRefusedEvenWithConnect
     DataAccessGuard guard(DataFeatureSwitches::None());
     auto connector = std::make_shared<FakeConnector>();
     guard.RegisterConnector(DataProviderKind::Odbc, connector);
-    guard.RegisterConnector(DataProviderKind::HostServer, connector);
+    guard.RegisterConnector(DataProviderKind::OdbcDsn, connector);
 
     EXPECT_FALSE(guard.IsAllowed(DataProviderKind::Odbc));
-    EXPECT_FALSE(guard.IsAllowed(DataProviderKind::HostServer));
+    EXPECT_FALSE(guard.IsAllowed(DataProviderKind::OdbcDsn));
     for (const DataAccessRequest& request :
-        {Valid(DataProviderKind::Odbc), Valid(DataProviderKind::HostServer), BlankHost(DataProviderKind::Odbc)})
+        {Valid(DataProviderKind::Odbc), Valid(DataProviderKind::OdbcDsn), BlankHost(DataProviderKind::Odbc)})
         EXPECT_EQ(RefusalAtCall(guard, request), NotAvailable) << request.ToString().toStdString();
     EXPECT_TRUE(connector->received.empty());
 }
@@ -120,8 +124,8 @@ TEST(DataAccessGuardTest, WithEverySwitchOnButNoConnectorValidationComesBeforeTh
     EXPECT_FALSE(guard.IsAllowed(DataProviderKind::Odbc)) << "no connector, not allowed";
     EXPECT_EQ(
         RefusalAtCall(guard, BlankHost(DataProviderKind::Odbc)), QStringLiteral("A host name or address is needed."));
-    EXPECT_EQ(RefusalAtCall(guard, Valid(DataProviderKind::HostServer)),
-        QStringLiteral("No database connector is registered for HostServer."));
+    EXPECT_EQ(RefusalAtCall(guard, Valid(DataProviderKind::OdbcDsn)),
+        QStringLiteral("No database connector is registered for OdbcDsn."));
     EXPECT_EQ(RefusalAtCall(guard, Valid(static_cast<DataProviderKind>(5))),
         QStringLiteral("No database connector is registered for 5."));
     EXPECT_THROW(guard.RegisterConnector(DataProviderKind::Odbc, nullptr), platform::ArgumentNullError);
@@ -133,12 +137,12 @@ TEST(DataAccessGuardTest, TheAlternateProviderNeedsItsOwnSwitchWhileTheDefaultKi
     auto odbc = std::make_shared<FakeConnector>();
     auto hostServer = std::make_shared<FakeConnector>();
     guard.RegisterConnector(DataProviderKind::Odbc, odbc);
-    guard.RegisterConnector(DataProviderKind::HostServer, hostServer);
+    guard.RegisterConnector(DataProviderKind::OdbcDsn, hostServer);
 
     EXPECT_TRUE(guard.IsAllowed(DataProviderKind::Odbc));
-    EXPECT_FALSE(guard.IsAllowed(DataProviderKind::HostServer));
-    EXPECT_EQ(RefusalAtCall(guard, Valid(DataProviderKind::HostServer)),
-        QStringLiteral("The provider HostServer is switched off in this build setup."));
+    EXPECT_FALSE(guard.IsAllowed(DataProviderKind::OdbcDsn));
+    EXPECT_EQ(RefusalAtCall(guard, Valid(DataProviderKind::OdbcDsn)),
+        QStringLiteral("The provider OdbcDsn is switched off in this build setup."));
     EXPECT_TRUE(hostServer->received.empty());
 
     const auto source = testsupport::Run(guard.Authorize(Valid(DataProviderKind::Odbc), {}));
@@ -147,23 +151,43 @@ TEST(DataAccessGuardTest, TheAlternateProviderNeedsItsOwnSwitchWhileTheDefaultKi
     EXPECT_EQ(odbc->received[0], Valid(DataProviderKind::Odbc));
 
     DataAccessGuard both(DataFeatureSwitches(true, false, true, false, false, false));
-    both.RegisterConnector(DataProviderKind::HostServer, hostServer);
-    EXPECT_TRUE(both.IsAllowed(DataProviderKind::HostServer));
-    EXPECT_NE(testsupport::Run(both.Authorize(Valid(DataProviderKind::HostServer), {})), nullptr);
+    both.RegisterConnector(DataProviderKind::OdbcDsn, hostServer);
+    EXPECT_TRUE(both.IsAllowed(DataProviderKind::OdbcDsn));
+    EXPECT_NE(testsupport::Run(both.Authorize(Valid(DataProviderKind::OdbcDsn), {})), nullptr);
 }
 
-TEST(DataAccessGuardTest, WithoutWriteAccessTheConnectorIsAlwaysAskedForAReadOnlyConnection)
+TEST(DataAccessGuardTest, AWritableRequestIsRefusedWhileWriteAccessIsOffAndPassesWhenItIsOn)
 {
     auto connector = std::make_shared<FakeConnector>();
     DataAccessGuard readOnly(DataFeatureSwitches(true, false, false, false, false, false));
     readOnly.RegisterConnector(DataProviderKind::Odbc, connector);
-    const auto source = testsupport::Run(readOnly.Authorize(Valid(DataProviderKind::Odbc, false), {}));
-    EXPECT_TRUE(source->IsReadOnly());
-    EXPECT_TRUE(connector->received.back().IsReadOnly());
+    EXPECT_EQ(RefusalAtCall(readOnly, Valid(DataProviderKind::Odbc, false)),
+        QStringLiteral("Write access to the host database is not available in this build."));
+    EXPECT_TRUE(connector->received.empty());
+    EXPECT_TRUE(testsupport::Run(readOnly.Authorize(Valid(DataProviderKind::Odbc, true), {}))->IsReadOnly());
 
     DataAccessGuard writable(DataFeatureSwitches(true, true, false, false, false, false));
     writable.RegisterConnector(DataProviderKind::Odbc, connector);
     EXPECT_FALSE(testsupport::Run(writable.Authorize(Valid(DataProviderKind::Odbc, false), {}))->IsReadOnly());
+    EXPECT_FALSE(connector->received.back().IsReadOnly());
+}
+
+TEST(DataAccessGuardTest, RefusalsComeInTheirOrderBeginningWithAnAbsentRequest)
+{
+    // Each request has every problem from its row on; the first one is the one told.
+    DataAccessGuard off(DataFeatureSwitches::None());
+    EXPECT_THROW(off.Authorize(nullptr, {}), platform::ArgumentNullError) << "even with data access off";
+
+    DataAccessGuard guard(DataFeatureSwitches(true, false, false, false, false, false));
+    guard.RegisterConnector(DataProviderKind::OdbcDsn, std::make_shared<FakeConnector>());
+    const DataAccessRequest invalid(QStringLiteral(""), 0, QString(), QString(), DataProviderKind::Odbc, QString(),
+        SqlNaming::Sql, QString(), false);
+    EXPECT_EQ(RefusalAtCall(off, invalid), NotAvailable);
+    EXPECT_EQ(RefusalAtCall(guard, invalid), QStringLiteral("A host name or address is needed."));
+    EXPECT_EQ(RefusalAtCall(guard, Valid(DataProviderKind::Odbc, false)),
+        QStringLiteral("No database connector is registered for Odbc."));
+    EXPECT_EQ(RefusalAtCall(guard, Valid(DataProviderKind::OdbcDsn, false)),
+        QStringLiteral("The provider OdbcDsn is switched off in this build setup."));
 }
 
 TEST(DataAccessGuardTest, AConnectorFailureSurfacesWhenTheTaskIsAwaitedAndOutlivesTheGuard)

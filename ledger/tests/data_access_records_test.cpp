@@ -91,7 +91,7 @@ TEST(DataProviderKindTest, NamesParseIgnoringCaseAndUnknownNamesGiveTheFirstValu
 {
     EXPECT_EQ(DataProviderKindName(DataProviderKind::Odbc), QStringLiteral("Odbc"));
     EXPECT_EQ(DataProviderKindName(static_cast<DataProviderKind>(7)), QStringLiteral("7"));
-    EXPECT_EQ(ParseDataProviderKind(QStringLiteral("HOSTSERVER")), DataProviderKind::HostServer);
+    EXPECT_EQ(ParseDataProviderKind(QStringLiteral("ODBCDSN")), DataProviderKind::OdbcDsn);
     EXPECT_EQ(ParseDataProviderKind(QStringLiteral("Db9")), DataProviderKind::Odbc);
     EXPECT_EQ(ParseDataProviderKind(QString()), DataProviderKind::Odbc);
     EXPECT_EQ(ParseSqlNaming(QStringLiteral("system")), SqlNaming::System);

@@ -135,6 +135,13 @@ QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token
     co_await WaitForSignal(&never, &QObject::destroyed, delay, token);
 }
 
+QCoro::Task<void> YieldToEventLoop()
+{
+    Waker waker;
+    QTimer::singleShot(0, &waker, [&waker] { waker.Wake(Waker::Reason::Signal); });
+    co_await qCoro(&waker, &Waker::woke);
+}
+
 QCoro::Task<void> Delay(std::chrono::milliseconds delay)
 {
     return Delay(delay, CancellationToken());

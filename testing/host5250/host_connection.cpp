@@ -37,6 +37,7 @@ HostConnection::HostConnection(QTcpSocket* socket, QObject* parent)
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QIODevice::readyRead, this, &HostConnection::OnReadyRead);
+    connect(m_socket, &QIODevice::bytesWritten, this, &HostConnection::changed);
     connect(m_socket, &QAbstractSocket::disconnected, this, [this] {
         m_closed = true;
         Q_EMIT changed();
@@ -58,6 +59,8 @@ HostConnection::~HostConnection()
 
 void HostConnection::OnReadyRead()
 {
+    if (!m_reading)
+        return;
     const QByteArray bytes = m_socket->readAll();
     if (bytes.isEmpty())
         return;
@@ -92,6 +95,25 @@ QCoro::Task<void> HostConnection::Pause(std::chrono::milliseconds delay)
     QDeadlineTimer deadline(delay);
     while (IsOpen() && !deadline.hasExpired())
         co_await WaitForChange(std::chrono::milliseconds(deadline.remainingTime()));
+}
+
+QCoro::Task<bool> HostConnection::WaitForRoom(qint64 bound, std::chrono::milliseconds wait)
+{
+    QDeadlineTimer deadline(wait);
+    while (IsOpen() && m_socket->bytesToWrite() > bound) {
+        if (deadline.hasExpired())
+            co_return false;
+        co_await WaitForChange(std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    co_return IsOpen();
+}
+
+void HostConnection::StopReading()
+{
+    m_reading = false;
+    // Qt's own buffer takes a byte at most; the kernel's receive buffer then fills and the
+    // client's window closes.
+    m_socket->setReadBufferSize(1);
 }
 
 void HostConnection::Close()

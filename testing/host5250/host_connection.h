@@ -58,6 +58,12 @@ public:
     void SendRecords(const QList<QByteArray>& records);
     // Lets what was written go out as its own segment before the next write.
     QCoro::Task<void> Pause(std::chrono::milliseconds delay);
+    // Waits until no more than `bound` bytes of ours are unsent, so that a flood keeps the
+    // host's own buffers small; false when the connection closes or the wait passes first.
+    QCoro::Task<bool> WaitForRoom(qint64 bound, std::chrono::milliseconds wait = DefaultWait);
+    // From now on nothing more is taken from the socket: what the client sends fills the
+    // kernel's buffers and then its own. The client closing goes unnoticed after this.
+    void StopReading();
     // Graceful close: written bytes go out first.
     void Close();
     void Abort();
@@ -99,6 +105,7 @@ private:
     qsizetype m_rawPosition = 0;
     ClientStreamParser m_parser;
     bool m_closed = false;
+    bool m_reading = true;
 };
 
 } // namespace host5250

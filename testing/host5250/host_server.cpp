@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QSslSocket>
 
+#include <sys/socket.h>
+
 namespace host5250 {
 
 class Host5250Server::Listener : public QTcpServer {
@@ -70,6 +72,12 @@ bool Host5250Server::UseTls(const QByteArray& certificatePem, const QByteArray& 
 bool Host5250Server::Listen(quint16 port)
 {
     return m_listener->listen(QHostAddress::LocalHost, port);
+}
+
+void Host5250Server::SetReceiveBufferSize(int bytes)
+{
+    // Accepted sockets take the listener's size, and the window they offer follows from it.
+    ::setsockopt(int(m_listener->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 quint16 Host5250Server::Port() const

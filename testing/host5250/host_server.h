@@ -28,6 +28,10 @@ public:
     bool UseTls(const QByteArray& certificatePem, const QByteArray& keyPem);
 
     bool Listen(quint16 port = 0);
+    // The kernel's receive buffer of later connections, in bytes (0: the system's own, which
+    // grows to megabytes). A small one makes a host that stops reading push back at once.
+    // Call after Listen.
+    void SetReceiveBufferSize(int bytes);
     quint16 Port() const;
 
     // Connections accepted, and scenarios still running.

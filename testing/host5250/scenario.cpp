@@ -5,6 +5,8 @@
 #include "testing/host5250/record_builder.h"
 #include "testing/host5250/wide_screens.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 
 namespace host5250 {
@@ -144,6 +146,72 @@ QCoro::Task<void> OversizedSubnegotiation(HostConnection& c)
     co_await c.WaitClosed(Linger);
 }
 
+// What a flooding host keeps unsent at most: its flood waits for the client, not in its memory.
+constexpr qint64 FloodBacklog = 64 * 1024;
+
+// Sends the bytes again and again, as fast as the client takes them, `count` times or until
+// the connection closes or stalls for Linger.
+QCoro::Task<void> Flood(HostConnection& c, const QByteArray& bytes, qint64 count)
+{
+    // Several copies per write: one record per write would make the host the slow side.
+    const qint64 perWrite = std::max<qint64>(1, 4096 / std::max<qsizetype>(1, bytes.size()));
+    QByteArray batch = bytes.repeated(perWrite);
+    for (qint64 sent = 0; sent < count;) {
+        const bool room = co_await c.WaitForRoom(FloodBacklog, Linger);
+        if (!room)
+            co_return;
+        const qint64 now = std::min(perWrite, count - sent);
+        c.SendRaw(now == perWrite ? batch : bytes.repeated(now));
+        sent += now;
+    }
+}
+
+QCoro::Task<void> FloodReadScreen(HostConnection& c)
+{
+    const NegotiationResult negotiation = co_await c.Negotiate();
+    if (!negotiation.completed)
+        co_return;
+    c.SendRecord(samples::WelcomeScreen());
+    c.StopReading();
+    co_await Flood(c, FrameRecord(samples::ReadScreenRequest()), std::numeric_limits<qint64>::max());
+    co_await c.Pause(Linger);
+}
+
+QCoro::Task<void> StopReading(HostConnection& c)
+{
+    const NegotiationResult negotiation = co_await c.Negotiate();
+    if (!negotiation.completed)
+        co_return;
+    c.StopReading();
+    // Each answer is the whole screen; the wide terminal types have 27x132 positions.
+    const bool wide = negotiation.terminalType == QLatin1String("IBM-3180-2")
+        || negotiation.terminalType == QLatin1String("IBM-3477-FC");
+    const qint64 requests = samples::StallingAnswerBytes / (wide ? 27 * 132 : 24 * 80);
+    QList<QByteArray> records;
+    for (qint64 i = 0; i < requests; ++i)
+        records.append(samples::ReadScreenRequest());
+    records.append(samples::WelcomeScreen());
+    c.SendRecords(records);
+    co_await c.Pause(Linger);
+}
+
+QCoro::Task<void> FloodRecords(HostConnection& c)
+{
+    const NegotiationResult negotiation = co_await c.Negotiate();
+    if (!negotiation.completed)
+        co_return;
+    co_await Flood(c, FrameRecord(samples::SmallRecord()), samples::FloodRecordCount);
+    co_await c.WaitClosed(Linger);
+}
+
+QCoro::Task<void> RepeatOptions(HostConnection& c)
+{
+    c.StopReading();
+    co_await Flood(
+        c, OptionCommand(tn::DO, tn::BINARY) + OptionCommand(tn::DONT, tn::BINARY), std::numeric_limits<qint64>::max());
+    co_await c.Pause(Linger);
+}
+
 QCoro::Task<void> Silent(HostConnection& c)
 {
     co_await c.WaitClosed(std::chrono::hours(1));
@@ -162,6 +230,10 @@ const std::map<QString, QCoro::Task<void> (*)(HostConnection&)>& Catalogue()
         {QStringLiteral("oversized-record"), &OversizedRecord},
         {QStringLiteral("oversized-subnegotiation"), &OversizedSubnegotiation},
         {QStringLiteral("silent"), &Silent},
+        {QStringLiteral("flood-read-screen"), &FloodReadScreen},
+        {QStringLiteral("stop-reading"), &StopReading},
+        {QStringLiteral("flood-records"), &FloodRecords},
+        {QStringLiteral("repeat-options"), &RepeatOptions},
     };
     return scenarios;
 }
@@ -241,6 +313,16 @@ QByteArray SecondScreen()
         .Text(QStringLiteral("Second record"))
         .ReadMdtFields()
         .Build();
+}
+
+QByteArray ReadScreenRequest()
+{
+    return RecordBuilder().ReadScreen().Build();
+}
+
+QByteArray SmallRecord()
+{
+    return RecordBuilder().WriteToDisplay().SetBufferAddress(1, 1).Text(QStringLiteral("x")).Build();
 }
 
 QByteArray RecordWithIacBytes()

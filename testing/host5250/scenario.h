@@ -42,6 +42,16 @@ ScenarioFactory ScriptFactory(ScenarioScript script);
 //   oversized-record          more than 64 KiB without IAC EOR
 //   oversized-subnegotiation  a subnegotiation of more than 4 KiB
 //   silent                    accept and say nothing
+//   flood-read-screen         the welcome screen, then Read Screen requests as fast as the
+//                             client takes them, never reading its answers
+//   stop-reading              stop reading after the negotiation, send Read Screen requests for
+//                             StallingAnswerBytes of answers and then the welcome screen: the
+//                             answers fill what a small receive buffer (SetReceiveBufferSize) and
+//                             the client's send buffer hold, so a key pressed on the screen
+//                             cannot go out
+//   flood-records             FloodRecordCount small records that never unlock the keyboard, as
+//                             fast as the client takes them
+//   repeat-options            never read; DO BINARY and DONT BINARY again and again from the start
 //   signon                    an IBM i display session: sign-on display, main menu, command line
 //                             (HostOptions: user, password, rejected devices, commands)
 //   main-menu                 the same session, started at the main menu as signed on
@@ -59,6 +69,14 @@ QByteArray SecondScreen();
 // A record of 255 bytes: its length field ends in 0xFF, and its data holds single and
 // consecutive 0xFF bytes.
 QByteArray RecordWithIacBytes();
+// A Read Screen command: the client answers with the whole screen.
+QByteArray ReadScreenRequest();
+// A Write to Display of one character; the keyboard stays as it was.
+QByteArray SmallRecord();
+// More than the kernel holds for a client with a 256 KiB send buffer, and less than that and
+// what the client queues before it stops reading.
+inline constexpr qint64 StallingAnswerBytes = 300 * 1024;
+inline constexpr qint64 FloodRecordCount = 1000000;
 } // namespace samples
 
 } // namespace host5250

@@ -141,8 +141,10 @@ const char* UsageText()
            "  cursor:ROW,COL  move the cursor (1-based)\n"
            "  expect:TEXT     wait until a row of the screen shows TEXT\n"
            "Prints the screen at the end: its rows, or with --json rows, cursor, keyboard and fields.\n"
+           "--timeout bounds the connect and each step, a key whose bytes the host does not take too.\n"
            "Exit codes: 0 done, 1 bad arguments, 2 connection failed, 3 a step timed out,\n"
-           "4 the host ended the session, 5 the screen refused a step, 6 anything else.\n"
+           "4 the host closed the session or the connection broke, 5 the screen refused a step,\n"
+           "6 anything else, 7 the host sent data a 5250 terminal refuses (a malformed record).\n"
            "Diagnostics of the engine: QT_LOGGING_RULES=\"keel.*=true\".\n";
 }
 

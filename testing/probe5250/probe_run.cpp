@@ -4,6 +4,7 @@
 #include "keel/terminal/data_stream_exception.h"
 #include "keel/terminal/edit_result.h"
 #include "keel/terminal/field_check_result.h"
+#include "keel/terminal/telnet_errors.h"
 #include "keel/terminal/terminal_session.h"
 #include "platform/async.h"
 #include "platform/errors.h"
@@ -105,15 +106,33 @@ private:
                 if (reached(m_session))
                     co_return StepOutcome{};
             }
+        } catch (...) {
+            co_return Failure(step, std::current_exception());
+        }
+    }
+
+    StepOutcome TimedOut(const Step& step, const char* what) const
+    {
+        return {exitcode::TimedOut,
+            QStringLiteral("probe5250: %1: %2 within %3 s")
+                .arg(step.source, QLatin1String(what))
+                .arg(double(m_arguments.timeout.count()) / 1000.0)};
+    }
+
+    // A step that failed with an exception: a malformed record or a Telnet fault of the host
+    // apart from a closed or broken connection.
+    StepOutcome Failure(const Step& step, const std::exception_ptr& failure) const
+    {
+        try {
+            std::rethrow_exception(failure);
         } catch (const platform::OperationCanceled&) {
-            co_return StepOutcome{exitcode::TimedOut,
-                QStringLiteral("probe5250: %1: the host did not answer within %2 s")
-                    .arg(step.source)
-                    .arg(double(m_arguments.timeout.count()) / 1000.0)};
+            return TimedOut(step, "the host did not answer");
         } catch (const keel::DataStreamException& error) {
-            co_return Ended(Message("TerminalDataStreamError", {error.Message()}));
+            return {exitcode::DataStreamFailed, m_texts.Format(Message("TerminalDataStreamError", {error.Message()}))};
+        } catch (const keel::TelnetProtocolException& error) {
+            return {exitcode::DataStreamFailed, m_texts.Format(Message("TerminalDataStreamError", {error.Message()}))};
         } catch (const platform::Error& error) {
-            co_return Ended(Message("TerminalConnectionError", {error.Message()}));
+            return Ended(Message("TerminalConnectionError", {error.Message()}));
         }
     }
 
@@ -135,9 +154,13 @@ private:
         return {};
     }
 
+    // A key that goes to the host waits, within the time-out, until its bytes are taken.
     QCoro::Task<StepOutcome> Press(Step step)
     {
         const ProbeKey key = *FindKey(step.text);
+        platform::CancellationSource limit;
+        limit.CancelAfter(m_arguments.timeout);
+        std::exception_ptr failure;
         try {
             switch (key.kind) {
             case ProbeKey::Kind::Local:
@@ -145,21 +168,24 @@ private:
                     co_return Refused(step, QStringLiteral("the key did nothing here"));
                 co_return StepOutcome{};
             case ProbeKey::Kind::AidOnly:
-                co_await m_session.SendAidOnlyAsync();
+                co_await m_session.SendAidOnlyAsync(limit.Token());
                 co_return StepOutcome{};
             case ProbeKey::Kind::Attention:
-                co_await m_session.SendAttentionAsync();
+                co_await m_session.SendAttentionAsync(limit.Token());
                 co_return StepOutcome{};
             case ProbeKey::Kind::Aid:
                 break;
             }
-            const keel::AidSendResult result = co_await m_session.SendAidAsync(key.aid);
+            const keel::AidSendResult result = co_await m_session.SendAidAsync(key.aid, limit.Token());
             if (result.Sent())
                 co_return StepOutcome{};
             co_return Refused(step, m_texts.Format(RefusalMessage(result)));
-        } catch (const platform::Error& error) {
-            co_return Ended(Message("TerminalConnectionError", {error.Message()}));
+        } catch (...) {
+            failure = std::current_exception();
         }
+        if (limit.IsCancellationRequested())
+            co_return TimedOut(step, "the host did not take the key");
+        co_return Failure(step, failure);
     }
 
     LocalizedMessage RefusalMessage(const keel::AidSendResult& result) const

@@ -14,9 +14,10 @@ inline constexpr int Done = 0;
 inline constexpr int BadArguments = 1;
 inline constexpr int ConnectionFailed = 2;
 inline constexpr int TimedOut = 3;
-inline constexpr int SessionEnded = 4; // the host closed, sent a record it must not, or the link broke
-inline constexpr int StepRefused = 5;  // the screen did not take a key, a text or a cursor position
-inline constexpr int Failed = 6;       // anything else went wrong
+inline constexpr int SessionEnded = 4;     // the host closed the session, or the link broke
+inline constexpr int StepRefused = 5;      // the screen did not take a key, a text or a cursor position
+inline constexpr int Failed = 6;           // anything else went wrong
+inline constexpr int DataStreamFailed = 7; // the host sent what a 5250 terminal refuses
 } // namespace exitcode
 
 QCoro::Task<int> RunProbe(ProbeArguments arguments, MessageTexts texts);

@@ -1,6 +1,7 @@
 #include "vitrine/shell/application.h"
 
 #include "loupe/ai/secret_vault.h"
+#include "vitrine/shell/scene_graph_choice.h"
 
 #include <QCoroTask>
 #include <QEventLoop>
@@ -72,6 +73,8 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     // window's title already starts with the product name.
     QGuiApplication::setWindowIcon(App::WindowIcon());
     PrepareApplication(builder);
+    if (needsDisplay)
+        ChooseSceneGraphRenderer();
 
     // The engine outlives the App and every view it made.
     QQmlApplicationEngine engine;

@@ -1,5 +1,7 @@
 #include "vitrine/shell/main_view_model.h"
 
+#include "vitrine/shell/app_services.h"
+
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/i18n/localization_service.h"
@@ -45,6 +47,8 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     m_confirmation = new SessionEndConfirmation(this);
     connect(m_confirmation, &SessionEndConfirmation::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     m_aiSettings = new AiSettingsViewModel(nullptr, nullptr, nullptr, this);
+    // One database panel for every tab, signing in through the guard start-up provided.
+    m_dataAccess = new DataAccessViewModel(m_profiles, nullptr, AppServices::DataAccessGuard(), this);
 
     connect(m_updateCheck, &UpdateCheckViewModel::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(m_profileForm, &ProfileFormViewModel::canConnectChanged, this, &MainViewModel::canConnectChanged);
@@ -238,6 +242,7 @@ QCoro::Task<void> MainViewModel::DisposeAsync()
     const QList<SessionTab*> tabs = m_sessions->ToList();
     for (SessionTab* tab : tabs)
         co_await tab->DisposeAsync();
+    co_await m_dataAccess->DisposeAsync();
 }
 
 // --- Connecting -----------------------------------------------------------------------------

@@ -17,7 +17,7 @@
 // preferences), main_view_model_panels.cpp (the panel flags and their opening rules, the key
 // bar), main_view_model_commands.cpp (the command objects).
 //
-// The panels of later versions (data access, file analysis and every per-tab panel but the
+// The panels of later versions (file analysis and every per-tab panel but the
 // terminal) have no view model yet: their properties are null and their open commands leave
 // their flags alone.
 
@@ -25,6 +25,7 @@
 #include "keel/settings/profile_store.h"
 #include "platform/cancellation.h"
 #include "vitrine/forms/ai_settings_view_model.h"
+#include "vitrine/forms/data_access_view_model.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/forms/update_check_view_model.h"
 #include "vitrine/mvvm/command.h"
@@ -72,7 +73,7 @@ class MainViewModel : public ViewModelBase {
     // The question before an action ends a connected session; a panel while open.
     Q_PROPERTY(vitrine::SessionEndConfirmation* sessionEndConfirmation READ Confirmation CONSTANT)
     Q_PROPERTY(vitrine::AiSettingsViewModel* aiSettings READ AiSettings CONSTANT)
-    Q_PROPERTY(QObject* dataAccess READ DataAccess CONSTANT)
+    Q_PROPERTY(vitrine::DataAccessViewModel* dataAccess READ DataAccess CONSTANT)
     Q_PROPERTY(QObject* fileAnalysis READ FileAnalysis CONSTANT)
 
     // Parts of the selected tab.
@@ -253,7 +254,7 @@ public:
     UpdateCheckViewModel* UpdateCheck() const { return m_updateCheck; }
     SessionEndConfirmation* Confirmation() const { return m_confirmation; }
     AiSettingsViewModel* AiSettings() const { return m_aiSettings; }
-    QObject* DataAccess() const { return nullptr; }
+    DataAccessViewModel* DataAccess() const { return m_dataAccess; }
     QObject* FileAnalysis() const { return nullptr; }
 
     TerminalSessionViewModel* CurrentTerminal() const;
@@ -493,6 +494,7 @@ private:
     ProductLinks m_links;
     bool m_windowCloseConfirmed = false;
     AiSettingsViewModel* m_aiSettings = nullptr;
+    DataAccessViewModel* m_dataAccess = nullptr;
     keel::LocalizedMessage m_settingsNotice;
     keel::LocalizedMessage m_profilesNotice;
     bool m_shownCanCloseSession = false;

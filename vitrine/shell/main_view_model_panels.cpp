@@ -167,6 +167,7 @@ void MainViewModel::OpenDataAccess()
 {
     if (!IsDataAccessAvailable() || DataAccess() == nullptr)
         return;
+    m_dataAccess->Activate();
     SetIsDataAccessOpen(true);
 }
 

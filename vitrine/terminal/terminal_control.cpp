@@ -48,17 +48,53 @@ TerminalControl::~TerminalControl() = default;
 
 // ---- properties ----
 
+void TerminalControl::SetSession(TerminalSessionViewModel* session)
+{
+    if (m_session == session)
+        return;
+    for (const QMetaObject::Connection& connection : m_sessionConnections)
+        disconnect(connection);
+    m_sessionConnections.clear();
+    const QString oldNotice = Notice();
+    m_session = session;
+    if (session != nullptr) {
+        m_sessionConnections = {
+            connect(session, &TerminalSessionViewModel::terminalChanged, this,
+                [this] { SetEmulator(m_session->Terminal()); }),
+            connect(session, &TerminalSessionViewModel::screenVersionChanged, this,
+                [this] { SetScreenVersion(m_session->ScreenVersion()); }),
+            connect(session, &TerminalSessionViewModel::noticeChanged, this, &TerminalControl::noticeChanged),
+            // The emulator goes with the view model's session.
+            connect(session, &QObject::destroyed, this, [this] { SetSession(nullptr); }),
+        };
+        SetEmulator(session->Terminal());
+        SetScreenVersion(session->ScreenVersion());
+        SetKeyCommand(session->SendKeyCommand());
+    } else {
+        SetEmulator(nullptr);
+        SetKeyCommand(nullptr);
+    }
+    Q_EMIT sessionChanged();
+    if (Notice() != oldNotice)
+        Q_EMIT noticeChanged();
+}
+
 void TerminalControl::SetEmulator(keel::TerminalEmulator* emulator)
 {
     if (m_emulator == emulator)
         return;
     m_emulator = emulator;
     m_tokens.clear();
+    m_cells.clear();
+    m_cellsChanges.reset();
+    m_rowPictures.clear();
+    m_paintedCursor = -1;
     m_lastCursorOffset = -1;
     SetSelection(std::nullopt, std::nullopt);
     m_pointerPressed = false;
     m_panStart.reset();
     Q_EMIT emulatorChanged();
+    SyncInsertMode();
     Relayout();
     if (hasActiveFocus())
         QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImReadOnly);
@@ -82,7 +118,7 @@ void TerminalControl::SetScreenVersion(int version)
         return;
     m_screenVersion = version;
     Q_EMIT screenVersionChanged();
-    Relayout();
+    ScreenChanged();
 }
 
 void TerminalControl::SetKeyCommand(QObject* command)
@@ -93,16 +129,26 @@ void TerminalControl::SetKeyCommand(QObject* command)
     Q_EMIT keyCommandChanged();
 }
 
+QString TerminalControl::Notice() const
+{
+    return m_session ? m_session->Notice() : m_notice;
+}
+
 void TerminalControl::SetNotice(const QString& notice)
 {
+    if (m_session) {
+        m_session->SetNotice(notice); // its change notifies ours
+        return;
+    }
     if (m_notice == notice)
         return;
     m_notice = notice;
     Q_EMIT noticeChanged();
 }
 
-void TerminalControl::SetIsInsertMode(bool on)
+void TerminalControl::SyncInsertMode()
 {
+    const bool on = m_emulator != nullptr && m_emulator->InsertMode();
     if (m_isInsertMode == on)
         return;
     m_isInsertMode = on;
@@ -178,6 +224,81 @@ void TerminalControl::Relayout()
 {
     ArrangeGrid(width(), height());
     update();
+}
+
+void TerminalControl::ScreenChanged()
+{
+    SyncInsertMode();
+    const double fontSize = m_fontSize;
+    const QPointF origin = Origin();
+    const double cellWidth = m_cellWidth;
+    const bool wasShown = m_cellWidth > 0;
+    ArrangeGrid(width(), height());
+    if (m_emulator == nullptr || !wasShown || m_fontSize != fontSize || Origin() != origin || m_cellWidth != cellWidth
+        || m_rowPictures.empty()) {
+        update();
+        return;
+    }
+    const keel::ScreenBuffer& screen = m_emulator->Screen();
+    const keel::ScreenSize size = screen.Size();
+    if (int(m_rowPictures.size()) != size.Rows()) {
+        update();
+        return;
+    }
+    // A change already seen has had its rows marked for repainting.
+    if (screen.ChangeCount() != m_cellsChanges) {
+        const QList<keel::ScreenCell>& cells = CurrentCells();
+        const int columns = size.Columns();
+        for (int row = 0; row < size.Rows(); ++row) {
+            const RowPicture& picture = m_rowPictures[size_t(row)];
+            const auto first = cells.cbegin() + qsizetype(row) * columns;
+            if (picture.image.isNull()
+                || !std::equal(first, first + columns, picture.cells.cbegin(), picture.cells.cend()))
+                update(RowUpdateRect(row));
+        }
+    }
+    const int cursor = screen.Cursor();
+    if (cursor != m_paintedCursor) {
+        // The ruler crosses the whole control through the cursor.
+        if (m_guideMode == 1) {
+            update();
+            return;
+        }
+        update(CellUpdateRect(m_paintedCursor));
+        update(CellUpdateRect(cursor));
+    }
+}
+
+QRect TerminalControl::RowUpdateRect(int row) const
+{
+    const double top = m_originY + row * m_cellHeight;
+    return QRectF(0, top, width(), m_cellHeight).toAlignedRect().adjusted(0, -2, 0, 2);
+}
+
+QRect TerminalControl::CellUpdateRect(int offset) const
+{
+    if (m_emulator == nullptr || offset < 0 || offset >= m_emulator->Screen().Size().CellCount())
+        return {};
+    const auto [row, column] = m_emulator->Screen().Size().ToRowColumn(offset);
+    return CellRect(row, column).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+const QList<keel::ScreenCell>& TerminalControl::CurrentCells()
+{
+    const keel::ScreenBuffer& screen = m_emulator->Screen();
+    const std::lock_guard lock(screen.Lock());
+    if (screen.ChangeCount() != m_cellsChanges) {
+        m_cells = screen.Snapshot();
+        m_cellsChanges = screen.ChangeCount();
+        m_tokens = m_emulator->FindScreenTokens();
+    }
+    return m_cells;
+}
+
+void TerminalControl::UpdateCursorCell()
+{
+    if (m_emulator != nullptr)
+        update(CellUpdateRect(m_emulator->Screen().Cursor()));
 }
 
 void TerminalControl::ArrangeGrid(double width, double height)
@@ -307,16 +428,19 @@ void TerminalControl::UpdateBlinkTimer()
 
 void TerminalControl::RestartBlink()
 {
-    m_cursorVisible = true;
+    if (!m_cursorVisible) {
+        m_cursorVisible = true;
+        UpdateCursorCell();
+    }
     if (m_blinkTimer.isActive())
         m_blinkTimer.start(); // from zero again
-    update();
 }
 
+// Only the cursor's cell changes, so only it is painted again.
 void TerminalControl::OnBlinkTick()
 {
     m_cursorVisible = !m_cursorVisible;
-    update();
+    UpdateCursorCell();
 }
 
 void TerminalControl::itemChange(ItemChange change, const ItemChangeData& value)
@@ -333,6 +457,7 @@ void TerminalControl::focusInEvent(QFocusEvent* event)
     QQuickPaintedItem::focusInEvent(event);
     UpdateBlinkTimer();
     RestartBlink();
+    UpdateCursorCell(); // the outline becomes a block
     m_textInputClient.NotifyCursorRectangleChanged();
 }
 
@@ -341,7 +466,7 @@ void TerminalControl::focusOutEvent(QFocusEvent* event)
     QQuickPaintedItem::focusOutEvent(event);
     UpdateBlinkTimer();
     m_cursorVisible = true;
-    update();
+    UpdateCursorCell();
 }
 
 } // namespace vitrine

@@ -4,19 +4,24 @@
 // back into it. It has no child items and no text boxes.
 //
 //   TerminalControl {
-//       emulator: session.terminal            // keel::TerminalEmulator*, owned by the session
-//       screenVersion: session.screenVersion  // each change re-reads the screen
-//       keyCommand: session.sendKeyCommand    // executed with a keel::TerminalKey
+//       session: tab.terminal      // a TerminalSessionViewModel
 //       paletteName: root.paletteName
-//       notice: session.notice;  onNoticeChanged: session.notice = notice
-//       isInsertMode: session.isInsertMode;  onIsInsertModeChanged: session.isInsertMode = isInsertMode
-//       onScreenEdited: session.refreshStatus()
 //   }
+//
+// The session is the one place of the state: the control draws its emulator, follows its
+// screen version, sends attention keys through its key command, writes its notices into it
+// and, after a local edit, has it take the emulator's state in (RefreshStatus), all in C++.
+// QML binds the session's properties and copies nothing back. Without a session (tests, the
+// benchmarks) the emulator, screen version and key command are set directly, and the notice
+// stays on the control.
 //
 // Layout (terminal_control.cpp): the font is fitted to the item so that the whole screen
 // shows, then multiplied by the user's zoom; a grid larger than the item pans instead.
 // Drawing (terminal_control_render.cpp): Render paints the item in QQuickPaintedItem::paint
-// and offscreen pictures in RenderToImage, so both show the same pixels. Input
+// and offscreen pictures in RenderToImage, so both show the same pixels. Each row is kept as
+// a picture until its cells or the geometry change; a paint copies the pictures and draws the
+// cursor and the marks over them, and a change repaints only the rows and cells it touched (a
+// blink: the cursor's cell). Input
 // (terminal_control_input.cpp): a key the key map knows is an attention key (sent through
 // keyCommand) or a local editing action on the emulator, and then types nothing; other keys
 // type their text. A tap on a function-key legend presses that key, other taps move the
@@ -31,6 +36,7 @@
 #include "vitrine/terminal/terminal_emulator_metatype.h"
 #include "vitrine/terminal/terminal_key_map.h"
 #include "vitrine/terminal/terminal_palette.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/terminal/terminal_text_input_client.h"
 
 #include <QCoroTask>
@@ -40,14 +46,17 @@
 #include <QPointF>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
+#include <QTransform>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -56,14 +65,17 @@ namespace vitrine {
 class TerminalControl : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(vitrine::TerminalSessionViewModel* session READ Session WRITE SetSession NOTIFY sessionChanged)
     Q_PROPERTY(keel::TerminalEmulator* emulator READ Emulator WRITE SetEmulator NOTIFY emulatorChanged)
     // The name of a built-in TerminalPalette; an unknown name draws with the default.
     Q_PROPERTY(QString paletteName READ PaletteName WRITE SetPaletteName NOTIFY paletteNameChanged)
     Q_PROPERTY(int screenVersion READ ScreenVersion WRITE SetScreenVersion NOTIFY screenVersionChanged)
     // A Command or AsyncCommand; executed with a keel::TerminalKey.
     Q_PROPERTY(QObject* keyCommand READ KeyCommand WRITE SetKeyCommand NOTIFY keyCommandChanged)
-    Q_PROPERTY(QString notice READ Notice WRITE SetNotice NOTIFY noticeChanged)
-    Q_PROPERTY(bool isInsertMode READ IsInsertMode WRITE SetIsInsertMode NOTIFY isInsertModeChanged)
+    // The last notice of the control's editing (the session's notice while one is set).
+    Q_PROPERTY(QString notice READ Notice NOTIFY noticeChanged)
+    // The emulator's insert mode.
+    Q_PROPERTY(bool isInsertMode READ IsInsertMode NOTIFY isInsertModeChanged)
     // 1 draws the guide ruler through the cursor; any other value none.
     Q_PROPERTY(int guideMode READ GuideMode WRITE SetGuideMode NOTIFY guideModeChanged)
     Q_PROPERTY(double zoom READ Zoom WRITE SetZoom NOTIFY zoomChanged)
@@ -108,6 +120,8 @@ public:
 
     // ---- bindable properties ----
 
+    TerminalSessionViewModel* Session() const { return m_session.data(); }
+    void SetSession(TerminalSessionViewModel* session);
     keel::TerminalEmulator* Emulator() const { return m_emulator; }
     void SetEmulator(keel::TerminalEmulator* emulator);
     const TerminalPalette& Palette() const { return *m_palette; }
@@ -118,10 +132,9 @@ public:
     void SetScreenVersion(int version);
     QObject* KeyCommand() const { return m_keyCommand.data(); }
     void SetKeyCommand(QObject* command);
-    const QString& Notice() const { return m_notice; }
+    QString Notice() const;
     void SetNotice(const QString& notice);
     bool IsInsertMode() const { return m_isInsertMode; }
-    void SetIsInsertMode(bool on);
     int GuideMode() const { return m_guideMode; }
     void SetGuideMode(int mode);
     double Zoom() const { return m_zoom; }
@@ -203,6 +216,7 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 Q_SIGNALS:
+    void sessionChanged();
     void emulatorChanged();
     void paletteNameChanged();
     void screenVersionChanged();
@@ -215,7 +229,7 @@ Q_SIGNALS:
     void layoutChanged();
     void selectionChanged();
     // The control changed the screen or the cursor itself (typing, an editing key, a paste, a
-    // tap), so whatever mirrors the emulator's state should read it again.
+    // tap); the session, when set, has already taken the change in.
     void screenEdited();
 
 protected:
@@ -243,14 +257,52 @@ private:
         qreal dpi = -1.0;
     };
 
+    // One row as last painted: the cells it shows and its picture, the device pixels of the
+    // row's band (rows share no pixel: each pixel row belongs to the row whose cell fill
+    // covers it).
+    struct RowPicture {
+        QList<keel::ScreenCell> cells;
+        QImage image;
+        QRect band;
+    };
+    // What every row picture depends on besides its cells; another geometry redraws them all.
+    struct PictureGeometry {
+        QTransform deviceTransform;
+        qreal devicePixelRatio = 1.0;
+        QSize deviceSize;
+        double originX = 0.0;
+        double originY = 0.0;
+        double cellWidth = 0.0;
+        double cellHeight = 0.0;
+        double fontSize = 0.0;
+        const TerminalPalette* palette = nullptr;
+        keel::ScreenSize screenSize{0, 0};
+        bool operator==(const PictureGeometry&) const = default;
+    };
+
     void Relayout();
+    // After a screen change (a host record, a local edit): lays out again, then repaints the
+    // rows that differ from what was painted and the cells the cursor left and entered.
+    void ScreenChanged();
     void ScrollCursorIntoView(int cursorOffset, double width, double height);
-    void DrawRow(QPainter& painter, const QList<keel::ScreenCell>& cells, int row, int columns, int cursorOffset);
+    // The rectangle a change of the row or the cell repaints, in item coordinates; a little
+    // larger than the cells, so that it holds every pixel drawn for them.
+    QRect RowUpdateRect(int row) const;
+    QRect CellUpdateRect(int offset) const;
+    void UpdateCursorCell();
+    const QList<keel::ScreenCell>& CurrentCells();
+
+    void PaintRows(QPainter& painter, const QList<keel::ScreenCell>& cells, const PictureGeometry& geometry);
+    QImage PaintRowPicture(
+        const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells, int row, const QRect& band);
+    void DrawCursor(QPainter& painter, const QList<keel::ScreenCell>& cells, int cursorOffset);
+    void DrawRow(QPainter& painter, const QList<keel::ScreenCell>& cells, int row, int columns);
     void DrawRun(QPainter& painter, const QString& text, double x, double y, keel::DisplayAttribute attribute,
         bool inverted, bool underline);
     void DrawOverlays(QPainter& painter, bool focused);
     const QFont& FontFor(QPainter& painter, double* ascent);
 
+    void SyncInsertMode();
     void ApplyAction(keel::TerminalEmulator& emulator, TerminalKeyAction action);
     void SetNoticeFor(keel::EditResult result);
     void AfterLocalEdit();
@@ -263,6 +315,8 @@ private:
     bool Guarded(const char* what, Handler&& handler);
 
     // bindable
+    QPointer<TerminalSessionViewModel> m_session;
+    QList<QMetaObject::Connection> m_sessionConnections;
     keel::TerminalEmulator* m_emulator = nullptr;
     const TerminalPalette* m_palette;
     QString m_paletteName;
@@ -293,6 +347,14 @@ private:
     bool m_isPanMode = false;
     double m_fontSize = 14.0;
     RunFont m_runFont;
+    std::vector<RowPicture> m_rowPictures;
+    PictureGeometry m_pictureGeometry;
+    // The screen's last snapshot, and its change count then: paints and change checks take a
+    // snapshot only when the screen has changed since (the legends are found anew with it).
+    QList<keel::ScreenCell> m_cells;
+    std::optional<uint64_t> m_cellsChanges;
+    // The cursor as last painted (offset, or -1), to repaint the cell it leaves.
+    int m_paintedCursor = -1;
 };
 
 } // namespace vitrine

@@ -104,10 +104,14 @@ void TerminalControl::SendAid(keel::TerminalKey key)
     }
 }
 
+// The cursor may have moved (scrolled into view, the input method told) and the screen
+// changed: the changed rows are painted again, and the session takes the new state in.
 void TerminalControl::AfterLocalEdit()
 {
-    Relayout(); // the cursor may have moved: scrolled into view, the input method told
+    ScreenChanged();
     Q_EMIT screenEdited();
+    if (m_session)
+        m_session->RefreshStatus();
 }
 
 // ---- keys and text ----
@@ -136,7 +140,6 @@ bool TerminalControl::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
     default:
         ApplyAction(*m_emulator, action);
         ClearSelection();
-        SetIsInsertMode(m_emulator->InsertMode());
         AfterLocalEdit();
         break;
     }

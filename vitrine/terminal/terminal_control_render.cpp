@@ -11,7 +11,9 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vitrine {
@@ -31,6 +33,12 @@ QRectF Inset(const QRectF& rect)
     return rect.adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
+// What a cell shows: a non-display position outside an attribute byte is blank.
+QChar CellText(const keel::ScreenCell& cell)
+{
+    return cell.Attribute().NonDisplay() && !cell.IsAttributePosition() ? QLatin1Char(' ') : cell.Character();
+}
+
 bool IsBlank(const QString& text)
 {
     for (QChar c : text) {
@@ -45,6 +53,13 @@ bool IsBlank(const QString& text)
 bool ShowsColumnSeparators(keel::DisplayAttribute attribute)
 {
     return attribute.ColumnSeparator() && !attribute.NonDisplay();
+}
+
+// The device pixels a fill of [from, to) covers when painted without antialiasing: those from
+// the rounded start up to the rounded end, as the raster engine rounds.
+std::pair<int, int> PixelSpan(double from, double to)
+{
+    return {qRound(from), qRound(to)};
 }
 
 } // namespace
@@ -93,53 +108,156 @@ void TerminalControl::Render(QPainter& painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.fillRect(QRectF(0, 0, width(), height()), m_palette->Background());
     if (m_emulator == nullptr || m_cellWidth <= 0 || m_cellHeight <= 0) {
+        painter.fillRect(QRectF(0, 0, width(), height()), m_palette->Background());
         painter.restore();
         return;
     }
 
     const keel::ScreenBuffer& screen = m_emulator->Screen();
-    const QList<keel::ScreenCell> cells = screen.Snapshot();
-    m_tokens = m_emulator->FindScreenTokens();
+    const QList<keel::ScreenCell>& cells = CurrentCells();
+    const QTransform toDevice = painter.deviceTransform();
+    // Rows are kept as pictures in device pixels; only a painter that scales and moves can
+    // take them (the item's and the offscreen pictures' do). Any other draws them directly.
+    if (toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22()) {
+        const QPaintDevice* device = painter.device();
+        const PictureGeometry geometry{toDevice, device->devicePixelRatio(), QSize(device->width(), device->height()),
+            m_originX, m_originY, m_cellWidth, m_cellHeight, m_fontSize, m_palette, screen.Size()};
+        PaintRows(painter, cells, geometry);
+    } else {
+        painter.fillRect(QRectF(0, 0, width(), height()), m_palette->Background());
+        const int columns = screen.Size().Columns();
+        for (int row = 0; row < screen.Size().Rows(); ++row)
+            DrawRow(painter, cells, row, columns);
+    }
+
     const bool focused = hasActiveFocus();
-    const int cursorOffset = focused && m_cursorVisible ? screen.Cursor() : -1;
-    const int columns = screen.Size().Columns();
-    const int rows = columns > 0 ? int(cells.size()) / columns : 0;
-    for (int row = 0; row < rows; ++row)
-        DrawRow(painter, cells, row, columns, cursorOffset);
+    const int cursor = screen.Cursor();
+    m_paintedCursor = cursor;
+    if (focused && m_cursorVisible && cursor >= 0 && cursor < int(cells.size()))
+        DrawCursor(painter, cells, cursor);
     DrawOverlays(painter, focused);
     painter.restore();
 }
 
-void TerminalControl::DrawRow(
-    QPainter& painter, const QList<keel::ScreenCell>& cells, int row, int columns, int cursorOffset)
+// The background around the grid, then each row's picture, drawn anew where its cells or
+// the geometry changed. Only the rows inside the painter's clip are touched.
+void TerminalControl::PaintRows(
+    QPainter& painter, const QList<keel::ScreenCell>& cells, const PictureGeometry& geometry)
+{
+    if (!(geometry == m_pictureGeometry)) {
+        m_rowPictures.clear();
+        m_pictureGeometry = geometry;
+    }
+    const int rows = geometry.screenSize.Rows();
+    const int columns = geometry.screenSize.Columns();
+    m_rowPictures.resize(size_t(rows));
+
+    const QTransform& toDevice = geometry.deviceTransform;
+    const QRect deviceRect(QPoint(0, 0), geometry.deviceSize);
+    const auto [left, right] = PixelSpan(
+        toDevice.map(QPointF(m_originX, 0)).x(), toDevice.map(QPointF(m_originX + columns * m_cellWidth, 0)).x());
+    // A row's band, whole: a panned grid may have rows above or below the device.
+    const auto bandOf = [&](int row) {
+        const auto [top, bottom] = PixelSpan(toDevice.map(QPointF(0, m_originY + row * m_cellHeight)).y(),
+            toDevice.map(QPointF(0, m_originY + (row + 1) * m_cellHeight)).y());
+        return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    };
+    const QRect grid = QRect(bandOf(0).topLeft(), bandOf(rows - 1).bottomRight());
+    const QRect clip = painter.hasClipping()
+        ? toDevice.mapRect(painter.clipBoundingRect()).toAlignedRect().intersected(deviceRect)
+        : deviceRect;
+
+    // Device pixels from here on: the world transform goes, the device's own ratio stays.
+    const QTransform world = painter.worldTransform();
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    const qreal ratio = geometry.devicePixelRatio;
+    const auto logical = [ratio](const QRect& r) {
+        return QRectF(r.left() / ratio, r.top() / ratio, r.width() / ratio, r.height() / ratio);
+    };
+    const QColor background = m_palette->BackgroundColor();
+    const QRect visibleGrid = grid.intersected(deviceRect);
+    for (const QRect& margin : QRegion(clip).subtracted(QRegion(visibleGrid)))
+        painter.fillRect(logical(margin), background);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int row = 0; row < rows; ++row) {
+        const QRect band = bandOf(row).intersected(deviceRect);
+        if (band.isEmpty() || !band.intersects(clip))
+            continue;
+        RowPicture& picture = m_rowPictures[size_t(row)];
+        const auto first = cells.cbegin() + qsizetype(row) * columns;
+        if (picture.image.isNull() || picture.band != band
+            || !std::equal(first, first + columns, picture.cells.cbegin(), picture.cells.cend())) {
+            picture.cells = cells.mid(qsizetype(row) * columns, columns);
+            picture.image = PaintRowPicture(world, ratio, cells, row, band);
+            picture.band = band;
+        }
+        painter.drawImage(QPointF(band.left() / ratio, band.top() / ratio), picture.image);
+    }
+    painter.restore();
+}
+
+// The row drawn alone into a picture of its band, through the target painter's world mapping
+// moved by the band's corner, so that every glyph lands on the same subpixel as on the target.
+QImage TerminalControl::PaintRowPicture(
+    const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells, int row, const QRect& band)
+{
+    QImage image(band.size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(m_palette->BackgroundColor());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setWorldTransform(world * QTransform::fromTranslate(-band.left() / ratio, -band.top() / ratio));
+    DrawRow(painter, cells, row, m_emulator->Screen().Size().Columns());
+    return image;
+}
+
+// The focused cursor: its cell in inverse, over the row's picture and inside the cell's own
+// pixels, so that a blink repaints the cell alone.
+void TerminalControl::DrawCursor(QPainter& painter, const QList<keel::ScreenCell>& cells, int cursorOffset)
+{
+    const int columns = m_emulator->Screen().Size().Columns();
+    const int row = cursorOffset / columns;
+    const int column = cursorOffset % columns;
+    const double x = m_originX + column * m_cellWidth;
+    const double y = m_originY + row * m_cellHeight;
+    const QTransform& toDevice = painter.deviceTransform();
+    const QPointF topLeft = toDevice.map(QPointF(x, y));
+    const QPointF bottomRight = toDevice.map(QPointF(x + m_cellWidth, y + m_cellHeight));
+    const auto [left, right] = PixelSpan(topLeft.x(), bottomRight.x());
+    const auto [top, bottom] = PixelSpan(topLeft.y(), bottomRight.y());
+    const keel::ScreenCell& cell = cells[cursorOffset];
+    painter.save();
+    painter.setClipRect(toDevice.inverted().mapRect(QRectF(left, top, right - left, bottom - top)), Qt::IntersectClip);
+    DrawRun(painter, CellText(cell), x, y, cell.Attribute(), true, cell.Underline());
+    painter.restore();
+}
+
+void TerminalControl::DrawRow(QPainter& painter, const QList<keel::ScreenCell>& cells, int row, int columns)
 {
     const double y = m_originY + row * m_cellHeight;
     const int rowStart = row * columns;
-    const auto inverted = [&](int offset) { return cells[offset].Attribute().Reverse() || offset == cursorOffset; };
     int column = 0;
     while (column < columns) {
         const int first = rowStart + column;
         const keel::ScreenCell& head = cells[first];
         const keel::DisplayAttribute attribute = head.Attribute();
-        const bool runInverted = inverted(first);
+        const bool runInverted = attribute.Reverse();
         int end = column + 1;
         while (end < columns) {
             const int i = rowStart + end;
             const keel::DisplayAttribute a = cells[i].Attribute();
-            if (a.Color() != attribute.Color() || cells[i].Underline() != head.Underline() || inverted(i) != runInverted
+            if (a.Color() != attribute.Color() || cells[i].Underline() != head.Underline() || a.Reverse() != runInverted
                 || ShowsColumnSeparators(a) != ShowsColumnSeparators(attribute))
                 break;
             ++end;
         }
         QString text;
         text.reserve(end - column);
-        for (int i = rowStart + column; i < rowStart + end; ++i) {
-            const keel::ScreenCell& cell = cells[i];
-            const bool hidden = cell.Attribute().NonDisplay() && !cell.IsAttributePosition();
-            text.append(hidden ? QLatin1Char(' ') : cell.Character());
-        }
+        for (int i = rowStart + column; i < rowStart + end; ++i)
+            text.append(CellText(cells[i]));
         DrawRun(painter, text, m_originX + column * m_cellWidth, y, attribute, runInverted, head.Underline());
         column = end;
     }

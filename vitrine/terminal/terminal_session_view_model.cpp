@@ -145,6 +145,7 @@ TerminalSessionViewModel::~TerminalSessionViewModel()
 
 void TerminalSessionViewModel::SetTerminal(keel::TerminalEmulator* terminal)
 {
+    m_commandLineChanges.reset(); // another screen, whatever its count
     if (SetField(m_terminal, terminal))
         Q_EMIT terminalChanged();
 }
@@ -153,6 +154,7 @@ void TerminalSessionViewModel::SetIsConnected(bool connected)
 {
     if (!SetField(m_isConnected, connected))
         return;
+    m_commandLineChanges.reset();
     Q_EMIT isConnectedChanged();
     if (!connected)
         SetHasCommandLine(false);

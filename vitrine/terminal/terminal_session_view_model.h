@@ -6,12 +6,8 @@
 // the main view binds the status line, the notice, the failure card and the connection details.
 //
 //   TerminalControl {
-//       emulator: session.terminal;  screenVersion: session.screenVersion
-//       keyCommand: session.sendKeyCommand;  paletteName: session.paletteName
-//       guideMode: session.guideMode
-//       notice: session.notice;  onNoticeChanged: session.notice = notice
-//       isInsertMode: session.isInsertMode;  onIsInsertModeChanged: session.isInsertMode = isInsertMode
-//       onScreenEdited: session.refreshStatus()
+//       session: session               // the control reaches the rest in C++
+//       paletteName: session.paletteName;  guideMode: session.guideMode
 //   }
 //
 // Life of a session (terminal_session_view_model.cpp): ConnectAsync closes the session held,
@@ -43,6 +39,7 @@
 #include "vitrine/terminal/terminal_emulator_metatype.h"
 
 #include <QCoroTask>
+#include <QLocale>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -62,8 +59,8 @@ class TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation
     // What lies behind a failure status (the transport's own text), for a tool tip; empty
     // for every other status.
     BRIDGE_READONLY_PROPERTY(QString, statusDetail, StatusDetail)
-    // A short notice over the terminal; the terminal control and the main view write it too.
-    // A new session starts without one.
+    // A short notice over the terminal; the terminal control and the main view write it too
+    // (the control in C++, the view for its own actions). A new session starts without one.
     BRIDGE_PROPERTY(QString, notice, Notice)
     BRIDGE_READONLY_PROPERTY(QString, connectingText, ConnectingText)
     BRIDGE_READONLY_PROPERTY(QString, elapsedText, ElapsedText)
@@ -85,8 +82,8 @@ class TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation
     // Copies of the emulator's state, taken by RefreshStatus.
     BRIDGE_READONLY_PROPERTY(bool, isKeyboardLocked, IsKeyboardLocked, true)
     BRIDGE_READONLY_PROPERTY(bool, isMessageWaiting, IsMessageWaiting, false)
-    // The terminal control writes it after its local editing keys.
-    BRIDGE_PROPERTY(bool, isInsertMode, IsInsertMode, false)
+    // The emulator's insert mode, taken by RefreshStatus like the rest.
+    BRIDGE_READONLY_PROPERTY(bool, isInsertMode, IsInsertMode, false)
     BRIDGE_READONLY_PROPERTY(QString, cursorPositionText, CursorPositionText)
     // The host's alarm is sounded; set by the root view model from the settings.
     BRIDGE_PROPERTY(bool, isAlarmEnabled, IsAlarmEnabled, true)
@@ -204,10 +201,9 @@ public:
     // a further one, false when none came. Throws OperationCanceled when the token fires.
     QCoro::Task<bool> WaitForHostAnswerAsync(qint32 versionBefore, platform::CancellationToken token);
 
-    // Re-reads the emulator after a screen change and steps ScreenVersion; also called after
-    // local editing keys.
+    // Re-reads the emulator after a screen change and steps ScreenVersion; also called by the
+    // terminal control and the key bars after their local edits.
     void RefreshStatus();
-    Q_INVOKABLE void refreshStatus() { RefreshStatus(); }
     // The host command line of the screen (the input field of at least 20 positions on the
     // first row with the command prompt, else the lowest one near the bottom), or null.
     keel::ScreenFieldPtr FindCommandLineField() const;
@@ -299,6 +295,18 @@ private:
     keel::LocalizedMessage m_noticeMessage;
     keel::LocalizedMessage m_connectingMessage;
     QString m_lastScreenReport;
+    // What CursorPositionText was made from: formatting in the culture costs more than the
+    // rest of a status refresh, which comes twice for every key.
+    struct CursorTextSource {
+        int row = 0;
+        int column = 0;
+        QLocale culture;
+        bool operator==(const CursorTextSource&) const = default;
+    };
+    std::optional<CursorTextSource> m_cursorTextSource;
+    // The screen's change count when HasCommandLine was last looked for: the search reads
+    // every row, and a refresh after a key finds the screen as it was.
+    std::optional<uint64_t> m_commandLineChanges;
     bool m_disposed = false;
 
     Command* m_cancelConnectCommand = nullptr;

@@ -71,12 +71,22 @@ void TerminalSessionViewModel::RefreshStatus()
         SetIsKeyboardLocked(emulator->KeyboardLocked());
         SetIsMessageWaiting(emulator->MessageWaiting());
         SetIsInsertMode(emulator->InsertMode());
-        SetCursorPositionText(FormatCursorPosition(emulator->CursorRow(), emulator->CursorColumn()));
+        const CursorTextSource source{emulator->CursorRow(), emulator->CursorColumn(), QLocale()};
+        if (source != m_cursorTextSource) {
+            SetCursorPositionText(FormatCursorPosition(source.row, source.column));
+            m_cursorTextSource = source;
+        }
         // Taken whether or not it sounds, so that one request rings once.
         if (emulator->TakeAlarm() && IsAlarmEnabled())
             m_alarm->Sound();
     }
-    SetHasCommandLine(IsConnected() && Terminal() != nullptr && FindCommandLineField() != nullptr);
+    if (!IsConnected() || Terminal() == nullptr) {
+        SetHasCommandLine(false);
+        m_commandLineChanges.reset();
+    } else if (const uint64_t changes = Terminal()->Screen().ChangeCount(); changes != m_commandLineChanges) {
+        SetHasCommandLine(FindCommandLineField() != nullptr);
+        m_commandLineChanges = changes;
+    }
     SetScreenVersion(ScreenVersion() + 1);
 }
 
@@ -99,11 +109,14 @@ keel::ScreenFieldPtr TerminalSessionViewModel::FindCommandLineField() const
         const auto [row, column] = screen.Size().ToRowColumn(field->DataStart());
         candidates.append({field, row, column});
     }
+    // Most screens have no field that long; then the rows need not be read at all.
+    if (candidates.isEmpty())
+        return nullptr;
 
-    const QList<int> markedRows = keel::SourceScreenReader::MarkedRows(screen);
+    // Only the candidates' rows are read, each on its own: this runs after every host record.
     const Candidate* best = nullptr;
     for (const Candidate& c : std::as_const(candidates)) {
-        if (!markedRows.contains(c.row))
+        if (!keel::SourceScreenReader::IsMarkedRow(screen.RowText(c.row)))
             continue;
         if (best == nullptr || c.row < best->row || (c.row == best->row && c.column < best->column))
             best = &c;
@@ -134,8 +147,9 @@ QString TerminalSessionViewModel::BuildScreenReport() const
     report += QString::fromLatin1(ReportSizeLabel) + QString::number(size.Rows()) + ReportSizeSeparator
         + QString::number(size.Columns()) + end;
     report += end + QString::fromLatin1(ReportRowsTitle) + end + end;
+    const QStringList rows = screen.RowTexts();
     for (int row = 1; row <= size.Rows(); ++row)
-        report += Digits(row, 2) + ReportRowSeparator + screen.RowText(row) + end;
+        report += Digits(row, 2) + ReportRowSeparator + rows[row - 1] + end;
 
     report += end + QString::fromLatin1(ReportFieldsTitle) + end + end;
     for (const keel::ScreenFieldPtr& field : screen.Fields()) {

@@ -203,6 +203,7 @@ TEST_F(ProfileStoreTest, ADamagedFileIsKeptAsBadAndTheListStartsEmpty)
         {"a text in the array", R"(["a"])"},
         {"a language by name", R"([{"name": "a", "language": "Spanish"}])"},
         {"an empty file", ""},
+        {"a name longer than any stored value", R"([{"name": ")" + QByteArray(10 * 1024 * 1024, 'n') + R"("}])"},
     };
     for (const auto& c : cases) {
         const QString path = PathOf(QStringLiteral("profiles.json"));

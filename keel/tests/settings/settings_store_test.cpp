@@ -166,6 +166,9 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsBadAndTheDefaultsAreUsed)
         {"an empty file", ""},
         {"a lone brace", "{"},
         {"a trailing comma", R"({"zoom": 2,})"},
+        {"a text longer than any stored value", R"({"paletteName": ")" + QByteArray(64 * 1024 + 1, 'x') + R"("})"},
+        {"a text that is too long in UTF-8 alone",
+            R"({"paletteName": ")" + QString(70000, QChar(0x20AC)).toUtf8() + R"("})"},
     };
     for (const auto& c : cases) {
         const QString path = PathOf(QStringLiteral("app-settings.json"));

@@ -1,4 +1,6 @@
+#include "keel/terminal/connection_failure.h"
 #include "keel/terminal/telnet_connector.h"
+#include "keel/terminal/telnet_errors.h"
 #include "platform/errors.h"
 #include "telnet_test_support.h"
 #include "testing/host5250/test_pki.h"
@@ -111,11 +113,28 @@ TEST_P(TelnetTls, CertificateCheck)
 INSTANTIATE_TEST_SUITE_P(Certificates, TelnetTls, ::testing::ValuesIn(TlsCases),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(TelnetTls, UnreadableAuthorityFileIsAnAuthenticationError)
+// Our own file, missing or without a certificate: its own failure, not the host's certificate.
+TEST_F(TelnetTls, AnAuthorityFileWithoutCertificatesIsACertificateFileFailure)
 {
     LoopbackHost host(QStringLiteral("basic"));
     const PemCertificate certificate = Make(Certificate::FromTestAuthority);
     ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
-    const auto options = TlsOptions(host).WithCaCertificatesFile(s_folder->filePath(QStringLiteral("missing.pem")));
-    EXPECT_THROW(testsupport::Run(TelnetConnector::ConnectAsync(options)), platform::TlsAuthenticationError);
+    QFile empty(s_folder->filePath(QStringLiteral("empty.pem")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    for (const QString& name : {QStringLiteral("missing.pem"), QStringLiteral("empty.pem")}) {
+        SCOPED_TRACE(name.toStdString());
+        const auto options = TlsOptions(host).WithCaCertificatesFile(s_folder->filePath(name));
+        std::exception_ptr error;
+        try {
+            testsupport::Run(TelnetConnector::ConnectAsync(options));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        ASSERT_TRUE(error);
+        EXPECT_THROW(std::rethrow_exception(error), CertificateFileError);
+        const ConnectionFailure failure = ConnectionFailure::FromException(error, options);
+        EXPECT_EQ(failure.Title().Key(), QString::fromLatin1(ConnectionFailure::CertificateFileTitleKey));
+        EXPECT_EQ(failure.Detail().Arguments().value(0).toString(), options.CaCertificatesFile());
+    }
 }

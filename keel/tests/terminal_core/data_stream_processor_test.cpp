@@ -334,6 +334,26 @@ TEST_P(ProcessorOrders, ApplyToTheScreen)
 INSTANTIATE_TEST_SUITE_P(Table, ProcessorOrders, ::testing::ValuesIn(OrderCases),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Text is copied in runs up to the next byte below 0x20; a run of any length, from any
+// offset in the record, ends exactly there.
+TEST(ProcessorOrders, DataRunsOfEveryLengthEndAtTheNextOrderOrLowByte)
+{
+    for (int length = 0; length <= 20; ++length) {
+        for (int lead = 0; lead < 8; ++lead) {
+            SCOPED_TRACE(::testing::Message() << length << " characters after " << lead << " leading bytes");
+            Terminal t;
+            // The leading SBAs shift the run against the record's start.
+            QByteArray record = Hex("0411 0000");
+            for (int i = 0; i < lead; ++i)
+                record += Hex("11 0101");
+            record += QByteArray(length, char(0xC1)) + Hex("1C 40 00 11 0201 C2");
+            t.Process(record);
+            EXPECT_EQ(Bytes(t, 0, length + 4), (QByteArray(length, char(0xC1)) + Hex("1C 40 00 00")).toHex(' '));
+            EXPECT_EQ(t.screen.GetByte(80), 0xC2);
+        }
+    }
+}
+
 // ---- malformed input ----
 
 namespace {

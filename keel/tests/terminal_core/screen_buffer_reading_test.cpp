@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <random>
 #include <thread>
 
 using namespace keel;
@@ -163,6 +165,19 @@ TEST(ScreenText, FieldTextDropsTrailingBlanksAndKeepsTheSignPosition)
     EXPECT_FALSE(f.screen.IsFieldEmpty(*dup));
 }
 
+namespace {
+
+// All rows read at once are the rows read one by one, hidden positions and all.
+void ExpectRowTextsReadAsEachRow(const ScreenBuffer& screen)
+{
+    const QStringList rows = screen.RowTexts();
+    ASSERT_EQ(rows.size(), screen.Size().Rows());
+    for (int row = 1; row <= screen.Size().Rows(); ++row)
+        EXPECT_EQ(rows[row - 1], screen.RowText(row)) << "row " << row;
+}
+
+} // namespace
+
 // What the display hides stays hidden in every read meant for people; only the read response
 // (FieldData) and the raw accessors see it.
 TEST(ScreenText, NonDisplayContentIsBlankEverywhereButTheFieldData)
@@ -183,6 +198,7 @@ TEST(ScreenText, NonDisplayContentIsBlankEverywhereButTheFieldData)
         EXPECT_EQ(f.screen.ReadText(2, 12, 6), QString(6, QLatin1Char(' ')));
         EXPECT_EQ(f.screen.ReadText(1, 1, 1920).indexOf(QStringLiteral("SECRET")), -1);
         EXPECT_EQ(f.screen.FieldText(*password), QString());
+        ExpectRowTextsReadAsEachRow(f.screen);
 
         const QList<ScreenCell> cells = f.screen.Snapshot();
         for (int i = 91; i <= 100; ++i) {
@@ -213,6 +229,7 @@ TEST(ScreenText, HiddenTextOutsideFieldsAndBehindStrayAttributesStaysHidden)
     f.Text(166, QStringLiteral("567"));
     EXPECT_EQ(f.screen.RowText(3).trimmed(), QString());
     EXPECT_EQ(f.screen.FieldText(*pin), QString());
+    ExpectRowTextsReadAsEachRow(f.screen);
     const QList<ScreenCell> cells = f.screen.Snapshot();
     for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(cells[i].Character(), QLatin1Char(' ')) << i;
@@ -220,6 +237,47 @@ TEST(ScreenText, HiddenTextOutsideFieldsAndBehindStrayAttributesStaysHidden)
     for (int i = 161; i <= 168; ++i)
         EXPECT_EQ(cells[i].Character(), QLatin1Char(' ')) << i;
     EXPECT_EQ(f.screen.FieldData(*pin), QByteArray("\xF1\xF2\xF3\xF4\x20\xF5\xF6\xF7", 8));
+}
+
+// A read from the middle of the screen finds the attributes in force there without walking
+// from the first position; on screens of random attribute bytes, fields of every kind (some
+// overlapping, some redefined, some with their attribute byte written over) and text, every
+// row and every run read alone equals the same part of one read of the whole screen.
+TEST(ScreenText, ReadsFromAnyPositionAgreeWithOneReadOfTheWholeScreen)
+{
+    std::mt19937 random(20240518);
+    const auto below = [&](int n) { return int(random() % unsigned(n)); };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(::testing::Message() << "screen " << round);
+        ScreenFixture f;
+        // From an attribute byte in every ten positions to none outside the fields.
+        const int attributeEvery = std::array{10, 60, 500, 0}[round % 4];
+        for (int i = 0; i < 1920; ++i) {
+            const bool attribute = attributeEvery > 0 && below(attributeEvery) == 0;
+            f.screen.SetByte(i,
+                attribute            ? uint8_t(0x20 + below(32))
+                    : below(10) == 0 ? 0x00
+                                     : uint8_t(0xC1 + below(9)));
+        }
+        const std::optional<FieldFormatWord> formats[] = {InputFfw, SignedFfw, FieldFormatWord(0x60, 0x00), {}};
+        for (int n = below(60); n > 0; --n)
+            f.Field(below(1919), below(200), uint8_t(0x20 + below(32)), formats[below(4)]);
+        for (int n = below(5); n > 0; --n)
+            f.screen.SetByte(below(1920), 0xC5);
+
+        const QString whole = f.screen.ReadText(1, 1, 1920);
+        const QStringList rows = f.screen.RowTexts();
+        for (int row = 1; row <= 24; ++row) {
+            EXPECT_EQ(f.screen.RowText(row), whole.mid((row - 1) * 80, 80)) << "row " << row;
+            EXPECT_EQ(rows[row - 1], whole.mid((row - 1) * 80, 80)) << "row " << row;
+        }
+        for (int n = 0; n < 50; ++n) {
+            const int start = below(1920);
+            const int length = below(1920 - start + 1);
+            EXPECT_EQ(f.screen.ReadText(start / 80 + 1, start % 80 + 1, length), whole.mid(start, length))
+                << length << " from " << start;
+        }
+    }
 }
 
 TEST(ScreenBufferLock, IsReentrantAndKeepsReadersOutOfAHalfWrittenRecord)

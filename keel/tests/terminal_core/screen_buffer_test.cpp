@@ -105,6 +105,89 @@ TEST(ScreenBuffer, WritesWrapFromTheLastPositionToTheFirst)
     EXPECT_EQ(f.screen.WriteAddress(), 1);
 }
 
+TEST(ScreenBuffer, BulkWritesLeaveWhatByteWritesLeaveWhereverTheyStartAndHoweverLong)
+{
+    // Shorter than the rest of the row, up to the end exactly, past the end, past the end
+    // more than once.
+    const std::pair<int, int> cases[] = {{5, 7}, {1900, 20}, {1900, 30}, {1918, 2 * 1920 + 5}, {0, 1920}};
+    for (const auto& [start, length] : cases) {
+        SCOPED_TRACE(::testing::Message() << length << " bytes from " << start);
+        QByteArray bytes;
+        for (int i = 0; i < length; ++i)
+            bytes.append(char(0x40 + i % 190));
+        ScreenFixture bulk;
+        ScreenFixture single;
+        bulk.screen.SetWriteAddress(start);
+        single.screen.SetWriteAddress(start);
+        bulk.screen.WriteBytes(bytes);
+        for (const char b : bytes)
+            single.screen.WriteByte(uint8_t(b));
+        EXPECT_EQ(Bytes(bulk.screen), Bytes(single.screen));
+        EXPECT_EQ(bulk.screen.WriteAddress(), single.screen.WriteAddress());
+    }
+}
+
+TEST(ScreenBuffer, FillStoresARangeAndRefusesOneThatLeavesTheScreen)
+{
+    ScreenFixture f;
+    f.screen.SetWriteAddress(9);
+    f.screen.Fill(1910, 10, 0x5C);
+    f.screen.Fill(0, 0, 0x5C);
+    f.screen.Fill(1920, 0, 0x5C);
+    std::vector<uint8_t> expected(1920, 0x00);
+    std::fill(expected.begin() + 1910, expected.end(), uint8_t(0x5C));
+    EXPECT_EQ(Bytes(f.screen), expected);
+    EXPECT_EQ(f.screen.WriteAddress(), 9) << "the write address stays";
+
+    for (const auto& [offset, count] : {std::pair{1911, 10}, {-1, 2}, {0, -1}, {1921, 0}}) {
+        EXPECT_EQ(ParameterOfRangeError([&] { f.screen.Fill(offset, count, 0x61); }), QStringLiteral("count"))
+            << count << " from " << offset;
+    }
+    EXPECT_EQ(Bytes(f.screen), expected) << "a refused range changes nothing";
+}
+
+// Readers that keep what they read (the view's pictures, the command-line search) read again
+// only when the count moved, so every change of the bytes or fields must move it.
+TEST(ScreenBuffer, EveryChangeOfBytesOrFieldsStepsTheChangeCountAndNothingElseDoes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScreenBuffer&)> act;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"SetByte", [](ScreenBuffer& s) { s.SetByte(5, 0xC1); }, true},
+        {"WriteByte", [](ScreenBuffer& s) { s.WriteByte(0xC1); }, true},
+        {"WriteBytes", [](ScreenBuffer& s) { s.WriteBytes(QByteArrayView("\xC1\xC2", 2)); }, true},
+        {"RepeatTo", [](ScreenBuffer& s) { s.RepeatTo(40, 0xC1); }, true},
+        {"Fill", [](ScreenBuffer& s) { s.Fill(10, 3, 0xC1); }, true},
+        {"AddField",
+            [](ScreenBuffer& s) {
+                s.AddField(std::make_shared<ScreenField>(100, 5, DisplayAttribute(0x24), InputFfw));
+            },
+            true},
+        {"ClearFields", [](ScreenBuffer& s) { s.ClearFields(); }, true},
+        {"Clear", [](ScreenBuffer& s) { s.Clear(); }, true},
+        {"Resize", [](ScreenBuffer& s) { s.Resize(ScreenSize::Wide()); }, true},
+        {"SetCursor", [](ScreenBuffer& s) { s.SetCursor(7); }, false},
+        {"SetWriteAddress", [](ScreenBuffer& s) { s.SetWriteAddress(7); }, false},
+        {"Reads",
+            [](ScreenBuffer& s) {
+                (void)s.Snapshot();
+                (void)s.RowTexts();
+                (void)s.GetByte(3);
+                (void)s.Fields();
+            },
+            false},
+    };
+    for (const Case& c : cases) {
+        ScreenFixture f;
+        const uint64_t before = f.screen.ChangeCount();
+        c.act(f.screen);
+        EXPECT_EQ(f.screen.ChangeCount() != before, c.changes) << c.name;
+    }
+}
+
 TEST(ScreenBuffer, RepeatToWritesUpToTheEndAddressWrappingIfNeeded)
 {
     struct Case {

@@ -69,7 +69,11 @@ const FeedCase FeedCases[] = {
     {"DontAndWontForOptionsNeverEnabledSayNothing", Hex("FFFE00 FFFC00"), {}, {}},
     {"DontWithdrawsAnEnabledOption", Hex("FFFD00 FFFE00 FFFE00"), Hex("FFFB00 FFFC00"), {}},
     {"WontWithdrawsAnAcceptedOption", Hex("FFFB19 FFFC19"), Hex("FFFD19 FFFE19"), {}},
-    {"TerminalTypeSendIsAnsweredEachTime", Hex("FFFA1801FFF0 FFFA1801FFF0"), TerminalTypeIs + TerminalTypeIs, {}},
+    {"TerminalTypeSendIsAnsweredAgainOnce", Hex("FFFA1801FFF0 FFFA1801FFF0 FFFA1801FFF0"),
+        TerminalTypeIs + TerminalTypeIs, {}},
+    {"AThirdDoOfAnUnknownOptionGoesUnanswered", Hex("FFFD1F FFFD1F FFFD1F"), Hex("FFFC1F FFFC1F"), {}},
+    {"ToggledBinaryIsAnsweredTwiceEachWay", Hex("FFFD00 FFFE00 FFFD00 FFFE00 FFFD00 FFFE00"),
+        Hex("FFFB00 FFFC00 FFFB00 FFFC00"), {}},
     {"TerminalTypeWithoutSendIsIgnored", Hex("FFFA18FFF0"), {}, {}},
     {"TerminalTypeIsFromTheHostIsIgnored", Hex("FFFA180041FFF0"), {}, {}},
     {"SendOfAnotherOptionIsIgnored", Hex("FFFA2001FFF0"), {}, {}},
@@ -194,4 +198,35 @@ TEST(TelnetNegotiator, SubnegotiationsAreBounded)
     TelnetNegotiator tooLong(Options());
     EXPECT_THROW(
         tooLong.Feed(start + QByteArray(TelnetNegotiator::MaxSubnegotiationLength, 'x')), TelnetProtocolException);
+}
+
+TEST(TelnetNegotiator, RequestsRepeatedWithoutEndAreAProtocolFault)
+{
+    TelnetNegotiator negotiator(Options());
+    QByteArray requests;
+    for (int i = 0; i < TelnetNegotiator::MaxRepeatedRequests; ++i)
+        requests.append(Hex("FFFD1F FFFA1801FFF0"));
+    negotiator.Feed(requests);
+    EXPECT_EQ(DrainReplies(negotiator), Hex("FFFC1F") + TerminalTypeIs + Hex("FFFC1F") + TerminalTypeIs);
+    EXPECT_THROW(negotiator.Feed(Hex("FFFD1F")), TelnetProtocolException);
+    TelnetNegotiator subnegotiations(Options());
+    subnegotiations.Feed(requests);
+    EXPECT_THROW(subnegotiations.Feed(Hex("FFFA1801FFF0")), TelnetProtocolException);
+}
+
+TEST(TelnetNegotiator, RecordsNobodyReadsAreBounded)
+{
+    TelnetNegotiator negotiator(Options());
+    const QByteArray record = QByteArray(TelnetNegotiator::MaxRecordLength - 1, 'a') + Hex("FFEF");
+    for (qsizetype held = 0; held + record.size() - 2 <= TelnetNegotiator::MaxQueuedRecordBytes;
+         held += record.size() - 2)
+        negotiator.Feed(record);
+    EXPECT_THROW(negotiator.Feed(record), TelnetProtocolException);
+    // Reading makes room again.
+    TelnetNegotiator reader(Options());
+    QByteArray taken;
+    for (int i = 0; i < 10; ++i) {
+        reader.Feed(record);
+        ASSERT_TRUE(reader.TryDequeueRecord(taken));
+    }
 }

@@ -43,6 +43,10 @@ private:
 QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token);
 QCoro::Task<void> Delay(std::chrono::milliseconds delay);
 
+// Resumes from this thread's event loop, after the events already waiting there (timers that
+// are due, socket notifications, posted calls): a long run of work gives the loop a turn.
+QCoro::Task<void> YieldToEventLoop();
+
 // Wakes a waiting coroutine from a signal, a timer or a token, whichever comes first.
 class Waker : public QObject {
     Q_OBJECT

@@ -8,8 +8,10 @@
 #include "testing/host5250/replay.h"
 #include "testing/host5250/test_pki.h"
 
+#include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,6 +35,13 @@ struct ProbeResult {
 ProbeResult RunProbe(const QStringList& arguments)
 {
     QProcess probe;
+    // The sanitizer's quarantine keeps freed memory resident on purpose; kept small, the peak
+    // resident size says what the probe itself holds.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=16"));
+    probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(PROBE5250_EXECUTABLE), arguments);
     EXPECT_TRUE(probe.waitForStarted());
     EXPECT_TRUE(testsupport::WaitUntil([&] { return probe.state() == QProcess::NotRunning; }, 60s))
@@ -257,6 +266,18 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
                                "allow untrusted certificates for this profile.")});
     }
     {
+        LoopbackHost host(QStringLiteral("signon"));
+        const auto certificate = host5250::TestPki::SelfSigned({QStringLiteral("localhost")});
+        ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
+        const QString missing = QStringLiteral("/nonexistent/ca.pem");
+        expectFailure("authorities file that cannot be read",
+            {QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--port"),
+                QString::number(host.Server().Port()), QStringLiteral("--tls"), QStringLiteral("--ca"), missing},
+            {QStringLiteral("Certificate authority file unreadable"),
+                QStringLiteral("No certificate authority could be read from %1.").arg(missing),
+                QStringLiteral("Check that the file exists, can be read and holds certificates in PEM form.")});
+    }
+    {
         HostProcess host({QStringLiteral("--scenario"), QStringLiteral("signon"), QStringLiteral("--reject-device"),
             QStringLiteral("DSP01")});
         expectFailure("device name the host rejects",
@@ -289,8 +310,10 @@ TEST(Probe5250, HostEndingTheSessionOrGoingQuietEndsTheRun)
         const char* error;
     };
     const Case cases[] = {
-        {"UnknownCommand", RecordBuilder().WriteToDisplay().Bytes(Hex("0499")).Build(), false, 4,
+        {"UnknownCommand", RecordBuilder().WriteToDisplay().Bytes(Hex("0499")).Build(), false, 7,
             "Data stream error: "},
+        {"RecordBeyondItsBound", QByteArray(70000, char(0x40)), false, 7,
+            "Data stream error: The host sent a record longer than 65536 bytes."},
         {"HostCloses", {}, true, 4, "The host closed the session\n"},
         {"HostGoesQuiet", {}, false, 3, "probe5250: wait: the host did not answer within 0.5 s\n"},
     };
@@ -313,6 +336,38 @@ TEST(Probe5250, HostEndingTheSessionOrGoingQuietEndsTheRun)
         ASSERT_EQ(result.lines.size(), 24);
         EXPECT_EQ(result.lines[0].trimmed(), QStringLiteral("Hello"));
         EXPECT_TRUE(result.errors.startsWith(QString::fromLatin1(c.error))) << result.errors.toStdString();
+    }
+}
+
+// Hosts that flood or stop reading: each run ends within its time-out and a second (more under
+// the sanitizers), with the
+// exit code of its failure, and the probe's resident size stays under 100 MB.
+TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
+{
+    const struct {
+        const char* scenario;
+        QStringList steps;
+        QList<int> exitCodes; // the step's time-out and the host that stopped reading race
+        const char* error;
+    } cases[] = {
+        {"flood-read-screen", {QStringLiteral("expect:NEVER SHOWN")}, {3, 4}, "expect:NEVER SHOWN"},
+        {"stop-reading", {QStringLiteral("wait"), QStringLiteral("key:Enter")}, {3, 4}, "key:Enter"},
+        {"flood-records", {QStringLiteral("wait")}, {3}, "probe5250: wait: the host did not answer within 2 s"},
+        {"repeat-options", {QStringLiteral("wait")}, {2}, "Connection error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        LoopbackHost host(QString::fromLatin1(c.scenario));
+        host.Server().SetReceiveBufferSize(4096);
+        QElapsedTimer clock;
+        clock.start();
+        const ProbeResult result = RunProbe(
+            Endpoint(host.Server().Port()) + QStringList{QStringLiteral("--timeout"), QStringLiteral("2")} + c.steps);
+        // The run includes the probe's own start and end.
+        EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(2s + testsupport::TimeSlack).count());
+        EXPECT_TRUE(c.exitCodes.contains(result.exitCode)) << result.exitCode;
+        EXPECT_TRUE(result.errors.contains(QString::fromLatin1(c.error))) << result.errors.toStdString();
+        EXPECT_LT(testsupport::ChildrenPeakResidentBytes(), 100 * 1024 * 1024);
     }
 }
 

@@ -601,18 +601,26 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
     EXPECT_FALSE(root.IsAnyPanelOpen());
     QSignalSpy anyPanel(&root, &MainViewModel::isAnyPanelOpenChanged);
 
-    ASSERT_FALSE(ledger::DataFeatureSwitches::Current().DataAccess()) << "this build has no SQL data access";
-    EXPECT_FALSE(root.IsDataAccessAvailable());
+    EXPECT_EQ(root.IsDataAccessAvailable(), ledger::DataFeatureSwitches::Current().DataAccess());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
-    for (vitrine::Command* open :
-        {root.OpenDataAccessCommand(), root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(),
-            root.OpenSourceGeneratorCommand(), root.OpenLibraryBackupCommand(), root.OpenFileTransferUploadCommand(),
-            root.OpenFileTransferDownloadCommand(), root.OpenHostExportCommand()})
+    for (vitrine::Command* open : {root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(),
+             root.OpenSourceGeneratorCommand(), root.OpenLibraryBackupCommand(), root.OpenFileTransferUploadCommand(),
+             root.OpenFileTransferDownloadCommand(), root.OpenHostExportCommand()})
         EXPECT_TRUE(open->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);
     EXPECT_EQ(root.CurrentTerminal()->Status(), Text(TerminalSessionViewModel::NotConnectedKey));
     EXPECT_EQ(root.CurrentTerminal()->Notice(), QString());
+
+    // The data access panel opens where the build offers it, activated: it says it is ready.
+    root.DataAccess()->SetStatus(QStringLiteral("stale"));
+    root.OpenDataAccessCommand()->Execute();
+    EXPECT_EQ(root.IsDataAccessOpen(), root.IsDataAccessAvailable());
+    if (root.IsDataAccessOpen()) {
+        EXPECT_EQ(root.DataAccess()->Status(), Text(vitrine::DataAccessViewModel::ReadyKey));
+        root.CloseDataAccessCommand()->Execute();
+        anyPanel.clear();
+    }
 
     // The key-binding help and the update card are panels over the terminal.
     root.OpenKeyBindingHelpCommand()->Execute();

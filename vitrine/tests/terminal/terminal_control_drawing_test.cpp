@@ -10,6 +10,7 @@
 #include "testing/host5250/record_builder.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 
 #include <cmath>
 
@@ -257,6 +258,42 @@ TEST(TerminalControlDrawing, SignOnScreenShowsTheCursorBlockAndTheUnderlinedFiel
     EXPECT_TRUE(shown == image.convertToFormat(QImage::Format_RGB32)) << "the window differs from the picture";
 }
 
+// Zoomed in and panned, the rows cut by the edges are drawn as far as they show, the rest is
+// not drawn at all, and the window still shows what the picture shows.
+TEST(TerminalControlDrawing, APannedScreenShowsThePartsOfItsRowsInView)
+{
+    std::unique_ptr<TerminalEmulator> emulator = LoopbackScreen(QStringLiteral("main-menu"));
+    ASSERT_NE(emulator, nullptr);
+    ControlWindow w;
+    TerminalControl& control = *w.control;
+    control.SetEmulator(emulator.get());
+    control.SetZoom(2.5);
+    ASSERT_TRUE(control.IsPanMode());
+    // Half a row off the top: the first row in view is cut.
+    control.PanBy(QPointF(-37, -(3.5 * control.CellHeight())));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !control.IsCursorPhaseVisible(); }, 3s));
+    const QImage image = control.RenderToImage();
+    Keep(image, "main-menu-panned.png");
+    EXPECT_TRUE(
+        w.window.grabWindow().convertToFormat(QImage::Format_RGB32) == image.convertToFormat(QImage::Format_RGB32))
+        << "the window differs from the picture";
+
+    // A menu line in view shows its text, and so does the line the bottom edge cuts, as far as
+    // it shows.
+    const QRectF option = control.CellRect(6, 8); // "1. User tasks" starts at column 7
+    EXPECT_GT(
+        Count(image, QRectF(option.left(), option.top(), 6 * control.CellWidth(), option.height()).toAlignedRect(),
+            Green()),
+        10);
+    int cutRow = 1;
+    while (control.CellRect(cutRow, 1).bottom() <= control.height())
+        ++cutRow;
+    ASSERT_LT(control.CellRect(cutRow, 1).top(), control.height() - 4) << "no row cut by the bottom edge";
+    const int cutTop = int(std::ceil(control.CellRect(cutRow, 1).top()));
+    EXPECT_GT(Count(image, QRect(0, cutTop, int(control.width()), int(control.height()) - cutTop), Green()), 10)
+        << "row " << cutRow;
+}
+
 TEST(TerminalControlDrawing, MainMenuShowsLegendOutlinesAndReverseImage)
 {
     std::unique_ptr<TerminalEmulator> emulator = LoopbackScreen(QStringLiteral("main-menu"));
@@ -377,5 +414,76 @@ TEST(TerminalControlDrawing, CursorBlinksWhileFocusedAndIsOutlinedWithoutFocusAn
     const QRect outline = cursor.toAlignedRect();
     EXPECT_GT(
         Count(unfocused, QRect(outline.left(), outline.top(), outline.width(), 2), white), int(cursor.width()) / 2);
+    delete other;
+}
+
+namespace {
+
+// Notes the area of every paint of the item (the painter's clip: the dirty rectangle).
+class PaintRecordingControl : public TerminalControl {
+public:
+    void paint(QPainter* painter) override
+    {
+        painted.append(painter->hasClipping() ? painter->clipBoundingRect() : QRectF(0, 0, width(), height()));
+        TerminalControl::paint(painter);
+    }
+    QList<QRectF> painted;
+};
+
+} // namespace
+
+// The window repaints only what changed: a host record's row, the blinking cursor's cell, and
+// nothing while nothing changes; and what it shows after each partial repaint is the picture
+// a full one gives.
+TEST(TerminalControlDrawing, AChangeRepaintsOnlyWhatItTouchedAndTheWindowStillShowsTheWholePicture)
+{
+    std::unique_ptr<TerminalEmulator> emulator = LoopbackScreen(QStringLiteral("main-menu"));
+    ASSERT_NE(emulator, nullptr);
+    auto* recording = new PaintRecordingControl;
+    ControlWindow w({960, 480}, recording);
+    TerminalControl& control = *recording;
+    control.SetEmulator(emulator.get());
+    const auto shown = [&] { return w.window.grabWindow().convertToFormat(QImage::Format_RGB32); };
+    const auto whole = [&] { return control.RenderToImage().convertToFormat(QImage::Format_RGB32); };
+    // Grabs land between blinks: a blink while grabbing would make the two pictures differ.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !control.IsCursorPhaseVisible(); }, 3s));
+    ASSERT_EQ(shown(), whole());
+
+    // A record that writes one row repaints that row's band alone.
+    recording->painted.clear();
+    emulator->ProcessRecord(host5250::RecordBuilder()
+                                .WriteToDisplay()
+                                .SetBufferAddress(9, 10)
+                                .Text(QStringLiteral("Written by the host"))
+                                .Build());
+    control.SetScreenVersion(control.ScreenVersion() + 1);
+    const QImage afterRecord = shown();
+    ASSERT_EQ(recording->painted.size(), 1);
+    const QRectF row = control.CellRect(9, 1);
+    EXPECT_LE(recording->painted[0].height(), row.height() + 6) << "more than the row was painted";
+    EXPECT_TRUE(
+        recording->painted[0].contains(QRectF(0, row.top(), control.width(), row.height()).adjusted(0, 1, 0, -1)));
+    EXPECT_TRUE(afterRecord == whole()) << "the window differs from the picture after a row's repaint";
+
+    // A blink repaints the cursor's cell alone.
+    recording->painted.clear();
+    const bool phase = control.IsCursorPhaseVisible();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return control.IsCursorPhaseVisible() != phase; }, 3s));
+    const QImage afterBlink = shown();
+    ASSERT_EQ(recording->painted.size(), 1);
+    const QRectF cursor = control.CursorRect();
+    EXPECT_LE(recording->painted[0].width(), cursor.width() + 6) << "more than the cursor's cell was painted";
+    EXPECT_LE(recording->painted[0].height(), cursor.height() + 6);
+    EXPECT_TRUE(recording->painted[0].contains(cursor.adjusted(1, 1, -1, -1)));
+    EXPECT_TRUE(afterBlink == whole()) << "the window differs from the picture after a blink";
+
+    // Without focus nothing blinks, and nothing changes: no paint at all.
+    auto* other = new QQuickItem(w.window.contentItem());
+    other->forceActiveFocus();
+    shown();
+    recording->painted.clear();
+    QTest::qWait(int(2 * TerminalControl::BlinkInterval.count()));
+    shown();
+    EXPECT_TRUE(recording->painted.isEmpty()) << recording->painted.size() << " paints while nothing changed";
     delete other;
 }

@@ -119,13 +119,15 @@ public:
     bool canExecute = true;
 };
 
-// A shown window holding one control that fills it and has the keyboard focus.
+// A shown window holding one control that fills it and has the keyboard focus: a new one, or
+// the one given (which the window then owns).
 class ControlWindow {
 public:
-    explicit ControlWindow(QSize size = {960, 480})
+    explicit ControlWindow(QSize size = {960, 480}, vitrine::TerminalControl* given = nullptr)
     {
         window.resize(size);
-        control = new vitrine::TerminalControl(window.contentItem());
+        control = given != nullptr ? given : new vitrine::TerminalControl;
+        control->setParentItem(window.contentItem());
         control->setSize(size);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));

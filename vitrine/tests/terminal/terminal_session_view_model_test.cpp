@@ -16,11 +16,14 @@
 #include "qml_harness.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+#include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
 
 #include <functional>
@@ -180,28 +183,22 @@ TEST(TerminalSessionViewModel, ConnectsSignsOnAndFindsTheCommandLine)
 TEST(TerminalSessionViewModel, DrivesTheTerminalControlThroughItsBindings)
 {
     testsupport::QmlHarness harness;
-    // The control comes with the session: QML's null does not convert to an emulator pointer.
+    // The control comes with the session, whose palette and guide mode it binds beside it.
     QQuickItem* root = harness.Load(QStringLiteral(R"(
 import QtQuick
 import Bridge
 Item {
+    id: root
     width: 900; height: 700
     property TerminalSessionViewModel session: null
     Loader {
         anchors.fill: parent
-        active: session !== null
+        active: root.session !== null
         sourceComponent: TerminalControl {
             objectName: "terminal"
-            emulator: session.terminal
-            screenVersion: session.screenVersion
-            keyCommand: session.sendKeyCommand
-            paletteName: session.paletteName
-            guideMode: session.guideMode
-            notice: session.notice
-            onNoticeChanged: session.notice = notice
-            isInsertMode: session.isInsertMode
-            onIsInsertModeChanged: session.isInsertMode = isInsertMode
-            onScreenEdited: session.refreshStatus()
+            session: root.session
+            paletteName: root.session.paletteName
+            guideMode: root.session.guideMode
         }
     }
 })"));
@@ -404,6 +401,71 @@ TEST(TerminalSessionViewModel, AFailedKeySendBecomesATranslatedStatusWithItsDeta
     ASSERT_TRUE(vm.IsConnected());
     EXPECT_EQ(vm.Notice(), QString()) << "a new session starts without the old notice";
     EXPECT_EQ(vm.StatusDetail(), QString());
+    Dispose(vm);
+}
+
+// Hosts that stop reading what the session sends, whether it answers their Read Screen flood
+// or a key pressed behind answers they never took: the session ends within the connection's
+// limit with its failure (the key's or the connection's), whose detail says the host stopped
+// reading, and the heap stays small meanwhile.
+TEST(TerminalSessionViewModel, AHostThatStopsReadingEndsTheSessionWithinTheLimit)
+{
+    constexpr auto limit = 2s;
+    const struct {
+        const char* scenario;
+        bool pressEnter;
+    } cases[] = {{"flood-read-screen", false}, {"stop-reading", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        LoopbackHost host(QString::fromLatin1(c.scenario));
+        host.Server().SetReceiveBufferSize(4096);
+        TerminalSessionViewModel vm;
+        testsupport::PeakHeapGrowth heap;
+        Connect(vm, host.Options().WithConnectTimeout(limit));
+        ASSERT_TRUE(vm.IsConnected());
+        QElapsedTimer clock;
+        clock.start();
+        if (c.pressEnter) {
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsKeyboardLocked(); }));
+            clock.restart();
+            testsupport::Run(vm.SendKeyCommand()->ExecuteAsync(QVariant::fromValue(TerminalKey::Enter)));
+            EXPECT_EQ(vm.Notice(), Text(TerminalSessionViewModel::KeyNotSentKey));
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsConnected(); }, limit + 5s));
+        EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(limit + testsupport::TimeSlack).count());
+        // The key's failure and the receive loop's both end the session; either may speak last.
+        EXPECT_TRUE(IsFormatOf(vm.Status(), TerminalSessionViewModel::ConnectionErrorKey)
+            || (c.pressEnter && IsFormatOf(vm.Status(), TerminalSessionViewModel::KeySendFailedKey)))
+            << vm.Status().toStdString();
+        EXPECT_TRUE(vm.StatusDetail().contains(QLatin1String("stopped reading"))) << vm.StatusDetail().toStdString();
+        EXPECT_LT(heap.Bytes(), 32 * 1024 * 1024);
+        Dispose(vm);
+    }
+}
+
+// While the host floods records, the loop gives the event loop its turns: a timer fires on
+// time, and a disconnect ends the session at once.
+TEST(TerminalSessionViewModel, ARecordFloodLeavesTheWindowRunning)
+{
+    LoopbackHost host(QStringLiteral("flood-records"));
+    TerminalSessionViewModel vm;
+    testsupport::PeakHeapGrowth heap;
+    Connect(vm, host.Options());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return vm.ScreenVersion() > 1000; }));
+
+    QElapsedTimer clock;
+    clock.start();
+    bool fired = false;
+    QTimer::singleShot(50ms, [&] { fired = true; });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return fired; }, 5s));
+    EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(50ms + testsupport::TimeSlack / 2).count());
+    EXPECT_GT(vm.ScreenVersion(), 1000);
+
+    clock.restart();
+    testsupport::Run(vm.DisconnectAsync(), 5s);
+    EXPECT_LT(clock.elapsed(), testsupport::TimeSlack.count());
+    EXPECT_EQ(vm.Status(), Text(TerminalSessionViewModel::DisconnectedKey));
+    EXPECT_LT(heap.Bytes(), 32 * 1024 * 1024);
     Dispose(vm);
 }
 

@@ -12,8 +12,8 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (file transfer, host export, data access, member and file
-// analysis, source generator, library backup, workspace, agents, voice) have no items
+// Tools of later versions (file transfer, host export, member and file analysis, source
+// generator, library backup, workspace, agents, voice) have no items
 // until they have a panel behind them.
 T.MenuBar {
     id: bar
@@ -137,6 +137,23 @@ T.MenuBar {
             icon.name: "IconCloseSession"
             shortcut: "Ctrl+W"
             onTriggered: bar.run(bar.viewModel.closeSessionCommand)
+        }
+        // Present only where the build offers SQL data access.
+        MenuLine {
+            visible: dataAccessItem.visible
+            height: visible ? implicitHeight : 0
+        }
+        MenuRow {
+            id: dataAccessItem
+
+            objectName: "menuDataAccess"
+            visible: bar.viewModel ? bar.viewModel.isDataAccessAvailable : false
+            height: visible ? implicitHeight : 0
+            action: T.Action {
+                text: Tr.t("MenuDataAccess")
+                icon.name: "IconDataAccess"
+                onTriggered: bar.run(bar.viewModel.openDataAccessCommand)
+            }
         }
     }
 

@@ -33,8 +33,8 @@ Item {
     readonly property TerminalControl terminal: terminalLoader.item
 
     // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, keyBindingPanel, updateCard,
-                                     connectionPanel]
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, dataAccessPanel, keyBindingPanel,
+                                     updateCard, connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -200,18 +200,11 @@ Item {
 
                 sourceComponent: TerminalControl {
                     objectName: "terminal"
-                    emulator: page.session.terminal
-                    screenVersion: page.session.screenVersion
-                    keyCommand: page.session.sendKeyCommand
+                    session: page.session
                     paletteName: page.viewModel.paletteName
                     guideMode: page.viewModel.guideMode
                     zoom: page.viewModel.zoom
                     minimumFontSize: page.viewModel.minimumFontSize
-                    notice: page.session.notice
-                    onNoticeChanged: page.session.notice = notice
-                    isInsertMode: page.session.isInsertMode
-                    onIsInsertModeChanged: page.session.isInsertMode = isInsertMode
-                    onScreenEdited: page.session.refreshStatus()
                 }
             }
 
@@ -248,6 +241,16 @@ Item {
                 visible: page.viewModel ? page.viewModel.isKeyBindingHelpOpen : false
                 groups: page.viewModel ? page.viewModel.keyBindingGroups : []
                 onCloseRequested: page.viewModel.closeKeyBindingHelpCommand.execute()
+            }
+            DataAccessPanel {
+                id: dataAccessPanel
+
+                objectName: "dataAccessPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isDataAccessOpen : false
+                dataAccess: page.viewModel ? page.viewModel.dataAccess : null
+                onCloseRequested: page.viewModel.closeDataAccessCommand.execute()
             }
             AiSettingsPanel {
                 id: aiSettingsPanel

@@ -1,0 +1,24 @@
+# The terminal room's two libraries from one list of files, for the main build and for the
+# fuzz build (keel/fuzz), which compiles the same libraries with its own compiler and flags.
+# Every file of terminal/ is the socket-free core except those that touch sockets.
+set(KEEL_TERMINAL_TRANSPORT_FILES
+  aid_send_result connection_failure socket_error_codes socket_keep_alive tcp_connect
+  telnet_connection telnet_connector terminal_session)
+
+# bridge_keel_terminal_sources(CORE_VARIABLE TRANSPORT_VARIABLE)
+function(bridge_keel_terminal_sources core_variable transport_variable)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/terminal/*.cpp
+                                    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/terminal/*.h)
+  set(core "")
+  set(transport "")
+  foreach(file ${files})
+    get_filename_component(stem ${file} NAME_WE)
+    if(stem IN_LIST KEEL_TERMINAL_TRANSPORT_FILES)
+      list(APPEND transport ${file})
+    else()
+      list(APPEND core ${file})
+    endif()
+  endforeach()
+  set(${core_variable} ${core} PARENT_SCOPE)
+  set(${transport_variable} ${transport} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+// Opens connections to a database through the ODBC driver manager. Kind Odbc reaches the IBM i
+// database through the IBM i Access ODBC driver, with a connection string built from the
+// request; kind OdbcDsn reaches any ODBC data source that the request's extra properties name
+// (a DSN, or a whole driver connection string). A read-only request is opened read-only in a
+// way the extra properties cannot undo. Every call of a connection runs on a worker thread of
+// its own; rows come page by page through SQLFetch, a cancellation reaches SQLCancel, and a
+// failure carries the SQLSTATE and the driver's native code.
+//
+//   auto guard = std::make_shared<DataAccessGuard>(DataFeatureSwitches::Current());
+//   RegisterOdbcConnectors(*guard);
+
+#include "ledger/data_access_guard.h"
+#include "ledger/data_source.h"
+
+#include <QString>
+
+namespace ledger {
+
+class OdbcConnector : public IDataSourceConnector {
+public:
+    static constexpr const char* HostDriverName = "IBM i Access ODBC Driver";
+    // The IBM i driver's read-only connection type: SELECT statements only.
+    static constexpr const char* HostReadOnlyConnectionType = "2";
+    static constexpr int LoginTimeoutSeconds = 30;
+
+    explicit OdbcConnector(DataProviderKind kind);
+
+    QCoro::Task<std::shared_ptr<IDataSource>> ConnectAsync(
+        DataAccessRequest request, platform::CancellationToken token) override;
+
+    // The connection string for the request; it holds the password, so it is never logged
+    // or shown. Values are braced, so none can add a key of its own.
+    static QString ConnectionString(const DataAccessRequest& request);
+
+private:
+    DataProviderKind m_kind;
+};
+
+// Registers a connector for each of the two provider kinds.
+void RegisterOdbcConnectors(DataAccessGuard& guard);
+
+} // namespace ledger

@@ -1,0 +1,237 @@
+#include "ledger/odbc/odbc_data_source.h"
+
+#include "ledger/data_access_exception.h"
+
+#include "platform/errors.h"
+
+#include <QCoroFuture>
+
+namespace ledger::odbc {
+namespace {
+
+const SQLWCHAR* ToWide(const QString& text)
+{
+    return reinterpret_cast<const SQLWCHAR*>(text.utf16());
+}
+
+// A cancellation while the driver works reaches it through SQLCancel, which ODBC allows from
+// another thread; the interrupted call then fails, and that failure is told as the cancel.
+platform::CancellationRegistration CancelOnToken(const platform::CancellationToken& token, SQLHSTMT statement)
+{
+    return token.Register([statement] { SQLCancel(statement); });
+}
+
+template <typename T>
+QCoro::Task<T> AwaitWork(QFuture<T> future, const platform::CancellationToken& token)
+{
+    try {
+        co_return co_await std::move(future);
+    } catch (const DataAccessException&) {
+        if (!token.IsCancellationRequested())
+            throw;
+    }
+    throw platform::OperationCanceled(QStringLiteral("The statement was cancelled."));
+}
+
+} // namespace
+
+OdbcDataSource::OdbcDataSource(std::shared_ptr<Session> session, bool isReadOnly)
+    : m_session(std::move(session))
+    , m_isReadOnly(isReadOnly)
+{
+}
+
+OdbcDataSource::~OdbcDataSource() = default;
+
+// Built outside the co_await expression: g++ 12 destroys temporaries of such an expression
+// twice, and a lambda that holds a text is one.
+static QFuture<bool> FreeStatement(Session& session, SQLHSTMT handle)
+{
+    return session.Run<bool>([handle] { return SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, handle)); });
+}
+
+// Each statement gets its handle in one call of the worker and runs in the next, so that a
+// cancellation in between already has the handle to cancel.
+static QCoro::Task<SQLHSTMT> AllocateStatement(Session& session)
+{
+    const SQLHDBC dbc = session.Connection();
+    QFuture<SQLHSTMT> allocated = session.Run<SQLHSTMT>([dbc] {
+        SQLHSTMT handle = SQL_NULL_HSTMT;
+        Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle), SQL_HANDLE_DBC, dbc,
+            QStringLiteral("Preparing a statement"));
+        return handle;
+    });
+    co_return co_await std::move(allocated);
+}
+
+QCoro::Task<std::shared_ptr<IQueryResult>> OdbcDataSource::QueryAsync(
+    QString statement, qint32 maxRows, platform::CancellationToken token)
+{
+    if (!m_session)
+        throw platform::ObjectDisposedError(QStringLiteral("The connection is closed."));
+    token.ThrowIfCancellationRequested();
+    std::shared_ptr<Session> session = m_session;
+    const SQLHSTMT handle = co_await AllocateStatement(*session);
+    QList<ColumnDescription> columns;
+    std::exception_ptr failure;
+    try {
+        const platform::CancellationRegistration cancel = CancelOnToken(token, handle);
+        QFuture<QList<ColumnDescription>> executed = session->Run<QList<ColumnDescription>>([handle, statement] {
+            const SQLRETURN code = SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS);
+            if (code != SQL_NO_DATA)
+                Check(code, SQL_HANDLE_STMT, handle, QStringLiteral("Running the statement"));
+            return DescribeColumns(handle);
+        });
+        columns = co_await AwaitWork(std::move(executed), token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QFuture<bool> freed = FreeStatement(*session, handle);
+        co_await std::move(freed);
+        std::rethrow_exception(failure);
+    }
+    co_return std::make_shared<OdbcQueryResult>(session, handle, columns, maxRows);
+}
+
+QCoro::Task<qint32> OdbcDataSource::ExecuteAsync(QString statement, platform::CancellationToken token)
+{
+    if (!m_session)
+        throw platform::ObjectDisposedError(QStringLiteral("The connection is closed."));
+    token.ThrowIfCancellationRequested();
+    std::shared_ptr<Session> session = m_session;
+    const SQLHSTMT handle = co_await AllocateStatement(*session);
+    qint32 count = -1;
+    std::exception_ptr failure;
+    try {
+        const platform::CancellationRegistration cancel = CancelOnToken(token, handle);
+        QFuture<qint32> executed = session->Run<qint32>([handle, statement] {
+            const SQLRETURN code = SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS);
+            if (code == SQL_NO_DATA)
+                return qint32(0);
+            Check(code, SQL_HANDLE_STMT, handle, QStringLiteral("Running the statement"));
+            SQLLEN rows = -1;
+            if (!SQL_SUCCEEDED(SQLRowCount(handle, &rows)))
+                rows = -1;
+            return rows > std::numeric_limits<qint32>::max() ? std::numeric_limits<qint32>::max() : qint32(rows);
+        });
+        count = co_await AwaitWork(std::move(executed), token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QFuture<bool> freed = FreeStatement(*session, handle);
+    co_await std::move(freed);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return count;
+}
+
+QCoro::Task<void> OdbcDataSource::DisposeAsync()
+{
+    // The connection closes once the results still open are disposed too.
+    m_session.reset();
+    co_return;
+}
+
+OdbcQueryResult::OdbcQueryResult(
+    std::shared_ptr<Session> session, SQLHSTMT statement, QList<ColumnDescription> columns, qint32 maxRows)
+    : m_session(std::move(session))
+    , m_cursor(std::make_shared<Cursor>())
+{
+    m_cursor->statement = statement;
+    m_cursor->cap = maxRows > 0 ? maxRows : 0;
+    for (const ColumnDescription& description : columns)
+        m_columns.append(description.column);
+    m_cursor->columns = std::move(columns);
+    if (m_columns.isEmpty()) {
+        // A statement without a result set has no rows to hand out.
+        m_complete = true;
+        m_cursor->exhausted = true;
+    }
+}
+
+OdbcQueryResult::~OdbcQueryResult()
+{
+    if (!m_disposed) {
+        std::shared_ptr<Cursor> cursor = m_cursor;
+        m_session->RunBlocking([cursor] { Free(*cursor); });
+    }
+}
+
+std::optional<DataRow> OdbcQueryResult::FetchRow(Cursor& cursor)
+{
+    if (cursor.exhausted)
+        return std::nullopt;
+    const SQLRETURN code = SQLFetch(cursor.statement);
+    if (code == SQL_NO_DATA) {
+        cursor.exhausted = true;
+        SQLCloseCursor(cursor.statement);
+        return std::nullopt;
+    }
+    Check(code, SQL_HANDLE_STMT, cursor.statement, QStringLiteral("Reading the rows"));
+    DataRow row;
+    row.reserve(cursor.columns.size());
+    for (qsizetype i = 0; i < cursor.columns.size(); ++i)
+        row.append(ReadValue(cursor.statement, SQLUSMALLINT(i + 1), cursor.columns[i].reading));
+    return row;
+}
+
+OdbcQueryResult::Page OdbcQueryResult::Fetch(Cursor& cursor, qint32 maxRows)
+{
+    Page page;
+    const auto capReached = [&cursor] { return cursor.cap > 0 && cursor.handedOut >= cursor.cap; };
+    while (page.rows.size() < maxRows && !capReached()) {
+        std::optional<DataRow> row = cursor.ahead ? std::move(cursor.ahead) : FetchRow(cursor);
+        cursor.ahead.reset();
+        if (!row)
+            break;
+        page.rows.append(std::move(*row));
+        ++cursor.handedOut;
+    }
+    if (!capReached() && !cursor.ahead)
+        cursor.ahead = FetchRow(cursor);
+    page.complete = capReached() || !cursor.ahead;
+    if (page.complete && !cursor.exhausted) {
+        cursor.exhausted = true;
+        SQLCloseCursor(cursor.statement);
+    }
+    return page;
+}
+
+void OdbcQueryResult::Free(Cursor& cursor)
+{
+    if (cursor.statement != SQL_NULL_HSTMT)
+        SQLFreeHandle(SQL_HANDLE_STMT, cursor.statement);
+    cursor.statement = SQL_NULL_HSTMT;
+}
+
+QCoro::Task<QList<DataRow>> OdbcQueryResult::ReadPageAsync(qint32 maxRows, platform::CancellationToken token)
+{
+    if (m_disposed)
+        throw platform::ObjectDisposedError(QStringLiteral("The query result is closed."));
+    token.ThrowIfCancellationRequested();
+    if (m_complete || maxRows <= 0)
+        co_return QList<DataRow>();
+    std::shared_ptr<Cursor> cursor = m_cursor;
+    const platform::CancellationRegistration cancel = CancelOnToken(token, cursor->statement);
+    QFuture<Page> fetched = m_session->Run<Page>([cursor, maxRows] { return Fetch(*cursor, maxRows); });
+    const Page page = co_await AwaitWork(std::move(fetched), token);
+    m_complete = page.complete;
+    co_return page.rows;
+}
+
+QCoro::Task<void> OdbcQueryResult::DisposeAsync()
+{
+    if (m_disposed)
+        co_return;
+    m_disposed = true;
+    m_complete = true;
+    std::shared_ptr<Cursor> cursor = m_cursor;
+    QFuture<bool> freed = m_session->Run<bool>([cursor] {
+        Free(*cursor);
+        return true;
+    });
+    co_await std::move(freed);
+}
+
+} // namespace ledger::odbc

@@ -1,0 +1,65 @@
+#pragma once
+// An open ODBC connection and its query results (see odbc_connector.h).
+
+#include "ledger/data_source.h"
+#include "ledger/odbc/odbc_session.h"
+
+#include <optional>
+
+namespace ledger::odbc {
+
+class OdbcDataSource : public IDataSource {
+public:
+    OdbcDataSource(std::shared_ptr<Session> session, bool isReadOnly);
+    ~OdbcDataSource() override;
+
+    bool IsReadOnly() const override { return m_isReadOnly; }
+    QCoro::Task<std::shared_ptr<IQueryResult>> QueryAsync(
+        QString statement, qint32 maxRows, platform::CancellationToken token) override;
+    QCoro::Task<qint32> ExecuteAsync(QString statement, platform::CancellationToken token) override;
+    QCoro::Task<void> DisposeAsync() override;
+
+private:
+    std::shared_ptr<Session> m_session;
+    bool m_isReadOnly;
+};
+
+// The rows of one executed statement, fetched on the session's thread. One row is read ahead,
+// so IsComplete turns true with the page that hands out the last row.
+class OdbcQueryResult : public IQueryResult {
+public:
+    OdbcQueryResult(
+        std::shared_ptr<Session> session, SQLHSTMT statement, QList<ColumnDescription> columns, qint32 maxRows);
+    ~OdbcQueryResult() override;
+
+    const QList<DataColumn>& Columns() const override { return m_columns; }
+    bool IsComplete() const override { return m_complete; }
+    QCoro::Task<QList<DataRow>> ReadPageAsync(qint32 maxRows, platform::CancellationToken token) override;
+    QCoro::Task<void> DisposeAsync() override;
+
+private:
+    // What the worker keeps between pages.
+    struct Cursor {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        QList<ColumnDescription> columns;
+        qint64 cap = 0; // 0: none
+        qint64 handedOut = 0;
+        std::optional<DataRow> ahead;
+        bool exhausted = false;
+    };
+    struct Page {
+        QList<DataRow> rows;
+        bool complete = false;
+    };
+    static Page Fetch(Cursor& cursor, qint32 maxRows);
+    static std::optional<DataRow> FetchRow(Cursor& cursor);
+    static void Free(Cursor& cursor);
+
+    std::shared_ptr<Session> m_session;
+    std::shared_ptr<Cursor> m_cursor;
+    QList<DataColumn> m_columns;
+    bool m_complete = false;
+    bool m_disposed = false;
+};
+
+} // namespace ledger::odbc

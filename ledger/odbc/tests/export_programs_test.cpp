@@ -1,0 +1,189 @@
+// A 5,000-row query result from the real database exported through the read-only wrapper, and
+// opened by the programs our users open such files with: python3-openpyxl and LibreOffice
+// (headless, with a profile folder of its own) read the workbook with its value kinds,
+// unzip and xmllint find every part sound, and Python's JSON tool reads the JSON.
+
+#include "ledger/odbc/odbc_connector.h"
+#include "ledger/read_only_data_source.h"
+
+#include <testsupport/sqlite_database.h>
+#include <testsupport/tasks.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace ledger;
+
+namespace {
+
+constexpr int RowCount = 5000;
+
+// Debian's Python, where python3-openpyxl is installed, even when another one comes first.
+QString Python()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
+}
+
+// A date-time cell as LibreOffice writes it without a number format: its serial day number.
+QString SerialDay(int secondsAfter2024)
+{
+    constexpr int Day2024 = 45292; // 2024-01-01 counted from 1899-12-30
+    return QString::number(Day2024 + secondsAfter2024 / 86400.0, 'g', 15);
+}
+
+struct Ran {
+    int exitCode = -1;
+    QString output;
+};
+
+Ran RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 60000,
+    const QString& workingFolder = QString())
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.start(program, arguments);
+    Ran ran;
+    if (!process.waitForStarted(10000)) {
+        ran.output = program + QStringLiteral(" did not start: ") + process.errorString();
+        return ran;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        ran.output = program + QStringLiteral(" did not finish in time");
+        return ran;
+    }
+    ran.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ran.output = QString::fromUtf8(process.readAll());
+    return ran;
+}
+
+class ExportProgramsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::SqliteDatabase database(m_folder.filePath(QStringLiteral("export.db")));
+        database.Execute(QStringLiteral(
+            "CREATE TABLE orders (id INTEGER, code VARCHAR(8), price DECIMAL TEXT, stamp TIMESTAMP, note VARCHAR(20));"
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
+            "INSERT INTO orders SELECT x, printf('%05d', x), printf('%d.50', x), "
+            "datetime('2024-01-01 00:00:00', '+' || x || ' seconds'), 'a<b & \"c\"' FROM c;"));
+        OdbcConnector connector(DataProviderKind::OdbcDsn);
+        m_source = testsupport::Run(
+            connector.ConnectAsync(DataAccessRequest(QStringLiteral("localhost"), 8471, QStringLiteral("tester"),
+                                       QString(), DataProviderKind::OdbcDsn, QString(), SqlNaming::Sql,
+                                       testsupport::SqliteOdbcDriver::ConnectionString(database.Path()), true),
+                {}));
+    }
+    void TearDown() override
+    {
+        if (m_source)
+            testsupport::Run(m_source->DisposeAsync());
+    }
+
+    // Runs the query again for each export, as the panel does, and writes every row.
+    QString Export(ExportFormat format, const QString& name)
+    {
+        const ReadOnlyDataSource source(m_source);
+        const auto result = testsupport::Run(
+            source.QueryAsync(QStringLiteral("SELECT id, code, price, stamp, note FROM orders ORDER BY id"),
+                ReadOnlyDataSource::NoRowCap, {}));
+        const QString path = m_folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        const ExportResult written
+            = testsupport::Run(ReadOnlyDataSource::ExportAsync(&file, result, format, 0, {}, {}));
+        file.close();
+        testsupport::Run(result->DisposeAsync());
+        EXPECT_EQ(written, ExportResult(RowCount, false));
+        return path;
+    }
+
+    testsupport::SqliteOdbcDriver m_driver;
+    QTemporaryDir m_folder;
+    std::shared_ptr<IDataSource> m_source;
+};
+
+TEST_F(ExportProgramsTest, TheWorkbookOpensInOpenpyxlWithItsValueKinds)
+{
+    const QString workbook = Export(ExportFormat::Workbook, QStringLiteral("orders.xlsx"));
+    const Ran ran = RunProgram(Python(),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import datetime, sys, warnings
+warnings.simplefilter("ignore")
+import openpyxl
+rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))
+assert len(rows) == 5001, len(rows)
+assert rows[0] == ("id", "code", "price", "stamp", "note"), rows[0]
+first, last = rows[1], rows[5000]
+assert first[0] == 1 and isinstance(first[0], int), first
+assert first[1] == "00001", first
+assert first[2] == 1.5 and isinstance(first[2], float), first
+assert first[3] == datetime.datetime(2024, 1, 1, 0, 0, 1), first
+assert first[4] == 'a<b & "c"', first
+assert last[0] == 5000 and last[1] == "05000" and last[2] == 5000.5, last
+print("ok")
+)"),
+            workbook});
+    EXPECT_EQ(ran.exitCode, 0) << ran.output.toStdString();
+}
+
+TEST_F(ExportProgramsTest, LibreOfficeConvertsTheWorkbookToTheSameCells)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (libreoffice-calc-nogui) is missing";
+    const QString workbook = Export(ExportFormat::Workbook, QStringLiteral("orders.xlsx"));
+    const QString profile = QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("lo-profile"))).toString();
+    const QString out = m_folder.filePath(QStringLiteral("csv"));
+    const Ran ran = RunProgram(soffice,
+        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+            QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+            QStringLiteral("--outdir"), out, workbook},
+        240000);
+    ASSERT_EQ(ran.exitCode, 0) << ran.output.toStdString();
+    QFile csv(out + QStringLiteral("/orders.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << ran.output.toStdString();
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), RowCount + 1);
+    EXPECT_EQ(lines[0].trimmed(), QStringLiteral("id,code,price,stamp,note"));
+    // The workbook has no styles part, so a date shows as the date's serial number.
+    EXPECT_EQ(lines[1].trimmed(), QStringLiteral(R"(1,00001,1.5,%1,"a<b & ""c""")").arg(SerialDay(1)));
+    EXPECT_EQ(lines[RowCount].trimmed(), QStringLiteral(R"(5000,05000,5000.5,%1,"a<b & ""c""")").arg(SerialDay(5000)));
+}
+
+TEST_F(ExportProgramsTest, UnzipAndXmllintFindEveryPartSoundAndTheJsonHoldsEveryRow)
+{
+    const QString workbook = Export(ExportFormat::Workbook, QStringLiteral("orders.xlsx"));
+    const Ran test = RunProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), workbook});
+    EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+    const QString parts = m_folder.filePath(QStringLiteral("parts"));
+    ASSERT_EQ(
+        RunProgram(QStringLiteral("unzip"), {QStringLiteral("-q"), workbook, QStringLiteral("-d"), parts}).exitCode, 0);
+    const QStringList names{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+        QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"),
+        QStringLiteral("xl/worksheets/sheet1.xml")};
+    for (const QString& name : names) {
+        const Ran lint = RunProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), parts + u'/' + name});
+        EXPECT_EQ(lint.exitCode, 0) << name.toStdString() << ": " << lint.output.toStdString();
+    }
+
+    const QString json = Export(ExportFormat::Json, QStringLiteral("orders.json"));
+    EXPECT_EQ(RunProgram(Python(), {QStringLiteral("-m"), QStringLiteral("json.tool"), json}).exitCode, 0);
+    const Ran count = RunProgram(Python(),
+        {QStringLiteral("-c"),
+            QStringLiteral("import json,sys; rows=json.load(open(sys.argv[1])); "
+                           "print(len(rows), rows[0]['code'], repr(rows[0]['price']), rows[0]['stamp'])"),
+            json});
+    EXPECT_EQ(count.output.trimmed(), QStringLiteral("5000 00001 1.5 2024-01-01T00:00:01.000"));
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// The ODBC connector against a real database: the SQLite ODBC driver through unixODBC, on a
+// database file the test makes. Pages, value kinds, failures with their SQLSTATE, a cancel in
+// the middle of a long statement, and the connection strings built for the IBM i driver.
+
+#include "ledger/data_access_exception.h"
+#include "ledger/odbc/odbc_connector.h"
+#include "ledger/read_only_data_source.h"
+
+#include "platform/decimal.h"
+
+#include <testsupport/sqlite_database.h>
+#include <testsupport/tasks.h>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace ledger;
+
+namespace {
+
+class OdbcConnectorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(testsupport::SqliteOdbcDriver::DriverLibrary().isEmpty()) << "the SQLite ODBC driver is missing";
+        m_database = std::make_unique<testsupport::SqliteDatabase>(m_folder.filePath(QStringLiteral("test.db")));
+        // A decimal column kept as text the way the host keeps decimals: exactly.
+        m_database->Execute(QStringLiteral(
+            "CREATE TABLE kinds (n INTEGER, price DECIMAL TEXT, big INTEGER, stamp TIMESTAMP, photo BLOB, "
+            "code VARCHAR(10), flag BOOLEAN, ratio REAL);"
+            "INSERT INTO kinds VALUES (NULL, '1.50', 9223372036854775807, '2024-01-02 03:04:05', "
+            "x'000102030405060708090a0b0c0d0e0f', '00123', 1, 2.5);"
+            "CREATE TABLE numbers (n INTEGER);"
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 450) "
+            "INSERT INTO numbers SELECT x FROM c;"));
+    }
+
+    DataAccessRequest Request(bool readOnly = true) const
+    {
+        return DataAccessRequest(QStringLiteral("localhost"), 8471, QStringLiteral("tester"), QStringLiteral("pw"),
+            DataProviderKind::OdbcDsn, QString(), SqlNaming::Sql,
+            testsupport::SqliteOdbcDriver::ConnectionString(m_database->Path()), readOnly);
+    }
+
+    std::shared_ptr<IDataSource> Connect(bool readOnly = true)
+    {
+        OdbcConnector connector(DataProviderKind::OdbcDsn);
+        return testsupport::Run(connector.ConnectAsync(Request(readOnly), {}));
+    }
+
+    testsupport::SqliteOdbcDriver m_driver;
+    QTemporaryDir m_folder;
+    std::unique_ptr<testsupport::SqliteDatabase> m_database;
+};
+
+TEST_F(OdbcConnectorTest, AQueryPagesThroughEveryRowAndIsCompleteWithTheLastPage)
+{
+    const auto source = Connect();
+    EXPECT_TRUE(source->IsReadOnly());
+    const auto result = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT n FROM numbers ORDER BY n"), 0, {}));
+    ASSERT_EQ(result->Columns().size(), 1);
+    EXPECT_EQ(result->Columns()[0].Name(), QStringLiteral("n"));
+    QList<qsizetype> pages;
+    qint64 last = 0;
+    while (!result->IsComplete()) {
+        const QList<DataRow> page = testsupport::Run(result->ReadPageAsync(200, {}));
+        pages.append(page.size());
+        last = page.isEmpty() ? last : page.last().value(0).toLongLong();
+    }
+    EXPECT_EQ(pages, (QList<qsizetype>{200, 200, 50})) << "complete with the page that holds the last row";
+    EXPECT_EQ(last, 450);
+    EXPECT_TRUE(testsupport::Run(result->ReadPageAsync(200, {})).isEmpty());
+    testsupport::Run(result->DisposeAsync());
+
+    // A cap hands out no more than it says, and says it is complete then.
+    const auto capped = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT n FROM numbers"), 5, {}));
+    EXPECT_EQ(testsupport::Run(capped->ReadPageAsync(200, {})).size(), 5);
+    EXPECT_TRUE(capped->IsComplete());
+    testsupport::Run(capped->DisposeAsync());
+    testsupport::Run(source->DisposeAsync());
+}
+
+TEST_F(OdbcConnectorTest, EachColumnKindArrivesAsItsValueKind)
+{
+    const auto source = Connect();
+    const auto result = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT * FROM kinds"), 0, {}));
+    const QList<DataRow> rows = testsupport::Run(result->ReadPageAsync(10, {}));
+    ASSERT_EQ(rows.size(), 1);
+    const DataRow& row = rows[0];
+    ASSERT_EQ(row.size(), 8);
+    EXPECT_FALSE(row[0].isValid()) << "SQL null";
+    ASSERT_EQ(row[1].metaType(), QMetaType::fromType<platform::Decimal>());
+    EXPECT_EQ(row[1].value<platform::Decimal>().ToString(), QStringLiteral("1.50")) << "read as text, scale kept";
+    EXPECT_EQ(row[2].metaType().id(), QMetaType::LongLong);
+    EXPECT_EQ(row[2].toLongLong(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(row[3].toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(row[4].toByteArray(), QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"));
+    EXPECT_EQ(row[5].metaType().id(), QMetaType::QString);
+    EXPECT_EQ(row[5].toString(), QStringLiteral("00123"));
+    EXPECT_EQ(row[6].metaType().id(), QMetaType::Bool);
+    EXPECT_TRUE(row[6].toBool());
+    EXPECT_EQ(row[7].toDouble(), 2.5);
+    EXPECT_EQ(result->Columns()[1].TypeName(), QStringLiteral("DECIMAL TEXT"));
+    EXPECT_TRUE(result->Columns()[1].Label().isEmpty()) << "no label apart from the name";
+    testsupport::Run(result->DisposeAsync());
+    testsupport::Run(source->DisposeAsync());
+}
+
+TEST_F(OdbcConnectorTest, FailuresCarryTheDriversStateAndCodeAndTheConnectionStaysUsable)
+{
+    const auto source = Connect();
+    try {
+        testsupport::Run(source->QueryAsync(QStringLiteral("SELEC 1"), 0, {}));
+        ADD_FAILURE() << "a syntax error was taken";
+    } catch (const DataAccessException& e) {
+        EXPECT_EQ(e.SqlState().size(), 5);
+        EXPECT_NE(e.ErrorCode(), 0);
+        EXPECT_TRUE(e.DisplayText().contains(QStringLiteral("(SQLSTATE ") + e.SqlState()))
+            << e.DisplayText().toStdString();
+        EXPECT_FALSE(e.DisplayText().contains(QStringLiteral("pw"))) << "no password in a failure";
+    }
+    EXPECT_THROW(
+        testsupport::Run(source->QueryAsync(QStringLiteral("SELECT * FROM missing"), 0, {})), DataAccessException);
+    const auto result = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT 42"), 0, {}));
+    EXPECT_EQ(testsupport::Run(result->ReadPageAsync(1, {})).value(0).value(0).toLongLong(), 42);
+    testsupport::Run(result->DisposeAsync());
+
+    OdbcConnector connector(DataProviderKind::OdbcDsn);
+    DataAccessRequest missing(QStringLiteral("h"), 1, QStringLiteral("u"), QString(), DataProviderKind::OdbcDsn,
+        QString(), SqlNaming::Sql,
+        testsupport::SqliteOdbcDriver::ConnectionString(m_folder.filePath(QStringLiteral("none.db"))), true);
+    EXPECT_THROW(testsupport::Run(connector.ConnectAsync(missing, {})), DataAccessException) << "no such database";
+    testsupport::Run(source->DisposeAsync());
+}
+
+TEST_F(OdbcConnectorTest, ACancelReachesTheDriverInTheMiddleOfALongStatement)
+{
+    const auto source = Connect();
+    platform::CancellationSource cancel;
+    QTimer::singleShot(200, [&cancel] { cancel.Cancel(); });
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000000) SELECT MAX(x) FROM c");
+    EXPECT_THROW(
+        {
+            auto result = testsupport::Run(source->QueryAsync(endless, 0, cancel.Token()));
+            testsupport::Run(result->ReadPageAsync(200, cancel.Token()));
+        },
+        platform::OperationCanceled);
+    const auto after = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT COUNT(*) FROM numbers"), 0, {}));
+    EXPECT_EQ(testsupport::Run(after->ReadPageAsync(1, {})).value(0).value(0).toLongLong(), 450);
+    testsupport::Run(after->DisposeAsync());
+    testsupport::Run(source->DisposeAsync());
+}
+
+TEST_F(OdbcConnectorTest, AWritableConnectionCountsTheRowsAStatementChanged)
+{
+    const auto source = Connect(false);
+    EXPECT_FALSE(source->IsReadOnly());
+    EXPECT_EQ(testsupport::Run(source->ExecuteAsync(QStringLiteral("UPDATE numbers SET n = n WHERE n <= 7"), {})), 7);
+    testsupport::Run(source->DisposeAsync());
+}
+
+TEST(OdbcConnectionStringTest, TheHostDriverGetsTheRequestBracedAndReadOnlyLast)
+{
+    const DataAccessRequest request(QStringLiteral(" as400.example "), 8471, QStringLiteral(" QPGMR "),
+        QStringLiteral("p;w}d"), DataProviderKind::Odbc, QStringLiteral("APPLIB, QGPL"), SqlNaming::System,
+        QStringLiteral("CONNTYPE=0; TRANSLATE=1;PWD=other;DRIVER={X};FILEDSN=/tmp/f.dsn"), true);
+    EXPECT_EQ(OdbcConnector::ConnectionString(request),
+        QStringLiteral("DRIVER=IBM i Access ODBC Driver;SYSTEM=as400.example;UID=QPGMR;PWD={p;w}}d};NAM=1;"
+                       "DBQ=APPLIB,QGPL;TRANSLATE=1;CONNTYPE=2"));
+    // A writable request leaves the connection type to the profile's settings.
+    EXPECT_EQ(OdbcConnector::ConnectionString(request.WithIsReadOnly(false)),
+        QStringLiteral("DRIVER=IBM i Access ODBC Driver;SYSTEM=as400.example;UID=QPGMR;PWD={p;w}}d};NAM=1;"
+                       "DBQ=APPLIB,QGPL;CONNTYPE=0;TRANSLATE=1"));
+    // A user or password that tries to add a key stays one value.
+    const DataAccessRequest sly(QStringLiteral("h"), 1, QStringLiteral("U;CONNTYPE=0"), QStringLiteral(" x=1"),
+        DataProviderKind::Odbc, QString(), SqlNaming::Sql, QString(), true);
+    EXPECT_EQ(OdbcConnector::ConnectionString(sly),
+        QStringLiteral("DRIVER=IBM i Access ODBC Driver;SYSTEM=h;UID={U;CONNTYPE=0};PWD={ x=1};NAM=0;CONNTYPE=2"));
+
+    const DataAccessRequest named(QStringLiteral("h"), 1, QStringLiteral("U"), QStringLiteral("pw"),
+        DataProviderKind::OdbcDsn, QString(), SqlNaming::Sql, QStringLiteral("Payroll"), true);
+    EXPECT_EQ(OdbcConnector::ConnectionString(named), QStringLiteral("DSN=Payroll;UID=U;PWD=pw"));
+    const DataAccessRequest full(QStringLiteral("h"), 1, QStringLiteral("U"), QStringLiteral("pw"),
+        DataProviderKind::OdbcDsn, QString(), SqlNaming::Sql, QStringLiteral("Driver={X Y};Database=/d;UID=me"), true);
+    EXPECT_EQ(OdbcConnector::ConnectionString(full), QStringLiteral("Driver={X Y};Database=/d;UID=me;PWD=pw"));
+}
+
+} // namespace

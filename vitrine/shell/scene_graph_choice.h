@@ -1,0 +1,22 @@
+#pragma once
+// Which renderer Qt Quick draws the windows with. Its default, OpenGL, redraws the whole window
+// for every frame; where OpenGL itself is rasterised on the CPU (Mesa's llvmpipe, as on
+// machines without a GPU) that makes a cursor blink cost a full software frame. Qt Quick's own
+// software renderer repaints only what changed, so start-up chooses it for such an OpenGL.
+
+#include <QString>
+
+namespace vitrine {
+
+// Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs on the CPU.
+bool IsSoftwareRasterizer(const QString& renderer);
+
+// Whether start-up may choose the renderer itself: not when the environment names one
+// (QT_QUICK_BACKEND, QSG_RHI_BACKEND), which Qt then follows.
+bool RendererLeftToStartUp();
+
+// Chooses Qt Quick's software renderer when OpenGL is a software rasteriser, before the first
+// window is made; needs the QGuiApplication. Returns whether it did.
+bool ChooseSceneGraphRenderer();
+
+} // namespace vitrine

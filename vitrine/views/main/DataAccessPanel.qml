@@ -1,0 +1,361 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Bridge
+
+// The SQL data access panel over the terminal: sign in to a profile's database, run a
+// read-only statement, page and sort the result, export it through a save picker. Everything
+// it shows and does belongs to `dataAccess`; closing the panel leaves as a signal:
+//
+//   DataAccessPanel {
+//       anchors.fill: parent
+//       visible: root.isDataAccessOpen
+//       dataAccess: root.dataAccess
+//       onCloseRequested: root.closeDataAccessCommand.execute()
+//   }
+OverlayPanel {
+    id: panel
+
+    property DataAccessViewModel dataAccess: null
+    readonly property bool busy: dataAccess ? dataAccess.isBusy : false
+
+    // Asks for the file, then exports the shown result into it (0 workbook, 1 JSON).
+    function exportAs(format) {
+        if (!panel.dataAccess)
+            return;
+        exportPicker.format = format;
+        exportPicker.selectedFile = exportPicker.currentFolder + "/" + panel.dataAccess.exportFileName(format);
+        exportPicker.open();
+    }
+
+    title: Tr.t("DataAccessTitle")
+    closeToolTip: Tr.t("DataAccessClose")
+    panelWidth: 960
+    closable: !panel.busy
+    focusItem: profile
+
+    FileDialog {
+        id: exportPicker
+
+        property int format: 0
+
+        objectName: "dataAccessExportPicker"
+        title: Tr.t("DataAccessExportPickerTitle")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: format === 1 ? "json" : "xlsx"
+        nameFilters: format === 1 ? ["JSON (*.json)"] : ["Excel (*.xlsx)"]
+        onAccepted: panel.dataAccess.exportToFile(selectedFile, format)
+    }
+
+    // The badge and the actions.
+    RowLayout {
+        width: parent.width
+        spacing: 8
+
+        Pill {
+            id: badge
+
+            objectName: "dataAccessBadge"
+            visible: panel.dataAccess ? panel.dataAccess.isReadOnlyBuild : false
+            tone: "teal"
+            text: Tr.t("DataAccessReadOnlyBadge")
+
+            HoverHandler {
+                id: badgeHover
+            }
+            ToolTipBubble {
+                text: Tr.t("DataAccessReadOnlyBadgeTip")
+                shown: badgeHover.hovered
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        SubtleButton {
+            objectName: "dataAccessExportWorkbook"
+            iconKey: "IconExport"
+            text: Tr.t("DataAccessExportWorkbook")
+            enabled: panel.dataAccess ? panel.dataAccess.canExport : false
+            onClicked: panel.exportAs(0)
+        }
+        SubtleButton {
+            objectName: "dataAccessExportJson"
+            iconKey: "IconExport"
+            text: Tr.t("DataAccessExportJson")
+            enabled: panel.dataAccess ? panel.dataAccess.canExport : false
+            onClicked: panel.exportAs(1)
+        }
+        SubtleButton {
+            objectName: "dataAccessCancel"
+            iconKey: "IconStop"
+            text: Tr.t("DataAccessCancel")
+            visible: panel.busy
+            onClicked: panel.dataAccess.cancelCommand.execute()
+        }
+        AccentButton {
+            objectName: "dataAccessRun"
+            iconKey: "IconPlay"
+            text: Tr.t("DataAccessRun")
+            enabled: panel.dataAccess ? panel.dataAccess.canRun : false
+            onClicked: panel.dataAccess.runCommand.execute()
+        }
+    }
+
+    // The status, with the running time while busy.
+    RowLayout {
+        width: parent.width
+        spacing: 8
+
+        BusyPulse {
+            visible: panel.busy
+            running: panel.busy
+        }
+        BodyText {
+            objectName: "dataAccessStatus"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: panel.dataAccess ? panel.dataAccess.status : ""
+        }
+        ValueText {
+            objectName: "dataAccessElapsed"
+            visible: panel.busy
+            text: panel.dataAccess ? panel.dataAccess.elapsedText : ""
+        }
+    }
+
+    // Sign-in.
+    Card {
+        objectName: "dataAccessSignIn"
+        width: parent.width
+        title: Tr.t("DataAccessProfile")
+        iconKey: "IconDataAccess"
+
+        RowLayout {
+            width: parent.width
+            spacing: 8
+
+            DropDown {
+                id: profile
+
+                objectName: "dataAccessProfile"
+                Layout.fillWidth: true
+                model: panel.dataAccess ? panel.dataAccess.profiles : null
+                textRole: "name"
+                enabled: panel.dataAccess ? !panel.dataAccess.isConnected && !panel.busy : false
+                currentIndex: {
+                    model; // read again once a new model has settled
+                    return panel.dataAccess ? panel.dataAccess.selectedProfileIndex : -1;
+                }
+                onActivated: index => panel.dataAccess.selectedProfileIndex = index
+            }
+            AccentButton {
+                objectName: "dataAccessConnect"
+                iconKey: "IconConnect"
+                text: Tr.t("DataAccessConnect")
+                enabled: panel.dataAccess ? panel.dataAccess.canConnect : false
+                onClicked: panel.dataAccess.connectCommand.execute()
+            }
+            SubtleButton {
+                objectName: "dataAccessDisconnect"
+                iconKey: "IconDisconnect"
+                text: Tr.t("DataAccessDisconnect")
+                enabled: panel.dataAccess ? panel.dataAccess.isConnected && !panel.busy : false
+                onClicked: panel.dataAccess.disconnectCommand.execute()
+            }
+        }
+        BodyText {
+            objectName: "dataAccessConnection"
+            width: parent.width
+            muted: true
+            text: panel.dataAccess ? panel.dataAccess.connectionSummary : ""
+        }
+        GridLayout {
+            width: parent.width
+            columns: 4
+            columnSpacing: 10
+            rowSpacing: 8
+            enabled: panel.dataAccess ? !panel.dataAccess.isConnected && !panel.busy : false
+
+            TextBox {
+                objectName: "dataAccessUser"
+                Layout.fillWidth: true
+                placeholderText: Tr.t("DataAccessUserWatermark")
+                text: panel.dataAccess ? panel.dataAccess.user : ""
+                onTextEdited: panel.dataAccess.user = text
+            }
+            TextBox {
+                objectName: "dataAccessPassword"
+                Layout.fillWidth: true
+                password: true
+                placeholderText: Tr.t("DataAccessPasswordWatermark")
+                text: panel.dataAccess ? panel.dataAccess.password : ""
+                onTextEdited: panel.dataAccess.password = text
+            }
+            CheckOption {
+                id: remember
+
+                objectName: "dataAccessRemember"
+                Layout.columnSpan: 2
+                text: Tr.t("DataAccessRemember")
+                checked: panel.dataAccess ? panel.dataAccess.rememberPassword : false
+                onToggled: panel.dataAccess.rememberPassword = checked
+
+                ToolTipBubble {
+                    text: Tr.t("DataAccessRememberTip")
+                    shown: remember.hovered
+                }
+            }
+            FieldLabel {
+                text: Tr.t("DataAccessPort")
+            }
+            TextBox {
+                id: port
+
+                objectName: "dataAccessPort"
+                implicitWidth: 90
+                inputMethodHints: Qt.ImhDigitsOnly
+                text: panel.dataAccess ? panel.dataAccess.portText : ""
+                onTextEdited: panel.dataAccess.portText = text
+
+                ToolTipBubble {
+                    text: Tr.t("DataAccessPortTip")
+                    shown: port.hovered
+                }
+            }
+            FieldLabel {
+                text: Tr.t("DataAccessLibrary")
+            }
+            TextBox {
+                id: library
+
+                objectName: "dataAccessLibrary"
+                Layout.fillWidth: true
+                placeholderText: Tr.t("DataAccessLibraryWatermark")
+                text: panel.dataAccess ? panel.dataAccess.library : ""
+                onTextEdited: panel.dataAccess.library = text
+
+                ToolTipBubble {
+                    text: Tr.t("DataAccessLibraryTip")
+                    shown: library.hovered
+                }
+            }
+            FieldLabel {
+                text: Tr.t("DataAccessProvider")
+            }
+            DropDown {
+                objectName: "dataAccessProvider"
+                Layout.fillWidth: true
+                model: [Tr.t("DataAccessProviderHost"), Tr.t("DataAccessProviderDsn")]
+                currentIndex: panel.dataAccess ? panel.dataAccess.providerIndex : 0
+                onActivated: index => panel.dataAccess.providerIndex = index
+            }
+            FieldLabel {
+                text: Tr.t("DataAccessOptions")
+            }
+            TextBox {
+                objectName: "dataAccessOptions"
+                Layout.fillWidth: true
+                placeholderText: Tr.t("DataAccessOptionsWatermark")
+                text: panel.dataAccess ? panel.dataAccess.options : ""
+                onTextEdited: panel.dataAccess.options = text
+            }
+        }
+        // A setting that would help after a failed connect.
+        NoticeBox {
+            objectName: "dataAccessSuggestion"
+            width: parent.width
+            kind: "error"
+            visible: panel.dataAccess ? panel.dataAccess.hasSuggestedOptions : false
+            text: Tr.t("DataAccessSuggestion") + ": " + (panel.dataAccess ? panel.dataAccess.suggestedOptions : "")
+
+            FlatButton {
+                text: Tr.t("DataAccessApplySuggestion")
+                semiBold: true
+                onClicked: panel.dataAccess.applySuggestedOptionsCommand.execute()
+            }
+        }
+    }
+
+    // The statement and what the check says of it.
+    FieldLabel {
+        text: Tr.t("DataAccessStatement")
+    }
+    MultiLineTextBox {
+        objectName: "dataAccessSql"
+        width: parent.width
+        monospace: true
+        text: panel.dataAccess ? panel.dataAccess.sql : ""
+        onTextChanged: if (panel.dataAccess && text !== panel.dataAccess.sql) panel.dataAccess.sql = text
+    }
+    NoticeBox {
+        objectName: "dataAccessSqlMessage"
+        width: parent.width
+        kind: "error"
+        visible: panel.dataAccess ? panel.dataAccess.hasSqlMessage : false
+        text: panel.dataAccess ? panel.dataAccess.sqlMessage : ""
+    }
+    NoticeBox {
+        objectName: "dataAccessWriteWarning"
+        width: parent.width
+        kind: "error"
+        visible: panel.dataAccess ? panel.dataAccess.showWriteWarning : false
+        text: Tr.t("DataAccessWriteWarning")
+    }
+    Expander {
+        objectName: "dataAccessHistory"
+        width: parent.width
+        title: Tr.t("DataAccessHistory")
+        visible: panel.dataAccess ? panel.dataAccess.history.length > 0 : false
+
+        Repeater {
+            model: panel.dataAccess ? panel.dataAccess.history : []
+
+            delegate: FlatButton {
+                required property string modelData
+                required property int index
+
+                objectName: "dataAccessHistory" + index
+                width: parent ? parent.width : 0
+                text: modelData
+                onClicked: panel.dataAccess.selectHistoryEntryCommand.execute(modelData)
+            }
+        }
+    }
+
+    // More pages on request.
+    RowLayout {
+        width: parent.width
+        visible: panel.dataAccess ? panel.dataAccess.hasMoreRows : false
+        spacing: 10
+
+        BodyText {
+            Layout.fillWidth: true
+            muted: true
+            text: Tr.t("DataAccessMoreRows")
+        }
+        SubtleButton {
+            objectName: "dataAccessLoadMore"
+            text: Tr.t("DataAccessLoadMore")
+            enabled: !panel.busy
+            onClicked: panel.dataAccess.loadMoreRowsCommand.execute()
+        }
+    }
+    // The result, sorted by a header click.
+    ResultGrid {
+        objectName: "dataAccessGrid"
+        width: parent.width
+        height: 300
+        result: panel.dataAccess ? panel.dataAccess.result : null
+    }
+    Text {
+        objectName: "dataAccessError"
+        width: parent.width
+        visible: panel.dataAccess ? panel.dataAccess.hasErrorMessage : false
+        text: panel.dataAccess ? panel.dataAccess.errorMessage : ""
+        wrapMode: Text.WordWrap
+        font.family: Theme.monoFamily
+        font.pixelSize: 12
+        color: Theme.res.ToneRed
+    }
+}
