@@ -25,6 +25,13 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
 
 SessionTab::~SessionTab() = default;
 
+void SessionTab::SetLibraryBackup(LibraryBackupViewModel* panel)
+{
+    if (panel != nullptr)
+        panel->setParent(this);
+    m_libraryBackup = panel;
+}
+
 void SessionTab::SetTitle(const QString& title)
 {
     m_titleMessage = keel::LocalizedMessage::Empty();

@@ -5,12 +5,14 @@
 // (MainViewModel::CreateSessionTab) and keeps exactly one of them selected.
 //
 // The tool panels of later versions (member analysis, file transfer, host export, source
-// generator, library backup, data-model workspace, agent panel) have no view model yet:
-// their slots are null, and the root view model's commands for them do nothing.
+// generator, data-model workspace, agent panel) have no view model yet: their slots are null,
+// and the root view model's commands for them do nothing. The library backup panel is given
+// by the root view model (SetLibraryBackup).
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/panels/library_backup_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
 #include <QCoroTask>
@@ -30,7 +32,7 @@ class SessionTab : public ViewModelBase {
     Q_PROPERTY(QObject* fileTransfer READ FileTransfer CONSTANT)
     Q_PROPERTY(QObject* hostExport READ HostExport CONSTANT)
     Q_PROPERTY(QObject* sourceGenerator READ SourceGenerator CONSTANT)
-    Q_PROPERTY(QObject* libraryBackup READ LibraryBackup CONSTANT)
+    Q_PROPERTY(vitrine::LibraryBackupViewModel* libraryBackup READ LibraryBackup CONSTANT)
     Q_PROPERTY(QObject* workspace READ Workspace CONSTANT)
     Q_PROPERTY(QObject* agentPanel READ AgentPanel CONSTANT)
     Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY titleChanged)
@@ -50,7 +52,9 @@ public:
     QObject* FileTransfer() const { return nullptr; }
     QObject* HostExport() const { return nullptr; }
     QObject* SourceGenerator() const { return nullptr; }
-    QObject* LibraryBackup() const { return nullptr; }
+    LibraryBackupViewModel* LibraryBackup() const { return m_libraryBackup; }
+    // The tab takes the panel over (as its child); set once, before the tab is shown.
+    void SetLibraryBackup(LibraryBackupViewModel* panel);
     QObject* Workspace() const { return nullptr; }
     QObject* AgentPanel() const { return nullptr; }
 
@@ -78,6 +82,7 @@ private:
     void ApplyTitle(const QString& title);
 
     TerminalSessionViewModel* m_terminal;
+    LibraryBackupViewModel* m_libraryBackup = nullptr;
     QString m_title;
     keel::LocalizedMessage m_titleMessage;
     QString m_shownDisplayName;
