@@ -7,7 +7,11 @@
 #include "platform/text.h"
 #include "vitrine/i18n/localization_service.h"
 
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QUrl>
 
 namespace vitrine {
 namespace {
@@ -57,6 +61,7 @@ LibraryBackupViewModel::LibraryBackupViewModel(TerminalSessionViewModel* session
         Q_EMIT resultChanged();
         Q_EMIT logLinesChanged();
         Q_EMIT messageCardChanged();
+        Q_EMIT freeSpaceChanged();
     });
     m_loading = true;
     LoadSettings();
@@ -203,6 +208,7 @@ void LibraryBackupViewModel::SetFolder(const QString& folder)
     if (!SetField(m_folder, folder))
         return;
     Q_EMIT folderChanged();
+    Q_EMIT freeSpaceChanged();
     RaiseRunStateChanged();
 }
 
@@ -520,6 +526,32 @@ void LibraryBackupViewModel::DismissBanner()
     SetBanner(false, m_bannerText, m_bannerDetail);
 }
 
+QString LibraryBackupViewModel::DownloadedFolderAddress() const
+{
+    if (m_downloadedFilePath.isEmpty())
+        return QString();
+    return QUrl::fromLocalFile(QFileInfo(m_downloadedFilePath).absolutePath()).toString();
+}
+
+QString LibraryBackupViewModel::FreeSpaceText() const
+{
+    const std::optional<qint64> free = keel::LibraryBackupService::AvailableFreeSpace(m_folder);
+    return free ? FormatText(QString::fromLatin1(FreeSpaceKey), QVariantList{FormatCount(*free / Mebibyte)})
+                : QString();
+}
+
+bool LibraryBackupViewModel::CopyItems()
+{
+    const QString text = PrerequisiteItemsText();
+    // A QCoreApplication (or none) has no clipboard.
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (text.isEmpty() || application == nullptr || QGuiApplication::clipboard() == nullptr)
+        return false;
+    QGuiApplication::clipboard()->setText(text);
+    SetStatus(Message(ItemsCopiedKey));
+    return true;
+}
+
 void LibraryBackupViewModel::CloseMessageCard()
 {
     m_messageCardVisible = false;
@@ -610,6 +642,11 @@ Command* LibraryBackupViewModel::DismissBannerCommand()
 AsyncCommand* LibraryBackupViewModel::SendMessageCommand()
 {
     return EnsureAsyncCommand(m_sendMessageCommand, [this](QVariant) { return SendMessageAsync(); });
+}
+
+Command* LibraryBackupViewModel::CopyItemsCommand()
+{
+    return EnsureCommand(m_copyItemsCommand, [this](const QVariant&) { CopyItems(); });
 }
 
 Command* LibraryBackupViewModel::CloseMessageCardCommand()

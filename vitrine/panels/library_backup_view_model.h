@@ -127,6 +127,10 @@ class LibraryBackupViewModel : public ViewModelBase {
     Q_PROPERTY(QString resultDetail READ ResultDetail NOTIFY resultChanged)
     Q_PROPERTY(bool hasResultDetail READ HasResultDetail NOTIFY resultChanged)
     Q_PROPERTY(QString downloadedFilePath READ DownloadedFilePath NOTIFY runResultChanged)
+    // The folder of the downloaded file as an address the launcher opens; empty without one.
+    Q_PROPERTY(QString downloadedFolderAddress READ DownloadedFolderAddress NOTIFY runResultChanged)
+    // The free space of the local folder's drive; empty when it cannot be read.
+    Q_PROPERTY(QString freeSpaceText READ FreeSpaceText NOTIFY freeSpaceChanged)
     Q_PROPERTY(bool hasDownloadedFile READ HasDownloadedFile NOTIFY runResultChanged)
     Q_PROPERTY(QStringList runWarnings READ RunWarnings NOTIFY runResultChanged)
     Q_PROPERTY(QVariant savedObjectCount READ SavedObjectCountValue NOTIFY runResultChanged)
@@ -145,6 +149,8 @@ class LibraryBackupViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::Command* dismissBannerCommand READ DismissBannerCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* sendMessageCommand READ SendMessageCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* closeMessageCardCommand READ CloseMessageCardCommand CONSTANT)
+    // Puts the prerequisite items on the clipboard.
+    Q_PROPERTY(vitrine::Command* copyItemsCommand READ CopyItemsCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* runBackupCommand READ RunBackupCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* cancelCommand READ CancelCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* clearResultCommand READ ClearResultCommand CONSTANT)
@@ -189,6 +195,8 @@ public:
     static constexpr const char* LogUserKey = "BackupLogUser";                 // {0}: user
     static constexpr const char* LogSaveFileKey = "BackupLogSaveFile";         // {0}: qualified save file
     static constexpr const char* LogFolderKey = "BackupLogFolder";             // {0}: local folder
+    static constexpr const char* ItemsCopiedKey = "BackupItemsCopied";
+    static constexpr const char* FreeSpaceKey = "BackupFreeSpace";   // {0}: MiB
     static constexpr const char* LogChoicesKey = "BackupLogChoices"; // {0}: save active, {1}: compression, {2}: release
 
     // A null session is an ArgumentNullError. Without a service: a LibraryBackupService;
@@ -199,6 +207,10 @@ public:
         std::shared_ptr<SettingsService> settings = nullptr, QString logFolder = QString(),
         qint32 ftpPort = DefaultFtpPort, QObject* parent = nullptr);
     ~LibraryBackupViewModel() override;
+
+    qint32 FtpPort() const { return m_ftpPort; }
+    // The port of the next operations (for tests whose host listens elsewhere).
+    void SetFtpPort(qint32 port) { m_ftpPort = port; }
 
     const QString& Library() const { return m_library; }
     void SetLibrary(const QString& library);
@@ -294,6 +306,10 @@ public:
     bool HasResultDetail() const { return !m_resultDetail.isEmpty(); }
     const QString& DownloadedFilePath() const { return m_downloadedFilePath; }
     bool HasDownloadedFile() const { return !m_downloadedFilePath.isEmpty(); }
+    QString DownloadedFolderAddress() const;
+    QString FreeSpaceText() const;
+    // False when there is nothing to copy or no clipboard.
+    bool CopyItems();
     const QStringList& RunWarnings() const { return m_runWarnings; }
     const std::optional<qint32>& SavedObjectCount() const { return m_savedObjectCount; }
     QVariant SavedObjectCountValue() const { return m_savedObjectCount ? QVariant(*m_savedObjectCount) : QVariant(); }
@@ -328,6 +344,7 @@ public:
     Command* DismissBannerCommand();
     AsyncCommand* SendMessageCommand();
     Command* CloseMessageCardCommand();
+    Command* CopyItemsCommand();
     AsyncCommand* RunBackupCommand();
     Command* CancelCommand();
     Command* ClearResultCommand();
@@ -345,6 +362,7 @@ Q_SIGNALS:
     void targetReleaseChanged();
     void includeExtraSaveParameterChanged();
     void folderChanged();
+    void freeSpaceChanged();
     void userChanged();
     void passwordChanged();
     void recipientChanged();
@@ -466,6 +484,7 @@ private:
     Command* m_dismissBannerCommand = nullptr;
     AsyncCommand* m_sendMessageCommand = nullptr;
     Command* m_closeMessageCardCommand = nullptr;
+    Command* m_copyItemsCommand = nullptr;
     AsyncCommand* m_runBackupCommand = nullptr;
     Command* m_cancelCommand = nullptr;
     Command* m_clearResultCommand = nullptr;

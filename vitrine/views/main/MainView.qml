@@ -33,8 +33,8 @@ Item {
     readonly property TerminalControl terminal: terminalLoader.item
 
     // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, dataAccessPanel, keyBindingPanel,
-                                     updateCard, connectionPanel]
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, dataAccessPanel, libraryBackupPanel,
+                                     keyBindingPanel, updateCard, connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -251,6 +251,17 @@ Item {
                 visible: page.viewModel ? page.viewModel.isDataAccessOpen : false
                 dataAccess: page.viewModel ? page.viewModel.dataAccess : null
                 onCloseRequested: page.viewModel.closeDataAccessCommand.execute()
+            }
+            LibraryBackupPanel {
+                id: libraryBackupPanel
+
+                objectName: "libraryBackupPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isLibraryBackupOpen : false
+                backup: page.viewModel ? page.viewModel.currentLibraryBackup : null
+                onCloseRequested: page.viewModel.closeLibraryBackupCommand.execute()
+                onLinkRequested: address => page.openLink(address)
             }
             AiSettingsPanel {
                 id: aiSettingsPanel
