@@ -47,6 +47,11 @@ QString BackupNaming::SaveFilePath(const QString& library, const QString& name)
     return LibraryPath(library) + u'/' + Normalize(name) + QStringLiteral(".FILE");
 }
 
+HostFileLocation BackupNaming::SaveFileLocation(const QString& library, const QString& name)
+{
+    return HostFileLocation::ForStreamFile(SaveFilePath(library, name));
+}
+
 QString BackupNaming::LocalFileName(const QString& library, const QDateTime& timestamp)
 {
     return Normalize(library) + QLatin1String(LocalFileSeparator)

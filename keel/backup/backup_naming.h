@@ -3,6 +3,7 @@
 // file's qualified name and path, the local file, and the checks of every name the backup puts
 // into a host command. Pure functions.
 
+#include "keel/ftp/host_file_location.h"
 #include "keel/terminal/localized_message.h"
 
 #include <QDateTime>
@@ -37,6 +38,8 @@ public:
     static QString LibraryPath(const QString& library);
     // /QSYS.LIB/LIB.LIB/FILE.FILE: the save file under FTP name format 1.
     static QString SaveFilePath(const QString& library, const QString& name);
+    // The stream-file location of SaveFilePath, which the transfers address.
+    static HostFileLocation SaveFileLocation(const QString& library, const QString& name);
     static QString LocalFileName(const QString& library, const QDateTime& timestamp);
 
     // Names a save file in the messages of the name rules.

@@ -53,6 +53,11 @@ QString BackupOptions::SaveFilePath() const
     return BackupNaming::SaveFilePath(m_saveFileLibrary, m_saveFileName);
 }
 
+HostFileLocation BackupOptions::SaveFileLocation() const
+{
+    return BackupNaming::SaveFileLocation(m_saveFileLibrary, m_saveFileName);
+}
+
 QString BackupOptions::LocalFilePath() const
 {
     return QDir(m_localFolder).filePath(BackupNaming::LocalFileName(m_library, m_timestamp));

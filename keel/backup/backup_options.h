@@ -4,6 +4,7 @@
 // file name), the save choices and the rules of the run. An immutable value; change a copy.
 
 #include "keel/backup/library_save_options.h"
+#include "keel/ftp/host_file_location.h"
 #include "keel/terminal/localized_message.h"
 
 #include <QDateTime>
@@ -49,6 +50,7 @@ public:
     // SAVLIB/BMYLIB style, normalized.
     QString QualifiedSaveFileName() const;
     QString SaveFilePath() const;
+    HostFileLocation SaveFileLocation() const;
     // The local folder joined with BackupNaming::LocalFileName of library and timestamp.
     QString LocalFilePath() const;
     // None when the object count is not known (0 or less); else the count minus the

@@ -1,6 +1,6 @@
 #pragma once
 // What the files of LibraryBackupService share and nobody else needs: message building,
-// progress reports, and the one place where failures become transfer messages.
+// progress reports, and how a failure that reached an operation ends it.
 
 #include "keel/backup/backup_progress.h"
 #include "keel/terminal/localized_message.h"
@@ -31,9 +31,5 @@ enum class FailureKind {
     Other,           // propagate
 };
 FailureKind Classify(const std::exception_ptr& failure, const platform::CancellationToken& token);
-
-// The user message and the technical detail of a transfer failure.
-LocalizedMessage TransferMessage(const std::exception_ptr& failure, const QString& host, qint32 port);
-QString TransferDetail(const std::exception_ptr& failure);
 
 } // namespace keel::backup_detail

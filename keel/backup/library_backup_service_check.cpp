@@ -7,6 +7,7 @@
 #include "keel/backup/library_backup_internal.h"
 #include "keel/backup/library_backup_service.h"
 #include "keel/ftp/host_object_name_rules.h"
+#include "keel/ftp/transfer_error_text.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 
@@ -111,7 +112,7 @@ QCoro::Task<PrerequisiteCheckResult> LibraryBackupService::CheckPrerequisitesAsy
     if (backup_detail::Classify(error, token) != FailureKind::Transfer)
         std::rethrow_exception(error);
     co_return FailedCheckResult(BackupDiagnostic(Kind::Connection, Severity::Failed,
-        backup_detail::TransferMessage(error, options.Host(), options.Port()), backup_detail::TransferDetail(error)));
+        TransferErrorText::ToMessage(error, options.Host(), options.Port()), TransferErrorText::Describe(error)));
 }
 
 QCoro::Task<PrerequisiteCheckResult> LibraryBackupService::RunChecksAsync(

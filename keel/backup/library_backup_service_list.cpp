@@ -3,6 +3,7 @@
 #include "keel/backup/backup_command_text.h"
 #include "keel/backup/library_backup_internal.h"
 #include "keel/backup/library_backup_service.h"
+#include "keel/ftp/transfer_error_text.h"
 
 #include <algorithm>
 
@@ -71,7 +72,7 @@ QCoro::Task<LibraryListResult> LibraryBackupService::ListLibrariesAsync(
         co_return std::move(*result);
     if (backup_detail::Classify(error, token) != FailureKind::Transfer)
         std::rethrow_exception(error);
-    co_return Failed(backup_detail::TransferMessage(error, host, port), backup_detail::TransferDetail(error));
+    co_return Failed(TransferErrorText::ToMessage(error, host, port), TransferErrorText::Describe(error));
 }
 
 } // namespace keel

@@ -6,6 +6,7 @@
 #include "keel/backup/host_message_ids.h"
 #include "keel/backup/library_backup_internal.h"
 #include "keel/backup/library_backup_service.h"
+#include "keel/ftp/transfer_error_text.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 
@@ -94,8 +95,8 @@ QCoro::Task<Result> InSessionAsync(BackupOptions options, CancellationToken toke
     if (error) {
         if (backup_detail::Classify(error, token) != FailureKind::Transfer)
             std::rethrow_exception(error);
-        co_return failure(backup_detail::TransferMessage(error, options.Host(), options.Port()),
-            backup_detail::TransferDetail(error));
+        co_return failure(
+            TransferErrorText::ToMessage(error, options.Host(), options.Port()), TransferErrorText::Describe(error));
     }
     co_return std::move(*result);
 }
@@ -265,7 +266,8 @@ QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
         if (!binary.IsPositive()) {
             result = failed(ReplyMessage(binary, BinaryModeRefusedKey, {LastLine(binary)}), binary.Text());
         } else {
-            const std::optional<qint64> hostSize = co_await RemoteSizeAsync(*client, options.SaveFilePath(), token);
+            const std::optional<qint64> hostSize
+                = co_await RemoteSizeAsync(*client, options.SaveFileLocation().FtpPath(), token);
             const qint64 total = hostSize.value_or(0);
             if (!QDir().mkpath(options.LocalFolder()))
                 throw platform::IoError(
@@ -282,7 +284,7 @@ QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     throw platform::IoError(
                         QStringLiteral("%1 could not be written: %2").arg(partialPath, file.errorString()));
-                reply = co_await client->DownloadAsync(options.SaveFilePath(), file, downloading, token);
+                reply = co_await client->DownloadAsync(options.SaveFileLocation().FtpPath(), file, downloading, token);
             }
             if (!reply.IsPositive()) {
                 DeletePartialFile(partialPath);
@@ -330,7 +332,7 @@ QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
     if (localFailure)
         co_return failed(Message(LocalWriteFailedKey, {localPath}), *localFailure);
     co_return failed(
-        backup_detail::TransferMessage(error, options.Host(), options.Port()), backup_detail::TransferDetail(error));
+        TransferErrorText::ToMessage(error, options.Host(), options.Port()), TransferErrorText::Describe(error));
 }
 
 QCoro::Task<BackupCommandResult> LibraryBackupService::DeleteSaveFileAsync(

@@ -284,8 +284,8 @@ QCoro::Task<FtpReply> FtpClient::UploadAsync(
     QString remotePath, QIODevice& source, ProgressReceiver progress, platform::CancellationToken token)
 {
     QIODevice* device = &source;
-    // Named, not a temporary: g++ 12 destroys a lambda converted into a coroutine's argument
-    // twice, which frees a progress receiver that does not fit std::function's own buffer twice.
+    // Named, not a temporary of the call: g++ 12 destroys a lambda converted for a coroutine's
+    // parameter twice, and a receiver that keeps its captures on the heap was freed twice.
     const CopyOperation copy = [device, progress](QTcpSocket& data, platform::CancellationToken copyToken) {
         return CopyToDataAsync(*device, data, progress, std::move(copyToken));
     };

@@ -14,17 +14,9 @@ using platform::Json;
 
 namespace {
 
-// The member whose name equals the given one ignoring case (the last such one wins, as a
-// second value of a member replaces the first); null when absent or null.
 const Json* FindMember(const Json& object, const char* name)
 {
-    const QString wanted = QString::fromLatin1(name);
-    const Json* found = nullptr;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (platform::EqualsOrdinalIgnoreCase(QString::fromStdString(it.key()), wanted))
-            found = &it.value();
-    }
-    return found == nullptr || found->is_null() ? nullptr : found;
+    return platform::FindMemberIgnoringCase(object, name);
 }
 
 QString ReadText(const Json& object, const char* name)

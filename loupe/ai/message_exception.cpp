@@ -50,17 +50,23 @@ LocalizedMessage ToMessage(const std::exception& failure)
     return LocalizedMessage::Create(QStringLiteral("Ai.UnexpectedError"), {FailureText(failure)});
 }
 
-LocalizedMessage ToMessage(const std::exception_ptr& failure)
+LocalizedMessage ToMessage(
+    const std::exception_ptr& failure, const std::function<LocalizedMessage(const std::exception&)>& toMessage)
 {
     if (!failure)
         throw platform::ArgumentNullError(QStringLiteral("failure"));
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        return ToMessage(e);
+        return toMessage(e);
     } catch (...) {
         return LocalizedMessage::Create(QStringLiteral("Ai.UnexpectedError"), {QStringLiteral("unknown failure")});
     }
+}
+
+LocalizedMessage ToMessage(const std::exception_ptr& failure)
+{
+    return ToMessage(failure, [](const std::exception& e) { return ToMessage(e); });
 }
 
 } // namespace ExceptionMessages

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 
 #include <exception>
+#include <functional>
 
 namespace loupe {
 
@@ -35,6 +36,10 @@ namespace ExceptionMessages {
 keel::LocalizedMessage ToMessage(const std::exception& failure);
 // The same for a captured failure; a null one is an ArgumentNullError.
 keel::LocalizedMessage ToMessage(const std::exception_ptr& failure);
+// `toMessage` of the captured failure; a null one is an ArgumentNullError, one that is no
+// std::exception gives Ai.UnexpectedError.
+keel::LocalizedMessage ToMessage(
+    const std::exception_ptr& failure, const std::function<keel::LocalizedMessage(const std::exception&)>& toMessage);
 // The failure's own text: the message of our errors, what() of any other.
 QString FailureText(const std::exception& failure);
 

@@ -1,6 +1,7 @@
 #include "platform/json.h"
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 #include <cmath>
 #include <limits>
@@ -141,6 +142,19 @@ QString AsString(const Json& value, const char* what)
 int32_t AsInt32(const Json& value, const char* what)
 {
     return IntegerOf<int32_t>(value, what);
+}
+
+const Json* FindMemberIgnoringCase(const Json& object, const char* name)
+{
+    if (!object.is_object())
+        return nullptr;
+    const QString wanted = QString::fromUtf8(name);
+    const Json* found = nullptr;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (EqualsOrdinalIgnoreCase(QString::fromStdString(it.key()), wanted))
+            found = &it.value();
+    }
+    return found == nullptr || found->is_null() ? nullptr : found;
 }
 
 } // namespace platform

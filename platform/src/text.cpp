@@ -152,17 +152,26 @@ QString FormatInvariant(const QVariant& value)
 
 QByteArray EncodeLatin1Lossy(const QString& text)
 {
+    qsizetype replaced = 0;
+    return EncodeLatin1Lossy(text, replaced);
+}
+
+QByteArray EncodeLatin1Lossy(const QString& text, qsizetype& replaced)
+{
+    replaced = 0;
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             out += '?';
+            ++replaced;
             ++i;
         } else if (c.unicode() <= 0xFF) {
             out += char(c.unicode());
         } else {
             out += '?';
+            ++replaced;
         }
     }
     return out;

@@ -56,6 +56,11 @@ TEST(Text, Latin1LossyGivesOneQuestionMarkPerCodePoint)
 {
     const QString text = QStringLiteral("é€") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("x");
     EXPECT_EQ(EncodeLatin1Lossy(text), QByteArray("\xE9??x"));
+    qsizetype replaced = -1;
+    EXPECT_EQ(EncodeLatin1Lossy(text, replaced), QByteArray("\xE9??x"));
+    EXPECT_EQ(replaced, 2);
+    EXPECT_EQ(EncodeLatin1Lossy(QStringLiteral("plain"), replaced), QByteArray("plain"));
+    EXPECT_EQ(replaced, 0);
 }
 
 TEST(Text, LineEndingsAreNormalised)

@@ -35,6 +35,9 @@ constexpr std::array Rows{
     FtpHostFaultInfo{F::ReplyHeld,                 "reply-held",               "NOOP is answered late"},
     FtpHostFaultInfo{F::QuitSilent,                "quit-silent",              "QUIT is never answered"},
     FtpHostFaultInfo{F::RemoteCommandsUnsupported, "rcmd-502",                 "RCMD is not implemented"},
+    FtpHostFaultInfo{F::LoginUnavailable,          "login-421",                "USER is answered 421"},
+    FtpHostFaultInfo{F::RetrieveUnsupported,       "retr-502",                 "RETR is not implemented"},
+    FtpHostFaultInfo{F::CompletionHeld,            "completion-held",          "the end of STOR and RETR is answered late"},
 };
 // clang-format on
 static_assert(Rows.size() == size_t(F::Count), "one row per fault");

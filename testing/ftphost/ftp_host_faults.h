@@ -43,6 +43,9 @@ enum class FtpHostFault {
     ReplyHeld,                 // reply-held: NOOP is answered only after FtpHostState::heldReplyDelay
     QuitSilent,                // quit-silent: QUIT is never answered
     RemoteCommandsUnsupported, // rcmd-502
+    LoginUnavailable,          // login-421: USER is answered 421, the service is not available
+    RetrieveUnsupported,       // retr-502: RETR is not implemented
+    CompletionHeld,            // completion-held: the end of STOR and RETR is answered after heldReplyDelay
     Count
 };
 

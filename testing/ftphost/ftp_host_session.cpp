@@ -300,6 +300,12 @@ QCoro::Task<bool> FtpHostSession::Handle(const QString& verb, const QString& arg
         co_return true;
     }
     if (verb == QLatin1String("USER")) {
+        if (m_state.Has(FtpHostFault::LoginUnavailable)) {
+            ReplyLines(421,
+                {QStringLiteral("Service not available; the FTP server is ending."),
+                    QStringLiteral("Try again later.")});
+            co_return true;
+        }
         User(argument);
         co_return true;
     }
@@ -359,6 +365,13 @@ void FtpHostSession::User(const QString& name)
     }
     // Known or not, the host asks for the password: a refusal comes only after it.
     Reply(331, QStringLiteral("Enter password."));
+}
+
+QCoro::Task<void> FtpHostSession::Complete(int code, const QString& text)
+{
+    if (m_state.Has(FtpHostFault::CompletionHeld))
+        co_await QCoro::sleepFor(m_state.heldReplyDelay);
+    Reply(code, text);
 }
 
 void FtpHostSession::Password(const QString& password)
@@ -637,6 +650,11 @@ QString FtpHostSession::Write(const HostObjectPath& object, const QByteArray& by
 QCoro::Task<void> FtpHostSession::Retrieve(const QString& name)
 {
     const HostObjectPath object = ResolveObjectPath(name, m_nameFormat, m_directory);
+    if (m_state.Has(FtpHostFault::RetrieveUnsupported)) {
+        ClosePassive();
+        Reply(502, QStringLiteral("Command RETR is not implemented."));
+        co_return;
+    }
     const Content content = Read(object);
     if (content.refusalCode != 0 || m_state.Has(FtpHostFault::RetrieveRefused)) {
         ClosePassive();
@@ -666,7 +684,7 @@ QCoro::Task<void> FtpHostSession::Retrieve(const QString& name)
     else if (m_state.Has(FtpHostFault::RetrieveFailed))
         Reply(451, QStringLiteral("Local error in processing; transfer aborted."));
     else
-        Reply(226, QStringLiteral("File transfer completed successfully."));
+        co_await Complete(226, QStringLiteral("File transfer completed successfully."));
 }
 
 QCoro::Task<void> FtpHostSession::Store(const QString& name)
@@ -701,7 +719,7 @@ QCoro::Task<void> FtpHostSession::Store(const QString& name)
     if (!refusal.isEmpty())
         Reply(550, refusal);
     else
-        Reply(226, QStringLiteral("File transfer completed successfully."));
+        co_await Complete(226, QStringLiteral("File transfer completed successfully."));
 }
 
 void FtpHostSession::Size(const QString& name)

@@ -52,6 +52,8 @@ private:
     void Send(const QByteArray& bytes);
     void Reply(int code, const QString& text);
     void ReplyLines(int code, const QStringList& lines);
+    // The completion reply of a transfer, late under the completion-held fault.
+    QCoro::Task<void> Complete(int code, const QString& text);
     QCoro::Task<bool> Handle(const QString& verb, const QString& argument);
 
     void User(const QString& name);

@@ -30,7 +30,7 @@ struct FtpHostState {
     BackupHost backup;
     // How many bytes more than there are SIZE reports under the size-wrong fault.
     qint64 sizeSurplus = 1;
-    // How long the reply-held fault holds NOOP's reply back.
+    // How long the reply-held fault holds NOOP's reply back, and completion-held the end of a transfer.
     std::chrono::milliseconds heldReplyDelay{1000};
     // One list per session in the order they were accepted: each command as received, the
     // password of PASS masked.

@@ -1,36 +1,31 @@
 #include "vitrine/forms/ai_connection_checks.h"
 
-#include "loupe/ai/ai_credential_provider.h"
-
-#include <QDateTime>
+#include "loupe/ai/ai_connection_service.h"
 
 namespace vitrine {
-namespace {
 
-loupe::ConnectionCheckResult NotAvailable()
+AiConnectionChecks::AiConnectionChecks(std::optional<QSslConfiguration> tls,
+    std::shared_ptr<loupe::ICommandLineToolLocator> locator, std::shared_ptr<loupe::IProcessRunner> runner)
+    : m_tls(std::move(tls))
+    , m_tool(std::make_shared<loupe::CommandLineBackendFactory>(std::move(locator), std::move(runner)))
 {
-    return loupe::ConnectionCheckResult(
-        false, keel::LocalizedMessage::Create(QString::fromLatin1(NotYetAvailableAiConnectionChecks::NotAvailableKey)));
 }
 
-} // namespace
-
-QCoro::Task<AiConnectionCheck> NotYetAvailableAiConnectionChecks::CheckConnectionAsync(
-    loupe::AiSettings settings, std::shared_ptr<loupe::ISecretStore> secrets, platform::CancellationToken)
+QCoro::Task<AiConnectionCheck> AiConnectionChecks::CheckConnectionAsync(
+    loupe::AiSettings settings, std::shared_ptr<loupe::ISecretStore> secrets, platform::CancellationToken token)
 {
-    const loupe::AiSettings normal = settings.Normalized();
-    const loupe::ConnectionCheckResult result = NotAvailable();
-    co_return AiConnectionCheck{result,
-        loupe::ConnectionCheckRecord(false,
-            QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc()),
-            loupe::AiCredentialProvider(std::move(secrets)).Fingerprint(normal), result.Message().Key(),
-            normal.Model())};
+    auto credentials = std::make_shared<loupe::AiCredentialProvider>(std::move(secrets));
+    const loupe::AiConnectionService service(
+        std::make_shared<loupe::AnthropicClientFactory>(credentials, m_tls), credentials);
+    const auto [result, record] = co_await service.CheckConnectionAsync(std::move(settings), token);
+    co_return AiConnectionCheck{result, record};
 }
 
-QCoro::Task<loupe::ConnectionCheckResult> NotYetAvailableAiConnectionChecks::CheckCommandLineAsync(
-    loupe::AiSettings, platform::CancellationToken)
+QCoro::Task<loupe::ConnectionCheckResult> AiConnectionChecks::CheckCommandLineAsync(
+    loupe::AiSettings settings, platform::CancellationToken token)
 {
-    co_return NotAvailable();
+    const std::shared_ptr<loupe::CommandLineBackendFactory> tool = m_tool;
+    co_return co_await tool->CheckAsync(std::move(settings), token);
 }
 
 } // namespace vitrine

@@ -101,7 +101,7 @@ AiSettingsViewModel::AiSettingsViewModel(std::shared_ptr<loupe::AiSettingsStore>
     std::shared_ptr<loupe::ISecretStore> secrets, std::shared_ptr<IAiConnectionChecks> checks, QObject* parent)
     : ViewModelBase(parent)
     , m_store(store ? std::move(store) : std::make_shared<loupe::AiSettingsStore>())
-    , m_checks(checks ? std::move(checks) : std::make_shared<NotYetAvailableAiConnectionChecks>())
+    , m_checks(checks ? std::move(checks) : std::make_shared<AiConnectionChecks>())
 {
     keel::LocalizedMessage secretsNotice;
     m_secrets = secrets ? std::move(secrets) : DefaultSecretStore(secretsNotice);

@@ -158,7 +158,7 @@ public:
     static constexpr const char* FailedKey = "AiVerificationFailed";
 
     // Each may be null: a store on the default file, a ProtectedSecretStore on the default
-    // file with the process's keys, the stand-in checks. Loads the settings and the secrets.
+    // file with the process's keys, AiConnectionChecks. Loads the settings and the secrets.
     explicit AiSettingsViewModel(std::shared_ptr<loupe::AiSettingsStore> store = nullptr,
         std::shared_ptr<loupe::ISecretStore> secrets = nullptr, std::shared_ptr<IAiConnectionChecks> checks = nullptr,
         QObject* parent = nullptr);

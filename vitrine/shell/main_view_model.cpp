@@ -101,7 +101,7 @@ SessionTab* MainViewModel::CreateSessionTab()
     terminal->SetPaletteName(m_palette->Name());
     terminal->SetGuideMode(m_guideMode);
     // Numbers count the open tabs, so a closed tab's number comes round again.
-    auto* tab = new SessionTab(QString(), terminal, this);
+    auto* tab = new SessionTab(QString(), terminal, m_settings, this);
     // The backup logs lie beside the settings file.
     const QString logs = QFileInfo(m_settings->Store()->FilePath()).dir().filePath(QLatin1String(BackupLogFolder));
     tab->SetLibraryBackup(new LibraryBackupViewModel(terminal, nullptr, m_settings, logs));
@@ -212,7 +212,7 @@ QObject* MainViewModel::CurrentMemberAnalysis() const
     return m_selectedSession ? m_selectedSession->MemberAnalysis() : nullptr;
 }
 
-QObject* MainViewModel::CurrentFileTransfer() const
+FileTransferViewModel* MainViewModel::CurrentFileTransfer() const
 {
     return m_selectedSession ? m_selectedSession->FileTransfer() : nullptr;
 }
@@ -405,6 +405,8 @@ void MainViewModel::HideSplashLater(std::chrono::milliseconds duration)
     if (m_splashTimer == nullptr) {
         m_splashTimer = new QTimer(this);
         m_splashTimer->setSingleShot(true);
+        // A coarse timer may end the splash up to 5% early.
+        m_splashTimer->setTimerType(Qt::PreciseTimer);
         connect(m_splashTimer, &QTimer::timeout, this, &MainViewModel::CloseSplash);
     }
     m_splashTimer->start(duration);

@@ -79,7 +79,8 @@ class MainViewModel : public ViewModelBase {
     // Parts of the selected tab.
     Q_PROPERTY(vitrine::TerminalSessionViewModel* currentTerminal READ CurrentTerminal NOTIFY selectedSessionChanged)
     Q_PROPERTY(QObject* currentMemberAnalysis READ CurrentMemberAnalysis NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentFileTransfer READ CurrentFileTransfer NOTIFY selectedSessionChanged)
+    Q_PROPERTY(
+        vitrine::FileTransferViewModel* currentFileTransfer READ CurrentFileTransfer NOTIFY selectedSessionChanged)
     Q_PROPERTY(QObject* currentHostExport READ CurrentHostExport NOTIFY selectedSessionChanged)
     Q_PROPERTY(QObject* currentSourceGenerator READ CurrentSourceGenerator NOTIFY selectedSessionChanged)
     Q_PROPERTY(QObject* currentLibraryBackup READ CurrentLibraryBackup NOTIFY selectedSessionChanged)
@@ -261,7 +262,7 @@ public:
 
     TerminalSessionViewModel* CurrentTerminal() const;
     QObject* CurrentMemberAnalysis() const;
-    QObject* CurrentFileTransfer() const;
+    FileTransferViewModel* CurrentFileTransfer() const;
     QObject* CurrentHostExport() const;
     QObject* CurrentSourceGenerator() const;
     QObject* CurrentLibraryBackup() const;

@@ -151,9 +151,10 @@ void MainViewModel::OpenLibraryBackup()
 
 void MainViewModel::OpenFileTransfer(bool upload)
 {
-    Q_UNUSED(upload); // the direction the panel's form is cleared for
-    if (CurrentFileTransfer() == nullptr)
+    FileTransferViewModel* panel = CurrentFileTransfer();
+    if (panel == nullptr)
         return;
+    panel->clearForm(upload);
     SetIsFileTransferOpen(true);
 }
 

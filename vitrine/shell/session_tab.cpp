@@ -5,13 +5,15 @@
 
 namespace vitrine {
 
-SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal, QObject* parent)
+SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
+    std::shared_ptr<SettingsService> settings, QObject* parent)
     : ViewModelBase(parent)
     , m_terminal(terminal)
 {
     if (terminal == nullptr)
         throw platform::ArgumentNullError(QStringLiteral("terminal"));
     terminal->setParent(this);
+    m_fileTransfer = new FileTransferViewModel(terminal, std::move(settings), nullptr, nullptr, this);
     m_shownConnected = terminal->IsConnected();
     SetTitle(title);
     m_connectedWatch
@@ -23,7 +25,12 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
     });
 }
 
-SessionTab::~SessionTab() = default;
+// The panels go before the terminal they work through.
+SessionTab::~SessionTab()
+{
+    delete m_libraryBackup;
+    delete m_fileTransfer;
+}
 
 void SessionTab::SetLibraryBackup(LibraryBackupViewModel* panel)
 {

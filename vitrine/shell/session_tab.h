@@ -4,13 +4,15 @@
 // changes and disposes the session when it closes. The root view model creates tabs
 // (MainViewModel::CreateSessionTab) and keeps exactly one of them selected.
 //
-// The tool panels of later versions (member analysis, file transfer, host export, source
-// generator, data-model workspace, agent panel) have no view model yet: their slots are null,
-// and the root view model's commands for them do nothing. The library backup panel is given
-// by the root view model (SetLibraryBackup).
+// The file transfer panel works on the tab's host. The library backup panel is given by the
+// root view model (SetLibraryBackup). The tool panels of later versions (member analysis,
+// host export, source generator, data-model workspace, agent panel) have no view model yet:
+// their slots are null, and the root view model's commands for them do nothing.
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
+#include "vitrine/forms/file_transfer_view_model.h"
+#include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/panels/library_backup_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
@@ -19,6 +21,8 @@
 #include <QMetaObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 namespace vitrine {
 
@@ -29,7 +33,7 @@ class SessionTab : public ViewModelBase {
     Q_PROPERTY(vitrine::TerminalSessionViewModel* terminal READ Terminal CONSTANT)
     // Null in this version (see above).
     Q_PROPERTY(QObject* memberAnalysis READ MemberAnalysis CONSTANT)
-    Q_PROPERTY(QObject* fileTransfer READ FileTransfer CONSTANT)
+    Q_PROPERTY(vitrine::FileTransferViewModel* fileTransfer READ FileTransfer CONSTANT)
     Q_PROPERTY(QObject* hostExport READ HostExport CONSTANT)
     Q_PROPERTY(QObject* sourceGenerator READ SourceGenerator CONSTANT)
     Q_PROPERTY(vitrine::LibraryBackupViewModel* libraryBackup READ LibraryBackup CONSTANT)
@@ -44,12 +48,15 @@ class SessionTab : public ViewModelBase {
 
 public:
     // The tab takes the terminal over (as its child). A null terminal is an ArgumentNullError.
-    SessionTab(const QString& title, TerminalSessionViewModel* terminal, QObject* parent = nullptr);
+    // The panels keep their preferences in the settings (one of their own on the default
+    // file without it).
+    SessionTab(const QString& title, TerminalSessionViewModel* terminal,
+        std::shared_ptr<SettingsService> settings = nullptr, QObject* parent = nullptr);
     ~SessionTab() override;
 
     TerminalSessionViewModel* Terminal() const { return m_terminal; }
     QObject* MemberAnalysis() const { return nullptr; }
-    QObject* FileTransfer() const { return nullptr; }
+    FileTransferViewModel* FileTransfer() const { return m_fileTransfer; }
     QObject* HostExport() const { return nullptr; }
     QObject* SourceGenerator() const { return nullptr; }
     LibraryBackupViewModel* LibraryBackup() const { return m_libraryBackup; }
@@ -82,6 +89,7 @@ private:
     void ApplyTitle(const QString& title);
 
     TerminalSessionViewModel* m_terminal;
+    FileTransferViewModel* m_fileTransfer;
     LibraryBackupViewModel* m_libraryBackup = nullptr;
     QString m_title;
     keel::LocalizedMessage m_titleMessage;

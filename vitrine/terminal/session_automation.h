@@ -9,7 +9,7 @@
 
 #include "keel/terminal/localized_message.h"
 #include "platform/cancellation.h"
-#include "vitrine/forms/field_text_comparer.h"
+#include "vitrine/terminal/field_text_comparer.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -186,6 +186,11 @@ TEST(BackupNaming, NamesPathsAndLocalFiles)
         BackupNaming::QualifiedName(QStringLiteral(" mylib "), QStringLiteral("bk1")), QStringLiteral("MYLIB/BK1"));
     EXPECT_EQ(BackupNaming::SaveFilePath(QStringLiteral("mylib"), QStringLiteral("bk1")),
         QStringLiteral("/QSYS.LIB/MYLIB.LIB/BK1.FILE"));
+    const keel::HostFileLocation location
+        = BackupNaming::SaveFileLocation(QStringLiteral("mylib"), QStringLiteral("bk1"));
+    EXPECT_TRUE(location.IsStreamFile());
+    EXPECT_EQ(location.FtpPath(), QStringLiteral("/QSYS.LIB/MYLIB.LIB/BK1.FILE"));
+    EXPECT_TRUE(location.Validate().IsEmpty());
     const BackupOptions options = backuptest::Options(21, QStringLiteral("/backups"));
     EXPECT_EQ(options.LocalFilePath(), QStringLiteral("/backups/MYLIB_240315-143012.savf"));
     EXPECT_EQ(BackupLogFile::FileName(QStringLiteral(" mylib"), backuptest::Moment()),

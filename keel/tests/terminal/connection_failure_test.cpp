@@ -3,7 +3,7 @@
 #include "keel/terminal/telnet_errors.h"
 #include "platform/errors.h"
 #include "telnet_test_support.h"
-#include "testing/host5250/test_pki.h"
+#include "testsupport/test_pki.h"
 
 #include <testsupport/tasks.h>
 
@@ -289,8 +289,8 @@ TEST_F(ConnectionFailureOnLoopback, ConnectTimeOut)
 TEST_F(ConnectionFailureOnLoopback, RefusedCertificate)
 {
     LoopbackHost host(QStringLiteral("basic"));
-    const host5250::PemCertificate certificate
-        = host5250::TestPki::SelfSigned({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")});
+    const testsupport::PemCertificate certificate
+        = testsupport::TestPki::SelfSigned({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")});
     ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
     const auto options = host.Options(QStringLiteral("localhost")).WithUseTls(true);
     const auto failure = FailureOf(options);

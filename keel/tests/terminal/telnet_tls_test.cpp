@@ -3,7 +3,7 @@
 #include "keel/terminal/telnet_errors.h"
 #include "platform/errors.h"
 #include "telnet_test_support.h"
-#include "testing/host5250/test_pki.h"
+#include "testsupport/test_pki.h"
 
 #include <testsupport/tasks.h>
 
@@ -14,8 +14,8 @@
 
 using namespace keel;
 using namespace telnettest;
-using host5250::PemCertificate;
-using host5250::TestPki;
+using testsupport::PemCertificate;
+using testsupport::TestPki;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/errors.h"
 #include "telnet_test_support.h"
 #include "testing/host5250/record_builder.h"
-#include "testing/host5250/test_pki.h"
+#include "testsupport/test_pki.h"
 
 #include <testsupport/tasks.h>
 
@@ -423,7 +423,7 @@ TEST(TerminalSessionConnect, FailuresPassUnchangedToTheConnectionFailure)
     {
         SCOPED_TRACE("refused certificate");
         LoopbackHost host(QStringLiteral("signon"));
-        const auto certificate = host5250::TestPki::SelfSigned({QStringLiteral("localhost")});
+        const auto certificate = testsupport::TestPki::SelfSigned({QStringLiteral("localhost")});
         ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
         const auto options = host.Options(QStringLiteral("localhost")).WithUseTls(true);
         const auto failure = FailureOf(options);

@@ -1,5 +1,7 @@
 #include "loupe/ai/ai_credential_provider.h"
 
+#include "ai_test_support.h"
+
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -11,23 +13,7 @@ using loupe::ApiKeySource;
 
 namespace {
 
-class MemorySecrets : public loupe::ISecretStore {
-public:
-    std::optional<QString> Get(const QString& name) const override
-    {
-        return m_values.contains(name) ? std::optional(m_values.value(name)) : std::nullopt;
-    }
-    void Set(const QString& name, const std::optional<QString>& value) override
-    {
-        if (value && !value->isEmpty())
-            m_values.insert(name, *value);
-        else
-            m_values.remove(name);
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
+using aitest::MemorySecrets;
 
 // Sets the API-key variable for one test and puts back what was there.
 class AiCredentialProviderTest : public ::testing::Test {

@@ -1,7 +1,12 @@
-// The fixed texts of the answer model and the known models, kept at their lengths.
+// The fixed texts of the answer model, the known models and the backends, kept at their lengths.
 
 #include "loupe/ai/ai_answer_parser.h"
+#include "loupe/ai/ai_connection_service.h"
 #include "loupe/ai/analysis_answer.h"
+#include "loupe/ai/anthropic_analysis_backend.h"
+#include "loupe/ai/command_line_analysis_backend.h"
+#include "loupe/ai/command_line_backend_exception.h"
+#include "loupe/ai/command_line_backend_factory.h"
 #include "loupe/ai/known_models.h"
 
 #include <gtest/gtest.h>
@@ -52,4 +57,56 @@ TEST(AiFixedTexts, HaveTheirLengths)
     EXPECT_EQ(AnalysisFinding(AnalysisSeverity::Low, 1, {}, {}, {}, {}, {}).LocationText().size(), 6 + 1);
     EXPECT_EQ(AnalysisFinding(AnalysisSeverity::Low, 1, {}, {}, {}, {}, QStringLiteral("M")).LocationText().size(),
         1 + 9 + 1);
+}
+
+TEST(AiFixedTexts, TheBackendsTextsHaveTheirLengths)
+{
+    const std::pair<QString, int> texts[] = {
+        {QLatin1String(ToolArguments::PrintSwitch), 2},
+        {ToolArguments::Instruction(), 126},
+        {QLatin1String(ToolArguments::OutputFormatSwitch), 15},
+        {QLatin1String(ToolArguments::OutputFormat), 4},
+        {QLatin1String(ToolArguments::ModelSwitch), 7},
+        {QLatin1String(ToolArguments::ToolsSwitch), 7},
+        {QLatin1String(ToolArguments::IsolatedConfiguration), 19},
+        {QLatin1String(ToolArguments::NoPersistence), 24},
+        {QLatin1String(ToolArguments::OptionSwitch), 8},
+        {QLatin1String(ToolArguments::ErrorMarker), 15},
+        {QLatin1String(CommandLineAnalysisBackend::ModelLabelSuffix), 14},
+        {QLatin1String(CommandLineBackendFactory::ProbePrompt), 17},
+        {QLatin1String(CommandLineBackendException::InstallCommand), 40},
+        {CommandLineToolLocator::CandidateNames().front(), 6},
+        {QLatin1String(AiConnectionService::CheckPrompt), 17},
+        {QLatin1String(AnthropicAnalysisBackend::CutOffMarker), 3},
+        {QLatin1String(AnthropicClientFactory::ExtraHeaderName), 22},
+        {ProcessRunner::RemovedEnvironmentVariables()[0], 17},
+        {ProcessRunner::RemovedEnvironmentVariables()[1], 20},
+        {QLatin1String(ToolOutputJson::IsError), 8},
+        {QLatin1String(ToolOutputJson::Subtype), 7},
+        {QLatin1String(ToolOutputJson::Result), 6},
+        {QLatin1String(ToolOutputJson::Cost), 14},
+        {QLatin1String(ToolOutputJson::Usage), 5},
+        {QLatin1String(ToolOutputJson::InputTokens), 12},
+        {QLatin1String(ToolOutputJson::OutputTokens), 13},
+    };
+    for (const auto& [text, length] : texts)
+        EXPECT_EQ(text.size(), length) << text.toStdString();
+
+    QList<qsizetype> limit;
+    for (const QString& marker : CommandLineBackendException::LimitMarkers())
+        limit.append(marker.size());
+    EXPECT_EQ(limit, (QList<qsizetype>{11, 13, 10, 17, 3, 10}));
+    QList<qsizetype> login;
+    for (const QString& marker : CommandLineBackendException::LoginMarkers())
+        login.append(marker.size());
+    EXPECT_EQ(login, (QList<qsizetype>{6, 13, 13, 6, 15, 20, 12, 5, 7, 14}));
+    QList<qsizetype> options;
+    for (const QString& value : CommandLineAnalysisBackend::ToolOptionValues())
+        options.append(value.size());
+    EXPECT_EQ(options, (QList<qsizetype>{3, 6, 4, 5, 3}));
+    // The cut-off marker is in the stop reason of a reply at its limit, and in no other.
+    for (const char* reason : {"end_turn", "stop_sequence", "tool_use", "pause_turn", "refusal"})
+        EXPECT_FALSE(AnthropicAnalysisBackend::IsCutOff(QString::fromLatin1(reason))) << reason;
+    EXPECT_TRUE(AnthropicAnalysisBackend::IsCutOff(QStringLiteral("MAX_TOKENS")));
+    EXPECT_FALSE(AnthropicAnalysisBackend::IsCutOff(std::nullopt));
 }

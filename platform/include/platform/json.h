@@ -31,6 +31,11 @@ std::optional<int32_t> ReadInt32(const Json& object, const char* name);
 std::optional<int64_t> ReadInt64(const Json& object, const char* name);
 std::optional<double> ReadDouble(const Json& object, const char* name);
 
+// The member of an object whose name equals the given one ignoring case (ordinal, upper-cased
+// units); of several, the last, as a later value replaces an earlier one. Null when there is
+// none or it is null.
+const Json* FindMemberIgnoringCase(const Json& object, const char* name);
+
 // The same checks for a bare value (an array element, say).
 QString AsString(const Json& value, const char* what);
 int32_t AsInt32(const Json& value, const char* what);

@@ -49,6 +49,8 @@ QString FormatInvariant(const QVariant& value);
 
 // ISO-8859-1 bytes; each code point outside it (a surrogate pair counts once) becomes '?'.
 QByteArray EncodeLatin1Lossy(const QString& text);
+// The same, counting the code points that became '?'.
+QByteArray EncodeLatin1Lossy(const QString& text, qsizetype& replaced);
 
 // Replaces every line ending (CR LF, CR, LF, NEL, LS, PS, FF) with the replacement.
 QString ReplaceLineEndings(const QString& text, const QString& replacement = QStringLiteral("\n"));

@@ -6,7 +6,7 @@
 #include "platform/json.h"
 #include "testing/host5250/record_builder.h"
 #include "testing/host5250/replay.h"
-#include "testing/host5250/test_pki.h"
+#include "testsupport/test_pki.h"
 
 #include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
@@ -115,7 +115,7 @@ TEST(Probe5250, SignsOnAndPrintsTheMainMenu)
 // host's message, as JSON, the password field masked.
 TEST(Probe5250, WrongPasswordShowsTheSignOnScreenWithTheHostsMessage)
 {
-    host5250::TestPki pki;
+    testsupport::TestPki pki;
     QTemporaryDir folder;
     QFile authority(folder.filePath(QStringLiteral("ca.pem")));
     ASSERT_TRUE(authority.open(QIODevice::WriteOnly));
@@ -255,7 +255,7 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
     }
     {
         LoopbackHost host(QStringLiteral("signon"));
-        const auto certificate = host5250::TestPki::SelfSigned({QStringLiteral("localhost")});
+        const auto certificate = testsupport::TestPki::SelfSigned({QStringLiteral("localhost")});
         ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
         expectFailure("refused certificate",
             {QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--port"),
@@ -267,7 +267,7 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
     }
     {
         LoopbackHost host(QStringLiteral("signon"));
-        const auto certificate = host5250::TestPki::SelfSigned({QStringLiteral("localhost")});
+        const auto certificate = testsupport::TestPki::SelfSigned({QStringLiteral("localhost")});
         ASSERT_TRUE(host.Server().UseTls(certificate.certificate, certificate.key));
         const QString missing = QStringLiteral("/nonexistent/ca.pem");
         expectFailure("authorities file that cannot be read",
@@ -339,9 +339,9 @@ TEST(Probe5250, HostEndingTheSessionOrGoingQuietEndsTheRun)
     }
 }
 
-// Hosts that flood or stop reading: each run ends within its time-out and a second (more under
-// the sanitizers), with the
-// exit code of its failure, and the probe's resident size stays under 100 MB.
+// Hosts that flood or stop reading: each run ends within its time-out and a second, with the
+// exit code of its failure, and the probe's resident size stays under 100 MB (both bounds allow
+// more under the sanitizers).
 TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
 {
     const struct {
@@ -367,7 +367,7 @@ TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
         EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(2s + testsupport::TimeSlack).count());
         EXPECT_TRUE(c.exitCodes.contains(result.exitCode)) << result.exitCode;
         EXPECT_TRUE(result.errors.contains(QString::fromLatin1(c.error))) << result.errors.toStdString();
-        EXPECT_LT(testsupport::ChildrenPeakResidentBytes(), 100 * 1024 * 1024);
+        EXPECT_LT(testsupport::ChildrenPeakResidentBytes(), 100 * 1024 * 1024 + testsupport::ResidentSlack);
     }
 }
 

@@ -1,6 +1,7 @@
 // The AI settings form over real files in a private folder: the settings store, and the
 // secret store sealing with a key file there. The two connection checks are a recording
-// double whose outcome each test chooses.
+// double whose outcome each test chooses, or the real ones against the loopback Messages API
+// stand-in and the fake command-line tool.
 
 #include "vitrine/forms/ai_settings_view_model.h"
 
@@ -9,7 +10,12 @@
 #include "loupe/ai/secret_vault.h"
 #include "vitrine/i18n/localization_service.h"
 
+#include "testing/aihost/ai_host.h"
+#include "testing/aitool/fake_tool.h"
+#include "testsupport/test_pki.h"
+
 #include <QFile>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 
 #include <testsupport/tasks.h>
@@ -206,13 +212,70 @@ TEST_F(AiSettingsViewModelTest, TheToolTestRecordsItsOwnCheckAndAFailedOneIsSaid
     EXPECT_TRUE(form->IsConfigurationVerified());
     form->SetToolModel(QStringLiteral("opus"));
     EXPECT_FALSE(form->IsConfigurationVerified());
+}
 
-    // Without the backends, the check says it is not available yet.
-    auto alone
+TEST_F(AiSettingsViewModelTest, TestingTheRealToolSavesAVerifiedRecord)
+{
+    aitool::FakeTool tool;
+    ASSERT_TRUE(tool.Ok());
+    // The form's own checks: the real command-line backend factory.
+    auto form
         = std::make_unique<AiSettingsViewModel>(std::make_shared<loupe::AiSettingsStore>(SettingsPath()), Secrets());
-    testsupport::Run(alone->TestConnectionAsync());
-    EXPECT_EQ(alone->Status(), Text("AiSettingsCheckNotAvailable"));
-    EXPECT_FALSE(alone->IsConfigurationVerified());
+    form->SetToolPath(tool.Path());
+    testsupport::Run(form->TestConnectionAsync());
+    EXPECT_EQ(form->Status(),
+        vitrine::ViewModelBase::FormatText(QStringLiteral("CommandLine.CheckSucceededWithVersion"),
+            QStringLiteral("sonnet"), QStringLiteral("1.2.3 (fake)")));
+    EXPECT_TRUE(form->IsConfigurationVerified());
+    EXPECT_EQ(tool.Runs().size(), 2);
+
+    // What was saved is verified when read again.
+    loupe::AiSettingsStore store(SettingsPath());
+    const AiSettings saved = store.Load();
+    ASSERT_TRUE(saved.LastCheck());
+    EXPECT_TRUE(saved.LastCheck()->Succeeded());
+    EXPECT_EQ(saved.ToolPath(), tool.Path());
+    auto reopened = Form();
+    EXPECT_TRUE(reopened->IsConfigurationVerified());
+
+    tool.Configure(QJsonObject{{"mode", "plain-text"}, {"stderr", "Invalid API key. Please run /login"}});
+    testsupport::Run(form->TestConnectionAsync());
+    EXPECT_EQ(form->Status(), Text("CommandLine.ReportedFailureOne"));
+    EXPECT_FALSE(form->IsConfigurationVerified());
+}
+
+TEST_F(AiSettingsViewModelTest, TestingTheApiAgainstTheLoopbackServiceSavesAVerifiedRecord)
+{
+    const testsupport::TestPki pki;
+    aihost::AiHost host(pki.Issue({QStringLiteral("localhost")}));
+    ASSERT_TRUE(host.Listen());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromData(pki.AuthorityPem(), QSsl::Pem));
+
+    auto form = Form(std::make_shared<vitrine::AiConnectionChecks>(tls));
+    form->SetSelectedProviderIndex(1);
+    form->SetSelectedProxyModeIndex(2);
+    form->SetBaseAddress(host.BaseAddress());
+    form->SetApiKey(Key);
+    testsupport::Run(form->TestConnectionAsync());
+    EXPECT_EQ(form->Status(),
+        vitrine::ViewModelBase::FormatText(
+            QStringLiteral("Ai.ConnectionSucceeded"), QStringLiteral("1200"), QStringLiteral("340")));
+    ASSERT_EQ(host.Requests().size(), 1);
+    EXPECT_EQ(host.Requests().front().Header("x-api-key"), Key.toUtf8());
+    EXPECT_TRUE(form->IsConfigurationVerified());
+    loupe::AiSettingsStore store(SettingsPath());
+    const AiSettings saved = store.Load();
+    ASSERT_TRUE(saved.LastCheck());
+    EXPECT_TRUE(saved.LastCheck()->IsValidFor(loupe::AiCredentialProvider(Secrets()).Fingerprint(saved)));
+    EXPECT_TRUE(Form()->IsConfigurationVerified());
+
+    // A refused key is said so, and the record it leaves does not verify.
+    host.SetDefault(aihost::Reply::Status(401, "authentication_error", "invalid x-api-key"));
+    testsupport::Run(form->TestConnectionAsync());
+    EXPECT_EQ(form->Status(), Text("Ai.ServiceFailureKind1"));
+    EXPECT_FALSE(form->IsConfigurationVerified());
+    EXPECT_FALSE(store.Load().LastCheck()->Succeeded());
 }
 
 TEST_F(AiSettingsViewModelTest, SecretsLiveOnlyInTheSecretStoreAndAnEmptiedFieldRemovesOne)

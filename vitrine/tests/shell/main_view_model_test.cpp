@@ -604,9 +604,8 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
 
     EXPECT_EQ(root.IsDataAccessAvailable(), ledger::DataFeatureSwitches::Current().DataAccess());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
-    for (vitrine::Command* open :
-        {root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(), root.OpenSourceGeneratorCommand(),
-            root.OpenFileTransferUploadCommand(), root.OpenFileTransferDownloadCommand(), root.OpenHostExportCommand()})
+    for (vitrine::Command* open : {root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(),
+             root.OpenSourceGeneratorCommand(), root.OpenHostExportCommand()})
         EXPECT_TRUE(open->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);
@@ -660,6 +659,20 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
     EXPECT_TRUE(root.IsAiSettingsOpen());
     EXPECT_TRUE(root.IsAnyPanelOpen());
     root.CloseAiSettingsCommand()->Execute();
+    EXPECT_FALSE(root.IsAnyPanelOpen());
+
+    // The file transfer panel of the selected tab, cleared for the direction asked for.
+    vitrine::FileTransferViewModel* transfer = root.CurrentFileTransfer();
+    ASSERT_NE(transfer, nullptr);
+    transfer->SetStatus(QStringLiteral("from before"));
+    root.OpenFileTransferDownloadCommand()->Execute();
+    EXPECT_TRUE(root.IsFileTransferOpen());
+    EXPECT_TRUE(transfer->IsDownload());
+    EXPECT_EQ(transfer->Status(), QString());
+    root.CloseFileTransferCommand()->Execute();
+    root.OpenFileTransferUploadCommand()->Execute();
+    EXPECT_TRUE(transfer->IsUpload());
+    root.CloseFileTransferCommand()->Execute();
     EXPECT_FALSE(root.IsAnyPanelOpen());
 }
 

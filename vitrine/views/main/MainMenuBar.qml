@@ -12,7 +12,7 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (file transfer, host export, member and file analysis, source
+// Tools of later versions (host export, member and file analysis, source
 // generator, workspace, agents, voice) have no items
 // until they have a panel behind them.
 T.MenuBar {
@@ -122,6 +122,19 @@ T.MenuBar {
             icon.name: "IconDisconnect"
             enabled: bar.connected
             onTriggered: bar.run(bar.viewModel.disconnectCommand)
+        }
+        MenuLine {}
+        T.Action {
+            objectName: "menuSendFile"
+            text: Tr.t("MenuSendFile")
+            icon.name: "IconSendFile"
+            onTriggered: bar.run(bar.viewModel.openFileTransferUploadCommand)
+        }
+        T.Action {
+            objectName: "menuReceiveFile"
+            text: Tr.t("MenuReceiveFile")
+            icon.name: "IconReceiveFile"
+            onTriggered: bar.run(bar.viewModel.openFileTransferDownloadCommand)
         }
         MenuLine {}
         T.Action {

@@ -33,8 +33,8 @@ Item {
     readonly property TerminalControl terminal: terminalLoader.item
 
     // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, dataAccessPanel, libraryBackupPanel,
-                                     keyBindingPanel, updateCard, connectionPanel]
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, fileTransferPanel, dataAccessPanel,
+                                     libraryBackupPanel, keyBindingPanel, updateCard, connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -262,6 +262,16 @@ Item {
                 backup: page.viewModel ? page.viewModel.currentLibraryBackup : null
                 onCloseRequested: page.viewModel.closeLibraryBackupCommand.execute()
                 onLinkRequested: address => page.openLink(address)
+            }
+            FileTransferPanel {
+                id: fileTransferPanel
+
+                objectName: "fileTransferPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isFileTransferOpen : false
+                transfer: page.viewModel ? page.viewModel.currentFileTransfer : null
+                onCloseRequested: page.viewModel.closeFileTransferCommand.execute()
             }
             AiSettingsPanel {
                 id: aiSettingsPanel

@@ -1,8 +1,10 @@
 // The client against a real FTP server (pyftpdlib on loopback), which knows nothing of IBM i:
-// login, binary transfers, SIZE, DELE, and SITE NAMEFMT refused after the CWD fallback.
+// login, binary transfers, SIZE, DELE, and SITE NAMEFMT refused after the CWD fallback; the
+// file transfer service stops there before it stores anything.
 // Skips itself when Debian's python3-pyftpdlib is not installed.
 
 #include "keel/ftp/ftp_client.h"
+#include "keel/ftp/host_file_transfer_service.h"
 #include "platform/errors.h"
 #include "pyftpd_server.h"
 #include "testsupport/tasks.h"
@@ -65,6 +67,31 @@ TEST(FtpInterop, AgainstPyftpdlib)
     EXPECT_FALSE(format.IsPositive());
     EXPECT_GE(format.Code(), 500) << qPrintable(format.Text());
     testsupport::Run(client->DisposeAsync());
+}
+
+TEST(FtpInterop, FileTransferStopsAtTheNameFormatOfAServerThatIsNoIbmI)
+{
+    ftptest::PyFtpdServer server(QStringLiteral(BRIDGE_TEST_DATA_DIR "/pyftpdlib_server.py"));
+    if (server.Port() == 0)
+        GTEST_SKIP() << "python3-pyftpdlib is not installed";
+    QTemporaryDir local;
+    QFile file(local.filePath(QStringLiteral("up.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("bytes for a stream file");
+    file.close();
+    const QString host = QStringLiteral("127.0.0.1");
+    const FileTransferRequest request(host, server.Port(), QLatin1String(ftptest::PyFtpdServer::User),
+        QLatin1String(ftptest::PyFtpdServer::Password), HostFileLocation::ForStreamFile(QStringLiteral("/up.bin")),
+        file.fileName(), TransferMode::Binary, true);
+    HostFileTransferService service;
+    const TransferProgress none;
+    const FileTransferResult result = testsupport::Run(service.UploadAsync(request, none, CancellationToken()));
+    EXPECT_FALSE(result.Success());
+    EXPECT_EQ(result.Message(),
+        LocalizedMessage::Create(
+            QString::fromLatin1(HostFileTransferService::NameFormatRefusedKey), {host, qint32(1)}));
+    EXPECT_TRUE(result.Detail().startsWith(QStringLiteral("> SITE NAMEFMT 1\n5"))) << qPrintable(result.Detail());
+    EXPECT_TRUE(QDir(server.Folder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
 } // namespace

@@ -37,6 +37,10 @@ inline constexpr bool UnderAddressSanitizer = false;
 // the sanitizer build, whose code runs several times slower on a machine shared with builds.
 inline constexpr std::chrono::milliseconds TimeSlack{UnderAddressSanitizer ? 3000 : 1000};
 
+// What a resident-size bound allows beyond its limit: nothing in the build users run, and in the
+// sanitizer build the shadow memory and allocator bookkeeping every process carries there.
+inline constexpr qint64 ResidentSlack = UnderAddressSanitizer ? qint64(100) * 1024 * 1024 : 0;
+
 inline qint64 HeapInUse()
 {
 #ifdef TESTSUPPORT_ASAN

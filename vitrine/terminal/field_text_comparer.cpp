@@ -1,4 +1,4 @@
-#include "vitrine/forms/field_text_comparer.h"
+#include "vitrine/terminal/field_text_comparer.h"
 
 #include "platform/errors.h"
 #include "platform/text.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace host5250 {
+namespace testsupport {
 
 struct PemCertificate {
     QByteArray certificate; // PEM
@@ -38,4 +38,4 @@ private:
     PemCertificate m_authority;
 };
 
-} // namespace host5250
+} // namespace testsupport

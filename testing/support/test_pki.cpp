@@ -1,4 +1,4 @@
-#include "testing/host5250/test_pki.h"
+#include "testsupport/test_pki.h"
 
 #include <QHostAddress>
 
@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-namespace host5250 {
+namespace testsupport {
 namespace {
 
 template <typename T, void (*Free)(T*)>
@@ -146,4 +146,4 @@ PemCertificate TestPki::SelfSigned(const QStringList& names)
     return {ToPem(certificate.get()), ToPem(key.get())};
 }
 
-} // namespace host5250
+} // namespace testsupport

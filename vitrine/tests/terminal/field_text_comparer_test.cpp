@@ -1,7 +1,7 @@
 // Comparing a screen field's text with an expected text: trimmed, ordinal ignoring case, with
 // a missing actual text unlike an empty one.
 
-#include "vitrine/forms/field_text_comparer.h"
+#include "vitrine/terminal/field_text_comparer.h"
 
 #include "platform/errors.h"
 

@@ -1,0 +1,341 @@
+#include "keel/ftp/host_file_transfer_service.h"
+
+#include "keel/ftp/ftp_client.h"
+#include "keel/ftp/transfer_error_text.h"
+#include "platform/atomic_file.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace keel {
+namespace {
+
+using platform::CancellationToken;
+using Service = HostFileTransferService;
+
+// A failure of the local file a download writes, told apart from the network's.
+using platform::IoError;
+PLATFORM_DECLARE_ERROR(LocalFileError, IoError);
+
+const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
+
+LocalizedMessage Message(const char* key, QVariantList arguments = {})
+{
+    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+}
+
+FileTransferResult Failed(const char* key, QVariantList arguments, QString detail = {})
+{
+    return FileTransferResult::Failed(Message(key, std::move(arguments)), std::move(detail));
+}
+
+QString TrimEnd(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.left(end);
+}
+
+// Lines of a text with its line ends normalised to LF; one final line break adds no line.
+QStringList SplitNormalisedLines(const QString& text)
+{
+    QStringList lines = platform::ReplaceLineEndings(text).split(u'\n');
+    if (lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Removes a download's temporary file when the download ends, however it ends.
+class PartialFileGuard {
+public:
+    explicit PartialFileGuard(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    ~PartialFileGuard() { Service::DeletePartialFile(m_path); }
+    PartialFileGuard(const PartialFileGuard&) = delete;
+    PartialFileGuard& operator=(const PartialFileGuard&) = delete;
+
+private:
+    QString m_path;
+};
+
+// Renames over the target in one step, as POSIX rename does.
+void ReplaceFile(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw LocalFileError(
+            QStringLiteral("%1 could not replace %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// The finished download in the local file; the byte count of the text is that of the host's.
+qint32 FinishDownload(const QString& partPath, const QString& localPath, TransferMode mode)
+{
+    if (mode == TransferMode::Binary) {
+        ReplaceFile(partPath, localPath);
+        return 0;
+    }
+    QFile part(partPath);
+    if (!part.open(QIODevice::ReadOnly))
+        throw LocalFileError(QStringLiteral("%1 could not be read: %2").arg(partPath, part.errorString()));
+    const QStringList lines = Service::DownloadedLines(part.readAll());
+    part.close();
+    QString text;
+    for (const QString& line : lines)
+        text += line + u'\n';
+    try {
+        platform::SaveFileAtomically(localPath, text.toUtf8());
+    } catch (const platform::IoError& error) {
+        throw LocalFileError(error.Message());
+    }
+    Service::DeletePartialFile(partPath);
+    return qint32(lines.size());
+}
+
+} // namespace
+
+LocalizedMessage HostFileTransferService::Validate(const FileTransferRequest& request)
+{
+    if (request.Host().trimmed().isEmpty())
+        return Message(HostRequiredKey);
+    if (request.User().trimmed().isEmpty())
+        return Message(UserRequiredKey);
+    if (request.LocalPath().trimmed().isEmpty())
+        return Message(LocalPathRequiredKey);
+    return request.Remote().Validate();
+}
+
+QString HostFileTransferService::DecodeLocalText(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+HostFileTransferService::PreparedText HostFileTransferService::PrepareText(const QByteArray& fileBytes)
+{
+    // A leading byte-order mark says how the file is encoded; it is no character of the first line.
+    const QByteArray bytes
+        = fileBytes.startsWith(Utf8ByteOrderMark) ? fileBytes.mid(Utf8ByteOrderMark.size()) : fileBytes;
+    const QStringList lines = SplitNormalisedLines(DecodeLocalText(bytes));
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    PreparedText prepared;
+    qsizetype replaced = 0;
+    prepared.bytes = platform::EncodeLatin1Lossy(text, replaced);
+    prepared.lines = qint32(lines.size());
+    prepared.replaced = replaced;
+    return prepared;
+}
+
+QStringList HostFileTransferService::DownloadedLines(const QByteArray& bytes)
+{
+    QStringList lines = SplitNormalisedLines(QString::fromLatin1(bytes));
+    for (QString& line : lines)
+        line = TrimEnd(line);
+    return lines;
+}
+
+QString HostFileTransferService::FormatSize(qint64 bytes)
+{
+    const QLocale invariant = QLocale::c();
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    if (bytes < 1048576)
+        return invariant.toString(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
+    return invariant.toString(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+}
+
+LocalizedMessage HostFileTransferService::ProgressMessage(
+    qint64 bytes, qint64 total, TransferMode mode, qint32 lines, bool upload)
+{
+    if (mode == TransferMode::Text && lines > 0 && total > 0) {
+        // lines × min(1, bytes ÷ total), truncated, in exact integers.
+        const qint64 done = qint64(lines) * std::clamp<qint64>(bytes, 0, total) / total;
+        return Message(UploadProgressLinesKey, {qint32(done), lines});
+    }
+    return Message(upload ? UploadProgressBytesKey : DownloadProgressBytesKey, {FormatSize(bytes)});
+}
+
+FileTransferResult HostFileTransferService::FailedTransfer(
+    const FileTransferRequest& request, const FtpReply& reply, const QString& verb)
+{
+    const QString detail = reply.DescribeExchange(verb + u' ' + request.Remote().FtpPath());
+    if (reply.Code() == 550)
+        return Failed(RemoteUnavailableKey, {request.Remote().DisplayName()}, detail);
+    return Failed(ServerErrorKey, {reply.Code(), reply.LastLine()}, detail);
+}
+
+void HostFileTransferService::DeletePartialFile(const QString& path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        qWarning().noquote() << "The partial download" << path << "could not be removed.";
+}
+
+QCoro::Task<FileTransferResult> HostFileTransferService::RunSessionAsync(
+    FileTransferRequest request, Operation operation, const ProgressRelay& progress, CancellationToken token)
+{
+    const QString host = request.Host();
+    std::unique_ptr<FtpClient> client;
+    std::optional<FileTransferResult> result;
+    std::exception_ptr failure;
+    try {
+        progress.Report(Message(ConnectingKey, {host}));
+        client = co_await FtpClient::ConnectAsync(host, request.Port(), token);
+        if (!client->Greeting().IsPositive()) {
+            result = Failed(ServerNotReadyKey, {host}, client->Greeting().Text());
+        } else {
+            progress.Report(Message(LoggingInKey, {request.User()}));
+            const FtpReply login = co_await client->LoginAsync(request.User(), request.Password(), token);
+            if (!login.IsPositive())
+                result = Failed(LoginFailedKey, {request.User()}, login.Text());
+        }
+        if (!result) {
+            const qint32 format = request.Remote().IsStreamFile() ? 1 : 0;
+            const FtpReply reply = co_await client->SetNameFormatAsync(format, token);
+            if (!reply.IsPositive())
+                result = Failed(NameFormatRefusedKey, {host, format},
+                    reply.DescribeExchange(QStringLiteral("SITE NAMEFMT %1").arg(format)));
+        }
+        if (!result) {
+            const FtpReply reply = co_await client->SetTransferTypeAsync(request.Mode() == TransferMode::Text, token);
+            if (!reply.IsPositive())
+                result = Failed(TypeRefusedKey, {}, reply.Text());
+        }
+        if (!result)
+            result = co_await operation(*client, token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (client)
+        co_await client->DisposeAsync();
+    if (!failure)
+        co_return *result;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LocalFileError& error) {
+        co_return Failed(LocalFileUnwritableKey, {request.LocalPath()}, error.Message());
+    } catch (const platform::OperationCanceled& error) {
+        if (token.IsCancellationRequested())
+            throw;
+        // The client's reply time-out: the caller did not ask for it.
+        co_return FileTransferResult::Failed(
+            TransferErrorText::ToMessage(error, host, request.Port()), TransferErrorText::Describe(error));
+    } catch (const platform::SocketError& error) {
+        co_return Failed(NetworkErrorKey, {host, request.Port()}, error.Message());
+    } catch (const platform::IoError& error) {
+        co_return Failed(NetworkErrorKey, {host, request.Port()}, error.Message());
+    }
+}
+
+QCoro::Task<FileTransferResult> HostFileTransferService::UploadAsync(
+    FileTransferRequest request, TransferProgress progress, CancellationToken token)
+{
+    if (const LocalizedMessage invalid = Validate(request); !invalid.IsEmpty())
+        co_return FileTransferResult::Failed(invalid);
+    const QString localPath = request.LocalPath();
+    if (!QFileInfo::exists(localPath))
+        co_return Failed(LocalFileMissingKey, {localPath});
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return Failed(LocalFileUnreadableKey, {localPath}, file.errorString());
+    QByteArray fileBytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        co_return Failed(LocalFileUnreadableKey, {localPath}, file.errorString());
+    file.close();
+
+    const TransferMode mode = request.Mode();
+    PreparedText prepared;
+    if (mode == TransferMode::Text)
+        prepared = PrepareText(fileBytes);
+    else
+        prepared.bytes = std::move(fileBytes);
+    const ProgressRelay relay(std::move(progress));
+
+    const Operation upload = [&](FtpClient& client, CancellationToken t) -> QCoro::Task<FileTransferResult> {
+        const HostFileLocation& remote = request.Remote();
+        const std::optional<bool> exists = co_await client.RemoteFileExistsAsync(remote.FtpPath(), t);
+        if (exists == true && !request.Overwrite())
+            co_return Failed(RemoteExistsKey, {remote.DisplayName()});
+        const qint64 total = prepared.bytes.size();
+        relay.Report(ProgressMessage(0, total, mode, prepared.lines, true));
+        QBuffer source(&prepared.bytes);
+        source.open(QIODevice::ReadOnly);
+        // Named: g++ 12 destroys a temporary argument of a coroutine call twice.
+        const FtpClient::ProgressReceiver onSent
+            = [&](qint64 sent) { relay.Report(ProgressMessage(sent, total, mode, prepared.lines, true)); };
+        const FtpReply reply = co_await client.UploadAsync(remote.FtpPath(), source, onSent, t);
+        if (!reply.IsPositive())
+            co_return FailedTransfer(request, reply, QStringLiteral("STOR"));
+        const QVariant target = exists.has_value() || request.Overwrite()
+            ? QVariant(remote.DisplayName())
+            : QVariant::fromValue(Message(TargetNotCheckedKey, {remote.DisplayName()}));
+        LocalizedMessage done;
+        if (mode == TransferMode::Binary)
+            done = Message(UploadedBytesKey, {FormatSize(total), target});
+        else if (prepared.replaced > 0)
+            done = Message(UploadedLinesReplacedKey, {prepared.lines, target, qint32(prepared.replaced)});
+        else
+            done = Message(UploadedLinesKey, {prepared.lines, target});
+        co_return FileTransferResult(true, done, reply.FirstLine(), total, prepared.lines);
+    };
+    co_return co_await RunSessionAsync(request, upload, relay, token);
+}
+
+QCoro::Task<FileTransferResult> HostFileTransferService::DownloadAsync(
+    FileTransferRequest request, TransferProgress progress, CancellationToken token)
+{
+    if (const LocalizedMessage invalid = Validate(request); !invalid.IsEmpty())
+        co_return FileTransferResult::Failed(invalid);
+    const QString localPath = request.LocalPath();
+    if (QFileInfo::exists(localPath) && !request.Overwrite())
+        co_return Failed(LocalExistsKey, {localPath});
+    const QString partPath = localPath + QLatin1String(PartSuffix);
+    const PartialFileGuard partGuard(partPath);
+    const ProgressRelay relay(std::move(progress));
+
+    const Operation download = [&](FtpClient& client, CancellationToken t) -> QCoro::Task<FileTransferResult> {
+        QFile part(partPath);
+        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw LocalFileError(QStringLiteral("%1 could not be created: %2").arg(partPath, part.errorString()));
+        FtpReply reply;
+        try {
+            const FtpClient::ProgressReceiver onReceived
+                = [&](qint64 received) { relay.Report(Message(DownloadProgressBytesKey, {FormatSize(received)})); };
+            reply = co_await client.DownloadAsync(request.Remote().FtpPath(), part, onReceived, t);
+        } catch (const platform::IoError&) {
+            if (part.error() != QFileDevice::NoError)
+                throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(partPath, part.errorString()));
+            throw;
+        }
+        const qint64 bytes = part.size();
+        part.close();
+        if (!reply.IsPositive()) {
+            DeletePartialFile(partPath);
+            co_return FailedTransfer(request, reply, QStringLiteral("RETR"));
+        }
+        const qint32 lines = FinishDownload(partPath, localPath, request.Mode());
+        const LocalizedMessage done = request.Mode() == TransferMode::Binary
+            ? Message(DownloadedBytesKey, {FormatSize(bytes), localPath})
+            : Message(DownloadedLinesKey, {lines, localPath});
+        co_return FileTransferResult(true, done, reply.FirstLine(), bytes, lines);
+    };
+    co_return co_await RunSessionAsync(request, download, relay, token);
+}
+
+} // namespace keel

@@ -1,0 +1,91 @@
+#pragma once
+// The failures of the Messages API client (messages_client.h), from the most general to the
+// most specific, as AiErrorClassifier tells them apart:
+//
+//   HttpRequestError                 nothing was sent: name, connection, TLS or proxy failed
+//   ApiServiceError                  the service failed (a 5xx, an error event in a stream)
+//     ApiConnectionError             the connection was lost after the request was sent
+//     ApiStatusError                 the service answered with an error status
+//       ApiClientStatusError         any other 4xx
+//         ApiAuthenticationError     401
+//         ApiPermissionDeniedError   403
+//         ApiRateLimitError          429
+//       ApiServerStatusError         5xx
+//         ApiOverloadedError         529
+//
+// The time-out of an attempt is a platform::OperationCanceled whose token the caller did not
+// cancel. No failure text holds a credential or a request body.
+
+#include "platform/errors.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace loupe {
+
+// Why a request could not be sent; the numbers are those the classifier's rows name.
+enum class HttpRequestErrorKind : qint32 {
+    Unknown = 0,
+    NameResolution = 1,
+    Connection = 2,
+    SecureConnection = 3,
+    Protocol = 4,
+    ProxyTunnel = 8,
+};
+
+class HttpRequestError : public platform::Error {
+public:
+    HttpRequestError(HttpRequestErrorKind kind, QString message);
+    const char* TypeName() const noexcept override { return "HttpRequestError"; }
+    HttpRequestErrorKind Kind() const noexcept { return m_kind; }
+
+private:
+    HttpRequestErrorKind m_kind;
+};
+
+class ApiServiceError : public platform::Error {
+public:
+    using platform::Error::Error;
+    const char* TypeName() const noexcept override { return "ApiServiceError"; }
+};
+
+class ApiConnectionError : public ApiServiceError {
+public:
+    using ApiServiceError::ApiServiceError;
+    const char* TypeName() const noexcept override { return "ApiConnectionError"; }
+};
+
+// An error status; the message is the service's own error message when its body had one.
+class ApiStatusError : public ApiServiceError {
+public:
+    ApiStatusError(int status, QString errorType, QString message);
+    const char* TypeName() const noexcept override { return "ApiStatusError"; }
+    int Status() const noexcept { return m_status; }
+    // The service's error type ("invalid_request_error"), empty when the body had none.
+    const QString& ErrorType() const noexcept { return m_errorType; }
+
+    // The most specific class for the status, thrown.
+    [[noreturn]] static void Throw(int status, const QByteArray& body);
+
+private:
+    int m_status;
+    QString m_errorType;
+};
+
+#define LOUPE_DECLARE_STATUS_ERROR(Name, Base)                                                                         \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        const char* TypeName() const noexcept override { return #Name; }                                               \
+    }
+
+LOUPE_DECLARE_STATUS_ERROR(ApiClientStatusError, ApiStatusError);
+LOUPE_DECLARE_STATUS_ERROR(ApiAuthenticationError, ApiClientStatusError);
+LOUPE_DECLARE_STATUS_ERROR(ApiPermissionDeniedError, ApiClientStatusError);
+LOUPE_DECLARE_STATUS_ERROR(ApiRateLimitError, ApiClientStatusError);
+LOUPE_DECLARE_STATUS_ERROR(ApiServerStatusError, ApiStatusError);
+LOUPE_DECLARE_STATUS_ERROR(ApiOverloadedError, ApiServerStatusError);
+
+#undef LOUPE_DECLARE_STATUS_ERROR
+
+} // namespace loupe
