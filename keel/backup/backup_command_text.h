@@ -17,6 +17,7 @@
 // the widths given below; the readers cut the downloaded lines at the same widths. A work
 // table must not exist when its statement runs: DeleteWorkTable drops it first.
 
+#include "keel/backup/backup_export.h"
 #include "keel/backup/library_save_options.h"
 
 #include <QString>
@@ -24,7 +25,7 @@
 
 namespace keel {
 
-class BackupCommandText {
+class KEEL_BACKUP_EXPORT BackupCommandText {
 public:
     // The save-file command of the preparation, the library save, the file deletion; the
     // prerequisite check tests the authority to each.

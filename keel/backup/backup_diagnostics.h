@@ -3,6 +3,7 @@
 // message, technical detail, and the objects the user may not save), and the facts the check
 // gathered about the host, the library and the user.
 
+#include "keel/backup/backup_export.h"
 #include "keel/backup/host_release.h"
 #include "keel/terminal/localized_message.h"
 
@@ -34,7 +35,7 @@ enum class DiagnosticSeverity : qint32 {
     Unknown = 3, // the topic could not be checked; shown as a warning
 };
 
-class BackupDiagnostic {
+class KEEL_BACKUP_EXPORT BackupDiagnostic {
 public:
     BackupDiagnostic(BackupDiagnosticKind kind, DiagnosticSeverity severity, LocalizedMessage message,
         QString detail = QString(), std::optional<QStringList> items = std::nullopt)
@@ -72,7 +73,7 @@ private:
     std::optional<QStringList> m_items;
 };
 
-class BackupPrerequisites {
+class KEEL_BACKUP_EXPORT BackupPrerequisites {
 public:
     // The facts of a check that gathered nothing.
     BackupPrerequisites() = default;
@@ -122,7 +123,7 @@ private:
     qint32 m_checkedObjectCount = 0;
 };
 
-class PrerequisiteCheckResult {
+class KEEL_BACKUP_EXPORT PrerequisiteCheckResult {
 public:
     PrerequisiteCheckResult(QList<BackupDiagnostic> diagnostics, BackupPrerequisites prerequisites)
         : m_diagnostics(std::move(diagnostics))
@@ -155,7 +156,7 @@ private:
 };
 
 // One row of the user-profile statement.
-class UserProfileRow {
+class KEEL_BACKUP_EXPORT UserProfileRow {
 public:
     UserProfileRow(QString name, QStringList specialAuthorities, QString limitCapabilities, QStringList groups)
         : m_name(std::move(name))

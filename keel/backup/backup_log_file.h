@@ -4,6 +4,8 @@
 // searched for, since masking every "ab" would both garble the log and show where the
 // password's letters occur.
 
+#include "keel/backup/backup_export.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,7 @@
 
 namespace keel {
 
-class BackupLogFile {
+class KEEL_BACKUP_EXPORT BackupLogFile {
 public:
     // Backup - MYLIB_240315_143012.log
     static constexpr const char* FilePrefix = "Backup - ";

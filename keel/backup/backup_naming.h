@@ -3,6 +3,7 @@
 // file's qualified name and path, the local file, and the checks of every name the backup puts
 // into a host command. Pure functions.
 
+#include "keel/backup/backup_export.h"
 #include "keel/ftp/host_file_location.h"
 #include "keel/terminal/localized_message.h"
 
@@ -11,7 +12,7 @@
 
 namespace keel {
 
-class BackupNaming {
+class KEEL_BACKUP_EXPORT BackupNaming {
 public:
     // The save file's name is this letter and the first nine characters of the library.
     static constexpr const char* SaveFilePrefix = "B";

@@ -3,6 +3,7 @@
 // save, the save file on the host, the local folder, the moment of the run (part of the local
 // file name), the save choices and the rules of the run. An immutable value; change a copy.
 
+#include "keel/backup/backup_export.h"
 #include "keel/backup/library_save_options.h"
 #include "keel/ftp/host_file_location.h"
 #include "keel/terminal/localized_message.h"
@@ -15,7 +16,7 @@
 
 namespace keel {
 
-class BackupOptions {
+class KEEL_BACKUP_EXPORT BackupOptions {
 public:
     // How long the library save may take before its reply is given up.
     static constexpr std::chrono::hours DefaultCommandTimeout{2};

@@ -3,6 +3,7 @@
 // counters when the stage counts them. Reports go to an optional sink the caller supplies;
 // the backup calls it on its own flow, and the sink does any marshalling it needs.
 
+#include "keel/backup/backup_export.h"
 #include "keel/terminal/localized_message.h"
 
 #include <QtGlobal>
@@ -22,7 +23,7 @@ enum class BackupStage : qint32 {
     DeleteSaveFile = 6, // the deletion after the download
 };
 
-class BackupProgress {
+class KEEL_BACKUP_EXPORT BackupProgress {
 public:
     BackupProgress(BackupStage stage, LocalizedMessage message, qint64 bytesDone = 0, qint64 bytesTotal = 0,
         qint32 stepsDone = 0, qint32 stepsTotal = 0)

@@ -3,6 +3,7 @@
 // success flag, the message for the user and a technical detail (command and reply, or the
 // failure's text), which is empty when there is nothing to add.
 
+#include "keel/backup/backup_export.h"
 #include "keel/terminal/localized_message.h"
 
 #include <QString>
@@ -14,7 +15,7 @@
 namespace keel {
 
 // The deletion of the save file, and the user message.
-class BackupCommandResult {
+class KEEL_BACKUP_EXPORT BackupCommandResult {
 public:
     BackupCommandResult(
         bool succeeded, LocalizedMessage message, QString detail, std::optional<QString> manualCommand = std::nullopt)
@@ -40,7 +41,7 @@ private:
     std::optional<QString> m_manualCommand;
 };
 
-class SaveFilePrepareResult {
+class KEEL_BACKUP_EXPORT SaveFilePrepareResult {
 public:
     SaveFilePrepareResult(bool succeeded, bool created, LocalizedMessage message, QString detail)
         : m_succeeded(succeeded)
@@ -65,7 +66,7 @@ private:
     QString m_detail;
 };
 
-class LibrarySaveResult {
+class KEEL_BACKUP_EXPORT LibrarySaveResult {
 public:
     LibrarySaveResult(bool succeeded, bool hasWarnings, LocalizedMessage message, QString detail,
         std::optional<QStringList> notSavedObjects, std::optional<qint32> notSavedCount)
@@ -102,7 +103,7 @@ private:
     std::optional<qint32> m_notSavedCount;
 };
 
-class SaveFileDownloadResult {
+class KEEL_BACKUP_EXPORT SaveFileDownloadResult {
 public:
     SaveFileDownloadResult(bool succeeded, bool sizeVerified, LocalizedMessage message, QString detail,
         std::optional<QString> localPath, qint64 localBytes, qint64 remoteBytes)
@@ -140,7 +141,7 @@ private:
 };
 
 // The whole run.
-class BackupRunResult {
+class KEEL_BACKUP_EXPORT BackupRunResult {
 public:
     BackupRunResult(bool succeeded, bool cancelled, LocalizedMessage message, QString detail,
         std::optional<QString> localPath, qint64 localBytes, qint32 libraryObjectCount,

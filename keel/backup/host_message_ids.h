@@ -3,6 +3,7 @@
 // CPF9801), which of them make the library save retry, and the user message of a refused
 // reply: the host-message table first, then the reply code.
 
+#include "keel/backup/backup_export.h"
 #include "keel/ftp/ftp_reply.h"
 #include "keel/terminal/localized_message.h"
 
@@ -12,7 +13,7 @@
 
 namespace keel {
 
-class HostMessageIds {
+class KEEL_BACKUP_EXPORT HostMessageIds {
 public:
     // The save ended with objects that were not saved (the table's second id).
     static constexpr const char* PartialSaveId = "CPF3771";

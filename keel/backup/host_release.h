@@ -2,6 +2,8 @@
 // The host's operating-system release (version and release, read out of a reply text such as
 // the FTP server's answer to SYST), and the target releases a library save can be made for.
 
+#include "keel/backup/backup_export.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@
 
 namespace keel {
 
-class HostRelease {
+class KEEL_BACKUP_EXPORT HostRelease {
 public:
     HostRelease(qint32 version, qint32 release)
         : m_version(version)
@@ -33,7 +35,7 @@ private:
     qint32 m_release;
 };
 
-class TargetReleaseList {
+class KEEL_BACKUP_EXPORT TargetReleaseList {
 public:
     // The target release that means the host's own.
     static constexpr const char* Current = "*CURRENT";

@@ -20,6 +20,7 @@
 // prerequisite check), ..._list.cpp (the library list).
 
 #include "keel/backup/backup_diagnostics.h"
+#include "keel/backup/backup_export.h"
 #include "keel/backup/backup_options.h"
 #include "keel/backup/backup_progress.h"
 #include "keel/backup/backup_results.h"
@@ -38,7 +39,7 @@
 
 namespace keel {
 
-class ILibraryBackupService {
+class KEEL_BACKUP_EXPORT ILibraryBackupService {
 public:
     virtual ~ILibraryBackupService() = default;
 
@@ -68,7 +69,7 @@ public:
         = 0;
 };
 
-class LibraryBackupService : public ILibraryBackupService {
+class KEEL_BACKUP_EXPORT LibraryBackupService : public ILibraryBackupService {
 public:
     // The reply time-out of SQL statements.
     static constexpr std::chrono::minutes QueryCommandTimeout{5};
@@ -256,6 +257,17 @@ public:
 
     static QCoro::Task<NotSavedListing> ReadNotSavedListAsync(
         FtpClient& client, BackupProgressSink progress, platform::CancellationToken token);
+
+    // What the single steps do once logged in (library_backup_service_steps.cpp); coroutines of
+    // their own, so that nothing they use lives in a closure.
+    static QCoro::Task<SaveFilePrepareResult> PrepareInSessionAsync(
+        FtpClient& client, BackupOptions options, QString saveFile, platform::CancellationToken token);
+    static QCoro::Task<LibrarySaveResult> SaveInSessionAsync(FtpClient& client, BackupOptions options,
+        BackupProgressSink progress, QString library, platform::CancellationToken token);
+    static QCoro::Task<BackupCommandResult> DeleteInSessionAsync(
+        FtpClient& client, QString manual, QString saveFile, platform::CancellationToken token);
+    static QCoro::Task<BackupCommandResult> SendMessageInSessionAsync(
+        FtpClient& client, QString to, QString named, QString text, platform::CancellationToken token);
 };
 
 } // namespace keel

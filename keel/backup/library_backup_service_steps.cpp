@@ -103,6 +103,33 @@ QCoro::Task<Result> InSessionAsync(BackupOptions options, CancellationToken toke
 
 } // namespace
 
+QCoro::Task<SaveFilePrepareResult> LibraryBackupService::PrepareInSessionAsync(
+    FtpClient& client, BackupOptions options, QString saveFile, CancellationToken token)
+{
+    const Exchange check = co_await RunCommandAsync(
+        client, BackupCommandText::CheckSaveFile(options.SaveFileLibrary(), options.SaveFileName()), token);
+    if (!check.reply.IsPositive()) {
+        // Missing, or not checkable for another reason: the creation says which.
+        const Exchange create = co_await RunCommandAsync(client,
+            BackupCommandText::CreateSaveFile(options.SaveFileLibrary(), options.SaveFileName(), options.Library()),
+            token);
+        if (!create.reply.IsPositive())
+            co_return SaveFilePrepareResult(false, false,
+                ReplyMessage(create.reply, SaveFileCreateFailedKey, {saveFile, LastLine(create.reply)}),
+                DescribeExchange(create));
+        co_return SaveFilePrepareResult(true, true, Message(SaveFileCreatedKey, {saveFile}), QString());
+    }
+    if (!options.ClearExistingSaveFile())
+        co_return SaveFilePrepareResult(false, false, Message(SaveFileExistsKey, {saveFile}), DescribeExchange(check));
+    const Exchange clear = co_await RunCommandAsync(
+        client, BackupCommandText::ClearSaveFile(options.SaveFileLibrary(), options.SaveFileName()), token);
+    if (!clear.reply.IsPositive())
+        co_return SaveFilePrepareResult(false, false,
+            ReplyMessage(clear.reply, SaveFileClearFailedKey, {saveFile, LastLine(clear.reply)}),
+            DescribeExchange(clear));
+    co_return SaveFilePrepareResult(true, false, Message(SaveFileClearedKey, {saveFile}), QString());
+}
+
 QCoro::Task<SaveFilePrepareResult> LibraryBackupService::PrepareSaveFileAsync(
     BackupOptions options, CancellationToken token)
 {
@@ -112,36 +139,54 @@ QCoro::Task<SaveFilePrepareResult> LibraryBackupService::PrepareSaveFileAsync(
     const QString saveFile = options.QualifiedSaveFileName();
     // Named functions: g++ 12 destroys a converted temporary argument of a coroutine twice.
     const std::function<QCoro::Task<SaveFilePrepareResult>(FtpClient&)> body
-        = [&options, &saveFile, token](FtpClient& client) -> QCoro::Task<SaveFilePrepareResult> {
-        const Exchange check = co_await RunCommandAsync(
-            client, BackupCommandText::CheckSaveFile(options.SaveFileLibrary(), options.SaveFileName()), token);
-        if (!check.reply.IsPositive()) {
-            // Missing, or not checkable for another reason: the creation says which.
-            const Exchange create = co_await RunCommandAsync(client,
-                BackupCommandText::CreateSaveFile(options.SaveFileLibrary(), options.SaveFileName(), options.Library()),
-                token);
-            if (!create.reply.IsPositive())
-                co_return SaveFilePrepareResult(false, false,
-                    ReplyMessage(create.reply, SaveFileCreateFailedKey, {saveFile, LastLine(create.reply)}),
-                    DescribeExchange(create));
-            co_return SaveFilePrepareResult(true, true, Message(SaveFileCreatedKey, {saveFile}), QString());
-        }
-        if (!options.ClearExistingSaveFile())
-            co_return SaveFilePrepareResult(
-                false, false, Message(SaveFileExistsKey, {saveFile}), DescribeExchange(check));
-        const Exchange clear = co_await RunCommandAsync(
-            client, BackupCommandText::ClearSaveFile(options.SaveFileLibrary(), options.SaveFileName()), token);
-        if (!clear.reply.IsPositive())
-            co_return SaveFilePrepareResult(false, false,
-                ReplyMessage(clear.reply, SaveFileClearFailedKey, {saveFile, LastLine(clear.reply)}),
-                DescribeExchange(clear));
-        co_return SaveFilePrepareResult(true, false, Message(SaveFileClearedKey, {saveFile}), QString());
-    };
+        = [&options, &saveFile, token](
+              FtpClient& client) { return PrepareInSessionAsync(client, options, saveFile, token); };
     const std::function<SaveFilePrepareResult(LocalizedMessage, QString)> failure
         = [](LocalizedMessage message, QString detail) {
               return SaveFilePrepareResult(false, false, std::move(message), std::move(detail));
           };
     co_return co_await InSessionAsync<SaveFilePrepareResult>(options, token, body, failure);
+}
+
+QCoro::Task<LibrarySaveResult> LibraryBackupService::SaveInSessionAsync(
+    FtpClient& client, BackupOptions options, BackupProgressSink progress, QString library, CancellationToken token)
+{
+    Report(progress, BackupProgress(BackupStage::SaveLibrary, Message(SavingLibraryKey, {library})));
+    LibrarySaveOptions saveOptions = options.SaveOptions();
+    const auto save = [&](const LibrarySaveOptions& choices) {
+        return RunCommandWithTimeoutAsync(client,
+            BackupCommandText::SaveLibrary(
+                options.Library(), options.SaveFileLibrary(), options.SaveFileName(), choices),
+            options.EffectiveCommandTimeout(), token);
+    };
+    Exchange exchange = co_await save(saveOptions);
+    if (!exchange.reply.IsPositive() && saveOptions.CollectNotSaved()
+        && HostMessageIds::IsRetryableSaveMessage(HostMessageIds::FindMessageId(exchange.reply.Text()))) {
+        // An older release that does not know the output listing: once more without it.
+        Report(progress, BackupProgress(BackupStage::SaveLibrary, Message(RetryingSaveKey)));
+        saveOptions = saveOptions.WithCollectNotSaved(false);
+        exchange = co_await save(saveOptions);
+    }
+    const bool partial
+        = HostMessageIds::FindMessageId(exchange.reply.Text()) == QLatin1String(HostMessageIds::PartialSaveId);
+    if (!exchange.reply.IsPositive() && !partial)
+        co_return LibrarySaveResult(false, false,
+            ReplyMessage(exchange.reply, SaveFailedKey, {library, LastLine(exchange.reply)}),
+            DescribeExchange(exchange), std::nullopt, std::nullopt);
+    NotSavedListing listing;
+    if (saveOptions.CollectNotSaved())
+        listing = co_await ReadNotSavedListAsync(client, progress, token);
+    const std::optional<qint32> effective
+        = listing.count ? listing.count : (partial ? std::nullopt : std::optional<qint32>(0));
+    const bool warnings = partial || effective.value_or(0) > 0;
+    LocalizedMessage message = !effective ? Message(SavedWithWarningsKey, {library})
+        : *effective > 0                  ? Message(SavedWithOmissionsKey, {library, *effective})
+                                          : Message(SavedKey, {library});
+    std::optional<QStringList> entries;
+    if (saveOptions.CollectNotSaved())
+        entries = listing.entries;
+    co_return LibrarySaveResult(true, warnings, std::move(message), DescribeExchange(exchange) + listing.detail,
+        std::move(entries), listing.count);
 }
 
 QCoro::Task<LibrarySaveResult> LibraryBackupService::SaveLibraryAsync(
@@ -155,44 +200,8 @@ QCoro::Task<LibrarySaveResult> LibraryBackupService::SaveLibraryAsync(
     const QString library = platform::ToUpperInvariant(options.Library());
     // Named functions: g++ 12 destroys a converted temporary argument of a coroutine twice.
     const std::function<QCoro::Task<LibrarySaveResult>(FtpClient&)> body
-        = [&options, &progress, &library, token](FtpClient& client) -> QCoro::Task<LibrarySaveResult> {
-        Report(progress, BackupProgress(BackupStage::SaveLibrary, Message(SavingLibraryKey, {library})));
-        LibrarySaveOptions saveOptions = options.SaveOptions();
-        const auto save = [&](const LibrarySaveOptions& choices) {
-            return RunCommandWithTimeoutAsync(client,
-                BackupCommandText::SaveLibrary(
-                    options.Library(), options.SaveFileLibrary(), options.SaveFileName(), choices),
-                options.EffectiveCommandTimeout(), token);
-        };
-        Exchange exchange = co_await save(saveOptions);
-        if (!exchange.reply.IsPositive() && saveOptions.CollectNotSaved()
-            && HostMessageIds::IsRetryableSaveMessage(HostMessageIds::FindMessageId(exchange.reply.Text()))) {
-            // An older release that does not know the output listing: once more without it.
-            Report(progress, BackupProgress(BackupStage::SaveLibrary, Message(RetryingSaveKey)));
-            saveOptions = saveOptions.WithCollectNotSaved(false);
-            exchange = co_await save(saveOptions);
-        }
-        const bool partial
-            = HostMessageIds::FindMessageId(exchange.reply.Text()) == QLatin1String(HostMessageIds::PartialSaveId);
-        if (!exchange.reply.IsPositive() && !partial)
-            co_return LibrarySaveResult(false, false,
-                ReplyMessage(exchange.reply, SaveFailedKey, {library, LastLine(exchange.reply)}),
-                DescribeExchange(exchange), std::nullopt, std::nullopt);
-        NotSavedListing listing;
-        if (saveOptions.CollectNotSaved())
-            listing = co_await ReadNotSavedListAsync(client, progress, token);
-        const std::optional<qint32> effective
-            = listing.count ? listing.count : (partial ? std::nullopt : std::optional<qint32>(0));
-        const bool warnings = partial || effective.value_or(0) > 0;
-        LocalizedMessage message = !effective ? Message(SavedWithWarningsKey, {library})
-            : *effective > 0                  ? Message(SavedWithOmissionsKey, {library, *effective})
-                                              : Message(SavedKey, {library});
-        std::optional<QStringList> entries;
-        if (saveOptions.CollectNotSaved())
-            entries = listing.entries;
-        co_return LibrarySaveResult(true, warnings, std::move(message), DescribeExchange(exchange) + listing.detail,
-            std::move(entries), listing.count);
-    };
+        = [&options, &progress, &library, token](
+              FtpClient& client) { return SaveInSessionAsync(client, options, progress, library, token); };
     const std::function<LibrarySaveResult(LocalizedMessage, QString)> failure
         = [](LocalizedMessage message, QString detail) {
               return LibrarySaveResult(false, false, std::move(message), std::move(detail), std::nullopt, std::nullopt);
@@ -335,6 +344,17 @@ QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
         TransferErrorText::ToMessage(error, options.Host(), options.Port()), TransferErrorText::Describe(error));
 }
 
+QCoro::Task<BackupCommandResult> LibraryBackupService::DeleteInSessionAsync(
+    FtpClient& client, QString manual, QString saveFile, CancellationToken token)
+{
+    const Exchange exchange = co_await RunCommandAsync(client, manual, token);
+    if (!exchange.reply.IsPositive())
+        co_return BackupCommandResult(false,
+            ReplyMessage(exchange.reply, SaveFileDeleteFailedKey, {saveFile, LastLine(exchange.reply)}),
+            DescribeExchange(exchange), manual);
+    co_return BackupCommandResult(true, Message(SaveFileDeletedKey, {saveFile}), QString());
+}
+
 QCoro::Task<BackupCommandResult> LibraryBackupService::DeleteSaveFileAsync(
     BackupOptions options, CancellationToken token)
 {
@@ -345,19 +365,24 @@ QCoro::Task<BackupCommandResult> LibraryBackupService::DeleteSaveFileAsync(
     const QString saveFile = options.QualifiedSaveFileName();
     // Named functions: g++ 12 destroys a converted temporary argument of a coroutine twice.
     const std::function<QCoro::Task<BackupCommandResult>(FtpClient&)> body
-        = [&manual, &saveFile, token](FtpClient& client) -> QCoro::Task<BackupCommandResult> {
-        const Exchange exchange = co_await RunCommandAsync(client, manual, token);
-        if (!exchange.reply.IsPositive())
-            co_return BackupCommandResult(false,
-                ReplyMessage(exchange.reply, SaveFileDeleteFailedKey, {saveFile, LastLine(exchange.reply)}),
-                DescribeExchange(exchange), manual);
-        co_return BackupCommandResult(true, Message(SaveFileDeletedKey, {saveFile}), QString());
-    };
+        = [&manual, &saveFile, token](
+              FtpClient& client) { return DeleteInSessionAsync(client, manual, saveFile, token); };
     const std::function<BackupCommandResult(LocalizedMessage, QString)> failure
         = [&manual](LocalizedMessage message, QString detail) {
               return BackupCommandResult(false, std::move(message), std::move(detail), manual);
           };
     co_return co_await InSessionAsync<BackupCommandResult>(options, token, body, failure);
+}
+
+QCoro::Task<BackupCommandResult> LibraryBackupService::SendMessageInSessionAsync(
+    FtpClient& client, QString to, QString named, QString text, CancellationToken token)
+{
+    const Exchange exchange = co_await RunCommandAsync(client, BackupCommandText::SendMessage(to, text), token);
+    if (!exchange.reply.IsPositive())
+        co_return BackupCommandResult(false,
+            ReplyMessage(exchange.reply, MessageFailedKey, {named, LastLine(exchange.reply)}),
+            DescribeExchange(exchange));
+    co_return BackupCommandResult(true, Message(MessageSentKey, {named}), QString());
 }
 
 QCoro::Task<BackupCommandResult> LibraryBackupService::SendUserMessageAsync(
@@ -374,14 +399,8 @@ QCoro::Task<BackupCommandResult> LibraryBackupService::SendUserMessageAsync(
     const QString named = platform::ToUpperInvariant(to);
     // Named functions: g++ 12 destroys a converted temporary argument of a coroutine twice.
     const std::function<QCoro::Task<BackupCommandResult>(FtpClient&)> body
-        = [&to, &named, &text, token](FtpClient& client) -> QCoro::Task<BackupCommandResult> {
-        const Exchange exchange = co_await RunCommandAsync(client, BackupCommandText::SendMessage(to, text), token);
-        if (!exchange.reply.IsPositive())
-            co_return BackupCommandResult(false,
-                ReplyMessage(exchange.reply, MessageFailedKey, {named, LastLine(exchange.reply)}),
-                DescribeExchange(exchange));
-        co_return BackupCommandResult(true, Message(MessageSentKey, {named}), QString());
-    };
+        = [&to, &named, &text, token](
+              FtpClient& client) { return SendMessageInSessionAsync(client, to, named, text, token); };
     const std::function<BackupCommandResult(LocalizedMessage, QString)> failure
         = [](LocalizedMessage message, QString detail) {
               return BackupCommandResult(false, std::move(message), std::move(detail));

@@ -1,6 +1,7 @@
 #pragma once
 // The host's libraries as the backup panel offers them to choose from.
 
+#include "keel/backup/backup_export.h"
 #include "keel/terminal/localized_message.h"
 
 #include <QList>
@@ -10,7 +11,7 @@
 
 namespace keel {
 
-class LibraryListEntry {
+class KEEL_BACKUP_EXPORT LibraryListEntry {
 public:
     LibraryListEntry(QString name, QString description)
         : m_name(std::move(name))
@@ -30,7 +31,7 @@ private:
     QString m_description;
 };
 
-class LibraryListResult {
+class KEEL_BACKUP_EXPORT LibraryListResult {
 public:
     LibraryListResult(
         bool succeeded, LocalizedMessage message, QString detail, std::optional<QList<LibraryListEntry>> libraries)

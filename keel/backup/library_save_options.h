@@ -3,6 +3,7 @@
 // two optional parameters of the save command (the extra one, and the output listing of the
 // objects that were not saved, which the panel always asks for and the save's retry drops).
 
+#include "keel/backup/backup_export.h"
 #include "keel/backup/save_active_mode.h"
 #include "keel/backup/save_compression.h"
 
@@ -10,7 +11,7 @@
 
 namespace keel {
 
-class LibrarySaveOptions {
+class KEEL_BACKUP_EXPORT LibrarySaveOptions {
 public:
     // The release text that means the host's own release.
     static constexpr const char* CurrentRelease = "*CURRENT";

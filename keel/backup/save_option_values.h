@@ -3,6 +3,7 @@
 // parameters take them, and the way back from a text to a choice. The backup panel fills its
 // choice lists from the two lists.
 
+#include "keel/backup/backup_export.h"
 #include "keel/backup/save_active_mode.h"
 #include "keel/backup/save_compression.h"
 
@@ -11,7 +12,7 @@
 
 namespace keel {
 
-class SaveOptionValues {
+class KEEL_BACKUP_EXPORT SaveOptionValues {
 public:
     // *SYNCLIB, *LIB, *NO; a value outside the enumeration is an ArgumentOutOfRangeError.
     static QString SaveActiveText(SaveActiveMode mode);

@@ -4,6 +4,7 @@
 // message follows a language switch.
 
 #include "keel/backup/backup_diagnostics.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QObject>
 #include <QStringList>
@@ -11,7 +12,7 @@
 
 namespace vitrine {
 
-class BackupMessageItem : public QObject {
+class VITRINE_EXPORT BackupMessageItem : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the library backup panel.")

@@ -38,6 +38,7 @@
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/panels/backup_message_item.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -50,7 +51,7 @@
 
 namespace vitrine {
 
-class LibraryBackupViewModel : public ViewModelBase {
+class VITRINE_EXPORT LibraryBackupViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the session tab.")

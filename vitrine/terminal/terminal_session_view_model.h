@@ -37,6 +37,7 @@
 #include "vitrine/terminal/session_automation.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_emulator_metatype.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QLocale>
@@ -49,7 +50,7 @@
 
 namespace vitrine {
 
-class TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation {
+class VITRINE_EXPORT TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the session tab.")
