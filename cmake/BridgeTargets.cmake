@@ -98,6 +98,7 @@ function(bridge_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     BRIDGE_SHARED_DIR="${BRIDGE_SHARED_DIR}"
     BRIDGE_TEST_DATA_DIR="${T_DATA_DIR}"
+    BRIDGE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     BRIDGE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   bridge_target_defaults(${T_NAME})
   bridge_autogen_follows_sources(${T_NAME})

@@ -1,10 +1,9 @@
 #pragma once
 // The source members under fixtures/ beside this file (the analysis panels' tests read them
-// too).
+// too). Found from the source tree's own path: __FILE__ is relative when ccache rewrites paths.
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +11,7 @@ namespace fixtures {
 
 inline QString Path(const QString& name)
 {
-    return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures")).filePath(name);
+    return QDir(QStringLiteral(BRIDGE_SOURCE_DIR "/loupe/tests/analysis/fixtures")).filePath(name);
 }
 
 inline QByteArray Bytes(const QString& name)

@@ -4,15 +4,13 @@
 #include "platform/json.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 TEST(AnalysisMessages, EveryKeyHasTextsWithItsPlaceholders)
 {
-    QFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-        + QStringLiteral("/../../../vitrine/resources/translations.json"));
+    QFile file(QStringLiteral(BRIDGE_SOURCE_DIR "/vitrine/resources/translations.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const platform::Json table = platform::ParseJson(file.readAll());
 
