@@ -38,7 +38,8 @@ enum class FtpHostFault {
     DataDropped,               // data-drop: the data connection is reset halfway, then 426
     SlowData,                  // slow-data: RETR sends 1 KiB every 20 ms
     SizeUnsupported,           // size-502
-    SizeWrong,                 // size-wrong: SIZE reports one byte more than there is
+    SizeWrong,                 // size-wrong: SIZE reports FtpHostState::sizeSurplus more than there is
+    SizeRefused,               // size-550: SIZE answers 550 for everything
     ReplyHeld,                 // reply-held: NOOP is answered only after FtpHostState::heldReplyDelay
     QuitSilent,                // quit-silent: QUIT is never answered
     RemoteCommandsUnsupported, // rcmd-502

@@ -553,6 +553,15 @@ FtpHostSession::Content FtpHostSession::Read(const HostObjectPath& object)
                         .arg(object.file, object.library));
             return Found(save->content);
         }
+        // A database file reads as its first member (a work table of RUNSQL among them).
+        if (ibmi::HostDatabaseFile* data = library.FindDatabaseFile(object.library, object.file)) {
+            QByteArray bytes;
+            if (!data->members.isEmpty()) {
+                for (const QString& record : std::as_const(data->members.front().records))
+                    bytes.append(ToLatin1(Pad(record, data->recordLength))).append(lineEnd);
+            }
+            return Found(bytes);
+        }
         return Refused(550,
             QStringLiteral("File %1 in library %2 not found or not a save file.").arg(object.file, object.library));
     case HostObjectPath::Kind::StreamFile:
@@ -719,12 +728,16 @@ void FtpHostSession::Size(const QString& name)
         Reply(502, QStringLiteral("Command SIZE is not implemented."));
         return;
     }
+    if (m_state.Has(FtpHostFault::SizeRefused)) {
+        Reply(550, QStringLiteral("Size of %1 not available.").arg(name));
+        return;
+    }
     const Content content = Read(ResolveObjectPath(name, m_nameFormat, m_directory));
     if (content.refusalCode != 0) {
         Reply(content.refusalCode, content.refusal);
         return;
     }
-    const qint64 size = content.bytes.size() + (m_state.Has(FtpHostFault::SizeWrong) ? 1 : 0);
+    const qint64 size = content.bytes.size() + (m_state.Has(FtpHostFault::SizeWrong) ? m_state.sizeSurplus : 0);
     Reply(213, QString::number(size));
 }
 

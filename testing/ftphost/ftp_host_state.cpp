@@ -9,6 +9,8 @@ FtpHostState FtpHostState::Sample()
     FtpHostState state;
     state.users.insert(QStringLiteral("TESTUSR"), QStringLiteral("TESTPSW"));
     state.library = ibmi::HostLibrary::Sample();
+    state.backup = BackupHost::Sample();
+    RegisterBackupCommands(state.remoteCommands);
     RegisterSpoolCommands(state.remoteCommands);
     return state;
 }

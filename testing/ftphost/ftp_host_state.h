@@ -4,6 +4,7 @@
 // of every command each session received. One state serves every session of a server, so what
 // one session stores the next retrieves, and tests read and change it between sessions.
 
+#include "testing/ftphost/backup_host.h"
 #include "testing/ftphost/ftp_host_faults.h"
 #include "testing/ftphost/remote_commands.h"
 #include "testing/ibmi/host_library.h"
@@ -25,6 +26,10 @@ struct FtpHostState {
     RemoteCommandRegistry remoteCommands;
     // The release SYST reports.
     QString release = QStringLiteral("V7R4M0");
+    // The library backup's libraries, profiles and pools; its commands are registered.
+    BackupHost backup;
+    // How many bytes more than there are SIZE reports under the size-wrong fault.
+    qint64 sizeSurplus = 1;
     // How long the reply-held fault holds NOOP's reply back, and completion-held the end of a transfer.
     std::chrono::milliseconds heldReplyDelay{1000};
     // One list per session in the order they were accepted: each command as received, the

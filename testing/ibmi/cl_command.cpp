@@ -88,7 +88,11 @@ std::optional<ClCommand> ParseClCommand(const QString& text)
             QString value = token.mid(open + 1);
             if (value.endsWith(u')'))
                 value.chop(1);
-            command.keywords.insert(token.left(open), value.trimmed());
+            const QString keyword = token.left(open);
+            if (command.keywords.contains(keyword))
+                command.repeatedKeywords.append(keyword);
+            else
+                command.keywords.insert(keyword, value.trimmed());
         } else {
             command.positional.append(token);
         }

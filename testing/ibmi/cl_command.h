@@ -21,6 +21,7 @@ struct ClCommand {
     QString name;
     QStringList positional;
     QMap<QString, QString> keywords; // KEYWORD -> the text inside its parentheses
+    QStringList repeatedKeywords;    // given more than once (the first value is kept)
 
     // The value of a keyword, else the positional parameter at that place, else empty.
     QString Parameter(const QString& keyword, int position = -1) const;

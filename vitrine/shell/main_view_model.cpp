@@ -11,6 +11,8 @@
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/theme/app_themes.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
@@ -100,6 +102,9 @@ SessionTab* MainViewModel::CreateSessionTab()
     terminal->SetGuideMode(m_guideMode);
     // Numbers count the open tabs, so a closed tab's number comes round again.
     auto* tab = new SessionTab(QString(), terminal, m_settings, this);
+    // The backup logs lie beside the settings file.
+    const QString logs = QFileInfo(m_settings->Store()->FilePath()).dir().filePath(QLatin1String(BackupLogFolder));
+    tab->SetLibraryBackup(new LibraryBackupViewModel(terminal, nullptr, m_settings, logs));
     tab->SetTitle(
         keel::LocalizedMessage::Create(QString::fromLatin1(SessionTitleKey), {qint32(m_sessions->Count() + 1)}));
     connect(tab, &SessionTab::isConnectedChanged, this, &MainViewModel::OnTabConnectionChanged);

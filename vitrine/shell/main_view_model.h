@@ -202,6 +202,8 @@ public:
     // The minimum font size the terminal font option switches on.
     static constexpr double LargeMinimumFontSize = 13.0;
     static constexpr const char* HostDocumentationLink = "https://www.ibm.com/docs/en/i";
+    // Beside the settings file, the folder of the library backup logs.
+    static constexpr const char* BackupLogFolder = "Logs";
 
     // {0}: the tab's number.
     static constexpr const char* SessionTitleKey = "SessionTabTitle";

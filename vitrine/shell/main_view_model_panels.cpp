@@ -143,8 +143,9 @@ void MainViewModel::OpenSourceGenerator()
 
 void MainViewModel::OpenLibraryBackup()
 {
-    if (!IsLibraryBackupAvailable() || CurrentLibraryBackup() == nullptr)
+    if (!IsLibraryBackupAvailable() || m_selectedSession == nullptr || m_selectedSession->LibraryBackup() == nullptr)
         return;
+    m_selectedSession->LibraryBackup()->Open();
     SetIsLibraryBackupOpen(true);
 }
 

@@ -32,7 +32,15 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
 // The panels go before the terminal they work through.
 SessionTab::~SessionTab()
 {
+    delete m_libraryBackup;
     delete m_fileTransfer;
+}
+
+void SessionTab::SetLibraryBackup(LibraryBackupViewModel* panel)
+{
+    if (panel != nullptr)
+        panel->setParent(this);
+    m_libraryBackup = panel;
 }
 
 void SessionTab::SetTitle(const QString& title)

@@ -5,15 +5,16 @@
 // (MainViewModel::CreateSessionTab) and keeps exactly one of them selected.
 //
 // The file transfer panel works on the tab's host; the host export panel on its terminal. The
-// tool panels of later versions (member analysis, source generator, library backup,
-// data-model workspace, agent panel) have no view model yet: their slots are null, and the
-// root view model's commands for them do nothing.
+// library backup panel is given by the root view model (SetLibraryBackup). The tool panels of
+// later versions (member analysis, source generator, data-model workspace, agent panel) have no
+// view model yet: their slots are null, and the root view model's commands for them do nothing.
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
 #include "vitrine/forms/file_transfer_view_model.h"
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/panels/library_backup_view_model.h"
 #include "vitrine/terminal/host_export_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/vitrine_export.h"
@@ -37,7 +38,7 @@ class VITRINE_EXPORT SessionTab : public ViewModelBase {
     Q_PROPERTY(vitrine::FileTransferViewModel* fileTransfer READ FileTransfer CONSTANT)
     Q_PROPERTY(vitrine::HostExportViewModel* hostExport READ HostExport CONSTANT)
     Q_PROPERTY(QObject* sourceGenerator READ SourceGenerator CONSTANT)
-    Q_PROPERTY(QObject* libraryBackup READ LibraryBackup CONSTANT)
+    Q_PROPERTY(vitrine::LibraryBackupViewModel* libraryBackup READ LibraryBackup CONSTANT)
     Q_PROPERTY(QObject* workspace READ Workspace CONSTANT)
     Q_PROPERTY(QObject* agentPanel READ AgentPanel CONSTANT)
     Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY titleChanged)
@@ -60,7 +61,9 @@ public:
     FileTransferViewModel* FileTransfer() const { return m_fileTransfer; }
     HostExportViewModel* HostExport() const { return m_hostExport; }
     QObject* SourceGenerator() const { return nullptr; }
-    QObject* LibraryBackup() const { return nullptr; }
+    LibraryBackupViewModel* LibraryBackup() const { return m_libraryBackup; }
+    // The tab takes the panel over (as its child); set once, before the tab is shown.
+    void SetLibraryBackup(LibraryBackupViewModel* panel);
     QObject* Workspace() const { return nullptr; }
     QObject* AgentPanel() const { return nullptr; }
 
@@ -90,6 +93,7 @@ private:
     TerminalSessionViewModel* m_terminal;
     HostExportViewModel* m_hostExport;
     FileTransferViewModel* m_fileTransfer;
+    LibraryBackupViewModel* m_libraryBackup = nullptr;
     QString m_title;
     keel::LocalizedMessage m_titleMessage;
     QString m_shownDisplayName;

@@ -163,6 +163,48 @@ TEST(FtpClient, BinaryRoundTripOfOneMebibyte)
     ftptest::Dispose(*client);
 }
 
+// A receiver too large for std::function's own buffer lives on the heap: the transfer must copy
+// and free it exactly once (the sanitizer build sees a second free).
+TEST(FtpClient, AProgressReceiverOfAnySizeOutlivesTheTransfer)
+{
+    FtpHost host;
+    auto client = host.Logon();
+    const QByteArray original = ftptest::PatternBytes(100000);
+    QList<qint64> ups;
+    QList<qint64> downs;
+    qint64 seen = 0;
+    const QString label = QStringLiteral("round trip");
+    const auto receiver = [&seen, &label, &original](QList<qint64>& into) {
+        return FtpClient::ProgressReceiver([&into, &seen, label, size = original.size()](qint64 total) {
+            EXPECT_FALSE(label.isEmpty());
+            EXPECT_LE(total, size);
+            seen = total;
+            into.append(total);
+        });
+    };
+    QBuffer source;
+    source.setData(original);
+    source.open(QIODevice::ReadOnly);
+    const FtpClient::ProgressReceiver up = receiver(ups);
+    EXPECT_EQ(
+        testsupport::Run(client->UploadAsync(QStringLiteral("/home/TESTUSR/big.bin"), source, up, CancellationToken()))
+            .Code(),
+        226);
+    QByteArray received;
+    QBuffer destination(&received);
+    destination.open(QIODevice::WriteOnly);
+    const FtpClient::ProgressReceiver down = receiver(downs);
+    EXPECT_EQ(testsupport::Run(client->DownloadAsync(
+                                   QStringLiteral("/home/TESTUSR/big.bin"), destination, down, CancellationToken()))
+                  .Code(),
+        226);
+    ExpectRising(ups, original.size());
+    ExpectRising(downs, original.size());
+    EXPECT_EQ(seen, original.size());
+    EXPECT_TRUE(received == original);
+    ftptest::Dispose(*client);
+}
+
 TEST(FtpClient, EmptyUploadOpensAndClosesTheDataConnection)
 {
     FtpHost host;

@@ -7,6 +7,7 @@
 
 #include "file_write_counter.h"
 
+#include "keel/backup/library_backup_service.h"
 #include "keel/settings/profile_store.h"
 #include "keel/settings/settings_store.h"
 #include "keel/settings/update_checker.h"
@@ -604,7 +605,7 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
     EXPECT_EQ(root.IsDataAccessAvailable(), ledger::DataFeatureSwitches::Current().DataAccess());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
     for (vitrine::Command* open : {root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(),
-             root.OpenSourceGeneratorCommand(), root.OpenLibraryBackupCommand()})
+             root.OpenSourceGeneratorCommand()})
         EXPECT_TRUE(open->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);
@@ -630,6 +631,25 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
         root.CloseDataAccessCommand()->Execute();
         anyPanel.clear();
     }
+
+    // The library backup panel of the selected tab opens where the platform keeps save files,
+    // prepared: its last result is gone.
+    vitrine::LibraryBackupViewModel* backup = root.SelectedSession()->LibraryBackup();
+    ASSERT_NE(backup, nullptr);
+    EXPECT_EQ(root.CurrentLibraryBackup(), backup);
+    {
+        keel::LibraryBackupService::ScopedPlatformSupport android(false);
+        root.OpenLibraryBackupCommand()->Execute();
+        EXPECT_FALSE(root.IsLibraryBackupOpen());
+    }
+    backup->CheckPrerequisitesCommand()->Execute(); // refused: no user, a result line says so
+    EXPECT_TRUE(backup->HasResultMessage());
+    root.OpenLibraryBackupCommand()->Execute();
+    EXPECT_TRUE(root.IsLibraryBackupOpen());
+    EXPECT_FALSE(backup->HasResultMessage());
+    root.CloseLibraryBackupCommand()->Execute();
+    EXPECT_FALSE(root.IsLibraryBackupOpen());
+    anyPanel.clear();
 
     // The key-binding help and the update card are panels over the terminal.
     root.OpenKeyBindingHelpCommand()->Execute();

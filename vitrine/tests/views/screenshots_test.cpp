@@ -6,13 +6,16 @@
 #include "main_view_fixture.h"
 
 #include "keel/tests/terminal/telnet_test_support.h"
+#include "testing/ftphost/ftp_host_server.h"
 #include "testing/host5250/wide_screens.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/main/desktop_windows.h"
 #include "vitrine/terminal/host_export_view_model.h"
+#include "vitrine/panels/library_backup_view_model.h"
 
 #include <QPointer>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -219,4 +222,32 @@ TEST_F(Pictures, TheHostExportPanelWithTheListRead)
         panel.VisibleItems().at(row)->SetIsSelected(true);
     TakeEach(QStringLiteral("host-export"));
     m_root->CloseHostExportCommand()->Execute();
+}
+
+// After a check with warnings: the user holds no save authority and may not save one object,
+// which the panel lists to copy or to send to the operator.
+TEST_F(Pictures, TheLibraryBackupPanelAfterACheckWithWarnings)
+{
+    ftphost::FtpHostServer ftp(ftphost::FtpHostState::Sample());
+    ASSERT_TRUE(ftp.Listen());
+    ftp.State().backup.FindLibrary(QStringLiteral("MYLIB"))->objects[0].denied = true;
+    LoopbackHost host(QStringLiteral("signon"));
+    QTemporaryDir folder;
+    ASSERT_NE(Open(true), nullptr);
+    // Tall enough for the whole panel, the check's lines included.
+    Resize(1100, 1560);
+    testsupport::Run(Session().ConnectAsync(host.Options()));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    vitrine::LibraryBackupViewModel& backup = *m_root->SelectedSession()->LibraryBackup();
+    backup.SetFtpPort(ftp.Port());
+    m_root->OpenLibraryBackupCommand()->Execute();
+    ASSERT_TRUE(m_root->IsLibraryBackupOpen());
+    backup.SetLibrary(QStringLiteral("MYLIB"));
+    backup.SetUser(QStringLiteral("TESTUSR"));
+    backup.SetPassword(QStringLiteral("TESTPSW"));
+    backup.SetFolder(folder.filePath(QStringLiteral("backups")));
+    testsupport::Run(backup.CheckPrerequisitesCommand()->ExecuteAsync());
+    ASSERT_TRUE(backup.NeedsAttention());
+    ASSERT_TRUE(backup.HasPrerequisiteItems());
+    TakeEach(QStringLiteral("library-backup"));
 }

@@ -12,8 +12,8 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (member and file analysis, source generator, library backup,
-// workspace, agents, voice) have no items until they have a panel behind them.
+// Tools of later versions (member and file analysis, source generator, workspace, agents,
+// voice) have no items until they have a panel behind them.
 T.MenuBar {
     id: bar
 
@@ -376,6 +376,24 @@ T.MenuBar {
             onTriggered: bar.run(bar.viewModel.openKeyBindingHelpCommand)
         }
         MenuLine {}
+        // Present only where the platform keeps local save files.
+        MenuRow {
+            id: libraryBackupItem
+
+            objectName: "menuLibraryBackup"
+            visible: bar.viewModel ? bar.viewModel.isLibraryBackupAvailable : false
+            height: visible ? implicitHeight : 0
+            action: T.Action {
+                text: Tr.t("MenuLibraryBackup")
+                icon.name: "IconLibraryBackup"
+                enabled: bar.connected
+                onTriggered: bar.run(bar.viewModel.openLibraryBackupCommand)
+            }
+        }
+        MenuLine {
+            visible: libraryBackupItem.visible
+            height: visible ? implicitHeight : 0
+        }
         T.Action {
             objectName: "menuProtocolTrace"
             text: Tr.t("MenuProtocolTrace")

@@ -34,7 +34,7 @@ Item {
 
     // The panels over the terminal, the topmost first.
     readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, fileTransferPanel, dataAccessPanel,
-                                     hostExportPanel, keyBindingPanel, updateCard, connectionPanel]
+                                     hostExportPanel, libraryBackupPanel, keyBindingPanel, updateCard, connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -261,6 +261,17 @@ Item {
                 visible: page.viewModel ? page.viewModel.isDataAccessOpen : false
                 dataAccess: page.viewModel ? page.viewModel.dataAccess : null
                 onCloseRequested: page.viewModel.closeDataAccessCommand.execute()
+            }
+            LibraryBackupPanel {
+                id: libraryBackupPanel
+
+                objectName: "libraryBackupPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isLibraryBackupOpen : false
+                backup: page.viewModel ? page.viewModel.currentLibraryBackup : null
+                onCloseRequested: page.viewModel.closeLibraryBackupCommand.execute()
+                onLinkRequested: address => page.openLink(address)
             }
             FileTransferPanel {
                 id: fileTransferPanel

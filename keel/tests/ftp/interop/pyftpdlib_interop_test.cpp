@@ -6,13 +6,12 @@
 #include "keel/ftp/ftp_client.h"
 #include "keel/ftp/host_file_transfer_service.h"
 #include "platform/errors.h"
+#include "pyftpd_server.h"
 #include "testsupport/tasks.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,43 +20,6 @@ namespace {
 
 using platform::CancellationToken;
 
-const QString Python = QStringLiteral("/usr/bin/python3");
-
-class PyFtpdServer {
-public:
-    PyFtpdServer()
-    {
-        if (!QFile::exists(Python)
-            || QProcess::execute(Python, {QStringLiteral("-c"), QStringLiteral("import pyftpdlib")}) != 0)
-            return;
-        m_process.setProgram(Python);
-        m_process.setArguments({QStringLiteral(BRIDGE_TEST_DATA_DIR "/pyftpdlib_server.py"), m_folder.path(),
-            QStringLiteral("bridge"), QStringLiteral("s3cret")});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000))
-            return;
-        m_port = m_process.readLine().trimmed().toUShort();
-    }
-    ~PyFtpdServer()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    quint16 Port() const { return m_port; }
-    QString Folder() const { return m_folder.path(); }
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_process;
-    quint16 m_port = 0;
-};
-
 FtpReply Await(QCoro::Task<FtpReply> task)
 {
     return testsupport::Run(std::move(task));
@@ -65,7 +27,7 @@ FtpReply Await(QCoro::Task<FtpReply> task)
 
 TEST(FtpInterop, AgainstPyftpdlib)
 {
-    PyFtpdServer server;
+    ftptest::PyFtpdServer server(QStringLiteral(BRIDGE_TEST_DATA_DIR "/pyftpdlib_server.py"));
     if (server.Port() == 0)
         GTEST_SKIP() << "python3-pyftpdlib is not installed";
     auto client
@@ -109,7 +71,7 @@ TEST(FtpInterop, AgainstPyftpdlib)
 
 TEST(FtpInterop, FileTransferStopsAtTheNameFormatOfAServerThatIsNoIbmI)
 {
-    PyFtpdServer server;
+    ftptest::PyFtpdServer server(QStringLiteral(BRIDGE_TEST_DATA_DIR "/pyftpdlib_server.py"));
     if (server.Port() == 0)
         GTEST_SKIP() << "python3-pyftpdlib is not installed";
     QTemporaryDir local;
@@ -118,8 +80,9 @@ TEST(FtpInterop, FileTransferStopsAtTheNameFormatOfAServerThatIsNoIbmI)
     file.write("bytes for a stream file");
     file.close();
     const QString host = QStringLiteral("127.0.0.1");
-    const FileTransferRequest request(host, server.Port(), QStringLiteral("bridge"), QStringLiteral("s3cret"),
-        HostFileLocation::ForStreamFile(QStringLiteral("/up.bin")), file.fileName(), TransferMode::Binary, true);
+    const FileTransferRequest request(host, server.Port(), QLatin1String(ftptest::PyFtpdServer::User),
+        QLatin1String(ftptest::PyFtpdServer::Password), HostFileLocation::ForStreamFile(QStringLiteral("/up.bin")),
+        file.fileName(), TransferMode::Binary, true);
     HostFileTransferService service;
     const TransferProgress none;
     const FileTransferResult result = testsupport::Run(service.UploadAsync(request, none, CancellationToken()));

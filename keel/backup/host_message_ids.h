@@ -1,0 +1,46 @@
+#pragma once
+// IBM i message identifiers in FTP reply texts (two to four letters and four digits, such as
+// CPF9801), which of them make the library save retry, and the user message of a refused
+// reply: the host-message table first, then the reply code.
+
+#include "keel/backup/backup_export.h"
+#include "keel/ftp/ftp_reply.h"
+#include "keel/terminal/localized_message.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace keel {
+
+class KEEL_BACKUP_EXPORT HostMessageIds {
+public:
+    // The save ended with objects that were not saved (the table's second id).
+    static constexpr const char* PartialSaveId = "CPF3771";
+    // The save refused a parameter it does not know (the output listing on an older
+    // release): a diagnostic of the command's check, or the escape that follows them.
+    static constexpr const char* RetryablePrefix = "CPD";
+    static constexpr const char* RetryableId = "CPF0001";
+
+    static constexpr const char* RemoteCommandUnsupportedKey = "Backup.RemoteCommandUnsupported";
+    static constexpr const char* LoginRefusedKey = "Backup.LoginRefused";
+    static constexpr const char* HostActionRefusedKey = "Backup.HostActionRefused";
+    static constexpr const char* HostMessageKey = "Backup.HostMessage";
+
+    struct Entry {
+        const char* id;
+        const char* key; // its one argument is the id
+    };
+    // The nine known ids, in table order.
+    static const QList<Entry>& Table();
+
+    // The first identifier in the text: 2-4 letters A-Z not preceded by a letter, digit or
+    // underscore, then four digits not followed by a letter or digit.
+    static std::optional<QString> FindMessageId(const QString& text);
+    static bool IsRetryableSaveMessage(const std::optional<QString>& id);
+    // The table's message for the reply's first id; else by code (500/502, 530, 550); else
+    // Backup.HostMessage for an unknown id; else the empty message.
+    static LocalizedMessage MessageFor(const FtpReply& reply);
+};
+
+} // namespace keel

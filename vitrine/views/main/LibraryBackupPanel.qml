@@ -1,0 +1,758 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Bridge
+
+// The library backup panel over the terminal: the library and its save file, the save
+// choices, the local folder and the host login in cards; the prerequisite check with one line
+// per outcome; the run with its progress; the result, its detail and the log. Everything it
+// shows and does belongs to `backup`, the selected tab's panel; closing it and opening the
+// backup's folder leave as signals for the main view:
+//
+//   LibraryBackupPanel {
+//       anchors.fill: parent
+//       visible: root.isLibraryBackupOpen
+//       backup: root.currentLibraryBackup
+//       onCloseRequested: root.closeLibraryBackupCommand.execute()
+//       onLinkRequested: address => view.openLink(address)
+//   }
+//
+// The password is masked (U+2022). Two cards lie over the panel: the library picker and the
+// outcome of the message to the host user.
+OverlayPanel {
+    id: panel
+
+    property LibraryBackupViewModel backup: null
+    readonly property bool busy: backup ? backup.isBusy : false
+    readonly property real cardWidth: (scrollWidth - 10) / 2
+    // The width of the panel's content column.
+    readonly property real scrollWidth: width > 0 ? Math.min(panelWidth, width - 32) - 42 : 0
+
+    signal linkRequested(string address)
+
+    title: Tr.t("BackupTitle")
+    closeToolTip: Tr.t("BackupClose")
+    panelWidth: 1000
+    closable: !panel.busy
+    focusItem: library
+
+    FolderDialog {
+        id: folderPicker
+
+        objectName: "backupFolderPicker"
+        title: Tr.t("BackupFolderPickerTitle")
+        onAccepted: {
+            const address = selectedFolder.toString();
+            panel.backup.folder = decodeURIComponent(address.startsWith("file://") ? address.substring(7) : address);
+        }
+    }
+
+    // What is saved where, and the restart.
+    RowLayout {
+        width: parent.width
+        spacing: 8
+
+        FieldLabel {
+            text: Tr.t("BackupSummaryLabel")
+        }
+        ValueText {
+            objectName: "backupSummarySaveFile"
+            text: panel.backup ? panel.backup.qualifiedSaveFileName : ""
+        }
+        BodyText {
+            objectName: "backupSummaryPreview"
+            Layout.fillWidth: true
+            muted: true
+            wrapMode: Text.WrapAnywhere
+            text: panel.backup ? Tr.format("BackupLocalFilePreview", [panel.backup.localFileNamePreview]) : ""
+        }
+        SubtleButton {
+            objectName: "backupReset"
+            visible: !panel.busy
+            iconKey: "IconRefresh"
+            text: Tr.t("BackupReset")
+            onClicked: panel.backup.resetCommand.execute()
+        }
+    }
+
+    // The actions, the progress and the status.
+    RowLayout {
+        width: parent.width
+        spacing: 8
+
+        BusyPulse {
+            visible: panel.busy
+            running: panel.busy
+        }
+        BodyText {
+            objectName: "backupStatus"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            // While a result box says it, the status would only repeat it.
+            text: !panel.backup ? "" : panel.busy ? panel.backup.progressText
+                                                  : panel.backup.hasResultMessage ? "" : panel.backup.status
+        }
+        ValueText {
+            objectName: "backupElapsed"
+            visible: panel.busy
+            text: panel.backup ? panel.backup.elapsedText : ""
+        }
+        SubtleButton {
+            objectName: "backupCancel"
+            visible: panel.busy
+            iconKey: "IconStop"
+            text: Tr.t("BackupCancel")
+            onClicked: panel.backup.cancelCommand.execute()
+        }
+        SubtleButton {
+            id: checkButton
+
+            objectName: "backupCheck"
+            iconKey: "IconValidate"
+            text: Tr.t("BackupCheck")
+            toolTip: Tr.t("BackupCheckTip")
+            enabled: !panel.busy
+            onClicked: panel.backup.checkPrerequisitesCommand.execute()
+        }
+        AccentButton {
+            objectName: "backupRun"
+            iconKey: "IconLibraryBackup"
+            text: Tr.t("BackupRun")
+            enabled: panel.backup ? panel.backup.canRunBackup : false
+            onClicked: panel.backup.runBackupCommand.execute()
+        }
+    }
+    ProgressStrip {
+        objectName: "backupProgress"
+        width: parent.width
+        visible: panel.busy
+        indeterminate: panel.backup ? !panel.backup.hasProgress : true
+        value: panel.backup && panel.backup.hasProgress ? panel.backup.progress / 100 : 0
+    }
+    BodyText {
+        objectName: "backupBlocking"
+        width: parent.width
+        muted: true
+        wrapMode: Text.WordWrap
+        visible: panel.backup ? panel.backup.hasBlockingText : false
+        text: panel.backup ? panel.backup.blockingText : ""
+    }
+
+    // The banner of a save-file library the download cannot reach.
+    NoticeBox {
+        objectName: "backupBanner"
+        width: parent.width
+        kind: "error"
+        visible: panel.backup ? panel.backup.bannerVisible : false
+        text: panel.backup ? panel.backup.bannerText : ""
+
+        BodyText {
+            width: parent.width
+            visible: panel.backup ? panel.backup.hasBannerDetail : false
+            muted: true
+            wrapMode: Text.WrapAnywhere
+            text: panel.backup ? panel.backup.bannerDetail : ""
+        }
+        FlatButton {
+            objectName: "backupBannerDismiss"
+            text: Tr.t("BackupDismiss")
+            semiBold: true
+            onClicked: panel.backup.dismissBannerCommand.execute()
+        }
+    }
+
+    // The last outcome.
+    NoticeBox {
+        objectName: "backupResult"
+        width: parent.width
+        kind: panel.backup && panel.backup.resultSucceeded ? "success" : "error"
+        visible: panel.backup ? panel.backup.hasResultMessage : false
+        text: panel.backup ? panel.backup.resultMessage : ""
+
+        TextEdit {
+            objectName: "backupResultDetail"
+            width: parent.width
+            visible: panel.backup ? panel.backup.hasResultDetail : false
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.WrapAnywhere
+            font.family: Theme.monoFamily
+            font.pixelSize: 11
+            color: Theme.res.ThemeMutedTextBrush
+            text: panel.backup ? panel.backup.resultDetail : ""
+        }
+        FlatButton {
+            objectName: "backupClearResult"
+            text: Tr.t("BackupDismiss")
+            semiBold: true
+            onClicked: panel.backup.clearResultCommand.execute()
+        }
+    }
+
+    Flow {
+        width: parent.width
+        spacing: 10
+
+        // The library to save, and what the check found out about it.
+        Card {
+            objectName: "backupLibraryCard"
+            width: panel.cardWidth
+            title: Tr.t("BackupLibraryHeading")
+            iconKey: "IconLibraryBackup"
+
+            FieldLabel {
+                text: Tr.t("BackupLibraryLabel")
+            }
+            RowLayout {
+                width: parent.width
+                spacing: 8
+
+                TextBox {
+                    id: library
+
+                    objectName: "backupLibrary"
+                    Layout.fillWidth: true
+                    monospace: true
+                    placeholderText: Tr.t("BackupLibraryWatermark")
+                    text: panel.backup ? panel.backup.library : ""
+                    onTextEdited: panel.backup.library = text
+                }
+                SubtleButton {
+                    objectName: "backupListLibraries"
+                    iconKey: "IconSearch"
+                    text: Tr.t("BackupListLibraries")
+                    enabled: !panel.busy
+                    onClicked: panel.backup.listLibrariesCommand.execute()
+                }
+            }
+            GridLayout {
+                width: parent.width
+                visible: panel.backup ? panel.backup.hasCheckResult : false
+                columns: 2
+                columnSpacing: 10
+                rowSpacing: 4
+
+                FieldLabel {
+                    text: Tr.t("BackupObjectCount")
+                }
+                ValueText {
+                    objectName: "backupObjectCount"
+                    text: panel.backup ? panel.backup.objectCountText : ""
+                }
+                FieldLabel {
+                    text: Tr.t("BackupLibrarySize")
+                }
+                ValueText {
+                    objectName: "backupLibrarySize"
+                    text: panel.backup ? Tr.format("BackupMegabytes", [panel.backup.librarySizeText]) : ""
+                }
+                FieldLabel {
+                    text: Tr.t("BackupHostRelease")
+                    visible: release.text !== ""
+                }
+                ValueText {
+                    id: release
+
+                    objectName: "backupHostRelease"
+                    visible: text !== ""
+                    text: panel.backup ? panel.backup.hostReleaseText : ""
+                }
+            }
+        }
+
+        // The save file on the host.
+        Card {
+            objectName: "backupSaveFileCard"
+            width: panel.cardWidth
+            title: Tr.t("BackupSaveFileHeading")
+            iconKey: "IconSave"
+
+            GridLayout {
+                width: parent.width
+                columns: 2
+                columnSpacing: 10
+                rowSpacing: 6
+
+                FieldLabel {
+                    text: Tr.t("BackupSaveFileLibraryLabel")
+                }
+                TextBox {
+                    objectName: "backupSaveFileLibrary"
+                    Layout.fillWidth: true
+                    monospace: true
+                    toolTip: Tr.t("BackupSaveFileLibraryTip")
+                    text: panel.backup ? panel.backup.saveFileLibrary : ""
+                    onTextEdited: panel.backup.saveFileLibrary = text
+                }
+                FieldLabel {
+                    text: Tr.t("BackupSaveFileNameLabel")
+                }
+                TextBox {
+                    objectName: "backupSaveFileName"
+                    Layout.fillWidth: true
+                    monospace: true
+                    text: panel.backup ? panel.backup.saveFileName : ""
+                    onTextEdited: panel.backup.saveFileName = text
+                }
+            }
+            CheckOption {
+                id: replace
+
+                objectName: "backupReplaceSaveFile"
+                width: parent.width
+                text: Tr.t("BackupReplaceSaveFile")
+                checked: panel.backup ? panel.backup.replaceSaveFile : false
+                onToggled: panel.backup.replaceSaveFile = checked
+
+                ToolTipBubble {
+                    text: Tr.t("BackupReplaceSaveFileTip")
+                    shown: replace.hovered
+                }
+            }
+            CheckOption {
+                id: deleteAfter
+
+                objectName: "backupDeleteSaveFile"
+                width: parent.width
+                text: Tr.t("BackupDeleteSaveFile")
+                checked: panel.backup ? panel.backup.deleteSaveFileAfterDownload : false
+                onToggled: panel.backup.deleteSaveFileAfterDownload = checked
+
+                ToolTipBubble {
+                    text: Tr.t("BackupDeleteSaveFileTip")
+                    shown: deleteAfter.hovered
+                }
+            }
+        }
+
+        // The choices of the save.
+        Card {
+            objectName: "backupOptionsCard"
+            width: panel.cardWidth
+            title: Tr.t("BackupOptionsHeading")
+            iconKey: "IconSettings"
+
+            GridLayout {
+                width: parent.width
+                columns: 2
+                columnSpacing: 10
+                rowSpacing: 6
+
+                FieldLabel {
+                    text: Tr.t("BackupSaveActive")
+                }
+                DropDown {
+                    id: saveActive
+
+                    objectName: "backupSaveActive"
+                    Layout.fillWidth: true
+                    model: panel.backup ? panel.backup.saveActiveChoices : []
+                    currentIndex: panel.backup ? panel.backup.saveActive : 0
+                    onActivated: index => panel.backup.saveActive = index
+
+                    ToolTipBubble {
+                        text: Tr.t("BackupSaveActiveTip")
+                        shown: saveActive.hovered
+                    }
+                }
+                FieldLabel {
+                    text: Tr.t("BackupCompression")
+                }
+                DropDown {
+                    id: compression
+
+                    objectName: "backupCompression"
+                    Layout.fillWidth: true
+                    model: panel.backup ? panel.backup.compressionChoices : []
+                    currentIndex: panel.backup ? panel.backup.compression : 0
+                    onActivated: index => panel.backup.compression = index
+
+                    ToolTipBubble {
+                        text: Tr.t("BackupCompressionTip")
+                        shown: compression.hovered
+                    }
+                }
+                FieldLabel {
+                    text: Tr.t("BackupTargetRelease")
+                }
+                DropDown {
+                    id: targetRelease
+
+                    objectName: "backupTargetRelease"
+                    Layout.fillWidth: true
+                    model: panel.backup ? panel.backup.targetReleases : []
+                    currentIndex: {
+                        model; // read again once a new list has settled
+                        return panel.backup ? panel.backup.targetReleases.indexOf(panel.backup.targetRelease) : -1;
+                    }
+                    onActivated: index => panel.backup.targetRelease = panel.backup.targetReleases[index]
+
+                    ToolTipBubble {
+                        text: Tr.t("BackupTargetReleaseTip")
+                        shown: targetRelease.hovered
+                    }
+                }
+            }
+            CheckOption {
+                objectName: "backupExtraParameter"
+                width: parent.width
+                text: Tr.t("BackupExtraParameter")
+                checked: panel.backup ? panel.backup.includeExtraSaveParameter : false
+                onToggled: panel.backup.includeExtraSaveParameter = checked
+            }
+        }
+
+        // Where the save file goes.
+        Card {
+            objectName: "backupFolderCard"
+            width: panel.cardWidth
+            title: Tr.t("BackupFolderHeading")
+            iconKey: "IconFolder"
+
+            RowLayout {
+                width: parent.width
+                spacing: 8
+
+                TextBox {
+                    objectName: "backupFolder"
+                    Layout.fillWidth: true
+                    placeholderText: Tr.t("BackupFolderWatermark")
+                    text: panel.backup ? panel.backup.folder : ""
+                    onTextEdited: panel.backup.folder = text
+                }
+                SubtleButton {
+                    objectName: "backupBrowse"
+                    iconKey: "IconFolderOpen"
+                    text: Tr.t("BackupBrowse")
+                    enabled: !panel.busy
+                    onClicked: folderPicker.open()
+                }
+            }
+            BodyText {
+                objectName: "backupFreeSpace"
+                width: parent.width
+                muted: true
+                wrapMode: Text.WordWrap
+                text: panel.backup ? panel.backup.freeSpaceText : ""
+            }
+            BodyText {
+                objectName: "backupDownloadedFile"
+                width: parent.width
+                visible: panel.backup ? panel.backup.hasDownloadedFile : false
+                wrapMode: Text.WrapAnywhere
+                text: panel.backup ? panel.backup.downloadedFilePath : ""
+            }
+            FlatButton {
+                objectName: "backupOpenFolder"
+                visible: panel.backup ? panel.backup.hasDownloadedFile : false
+                iconKey: "IconFolderOpen"
+                text: Tr.t("BackupOpenFolder")
+                onClicked: panel.linkRequested(panel.backup.downloadedFolderAddress)
+            }
+        }
+
+        // The login for the FTP server of the host.
+        Card {
+            objectName: "backupLoginCard"
+            width: panel.cardWidth
+            title: Tr.t("BackupLoginHeading")
+            iconKey: "IconUser"
+
+            GridLayout {
+                width: parent.width
+                columns: 2
+                columnSpacing: 10
+                rowSpacing: 6
+
+                FieldLabel {
+                    text: Tr.t("BackupUser")
+                }
+                TextBox {
+                    objectName: "backupUser"
+                    Layout.fillWidth: true
+                    placeholderText: Tr.t("BackupUserWatermark")
+                    text: panel.backup ? panel.backup.user : ""
+                    onTextEdited: panel.backup.user = text
+                }
+                FieldLabel {
+                    text: Tr.t("BackupPassword")
+                }
+                TextBox {
+                    objectName: "backupPassword"
+                    Layout.fillWidth: true
+                    password: true
+                    text: panel.backup ? panel.backup.password : ""
+                    onTextEdited: panel.backup.password = text
+                }
+            }
+            BodyText {
+                width: parent.width
+                muted: true
+                wrapMode: Text.WordWrap
+                text: Tr.t("BackupLoginNote")
+            }
+        }
+
+        // What the last check found.
+        Card {
+            objectName: "backupPrerequisitesCard"
+            width: panel.scrollWidth
+            visible: panel.backup ? panel.backup.hasCheckResult : false
+            title: Tr.t("BackupPrerequisitesHeading")
+            iconKey: "IconValidate"
+
+            Repeater {
+                model: panel.backup ? panel.backup.messages : null
+
+                delegate: RowLayout {
+                    id: line
+
+                    required property BackupMessageItem item
+                    required property int index
+
+                    objectName: "backupMessage" + index
+                    width: parent ? parent.width : 0
+                    spacing: 8
+
+                    Text {
+                        Layout.alignment: Qt.AlignTop
+                        Layout.preferredWidth: 16
+                        text: line.item ? line.item.glyph : ""
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.bold: true
+                        color: !line.item || line.item.isPassed ? Theme.res.ToneGreen
+                                                                : line.item.isFailed ? Theme.res.ToneRed : Theme.res.ToneAmber
+                    }
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        BodyText {
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            text: line.item ? line.item.message : ""
+                        }
+                        BodyText {
+                            width: parent.width
+                            // A list being replaced may drop its items before their rows.
+                            visible: line.item ? line.item.hasDetail && !line.item.isPassed : false
+                            muted: true
+                            wrapMode: Text.WrapAnywhere
+                            text: line.item ? line.item.detail : ""
+                        }
+                    }
+                }
+            }
+            // The objects the user may not save, to copy or to send to the operator.
+            Rectangle {
+                objectName: "backupItems"
+                width: parent.width
+                visible: panel.backup ? panel.backup.hasPrerequisiteItems : false
+                implicitHeight: itemsColumn.implicitHeight + 16
+                radius: 6
+                color: Theme.res.ToneAmberWash
+                border.width: 1
+                border.color: Theme.res.ToneAmberSoft
+
+                Column {
+                    id: itemsColumn
+
+                    x: 10
+                    y: 8
+                    width: parent.width - 20
+                    spacing: 6
+
+                    TextEdit {
+                        objectName: "backupItemsText"
+                        width: parent.width
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        font.family: Theme.monoFamily
+                        font.pixelSize: 11
+                        color: Theme.res.ThemeTextBrush
+                        text: panel.backup ? panel.backup.prerequisiteItemsText : ""
+                    }
+                    Row {
+                        spacing: 8
+
+                        SubtleButton {
+                            objectName: "backupCopyItems"
+                            iconKey: "IconCopy"
+                            text: Tr.t("BackupCopyItems")
+                            onClicked: panel.backup.copyItemsCommand.execute()
+                        }
+                        SubtleButton {
+                            objectName: "backupSendMessage"
+                            iconKey: "IconMail"
+                            text: Tr.t("BackupSendMessage")
+                            toolTip: Tr.format("BackupSendMessageTip", [panel.backup ? panel.backup.recipient : ""])
+                            enabled: !panel.busy
+                            onClicked: panel.backup.sendMessageCommand.execute()
+                        }
+                    }
+                }
+            }
+            CheckOption {
+                objectName: "backupAcknowledge"
+                width: parent.width
+                visible: panel.backup ? panel.backup.needsAttention : false
+                text: Tr.t("BackupAcknowledge")
+                checked: panel.backup ? panel.backup.warningsAcknowledged : false
+                onToggled: panel.backup.warningsAcknowledged = checked
+            }
+        }
+
+        // What the runs and checks of this panel said.
+        Card {
+            objectName: "backupLogCard"
+            width: panel.scrollWidth
+            visible: panel.backup ? panel.backup.hasLogLines : false
+            title: Tr.t("BackupLogHeading")
+            iconKey: "IconHistory"
+
+            Repeater {
+                model: panel.backup ? panel.backup.logLines : []
+
+                delegate: TextEdit {
+                    required property string modelData
+
+                    width: parent ? parent.width : 0
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.family: Theme.monoFamily
+                    font.pixelSize: 11
+                    color: Theme.res.ThemeTextBrush
+                    text: modelData
+                }
+            }
+            BodyText {
+                objectName: "backupLogFile"
+                width: parent.width
+                visible: panel.backup ? panel.backup.logFilePath !== "" : false
+                muted: true
+                wrapMode: Text.WrapAnywhere
+                text: panel.backup ? Tr.format("BackupLogWritten", [panel.backup.logFilePath]) : ""
+            }
+        }
+    }
+
+    // The library picker, over the panel.
+    Item {
+        objectName: "backupPickerLayer"
+        parent: panel
+        anchors.fill: parent
+        visible: panel.backup ? panel.backup.libraryListOpen : false
+        z: 10
+
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.res.ThemeOverlayBrush
+        }
+        MouseArea {
+            anchors.fill: parent
+            onWheel: wheel => wheel.accepted = true
+        }
+        Card {
+            objectName: "backupPicker"
+            anchors.centerIn: parent
+            width: Math.min(460, parent.width - 48)
+            raised: true
+            title: Tr.t("BackupPickerHeading")
+            iconKey: "IconSearch"
+
+            RowLayout {
+                width: parent.width
+                spacing: 8
+
+                TextBox {
+                    objectName: "backupPickerFilter"
+                    Layout.fillWidth: true
+                    placeholderText: Tr.t("BackupPickerFilter")
+                    text: panel.backup ? panel.backup.libraryFilter : ""
+                    onTextEdited: panel.backup.libraryFilter = text
+                }
+                SubtleButton {
+                    objectName: "backupPickerClose"
+                    text: Tr.t("BackupPickerClose")
+                    onClicked: panel.backup.closeLibraryListCommand.execute()
+                }
+            }
+            ListView {
+                objectName: "backupPickerList"
+                width: parent.width
+                height: Math.min(contentHeight, 320)
+                clip: true
+                model: panel.backup ? panel.backup.visibleLibraries : []
+
+                delegate: ListRow {
+                    required property var modelData
+                    required property int index
+
+                    objectName: "backupPickerEntry" + index
+                    width: ListView.view.width
+                    text: modelData.name
+                    detail: modelData.description
+                    onClicked: panel.backup.selectLibraryCommand.execute(modelData)
+                }
+            }
+        }
+    }
+
+    // How the message to the host user went, over the panel.
+    Item {
+        objectName: "backupMessageLayer"
+        parent: panel
+        anchors.fill: parent
+        visible: panel.backup ? panel.backup.messageCardVisible : false
+        z: 10
+
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.res.ThemeOverlayBrush
+        }
+        MouseArea {
+            anchors.fill: parent
+        }
+        Card {
+            objectName: "backupMessageCard"
+            anchors.centerIn: parent
+            width: Math.min(460, parent.width - 48)
+            raised: true
+            title: Tr.t("BackupMessageHeading")
+            iconKey: "IconMail"
+
+            BodyText {
+                objectName: "backupMessageText"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: panel.backup ? panel.backup.messageCardText : ""
+            }
+            FieldLabel {
+                visible: reply.visible
+                text: Tr.t("BackupMessageReply")
+            }
+            TextEdit {
+                id: reply
+
+                width: parent.width
+                visible: text !== ""
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                font.family: Theme.monoFamily
+                font.pixelSize: 11
+                color: Theme.res.ThemeMutedTextBrush
+                text: panel.backup ? panel.backup.messageCardDetail : ""
+            }
+            SubtleButton {
+                objectName: "backupMessageClose"
+                text: Tr.t("BackupMessageClose")
+                onClicked: panel.backup.closeMessageCardCommand.execute()
+            }
+        }
+    }
+}
