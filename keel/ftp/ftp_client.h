@@ -69,6 +69,9 @@ public:
     FtpClient& operator=(const FtpClient&) = delete;
 
     const FtpReply& Greeting() const noexcept { return m_greeting; }
+    // False once disposed, or once a reply was left unread (a time-out, a cancel, a broken
+    // transfer): then only DisposeAsync may follow.
+    bool CanSendCommands() const noexcept { return !m_disposed && !m_replyOwed; }
 
     // USER, then PASS only when the server answers 331; the reply that ends the login.
     QCoro::Task<FtpReply> LoginAsync(QString user, QString password, platform::CancellationToken token);

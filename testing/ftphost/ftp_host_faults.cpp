@@ -37,6 +37,9 @@ constexpr std::array Rows{
     FtpHostFaultInfo{F::LoginUnavailable,          "login-421",                "USER is answered 421"},
     FtpHostFaultInfo{F::RetrieveUnsupported,       "retr-502",                 "RETR is not implemented"},
     FtpHostFaultInfo{F::CompletionHeld,            "completion-held",          "the end of STOR and RETR is answered late"},
+    FtpHostFaultInfo{F::CopySpooledFileRefused,    "cpysplf-550",              "CPYSPLF is refused"},
+    FtpHostFaultInfo{F::RemoveLinkRefused,         "rmvlnk-550",               "RMVLNK is refused"},
+    FtpHostFaultInfo{F::DeleteRefused,             "dele-550",                 "DELE is refused"},
 };
 // clang-format on
 static_assert(Rows.size() == size_t(F::Count), "one row per fault");

@@ -45,6 +45,9 @@ enum class FtpHostFault {
     LoginUnavailable,          // login-421: USER is answered 421, the service is not available
     RetrieveUnsupported,       // retr-502: RETR is not implemented
     CompletionHeld,            // completion-held: the end of STOR and RETR is answered after heldReplyDelay
+    CopySpooledFileRefused,    // cpysplf-550: every CPYSPLF is refused
+    RemoveLinkRefused,         // rmvlnk-550: every RMVLNK is refused
+    DeleteRefused,             // dele-550: every DELE is refused
     Count
 };
 

@@ -731,6 +731,10 @@ void FtpHostSession::Size(const QString& name)
 void FtpHostSession::Delete(const QString& name)
 {
     const HostObjectPath object = ResolveObjectPath(name, m_nameFormat, m_directory);
+    if (m_state.Has(FtpHostFault::DeleteRefused)) {
+        Reply(550, QStringLiteral("Delete of %1 refused.").arg(Describe(object)));
+        return;
+    }
     ibmi::HostLibrary& library = LibraryFor(object.library);
     bool removed = false;
     switch (object.kind) {

@@ -33,7 +33,8 @@ struct FtpHostState {
 
     bool Has(FtpHostFault fault) const { return faults.contains(fault); }
 
-    // User TESTUSR with password TESTPSW over the host library's sample.
+    // User TESTUSR with password TESTPSW over the host library's sample, with the remote
+    // commands of the spooled-file export (spool_commands.h).
     static FtpHostState Sample();
 };
 

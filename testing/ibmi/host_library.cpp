@@ -1,5 +1,7 @@
 #include "testing/ibmi/host_library.h"
 
+#include "testing/ibmi/spooled_reports.h"
+
 #include <algorithm>
 
 namespace ibmi {
@@ -278,6 +280,8 @@ HostLibrary HostLibrary::Sample()
     for (int n = 1; n <= 5; ++n)
         files.append(Spooled(QStringLiteral("QPRINT"), n, QStringLiteral("QPADEV0002"), QStringLiteral("OPERATOR"),
             QStringLiteral("123480"), QStringLiteral("PRT01"), QString(), QStringLiteral("RDY"), ++index));
+    for (HostSpooledFile& file : files)
+        file.records = SampleReport(file);
     return library;
 }
 

@@ -89,8 +89,10 @@ struct HostSpooledFile {
     int priority = 5;
     QString date; // MM/DD/YY
     QString time; // HH:MM:SS
-    // What the file prints, page by page; empty for the list-only sample files.
-    QList<QStringList> pages;
+    // What the file prints, as CPYSPLF CTLCHAR(*FCFC) copies it: one record per line, each
+    // led by its first-character forms control ('1' new page, ' ' next line, '0' and '-' one
+    // and two empty lines first, '+' over the line before). Empty for a file with no output.
+    QStringList records;
 };
 
 class HostLibrary {
@@ -134,10 +136,14 @@ public:
     //   columns, line n marking every tenth column with its digit); MYLIB/QCLSRC: NIGHTLY
     //   (8 lines).
     // - 25 spooled files of TESTUSR in three jobs (three pages of the list), among them two
-    //   job logs (QPJOBLOG) and one file still open (status OPN), and 5 of OPERATOR.
+    //   job logs (QPJOBLOG) and one file still open (status OPN), and 5 of OPERATOR. Each
+    //   prints a report of its total pages (spooled_reports.h): payroll registers with
+    //   grouped amounts, trailing minus signs, spacing controls and an overprinted stamp;
+    //   one 132-column object listing (NIGHTLY's QSYSPRT number 1); job logs.
     static HostLibrary Sample();
     // The sample with `count` more files of one TESTUSR batch job, numbered from 1: with 1100
-    // the current user's list runs to 125 pages of 9, past the 120 pages a reader takes.
+    // the current user's list runs to 125 pages of 9, past the 120 pages a reader takes. The
+    // added files print nothing.
     static HostLibrary WithManySpooledFiles(int count);
 };
 

@@ -212,7 +212,7 @@ FileTransferViewModel* MainViewModel::CurrentFileTransfer() const
     return m_selectedSession ? m_selectedSession->FileTransfer() : nullptr;
 }
 
-QObject* MainViewModel::CurrentHostExport() const
+HostExportViewModel* MainViewModel::CurrentHostExport() const
 {
     return m_selectedSession ? m_selectedSession->HostExport() : nullptr;
 }

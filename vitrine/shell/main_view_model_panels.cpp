@@ -159,8 +159,10 @@ void MainViewModel::OpenFileTransfer(bool upload)
 
 void MainViewModel::OpenHostExport()
 {
-    if (CurrentHostExport() == nullptr)
+    HostExportViewModel* panel = CurrentHostExport();
+    if (panel == nullptr)
         return;
+    panel->Open();
     SetIsHostExportOpen(true);
 }
 

@@ -3,17 +3,21 @@
 #include "platform/errors.h"
 #include "vitrine/i18n/localization_service.h"
 
+#include <QPointer>
+
 namespace vitrine {
 
 SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
     std::shared_ptr<SettingsService> settings, QObject* parent)
     : ViewModelBase(parent)
     , m_terminal(terminal)
+    , m_hostExport(nullptr)
 {
     if (terminal == nullptr)
         throw platform::ArgumentNullError(QStringLiteral("terminal"));
     terminal->setParent(this);
     m_fileTransfer = new FileTransferViewModel(terminal, std::move(settings), nullptr, nullptr, this);
+    m_hostExport = new HostExportViewModel(terminal, nullptr, HostExportViewModel::DefaultFtpPort, this);
     m_shownConnected = terminal->IsConnected();
     SetTitle(title);
     m_connectedWatch
@@ -75,7 +79,11 @@ QCoro::Task<void> SessionTab::DisposeAsync()
 {
     disconnect(m_connectedWatch);
     disconnect(m_hostWatch);
-    return m_terminal->DisposeAsync();
+    QPointer<SessionTab> self(this);
+    // A list read drives the terminal: it ends before the terminal goes.
+    co_await m_hostExport->StopAsync();
+    if (self)
+        co_await m_terminal->DisposeAsync();
 }
 
 } // namespace vitrine

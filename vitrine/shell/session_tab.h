@@ -4,16 +4,17 @@
 // changes and disposes the session when it closes. The root view model creates tabs
 // (MainViewModel::CreateSessionTab) and keeps exactly one of them selected.
 //
-// The file transfer panel works on the tab's host. The tool panels of later versions (member
-// analysis, host export, source generator, library backup, data-model workspace, agent panel)
-// have no view model yet: their slots are null, and the root view model's commands for them
-// do nothing.
+// The file transfer panel works on the tab's host, the host export panel on the tab's
+// terminal. The tool panels of later versions (member analysis, source generator, library
+// backup, data-model workspace, agent panel) have no view model yet: their slots are null,
+// and the root view model's commands for them do nothing.
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
 #include "vitrine/forms/file_transfer_view_model.h"
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/terminal/host_export_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
 #include <QCoroTask>
@@ -33,7 +34,7 @@ class SessionTab : public ViewModelBase {
     // Null in this version (see above).
     Q_PROPERTY(QObject* memberAnalysis READ MemberAnalysis CONSTANT)
     Q_PROPERTY(vitrine::FileTransferViewModel* fileTransfer READ FileTransfer CONSTANT)
-    Q_PROPERTY(QObject* hostExport READ HostExport CONSTANT)
+    Q_PROPERTY(vitrine::HostExportViewModel* hostExport READ HostExport CONSTANT)
     Q_PROPERTY(QObject* sourceGenerator READ SourceGenerator CONSTANT)
     Q_PROPERTY(QObject* libraryBackup READ LibraryBackup CONSTANT)
     Q_PROPERTY(QObject* workspace READ Workspace CONSTANT)
@@ -56,7 +57,7 @@ public:
     TerminalSessionViewModel* Terminal() const { return m_terminal; }
     QObject* MemberAnalysis() const { return nullptr; }
     FileTransferViewModel* FileTransfer() const { return m_fileTransfer; }
-    QObject* HostExport() const { return nullptr; }
+    HostExportViewModel* HostExport() const { return m_hostExport; }
     QObject* SourceGenerator() const { return nullptr; }
     QObject* LibraryBackup() const { return nullptr; }
     QObject* Workspace() const { return nullptr; }
@@ -71,8 +72,8 @@ public:
     bool IsSelected() const { return m_isSelected; }
     void SetIsSelected(bool selected);
 
-    // Stops following the terminal, then disposes it (its session and connection). A second
-    // call does nothing more.
+    // Stops following the terminal and what its panels run on it, then disposes it (its
+    // session and connection). A second call does nothing more.
     QCoro::Task<void> DisposeAsync();
 
 Q_SIGNALS:
@@ -87,6 +88,7 @@ private:
 
     TerminalSessionViewModel* m_terminal;
     FileTransferViewModel* m_fileTransfer;
+    HostExportViewModel* m_hostExport;
     QString m_title;
     keel::LocalizedMessage m_titleMessage;
     QString m_shownDisplayName;

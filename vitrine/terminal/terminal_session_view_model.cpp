@@ -474,7 +474,7 @@ QCoro::Task<bool> TerminalSessionViewModel::WaitForHostAnswerAsync(
 {
     if (ScreenVersion() == versionBefore) {
         const bool changed = co_await platform::WaitForSignal(
-            this, &TerminalSessionViewModel::screenVersionChanged, KeyWaitLimit, token);
+            this, &TerminalSessionViewModel::screenVersionChanged, m_keyWaitLimit, token);
         if (!changed)
             co_return false;
     }

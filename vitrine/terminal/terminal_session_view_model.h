@@ -24,6 +24,7 @@
 
 #include "keel/terminal/connection_failure.h"
 #include "keel/terminal/connection_options.h"
+#include "keel/terminal/host_object_list.h"
 #include "keel/terminal/protocol_trace_buffer.h"
 #include "keel/terminal/screen_field.h"
 #include "keel/terminal/terminal_emulator.h"
@@ -35,11 +36,13 @@
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/protocol_trace_view_model.h"
 #include "vitrine/terminal/session_automation.h"
+#include "vitrine/terminal/session_automation_error.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_emulator_metatype.h"
 
 #include <QCoroTask>
 #include <QLocale>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -137,8 +140,30 @@ public:
     static constexpr const char* KeyNotSentKey = "TerminalKeyNotSent";
     static constexpr const char* AttentionSentKey = "TerminalAttentionSent";
     static constexpr const char* AidOnlySentKey = "TerminalAidOnlySent";
-    // The message of the session-automation operations, which this version does not carry out.
+    // The message of the member operations, which this version does not carry out.
     static constexpr const char* AutomationNotAvailableKey = "SessionAutomationNotAvailable";
+    // Failures of the automation steps (terminal_session_automation.cpp).
+    static constexpr const char* AutomationBusyKey = "AutomationBusy";
+    static constexpr const char* AutomationEditorOpenKey = "AutomationEditorOpen";
+    static constexpr const char* AutomationNoCommandLineKey = "AutomationNoCommandLine";
+    static constexpr const char* AutomationCommandTooLongKey = "AutomationCommandTooLong"; // {0}: command, {1}: line
+    static constexpr const char* AutomationCommandNotTypedKey = "AutomationCommandNotTyped";
+    static constexpr const char* AutomationKeyRefusedKey = "AutomationKeyRefused";
+    static constexpr const char* AutomationNoAnswerKey = "AutomationNoAnswer";               // {0}: seconds
+    static constexpr const char* AutomationHostMessageKey = "AutomationHostMessage";         // {0}: the message line
+    static constexpr const char* AutomationWithHostMessageKey = "AutomationWithHostMessage"; // {0}: failure, {1}: host
+    // The list reader's progress, failures and notice (terminal_session_list_reader.cpp).
+    static constexpr const char* HostListOpeningKey = "HostListOpening";
+    static constexpr const char* HostListEntriesReadKey = "HostListEntriesRead"; // {0}: count
+    static constexpr const char* HostListClosingKey = "HostListClosing";
+    static constexpr const char* HostListNoScreenKey = "HostListNoScreen";
+    static constexpr const char* HostListWrongViewKey = "HostListWrongView"; // {0}: expected, {1}: shown
+    static constexpr const char* HostListMergeFailedKey = "HostListMergeFailed";
+    static constexpr const char* HostListNotLeftKey = "HostListNotLeft";
+    // How many polls a screen wait takes, and how far the list reader pages.
+    static constexpr int ScreenWaitPolls = 40;
+    static constexpr int LeaveScreenAttempts = 4;
+    static constexpr int ListPageLimit = 120;
 
     // A null alarm stays silent (SilentAlarm).
     explicit TerminalSessionViewModel(std::shared_ptr<ITerminalAlarm> alarm = nullptr, QObject* parent = nullptr);
@@ -179,6 +204,10 @@ public:
     // The connect attempt's limit (ConnectLimit unless changed, e.g. by a test).
     std::chrono::milliseconds ConnectLimitUsed() const { return m_connectLimit; }
     void SetConnectLimit(std::chrono::milliseconds limit) { m_connectLimit = limit; }
+    // How long a key waits for the host's first answer, and how many pages the list reader
+    // takes (KeyWaitLimit and ListPageLimit unless a test changes them).
+    void SetKeyWaitLimit(std::chrono::milliseconds limit) { m_keyWaitLimit = limit; }
+    void SetListPageLimit(int pages) { m_listPageLimit = pages; }
 
     // Closes the held session, then connects under the limit and starts the receive loop.
     // Never fails: a failure becomes Failure and the status, a cancel the cancelled status.
@@ -227,7 +256,66 @@ public:
     Command* ResetKeyboardCommand();
     AsyncCommand* DisconnectCommand();
 
-    // Session automation: not carried out by this version; each operation fails with a
+    // --- Session automation -----------------------------------------------------------------
+    // The steps that drive the user's own terminal as a person would: type a host command on
+    // the command line, press a key and wait until the host has answered, wait for a known
+    // screen, read what the host said on its message line. Panels build their host work from
+    // them (the spooled-file list reader below; the member operations of the analysis panels).
+    // Everything runs on the UI thread; every step checks its token at each wait. A step that
+    // cannot go on throws a SessionAutomationError whose message says why.
+    //
+    // Only one operation drives a session at a time: an operation holds an AutomationScope
+    // for as long as it runs, and a second one fails at once with the busy message.
+    class AutomationScope {
+    public:
+        explicit AutomationScope(TerminalSessionViewModel& owner);
+        ~AutomationScope();
+        AutomationScope(const AutomationScope&) = delete;
+        AutomationScope& operator=(const AutomationScope&) = delete;
+
+    private:
+        QPointer<TerminalSessionViewModel> m_owner;
+    };
+    bool IsAutomationRunning() const { return m_automationRunning; }
+
+    // Types the command on the command line (erased first) and presses Enter; how the line
+    // looks afterwards: Empty when the host took the command, Equal when it kept it (a failed
+    // command, its message on the message line), Different otherwise. Refuses, pressing
+    // nothing, when the source editor or its exit screen is shown (leaving it would drop the
+    // user's edits), when the screen has no command line, and when the command is longer
+    // than the line.
+    QCoro::Task<FieldTextMatch> RunCommandAsync(QString command, platform::CancellationToken token);
+    // Sends the key, then waits for the host's first screen change (KeyWaitLimit) and until
+    // SettleWindow passes without a further one.
+    QCoro::Task<void> SendKeyAndWaitAsync(keel::TerminalKey key, platform::CancellationToken token);
+    // Polls every SettleWindow, ScreenWaitPolls times, until the screen is a spooled-file list
+    // (or a source-editing screen); false when it did not come.
+    QCoro::Task<bool> WaitForListScreenAsync(platform::CancellationToken token);
+    QCoro::Task<bool> WaitForSourceScreenAsync(platform::CancellationToken token);
+    // The command line's text; null without one.
+    QString CommandLineText() const;
+    // The last row without trailing blanks and plus signs, trimmed; null when that is empty.
+    QString MessageLineText() const;
+    // Erases the command line when it still shows the last command typed (the host kept it).
+    void ClearStaleCommandLine();
+    // Keeps the screen report (LastScreenReport), reads the message line and clears a stale
+    // command line; the message line.
+    QString CaptureFailureContext();
+    // The failures of the steps.
+    SessionAutomationError NotConnectedError() const;
+    SessionAutomationError ScreenError(const char* key, QVariantList arguments = {}) const;
+    // The message, and after it the host's message line when there is one.
+    SessionAutomationError ScreenErrorWithHostMessage(
+        const keel::LocalizedMessage& message, const QString& hostMessage) const;
+
+    // Reads the host's list of spooled files of the selection (see HostCommandText): opens
+    // it, reads every page in views 2, 3 and 4 (F11) and merges them, pages on (PageDown) to
+    // its end or the page limit, and leaves the list again (F3), also after a failure. The
+    // progress gets the steps.
+    QCoro::Task<keel::HostObjectListRequest> ReadHostListAsync(
+        AutomationProgress progress, QString selection, platform::CancellationToken token);
+
+    // The member operations: not carried out by this version; each fails with a
     // NotSupportedError whose message is the translated not-available text.
     QCoro::Task<void> PrepareSourceFileAsync(QString library, QString file, QString member, AutomationProgress progress,
         platform::CancellationToken token) override;
@@ -250,6 +338,12 @@ Q_SIGNALS:
     void connectAttemptEnded();
 
 private:
+    // The list reader's steps.
+    QCoro::Task<void> AlignListViewAsync(platform::CancellationToken token);
+    keel::HostObjectListPage ReadListPage(qint32 expectedKind) const;
+    QCoro::Task<void> LeaveListScreenAsync(platform::CancellationToken token);
+    QCoro::Task<bool> WaitForScreenAsync(bool (*test)(const keel::ScreenBuffer&), platform::CancellationToken token);
+
     QCoro::Task<void> ReceiveLoopAsync(
         std::shared_ptr<keel::TerminalSession> session, platform::CancellationToken token, quint64 generation);
     // The held session is closed or broken: not connected, with the status; it stays held and
@@ -308,6 +402,11 @@ private:
     // every row, and a refresh after a key finds the screen as it was.
     std::optional<uint64_t> m_commandLineChanges;
     bool m_disposed = false;
+    // The trimmed command RunCommandAsync typed last; what ClearStaleCommandLine erases.
+    QString m_lastTypedCommand;
+    bool m_automationRunning = false;
+    std::chrono::milliseconds m_keyWaitLimit = KeyWaitLimit;
+    int m_listPageLimit = ListPageLimit;
 
     Command* m_cancelConnectCommand = nullptr;
     Command* m_dismissFailureCommand = nullptr;

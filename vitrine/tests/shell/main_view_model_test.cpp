@@ -604,12 +604,22 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
     EXPECT_EQ(root.IsDataAccessAvailable(), ledger::DataFeatureSwitches::Current().DataAccess());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
     for (vitrine::Command* open : {root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(),
-             root.OpenSourceGeneratorCommand(), root.OpenLibraryBackupCommand(), root.OpenHostExportCommand()})
+             root.OpenSourceGeneratorCommand(), root.OpenLibraryBackupCommand()})
         EXPECT_TRUE(open->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);
     EXPECT_EQ(root.CurrentTerminal()->Status(), Text(TerminalSessionViewModel::NotConnectedKey));
     EXPECT_EQ(root.CurrentTerminal()->Notice(), QString());
+
+    // The host export panel opens, prepared: without a session it says what it needs.
+    ASSERT_NE(root.CurrentHostExport(), nullptr);
+    root.OpenHostExportCommand()->Execute();
+    EXPECT_TRUE(root.IsHostExportOpen());
+    EXPECT_TRUE(root.IsAnyPanelOpen());
+    EXPECT_EQ(root.CurrentHostExport()->Status(), Text(vitrine::HostExportViewModel::NotConnectedKey));
+    root.CloseHostExportCommand()->Execute();
+    EXPECT_FALSE(root.IsAnyPanelOpen());
+    anyPanel.clear();
 
     // The data access panel opens where the build offers it, activated: it says it is ready.
     root.DataAccess()->SetStatus(QStringLiteral("stale"));

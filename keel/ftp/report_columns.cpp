@@ -1,0 +1,208 @@
+#include "keel/ftp/report_columns.h"
+
+#include "keel/ftp/xlsx_workbook_writer.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace keel {
+namespace {
+
+QString TrimEnd(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
+QString TrimStart(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    return text.mid(start);
+}
+
+constexpr int DecimalHintNone = 0;
+constexpr int DecimalHintPeriod = 1;
+constexpr int DecimalHintComma = 2;
+
+} // namespace
+
+QString ColumnSpan::Slice(const QString& line) const
+{
+    if (m_start >= line.size())
+        return QStringLiteral("");
+    const qsizetype end = std::min<qsizetype>(qsizetype(m_start) + m_width, line.size());
+    return line.mid(m_start, end - m_start).trimmed();
+}
+
+QString ColumnSpan::ToString() const
+{
+    return QStringLiteral("ColumnSpan { Start = %1, Width = %2 }").arg(m_start).arg(m_width);
+}
+
+QList<ColumnSpan> ReportColumns::Detect(const QStringList& lines, int threshold)
+{
+    QStringList textLines;
+    for (const QString& line : lines) {
+        if (!line.trimmed().isEmpty())
+            textLines.append(TrimEnd(line));
+    }
+    qsizetype width = 0;
+    for (const QString& line : std::as_const(textLines))
+        width = std::max(width, line.size());
+    if (width == 0)
+        return {};
+    const QList<ColumnSpan> whole{ColumnSpan(0, qint32(width))};
+    if (textLines.size() < 2)
+        return whole;
+
+    QList<int> counts(width, 0);
+    for (const QString& line : std::as_const(textLines)) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            // Only the blank is empty: a tab takes its place.
+            if (line.at(i) != u' ')
+                ++counts[i];
+        }
+    }
+    if (threshold >= 0)
+        return SpansAt(counts, threshold);
+
+    const int maxThreshold = std::max(1, int(textLines.size() / 4));
+    QList<ColumnSpan> best;
+    int bestLength = 0;
+    QList<ColumnSpan> runFirst;
+    int runLength = 0;
+    for (int t = 0; t <= maxThreshold; ++t) {
+        QList<ColumnSpan> spans = SpansAt(counts, t);
+        if (runLength > 0 && spans.size() == runFirst.size()) {
+            ++runLength;
+        } else {
+            runFirst = std::move(spans);
+            runLength = 1;
+        }
+        if (runFirst.size() > 1 && runLength > bestLength) {
+            best = runFirst;
+            bestLength = runLength;
+        }
+    }
+    return best.size() > 1 ? best : whole;
+}
+
+QList<ColumnSpan> ReportColumns::SpansAt(const QList<int>& counts, int threshold)
+{
+    QList<ColumnSpan> spans;
+    qsizetype start = -1;
+    int gap = 0;
+    for (qsizetype position = 0; position < counts.size(); ++position) {
+        if (counts[position] > threshold) {
+            if (start < 0)
+                start = position;
+            gap = 0;
+        } else if (start >= 0) {
+            // One empty position belongs to the column; the second ends it.
+            if (++gap == 2) {
+                spans.append(ColumnSpan(qint32(start), qint32(position - 1 - start)));
+                start = -1;
+            }
+        }
+    }
+    if (start >= 0)
+        spans.append(ColumnSpan(qint32(start), qint32(counts.size() - start)));
+    return spans;
+}
+
+QStringList ReportColumns::SplitRow(const QString& line, const QList<ColumnSpan>& columns)
+{
+    QStringList texts;
+    texts.reserve(columns.size());
+    for (const ColumnSpan& column : columns)
+        texts.append(column.Slice(line));
+    return texts;
+}
+
+// --- Numbers in cells -----------------------------------------------------------------------
+
+SheetCell SheetCell::FromText(const QString& text, bool recogniseNumbers, int decimalHint)
+{
+    const QString trimmed = text.trimmed();
+    double number = 0;
+    if (recogniseNumbers && TryParseNumber(trimmed, decimalHint, number))
+        return SheetCell(trimmed, number);
+    return SheetCell(trimmed);
+}
+
+bool SheetCell::TryParseNumber(const QString& source, int decimalHint, double& number)
+{
+    number = 0;
+    QString text = source;
+    if (text.isEmpty())
+        return false;
+    bool negative = false;
+    // Host reports put the sign of a negative amount after it: 1,234.56-.
+    if (text.endsWith(u'-')) {
+        negative = true;
+        text = TrimEnd(text.chopped(1));
+    }
+    if (text.startsWith(u'-') || text.startsWith(u'+')) {
+        negative = negative || text.front() == u'-';
+        text = TrimStart(text.mid(1));
+    }
+    if (text.isEmpty())
+        return false;
+
+    const qsizetype lastPeriod = text.lastIndexOf(u'.');
+    const qsizetype lastComma = text.lastIndexOf(u',');
+    qsizetype separator = std::max(lastPeriod, lastComma);
+    qsizetype grouping = lastPeriod >= 0 && lastComma >= 0 ? std::min(lastPeriod, lastComma) : -1;
+    if (separator >= 0 && grouping < 0) {
+        const int kind = separator == lastPeriod ? DecimalHintPeriod : DecimalHintComma;
+        // 1,234 is a thousand and more, or one and a fraction: only a hint tells.
+        if (text.size() - separator - 1 == 3 && decimalHint != kind) {
+            if (decimalHint == DecimalHintNone)
+                return false;
+            grouping = separator;
+            separator = -1;
+        }
+    }
+    const QString integerPart = separator >= 0 ? text.left(separator) : text;
+    const QString fraction = separator >= 0 ? text.mid(separator + 1) : QString();
+    const std::optional<QChar> groupingCharacter
+        = grouping >= 0 ? std::optional<QChar>(text.at(grouping)) : std::nullopt;
+    // Codes such as 007 stay texts.
+    if (integerPart.size() > 1 && integerPart.front() == u'0')
+        return false;
+    QString integerDigits;
+    QString fractionDigits;
+    if (!KeepDigits(integerPart, groupingCharacter, integerDigits)
+        || !KeepDigits(fraction, std::nullopt, fractionDigits))
+        return false;
+    if (integerDigits.isEmpty() && fractionDigits.isEmpty())
+        return false;
+    QString plain = integerDigits.isEmpty() ? QStringLiteral("0") : integerDigits;
+    if (!fractionDigits.isEmpty())
+        plain += u'.' + fractionDigits;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    if (!ok)
+        return false;
+    number = negative ? -value : value;
+    return true;
+}
+
+bool SheetCell::KeepDigits(const QString& text, std::optional<QChar> grouping, QString& digits)
+{
+    digits.clear();
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+        else if (!grouping || c != *grouping)
+            return false;
+    }
+    return true;
+}
+
+} // namespace keel

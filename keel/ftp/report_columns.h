@@ -1,0 +1,53 @@
+#pragma once
+// The columns of a fixed-width host report, found from the way its characters line up across
+// all lines: a position is part of a column when more lines than a threshold hold a character
+// there, and two empty positions in a row end a column. The spooled-file export cuts every
+// line at these columns into the cells of its workbooks (SheetCell::FromText reads the numbers).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace keel {
+
+class ColumnSpan {
+public:
+    constexpr ColumnSpan() = default;
+    constexpr ColumnSpan(qint32 start, qint32 width)
+        : m_start(start)
+        , m_width(width)
+    {
+    }
+
+    // Zero-based first position, and the number of positions.
+    constexpr qint32 Start() const { return m_start; }
+    constexpr qint32 Width() const { return m_width; }
+
+    // The column's text in the line, trimmed; empty when the line ends before the column.
+    QString Slice(const QString& line) const;
+
+    bool operator==(const ColumnSpan&) const = default;
+    QString ToString() const;
+
+private:
+    qint32 m_start = 0;
+    qint32 m_width = 0;
+};
+
+class ReportColumns {
+public:
+    static constexpr int AutomaticThreshold = -1;
+
+    // The columns in position order. A threshold of 0 or more is used as it is; a negative one
+    // is chosen: of the thresholds 0 to a quarter of the text lines, the longest stretch of
+    // consecutive ones that agree on the number of columns (more than one) wins, at its
+    // smallest threshold. Fewer than two text lines, or no agreement, give one column over
+    // the whole width; only blank lines give none.
+    static QList<ColumnSpan> Detect(const QStringList& lines, int threshold = AutomaticThreshold);
+    // The columns where more than `threshold` lines hold a character.
+    static QList<ColumnSpan> SpansAt(const QList<int>& counts, int threshold);
+    // One trimmed text per column.
+    static QStringList SplitRow(const QString& line, const QList<ColumnSpan>& columns);
+};
+
+} // namespace keel

@@ -1,0 +1,143 @@
+#pragma once
+// A minimal SpreadsheetML workbook (ECMA-376, Office Open XML) of text and number cells: a zip
+// package of the content types, the package relationships, the workbook and its relationships,
+// one fixed stylesheet and a worksheet per sheet. Strings are written inline in their cells
+// (no shared-string table); no column widths, formulas or dates.
+//
+//   QByteArray xlsx = XlsxWorkbookWriter::ToBytes({WorkbookSheet(QStringLiteral("Report"), rows, false)});
+//
+// Sheet names are made valid and unique (ignoring case) by the writer; the grid's limits are
+// checked for every sheet before a byte is written.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QuaZip;
+
+namespace keel {
+
+class SheetCell {
+public:
+    SheetCell() = default;
+    explicit SheetCell(QString text, std::optional<double> number = std::nullopt)
+        : m_text(std::move(text))
+        , m_number(number)
+    {
+    }
+
+    const QString& Text() const { return m_text; }
+    // Present: the cell is written as a number.
+    const std::optional<double>& Number() const { return m_number; }
+    bool IsNumber() const { return m_number.has_value(); }
+
+    // The text trimmed; with recogniseNumbers, a number too when TryParseNumber reads one
+    // (the cell keeps its text either way). The decimal hint: 0 none, 1 the period is the
+    // decimal separator, 2 the comma is.
+    static SheetCell FromText(const QString& text, bool recogniseNumbers, int decimalHint);
+    // Report numbers: grouping separators, a leading or trailing minus, a leading plus, and a
+    // decimal period or comma; codes with a leading zero (007) and ambiguous texts (1,234
+    // without a hint) are no numbers. The number is 0 whenever false is returned.
+    static bool TryParseNumber(const QString& text, int decimalHint, double& number);
+    // The ASCII digits of the text in order, the grouping character (when there is one)
+    // skipped; false for any other character.
+    static bool KeepDigits(const QString& text, std::optional<QChar> grouping, QString& digits);
+
+    bool operator==(const SheetCell&) const = default;
+
+private:
+    QString m_text = QStringLiteral("");
+    std::optional<double> m_number;
+};
+
+using SheetRow = QList<SheetCell>;
+
+class WorkbookSheet {
+public:
+    WorkbookSheet() = default;
+    WorkbookSheet(QString name, QList<SheetRow> rows, bool plainText)
+        : m_name(std::move(name))
+        , m_rows(std::move(rows))
+        , m_plainText(plainText)
+    {
+    }
+
+    // As given; the writer makes it valid and unique.
+    const QString& Name() const { return m_name; }
+    // Row r, cell c is the worksheet cell at row r + 1, column c + 1.
+    const QList<SheetRow>& Rows() const { return m_rows; }
+    // Every written cell gets the stylesheet's cell format 1 (report lines in a fixed-width font).
+    bool PlainText() const { return m_plainText; }
+
+    WorkbookSheet WithName(QString v) const
+    {
+        auto c = *this;
+        c.m_name = std::move(v);
+        return c;
+    }
+    WorkbookSheet WithRows(QList<SheetRow> v) const
+    {
+        auto c = *this;
+        c.m_rows = std::move(v);
+        return c;
+    }
+    WorkbookSheet WithPlainText(bool v) const
+    {
+        auto c = *this;
+        c.m_plainText = v;
+        return c;
+    }
+
+    bool operator==(const WorkbookSheet&) const = default;
+
+private:
+    QString m_name = QStringLiteral("");
+    QList<SheetRow> m_rows;
+    bool m_plainText = false;
+};
+
+class XlsxWorkbookWriter {
+public:
+    // The SpreadsheetML grid, and the longest sheet name.
+    static constexpr qsizetype MaxRows = 1048576;
+    static constexpr qsizetype MaxCellsPerRow = 16384;
+    static constexpr qsizetype MaxSheetNameLength = 31;
+    // The sheet of a workbook given no sheets, and the name of a sheet whose name is blank.
+    static constexpr const char* EmptyWorkbookSheetName = "Contents";
+    static constexpr const char* FallbackSheetName = "Data";
+
+    // Writes the package; the device stays open. A sheet beyond the grid is an ArgumentError
+    // raised before anything is written.
+    static void Write(QIODevice& output, const QList<WorkbookSheet>& sheets);
+    static QByteArray ToBytes(const QList<WorkbookSheet>& sheets);
+
+    // Trimmed, the seven characters sheet names may not hold (\ / ? * [ ] :) made hyphens,
+    // at most 31 characters; FallbackSheetName when nothing is left.
+    static QString SheetName(const QString& name);
+    // Copies with valid names, unique ignoring case: a taken name gets " (2)", " (3)", ...,
+    // shortened to leave room for it.
+    static QList<WorkbookSheet> UniqueSheetNames(const QList<WorkbookSheet>& sheets);
+    // Bijective base 26: 0 A, 25 Z, 26 AA, 16383 XFD.
+    static QString ColumnName(qsizetype index);
+    // Safe in XML content and attribute values: the five entities; the characters XML 1.0
+    // does not allow (controls other than tab and line feed, surrogate halves, U+FFFE and
+    // U+FFFF) become blanks.
+    static QString EscapeXml(const QString& text);
+    // The number in plain decimal notation with a period, at most 15 significant digits.
+    static QString FormatNumber(double number);
+
+    // The parts of the package.
+    static QString ContentTypesXml(qsizetype sheetCount);
+    static QString RootRelationshipsXml();
+    static QString WorkbookXml(const QList<WorkbookSheet>& sheets);
+    static QString WorkbookRelationshipsXml(qsizetype sheetCount);
+    static QString StylesXml();
+    static QString WorksheetXml(const WorkbookSheet& sheet);
+    // One deflated entry holding the text as UTF-8 without a byte-order mark.
+    static void AddEntry(QuaZip& archive, const QString& partName, const QString& text);
+};
+
+} // namespace keel

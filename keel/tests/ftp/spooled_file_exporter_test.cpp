@@ -1,0 +1,327 @@
+// The spooled-file exporter against the loopback IBM i FTP host: the three formats, the entry
+// check, the host's refusals, the clean-up after failures and cancels, and local files.
+
+#include "document_tools.h"
+#include "ftp_test_support.h"
+
+#include "keel/ftp/spool_command_text.h"
+#include "keel/ftp/spooled_file_exporter.h"
+#include "testing/ftphost/spool_commands.h"
+
+#include <QTemporaryDir>
+
+namespace keel {
+namespace {
+
+using ftphost::FtpHostFault;
+using ftptest::FtpHost;
+using platform::CancellationToken;
+
+HostObjectListEntry EntryOf(const ibmi::HostSpooledFile& file)
+{
+    return HostObjectListEntry()
+        .WithName(file.name)
+        .WithNumber(file.number)
+        .WithJobName(file.jobName)
+        .WithJobUser(file.jobUser)
+        .WithJobNumber(file.jobNumber)
+        .WithColumn19(file.user);
+}
+
+const ibmi::HostSpooledFile& SampleFile(FtpHost& host, const QString& job, int number)
+{
+    for (const ibmi::HostSpooledFile& file : host.State().library.spooledFiles) {
+        if (file.jobName == job && file.number == number)
+            return file;
+    }
+    ADD_FAILURE() << "no sample file " << qPrintable(job) << " " << number;
+    return host.State().library.spooledFiles.front();
+}
+
+class SpooledFileExporterTest : public ::testing::Test {
+protected:
+    SpooledFileExportRequest Request(QList<HostObjectListEntry> entries, SpooledFileExportOptions options = {})
+    {
+        return SpooledFileExportRequest(QStringLiteral("127.0.0.1"), m_host.Port(), QStringLiteral("TESTUSR"),
+            QStringLiteral("TESTPSW"), std::move(entries), m_folder.path(), options);
+    }
+
+    SpooledFileExportResult Export(const SpooledFileExportRequest& request)
+    {
+        return testsupport::Run(m_exporter.ExportAsync(
+            request, [this](const SpooledFileExportProgress& p) { m_progress.append(p); }, CancellationToken()));
+    }
+
+    QStringList HostStreamFiles()
+    {
+        QStringList paths;
+        for (const ibmi::HostStreamFile& file : m_host.State().library.streamFiles)
+            paths.append(file.path);
+        return paths;
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    FtpHost m_host;
+    QTemporaryDir m_folder;
+    SpooledFileExporter m_exporter;
+    QList<SpooledFileExportProgress> m_progress;
+};
+
+TEST_F(SpooledFileExporterTest, WritesEachFormatAndRemovesTheHostCopy)
+{
+    const ibmi::HostSpooledFile& payroll = SampleFile(m_host, QStringLiteral("PAYROLL"), 3);
+    const HostObjectListEntry entry = EntryOf(payroll);
+    const SpoolDocument expected
+        = SpoolDocument::Parse(QString::fromLatin1(ftphost::SpooledFileStreamText(payroll)), true);
+    for (const SpoolExportFormat format :
+        {SpoolExportFormat::Pdf, SpoolExportFormat::Workbook, SpoolExportFormat::Text}) {
+        m_progress.clear();
+        // The host's PDF is for the PDF format only: a workbook or a text reads the text copy.
+        const SpooledFileExportOptions options = SpooledFileExportOptions().WithFormat(format).WithPdfSource(
+            format == SpoolExportFormat::Pdf ? SpoolPdfSource::Local : SpoolPdfSource::Host);
+        const SpooledFileExportResult result = Export(Request({entry}, options));
+        ASSERT_EQ(result.Items().size(), 1);
+        const SpooledFileExportItem& item = result.Items().front();
+        ASSERT_TRUE(item.OutputPath().has_value()) << qPrintable(item.ToString());
+        EXPECT_EQ(*item.OutputPath(), m_folder.filePath(SpooledFileExporter::FileName(entry, format)));
+        EXPECT_FALSE(item.CleanupCommand().has_value());
+        const QByteArray written = Read(*item.OutputPath());
+        switch (format) {
+        case SpoolExportFormat::Pdf:
+            EXPECT_TRUE(written.startsWith("%PDF-1.4\n"));
+            EXPECT_TRUE(written.contains("/Title (QPRINT no. 3 of PAYROLL)"));
+            break;
+        case SpoolExportFormat::Workbook:
+            EXPECT_TRUE(written.startsWith("PK"));
+            break;
+        case SpoolExportFormat::Text:
+            EXPECT_EQ(QString::fromUtf8(written), SpoolDocument::ToText(expected, true));
+            break;
+        }
+        const QStringList transcript = m_host.LastTranscript();
+        EXPECT_TRUE(transcript.contains(QStringLiteral("SITE NAMEFMT 1")));
+        EXPECT_TRUE(transcript.contains(QStringLiteral("TYPE A"))) << qPrintable(transcript.join(u'\n'));
+        EXPECT_TRUE(transcript.contains(
+            QStringLiteral("RCMD ") + SpoolCommandText::CopyCommand(entry, SpoolCommandText::HostPath(entry, false))));
+        EXPECT_TRUE(transcript.contains(QStringLiteral("DELE /tmp/spool_QPRINT_123460_3.txt")));
+        EXPECT_EQ(transcript.back(), QStringLiteral("QUIT"));
+        EXPECT_EQ(HostStreamFiles(), QStringList()) << "the host copy is gone";
+    }
+
+    ASSERT_EQ(m_progress.size(), 3);
+    EXPECT_EQ(m_progress[0],
+        SpooledFileExportProgress(
+            1, 1, LocalizedMessage::Create(QStringLiteral("SpoolExport.Starting"), {entry.Name()})));
+    EXPECT_EQ(m_progress[1].Message().Key(), QStringLiteral("SpoolExport.Retrieving"));
+    EXPECT_EQ(m_progress[2].Message().Key(), QStringLiteral("SpoolExport.Writing"));
+    ASSERT_TRUE(m_progress[2].Detail().has_value());
+    EXPECT_EQ(*m_progress[2].Detail(),
+        LocalizedMessage::Create(QStringLiteral("SpoolExport.DocumentSize"),
+            {QLocale().toString(qlonglong(expected.PageCount())),
+                QLocale().toString(qlonglong(expected.LineCount()))}));
+}
+
+TEST_F(SpooledFileExporterTest, KeepsTheHostsPdfAsItIsOverABinaryTransfer)
+{
+    const ibmi::HostSpooledFile& log = SampleFile(m_host, QStringLiteral("NIGHTLY"), 8);
+    const HostObjectListEntry entry = EntryOf(log);
+    const SpooledFileExportResult result
+        = Export(Request({entry}, SpooledFileExportOptions().WithPdfSource(SpoolPdfSource::Host)));
+    ASSERT_EQ(result.Exported().size(), 1) << qPrintable(result.ToString());
+    EXPECT_EQ(Read(*result.Items()[0].OutputPath()), ftphost::SpooledFilePdf(log));
+    const QStringList transcript = m_host.LastTranscript();
+    EXPECT_TRUE(transcript.contains(QStringLiteral("TYPE I")));
+    const QString hostPath = QStringLiteral("/tmp/spool_QPJOBLOG_123470_8.pdf");
+    EXPECT_TRUE(
+        transcript.contains(QStringLiteral("RCMD CPYSPLF FILE(QPJOBLOG) TOFILE(*TOSTMF) JOB(123470/TESTUSR/NIGHTLY) "
+                                           "SPLNBR(8) TOSTMF('")
+            + hostPath + QStringLiteral("') WSCST(*PDF) STMFOPT(*REPLACE)")));
+    EXPECT_TRUE(transcript.contains(QStringLiteral("RETR ") + hostPath));
+    EXPECT_FALSE(m_progress.back().Detail().has_value()) << "no page count for a PDF the host made";
+}
+
+TEST_F(SpooledFileExporterTest, FailsBadEntriesAloneAndSendsNothingForThem)
+{
+    const HostObjectListEntry good = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 1));
+    const HostObjectListEntry noNumber = good.WithName(QStringLiteral("NONUMBER")).WithNumber(0);
+    const HostObjectListEntry badJob = good.WithName(QStringLiteral("BADJOB")).WithJobNumber(QStringLiteral("../x1"));
+    const HostObjectListEntry quotedJob = good.WithName(QStringLiteral("QUOTED")).WithJobUser(QStringLiteral("A')X"));
+    const HostObjectListEntry badName = good.WithName(QStringLiteral("BAD NAME"));
+    const HostObjectListEntry missing = good.WithName(QStringLiteral("MISSING"));
+    const SpooledFileExportResult result = Export(Request({noNumber, badJob, quotedJob, badName, good, missing}));
+    ASSERT_EQ(result.Items().size(), 6);
+    const auto message = [&](int i) { return result.Items()[i].Message().value_or(LocalizedMessage()); };
+    EXPECT_EQ(
+        message(0), LocalizedMessage::Create(QStringLiteral("SpoolExport.NoFileNumber"), {QStringLiteral("NONUMBER")}));
+    EXPECT_EQ(message(1), LocalizedMessage::Create(QStringLiteral("SpoolExport.NoJob"), {QStringLiteral("BADJOB")}));
+    EXPECT_EQ(message(2), LocalizedMessage::Create(QStringLiteral("SpoolExport.NoJob"), {QStringLiteral("QUOTED")}));
+    EXPECT_EQ(message(3).Key(), QStringLiteral("Names.BadCharacter"));
+    EXPECT_TRUE(result.Items()[4].OutputPath().has_value()) << "the next entry is still exported";
+    EXPECT_EQ(message(5).Key(), QStringLiteral("SpoolExport.CopyRefused"));
+    EXPECT_EQ(message(5).Arguments().at(1).toString(),
+        QStringLiteral("550 CPF3303: File MISSING not found in job 123460/TESTUSR/PAYROLL."));
+    EXPECT_TRUE(result.Items()[5].Detail().contains(QStringLiteral("\nCmd: CPYSPLF FILE(MISSING)")));
+    EXPECT_EQ(result.Exported().size(), 1);
+    EXPECT_EQ(result.Failed().size(), 5);
+
+    const QString transcript = m_host.LastTranscript().join(u'\n');
+    for (const char* name : {"NONUMBER", "BADJOB", "QUOTED", "BAD NAME", "../x1"})
+        EXPECT_FALSE(transcript.contains(QLatin1String(name))) << name;
+    // A refused copy made nothing to remove.
+    EXPECT_FALSE(transcript.contains(QStringLiteral("DELE /tmp/spool_MISSING")));
+    EXPECT_FALSE(transcript.contains(QStringLiteral("RMVLNK OBJLNK('/tmp/spool_MISSING")));
+}
+
+TEST_F(SpooledFileExporterTest, RemovesTheHostCopyWithRmvlnkWhenDeleIsRefused)
+{
+    const HostObjectListEntry entry = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 2));
+    const QString remove = QStringLiteral("RMVLNK OBJLNK('/tmp/spool_QPRINT_123460_2.txt')");
+    m_host.AddFault(FtpHostFault::DeleteRefused);
+    const SpooledFileExportResult removed = Export(Request({entry}));
+    ASSERT_EQ(removed.Exported().size(), 1);
+    EXPECT_FALSE(removed.Items()[0].CleanupCommand().has_value());
+    EXPECT_TRUE(m_host.LastTranscript().contains(QStringLiteral("RCMD ") + remove));
+    EXPECT_EQ(HostStreamFiles(), QStringList());
+
+    m_host.AddFault(FtpHostFault::RemoveLinkRefused);
+    const SpooledFileExportResult kept = Export(Request({entry}, SpooledFileExportOptions().WithOverwrite(true)));
+    ASSERT_EQ(kept.Items().size(), 1);
+    EXPECT_TRUE(kept.Items()[0].OutputPath().has_value()) << "the export itself succeeded";
+    EXPECT_EQ(kept.Items()[0].CleanupCommand(), std::optional<QString>(remove));
+    EXPECT_EQ(HostStreamFiles(), QStringList{QStringLiteral("/tmp/spool_QPRINT_123460_2.txt")});
+}
+
+TEST_F(SpooledFileExporterTest, RemovesTheHostCopyAfterACancelDuringTheDownload)
+{
+    m_host.AddFault(FtpHostFault::SlowData);
+    const HostObjectListEntry entry = EntryOf(SampleFile(m_host, QStringLiteral("NIGHTLY"), 1));
+    platform::CancellationSource cancel;
+    bool canceled = false;
+    try {
+        testsupport::Run(m_exporter.ExportAsync(
+            Request({entry}),
+            [&](const SpooledFileExportProgress& p) {
+                if (p.Message().Key() == QLatin1String("SpoolExport.Retrieving"))
+                    QTimer::singleShot(60, [&cancel] { cancel.Cancel(); });
+            },
+            cancel.Token()));
+    } catch (const platform::OperationCanceled&) {
+        canceled = true;
+    }
+    EXPECT_TRUE(canceled);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return m_host.Server().RunningCount() == 0; }));
+    EXPECT_EQ(HostStreamFiles(), QStringList()) << "the copy is removed on a connection of its own";
+    EXPECT_TRUE(m_host.LastTranscript().contains(QStringLiteral("DELE /tmp/spool_QSYSPRT_123470_1.txt")));
+    EXPECT_FALSE(QFile::exists(m_folder.filePath(QStringLiteral("QSYSPRT_123470_1.pdf"))));
+}
+
+TEST_F(SpooledFileExporterTest, FailsEveryItemOfARefusedLoginAndSendsNothingMore)
+{
+    m_host.AddFault(FtpHostFault::LoginRefused);
+    const HostObjectListEntry first = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 1));
+    const HostObjectListEntry second = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 2));
+    const SpooledFileExportResult result = Export(Request({first, second}));
+    ASSERT_EQ(result.Failed().size(), 2);
+    for (const SpooledFileExportItem& item : result.Items()) {
+        EXPECT_EQ(item.Message(),
+            LocalizedMessage::Create(QStringLiteral("SpoolExport.LoginRefused"),
+                {QStringLiteral("530 Log on attempt by user TESTUSR rejected.")}));
+        EXPECT_EQ(item.Detail(), QStringLiteral("530 Log on attempt by user TESTUSR rejected."));
+    }
+    EXPECT_EQ(m_host.LastTranscript(),
+        (QStringList{QStringLiteral("USER TESTUSR"), QStringLiteral("PASS ****"), QStringLiteral("QUIT")}));
+}
+
+TEST_F(SpooledFileExporterTest, LogsOnAndSetsTheSessionUpForAnEmptyList)
+{
+    EXPECT_TRUE(Export(Request({})).Items().isEmpty());
+    EXPECT_EQ(m_host.LastTranscript(),
+        (QStringList{QStringLiteral("USER TESTUSR"), QStringLiteral("PASS ****"), QStringLiteral("SITE NAMEFMT 1"),
+            QStringLiteral("TYPE A"), QStringLiteral("QUIT")}));
+}
+
+TEST_F(SpooledFileExporterTest, LeavesAnExistingFileAloneUnlessToldToReplaceIt)
+{
+    const HostObjectListEntry entry = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 4));
+    const QString path = m_folder.filePath(QStringLiteral("QPRINT_123460_4.txt"));
+    doctools::WriteFile(path, "the user's own file\n");
+    const SpooledFileExportOptions text = SpooledFileExportOptions().WithFormat(SpoolExportFormat::Text);
+    const SpooledFileExportResult kept = Export(Request({entry, entry}, text));
+    ASSERT_EQ(kept.Failed().size(), 2);
+    EXPECT_EQ(kept.Items()[0].Message(),
+        LocalizedMessage::Create(QStringLiteral("SpoolExport.FileExists"), {QStringLiteral("QPRINT_123460_4.txt")}));
+    EXPECT_EQ(Read(path), QByteArray("the user's own file\n"));
+    EXPECT_EQ(HostStreamFiles(), QStringList()) << "the host copy goes all the same";
+
+    const SpooledFileExportResult replaced = Export(Request({entry}, text.WithOverwrite(true)));
+    ASSERT_EQ(replaced.Exported().size(), 1);
+    EXPECT_TRUE(Read(path).startsWith("PAYROLL REGISTER"));
+}
+
+TEST_F(SpooledFileExporterTest, ReportsALocalFileThatCannotBeWritten)
+{
+    const HostObjectListEntry entry = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 5));
+    const QString blocker = m_folder.filePath(QStringLiteral("a-file"));
+    doctools::WriteFile(blocker, "not a folder");
+    const SpooledFileExportResult result = Export(Request({entry}).WithOutputFolder(blocker + QStringLiteral("/out")));
+    ASSERT_EQ(result.Failed().size(), 1);
+    EXPECT_EQ(result.Items()[0].Message(),
+        LocalizedMessage::Create(QStringLiteral("SpoolExport.WriteFailed"), {QStringLiteral("QPRINT_123460_5.pdf")}));
+    EXPECT_FALSE(result.Items()[0].Detail().isEmpty());
+    EXPECT_EQ(HostStreamFiles(), QStringList());
+}
+
+TEST_F(SpooledFileExporterTest, LetsAConnectionFailureEndTheRun)
+{
+    quint16 closed = 0;
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        closed = server.serverPort();
+    }
+    const SpooledFileExportRequest request(QStringLiteral("127.0.0.1"), closed, QStringLiteral("TESTUSR"),
+        QStringLiteral("TESTPSW"), {}, m_folder.path(), {});
+    EXPECT_THROW(testsupport::Run(m_exporter.ExportAsync(request, {}, CancellationToken())), platform::SocketError);
+}
+
+TEST(SpooledFileExportRequest, ShowsNoPasswordInItsTextForm)
+{
+    const SpooledFileExportRequest request(QStringLiteral("host"), 21, QStringLiteral("TESTUSR"),
+        QStringLiteral("S3cr3t!"), {}, QStringLiteral("/out"), {});
+    EXPECT_FALSE(request.ToString().contains(QStringLiteral("S3cr3t!")));
+    EXPECT_TRUE(request.ToString().contains(QStringLiteral("User = TESTUSR")));
+}
+
+TEST(SpoolCommandText, BuildsTheHostCommandsOfAnEntry)
+{
+    const HostObjectListEntry entry = HostObjectListEntry()
+                                          .WithName(QStringLiteral("QPRINT"))
+                                          .WithNumber(3)
+                                          .WithJobName(QStringLiteral("PAYROLL"))
+                                          .WithJobUser(QStringLiteral("TESTUSR"))
+                                          .WithJobNumber(QStringLiteral("123460"));
+    EXPECT_EQ(SpoolCommandText::HostPath(entry, false), QStringLiteral("/tmp/spool_QPRINT_123460_3.txt"));
+    EXPECT_EQ(SpoolCommandText::HostPath(entry, true), QStringLiteral("/tmp/spool_QPRINT_123460_3.pdf"));
+    EXPECT_EQ(SpoolCommandText::CopyCommand(entry, QStringLiteral("/p")),
+        QStringLiteral("CPYSPLF FILE(QPRINT) TOFILE(*TOSTMF) JOB(123460/TESTUSR/PAYROLL) SPLNBR(3) TOSTMF('/p') "
+                       "CTLCHAR(*FCFC) STMFOPT(*REPLACE)"));
+    EXPECT_EQ(SpoolCommandText::RemoveLinkCommand(QStringLiteral("/p")), QStringLiteral("RMVLNK OBJLNK('/p')"));
+    EXPECT_EQ(SpoolCommandText::RemoteCommand(QStringLiteral("X")), QStringLiteral("RCMD X"));
+    EXPECT_TRUE(SpoolCommandText::Validate(entry).IsEmpty());
+    for (const QString& number :
+        {QStringLiteral("12345"), QStringLiteral("1234567"), QStringLiteral("12345a"), QString()})
+        EXPECT_EQ(SpoolCommandText::Validate(entry.WithJobNumber(number)).Key(), QStringLiteral("SpoolExport.NoJob"))
+            << qPrintable(number);
+    EXPECT_EQ(SpoolCommandText::Validate(entry.WithJobName(QStringLiteral("PAY/ROLL"))).Key(),
+        QStringLiteral("SpoolExport.NoJob"));
+    EXPECT_EQ(SpoolCommandText::Validate(entry.WithName(QString())).Key(), QStringLiteral("Names.Required"));
+    EXPECT_EQ(SpoolCommandText::Validate(entry.WithNumber(-1)).Key(), QStringLiteral("SpoolExport.NoFileNumber"));
+}
+
+} // namespace
+} // namespace keel
