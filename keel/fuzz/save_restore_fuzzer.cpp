@@ -51,12 +51,31 @@ void CheckSaveAndRestore(const ScreenBuffer& screen, const OutboundRecord& saved
 
 void CheckSavedRecord(const OutboundRecord& saved, ProtocolTraceBuffer& trace)
 {
+    int first = int(saved.bytes.size());
+    int last = 0;
     for (const HiddenRange& range : saved.hidden) {
         if (range.offset < GdsHeader::Size || range.length < 1 || range.offset + range.length > saved.bytes.size())
             fuzz::Fail("a hidden range lies outside the saved screen's data");
+        first = std::min(first, range.offset);
+        last = std::max(last, range.offset + range.length);
     }
-    if (trace.Add(saved).Data().size() != saved.bytes.size())
-        fuzz::Fail("the traced saved screen differs in length");
+    // The trace masks what non-display fields hold and nothing else: the record stays whole
+    // around the marks, and its header tells the length of the masked copy.
+    const QByteArray traced = trace.Add(saved).Data();
+    if (saved.hidden.isEmpty()) {
+        if (traced != saved.bytes)
+            fuzz::Fail("the traced saved screen differs though nothing in it is hidden");
+        return;
+    }
+    const auto header = GdsHeader::TryParse(traced);
+    if (!header || header->Length() != traced.size())
+        fuzz::Fail("the traced saved screen's header does not tell its length");
+    const qsizetype tail = saved.bytes.size() - last;
+    if (traced.size() < first + tail
+        || QByteArrayView(traced).sliced(GdsHeader::Size, first - GdsHeader::Size)
+            != QByteArrayView(saved.bytes).sliced(GdsHeader::Size, first - GdsHeader::Size)
+        || QByteArrayView(traced).last(tail) != QByteArrayView(saved.bytes).last(tail))
+        fuzz::Fail("the traced saved screen differs outside its hidden ranges");
 }
 
 } // namespace
