@@ -494,14 +494,18 @@ QCoro::Task<QStringList> TerminalSessionViewModel::ReadSourceMemberStepsAsync(
     Report(progress, Message(MemberClosingKey));
     std::exception_ptr leaving;
     try {
-        co_await ReturnToKnownScreenAsync(false, token);
+        // Leaving is not cancelled: the user gets the command line back in any case (the
+        // keys are bounded by the key wait); a cancel ends the read right after it.
+        co_await ReturnToKnownScreenAsync(false, platform::CancellationToken());
     } catch (...) {
         leaving = std::current_exception();
     }
+    ThrowIfGone(self);
     if (failure)
         std::rethrow_exception(failure);
     if (leaving)
         std::rethrow_exception(leaving);
+    token.ThrowIfCancellationRequested();
     if (joined.isEmpty())
         throw ScreenError(MemberNothingReadKey, {library, file, member});
     QStringList lines;
@@ -566,14 +570,17 @@ QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberStepsAsync(Q
         Report(progress, Message(saved ? MemberSavingKey : MemberDiscardingKey));
         std::exception_ptr leaving;
         try {
-            co_await ReturnToKnownScreenAsync(saved, token);
+            // Not cancelled either: a canceled write still leaves the editor unsaved.
+            co_await ReturnToKnownScreenAsync(saved, platform::CancellationToken());
         } catch (...) {
             leaving = std::current_exception();
         }
+        ThrowIfGone(self);
         if (writing)
             std::rethrow_exception(writing);
         if (leaving)
             std::rethrow_exception(leaving);
+        token.ThrowIfCancellationRequested();
         Report(progress, Message(MemberVerifyingKey));
         readBack = co_await ReadSourceMemberStepsAsync(library, file, member, progress, token);
         ThrowIfGone(self);

@@ -356,7 +356,8 @@ public:
     // The member operations (terminal_session_members.cpp): the member commands on the command
     // line, and the host's source editor driven page by page. A user's open editor is never
     // left behind their back (RunCommandAsync refuses); the operations leave the editor they
-    // opened again, also after a failure. Reading gives whole lines only: a line that goes on
+    // opened again, also after a failure or a cancel (leaving itself is not cancelled; its
+    // keys are bounded). Reading gives whole lines only: a line that goes on
     // past the editor's window raises HostScreenException. Writing refuses lines with a
     // control character, a character of no code page or longer than the editor's input line
     // before any is typed, saves only when every line went in, and removes the member it

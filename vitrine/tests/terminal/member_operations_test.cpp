@@ -189,6 +189,24 @@ TEST_F(MemberOperationsTest, RefusesLinesTheEditorWouldChangeAndLeavesNoMember)
     }
 }
 
+TEST_F(MemberOperationsTest, ACanceledWriteEndsAtOnceAndRemovesItsMember)
+{
+    SharedHosts hosts;
+    hosts.Connect(m_vm);
+    platform::CancellationSource cancel;
+    const auto progress = [&cancel](const keel::LocalizedMessage& step) {
+        if (step.Key() == QLatin1String(TerminalSessionViewModel::MemberLinesTypedKey))
+            cancel.Cancel();
+    };
+    EXPECT_THROW(testsupport::Run(m_vm.WriteSourceMemberAsync(Lib, Src, QStringLiteral("HALFWAY"),
+                     QStringLiteral("RPGLE"), FortyLines(), QString(), progress, cancel.Token())),
+        platform::OperationCanceled);
+    EXPECT_EQ(hosts.Library().FindMember(Lib, Src, QStringLiteral("HALFWAY")), nullptr);
+    EXPECT_EQ(hosts.CommandLog().last(), HostCommandText::RemoveMember(Lib, Src, QStringLiteral("HALFWAY")));
+    EXPECT_TRUE(m_vm.HasCommandLine()) << "the editor was left unsaved";
+    EXPECT_FALSE(m_vm.IsAutomationRunning());
+}
+
 TEST_F(MemberOperationsTest, TellsAMissingMemberFromARefusedCheck)
 {
     SharedHosts hosts;
