@@ -13,6 +13,7 @@
 
 #include "keel/terminal/source_screen_reader.h"
 #include "platform/async.h"
+#include "vitrine/terminal/automation_support.h"
 #include "vitrine/terminal/host_command_text.h"
 #include "vitrine/terminal/host_screen_exception.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
@@ -22,6 +23,10 @@
 namespace vitrine {
 namespace {
 
+using automation::Message;
+using automation::Report;
+using automation::ThrowIfGone;
+
 constexpr const char* YesAnswer = "Y";
 constexpr const char* NoAnswer = "N";
 // The editor's line command that opens new lines after a line: I followed by the count.
@@ -30,23 +35,6 @@ constexpr const char* InsertLinesCommand = "I";
 constexpr int MinSourceFieldLength = 40;
 // "0001.00 " before a line's text on an editor row.
 constexpr int SequenceAreaWidth = 8;
-
-keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
-
-void Report(const AutomationProgress& progress, const keel::LocalizedMessage& step)
-{
-    if (progress)
-        progress(step);
-}
-
-void ThrowIfGone(const QPointer<TerminalSessionViewModel>& self)
-{
-    if (!self)
-        throw platform::OperationCanceled(QStringLiteral("The terminal session closed."));
-}
 
 template <typename Test>
 bool ScreenHolds(const keel::TerminalEmulator* emulator, Test test)
