@@ -83,13 +83,13 @@ void ExportOurs(const QString& path)
     file.open(QIODevice::WriteOnly);
     QEventLoop loop;
     bool done = false;
-    auto run = [&]() -> QCoro::Task<void> {
+    auto run = [](QFile& target, bool& finished, QEventLoop& waiting) -> QCoro::Task<void> {
         co_await ledger::QueryResultExporter::WriteWorkbookAsync(
-            &file, std::make_shared<GeneratedResult>(), 2000, 0, {}, {});
-        done = true;
-        loop.quit();
+            &target, std::make_shared<GeneratedResult>(), 2000, 0, {}, {});
+        finished = true;
+        waiting.quit();
     };
-    auto task = run();
+    auto task = run(file, done, loop);
     if (!done)
         loop.exec();
 }

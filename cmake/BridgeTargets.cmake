@@ -14,6 +14,61 @@ endif()
 
 function(bridge_target_defaults target)
   target_compile_options(${target} PRIVATE -fno-semantic-interposition -Wall -Wextra -Wshadow -Wsuggest-override -Woverloaded-virtual -Werror -Wno-error=deprecated-declarations)
+  # A shared library of ours shows only what its export macro marks (LIBRARY_EXPORT from its
+  # *_export.h); everything else binds inside the library.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
+endfunction()
+
+# Installed layout (FreeDesktop under the prefix): the program in bin/, our shared libraries
+# as its private ones in lib/bridge/, found through a relative RPATH so the prefix can move.
+include(GNUInstallDirs)
+set(BRIDGE_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/bridge")
+file(RELATIVE_PATH bridge_bin_to_lib "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${BRIDGE_INSTALL_LIBDIR}")
+set(BRIDGE_PROGRAM_INSTALL_RPATH "$ORIGIN/${bridge_bin_to_lib}")
+
+# bridge_install_library(target): a shared library the installed program loads.
+function(bridge_install_library target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${target} LIBRARY DESTINATION ${BRIDGE_INSTALL_LIBDIR} COMPONENT bridge)
+endfunction()
+
+# bridge_write_link_closure(target file): writes, one a line, every target that `target` links,
+# directly or through the libraries it links, once the whole tree has been read.
+function(bridge_write_link_closure target file)
+  # A deferred call reads its variables when it runs, so the values go in as text now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL bridge_write_link_closure_now [[${target}]] [[${file}]])")
+endfunction()
+
+function(bridge_write_link_closure_now target file)
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(items ${current} ${property})
+      if(NOT items)
+        continue()
+      endif()
+      foreach(item ${items})
+        # $<LINK_ONLY:x> and similar wrappers around a target name.
+        string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" item "${item}")
+        if(TARGET ${item} AND NOT item IN_LIST seen)
+          get_target_property(aliased ${item} ALIASED_TARGET)
+          list(APPEND seen ${item})
+          list(APPEND pending ${item})
+          if(aliased)
+            list(APPEND seen ${aliased})
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  list(JOIN seen "\n" content)
+  file(WRITE ${file} "${content}\n")
 endfunction()
 
 # The environment every test runs in: no display, strict sanitizers.

@@ -3,11 +3,12 @@
 // ours hands it to MainActivity::Run, which customises the application builder before the
 // application object exists and then runs the application under the activity lifetime.
 
+#include "harbor/harbor_export.h"
 #include "vitrine/shell/app_builder.h"
 
 namespace harbor {
 
-class MainActivity {
+class HARBOR_EXPORT MainActivity {
 public:
     // Stores a new request guard with every capability switch off in the service holder,
     // replacing whatever guard it held, and returns the builder with the Inter font

@@ -3,7 +3,7 @@
 # Every file of terminal/ is the socket-free core except those that touch sockets.
 set(KEEL_TERMINAL_TRANSPORT_FILES
   aid_send_result connection_failure socket_error_codes socket_keep_alive tcp_connect
-  telnet_connection telnet_connector terminal_session)
+  telnet_connection telnet_connector terminal_session terminal_export)
 
 # bridge_keel_terminal_sources(CORE_VARIABLE TRANSPORT_VARIABLE)
 function(bridge_keel_terminal_sources core_variable transport_variable)

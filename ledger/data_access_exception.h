@@ -2,11 +2,12 @@
 // The failure of the data access layer: a plain-text message (never a translation key) with
 // the database's SQL state and numeric code when it reported them.
 
+#include "ledger/ledger_export.h"
 #include "platform/errors.h"
 
 namespace ledger {
 
-class DataAccessException : public platform::Error {
+class LEDGER_EXPORT DataAccessException : public platform::Error {
 public:
     DataAccessException(QString message, QString sqlState, qint32 errorCode, QString detail,
         std::shared_ptr<const platform::Error> inner = nullptr);

@@ -6,6 +6,7 @@
 
 #include "ledger/data_feature_switches.h"
 #include "ledger/data_source.h"
+#include "ledger/ledger_export.h"
 
 #include <QHash>
 #include <QReadWriteLock>
@@ -14,7 +15,7 @@
 
 namespace ledger {
 
-class DataAccessGuard {
+class LEDGER_EXPORT DataAccessGuard {
 public:
     explicit DataAccessGuard(DataFeatureSwitches switches);
     DataAccessGuard(const DataAccessGuard&) = delete;

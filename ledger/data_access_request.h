@@ -3,6 +3,7 @@
 // constructor checks nothing, Validate tells what keeps the request from being used.
 
 #include "ledger/data_provider_kind.h"
+#include "ledger/ledger_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,7 @@
 
 namespace ledger {
 
-class DataAccessRequest {
+class LEDGER_EXPORT DataAccessRequest {
 public:
     DataAccessRequest() = default;
     DataAccessRequest(QString host, qint32 port, QString user, QString password, DataProviderKind provider,

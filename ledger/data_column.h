@@ -1,11 +1,12 @@
 #pragma once
 // The description of one result column, as the data source reports it.
 
+#include "ledger/ledger_export.h"
 #include <QString>
 
 namespace ledger {
 
-class DataColumn {
+class LEDGER_EXPORT DataColumn {
 public:
     DataColumn() = default;
     DataColumn(QString name, QString label, QString typeName, qint32 size, bool isNullable)

@@ -3,11 +3,12 @@
 // build's connection hint. Every switch the user interface reads comes from Current(); the
 // request guard reads the set it was built with.
 
+#include "ledger/ledger_export.h"
 #include <QString>
 
 namespace ledger {
 
-class DataFeatureSwitches {
+class LEDGER_EXPORT DataFeatureSwitches {
 public:
     constexpr DataFeatureSwitches() = default;
     constexpr DataFeatureSwitches(
@@ -51,7 +52,7 @@ private:
     bool m_switch6 = false;
 };
 
-class DataAccessHints {
+class LEDGER_EXPORT DataAccessHints {
 public:
     // Shown by the data access view after a connection failure whose message contains
     // HintTrigger (ignoring case); empty in this build, so nothing is shown.

@@ -3,6 +3,7 @@
 // naming convention of a connection, and the file format of a result export. Profiles keep
 // the first two by name.
 
+#include "ledger/ledger_export.h"
 #include <QString>
 
 namespace ledger {
@@ -26,11 +27,11 @@ enum class ExportFormat : qint32 {
 };
 
 // The value's name ("Odbc"), or its number for a value without a name.
-QString DataProviderKindName(DataProviderKind kind);
+LEDGER_EXPORT QString DataProviderKindName(DataProviderKind kind);
 QString SqlNamingName(SqlNaming naming);
 
 // The value whose name equals the text ignoring case; a text that names no value gives 0.
-DataProviderKind ParseDataProviderKind(const QString& name);
-SqlNaming ParseSqlNaming(const QString& name);
+LEDGER_EXPORT DataProviderKind ParseDataProviderKind(const QString& name);
+LEDGER_EXPORT SqlNaming ParseSqlNaming(const QString& name);
 
 } // namespace ledger

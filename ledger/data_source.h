@@ -5,6 +5,7 @@
 
 #include "ledger/data_access_request.h"
 #include "ledger/data_column.h"
+#include "ledger/ledger_export.h"
 
 #include "platform/cancellation.h"
 
@@ -24,7 +25,7 @@ using DataValue = QVariant;
 using DataRow = QList<DataValue>;
 
 // An open query result. Whoever opens it disposes it (exporters never do).
-class IQueryResult {
+class LEDGER_EXPORT IQueryResult {
 public:
     virtual ~IQueryResult() = default;
     virtual const QList<DataColumn>& Columns() const = 0;
@@ -36,7 +37,7 @@ public:
 };
 
 // An open connection. A failing statement ends its task with a DataAccessException.
-class IDataSource {
+class LEDGER_EXPORT IDataSource {
 public:
     virtual ~IDataSource() = default;
     // The connection itself refuses every change.
@@ -53,7 +54,7 @@ public:
 
 // Opens connections of one provider kind. Parameters are taken by value: the task may
 // outlive the caller's objects.
-class IDataSourceConnector {
+class LEDGER_EXPORT IDataSourceConnector {
 public:
     virtual ~IDataSourceConnector() = default;
     virtual QCoro::Task<std::shared_ptr<IDataSource>> ConnectAsync(

@@ -6,6 +6,7 @@
 // disposes the result. Reached through ReadOnlyDataSource::ExportAsync.
 
 #include "ledger/data_source.h"
+#include "ledger/ledger_export.h"
 
 #include "platform/cancellation.h"
 #include "platform/decimal.h"
@@ -27,14 +28,14 @@ class JsonRowWriter;
 // Receives the number of rows written so far, after every page.
 using ExportProgress = std::function<void(qint64 rowsWritten)>;
 
-struct ExportOutcome {
+struct LEDGER_EXPORT ExportOutcome {
     qint64 rowsWritten = 0;
     // Rows beyond the limit, or columns beyond the workbook's, were left out.
     bool truncated = false;
     bool operator==(const ExportOutcome&) const = default;
 };
 
-class QueryResultExporter {
+class LEDGER_EXPORT QueryResultExporter {
 public:
     // At most this many data rows (one sheet row is the header) and columns in a workbook.
     static constexpr qint64 MaxWorkbookRows = 1048575;

@@ -10,6 +10,7 @@
 
 #include "ledger/data_provider_kind.h"
 #include "ledger/data_source.h"
+#include "ledger/ledger_export.h"
 #include "ledger/query_result_exporter.h"
 #include "ledger/read_only_sql_check.h"
 
@@ -19,7 +20,7 @@
 
 namespace ledger {
 
-class ExportResult {
+class LEDGER_EXPORT ExportResult {
 public:
     ExportResult(qint64 rowCount, bool isTruncated)
         : m_rowCount(rowCount)
@@ -40,7 +41,7 @@ private:
     bool m_isTruncated;
 };
 
-class ReadOnlyDataSource {
+class LEDGER_EXPORT ReadOnlyDataSource {
 public:
     // The cap of the two-argument QueryAsync, and the value that asks for no cap at all.
     static constexpr qint32 DefaultRowCap = 200;

@@ -9,12 +9,13 @@
 // as a routine (`"QCMDEXC"(`) is judged like a bare one. A statement must start with a query
 // word and may name no forbidden word and call no routine that changes something.
 
+#include "ledger/ledger_export.h"
 #include <QString>
 #include <QStringList>
 
 namespace ledger {
 
-class SqlCheckResult {
+class LEDGER_EXPORT SqlCheckResult {
 public:
     SqlCheckResult(bool isAllowed, QString message, bool isReadOnly);
 
@@ -37,7 +38,7 @@ private:
     bool m_isReadOnly;
 };
 
-class ReadOnlySqlCheck {
+class LEDGER_EXPORT ReadOnlySqlCheck {
 public:
     // A null statement counts as empty. Never throws.
     static SqlCheckResult Check(const QString& statement);

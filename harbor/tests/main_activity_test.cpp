@@ -32,7 +32,26 @@ using vitrine::MainViewModel;
 
 namespace {
 
-TEST(MainActivityTest, LeavesANewGuardWithEverySwitchOffWhateverGuardCameBefore)
+// The hook sets the process's data access guard and the activity start-up its font: both are
+// put back, with the font files it loaded, for the tests after these.
+class MainActivityTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        AppServices::SetDataAccessGuard(m_guard);
+        QGuiApplication::setFont(m_font);
+        for (const int id : std::as_const(loadedFonts))
+            QFontDatabase::removeApplicationFont(id);
+    }
+
+    QList<int> loadedFonts;
+
+private:
+    const std::shared_ptr<ledger::DataAccessGuard> m_guard = AppServices::DataAccessGuard();
+    const QFont m_font = QGuiApplication::font();
+};
+
+TEST_F(MainActivityTest, LeavesANewGuardWithEverySwitchOffWhateverGuardCameBefore)
 {
     // A host or the holder's own default came first, even one with every switch on.
     AppServices::SetDataAccessGuard(std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::All()));
@@ -49,7 +68,7 @@ TEST(MainActivityTest, LeavesANewGuardWithEverySwitchOffWhateverGuardCameBefore)
     EXPECT_FALSE(AppServices::AudioInputCatalogFactory());
 }
 
-TEST(MainActivityTest, ReturnsTheGivenBuilderWithTheInterFontAdded)
+TEST_F(MainActivityTest, ReturnsTheGivenBuilderWithTheInterFontAdded)
 {
     const AppBuilder given = AppBuilder().WithFontFile(QStringLiteral(":/host/Symbols.ttf"));
     const AppBuilder returned = MainActivity::CustomizeAppBuilder(given);
@@ -63,7 +82,7 @@ TEST(MainActivityTest, ReturnsTheGivenBuilderWithTheInterFontAdded)
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/harbor/fonts/OFL.txt"))) << "the licence travels with the font";
 }
 
-TEST(MainActivityTest, TheActivityStartUpRegistersInterAndGivesEachContentViewItsOwnRoot)
+TEST_F(MainActivityTest, TheActivityStartUpRegistersInterAndGivesEachContentViewItsOwnRoot)
 {
     // No update check may leave this machine.
     keel::SettingsStore().Save(keel::AppSettings().WithCheckForUpdatesAtStartup(false));
@@ -72,6 +91,7 @@ TEST(MainActivityTest, TheActivityStartUpRegistersInterAndGivesEachContentViewIt
 
     const AppBuilder builder = MainActivity::CustomizeAppBuilder(AppBuilder());
     const QList<int> fonts = vitrine::PrepareApplication(builder);
+    loadedFonts = fonts;
     vitrine::App app(harness.Engine());
     app.Initialize();
     app.OnFrameworkInitializationCompleted(vitrine::ApplicationLifetime::Activity);

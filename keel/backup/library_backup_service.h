@@ -2,9 +2,11 @@
 // The library backup over FTP. Only the question the interface asks before it offers the
 // backup lives here so far: whether this platform can keep the local save files.
 
+#include "keel/backup/backup_export.h"
+
 namespace keel {
 
-class LibraryBackupService {
+class KEEL_BACKUP_EXPORT LibraryBackupService {
 public:
     LibraryBackupService() = delete;
 

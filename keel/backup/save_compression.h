@@ -2,6 +2,7 @@
 // The data-compression choice of a library save. The settings keep the chosen value by its
 // name, so the names below are part of the settings file and must not change.
 
+#include "keel/backup/backup_export.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -15,8 +16,8 @@ enum class SaveCompression : qint32 {
 };
 
 // The member name ("Medium"); a null text for a value outside the enumeration.
-QString SaveCompressionName(SaveCompression compression);
+KEEL_BACKUP_EXPORT QString SaveCompressionName(SaveCompression compression);
 // The value of a member name, compared ignoring case; High (0) for a null, empty or unknown name.
-SaveCompression SaveCompressionFromName(const QString& name);
+KEEL_BACKUP_EXPORT SaveCompression SaveCompressionFromName(const QString& name);
 
 } // namespace keel

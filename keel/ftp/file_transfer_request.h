@@ -2,6 +2,7 @@
 // One file transfer between the device and the host, as the file transfer form asks for it,
 // and its outcome. Values: compared whole, copied freely.
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/host_file_location.h"
 #include "keel/ftp/transfer_mode.h"
 #include "keel/terminal/localized_message.h"
@@ -10,7 +11,7 @@
 
 namespace keel {
 
-class FileTransferRequest {
+class KEEL_FTP_EXPORT FileTransferRequest {
 public:
     FileTransferRequest(QString host, qint32 port, QString user, QString password, HostFileLocation remote,
         QString localPath, TransferMode mode, bool overwrite);
@@ -39,7 +40,7 @@ private:
     bool m_overwrite;
 };
 
-class FileTransferResult {
+class KEEL_FTP_EXPORT FileTransferResult {
 public:
     FileTransferResult(bool success, LocalizedMessage message, QString detail, qint64 bytes, qint32 lines);
     // Not done: 0 bytes and 0 lines.

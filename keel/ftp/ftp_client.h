@@ -17,6 +17,7 @@
 //
 // Operations run as coroutines on the thread that made the client, one at a time.
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/ftp_reply.h"
 #include "platform/cancellation.h"
 
@@ -33,7 +34,7 @@
 
 namespace keel {
 
-class FtpClient {
+class KEEL_FTP_EXPORT FtpClient {
 public:
     static constexpr std::chrono::seconds DefaultCommandTimeout{30};
     static constexpr std::chrono::seconds KeepAliveTime{60};

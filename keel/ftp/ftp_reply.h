@@ -3,6 +3,7 @@
 // that read reply lines and the passive-mode reply. FtpClient makes them; callers test them
 // and put DescribeExchange into the technical details of their failures.
 
+#include "keel/ftp/ftp_export.h"
 #include <QMetaType>
 #include <QString>
 
@@ -10,7 +11,7 @@
 
 namespace keel {
 
-class FtpReply {
+class KEEL_FTP_EXPORT FtpReply {
 public:
     // Where a passive-mode reply says the data connection should go (dotted IPv4 and port).
     struct PassiveEndpoint {

@@ -4,6 +4,7 @@
 // path (name format 1). The file transfer, the text reader and writer and the library backup
 // build their FTP paths from it; Validate checks it before any connection is opened.
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/host_file_kind.h"
 #include "keel/terminal/localized_message.h"
 
@@ -11,7 +12,7 @@
 
 namespace keel {
 
-class HostFileLocation {
+class KEEL_FTP_EXPORT HostFileLocation {
 public:
     static constexpr const char* PathRequiredKey = "Location.PathRequired";
     static constexpr const char* PathNotAbsoluteKey = "Location.PathNotAbsolute";

@@ -243,6 +243,37 @@ QCoro::Task<FileTransferResult> HostFileTransferService::RunSessionAsync(
     }
 }
 
+QCoro::Task<FileTransferResult> HostFileTransferService::SendAsync(FtpClient& client, CancellationToken t,
+    const FileTransferRequest& request, PreparedText& prepared, const ProgressRelay& relay)
+{
+    const TransferMode mode = request.Mode();
+    const HostFileLocation& remote = request.Remote();
+    const std::optional<bool> exists = co_await client.RemoteFileExistsAsync(remote.FtpPath(), t);
+    if (exists == true && !request.Overwrite())
+        co_return Failed(RemoteExistsKey, {remote.DisplayName()});
+    const qint64 total = prepared.bytes.size();
+    relay.Report(ProgressMessage(0, total, mode, prepared.lines, true));
+    QBuffer source(&prepared.bytes);
+    source.open(QIODevice::ReadOnly);
+    // Named: g++ 12 destroys a temporary argument of a coroutine call twice.
+    const FtpClient::ProgressReceiver onSent
+        = [&](qint64 sent) { relay.Report(ProgressMessage(sent, total, mode, prepared.lines, true)); };
+    const FtpReply reply = co_await client.UploadAsync(remote.FtpPath(), source, onSent, t);
+    if (!reply.IsPositive())
+        co_return FailedTransfer(request, reply, QStringLiteral("STOR"));
+    const QVariant target = exists.has_value() || request.Overwrite()
+        ? QVariant(remote.DisplayName())
+        : QVariant::fromValue(Message(TargetNotCheckedKey, {remote.DisplayName()}));
+    LocalizedMessage done;
+    if (mode == TransferMode::Binary)
+        done = Message(UploadedBytesKey, {FormatSize(total), target});
+    else if (prepared.replaced > 0)
+        done = Message(UploadedLinesReplacedKey, {prepared.lines, target, qint32(prepared.replaced)});
+    else
+        done = Message(UploadedLinesKey, {prepared.lines, target});
+    co_return FileTransferResult(true, done, reply.FirstLine(), total, prepared.lines);
+}
+
 QCoro::Task<FileTransferResult> HostFileTransferService::UploadAsync(
     FileTransferRequest request, TransferProgress progress, CancellationToken token)
 {
@@ -267,34 +298,39 @@ QCoro::Task<FileTransferResult> HostFileTransferService::UploadAsync(
         prepared.bytes = std::move(fileBytes);
     const ProgressRelay relay(std::move(progress));
 
-    const Operation upload = [&](FtpClient& client, CancellationToken t) -> QCoro::Task<FileTransferResult> {
-        const HostFileLocation& remote = request.Remote();
-        const std::optional<bool> exists = co_await client.RemoteFileExistsAsync(remote.FtpPath(), t);
-        if (exists == true && !request.Overwrite())
-            co_return Failed(RemoteExistsKey, {remote.DisplayName()});
-        const qint64 total = prepared.bytes.size();
-        relay.Report(ProgressMessage(0, total, mode, prepared.lines, true));
-        QBuffer source(&prepared.bytes);
-        source.open(QIODevice::ReadOnly);
-        // Named: g++ 12 destroys a temporary argument of a coroutine call twice.
-        const FtpClient::ProgressReceiver onSent
-            = [&](qint64 sent) { relay.Report(ProgressMessage(sent, total, mode, prepared.lines, true)); };
-        const FtpReply reply = co_await client.UploadAsync(remote.FtpPath(), source, onSent, t);
-        if (!reply.IsPositive())
-            co_return FailedTransfer(request, reply, QStringLiteral("STOR"));
-        const QVariant target = exists.has_value() || request.Overwrite()
-            ? QVariant(remote.DisplayName())
-            : QVariant::fromValue(Message(TargetNotCheckedKey, {remote.DisplayName()}));
-        LocalizedMessage done;
-        if (mode == TransferMode::Binary)
-            done = Message(UploadedBytesKey, {FormatSize(total), target});
-        else if (prepared.replaced > 0)
-            done = Message(UploadedLinesReplacedKey, {prepared.lines, target, qint32(prepared.replaced)});
-        else
-            done = Message(UploadedLinesKey, {prepared.lines, target});
-        co_return FileTransferResult(true, done, reply.FirstLine(), total, prepared.lines);
+    const Operation upload = [&](FtpClient& client, CancellationToken t) {
+        return SendAsync(client, std::move(t), request, prepared, relay);
     };
     co_return co_await RunSessionAsync(request, upload, relay, token);
+}
+
+QCoro::Task<FileTransferResult> HostFileTransferService::ReceiveAsync(FtpClient& client, CancellationToken t,
+    const FileTransferRequest& request, const QString& partPath, const QString& localPath, const ProgressRelay& relay)
+{
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw LocalFileError(QStringLiteral("%1 could not be created: %2").arg(partPath, part.errorString()));
+    FtpReply reply;
+    try {
+        const FtpClient::ProgressReceiver onReceived
+            = [&](qint64 received) { relay.Report(Message(DownloadProgressBytesKey, {FormatSize(received)})); };
+        reply = co_await client.DownloadAsync(request.Remote().FtpPath(), part, onReceived, t);
+    } catch (const platform::IoError&) {
+        if (part.error() != QFileDevice::NoError)
+            throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(partPath, part.errorString()));
+        throw;
+    }
+    const qint64 bytes = part.size();
+    part.close();
+    if (!reply.IsPositive()) {
+        DeletePartialFile(partPath);
+        co_return FailedTransfer(request, reply, QStringLiteral("RETR"));
+    }
+    const qint32 lines = FinishDownload(partPath, localPath, request.Mode());
+    const LocalizedMessage done = request.Mode() == TransferMode::Binary
+        ? Message(DownloadedBytesKey, {FormatSize(bytes), localPath})
+        : Message(DownloadedLinesKey, {lines, localPath});
+    co_return FileTransferResult(true, done, reply.FirstLine(), bytes, lines);
 }
 
 QCoro::Task<FileTransferResult> HostFileTransferService::DownloadAsync(
@@ -309,31 +345,8 @@ QCoro::Task<FileTransferResult> HostFileTransferService::DownloadAsync(
     const PartialFileGuard partGuard(partPath);
     const ProgressRelay relay(std::move(progress));
 
-    const Operation download = [&](FtpClient& client, CancellationToken t) -> QCoro::Task<FileTransferResult> {
-        QFile part(partPath);
-        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw LocalFileError(QStringLiteral("%1 could not be created: %2").arg(partPath, part.errorString()));
-        FtpReply reply;
-        try {
-            const FtpClient::ProgressReceiver onReceived
-                = [&](qint64 received) { relay.Report(Message(DownloadProgressBytesKey, {FormatSize(received)})); };
-            reply = co_await client.DownloadAsync(request.Remote().FtpPath(), part, onReceived, t);
-        } catch (const platform::IoError&) {
-            if (part.error() != QFileDevice::NoError)
-                throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(partPath, part.errorString()));
-            throw;
-        }
-        const qint64 bytes = part.size();
-        part.close();
-        if (!reply.IsPositive()) {
-            DeletePartialFile(partPath);
-            co_return FailedTransfer(request, reply, QStringLiteral("RETR"));
-        }
-        const qint32 lines = FinishDownload(partPath, localPath, request.Mode());
-        const LocalizedMessage done = request.Mode() == TransferMode::Binary
-            ? Message(DownloadedBytesKey, {FormatSize(bytes), localPath})
-            : Message(DownloadedLinesKey, {lines, localPath});
-        co_return FileTransferResult(true, done, reply.FirstLine(), bytes, lines);
+    const Operation download = [&](FtpClient& client, CancellationToken t) {
+        return ReceiveAsync(client, std::move(t), request, partPath, localPath, relay);
     };
     co_return co_await RunSessionAsync(request, download, relay, token);
 }

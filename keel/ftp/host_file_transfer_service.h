@@ -20,6 +20,7 @@
 // success that replaced some says how many (Transfer.UploadedLinesReplaced).
 
 #include "keel/ftp/file_transfer_request.h"
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/ftp_reply.h"
 #include "keel/ftp/transfer_progress.h"
 #include "platform/cancellation.h"
@@ -34,7 +35,7 @@ namespace keel {
 
 class FtpClient;
 
-class IHostFileTransfer {
+class KEEL_FTP_EXPORT IHostFileTransfer {
 public:
     virtual ~IHostFileTransfer() = default;
     virtual QCoro::Task<FileTransferResult> UploadAsync(
@@ -45,7 +46,7 @@ public:
         = 0;
 };
 
-class HostFileTransferService : public IHostFileTransfer {
+class KEEL_FTP_EXPORT HostFileTransferService : public IHostFileTransfer {
 public:
     static constexpr const char* HostRequiredKey = "Transfer.HostRequired";
     static constexpr const char* UserRequiredKey = "Transfer.UserRequired";
@@ -120,6 +121,13 @@ private:
     // QUIT on every path; transport failures and reply time-outs become results.
     static QCoro::Task<FileTransferResult> RunSessionAsync(FileTransferRequest request, Operation operation,
         const ProgressRelay& progress, platform::CancellationToken token);
+    // The upload and the download once logged in; a named coroutine takes its state as
+    // parameters, where a capturing lambda would read freed captures once it is gone.
+    static QCoro::Task<FileTransferResult> SendAsync(FtpClient& client, platform::CancellationToken token,
+        const FileTransferRequest& request, PreparedText& prepared, const ProgressRelay& relay);
+    static QCoro::Task<FileTransferResult> ReceiveAsync(FtpClient& client, platform::CancellationToken token,
+        const FileTransferRequest& request, const QString& partPath, const QString& localPath,
+        const ProgressRelay& relay);
 };
 
 } // namespace keel

@@ -4,13 +4,14 @@
 // source analysis has object-name rules of its own, which differ; this is the one the FTP
 // tools use.
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/terminal/localized_message.h"
 
 #include <QString>
 
 namespace keel {
 
-class HostObjectNameRules {
+class KEEL_FTP_EXPORT HostObjectNameRules {
 public:
     static constexpr int MaxLength = 10;
     // Beside ASCII letters and digits, what a simple object name may hold after its first letter.

@@ -60,6 +60,34 @@ HostTextReadResult HostTextReader::FromReply(const HostTextReadRequest& request,
     // clang-format on
 }
 
+QCoro::Task<HostTextReadResult> HostTextReader::ReadMemberAsync(
+    FtpClient& client, const HostTextReadRequest& request, const ProgressRelay& relay, CancellationToken token)
+{
+    const hosttext::SetupOutcome setup
+        = co_await hosttext::SetUpAsync(client, request.User(), request.Password(), relay, token);
+    if (setup.step != hosttext::SetupOutcome::Step::Ready)
+        co_return hosttext::SetupFailure<HostTextReadResult>(
+            setup, request.Host(), [&](const FtpReply& reply) { return FromReply(request, reply); });
+    const QString path = request.RemotePath();
+    relay.Report(Message(DownloadingKey, {path}));
+    QByteArray received;
+    QBuffer destination(&received);
+    destination.open(QIODevice::WriteOnly);
+    // Named: g++ 12 destroys a temporary argument of a coroutine call twice.
+    const FtpClient::ProgressReceiver onReceived
+        = [&](qint64 bytes) { relay.Report(Message(BytesReceivedKey, {bytes})); };
+    const FtpReply reply = co_await client.DownloadAsync(path, destination, onReceived, token);
+    if (reply.Code() == 500 || reply.Code() == 502)
+        co_return HostTextReadResult::Failed(TransferErrorKind::Server,
+            Message(CommandUnsupportedKey, {request.Host()}), reply.DescribeExchange(QStringLiteral("RETR ") + path));
+    if (!reply.IsPositive())
+        co_return FromReply(request, reply);
+    QStringList lines = SplitLines(received);
+    const qint32 count = qint32(lines.size());
+    co_return HostTextReadResult(
+        true, TransferErrorKind::None, Message(ReadKey, {count, path}), reply.FirstLine(), std::move(lines));
+}
+
 QCoro::Task<HostTextReadResult> HostTextReader::ReadTextAsync(
     HostTextReadRequest request, TransferProgress progress, CancellationToken token)
 {
@@ -67,32 +95,7 @@ QCoro::Task<HostTextReadResult> HostTextReader::ReadTextAsync(
         co_return HostTextReadResult::Failed(TransferErrorKind::Server, Message(hosttext::NameCharacterKey), {});
     const ProgressRelay relay(std::move(progress));
     const std::function<QCoro::Task<HostTextReadResult>(FtpClient&)> read
-        = [&](FtpClient& client) -> QCoro::Task<HostTextReadResult> {
-        const hosttext::SetupOutcome setup
-            = co_await hosttext::SetUpAsync(client, request.User(), request.Password(), relay, token);
-        if (setup.step != hosttext::SetupOutcome::Step::Ready)
-            co_return hosttext::SetupFailure<HostTextReadResult>(
-                setup, request.Host(), [&](const FtpReply& reply) { return FromReply(request, reply); });
-        const QString path = request.RemotePath();
-        relay.Report(Message(DownloadingKey, {path}));
-        QByteArray received;
-        QBuffer destination(&received);
-        destination.open(QIODevice::WriteOnly);
-        // Named: g++ 12 destroys a temporary argument of a coroutine call twice.
-        const FtpClient::ProgressReceiver onReceived
-            = [&](qint64 bytes) { relay.Report(Message(BytesReceivedKey, {bytes})); };
-        const FtpReply reply = co_await client.DownloadAsync(path, destination, onReceived, token);
-        if (reply.Code() == 500 || reply.Code() == 502)
-            co_return HostTextReadResult::Failed(TransferErrorKind::Server,
-                Message(CommandUnsupportedKey, {request.Host()}),
-                reply.DescribeExchange(QStringLiteral("RETR ") + path));
-        if (!reply.IsPositive())
-            co_return FromReply(request, reply);
-        QStringList lines = SplitLines(received);
-        const qint32 count = qint32(lines.size());
-        co_return HostTextReadResult(
-            true, TransferErrorKind::None, Message(ReadKey, {count, path}), reply.FirstLine(), std::move(lines));
-    };
+        = [&](FtpClient& client) { return ReadMemberAsync(client, request, relay, token); };
     co_return co_await hosttext::RunAsync<HostTextReadResult>(request.Host(), request.Port(), relay, token, read);
 }
 

@@ -4,6 +4,7 @@
 // failures are results with a kind, a message and a technical detail; only the caller's own
 // cancel and unexpected failures leave ReadTextAsync as exceptions.
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/ftp_reply.h"
 #include "keel/ftp/host_text_request.h"
 #include "keel/ftp/transfer_progress.h"
@@ -15,7 +16,9 @@
 
 namespace keel {
 
-class IHostTextReader {
+class FtpClient;
+
+class KEEL_FTP_EXPORT IHostTextReader {
 public:
     virtual ~IHostTextReader() = default;
     // Whether a TCP connection opens within the time-out; no FTP command is sent.
@@ -27,7 +30,7 @@ public:
         = 0;
 };
 
-class HostTextReader : public IHostTextReader {
+class KEEL_FTP_EXPORT HostTextReader : public IHostTextReader {
 public:
     static constexpr const char* DownloadingKey = "Reader.Downloading";               // {0} remote path
     static constexpr const char* BytesReceivedKey = "Reader.BytesReceived";           // {0} bytes so far
@@ -46,6 +49,11 @@ public:
     // 530: the login; 550: the member is not there; anything else: the server's error with
     // its first line. The detail is the reply's text.
     static HostTextReadResult FromReply(const HostTextReadRequest& request, const FtpReply& reply);
+
+private:
+    // The read once logged in.
+    static QCoro::Task<HostTextReadResult> ReadMemberAsync(FtpClient& client, const HostTextReadRequest& request,
+        const ProgressRelay& relay, platform::CancellationToken token);
 };
 
 } // namespace keel

@@ -4,6 +4,7 @@
 // that builds the requests has checked them; the reader and writer refuse only control
 // characters in them.
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/transfer_error_kind.h"
 #include "keel/terminal/localized_message.h"
 
@@ -12,7 +13,7 @@
 
 namespace keel {
 
-class HostTextReadRequest {
+class KEEL_FTP_EXPORT HostTextReadRequest {
 public:
     HostTextReadRequest(
         QString host, QString user, QString password, QString library, QString sourceFile, QString member, qint32 port);
@@ -39,7 +40,7 @@ private:
     qint32 m_port;
 };
 
-class HostTextReadResult {
+class KEEL_FTP_EXPORT HostTextReadResult {
 public:
     HostTextReadResult(
         bool success, TransferErrorKind kind, LocalizedMessage message, QString detail, QStringList lines);
@@ -62,7 +63,7 @@ private:
     QStringList m_lines;
 };
 
-class HostTextWriteRequest {
+class KEEL_FTP_EXPORT HostTextWriteRequest {
 public:
     HostTextWriteRequest(QString host, QString user, QString password, QString library, QString sourceFile,
         QString member, QStringList lines, qint32 port);
@@ -91,7 +92,7 @@ private:
     qint32 m_port;
 };
 
-class HostTextWriteResult {
+class KEEL_FTP_EXPORT HostTextWriteResult {
 public:
     HostTextWriteResult(bool success, TransferErrorKind kind, LocalizedMessage message, QString detail);
     static HostTextWriteResult Failed(TransferErrorKind kind, LocalizedMessage message, QString detail);

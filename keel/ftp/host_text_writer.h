@@ -4,6 +4,7 @@
 // creates no file or member. Lines are sent as ISO-8859-1, each ended by CR LF; a character it
 // cannot carry becomes '?', and the success then says how many did (Writer.WrittenReplaced).
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/ftp_reply.h"
 #include "keel/ftp/host_text_request.h"
 #include "keel/ftp/transfer_progress.h"
@@ -15,7 +16,9 @@
 
 namespace keel {
 
-class IHostTextWriter {
+class FtpClient;
+
+class KEEL_FTP_EXPORT IHostTextWriter {
 public:
     virtual ~IHostTextWriter() = default;
     virtual QCoro::Task<bool> TestConnectionAsync(
@@ -26,7 +29,7 @@ public:
         = 0;
 };
 
-class HostTextWriter : public IHostTextWriter {
+class KEEL_FTP_EXPORT HostTextWriter : public IHostTextWriter {
 public:
     static constexpr const char* UploadingKey = "Writer.Uploading"; // {0} lines, {1} remote path
     static constexpr const char* WrittenKey = "Writer.Written";     // {0} lines, {1} remote path
@@ -42,6 +45,11 @@ public:
     // 530: the login; 550: the member cannot be written; anything else: the server's error
     // with its first line. The detail is the reply's text.
     static HostTextWriteResult FromReply(const HostTextWriteRequest& request, const FtpReply& reply);
+
+private:
+    // The write once logged in.
+    static QCoro::Task<HostTextWriteResult> WriteMemberAsync(FtpClient& client, const HostTextWriteRequest& request,
+        const ProgressRelay& relay, platform::CancellationToken token);
 };
 
 } // namespace keel

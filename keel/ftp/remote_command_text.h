@@ -5,11 +5,12 @@
 //   Prefix("CHKOBJ OBJ(QSYS/MYLIB) OBJTYPE(*LIB)")  ->  RCMD CHKOBJ OBJ(QSYS/MYLIB) OBJTYPE(*LIB)
 //   WrapQuoted("SELECT 'A' FROM X")                 ->  RUNSQL SQL('SELECT ''A'' FROM X') COMMIT(*NONE)
 
+#include "keel/ftp/ftp_export.h"
 #include <QString>
 
 namespace keel {
 
-class RemoteCommandText {
+class KEEL_FTP_EXPORT RemoteCommandText {
 public:
     // The IBM i FTP server's remote-command subcommand and its blank.
     static constexpr const char* RemoteCommand = "RCMD ";

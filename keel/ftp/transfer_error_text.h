@@ -8,6 +8,7 @@
 // cancellation or a time-out reads as a time-out; anything else is a general failure with the
 // error's own message.
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/terminal/localized_message.h"
 
 #include <QString>
@@ -16,7 +17,7 @@
 
 namespace keel {
 
-class TransferErrorText {
+class KEEL_FTP_EXPORT TransferErrorText {
 public:
     static constexpr const char* ConnectionRefusedKey = "Transfer.ConnectionRefused";   // {0} host, {1} port
     static constexpr const char* HostNotFoundKey = "Transfer.HostNotFound";             // {0} host

@@ -6,6 +6,7 @@
 
 #include "keel/ftp/host_file_kind.h"
 #include "keel/ftp/transfer_mode.h"
+#include "keel/settings/settings_export.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -44,7 +45,7 @@ inline constexpr bool IsAndroidBuild = false;
 // one); the terminal palettes must carry exactly this name.
 inline constexpr const char* DefaultPaletteName = "Green P1";
 
-class AppSettings {
+class KEEL_SETTINGS_EXPORT AppSettings {
 public:
     // Every property at its default.
     AppSettings();
@@ -230,6 +231,6 @@ private:
     QString m_productWebAddress;
 };
 
-size_t qHash(const AppSettings& settings, size_t seed = 0) noexcept;
+KEEL_SETTINGS_EXPORT size_t qHash(const AppSettings& settings, size_t seed = 0) noexcept;
 
 } // namespace keel

@@ -4,6 +4,7 @@
 // record; owners change it by copy (With...).
 
 #include "keel/settings/app_settings.h"
+#include "keel/settings/settings_export.h"
 #include "keel/terminal/connection_options.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ inline constexpr const char* DefaultDatabaseKind = "Odbc";
 inline constexpr const char* DefaultDatabaseOption = "Sql";
 inline constexpr int DefaultDatabasePort = 8471;
 
-class ConnectionProfile {
+class KEEL_SETTINGS_EXPORT ConnectionProfile {
 public:
     ConnectionProfile();
 
@@ -99,6 +100,6 @@ private:
     std::optional<InterfaceLanguage> m_language;
 };
 
-size_t qHash(const ConnectionProfile& profile, size_t seed = 0) noexcept;
+KEEL_SETTINGS_EXPORT size_t qHash(const ConnectionProfile& profile, size_t seed = 0) noexcept;
 
 } // namespace keel

@@ -5,6 +5,7 @@
 // starts empty and LoadNotice() says so.
 
 #include "keel/settings/connection_profile.h"
+#include "keel/settings/settings_export.h"
 #include "keel/terminal/localized_message.h"
 
 #include <QList>
@@ -12,7 +13,7 @@
 
 namespace keel {
 
-class ProfileStore {
+class KEEL_SETTINGS_EXPORT ProfileStore {
 public:
     // A store on the given path; an empty path means DefaultFilePath().
     explicit ProfileStore(QString filePath = {});

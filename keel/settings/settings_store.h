@@ -5,13 +5,14 @@
 // itself as NAME.bad while the defaults are used and LoadNotice() says so.
 
 #include "keel/settings/app_settings.h"
+#include "keel/settings/settings_export.h"
 #include "keel/terminal/localized_message.h"
 
 #include <QString>
 
 namespace keel {
 
-class SettingsStore {
+class KEEL_SETTINGS_EXPORT SettingsStore {
 public:
     // A store on the given path; an empty path means DefaultFilePath().
     explicit SettingsStore(QString filePath = {});

@@ -4,6 +4,7 @@
 // padding omitted); the payload is the manifest's UTF-8 JSON and the signature an ECDSA
 // signature with SHA-256 over exactly those bytes, DER (RFC 3279) or IEEE P1363 (r || s).
 
+#include "keel/settings/settings_export.h"
 #include "keel/settings/update_manifest.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@
 
 namespace keel {
 
-class SignedManifestVerifier {
+class KEEL_SETTINGS_EXPORT SignedManifestVerifier {
 public:
     // The manifest of a token that verifies and whose latest version parses; none for anything
     // else (a broken encoding, a bad signature, an unusable key, a payload that is not a

@@ -1,6 +1,7 @@
 #pragma once
 // Reading of the stores' whole files. Internal to the settings stores.
 
+#include "keel/settings/settings_export.h"
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
@@ -16,10 +17,10 @@ namespace keel::detail {
 
 // The file's bytes, or none when there is no file. Throws IoError when it exists but cannot
 // be read (no permission, a folder in its place).
-std::optional<QByteArray> ReadStoredFile(const QString& path);
+KEEL_SETTINGS_EXPORT std::optional<QByteArray> ReadStoredFile(const QString& path);
 
 // Moves a damaged file aside to NAME.bad and returns where its contents are now: the .bad
 // path, or the original path when it could not be moved.
-QString SetDamagedFileAside(const QString& path, const QString& reason);
+KEEL_SETTINGS_EXPORT QString SetDamagedFileAside(const QString& path, const QString& reason);
 
 } // namespace keel::detail

@@ -3,6 +3,7 @@
 // request may take.
 
 #include "keel/settings/app_settings.h"
+#include "keel/settings/settings_export.h"
 
 #include <QString>
 #include <QUrl>
@@ -12,7 +13,7 @@
 
 namespace keel {
 
-class UpdateCheckOptions {
+class KEEL_SETTINGS_EXPORT UpdateCheckOptions {
 public:
     // An empty address means none.
     UpdateCheckOptions(QUrl manifestAddress, QString publicKeyPem, std::chrono::milliseconds timeout);

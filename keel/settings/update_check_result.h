@@ -2,6 +2,7 @@
 // The outcome of one update check: a status, the version that was checked, the verified
 // manifest (for the first three statuses) and the message to show.
 
+#include "keel/settings/settings_export.h"
 #include "keel/settings/update_manifest.h"
 #include "keel/settings/version_number.h"
 #include "keel/terminal/localized_message.h"
@@ -21,7 +22,7 @@ enum class UpdateStatus : qint32 {
     InvalidManifest = 5, // the downloaded text does not verify or holds no usable manifest
 };
 
-class UpdateCheckResult {
+class KEEL_SETTINGS_EXPORT UpdateCheckResult {
 public:
     UpdateCheckResult(UpdateStatus status, VersionNumber currentVersion, std::optional<UpdateManifest> manifest,
         LocalizedMessage message)

@@ -4,6 +4,7 @@
 // become statuses, never exceptions; only a cancellation by the caller ends a check without a
 // result.
 
+#include "keel/settings/settings_export.h"
 #include "keel/settings/update_check_options.h"
 #include "keel/settings/update_check_result.h"
 #include "keel/settings/version_number.h"
@@ -19,7 +20,7 @@ class QNetworkAccessManager;
 
 namespace keel {
 
-class UpdateChecker {
+class KEEL_SETTINGS_EXPORT UpdateChecker {
 public:
     // Without a manager the checker creates its own, on this thread, and applies the options'
     // time-out to every request; a given manager is not owned and keeps its own limits.

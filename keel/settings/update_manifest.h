@@ -3,6 +3,7 @@
 // that may still be used, a link for the user, and per platform the download of the release.
 // Read from the verified payload of a signed token (SignedManifestVerifier).
 
+#include "keel/settings/settings_export.h"
 #include "keel/settings/version_number.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@
 
 namespace keel {
 
-class PlatformRelease {
+class KEEL_SETTINGS_EXPORT PlatformRelease {
 public:
     PlatformRelease() = default;
     PlatformRelease(QString downloadAddress, QString extraText, qint64 extraNumber)
@@ -36,7 +37,7 @@ private:
     qint64 m_extraNumber = 0;
 };
 
-class UpdateManifest {
+class KEEL_SETTINGS_EXPORT UpdateManifest {
 public:
     using PlatformMap = QMap<QString, PlatformRelease>;
 
@@ -74,7 +75,7 @@ private:
 // "about" and "releases" (an object from platform key to entry), and in an entry "url",
 // "sha256" and "size". Members may come in any order, unknown ones are ignored, and an absent
 // or null member leaves the value null (0 for the size).
-class UpdateJsonContext {
+class KEEL_SETTINGS_EXPORT UpdateJsonContext {
 public:
     // None for the JSON literal null. Malformed text, a top-level value that is not an object
     // or a member of the wrong kind is a FormatError.

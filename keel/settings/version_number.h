@@ -3,6 +3,7 @@
 // non-negative integer that fits 32 bits. Versions compare component by component, and a
 // missing component is lower than any present one: 1.2 < 1.2.0 < 1.2.0.0, and 1.9 < 1.10.
 
+#include "keel/settings/settings_export.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -12,7 +13,7 @@
 
 namespace keel {
 
-class VersionNumber {
+class KEEL_SETTINGS_EXPORT VersionNumber {
 public:
     // 0.0
     VersionNumber() = default;

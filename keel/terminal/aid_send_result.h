@@ -3,12 +3,13 @@
 // keyboard was locked or a field check failed.
 
 #include "keel/terminal/field_check_result.h"
+#include "keel/terminal/terminal_export.h"
 
 #include <QString>
 
 namespace keel {
 
-class AidSendResult {
+class KEEL_TERMINAL_EXPORT AidSendResult {
 public:
     AidSendResult() = default;
     AidSendResult(bool sent, bool keyboardLocked, FieldCheckResult fieldCheck)

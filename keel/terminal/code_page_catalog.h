@@ -2,13 +2,14 @@
 // The seven supported EBCDIC code pages and their shared codecs.
 
 #include "keel/terminal/ebcdic_codec.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QList>
 #include <QString>
 
 namespace keel {
 
-class CodePageInfo {
+class KEEL_TERMINAL_CORE_EXPORT CodePageInfo {
 public:
     CodePageInfo(int ccsid, QString name, int codePage)
         : m_ccsid(ccsid)
@@ -31,7 +32,7 @@ private:
     int m_codePage;
 };
 
-class CodePageCatalog {
+class KEEL_TERMINAL_CORE_EXPORT CodePageCatalog {
 public:
     static constexpr int DefaultCcsid = 37;
 

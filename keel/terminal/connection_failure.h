@@ -5,6 +5,7 @@
 
 #include "keel/terminal/connection_options.h"
 #include "keel/terminal/localized_message.h"
+#include "keel/terminal/terminal_export.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@
 
 namespace keel {
 
-class ConnectionFailure {
+class KEEL_TERMINAL_EXPORT ConnectionFailure {
 public:
     ConnectionFailure(LocalizedMessage title, LocalizedMessage detail, LocalizedMessage hint, QString technicalDetails);
 

@@ -4,6 +4,7 @@
 // here: a bad host or port fails in the connect attempt and is reported from there.
 
 #include "keel/terminal/screen_size.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ inline constexpr const char* DefaultTerminalType = "IBM-5251-11";
 inline constexpr const char* WideTerminalTypeMonochrome = "IBM-3180-2";
 inline constexpr const char* WideTerminalTypeColor = "IBM-3477-FC";
 
-class ConnectionOptions {
+class KEEL_TERMINAL_CORE_EXPORT ConnectionOptions {
 public:
     ConnectionOptions() = default;
 
@@ -75,6 +76,6 @@ private:
     QString m_caCertificatesFile;
 };
 
-size_t qHash(const ConnectionOptions& options, size_t seed = 0) noexcept;
+KEEL_TERMINAL_CORE_EXPORT size_t qHash(const ConnectionOptions& options, size_t seed = 0) noexcept;
 
 } // namespace keel

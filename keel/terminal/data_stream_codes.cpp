@@ -6,61 +6,28 @@
 namespace keel {
 namespace {
 
-// clang-format off
-// IBM 5250 Functions Reference, "5250 data stream commands".
-// clang-format off
-constexpr std::array<DataStreamCode, 15> Commands = {{
-    {0x02, "SS",   "save screen"},
-    {0x11, "WTD",  "write to display"},
-    {0x12, "RSTS", "restore screen"},
-    {0x20, "CUA",  "clear unit alternate"},
-    {0x21, "WEC",  "write error code"},
-    {0x22, "WECW", "write error code to window"},
-    {0x23, "ROLL", "roll"},
-    {0x40, "CU",   "clear unit"},
-    {0x42, "RIF",  "read input fields"},
-    {0x50, "CFT",  "clear format table"},
-    {0x52, "RMF",  "read MDT fields"},
-    {0x62, "RDS",  "read screen"},
-    {0x72, "RI",   "read immediate"},
-    {0x82, "RMFA", "read MDT fields alternate"},
-    {0xF3, "WSF",  "write structured field"},
-}};
-// clang-format on
+#define KEEL_DATA_STREAM_ROW(name, code, mnemonic, text) DataStreamCode{code, mnemonic, text},
 
-// IBM 5250 Functions Reference, "Write to display orders".
-// clang-format off
-constexpr std::array<DataStreamCode, 10> Orders = {{
-    {0x01, "SOH",  "start of header"},
-    {0x02, "RA",   "repeat to address"},
-    {0x03, "EA",   "erase to address"},
-    {0x10, "TD",   "transparent data"},
-    {0x11, "SBA",  "set buffer address"},
-    {0x12, "WEA",  "write extended attribute"},
-    {0x13, "IC",   "insert cursor"},
-    {0x14, "MC",   "move cursor"},
-    {0x15, "WDSF", "write to display structured field"},
-    {0x1D, "SF",   "start of field"},
-}};
-// clang-format on
+constexpr std::array Commands = {KEEL_DATA_STREAM_COMMANDS(KEEL_DATA_STREAM_ROW)};
+constexpr std::array Orders = {KEEL_DATA_STREAM_ORDERS(KEEL_DATA_STREAM_ROW)};
+constexpr std::array Opcodes = {KEEL_GDS_OPCODES(KEEL_DATA_STREAM_ROW)};
 
-// RFC 1205, the operation code of the record header's variable part.
-// clang-format off
-constexpr std::array<DataStreamCode, 11> Opcodes = {{
-    {0,  "NOP",  "no operation"},
-    {1,  "INV",  "invite"},
-    {2,  "OUT",  "output only"},
-    {3,  "PG",   "put/get"},
-    {4,  "SS",   "save screen"},
-    {5,  "RSTS", "restore screen"},
-    {6,  "RI",   "read immediate"},
-    {8,  "RDS",  "read screen"},
-    {10, "CINV", "cancel invite"},
-    {11, "MLON", "turn on message light"},
-    {12, "MLOF", "turn off message light"},
-}};
-// clang-format on
-// clang-format on
+#undef KEEL_DATA_STREAM_ROW
+
+// A byte that two rows of a family claim would make one of them unreachable by Find.
+template <size_t N>
+constexpr bool CodesAreDistinct(const std::array<DataStreamCode, N>& table)
+{
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = i + 1; j < N; ++j)
+            if (table[i].code == table[j].code)
+                return false;
+    return true;
+}
+
+static_assert(CodesAreDistinct(Commands), "two data stream commands share a byte");
+static_assert(CodesAreDistinct(Orders), "two write-to-display orders share a byte");
+static_assert(CodesAreDistinct(Opcodes), "two record operation codes share a byte");
 
 template <size_t N>
 const DataStreamCode* Find(const std::array<DataStreamCode, N>& table, uint8_t code)

@@ -7,6 +7,7 @@
 // References: IBM 5250 Functions Reference (SA21-9247), "5250 data stream commands" and
 // "Write to display orders"; RFC 1205, "5250 Telnet interface" (operation codes).
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QString>
 
 #include <cstdint>
@@ -17,55 +18,68 @@ namespace keel {
 // Every command begins with this byte.
 inline constexpr uint8_t DataStreamEscape = 0x04;
 
+// Each family is one table: a row gives the enumerator, its byte, the manual's mnemonic and
+// the operation's name. The enumeration and the name table below are both made from it, so
+// they cannot disagree; the .cpp checks at compile time that no byte is listed twice.
 // clang-format off
-enum class DataStreamCommand : uint8_t {
-    SaveScreen             = 0x02,
-    WriteToDisplay         = 0x11,
-    RestoreScreen          = 0x12,
-    ClearUnitAlternate     = 0x20,
-    WriteErrorCode         = 0x21,
-    WriteErrorCodeToWindow = 0x22,
-    Roll                   = 0x23,
-    ClearUnit              = 0x40,
-    ReadInputFields        = 0x42,
-    ClearFormatTable       = 0x50,
-    ReadMdtFields          = 0x52,
-    ReadScreen             = 0x62,
-    ReadImmediate          = 0x72,
-    ReadMdtFieldsAlternate = 0x82,
-    WriteStructuredField   = 0xF3,
-};
+#define KEEL_DATA_STREAM_COMMANDS(X) \
+    X(SaveScreen,             0x02, "SS",   "save screen")                \
+    X(WriteToDisplay,         0x11, "WTD",  "write to display")           \
+    X(RestoreScreen,          0x12, "RSTS", "restore screen")             \
+    X(ClearUnitAlternate,     0x20, "CUA",  "clear unit alternate")       \
+    X(WriteErrorCode,         0x21, "WEC",  "write error code")           \
+    X(WriteErrorCodeToWindow, 0x22, "WECW", "write error code to window") \
+    X(Roll,                   0x23, "ROLL", "roll")                       \
+    X(ClearUnit,              0x40, "CU",   "clear unit")                 \
+    X(ReadInputFields,        0x42, "RIF",  "read input fields")          \
+    X(ClearFormatTable,       0x50, "CFT",  "clear format table")         \
+    X(ReadMdtFields,          0x52, "RMF",  "read MDT fields")            \
+    X(ReadScreen,             0x62, "RDS",  "read screen")                \
+    X(ReadImmediate,          0x72, "RI",   "read immediate")             \
+    X(ReadMdtFieldsAlternate, 0x82, "RMFA", "read MDT fields alternate")  \
+    X(WriteStructuredField,   0xF3, "WSF",  "write structured field")
 
-enum class DataStreamOrder : uint8_t {
-    StartOfHeader                 = 0x01,
-    RepeatToAddress               = 0x02,
-    EraseToAddress                = 0x03,
-    TransparentData               = 0x10,
-    SetBufferAddress              = 0x11,
-    WriteExtendedAttribute        = 0x12,
-    InsertCursor                  = 0x13,
-    MoveCursor                    = 0x14,
-    WriteToDisplayStructuredField = 0x15,
-    StartOfField                  = 0x1D,
-};
+#define KEEL_DATA_STREAM_ORDERS(X) \
+    X(StartOfHeader,                 0x01, "SOH",  "start of header")                   \
+    X(RepeatToAddress,               0x02, "RA",   "repeat to address")                 \
+    X(EraseToAddress,                0x03, "EA",   "erase to address")                  \
+    X(TransparentData,               0x10, "TD",   "transparent data")                  \
+    X(SetBufferAddress,              0x11, "SBA",  "set buffer address")                \
+    X(WriteExtendedAttribute,        0x12, "WEA",  "write extended attribute")          \
+    X(InsertCursor,                  0x13, "IC",   "insert cursor")                     \
+    X(MoveCursor,                    0x14, "MC",   "move cursor")                       \
+    X(WriteToDisplayStructuredField, 0x15, "WDSF", "write to display structured field") \
+    X(StartOfField,                  0x1D, "SF",   "start of field")
 
-enum class GdsOpcode : uint8_t {
-    NoOperation     = 0,
-    Invite          = 1,
-    OutputOnly      = 2,
-    PutGet          = 3,
-    SaveScreen      = 4,
-    RestoreScreen   = 5,
-    ReadImmediate   = 6,
-    ReadScreen      = 8,
-    CancelInvite    = 10,
-    MessageLightOn  = 11,
-    MessageLightOff = 12,
-};
+#define KEEL_GDS_OPCODES(X) \
+    X(NoOperation,     0,  "NOP",  "no operation")          \
+    X(Invite,          1,  "INV",  "invite")                \
+    X(OutputOnly,      2,  "OUT",  "output only")           \
+    X(PutGet,          3,  "PG",   "put/get")               \
+    X(SaveScreen,      4,  "SS",   "save screen")           \
+    X(RestoreScreen,   5,  "RSTS", "restore screen")        \
+    X(ReadImmediate,   6,  "RI",   "read immediate")        \
+    X(ReadScreen,      8,  "RDS",  "read screen")           \
+    X(CancelInvite,    10, "CINV", "cancel invite")         \
+    X(MessageLightOn,  11, "MLON", "turn on message light") \
+    X(MessageLightOff, 12, "MLOF", "turn off message light")
 // clang-format on
 
+#define KEEL_DATA_STREAM_ENUMERATOR(name, code, mnemonic, text) name = code,
+
+// IBM 5250 Functions Reference, "5250 data stream commands".
+enum class DataStreamCommand : uint8_t { KEEL_DATA_STREAM_COMMANDS(KEEL_DATA_STREAM_ENUMERATOR) };
+
+// IBM 5250 Functions Reference, "Write to display orders".
+enum class DataStreamOrder : uint8_t { KEEL_DATA_STREAM_ORDERS(KEEL_DATA_STREAM_ENUMERATOR) };
+
+// RFC 1205, the operation code of the record header's variable part.
+enum class GdsOpcode : uint8_t { KEEL_GDS_OPCODES(KEEL_DATA_STREAM_ENUMERATOR) };
+
+#undef KEEL_DATA_STREAM_ENUMERATOR
+
 // One row of a code table: the byte, the manual's mnemonic and the operation's name.
-struct DataStreamCode {
+struct KEEL_TERMINAL_CORE_EXPORT DataStreamCode {
     uint8_t code;
     const char* mnemonic;
     const char* name;
@@ -76,7 +90,7 @@ std::span<const DataStreamCode> DataStreamOrders();
 std::span<const DataStreamCode> GdsOpcodes();
 
 // The row of the code, or null when the family has no such code.
-const DataStreamCode* FindDataStreamCommand(uint8_t code);
+KEEL_TERMINAL_CORE_EXPORT const DataStreamCode* FindDataStreamCommand(uint8_t code);
 const DataStreamCode* FindDataStreamOrder(uint8_t code);
 const DataStreamCode* FindGdsOpcode(uint8_t code);
 

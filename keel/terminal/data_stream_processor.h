@@ -22,6 +22,7 @@
 #include "keel/terminal/data_stream_codes.h"
 #include "keel/terminal/data_stream_reader.h"
 #include "keel/terminal/screen_buffer.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QByteArrayView>
 
@@ -38,7 +39,7 @@ enum class PendingReadKind : int32_t {
     ReadScreen = 3,      // the screen's contents
 };
 
-class DataStreamProcessor {
+class KEEL_TERMINAL_CORE_EXPORT DataStreamProcessor {
 public:
     explicit DataStreamProcessor(ScreenBuffer& screen);
     DataStreamProcessor(const DataStreamProcessor&) = delete;

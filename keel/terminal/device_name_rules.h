@@ -3,10 +3,11 @@
 // letters, digits and the special characters of IBM i object names.
 
 #include "keel/terminal/localized_message.h"
+#include "keel/terminal/terminal_core_export.h"
 
 namespace keel {
 
-class DeviceNameRules {
+class KEEL_TERMINAL_CORE_EXPORT DeviceNameRules {
 public:
     static constexpr int MaximumLength = 10;
 

@@ -4,6 +4,7 @@
 // buffer uses IsValid to tell attribute bytes from characters.
 
 #include "keel/terminal/display_attribute_style.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@
 
 namespace keel {
 
-class DisplayAttribute {
+class KEEL_TERMINAL_CORE_EXPORT DisplayAttribute {
 public:
     static constexpr uint8_t FirstValue = 0x20;
     static constexpr uint8_t LastValue = 0x3F;
@@ -48,7 +49,7 @@ private:
     uint8_t m_value = FirstValue;
 };
 
-size_t qHash(const DisplayAttribute& attribute, size_t seed = 0) noexcept;
+KEEL_TERMINAL_CORE_EXPORT size_t qHash(const DisplayAttribute& attribute, size_t seed = 0) noexcept;
 
 } // namespace keel
 

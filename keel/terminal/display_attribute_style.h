@@ -3,6 +3,7 @@
 // One entry of DisplayAttribute's fixed table.
 
 #include "keel/terminal/screen_color.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@
 
 namespace keel {
 
-class DisplayAttributeStyle {
+class KEEL_TERMINAL_CORE_EXPORT DisplayAttributeStyle {
 public:
     constexpr DisplayAttributeStyle(
         ScreenColor color, bool reverse, bool underline, bool blink, bool columnSeparator, bool nonDisplay)
@@ -65,7 +66,7 @@ private:
     bool m_nonDisplay;
 };
 
-size_t qHash(const DisplayAttributeStyle& style, size_t seed = 0) noexcept;
+KEEL_TERMINAL_CORE_EXPORT size_t qHash(const DisplayAttributeStyle& style, size_t seed = 0) noexcept;
 
 } // namespace keel
 

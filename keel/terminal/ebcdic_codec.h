@@ -2,6 +2,7 @@
 // One EBCDIC code page: a 256-entry decode table and its inverse. Immutable and shared by
 // every session that uses the code page.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QChar>
 #include <QHash>
 #include <QString>
@@ -11,7 +12,7 @@
 
 namespace keel {
 
-class EbcdicCodec {
+class KEEL_TERMINAL_CORE_EXPORT EbcdicCodec {
 public:
     // The question mark of these code pages, sent for a character the page cannot hold.
     static constexpr uint8_t Replacement = 0x6F;

@@ -2,6 +2,7 @@
 // The outcome of typing one character into the screen. The screen control turns every value
 // other than Ok into a notice.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QString>
 
 #include <cstdint>
@@ -23,6 +24,6 @@ enum class EditResult : int32_t {
 };
 
 // "Ok", "KeyboardLocked", ...
-QString ToString(EditResult result);
+KEEL_TERMINAL_CORE_EXPORT QString ToString(EditResult result);
 
 } // namespace keel

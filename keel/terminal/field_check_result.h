@@ -2,6 +2,7 @@
 // Why the checks before an attention key refused it, and which field made them do so.
 
 #include "keel/terminal/screen_field.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QString>
 
@@ -15,9 +16,9 @@ enum class FieldCheckKind : int32_t {
     FieldExitRequired = 2, // a field-exit-required field was typed into and not exited
 };
 
-QString ToString(FieldCheckKind kind);
+KEEL_TERMINAL_CORE_EXPORT QString ToString(FieldCheckKind kind);
 
-class FieldCheckResult {
+class KEEL_TERMINAL_CORE_EXPORT FieldCheckResult {
 public:
     FieldCheckResult() = default;
     FieldCheckResult(FieldCheckKind kind, ScreenFieldPtr field)

@@ -4,6 +4,7 @@
 // start of field order). The high bits of the first byte and bit 0x10 of the second are
 // carried but not interpreted.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QString>
 
 #include <cstdint>
@@ -31,10 +32,10 @@ enum class FieldAdjust : int32_t {
     MandatoryFill = 7,
 };
 
-QString ToString(FieldShift shift);
-QString ToString(FieldAdjust adjust);
+KEEL_TERMINAL_CORE_EXPORT QString ToString(FieldShift shift);
+KEEL_TERMINAL_CORE_EXPORT QString ToString(FieldAdjust adjust);
 
-class FieldFormatWord {
+class KEEL_TERMINAL_CORE_EXPORT FieldFormatWord {
 public:
     constexpr FieldFormatWord(uint8_t first, uint8_t second)
         : m_first(first)

@@ -8,6 +8,7 @@
 //
 // The 5250 data starts after the variable part, at DataOffset.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -17,7 +18,7 @@
 
 namespace keel {
 
-class GdsHeader {
+class KEEL_TERMINAL_CORE_EXPORT GdsHeader {
 public:
     static constexpr uint16_t GdsRecordType = 0x12A0;
     static constexpr int Size = 10;

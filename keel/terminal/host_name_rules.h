@@ -6,12 +6,13 @@
 // refused before a connect attempt is made.
 
 #include "keel/terminal/localized_message.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QString>
 
 namespace keel {
 
-class HostNameRules {
+class KEEL_TERMINAL_CORE_EXPORT HostNameRules {
 public:
     static constexpr int MaximumLength = 253;
     static constexpr int MaximumLabelLength = 63;

@@ -4,6 +4,7 @@
 // a whole list read. HostObjectListParser reads them; the session automation drives the views
 // and pages, and the spooled-file exporter addresses each entry by its job and number.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QList>
 #include <QString>
 
@@ -11,7 +12,7 @@
 
 namespace keel {
 
-class HostObjectListEntry {
+class KEEL_TERMINAL_CORE_EXPORT HostObjectListEntry {
 public:
     HostObjectListEntry() = default;
     // Texts as read from the screen, trimmed; a column the producing view does not show is
@@ -170,7 +171,7 @@ private:
 };
 
 // One page of the list as one view shows it.
-class HostObjectListPage {
+class KEEL_TERMINAL_CORE_EXPORT HostObjectListPage {
 public:
     HostObjectListPage() = default;
     HostObjectListPage(qint32 kind, QList<HostObjectListEntry> entries, bool moreMarker, bool endMarker)
@@ -201,7 +202,7 @@ private:
 };
 
 // Three views of one page merged: complete entries, or the reader's merge-failure text.
-class HostObjectList {
+class KEEL_TERMINAL_CORE_EXPORT HostObjectList {
 public:
     HostObjectList() = default;
     HostObjectList(QList<HostObjectListEntry> entries, std::optional<QString> errorMessage)

@@ -11,12 +11,13 @@
 
 #include "keel/terminal/host_object_list.h"
 #include "keel/terminal/screen_buffer.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QStringList>
 
 namespace keel {
 
-class HostObjectListParser {
+class KEEL_TERMINAL_CORE_EXPORT HostObjectListParser {
 public:
     // English and Spanish texts of the host's list screens, compared ignoring case.
     // The titles, looked for in rows 1-3: "Archivos en spool" (17), "Spooled Files" (13).

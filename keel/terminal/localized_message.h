@@ -3,6 +3,7 @@
 // into text. Arguments are values (null, text, numbers, booleans) or nested messages, which
 // the translator translates first.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -10,7 +11,7 @@
 
 namespace keel {
 
-class LocalizedMessage {
+class KEEL_TERMINAL_CORE_EXPORT LocalizedMessage {
 public:
     // The empty message (no key, no arguments): success, or an absent title, detail or hint.
     LocalizedMessage() = default;
@@ -45,7 +46,7 @@ private:
 };
 
 // Hash of the key alone: messages differing only in arguments hash alike.
-size_t qHash(const LocalizedMessage& message, size_t seed = 0) noexcept;
+KEEL_TERMINAL_CORE_EXPORT size_t qHash(const LocalizedMessage& message, size_t seed = 0) noexcept;
 
 // Compares two argument values as LocalizedMessage does.
 bool ArgumentsEqual(const QVariant& a, const QVariant& b);

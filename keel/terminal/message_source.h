@@ -3,10 +3,11 @@
 // show the translated message of any such failure in one way.
 
 #include "keel/terminal/localized_message.h"
+#include "keel/terminal/terminal_core_export.h"
 
 namespace keel {
 
-class IMessageSource {
+class KEEL_TERMINAL_CORE_EXPORT IMessageSource {
 public:
     virtual ~IMessageSource() = default;
     // The message to show; may be the empty message.

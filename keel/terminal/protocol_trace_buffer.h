@@ -15,6 +15,7 @@
 // so a broken viewer cannot break the receive path. A handler that updates the user interface
 // posts to its thread itself.
 
+#include "keel/terminal/terminal_core_export.h"
 #include "keel/terminal/trace_entry.h"
 
 #include <QByteArrayView>
@@ -27,7 +28,7 @@
 
 namespace keel {
 
-class ProtocolTraceBuffer {
+class KEEL_TERMINAL_CORE_EXPORT ProtocolTraceBuffer {
 public:
     using Handler = std::function<void(const TraceEntry&)>;
 

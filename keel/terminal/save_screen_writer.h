@@ -9,6 +9,7 @@
 
 #include "keel/terminal/outbound_record.h"
 #include "keel/terminal/screen_buffer.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QByteArray>
 
@@ -16,7 +17,7 @@
 
 namespace keel {
 
-class SaveScreenWriter {
+class KEEL_TERMINAL_CORE_EXPORT SaveScreenWriter {
 public:
     // Reads the screen under its lock. No record header.
     static QByteArray Build(const ScreenBuffer& screen);

@@ -27,6 +27,7 @@
 #include "keel/terminal/screen_cell.h"
 #include "keel/terminal/screen_field.h"
 #include "keel/terminal/screen_size.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -40,7 +41,7 @@
 
 namespace keel {
 
-class ScreenBuffer {
+class KEEL_TERMINAL_CORE_EXPORT ScreenBuffer {
 public:
     // All bytes 0x00, no fields, cursor and write address 0. The codec must outlive the buffer
     // (the catalogue's codecs live as long as the process). ArgumentOutOfRangeError for a size

@@ -5,6 +5,7 @@
 // non-display input field keeps its underline).
 
 #include "keel/terminal/display_attribute.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QChar>
 #include <QString>
@@ -15,7 +16,7 @@
 
 namespace keel {
 
-class ScreenCell {
+class KEEL_TERMINAL_CORE_EXPORT ScreenCell {
 public:
     // A blank in the default attribute: an empty position.
     constexpr ScreenCell() = default;
@@ -59,7 +60,7 @@ private:
     bool m_underline = false;
 };
 
-size_t qHash(const ScreenCell& cell, size_t seed = 0) noexcept;
+KEEL_TERMINAL_CORE_EXPORT size_t qHash(const ScreenCell& cell, size_t seed = 0) noexcept;
 
 } // namespace keel
 

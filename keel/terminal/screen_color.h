@@ -2,6 +2,7 @@
 // The seven base colours of a 5250 colour display. Which screen colour each one becomes is
 // the terminal palette's business.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +20,6 @@ enum class ScreenColor : int32_t {
 };
 
 // The member name ("Turquoise"), for text forms and diagnostics.
-QString ToString(ScreenColor color);
+KEEL_TERMINAL_CORE_EXPORT QString ToString(ScreenColor color);
 
 } // namespace keel

@@ -10,6 +10,7 @@
 
 #include "keel/terminal/display_attribute.h"
 #include "keel/terminal/field_format_word.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <memory>
 #include <optional>
@@ -18,7 +19,7 @@ namespace keel {
 
 class ScreenBuffer;
 
-class ScreenField {
+class KEEL_TERMINAL_CORE_EXPORT ScreenField {
 public:
     // ArgumentOutOfRangeError for a negative attribute position or length, or a field whose
     // end lies beyond the range of offsets.

@@ -2,6 +2,7 @@
 // The two 5250 display geometries and the conversion between 1-based row/column and the
 // 0-based, row-major buffer offset.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QString>
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 
 namespace keel {
 
-class ScreenSize {
+class KEEL_TERMINAL_CORE_EXPORT ScreenSize {
 public:
     // Stores both numbers unchecked; the engine only ever makes Standard and Wide.
     constexpr ScreenSize(int rows, int columns)
@@ -57,7 +58,7 @@ private:
     int m_columns;
 };
 
-size_t qHash(const ScreenSize& size, size_t seed = 0) noexcept;
+KEEL_TERMINAL_CORE_EXPORT size_t qHash(const ScreenSize& size, size_t seed = 0) noexcept;
 
 } // namespace keel
 

@@ -2,6 +2,7 @@
 // A function-key legend found on the screen ("F3=Exit"): where its F and digits stand, the key
 // it names and its caption. The terminal control marks legends and presses the key on a tap.
 
+#include "keel/terminal/terminal_core_export.h"
 #include "keel/terminal/terminal_key.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 
 namespace keel {
 
-class ScreenToken {
+class KEEL_TERMINAL_CORE_EXPORT ScreenToken {
 public:
     // Row and Column are 1-based; Length counts the F and its digits, not the equals sign.
     ScreenToken(int32_t row, int32_t column, int32_t length, TerminalKey key, QString text)

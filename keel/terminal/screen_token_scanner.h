@@ -4,6 +4,7 @@
 
 #include "keel/terminal/screen_buffer.h"
 #include "keel/terminal/screen_token.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QList>
 #include <QStringView>
@@ -13,7 +14,7 @@
 namespace keel {
 
 // One legend head in a text: the F, one or two digits and the equals sign.
-struct ScreenTextMatch {
+struct KEEL_TERMINAL_CORE_EXPORT ScreenTextMatch {
     qsizetype index = 0;  // of the F
     qsizetype length = 0; // F through the equals sign: 3 or 4
     QStringView digits;   // the capture between F and the equals sign
@@ -27,7 +28,7 @@ struct ScreenTextMatch {
 // The legend pattern, matched by hand: at a position p, (1) p is 0 or the character before it
 // is no ASCII letter or digit, (2) an upper-case F, (3) one or two decimal digits of any script,
 // taken greedily, (4) an equals sign right after them. Stateless, so any thread may match.
-class ScreenTextPattern {
+class KEEL_TERMINAL_CORE_EXPORT ScreenTextPattern {
 public:
     // The first match that starts at or after `from`, or none.
     static std::optional<ScreenTextMatch> Match(QStringView text, qsizetype from);
@@ -35,7 +36,7 @@ public:
     static QList<ScreenTextMatch> Matches(QStringView text);
 };
 
-class ScreenTokenScanner {
+class KEEL_TERMINAL_CORE_EXPORT ScreenTokenScanner {
 public:
     // The legends of the whole screen, row 1 first, left to right in a row. The rows are read
     // together under the screen lock, and each is matched on its own, so a legend cut at a

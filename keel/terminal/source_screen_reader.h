@@ -8,6 +8,7 @@
 // keystrokes to read and write source members.
 
 #include "keel/terminal/screen_buffer.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +23,7 @@
 namespace keel {
 
 // One source line as an editor page shows it.
-class SourceLine {
+class KEEL_TERMINAL_CORE_EXPORT SourceLine {
 public:
     SourceLine(QString sequenceNumber, QString text)
         : m_sequenceNumber(std::move(sequenceNumber))
@@ -55,7 +56,7 @@ private:
 };
 
 // What one editor page showed.
-class SourceCapture {
+class KEEL_TERMINAL_CORE_EXPORT SourceCapture {
 public:
     SourceCapture() = default;
     SourceCapture(QList<SourceLine> lines, bool topMarkerSeen, bool bottomMarkerSeen, qint32 width)
@@ -111,7 +112,7 @@ private:
     qint32 m_width = 0;
 };
 
-class SourceScreenReader {
+class KEEL_TERMINAL_CORE_EXPORT SourceScreenReader {
 public:
     // Spanish and English texts of the editor's screens; the lists are compared ignoring case.
     // Marker rows: "Principio de datos", "Beginning of data", "Comienzo de datos", "Top of data".

@@ -18,6 +18,7 @@
 
 #include "keel/terminal/connection_options.h"
 #include "keel/terminal/telnet_negotiator.h"
+#include "keel/terminal/terminal_export.h"
 #include "platform/cancellation.h"
 
 #include <QByteArray>
@@ -45,7 +46,7 @@ Q_SIGNALS:
 };
 } // namespace detail
 
-class TelnetConnection {
+class KEEL_TERMINAL_EXPORT TelnetConnection {
 public:
     static constexpr qsizetype ReceiveBufferSize = 8192;
     static constexpr qint64 ReadBufferLimit = 64 * 1024;

@@ -5,6 +5,7 @@
 
 #include "keel/terminal/connection_options.h"
 #include "keel/terminal/telnet_connection.h"
+#include "keel/terminal/terminal_export.h"
 #include "platform/cancellation.h"
 
 #include <QCoroTask>
@@ -14,7 +15,7 @@
 
 namespace keel {
 
-class TelnetConnector {
+class KEEL_TERMINAL_EXPORT TelnetConnector {
 public:
     // A connection whose negotiation is complete. Failures pass unchanged: SocketError (with
     // its Winsock code) for name resolution and connect, OperationCanceled for the connect

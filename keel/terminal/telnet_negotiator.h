@@ -5,6 +5,7 @@
 // TelnetConnection drains. It also frames outgoing records.
 
 #include "keel/terminal/connection_options.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -54,7 +55,7 @@ enum class TelnetParseState : qint32 {
     SubnegotiationCommand = 7,
 };
 
-class TelnetNegotiator {
+class KEEL_TERMINAL_CORE_EXPORT TelnetNegotiator {
 public:
     // Options the client performs when the host sends DO.
     static constexpr std::array<quint8, 4> LocalOptions{

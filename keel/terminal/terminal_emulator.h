@@ -27,6 +27,7 @@
 #include "keel/terminal/outbound_record.h"
 #include "keel/terminal/screen_buffer.h"
 #include "keel/terminal/screen_token.h"
+#include "keel/terminal/terminal_core_export.h"
 #include "keel/terminal/terminal_key.h"
 
 #include <QByteArray>
@@ -39,7 +40,7 @@
 
 namespace keel {
 
-class TerminalEmulator {
+class KEEL_TERMINAL_CORE_EXPORT TerminalEmulator {
 public:
     using FieldSet = std::unordered_set<ScreenFieldPtr>;
 

@@ -55,6 +55,16 @@ constexpr std::array<KeyRow, 35> Keys = {{
 }};
 // clang-format on
 
+// Find reads a key's row at the key's value less one, so the rows keep the keys' order.
+constexpr bool RowsFollowTheKeyValues()
+{
+    for (size_t i = 0; i < Keys.size(); ++i)
+        if (int(Keys[i].key) != int(i) + 1)
+            return false;
+    return true;
+}
+static_assert(RowsFollowTheKeyValues(), "the key table is out of the keys' order");
+
 const KeyRow* Find(TerminalKey key)
 {
     const int index = int(key) - 1;

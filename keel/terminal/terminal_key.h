@@ -2,6 +2,7 @@
 // The attention keys: each sends an AID byte to the host, most of them with the input
 // fields' data.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <cstdint>
 #include <optional>
 
@@ -25,7 +26,7 @@ enum class TerminalKey : int32_t {
 };
 // clang-format on
 
-class AidKeyMap {
+class KEEL_TERMINAL_CORE_EXPORT AidKeyMap {
 public:
     // ArgumentOutOfRangeError for a value that is not a key.
     static uint8_t GetAid(TerminalKey key);

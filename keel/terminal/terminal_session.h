@@ -17,6 +17,7 @@
 #include "keel/terminal/outbound_record.h"
 #include "keel/terminal/telnet_connection.h"
 #include "keel/terminal/terminal_emulator.h"
+#include "keel/terminal/terminal_export.h"
 #include "keel/terminal/terminal_key.h"
 #include "platform/cancellation.h"
 
@@ -29,7 +30,7 @@
 
 namespace keel {
 
-class TerminalSession {
+class KEEL_TERMINAL_EXPORT TerminalSession {
 public:
     // A record from the host: the 5250 record (header and data) after Telnet unescaping,
     // without IAC EOR.

@@ -9,6 +9,7 @@
 // neither the data nor its length shows.
 
 #include "keel/terminal/outbound_record.h"
+#include "keel/terminal/terminal_core_export.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,7 +25,7 @@ enum class TraceDirection : int32_t {
     Outbound = 1, // sent to the host
 };
 
-class TraceEntry {
+class KEEL_TERMINAL_CORE_EXPORT TraceEntry {
 public:
     // The EBCDIC asterisk: a masked password shows as a run of 5C bytes in the hex dump and as
     // asterisks wherever the record is decoded through the code page.

@@ -2,6 +2,7 @@
 // The pure formatting of the protocol trace: hex dumps and one-line descriptions of records.
 // Never fails: malformed or short records fall through to the command list or fixed texts.
 
+#include "keel/terminal/terminal_core_export.h"
 #include <QByteArrayView>
 #include <QString>
 
@@ -9,7 +10,7 @@
 
 namespace keel {
 
-class TraceFormatter {
+class KEEL_TERMINAL_CORE_EXPORT TraceFormatter {
 public:
     // One line per 16 bytes: offset, 16 byte slots (an extra blank after the eighth), and the
     // bytes as ASCII ('.' outside 0x20-0x7E). No trailing white space; empty for no data.

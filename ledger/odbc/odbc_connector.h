@@ -12,12 +12,13 @@
 
 #include "ledger/data_access_guard.h"
 #include "ledger/data_source.h"
+#include "ledger/odbc/ledger_odbc_export.h"
 
 #include <QString>
 
 namespace ledger {
 
-class OdbcConnector : public IDataSourceConnector {
+class LEDGER_ODBC_EXPORT OdbcConnector : public IDataSourceConnector {
 public:
     static constexpr const char* HostDriverName = "IBM i Access ODBC Driver";
     // The IBM i driver's read-only connection type: SELECT statements only.
@@ -38,6 +39,6 @@ private:
 };
 
 // Registers a connector for each of the two provider kinds.
-void RegisterOdbcConnectors(DataAccessGuard& guard);
+LEDGER_ODBC_EXPORT void RegisterOdbcConnectors(DataAccessGuard& guard);
 
 } // namespace ledger

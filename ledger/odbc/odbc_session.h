@@ -4,6 +4,7 @@
 // its results share it; the last one to go disconnects and stops the thread.
 
 #include "ledger/data_source.h"
+#include "ledger/odbc/ledger_odbc_export.h"
 
 #include <QFuture>
 #include <QObject>
@@ -22,9 +23,9 @@ namespace ledger::odbc {
 // its SQLSTATE and native code.
 [[noreturn]] void ThrowDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QString& action);
 // Throws when the return code is an error.
-void Check(SQLRETURN code, SQLSMALLINT handleType, SQLHANDLE handle, const QString& action);
+LEDGER_ODBC_EXPORT void Check(SQLRETURN code, SQLSMALLINT handleType, SQLHANDLE handle, const QString& action);
 
-class Session {
+class LEDGER_ODBC_EXPORT Session {
 public:
     Session();
     ~Session();
@@ -79,6 +80,6 @@ struct ColumnDescription {
 // On the worker: the result columns of an executed statement.
 QList<ColumnDescription> DescribeColumns(SQLHSTMT statement);
 // On the worker: one value of the current row.
-DataValue ReadValue(SQLHSTMT statement, SQLUSMALLINT column, ColumnReading reading);
+LEDGER_ODBC_EXPORT DataValue ReadValue(SQLHSTMT statement, SQLUSMALLINT column, ColumnReading reading);
 
 } // namespace ledger::odbc

@@ -8,6 +8,7 @@
 
 #include "keel/terminal/localized_message.h"
 #include "loupe/ai/analysis_answer.h"
+#include "loupe/loupe_export.h"
 
 #include <QStringList>
 
@@ -16,7 +17,7 @@
 namespace loupe {
 
 // The member names of the answer object and of each finding in it.
-struct AiAnswerJson {
+struct LOUPE_EXPORT AiAnswerJson {
     static constexpr const char* Summary = "summary";
     static constexpr const char* Findings = "issueList";
     static constexpr const char* Recommendations = "recommendedSteps";
@@ -29,7 +30,7 @@ struct AiAnswerJson {
     static constexpr const char* Fix = "correction";
 };
 
-class AiAnswerParser {
+class LOUPE_EXPORT AiAnswerParser {
 public:
     // The largest output-token limit the truncation message suggests.
     static constexpr qint32 MaximumSuggestedLimit = 64000;

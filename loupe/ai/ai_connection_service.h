@@ -7,6 +7,7 @@
 #include "loupe/ai/anthropic_client_factory.h"
 #include "loupe/ai/connection_check_record.h"
 #include "loupe/ai/connection_check_result.h"
+#include "loupe/loupe_export.h"
 #include "platform/cancellation.h"
 
 #include <QCoroTask>
@@ -16,7 +17,7 @@
 
 namespace loupe {
 
-class AiConnectionService {
+class LOUPE_EXPORT AiConnectionService {
 public:
     static constexpr qint64 CheckMaxTokens = 16;
     // The check's whole prompt.

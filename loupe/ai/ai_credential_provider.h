@@ -5,6 +5,7 @@
 
 #include "loupe/ai/ai_settings.h"
 #include "loupe/ai/secret_store.h"
+#include "loupe/loupe_export.h"
 
 #include "keel/terminal/localized_message.h"
 
@@ -13,7 +14,7 @@
 
 namespace loupe {
 
-class AiCredentialProvider {
+class LOUPE_EXPORT AiCredentialProvider {
 public:
     static constexpr const char* ApiKeyVariable = "ANTHROPIC_API_KEY";
     static constexpr const char* AuthTokenMissingKey = "Ai.AuthTokenMissing";

@@ -22,12 +22,13 @@
 //   16 anything else                   Ai.UnexpectedError (the failure's text)
 
 #include "keel/terminal/localized_message.h"
+#include "loupe/loupe_export.h"
 
 #include <exception>
 
 namespace loupe {
 
-class AiErrorClassifier {
+class LOUPE_EXPORT AiErrorClassifier {
 public:
     static keel::LocalizedMessage ToMessage(const std::exception& failure);
     // A null failure is an ArgumentNullError.

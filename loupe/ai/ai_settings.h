@@ -6,6 +6,7 @@
 // AiSettingsStore. Credentials are never part of it: they live in the secret store.
 
 #include "loupe/ai/connection_check_record.h"
+#include "loupe/loupe_export.h"
 
 #include "keel/terminal/localized_message.h"
 
@@ -55,7 +56,7 @@ QString MemberName(ApiVariant value);
 QString MemberName(ApiKeySource value);
 QString MemberName(ProxyMode value);
 
-class AiSettings {
+class LOUPE_EXPORT AiSettings {
 public:
     static constexpr const char* DefaultBaseAddress = "https://api.anthropic.com";
     static constexpr const char* DefaultToolModel = "sonnet";
@@ -192,14 +193,14 @@ private:
     std::optional<ConnectionCheckRecord> m_lastCheck;
 };
 
-size_t qHash(const AiSettings& settings, size_t seed = 0) noexcept;
+LOUPE_EXPORT size_t qHash(const AiSettings& settings, size_t seed = 0) noexcept;
 
 // Identifies the part of the configuration that a connection check proves: SHA-256 of the
 // provider's canonical parts joined by line feeds. The tool's fingerprint holds its path and
 // model; the API's its variant, address, extra header, model, key source, auth-token switch
 // and the hash of the credential (never the credential). Options, limits, time-outs and the
 // proxy stay out, so changing them keeps a check valid.
-class AiSettingsFingerprint {
+class LOUPE_EXPORT AiSettingsFingerprint {
 public:
     static QString Compute(const AiSettings& settings, const std::optional<QString>& credential);
     // Lower-case hexadecimal SHA-256 of the UTF-8 bytes; "-" for an absent or empty text.

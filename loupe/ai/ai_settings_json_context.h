@@ -7,6 +7,7 @@
 // member missing from the file keeps the record's default.
 
 #include "loupe/ai/ai_settings.h"
+#include "loupe/loupe_export.h"
 
 #include "platform/json.h"
 
@@ -35,12 +36,12 @@ platform::Json WriteCheckRecord(const ConnectionCheckRecord& record);
 ConnectionCheckRecord ReadCheckRecord(const platform::Json& value, const std::string& name);
 
 // [-][d.]hh:mm:ss[.fffffff]: 600 seconds is 00:10:00.
-QString FormatTimeSpan(std::chrono::seconds span);
+LOUPE_EXPORT QString FormatTimeSpan(std::chrono::seconds span);
 // ISO 8601 with the UTC offset and the milliseconds when there are any:
 // 2026-01-31T14:05:09.123+01:00.
-QString FormatDateTimeOffset(const QDateTime& time);
+LOUPE_EXPORT QString FormatDateTimeOffset(const QDateTime& time);
 // Reads that form with 0 to 7 fraction digits and an offset (or Z); none when it is not one.
-std::optional<QDateTime> ParseDateTimeOffset(const QString& text);
+LOUPE_EXPORT std::optional<QDateTime> ParseDateTimeOffset(const QString& text);
 
 } // namespace detail
 } // namespace loupe

@@ -7,6 +7,7 @@
 // it). Secrets never enter this file.
 
 #include "loupe/ai/ai_settings.h"
+#include "loupe/loupe_export.h"
 
 #include "keel/terminal/localized_message.h"
 
@@ -18,7 +19,7 @@ namespace loupe {
 // AI settings, secrets and the key they are sealed with (QT_LOGGING_RULES="loupe.ai.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcAi)
 
-class AiSettingsStore {
+class LOUPE_EXPORT AiSettingsStore {
 public:
     static constexpr const char* FileName = "ai-cfg.json";
     // {0}: where the damaged file is kept now.

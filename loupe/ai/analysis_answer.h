@@ -5,6 +5,7 @@
 // The answer parser (ai_answer_parser.h) makes an AnalysisAnswer with token counts 0 and no
 // model; each backend sets those on a copy. The panels show it and the Word export writes it.
 
+#include "loupe/loupe_export.h"
 #include <QList>
 #include <QString>
 
@@ -17,7 +18,7 @@ enum class AnalysisSeverity : qint32 {
     High = 2,
 };
 
-class AnalysisFinding {
+class LOUPE_EXPORT AnalysisFinding {
 public:
     AnalysisFinding(AnalysisSeverity severity, qint32 line, QString title, QString description, QString rationale,
         QString fix, QString member);
@@ -53,7 +54,7 @@ private:
     QString m_member;
 };
 
-class AnalysisAnswer {
+class LOUPE_EXPORT AnalysisAnswer {
 public:
     AnalysisAnswer(QString summary, QList<AnalysisFinding> findings, QString recommendations, qint64 inputTokens = 0,
         qint64 outputTokens = 0, QString model = {});

@@ -7,6 +7,7 @@
 #include "loupe/ai/ai_settings.h"
 #include "loupe/ai/analysis_answer.h"
 #include "loupe/ai/analysis_request.h"
+#include "loupe/loupe_export.h"
 #include "platform/cancellation.h"
 
 #include <QCoroTask>
@@ -19,7 +20,7 @@ namespace loupe {
 // Told the number of answer characters received so far; may be called on the backend's thread.
 using AnalysisProgress = std::function<void(qint32)>;
 
-class IAnalysisBackend {
+class LOUPE_EXPORT IAnalysisBackend {
 public:
     virtual ~IAnalysisBackend() = default;
     // Validates the request, sends it and parses the answer. Request, settings and answer

@@ -4,18 +4,19 @@
 // and live as long as it; each validates settings and request itself.
 
 #include "loupe/ai/analysis_backend.h"
+#include "loupe/loupe_export.h"
 
 #include <memory>
 
 namespace loupe {
 
-class IAnalysisBackendSelector {
+class LOUPE_EXPORT IAnalysisBackendSelector {
 public:
     virtual ~IAnalysisBackendSelector() = default;
     virtual std::shared_ptr<IAnalysisBackend> Select(const AiSettings& settings) const = 0;
 };
 
-class AnalysisBackendSelector : public IAnalysisBackendSelector {
+class LOUPE_EXPORT AnalysisBackendSelector : public IAnalysisBackendSelector {
 public:
     // A null API backend becomes the default chain (the secret store at its default path, the
     // credential provider, the client factory, the Anthropic backend); a null tool backend a

@@ -4,13 +4,14 @@
 // rules and the JSON layout that AiAnswerParser reads back. Pure functions.
 
 #include "loupe/ai/analysis_request.h"
+#include "loupe/loupe_export.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace loupe {
 
-class AnalysisPromptBuilder {
+class LOUPE_EXPORT AnalysisPromptBuilder {
 public:
     // Code lines the prompt asks the model to keep within.
     static constexpr int SourceColumns = 80;

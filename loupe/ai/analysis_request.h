@@ -8,6 +8,7 @@
 
 #include "keel/terminal/localized_message.h"
 #include "loupe/analysis/qualified_object_name.h"
+#include "loupe/loupe_export.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@
 namespace loupe {
 
 // A further member sent with the analysed one.
-class AnalysisSourceMember {
+class LOUPE_EXPORT AnalysisSourceMember {
 public:
     AnalysisSourceMember(QualifiedObjectName member, QStringList lines, QString note = {});
 
@@ -42,7 +43,7 @@ enum class AnalysisKind : qint32 {
     Cl = 2,
 };
 
-class SourceAnalysisRequest {
+class LOUPE_EXPORT SourceAnalysisRequest {
 public:
     // Background, focus and constraints may be null (absent); absent lists read as empty.
     SourceAnalysisRequest(QualifiedObjectName member, QualifiedObjectName relatedObject, QString instructions,

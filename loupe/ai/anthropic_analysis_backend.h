@@ -5,12 +5,13 @@
 
 #include "loupe/ai/analysis_backend.h"
 #include "loupe/ai/anthropic_client_factory.h"
+#include "loupe/loupe_export.h"
 
 #include <memory>
 
 namespace loupe {
 
-class AnthropicAnalysisBackend : public IAnalysisBackend {
+class LOUPE_EXPORT AnthropicAnalysisBackend : public IAnalysisBackend {
 public:
     // The cut-off marker: part of the stop reason "max_tokens" and of no other.
     static constexpr const char* CutOffMarker = "max";

@@ -6,6 +6,7 @@
 #include "loupe/ai/ai_credential_provider.h"
 #include "loupe/ai/ai_settings.h"
 #include "loupe/ai/messages_client.h"
+#include "loupe/loupe_export.h"
 
 #include <QSslConfiguration>
 
@@ -14,14 +15,14 @@
 
 namespace loupe {
 
-class IAnthropicClientFactory {
+class LOUPE_EXPORT IAnthropicClientFactory {
 public:
     virtual ~IAnthropicClientFactory() = default;
     // A MessageException when the settings cannot be used (address, credential).
     virtual std::shared_ptr<MessagesClient> Create(const AiSettings& settings) const = 0;
 };
 
-class AnthropicClientFactory : public IAnthropicClientFactory {
+class LOUPE_EXPORT AnthropicClientFactory : public IAnthropicClientFactory {
 public:
     // The header that carries AiSettings::ExtraHeaderValue.
     static constexpr const char* ExtraHeaderName = "x-bridge-client-header";

@@ -14,6 +14,7 @@
 #include "loupe/ai/command_line_tool_locator.h"
 #include "loupe/ai/command_line_tool_output.h"
 #include "loupe/ai/process_runner.h"
+#include "loupe/loupe_export.h"
 
 #include <QStringList>
 
@@ -21,7 +22,7 @@
 
 namespace loupe {
 
-struct ToolArguments {
+struct LOUPE_EXPORT ToolArguments {
     static constexpr const char* PrintSwitch = "-p";
     static constexpr const char* OutputFormatSwitch = "--output-format";
     static constexpr const char* OutputFormat = "json";
@@ -42,7 +43,7 @@ struct ToolArguments {
     static const QStringList& ToolsOff();
 };
 
-class CommandLineAnalysisBackend : public IAnalysisBackend {
+class LOUPE_EXPORT CommandLineAnalysisBackend : public IAnalysisBackend {
 public:
     // After the tool model in the answer's model name.
     static constexpr const char* ModelLabelSuffix = " (Claude Code)";

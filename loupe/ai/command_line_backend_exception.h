@@ -7,6 +7,7 @@
 
 #include "keel/terminal/localized_message.h"
 #include "keel/terminal/message_source.h"
+#include "loupe/loupe_export.h"
 #include "platform/errors.h"
 
 #include <QStringList>
@@ -25,7 +26,7 @@ enum class CommandLineFailureKind : qint32 {
     ExitCode = 5,      // any other failed run
 };
 
-class CommandLineBackendException : public platform::Error, public keel::IMessageSource {
+class LOUPE_EXPORT CommandLineBackendException : public platform::Error, public keel::IMessageSource {
 public:
     static constexpr const char* FailedKey = "CommandLine.Failed";
     // {0}: the command that installs the tool.

@@ -7,6 +7,7 @@
 #include "loupe/ai/command_line_tool_locator.h"
 #include "loupe/ai/connection_check_result.h"
 #include "loupe/ai/process_runner.h"
+#include "loupe/loupe_export.h"
 #include "platform/cancellation.h"
 
 #include <QCoroTask>
@@ -16,7 +17,7 @@
 
 namespace loupe {
 
-class CommandLineBackendFactory {
+class LOUPE_EXPORT CommandLineBackendFactory {
 public:
     static constexpr std::chrono::seconds VersionTimeout{60};
     static constexpr std::chrono::minutes ProbeTimeout{3};

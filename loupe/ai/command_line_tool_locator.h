@@ -6,6 +6,7 @@
 // the file system does.
 
 #include "loupe/ai/ai_settings.h"
+#include "loupe/loupe_export.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -15,7 +16,7 @@
 
 namespace loupe {
 
-class ICommandLineToolLocator {
+class LOUPE_EXPORT ICommandLineToolLocator {
 public:
     virtual ~ICommandLineToolLocator() = default;
     // The executable's full path, or none.
@@ -24,7 +25,7 @@ public:
     virtual QString DescribeSearch() const = 0;
 };
 
-class CommandLineToolLocator : public ICommandLineToolLocator {
+class LOUPE_EXPORT CommandLineToolLocator : public ICommandLineToolLocator {
 public:
     // Reads PATH and HOME of the process at each search.
     CommandLineToolLocator() = default;

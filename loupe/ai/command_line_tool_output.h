@@ -6,13 +6,15 @@
 //   {"type": "result", "subtype": "success", "is_error": false, "result": "<answer>",
 //    "total_cost_usd": 0.0123, "usage": {"input_tokens": 1200, "output_tokens": 340}}
 
+#include "loupe/loupe_export.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace loupe {
 
-struct ToolOutputJson {
+struct LOUPE_EXPORT ToolOutputJson {
     static constexpr const char* IsError = "is_error";
     static constexpr const char* Subtype = "subtype";
     static constexpr const char* Result = "result";
@@ -22,7 +24,7 @@ struct ToolOutputJson {
     static constexpr const char* OutputTokens = "output_tokens";
 };
 
-class ToolUsageDto {
+class LOUPE_EXPORT ToolUsageDto {
 public:
     ToolUsageDto(qint64 inputTokens = 0, qint64 outputTokens = 0)
         : m_inputTokens(inputTokens)
@@ -38,7 +40,7 @@ private:
     qint64 m_outputTokens;
 };
 
-class ToolResultDto {
+class LOUPE_EXPORT ToolResultDto {
 public:
     ToolResultDto(bool isError, std::optional<QString> subtype, std::optional<QString> result,
         std::optional<double> cost, std::optional<ToolUsageDto> usage)
@@ -69,7 +71,7 @@ private:
     std::optional<ToolUsageDto> m_usage;
 };
 
-struct ToolReply {
+struct LOUPE_EXPORT ToolReply {
     // Trimmed.
     QString Text;
     qint64 InputTokens = 0;

@@ -3,12 +3,13 @@
 // tell whether the configuration it shows is the one that was proved. A check stays valid
 // while the fingerprint of the current settings equals the one recorded.
 
+#include "loupe/loupe_export.h"
 #include <QDateTime>
 #include <QString>
 
 namespace loupe {
 
-class ConnectionCheckRecord {
+class LOUPE_EXPORT ConnectionCheckRecord {
 public:
     // Not succeeded, checked at the zero time, every text empty.
     ConnectionCheckRecord();
@@ -42,6 +43,6 @@ private:
     QString m_model;
 };
 
-size_t qHash(const ConnectionCheckRecord& record, size_t seed = 0) noexcept;
+LOUPE_EXPORT size_t qHash(const ConnectionCheckRecord& record, size_t seed = 0) noexcept;
 
 } // namespace loupe

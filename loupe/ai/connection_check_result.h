@@ -4,12 +4,13 @@
 // failure).
 
 #include "keel/terminal/localized_message.h"
+#include "loupe/loupe_export.h"
 
 #include <QtGlobal>
 
 namespace loupe {
 
-class ConnectionCheckResult {
+class LOUPE_EXPORT ConnectionCheckResult {
 public:
     ConnectionCheckResult(
         bool succeeded, keel::LocalizedMessage message, qint64 inputTokens = 0, qint64 outputTokens = 0)

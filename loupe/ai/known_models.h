@@ -2,12 +2,13 @@
 // The models the settings offer by name. The first is the default model of the AI settings;
 // the last stands for "another model", whose id the user types.
 
+#include "loupe/loupe_export.h"
 #include <QList>
 #include <QString>
 
 namespace loupe {
 
-class KnownModel {
+class LOUPE_EXPORT KnownModel {
 public:
     KnownModel(QString id, QString caption, QString description);
 
@@ -24,7 +25,7 @@ private:
     QString m_description;
 };
 
-class KnownModels {
+class LOUPE_EXPORT KnownModels {
 public:
     // Three entries, built once: the default model, a larger one, and the custom entry.
     static const QList<KnownModel>& All();

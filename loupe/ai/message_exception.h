@@ -5,6 +5,7 @@
 
 #include "keel/terminal/localized_message.h"
 #include "keel/terminal/message_source.h"
+#include "loupe/loupe_export.h"
 
 #include "platform/errors.h"
 
@@ -13,7 +14,7 @@
 
 namespace loupe {
 
-class MessageException : public platform::InvalidOperationError, public keel::IMessageSource {
+class LOUPE_EXPORT MessageException : public platform::InvalidOperationError, public keel::IMessageSource {
 public:
     // The message must have a key (ArgumentError otherwise); the failure's text is that key.
     explicit MessageException(const keel::LocalizedMessage& message, std::shared_ptr<const platform::Error> inner = {});
@@ -33,12 +34,12 @@ namespace ExceptionMessages {
 
 // The carried message when the failure is a message source with a key, else Ai.UnexpectedError
 // with the failure's own text.
-keel::LocalizedMessage ToMessage(const std::exception& failure);
+LOUPE_EXPORT keel::LocalizedMessage ToMessage(const std::exception& failure);
 // The same for a captured failure; a null one is an ArgumentNullError.
-keel::LocalizedMessage ToMessage(const std::exception_ptr& failure);
+LOUPE_EXPORT keel::LocalizedMessage ToMessage(const std::exception_ptr& failure);
 // `toMessage` of the captured failure; a null one is an ArgumentNullError, one that is no
 // std::exception gives Ai.UnexpectedError.
-keel::LocalizedMessage ToMessage(
+LOUPE_EXPORT keel::LocalizedMessage ToMessage(
     const std::exception_ptr& failure, const std::function<keel::LocalizedMessage(const std::exception&)>& toMessage);
 // The failure's own text: the message of our errors, what() of any other.
 QString FailureText(const std::exception& failure);

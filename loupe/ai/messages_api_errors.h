@@ -16,6 +16,7 @@
 // The time-out of an attempt is a platform::OperationCanceled whose token the caller did not
 // cancel. No failure text holds a credential or a request body.
 
+#include "loupe/loupe_export.h"
 #include "platform/errors.h"
 
 #include <QByteArray>
@@ -33,7 +34,7 @@ enum class HttpRequestErrorKind : qint32 {
     ProxyTunnel = 8,
 };
 
-class HttpRequestError : public platform::Error {
+class LOUPE_EXPORT HttpRequestError : public platform::Error {
 public:
     HttpRequestError(HttpRequestErrorKind kind, QString message);
     const char* TypeName() const noexcept override { return "HttpRequestError"; }
@@ -43,20 +44,20 @@ private:
     HttpRequestErrorKind m_kind;
 };
 
-class ApiServiceError : public platform::Error {
+class LOUPE_EXPORT ApiServiceError : public platform::Error {
 public:
     using platform::Error::Error;
     const char* TypeName() const noexcept override { return "ApiServiceError"; }
 };
 
-class ApiConnectionError : public ApiServiceError {
+class LOUPE_EXPORT ApiConnectionError : public ApiServiceError {
 public:
     using ApiServiceError::ApiServiceError;
     const char* TypeName() const noexcept override { return "ApiConnectionError"; }
 };
 
 // An error status; the message is the service's own error message when its body had one.
-class ApiStatusError : public ApiServiceError {
+class LOUPE_EXPORT ApiStatusError : public ApiServiceError {
 public:
     ApiStatusError(int status, QString errorType, QString message);
     const char* TypeName() const noexcept override { return "ApiStatusError"; }
@@ -73,7 +74,7 @@ private:
 };
 
 #define LOUPE_DECLARE_STATUS_ERROR(Name, Base)                                                                         \
-    class Name : public Base {                                                                                         \
+    class LOUPE_EXPORT Name : public Base {                                                                            \
     public:                                                                                                            \
         using Base::Base;                                                                                              \
         const char* TypeName() const noexcept override { return #Name; }                                               \

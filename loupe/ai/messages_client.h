@@ -20,6 +20,7 @@
 // Lives on the thread that made it, like its network manager.
 
 #include "loupe/ai/messages_api_errors.h"
+#include "loupe/loupe_export.h"
 #include "platform/cancellation.h"
 
 #include <QByteArray>
@@ -46,7 +47,7 @@ enum class ApiProxyMode {
     Explicit, // ProxyHost:ProxyPort, with Basic credentials when ProxyUser is given
 };
 
-struct MessagesClientOptions {
+struct LOUPE_EXPORT MessagesClientOptions {
     QString BaseAddress;
     qint32 MaxRetries = 2;
     std::chrono::milliseconds Timeout = std::chrono::minutes(10);
@@ -66,19 +67,19 @@ struct MessagesClientOptions {
 };
 
 // One user message; nothing else is ever sent.
-struct MessageRequest {
+struct LOUPE_EXPORT MessageRequest {
     QString Model;
     qint64 MaxTokens = 0;
     QString Prompt;
 };
 
-struct MessageContentBlock {
+struct LOUPE_EXPORT MessageContentBlock {
     QString Type;
     QString Text; // text blocks only
     bool operator==(const MessageContentBlock&) const = default;
 };
 
-struct MessageResponse {
+struct LOUPE_EXPORT MessageResponse {
     QList<MessageContentBlock> Content;
     std::optional<QString> StopReason;
     qint64 InputTokens = 0;
@@ -87,7 +88,7 @@ struct MessageResponse {
 
 // One event of a streamed message. An error event is not an event: the stream fails with an
 // ApiServiceError carrying the service's text.
-struct MessageStreamEvent {
+struct LOUPE_EXPORT MessageStreamEvent {
     enum class Kind {
         MessageStart,
         ContentBlockStart,
@@ -111,7 +112,7 @@ struct MessageStreamEvent {
 
 using MessageStreamHandler = std::function<void(const MessageStreamEvent&)>;
 
-class MessagesClient {
+class LOUPE_EXPORT MessagesClient {
 public:
     static constexpr const char* ApiVersion = "2023-06-01";
     static constexpr const char* MessagesPath = "/v1/messages";

@@ -9,6 +9,7 @@
 // Standard output and error are read as they come (a child that fills one pipe while we write
 // the other never blocks the run) and decoded as UTF-8 once it has ended.
 
+#include "loupe/loupe_export.h"
 #include "platform/cancellation.h"
 
 #include <QCoroTask>
@@ -20,7 +21,7 @@
 
 namespace loupe {
 
-class ProcessRunRequest {
+class LOUPE_EXPORT ProcessRunRequest {
 public:
     ProcessRunRequest(QString fileName, QStringList arguments, std::optional<QString> standardInput = std::nullopt,
         std::optional<std::chrono::milliseconds> timeout = std::nullopt,
@@ -52,7 +53,7 @@ private:
     std::optional<QString> m_workingDirectory;
 };
 
-class ProcessRunResult {
+class LOUPE_EXPORT ProcessRunResult {
 public:
     ProcessRunResult(qint32 exitCode, QString standardOutput, QString standardError, bool timedOut = false);
 
@@ -72,7 +73,7 @@ private:
     bool m_timedOut;
 };
 
-class IProcessRunner {
+class LOUPE_EXPORT IProcessRunner {
 public:
     virtual ~IProcessRunner() = default;
     // A run that ends completes with its exit code, a time-out with a timed-out result; the
@@ -81,7 +82,7 @@ public:
     virtual QCoro::Task<ProcessRunResult> RunAsync(ProcessRunRequest request, platform::CancellationToken token) = 0;
 };
 
-class ProcessRunner : public IProcessRunner {
+class LOUPE_EXPORT ProcessRunner : public IProcessRunner {
 public:
     // The API-key variable the credential provider reads, and the auth-token variable, so the
     // tool signs in on its own and never with the application's key.

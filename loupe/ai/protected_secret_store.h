@@ -11,6 +11,7 @@
 
 #include "loupe/ai/secret_key_ring.h"
 #include "loupe/ai/secret_store.h"
+#include "loupe/loupe_export.h"
 
 #include "keel/terminal/localized_message.h"
 #include "keel/terminal/message_source.h"
@@ -27,7 +28,7 @@
 namespace loupe {
 
 // A secret could not be stored because no key seals; the message says why.
-class SecretStoreError : public platform::InvalidOperationError, public keel::IMessageSource {
+class LOUPE_EXPORT SecretStoreError : public platform::InvalidOperationError, public keel::IMessageSource {
 public:
     explicit SecretStoreError(keel::LocalizedMessage message);
     const char* TypeName() const noexcept override { return "SecretStoreError"; }
@@ -37,7 +38,7 @@ private:
     keel::LocalizedMessage m_message;
 };
 
-class ProtectedSecretStore : public ISecretStore {
+class LOUPE_EXPORT ProtectedSecretStore : public ISecretStore {
 public:
     static constexpr const char* FileName = "secrets.json";
     // {0}: where the damaged file is kept (or will be, at the next change).

@@ -5,6 +5,7 @@
 // through Key(), and nothing here prints them.
 
 #include "keel/terminal/localized_message.h"
+#include "loupe/loupe_export.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,7 +22,7 @@ enum class SecretKeyKind : quint8 {
     KeyFile = 2,          // the 0600 file beside the secrets file
 };
 
-class SecretKeyRing {
+class LOUPE_EXPORT SecretKeyRing {
 public:
     static constexpr int KeySize = 32;
     // {0}: nothing.

@@ -5,6 +5,7 @@
 // entry copied under another name, or changed in any byte, does not open.
 
 #include "loupe/ai/secret_key_ring.h"
+#include "loupe/loupe_export.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +14,7 @@
 
 namespace loupe {
 
-class SecretSealer {
+class LOUPE_EXPORT SecretSealer {
 public:
     static constexpr int NonceSize = 12;
     static constexpr int TagSize = 16;

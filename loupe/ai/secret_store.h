@@ -2,13 +2,14 @@
 // Named secrets (API key, auth token, proxy password, database passwords), kept out of every
 // settings file. Readers take an ISecretStore; ProtectedSecretStore is the one on disk.
 
+#include "loupe/loupe_export.h"
 #include <QString>
 
 #include <optional>
 
 namespace loupe {
 
-class ISecretStore {
+class LOUPE_EXPORT ISecretStore {
 public:
     virtual ~ISecretStore() = default;
     // The secret, or none when there is none (or it cannot be opened).

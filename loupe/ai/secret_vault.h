@@ -13,6 +13,7 @@
 // is never built in or derived from anything fixed.
 
 #include "loupe/ai/secret_key_ring.h"
+#include "loupe/loupe_export.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -21,7 +22,7 @@
 
 namespace loupe {
 
-class SecretVault {
+class LOUPE_EXPORT SecretVault {
 public:
     static constexpr const char* KeyFileName = "secrets.key";
     static constexpr const char* KeyStoreService = "Bridge";

@@ -4,18 +4,20 @@
 // lines starting with ':' are comments; other fields are ignored (the HTML Living Standard's
 // server-sent events, section 9.2).
 
+#include "loupe/loupe_export.h"
+
 #include <QByteArray>
 #include <QList>
 
 namespace loupe {
 
-struct ServerSentEvent {
+struct LOUPE_EXPORT ServerSentEvent {
     QByteArray Name; // empty when the event named none
     QByteArray Data;
     bool operator==(const ServerSentEvent&) const = default;
 };
 
-class ServerSentEventReader {
+class LOUPE_EXPORT ServerSentEventReader {
 public:
     // The events the bytes complete, in order. Bytes of an unfinished line or event are kept
     // for the next call.

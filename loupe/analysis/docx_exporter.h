@@ -5,6 +5,7 @@
 
 #include "loupe/ai/analysis_answer.h"
 #include "loupe/analysis/qualified_object_name.h"
+#include "loupe/loupe_export.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,7 +17,7 @@
 namespace loupe {
 
 // The analysis diagram as PNG bytes and its size in pixels.
-class DocumentImage {
+class LOUPE_EXPORT DocumentImage {
 public:
     DocumentImage(QByteArray bytes, qint32 width, qint32 height);
 
@@ -32,7 +33,7 @@ private:
     qint32 m_height;
 };
 
-class DocumentExportRequest {
+class LOUPE_EXPORT DocumentExportRequest {
 public:
     DocumentExportRequest(QualifiedObjectName member, QualifiedObjectName relatedObject, QString instructions,
         QString background, AnalysisAnswer answer, QStringList relatedMembers, QString language, QDateTime createdAt,
@@ -69,7 +70,7 @@ private:
     QString m_imageCaption;
 };
 
-class DocxExporter {
+class LOUPE_EXPORT DocxExporter {
 public:
     // The picture's part and the identifier the document refers to it by.
     static const QString& PicturePartName();

@@ -4,13 +4,14 @@
 // Out-of-range columns and unbalanced parentheses never fail: they give an empty text, a blank
 // or a keyword without arguments.
 
+#include "loupe/loupe_export.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace loupe {
 
-class ParsedKeyword {
+class LOUPE_EXPORT ParsedKeyword {
 public:
     ParsedKeyword(QString name, QStringList arguments);
 
@@ -33,14 +34,14 @@ namespace FixedColumnText {
 
 // Columns from..to of the line (to may lie beyond its end); empty when from < 1, to < from or
 // the line is shorter than from. Nothing is trimmed.
-QString Columns(const QString& line, int from, int to);
+LOUPE_EXPORT QString Columns(const QString& line, int from, int to);
 // The character at a column, upper-cased; a blank outside the line.
-QChar CharAt(const QString& line, int column);
+LOUPE_EXPORT QChar CharAt(const QString& line, int column);
 // Columns from..to of each line without trailing white space, empty pieces skipped, joined by
 // single blanks.
-QString JoinColumns(const QStringList& lines, int from, int to);
+LOUPE_EXPORT QString JoinColumns(const QStringList& lines, int from, int to);
 // Every keyword written in the text, in order.
-QList<ParsedKeyword> ParseKeywords(const QString& text);
+LOUPE_EXPORT QList<ParsedKeyword> ParseKeywords(const QString& text);
 // Reads the argument list whose opening parenthesis is at start. True when its closing
 // parenthesis was found; end is then the index after it, else the length of the text. The
 // arguments read so far are returned either way.

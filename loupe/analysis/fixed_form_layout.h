@@ -5,12 +5,13 @@
 // and RPG III (continuation columns, no keyword area).
 
 #include "loupe/analysis/source_language.h"
+#include "loupe/loupe_export.h"
 
 #include <QString>
 
 namespace loupe {
 
-class FixedFormLayout {
+class LOUPE_EXPORT FixedFormLayout {
 public:
     // The 21 columns in declaration order.
     FixedFormLayout(int nameFrom, int nameTo, int fileTypeColumn, int designationColumn, int formatColumn,

@@ -5,6 +5,7 @@
 // and each target appears once, at its first line.
 
 #include "loupe/analysis/qualified_object_name.h"
+#include "loupe/loupe_export.h"
 
 #include <QList>
 #include <QStringList>
@@ -18,7 +19,7 @@ enum class ObjectReferenceKind : qint32 {
     DeclaredFile = 3,
 };
 
-class ObjectNameEntry {
+class LOUPE_EXPORT ObjectNameEntry {
 public:
     ObjectNameEntry(ObjectReferenceKind kind, QString name, QualifiedObjectName target, qint32 lineNumber);
 
@@ -43,7 +44,7 @@ private:
     qint32 m_lineNumber;
 };
 
-class ObjectNameListParser {
+class LOUPE_EXPORT ObjectNameListParser {
 public:
     // CALL and CALLP; CALLB is tested on its own.
     static const QStringList& CallKeywords();

@@ -6,13 +6,14 @@
 
 #include "keel/terminal/localized_message.h"
 #include "loupe/analysis/qualified_object_name.h"
+#include "loupe/loupe_export.h"
 
 #include <QList>
 #include <QStringList>
 
 namespace loupe {
 
-class ObjectNameRules {
+class LOUPE_EXPORT ObjectNameRules {
 public:
     static constexpr int MaximumLength = 10;
 

@@ -4,6 +4,7 @@
 // cutting a recursive call where it meets its own path.
 
 #include "loupe/analysis/source_language.h"
+#include "loupe/loupe_export.h"
 
 #include <QList>
 #include <QPair>
@@ -12,7 +13,7 @@
 
 namespace loupe {
 
-class ProgramCallNode {
+class LOUPE_EXPORT ProgramCallNode {
 public:
     ProgramCallNode(QString name, QList<ProgramCallNode> children, bool sourceAvailable, bool truncated);
 
@@ -46,7 +47,7 @@ private:
     bool m_truncated;
 };
 
-class ProgramCallTree {
+class LOUPE_EXPORT ProgramCallTree {
 public:
     // The deepest level that is expanded is MaximumDepth - 1; calls from there are truncated
     // leaves.

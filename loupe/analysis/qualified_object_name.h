@@ -2,11 +2,12 @@
 // The name of one source member on the host: library, source file, member and member type,
 // shown in the IBM i notation LIB/FILE(MBR).
 
+#include "loupe/loupe_export.h"
 #include <QString>
 
 namespace loupe {
 
-class QualifiedObjectName {
+class LOUPE_EXPORT QualifiedObjectName {
 public:
     QualifiedObjectName() = default;
     QualifiedObjectName(QString library, QString sourceFile, QString member, QString memberType);

@@ -8,6 +8,7 @@
 
 #include "loupe/analysis/fixed_column_text.h"
 #include "loupe/analysis/source_language.h"
+#include "loupe/loupe_export.h"
 
 #include "keel/terminal/localized_message.h"
 #include "keel/terminal/message_source.h"
@@ -60,7 +61,7 @@ constexpr bool HasFlag(FileUsage usage, FileUsage flag)
     return (qint32(usage) & qint32(flag)) != 0;
 }
 
-class ParsedSpecEntry {
+class LOUPE_EXPORT ParsedSpecEntry {
 public:
     ParsedSpecEntry(ParsedEntryKind kind, QString name, qint32 line, FileDevice device, FileUsage usage,
         QString designation, bool externallyDescribed, bool keyed, std::optional<QList<ParsedKeyword>> keywords,
@@ -121,7 +122,7 @@ private:
 };
 
 // The parser's failure: a dialect it has no columns for. Carries its message.
-class SourceParseException : public platform::Error, public keel::IMessageSource {
+class LOUPE_EXPORT SourceParseException : public platform::Error, public keel::IMessageSource {
 public:
     // The message must have a key (ArgumentError otherwise); the failure's text is that key.
     explicit SourceParseException(
@@ -144,7 +145,7 @@ public:
     virtual QList<ParsedSpecEntry> Parse(const QStringList& lines, SourceLanguage language) const = 0;
 };
 
-class RpgSourceParser : public ISourceParser {
+class LOUPE_EXPORT RpgSourceParser : public ISourceParser {
 public:
     // Unknown is detected from the lines. RpgII (or a value outside the enumeration) is a
     // SourceParseException with SourceParse.LanguageNotSupported (the language's name).

@@ -5,6 +5,7 @@
 
 #include "loupe/ai/ai_settings.h"
 #include "loupe/ai/analysis_request.h"
+#include "loupe/loupe_export.h"
 
 #include "platform/decimal.h"
 
@@ -16,7 +17,7 @@
 namespace loupe {
 
 // Prices of one million tokens, in the service's billing currency (US dollars).
-class ModelPrice {
+class LOUPE_EXPORT ModelPrice {
 public:
     ModelPrice(platform::Decimal input, platform::Decimal output);
 
@@ -30,7 +31,7 @@ private:
     platform::Decimal m_output;
 };
 
-class ModelPriceTable {
+class LOUPE_EXPORT ModelPriceTable {
 public:
     // The identifier is trimmed and compared ignoring case; false for a null one and for a model
     // without a price.
@@ -39,7 +40,7 @@ public:
     static const QString& ExtraPricedModelId();
 };
 
-class PreparedAnalysisRequest {
+class LOUPE_EXPORT PreparedAnalysisRequest {
 public:
     PreparedAnalysisRequest(qint64 inputTokens, bool inputTokensCounted, qint32 estimatedOutputTokens,
         qint32 recommendedMaxTokens, qint32 configuredMaxTokens, QString model, qint32 lineCount,
@@ -79,7 +80,7 @@ private:
     bool m_usesCommandLineTool;
 };
 
-class SourceAnalysisPreparation {
+class LOUPE_EXPORT SourceAnalysisPreparation {
 public:
     // countedInputTokens: the service's count when the panel has one. Without it the input is
     // the prompt's length / 3.5; the output is 16 x lines + 2000.

@@ -5,13 +5,14 @@
 
 #include "keel/terminal/localized_message.h"
 #include "loupe/analysis/source_language.h"
+#include "loupe/loupe_export.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace loupe {
 
-class SourceLanguageDetector {
+class LOUPE_EXPORT SourceLanguageDetector {
 public:
     static SourceLanguage Detect(const QString& memberType, const QStringList& lines);
     // RPG, RPG38 and SQLRPG (and RPG400) are RPG III; RPG36 and RPT36 are RPG II; RPGLE and

@@ -5,6 +5,7 @@
 
 #include "loupe/ai/analysis_request.h"
 #include "loupe/analysis/qualified_object_name.h"
+#include "loupe/loupe_export.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,7 +28,7 @@ enum class SourceMemberKind : qint32 {
 };
 
 // One loaded source file as a member.
-class SourceMemberRef {
+class LOUPE_EXPORT SourceMemberRef {
 public:
     SourceMemberRef(QString path, QString memberName, SourceMemberKind kind, QStringList lines);
 
@@ -54,7 +55,7 @@ private:
     QStringList m_lines;
 };
 
-class AnalysisTextTables {
+class LOUPE_EXPORT AnalysisTextTables {
 public:
     // The nine kinds in their display order.
     static const QList<SourceMemberKind>& MemberKinds();
@@ -67,7 +68,7 @@ public:
 
 // The fixed texts the classification and the reference extraction look for, from the usual
 // keywords, statements, member types and source-file names of each kind.
-struct SourceMarkers {
+struct LOUPE_EXPORT SourceMarkers {
     QStringList LogicalFile;
     QStringList PrinterFile;
     QStringList DisplayFile;
@@ -93,7 +94,7 @@ struct SourceMarkers {
     QString ClCommentOpener;
 };
 
-class SourceMemberWorkflow {
+class LOUPE_EXPORT SourceMemberWorkflow {
 public:
     static const SourceMarkers& Markers();
 

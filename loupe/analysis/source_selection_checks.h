@@ -3,12 +3,13 @@
 // comparing two line lists (the first difference, with blanks made visible).
 
 #include "keel/terminal/localized_message.h"
+#include "loupe/loupe_export.h"
 
 #include <QStringList>
 
 namespace loupe {
 
-class SourceSelectionChecks {
+class LOUPE_EXPORT SourceSelectionChecks {
 public:
     // Lines whose length without trailing white space exceeds the maximum: Source.LinesTooLong
     // (count, maximum, the line numbers) for up to five, Source.LinesTooLongMore (count,

@@ -3,6 +3,7 @@
 // generator by the member name of its option (a text, so Keel's settings need nothing from
 // here), which makes the names below part of the settings file: they must not change.
 
+#include "loupe/loupe_export.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -21,8 +22,8 @@ enum class GenerationOption : qint32 {
 
 // The member name ("FreeRpg"); a null text for a value outside the enumeration, which the
 // settings then keep as "none chosen".
-QString GenerationOptionName(GenerationOption option);
+LOUPE_EXPORT QString GenerationOptionName(GenerationOption option);
 // The value of a member name, compared ignoring case; none for a null, empty or unknown name.
-std::optional<GenerationOption> GenerationOptionFromName(const QString& name);
+LOUPE_EXPORT std::optional<GenerationOption> GenerationOptionFromName(const QString& name);
 
 } // namespace loupe

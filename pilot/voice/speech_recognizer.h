@@ -6,6 +6,7 @@
 // Their signals may be emitted on any thread; receivers that touch the interface connect with
 // a context object on the interface thread, so Qt queues the call there.
 
+#include "pilot/pilot_export.h"
 #include "platform/cancellation.h"
 
 #include <QCoroTask>
@@ -15,7 +16,7 @@ namespace pilot {
 
 // Records one utterance at a time and turns it into text. Released with DisposeAsync by its
 // owner only.
-class ISpeechRecognizer : public QObject {
+class PILOT_EXPORT ISpeechRecognizer : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

@@ -2,6 +2,7 @@
 // Waits for the start of speech before a hands-free capture. A platform component the
 // system contains no implementation of (see speech_recognizer.h).
 
+#include "pilot/pilot_export.h"
 #include "platform/cancellation.h"
 
 #include <QCoroTask>
@@ -10,7 +11,7 @@
 namespace pilot {
 
 // Waits until somebody starts speaking. Owned by the hands-free controller.
-class IVoiceActivityMonitor : public QObject {
+class PILOT_EXPORT IVoiceActivityMonitor : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

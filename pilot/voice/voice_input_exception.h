@@ -3,11 +3,12 @@
 // user should read: a message, an optional technical detail and the failure that caused it.
 
 #include "keel/terminal/message_source.h"
+#include "pilot/pilot_export.h"
 #include "platform/errors.h"
 
 namespace pilot {
 
-class VoiceInputException final : public platform::Error, public keel::IMessageSource {
+class PILOT_EXPORT VoiceInputException final : public platform::Error, public keel::IMessageSource {
 public:
     // The error text is the message's key. A null detail means there is none.
     explicit VoiceInputException(keel::LocalizedMessage error = keel::LocalizedMessage::Empty(),

@@ -15,10 +15,11 @@ UnhandledExceptionHandler g_handler;
 
 } // namespace
 
-void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler)
+UnhandledExceptionHandler SetUnhandledExceptionHandler(UnhandledExceptionHandler handler)
 {
     QMutexLocker lock(&g_handlerMutex);
-    g_handler = std::move(handler);
+    std::swap(g_handler, handler);
+    return handler;
 }
 
 QString DescribeException(std::exception_ptr error)

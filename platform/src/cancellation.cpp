@@ -143,6 +143,8 @@ void CancellationSource::CancelAfter(std::chrono::milliseconds delay)
     if (!m_timerOwner) {
         auto* timer = new QTimer();
         timer->setSingleShot(true);
+        // A coarse timer may fire up to 5% early; a time-out must not end before its time.
+        timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, timer, [this] { Cancel(); });
         m_timerOwner.reset(timer);
     }

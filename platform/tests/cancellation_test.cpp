@@ -2,6 +2,7 @@
 #include "platform/cancellation.h"
 #include "platform/errors.h"
 
+#include <testsupport/hooks.h>
 #include <testsupport/tasks.h>
 
 #include <QElapsedTimer>
@@ -78,7 +79,7 @@ TEST(Async, FireAndForgetReportsTheException)
 {
     QString seenContext;
     QString seenText;
-    platform::SetUnhandledExceptionHandler([&](const QString& context, std::exception_ptr error) {
+    const testsupport::ScopedUnhandledExceptionHandler handler([&](const QString& context, std::exception_ptr error) {
         seenContext = context;
         seenText = platform::DescribeException(error);
     });
@@ -91,7 +92,6 @@ TEST(Async, FireAndForgetReportsTheException)
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !seenText.isEmpty(); }));
     EXPECT_EQ(seenContext, QStringLiteral("saving"));
     EXPECT_EQ(seenText, QStringLiteral("IoError: disk full"));
-    platform::SetUnhandledExceptionHandler({});
 }
 
 TEST(Errors, ChainIsSearchedThroughInnerErrors)

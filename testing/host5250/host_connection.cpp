@@ -143,6 +143,7 @@ QCoro::Task<bool> HostConnection::WaitForChange(std::chrono::milliseconds wait)
     connect(this, &HostConnection::changed, &wakeup, [&wakeup] { wakeup.Fire(true); });
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &wakeup, [&wakeup] { wakeup.Fire(false); });
     timer.start(std::max(wait, std::chrono::milliseconds(0)));
     co_await qCoro(&wakeup, &Wakeup::fired);
@@ -199,28 +200,29 @@ QCoro::Task<bool> HostConnection::WaitClosed(std::chrono::milliseconds wait)
     co_return m_closed;
 }
 
+QCoro::Task<std::optional<bool>> HostConnection::OptionAnswer(quint8 option, bool toDo, std::chrono::milliseconds wait)
+{
+    auto event = co_await TakeEvent(
+        [option, toDo](const ClientEvent& e) {
+            if (e.kind != ClientEvent::Kind::Option || e.option != option)
+                return false;
+            return toDo ? (e.verb == tn::WILL || e.verb == tn::WONT) : (e.verb == tn::DO || e.verb == tn::DONT);
+        },
+        wait);
+    if (!event)
+        co_return std::nullopt;
+    co_return event->verb == (toDo ? tn::WILL : tn::DO);
+}
+
 QCoro::Task<NegotiationResult> HostConnection::Negotiate(NegotiationPlan plan)
 {
     NegotiationResult result;
-    // The client's answer to our DO (WILL or WONT) or to our WILL (DO or DONT).
-    auto answerTo = [this, &plan](quint8 option, bool toDo) -> QCoro::Task<std::optional<bool>> {
-        auto event = co_await TakeEvent(
-            [option, toDo](const ClientEvent& e) {
-                if (e.kind != ClientEvent::Kind::Option || e.option != option)
-                    return false;
-                return toDo ? (e.verb == tn::WILL || e.verb == tn::WONT) : (e.verb == tn::DO || e.verb == tn::DONT);
-            },
-            plan.wait);
-        if (!event)
-            co_return std::nullopt;
-        co_return event->verb == (toDo ? tn::WILL : tn::DO);
-    };
-    auto subnegotiation = [this, &plan](quint8 option) -> QCoro::Task<std::optional<ClientEvent>> {
-        auto event = co_await TakeEvent(
+    const auto answerTo = [this, &plan](quint8 option, bool toDo) { return OptionAnswer(option, toDo, plan.wait); };
+    const auto subnegotiation = [this, &plan](quint8 option) {
+        return TakeEvent(
             [option](
                 const ClientEvent& e) { return e.kind == ClientEvent::Kind::Subnegotiation && e.option == option; },
             plan.wait);
-        co_return event;
     };
 
     QByteArray first;

@@ -98,6 +98,9 @@ Q_SIGNALS:
 private:
     // False when the wait passed without a change.
     QCoro::Task<bool> WaitForChange(std::chrono::milliseconds wait);
+    // The client's answer to our DO (WILL or WONT: toDo) or to our WILL (DO or DONT); nothing
+    // when none came within the wait.
+    QCoro::Task<std::optional<bool>> OptionAnswer(quint8 option, bool toDo, std::chrono::milliseconds wait);
     void OnReadyRead();
 
     QTcpSocket* m_socket;

@@ -11,6 +11,7 @@
 #include "loupe/ai/connection_check_result.h"
 #include "loupe/ai/secret_store.h"
 #include "platform/cancellation.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QSslConfiguration>
@@ -20,12 +21,12 @@
 
 namespace vitrine {
 
-struct AiConnectionCheck {
+struct VITRINE_EXPORT AiConnectionCheck {
     loupe::ConnectionCheckResult result;
     loupe::ConnectionCheckRecord record;
 };
 
-class IAiConnectionChecks {
+class VITRINE_EXPORT IAiConnectionChecks {
 public:
     virtual ~IAiConnectionChecks() = default;
     // The API check over the settings, reading the credential from the given secrets (the
@@ -41,7 +42,7 @@ public:
 };
 
 // The checks over the AI connection service and the command-line backend factory.
-class AiConnectionChecks : public IAiConnectionChecks {
+class VITRINE_EXPORT AiConnectionChecks : public IAiConnectionChecks {
 public:
     // `tls`, when given, is the TLS configuration of the API check (tests trust their own
     // authority with it); null tool collaborators get the factory's defaults.

@@ -25,6 +25,7 @@
 #include "vitrine/forms/ai_connection_checks.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QList>
 #include <QVariantList>
@@ -66,7 +67,7 @@ struct ProxyModeOption {
     bool operator==(const ProxyModeOption&) const = default;
 };
 
-class AiSettingsViewModel : public ViewModelBase {
+class VITRINE_EXPORT AiSettingsViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model, or by the opener of the AI settings window.")

@@ -26,6 +26,7 @@
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/elapsed_time_ticker.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -40,7 +41,7 @@
 
 namespace vitrine {
 
-class DataAccessViewModel : public ViewModelBase {
+class VITRINE_EXPORT DataAccessViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")

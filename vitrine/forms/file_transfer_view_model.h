@@ -24,6 +24,7 @@
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/session_automation.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -33,7 +34,7 @@
 
 namespace vitrine {
 
-class FileTransferViewModel : public ViewModelBase {
+class VITRINE_EXPORT FileTransferViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the session tab.")

@@ -16,6 +16,7 @@
 #include "vitrine/forms/profile_list_model.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -26,7 +27,7 @@
 
 namespace vitrine {
 
-class ProfileFormViewModel : public ViewModelBase {
+class VITRINE_EXPORT ProfileFormViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")

@@ -4,6 +4,7 @@
 // content; views only read it.
 
 #include "keel/settings/connection_profile.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -11,7 +12,7 @@
 
 namespace vitrine {
 
-class ProfileListModel : public QAbstractListModel {
+class VITRINE_EXPORT ProfileListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Lists are made by view models.")

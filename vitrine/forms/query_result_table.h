@@ -3,6 +3,8 @@
 // whether the values are numbers) and rows of cell texts, in a table model that grows page by
 // page and starts over with each result.
 
+#include "vitrine/vitrine_export.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -28,7 +30,7 @@ private:
     bool m_isNumeric;
 };
 
-class QueryResultRow {
+class VITRINE_EXPORT QueryResultRow {
 public:
     QueryResultRow() = default;
     explicit QueryResultRow(QStringList cells)
@@ -44,7 +46,7 @@ private:
     QStringList m_cells;
 };
 
-class QueryResultTableModel : public QAbstractTableModel {
+class VITRINE_EXPORT QueryResultTableModel : public QAbstractTableModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the data access view model.")

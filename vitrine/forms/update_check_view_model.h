@@ -14,6 +14,7 @@
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
@@ -24,7 +25,7 @@
 
 namespace vitrine {
 
-class UpdateCheckViewModel : public ViewModelBase {
+class VITRINE_EXPORT UpdateCheckViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")

@@ -8,6 +8,7 @@
 // The table is read once from the Bridge module's resources/translations.json.
 
 #include "keel/terminal/localized_message.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QHash>
 #include <QObject>
@@ -33,7 +34,7 @@ inline QString TrKey(const char* key)
 
 // The bindable text of one key. Its value is looked up at every read, so it always shows the
 // current language; the service refreshes it when the language changes.
-class TranslatedText : public QObject {
+class VITRINE_EXPORT TranslatedText : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Obtained from LocalizationService.binding(key).")
@@ -57,7 +58,7 @@ private:
     QString m_key;
 };
 
-class LocalizationService : public QObject {
+class VITRINE_EXPORT LocalizationService : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

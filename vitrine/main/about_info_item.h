@@ -1,13 +1,14 @@
 #pragma once
 // One line of the About window's information list: a label and its value, e.g. the version.
 
+#include "vitrine/vitrine_export.h"
 #include <QMetaType>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace vitrine {
 
-class AboutInfoItem {
+class VITRINE_EXPORT AboutInfoItem {
     Q_GADGET
     QML_VALUE_TYPE(aboutInfoItem)
     Q_PROPERTY(QString label READ Label CONSTANT)

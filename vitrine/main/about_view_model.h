@@ -9,6 +9,7 @@
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/product_links.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QList>
 #include <QTimer>
@@ -20,7 +21,7 @@
 
 namespace vitrine {
 
-class AboutViewModel : public ViewModelBase {
+class VITRINE_EXPORT AboutViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString headingText READ HeadingText NOTIFY textsChanged)

@@ -14,6 +14,7 @@
 #include "keel/terminal/protocol_trace_buffer.h"
 #include "vitrine/forms/ai_settings_view_model.h"
 #include "vitrine/terminal/protocol_trace_view_model.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QJSValue>
 #include <QObject>
@@ -30,7 +31,7 @@ class QQmlEngine;
 
 namespace vitrine {
 
-class DesktopWindows : public QObject {
+class VITRINE_EXPORT DesktopWindows : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -12,6 +12,7 @@
 //
 // The launch is not awaited; a failure the platform reports later is not seen here.
 
+#include "vitrine/vitrine_export.h"
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -24,7 +25,7 @@ class QQmlEngine;
 
 namespace vitrine {
 
-class LinkLauncher : public QObject {
+class VITRINE_EXPORT LinkLauncher : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

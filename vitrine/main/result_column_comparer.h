@@ -10,6 +10,7 @@
 
 #include "platform/decimal.h"
 #include "vitrine/forms/query_result_table.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -20,7 +21,7 @@
 
 namespace vitrine {
 
-class ResultColumnComparer {
+class VITRINE_EXPORT ResultColumnComparer {
 public:
     ResultColumnComparer(int columnIndex, bool isNumeric, QLocale culture = QLocale());
 

@@ -10,6 +10,7 @@
 // execute(): it goes to the unhandled-exception handler (the crash log in the application)
 // and the application carries on.
 
+#include "vitrine/vitrine_export.h"
 #include <QCoroTask>
 #include <QObject>
 #include <QVariant>
@@ -19,7 +20,7 @@
 
 namespace vitrine {
 
-class Command : public QObject {
+class VITRINE_EXPORT Command : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Commands are made by view models.")
@@ -48,7 +49,7 @@ private:
     Condition m_canExecute;
 };
 
-class AsyncCommand : public QObject {
+class VITRINE_EXPORT AsyncCommand : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Commands are made by view models.")

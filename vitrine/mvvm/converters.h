@@ -4,6 +4,7 @@
 //   width: Converters.unitToSize(vm.level)      visible: Converters.isPositive(vm.progress)
 // A "64-bit float" is a QVariant of type double; integers, texts and null are not.
 
+#include "vitrine/vitrine_export.h"
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -11,7 +12,7 @@
 namespace vitrine {
 
 // A fraction between 0 and 1 to a size between 3 and 26 device-independent units.
-class UnitToSizeConverter {
+class VITRINE_EXPORT UnitToSizeConverter {
 public:
     static double Convert(const QVariant& value);
     // Never writes back: an invalid QVariant.
@@ -19,7 +20,7 @@ public:
 };
 
 // True exactly for a double greater than 0 (not NaN).
-class PositiveNumberConverter {
+class VITRINE_EXPORT PositiveNumberConverter {
 public:
     static bool Convert(const QVariant& value);
     // Not supported: a NotSupportedError.

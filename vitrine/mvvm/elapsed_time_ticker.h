@@ -4,6 +4,7 @@
 // text. UI thread only; the callback runs there.
 
 #include "platform/cancellation.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@
 
 namespace vitrine {
 
-class ElapsedTimeTicker {
+class VITRINE_EXPORT ElapsedTimeTicker {
 public:
     using Callback = std::function<void(const QString& text)>;
     static constexpr std::chrono::milliseconds TickInterval{500};

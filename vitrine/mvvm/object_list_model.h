@@ -7,13 +7,14 @@
 // the items it receives and deletes the ones it removes; TakeAt hands one back instead.
 // TypedListModel<T> adds typed access for C++ callers.
 
+#include "vitrine/vitrine_export.h"
 #include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
 namespace vitrine {
 
-class ObjectListModel : public QAbstractListModel {
+class VITRINE_EXPORT ObjectListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Lists are made by view models.")

@@ -3,6 +3,7 @@
 // shared bindable text of the key, so a list of options re-texts itself on a language switch.
 
 #include "vitrine/i18n/localization_service.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QMetaType>
 #include <QString>
@@ -12,7 +13,7 @@ namespace vitrine {
 // Page formats of the PDF report.
 enum class PdfPageFormat : qint32 { Letter = 0, Legal = 1, A4 = 2, Tabloid = 3 };
 
-class PageFormatOption {
+class VITRINE_EXPORT PageFormatOption {
     Q_GADGET
     Q_PROPERTY(qint32 format READ FormatValue CONSTANT)
     Q_PROPERTY(QString nameKey READ NameKey CONSTANT)

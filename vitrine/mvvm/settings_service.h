@@ -12,6 +12,7 @@
 #include "keel/settings/app_settings.h"
 #include "keel/settings/settings_store.h"
 #include "keel/terminal/localized_message.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QObject>
 
@@ -20,7 +21,7 @@
 
 namespace vitrine {
 
-class SettingsService : public QObject {
+class VITRINE_EXPORT SettingsService : public QObject {
     Q_OBJECT
 
 public:

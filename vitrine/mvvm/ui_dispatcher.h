@@ -6,13 +6,14 @@
 //   Invoke(action):        the blocking form for other threads; on the UI thread it runs at once.
 // A failure of a posted action goes to the unhandled-exception handler (the crash log).
 
+#include "vitrine/vitrine_export.h"
 #include <QCoroTask>
 
 #include <functional>
 
 namespace vitrine {
 
-class UiDispatcher {
+class VITRINE_EXPORT UiDispatcher {
 public:
     static bool IsUiThread();
     static void Post(std::function<void()> action);

@@ -19,6 +19,7 @@
 // SetField() and emit the dependent signals after the source's own.
 
 #include "keel/terminal/localized_message.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -36,7 +37,7 @@ namespace vitrine {
 class AsyncCommand;
 class Command;
 
-class ViewModelBase : public QObject {
+class VITRINE_EXPORT ViewModelBase : public QObject {
     Q_OBJECT
 
 public:

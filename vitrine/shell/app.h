@@ -13,6 +13,7 @@
 // UI thread only. The engine must outlive the App.
 
 #include "vitrine/shell/view_locator.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QIcon>
@@ -40,7 +41,7 @@ enum class ApplicationLifetime {
     None,
 };
 
-class App : public QObject {
+class VITRINE_EXPORT App : public QObject {
     Q_OBJECT
 
 public:

@@ -3,13 +3,14 @@
 // register and the default font family. A value; hosts extend it with With... copies, and
 // start-up applies it once the Qt application object exists.
 
+#include "vitrine/vitrine_export.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace vitrine {
 
-class AppBuilder {
+class VITRINE_EXPORT AppBuilder {
 public:
     AppBuilder() = default;
 

@@ -8,13 +8,14 @@
 #include "pilot/voice/audio_input_catalog.h"
 #include "pilot/voice/speech_recognizer.h"
 #include "pilot/voice/voice_activity_monitor.h"
+#include "vitrine/vitrine_export.h"
 
 #include <functional>
 #include <memory>
 
 namespace vitrine {
 
-class AppServices {
+class VITRINE_EXPORT AppServices {
 public:
     using SpeechRecognizerFactoryFunction = std::function<std::shared_ptr<pilot::ISpeechRecognizer>()>;
     using VoiceActivityMonitorFactoryFunction = std::function<std::shared_ptr<pilot::IVoiceActivityMonitor>()>;

@@ -69,6 +69,8 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     }
     QGuiApplication qtApplication(argc, argv);
     QGuiApplication::setApplicationName(QString::fromLatin1(ApplicationName));
+    // The installed desktop entry, bridge.desktop, by which a desktop finds the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("bridge"));
     // No display name: X11 and Windows would append it to every window title, and the main
     // window's title already starts with the product name.
     QGuiApplication::setWindowIcon(App::WindowIcon());

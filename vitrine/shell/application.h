@@ -5,6 +5,7 @@
 #include "vitrine/mvvm/program_version.h"
 #include "vitrine/shell/app.h"
 #include "vitrine/shell/app_builder.h"
+#include "vitrine/vitrine_export.h"
 
 #include <functional>
 #include <memory>
@@ -16,20 +17,20 @@ class QQuickWindow;
 namespace vitrine {
 
 // Registers the Bridge QML module and its import path on the engine.
-void RegisterQmlModule(QQmlEngine& engine);
+VITRINE_EXPORT void RegisterQmlModule(QQmlEngine& engine);
 
 // What start-up does with the builder once the QGuiApplication exists and before the App:
 // applies its fonts. Returns the ids of the fonts loaded.
-QList<int> PrepareApplication(const AppBuilder& builder);
+VITRINE_EXPORT QList<int> PrepareApplication(const AppBuilder& builder);
 
 // The activity's surface: one window filled by the item the content factory makes. Null when
 // the factory gives no item.
-std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::function<QQuickItem*()>& factory);
+VITRINE_EXPORT std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::function<QQuickItem*()>& factory);
 
 // Runs the application; returns the process exit code. Under the desktop lifetime it returns
 // once the sessions of the closed main window are disposed.
-int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime);
+VITRINE_EXPORT int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime);
 // RunApplication with a default builder under the desktop lifetime.
-int RunDesktopApplication(int argc, char** argv);
+VITRINE_EXPORT int RunDesktopApplication(int argc, char** argv);
 
 } // namespace vitrine

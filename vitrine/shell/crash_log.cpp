@@ -133,8 +133,12 @@ void WriteWithStack(const QString& source, std::exception_ptr error) noexcept
     }
 }
 
+// What Install replaced, put back by Uninstall.
+std::mutex g_installMutex;
+bool g_installed = false;
 std::terminate_handler g_previousTerminate = nullptr;
 QtMessageHandler g_previousMessageHandler = nullptr;
+platform::UnhandledExceptionHandler g_previousUnhandled;
 
 [[noreturn]] void OnTerminate()
 {
@@ -204,14 +208,39 @@ void CrashLog::WriteTo(
 
 void CrashLog::Install()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // The path is fixed now, while the folders can still be asked for.
-        (void)LogFilePath();
-        platform::SetUnhandledExceptionHandler(&OnUnhandledException);
-        g_previousTerminate = std::set_terminate(&OnTerminate);
-        g_previousMessageHandler = qInstallMessageHandler(&OnMessage);
-    });
+    std::lock_guard lock(g_installMutex);
+    if (g_installed)
+        return;
+    // The path is fixed now, while the folders can still be asked for.
+    (void)LogFilePath();
+    g_previousUnhandled = platform::SetUnhandledExceptionHandler(&OnUnhandledException);
+    g_previousTerminate = std::set_terminate(&OnTerminate);
+    g_previousMessageHandler = qInstallMessageHandler(&OnMessage);
+    g_installed = true;
+}
+
+void CrashLog::Uninstall()
+{
+    std::lock_guard lock(g_installMutex);
+    if (!g_installed)
+        return;
+    // A hook someone set over ours since stays; only ours goes.
+    const QtMessageHandler current = qInstallMessageHandler(g_previousMessageHandler);
+    if (current != &OnMessage)
+        qInstallMessageHandler(current);
+    if (std::get_terminate() == &OnTerminate)
+        std::set_terminate(g_previousTerminate);
+    platform::SetUnhandledExceptionHandler(std::move(g_previousUnhandled));
+    g_previousUnhandled = nullptr;
+    g_previousMessageHandler = nullptr;
+    g_previousTerminate = nullptr;
+    g_installed = false;
+}
+
+bool CrashLog::IsInstalled()
+{
+    std::lock_guard lock(g_installMutex);
+    return g_installed;
 }
 
 } // namespace vitrine

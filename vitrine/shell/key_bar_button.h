@@ -15,6 +15,7 @@
 //   }
 
 #include "keel/terminal/terminal_key.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QList>
 #include <QMetaType>
@@ -45,7 +46,7 @@ enum class KeyBarButtonKind : qint32 {
     CursorDown = 17,
 };
 
-class KeyBarButton {
+class VITRINE_EXPORT KeyBarButton {
     Q_GADGET
     Q_PROPERTY(QString labelKey READ LabelKey CONSTANT)
     Q_PROPERTY(qint32 kind READ KindValue CONSTANT)
@@ -95,7 +96,7 @@ private:
 };
 
 // The three bars, built once; they never change.
-class KeyBarButtons {
+class VITRINE_EXPORT KeyBarButtons {
 public:
     KeyBarButtons() = delete;
 

@@ -170,9 +170,13 @@ QCoro::Task<void> MainViewModel::RequestCloseSessionAsync(SessionTab* tab)
     }
     QPointer<SessionTab> closing(tab);
     m_confirmation->Ask(Message(ConfirmTitleKey), Message(ConfirmCloseTabKey, {tab->Terminal()->Host()}),
-        Message(ConfirmCloseTabAcceptKey), [this, closing]() -> QCoro::Task<void> {
-            if (closing)
-                co_await CloseSessionAsync(closing);
+        Message(ConfirmCloseTabAcceptKey), [this, closing] {
+            // The coroutine takes its state as parameters: the answer's callback may be gone
+            // before the close it starts has ended.
+            return [](MainViewModel* self, QPointer<SessionTab> target) -> QCoro::Task<void> {
+                if (target)
+                    co_await self->CloseSessionAsync(target);
+            }(this, closing);
         });
 }
 
@@ -309,14 +313,15 @@ bool MainViewModel::confirmWindowClose()
     const keel::LocalizedMessage text = hosts.size() == 1
         ? Message(ConfirmCloseWindowKey, {hosts.front()})
         : Message(ConfirmCloseWindowManyKey, {qint32(hosts.size()), hosts.join(QStringLiteral(", "))});
-    m_confirmation->Ask(
-        Message(ConfirmTitleKey), text, Message(ConfirmCloseWindowAcceptKey), [self]() -> QCoro::Task<void> {
-            if (self) {
-                self->m_windowCloseConfirmed = true;
-                Q_EMIT self->windowCloseConfirmed();
+    m_confirmation->Ask(Message(ConfirmTitleKey), text, Message(ConfirmCloseWindowAcceptKey), [self] {
+        return [](QPointer<MainViewModel> model) -> QCoro::Task<void> {
+            if (model) {
+                model->m_windowCloseConfirmed = true;
+                Q_EMIT model->windowCloseConfirmed();
             }
             co_return;
-        });
+        }(self);
+    });
     return false;
 }
 
@@ -400,7 +405,7 @@ void MainViewModel::HideSplashLater(std::chrono::milliseconds duration)
     if (m_splashTimer == nullptr) {
         m_splashTimer = new QTimer(this);
         m_splashTimer->setSingleShot(true);
-        // A coarse timer may end the splash up to 5% early.
+        // The splash stays for at least its duration; a coarse timer may end it 5% early.
         m_splashTimer->setTimerType(Qt::PreciseTimer);
         connect(m_splashTimer, &QTimer::timeout, this, &MainViewModel::CloseSplash);
     }

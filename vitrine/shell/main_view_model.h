@@ -39,6 +39,7 @@
 #include "vitrine/terminal/terminal_palette.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/theme/theme.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -54,7 +55,7 @@
 
 namespace vitrine {
 
-class MainViewModel : public ViewModelBase {
+class VITRINE_EXPORT MainViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by start-up.")

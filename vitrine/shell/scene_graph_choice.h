@@ -4,19 +4,21 @@
 // machines without a GPU) that makes a cursor blink cost a full software frame. Qt Quick's own
 // software renderer repaints only what changed, so start-up chooses it for such an OpenGL.
 
+#include "vitrine/vitrine_export.h"
+
 #include <QString>
 
 namespace vitrine {
 
 // Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs on the CPU.
-bool IsSoftwareRasterizer(const QString& renderer);
+VITRINE_EXPORT bool IsSoftwareRasterizer(const QString& renderer);
 
 // Whether start-up may choose the renderer itself: not when the environment names one
 // (QT_QUICK_BACKEND, QSG_RHI_BACKEND), which Qt then follows.
-bool RendererLeftToStartUp();
+VITRINE_EXPORT bool RendererLeftToStartUp();
 
 // Chooses Qt Quick's software renderer when OpenGL is a software rasteriser, before the first
 // window is made; needs the QGuiApplication. Returns whether it did.
-bool ChooseSceneGraphRenderer();
+VITRINE_EXPORT bool ChooseSceneGraphRenderer();
 
 } // namespace vitrine

@@ -13,6 +13,7 @@
 #include "keel/terminal/localized_message.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -22,7 +23,7 @@
 
 namespace vitrine {
 
-class SessionEndConfirmation : public ViewModelBase {
+class VITRINE_EXPORT SessionEndConfirmation : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")

@@ -16,6 +16,7 @@
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/host_export_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -26,7 +27,7 @@
 
 namespace vitrine {
 
-class SessionTab : public ViewModelBase {
+class VITRINE_EXPORT SessionTab : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")

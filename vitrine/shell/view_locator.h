@@ -7,6 +7,7 @@
 //   ViewLocator locator(engine);
 //   if (ViewLocator::Match(data)) item = locator.Build(data);   // the caller owns the item
 
+#include "vitrine/vitrine_export.h"
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -18,7 +19,7 @@ class QQuickItem;
 
 namespace vitrine {
 
-class ViewLocator {
+class VITRINE_EXPORT ViewLocator {
 public:
     // {0}: the name of the view looked for.
     static constexpr const char* NotFoundKey = "ViewNotFound";

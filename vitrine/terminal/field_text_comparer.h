@@ -2,6 +2,7 @@
 // How the host automation compares the text of a screen field with the text it expects: both
 // trimmed, ordinal ignoring case. A null QString stands for a missing text.
 
+#include "vitrine/vitrine_export.h"
 #include <QString>
 #include <QtGlobal>
 
@@ -9,7 +10,7 @@ namespace vitrine {
 
 enum class FieldTextMatch : qint32 { Different = 0, Empty = 1, Equal = 2 };
 
-class FieldTextComparer {
+class VITRINE_EXPORT FieldTextComparer {
 public:
     // A missing actual text is Different; one that is blank after trimming is Empty, whatever
     // is expected. A missing expected text is an ArgumentNullError.

@@ -5,6 +5,7 @@
 // The rows are built once and never change; the texts follow the interface language.
 
 #include "vitrine/terminal/terminal_key_map.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QList>
 #include <QMetaType>
@@ -17,7 +18,7 @@ namespace vitrine {
 // (a text that is not a key shows as itself). Key and KeyModifiers name the physical key the
 // way Qt reports it: the keypad's plus and minus are Key_Plus and Key_Minus with the keypad
 // flag, which tells them from the plus and minus of the main block.
-class KeyBindingEntry {
+class VITRINE_EXPORT KeyBindingEntry {
     Q_GADGET
     Q_PROPERTY(QString labelKey READ LabelKey CONSTANT)
     Q_PROPERTY(int key READ KeyValue CONSTANT)
@@ -67,7 +68,7 @@ private:
 };
 
 // One row of the diagram, left to right; TitleKey is empty for an untitled row.
-class KeyBindingGroup {
+class VITRINE_EXPORT KeyBindingGroup {
     Q_GADGET
     Q_PROPERTY(QString titleKey READ TitleKey CONSTANT)
     Q_PROPERTY(QString title READ Title)
@@ -91,7 +92,7 @@ private:
     QString m_titleKey;
 };
 
-class KeyBindingCatalog {
+class VITRINE_EXPORT KeyBindingCatalog {
 public:
     KeyBindingCatalog() = delete;
 

@@ -18,6 +18,7 @@
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/trace_entry_list_model.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -27,7 +28,7 @@
 
 namespace vitrine {
 
-class ProtocolTraceViewModel : public ViewModelBase {
+class VITRINE_EXPORT ProtocolTraceViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made over a session's trace buffer.")

@@ -10,6 +10,7 @@
 #include "keel/terminal/localized_message.h"
 #include "platform/cancellation.h"
 #include "vitrine/terminal/field_text_comparer.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -21,7 +22,7 @@ namespace vitrine {
 
 using AutomationProgress = std::function<void(const keel::LocalizedMessage& step)>;
 
-class ISessionAutomation {
+class VITRINE_EXPORT ISessionAutomation {
 public:
     virtual ~ISessionAutomation() = default;
 

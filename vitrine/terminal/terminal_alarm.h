@@ -2,16 +2,18 @@
 // How the terminal view model sounds the host's alarm. Sound is called on the UI thread and
 // must return at once.
 
+#include "vitrine/vitrine_export.h"
+
 namespace vitrine {
 
-class ITerminalAlarm {
+class VITRINE_EXPORT ITerminalAlarm {
 public:
     virtual ~ITerminalAlarm() = default;
     virtual void Sound() = 0;
 };
 
 // Does nothing; the alarm of a terminal view model that was given none.
-class SilentAlarm final : public ITerminalAlarm {
+class VITRINE_EXPORT SilentAlarm final : public ITerminalAlarm {
 public:
     void Sound() override { }
     static SilentAlarm& Instance();
@@ -19,7 +21,7 @@ public:
 
 // Rings the bell of the console the process runs in, from a pool thread. A process without a
 // console terminal (a desktop launch, Android) stays silent. Never throws.
-class ConsoleBeepAlarm final : public ITerminalAlarm {
+class VITRINE_EXPORT ConsoleBeepAlarm final : public ITerminalAlarm {
 public:
     void Sound() noexcept override;
 };

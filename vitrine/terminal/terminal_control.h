@@ -38,6 +38,7 @@
 #include "vitrine/terminal/terminal_palette.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/terminal/terminal_text_input_client.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QFont>
@@ -62,7 +63,7 @@ class QPainter;
 
 namespace vitrine {
 
-class TerminalControl : public QQuickPaintedItem {
+class VITRINE_EXPORT TerminalControl : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vitrine::TerminalSessionViewModel* session READ Session WRITE SetSession NOTIFY sessionChanged)

@@ -8,6 +8,7 @@
 // are examined; Alt and Meta never are.
 
 #include "keel/terminal/terminal_key.h"
+#include "vitrine/vitrine_export.h"
 
 #include <Qt>
 
@@ -39,7 +40,7 @@ enum class TerminalKeyAction : int32_t {
     SelectAll = 19,
 };
 
-class TerminalKeyMap {
+class VITRINE_EXPORT TerminalKeyMap {
 public:
     TerminalKeyMap() = delete;
 

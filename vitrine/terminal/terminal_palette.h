@@ -5,6 +5,7 @@
 // chosen one by name in the settings, so the names must never change.
 
 #include "keel/terminal/screen_color.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QBrush>
 #include <QColor>
@@ -14,7 +15,7 @@
 
 namespace vitrine {
 
-class TerminalPalette {
+class VITRINE_EXPORT TerminalPalette {
 public:
     static constexpr int ColorCount = 7;
 

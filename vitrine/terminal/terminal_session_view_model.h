@@ -39,6 +39,7 @@
 #include "vitrine/terminal/session_automation_error.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_emulator_metatype.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QLocale>
@@ -52,7 +53,7 @@
 
 namespace vitrine {
 
-class TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation {
+class VITRINE_EXPORT TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the session tab.")

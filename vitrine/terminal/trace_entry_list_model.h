@@ -5,6 +5,7 @@
 // UI thread.
 
 #include "keel/terminal/trace_entry.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -12,7 +13,7 @@
 
 namespace vitrine {
 
-class TraceEntryListModel : public QAbstractListModel {
+class VITRINE_EXPORT TraceEntryListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the protocol trace view model.")

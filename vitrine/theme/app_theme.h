@@ -2,12 +2,13 @@
 // One application colour theme: fifteen colours from which every themed colour of the user
 // interface is derived (AppThemes). The terminal screen has its own palettes.
 
+#include "vitrine/vitrine_export.h"
 #include <QColor>
 #include <QString>
 
 namespace vitrine {
 
-class AppTheme {
+class VITRINE_EXPORT AppTheme {
 public:
     AppTheme(QColor page, QColor surface, QColor raised, QColor input, QColor border, QColor text, QColor mutedText,
         QColor subtle, QColor accent, QColor violet, QColor amber, QColor green, QColor red, QColor onAccent,

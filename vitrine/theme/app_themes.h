@@ -5,6 +5,7 @@
 
 #include "vitrine/theme/app_theme.h"
 #include "vitrine/theme/theme.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QList>
 
@@ -14,7 +15,7 @@ class QPalette;
 
 namespace vitrine {
 
-class AppThemes {
+class VITRINE_EXPORT AppThemes {
 public:
     AppThemes() = delete;
 

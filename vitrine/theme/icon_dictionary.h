@@ -4,6 +4,7 @@
 // the colour theme. Entries are deferred: an icon is built the first time its key is looked
 // up and then shared by every view.
 
+#include "vitrine/vitrine_export.h"
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -20,12 +21,12 @@ class QSvgRenderer;
 
 namespace vitrine {
 
-struct IconLayer {
+struct VITRINE_EXPORT IconLayer {
     QRgb fill;        // opaque
     const char* path; // SVG path data in the 24 x 24 box; "F1 " first fills non-zero, else even-odd
 };
 
-class IconImage {
+class VITRINE_EXPORT IconImage {
 public:
     static constexpr int DesignSize = 24;
 
@@ -53,7 +54,7 @@ private:
     std::unique_ptr<QSvgRenderer> m_renderer;
 };
 
-class IconDictionary {
+class VITRINE_EXPORT IconDictionary {
 public:
     IconDictionary();
     ~IconDictionary();
@@ -82,7 +83,7 @@ private:
     mutable std::mutex m_lock;
 };
 
-class StyleDocuments {
+class VITRINE_EXPORT StyleDocuments {
 public:
     StyleDocuments() = delete;
     // A new dictionary holding every icon as a deferred entry.

@@ -3,6 +3,7 @@
 // URL for controls that take one (icon.source of a button or menu item; set icon.color to
 // "transparent" there, or the control tints the icon in one colour).
 
+#include "vitrine/vitrine_export.h"
 #include <QObject>
 #include <QQuickImageProvider>
 #include <QStringList>
@@ -14,7 +15,7 @@ class QJSEngine;
 
 namespace vitrine {
 
-class Icons : public QObject {
+class VITRINE_EXPORT Icons : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -5,6 +5,7 @@
 // brand brushes of the current theme variant, then the default brand brushes. It starts with
 // theme 0's resources and the Default variant.
 
+#include "vitrine/vitrine_export.h"
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -19,7 +20,7 @@ namespace vitrine {
 
 enum class ThemeResourceKind { Brush, Color };
 
-struct ThemeResource {
+struct VITRINE_EXPORT ThemeResource {
     QString key;
     QColor color;
     ThemeResourceKind kind = ThemeResourceKind::Brush;
@@ -27,7 +28,7 @@ struct ThemeResource {
     bool operator==(const ThemeResource&) const = default;
 };
 
-class Theme : public QObject {
+class VITRINE_EXPORT Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

@@ -512,11 +512,14 @@ TEST(FtpClient, RemoteCommandsRunByName)
 {
     FtpHost host;
     QStringList seen;
-    host.State().remoteCommands.Register(QStringLiteral("SNDMSG"),
-        [&seen](ftphost::RemoteCommandContext&,
-            const ibmi::ClCommand& command) -> QCoro::Task<ftphost::RemoteCommandReply> {
-            seen.append(ibmi::ClCommand::Unquote(command.Parameter(QStringLiteral("MSG"), 0)));
-            co_return ftphost::RemoteCommandReply::Completed(command.name);
+    auto sendMessage
+        = [](const ibmi::ClCommand& command, QStringList& messages) -> QCoro::Task<ftphost::RemoteCommandReply> {
+        messages.append(ibmi::ClCommand::Unquote(command.Parameter(QStringLiteral("MSG"), 0)));
+        co_return ftphost::RemoteCommandReply::Completed(command.name);
+    };
+    host.State().remoteCommands.Register(
+        QStringLiteral("SNDMSG"), [&seen, sendMessage](ftphost::RemoteCommandContext&, const ibmi::ClCommand& command) {
+            return sendMessage(command, seen);
         });
     auto client = host.Logon();
     const FtpReply sent

@@ -256,20 +256,24 @@ TEST(DisplaySessionHost, RegisteredCommandsTakeOverAndReturnToTheMenu)
 {
     HostOptions options;
     QStringList seen;
-    options.commands.Register(QStringLiteral("hello"),
-        [&seen](host5250::HostJob& job, host5250::ClCommand command) -> QCoro::Task<host5250::CommandResult> {
-            const QString name = command.Parameter(QStringLiteral("NAME"), 0);
-            seen.append(job.User() + QLatin1Char(' ') + command.name + QLatin1Char(' ') + name);
-            const auto answer = co_await job.Show(job.Record()
-                                                      .ClearUnit()
-                                                      .WriteToDisplay(0x00, 0x18)
-                                                      .SetBufferAddress(1, 2)
-                                                      .Text(QStringLiteral("Hello ") + name)
-                                                      .ReadMdtFields()
-                                                      .Build());
-            if (answer && answer->aid == host5250::aid::Enter)
-                co_return host5250::CommandResult::Completed(QStringLiteral("Said hello to %1.").arg(name));
-            co_return host5250::CommandResult::Failed(QStringLiteral("Hello ended."));
+    auto hello = [](host5250::HostJob& job, host5250::ClCommand command,
+                     QStringList& calls) -> QCoro::Task<host5250::CommandResult> {
+        const QString name = command.Parameter(QStringLiteral("NAME"), 0);
+        calls.append(job.User() + QLatin1Char(' ') + command.name + QLatin1Char(' ') + name);
+        const auto answer = co_await job.Show(job.Record()
+                                                  .ClearUnit()
+                                                  .WriteToDisplay(0x00, 0x18)
+                                                  .SetBufferAddress(1, 2)
+                                                  .Text(QStringLiteral("Hello ") + name)
+                                                  .ReadMdtFields()
+                                                  .Build());
+        if (answer && answer->aid == host5250::aid::Enter)
+            co_return host5250::CommandResult::Completed(QStringLiteral("Said hello to %1.").arg(name));
+        co_return host5250::CommandResult::Failed(QStringLiteral("Hello ended."));
+    };
+    options.commands.Register(
+        QStringLiteral("hello"), [&seen, hello](host5250::HostJob& job, host5250::ClCommand command) {
+            return hello(job, std::move(command), seen);
         });
     LoopbackHost host(Session("main-menu", options));
     RawDisplay display(host.Options());

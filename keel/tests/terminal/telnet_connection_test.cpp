@@ -53,12 +53,13 @@ TEST(TelnetConnection, NegotiatesAsAnIbmiHostExpects)
 {
     host5250::NegotiationResult seen;
     QByteArray clientBytes;
-    LoopbackHost host(host5250::ScriptFactory([&](HostConnection& c) -> QCoro::Task<void> {
-        seen = co_await c.Negotiate();
-        clientBytes = c.Received();
+    auto script = [](HostConnection& c, host5250::NegotiationResult& result, QByteArray& bytes) -> QCoro::Task<void> {
+        result = co_await c.Negotiate();
+        bytes = c.Received();
         c.SendRecord(host5250::samples::WelcomeScreen());
         co_await c.WaitClosed();
-    }));
+    };
+    LoopbackHost host(host5250::ScriptFactory([&](HostConnection& c) { return script(c, seen, clientBytes); }));
     auto connection
         = Connect(host.Options().WithDeviceName(QStringLiteral("DSP01")).WithUserName(QStringLiteral("QUSER")));
     EXPECT_EQ(Read(*connection), host5250::samples::WelcomeScreen());
@@ -149,16 +150,17 @@ TEST(TelnetConnection, RecordsAndCommandsReachTheHostFramed)
 {
     QList<host5250::ClientEvent> events;
     QByteArray received;
-    LoopbackHost host(host5250::ScriptFactory([&](HostConnection& c) -> QCoro::Task<void> {
+    auto script = [](HostConnection& c, QList<host5250::ClientEvent>& seen, QByteArray& bytes) -> QCoro::Task<void> {
         co_await c.Negotiate();
         for (int i = 0; i < 2; ++i) {
             const std::optional<host5250::ClientEvent> event = co_await c.NextEvent();
             if (event)
-                events.append(*event);
+                seen.append(*event);
         }
-        received = c.Received();
+        bytes = c.Received();
         co_await c.WaitClosed();
-    }));
+    };
+    LoopbackHost host(host5250::ScriptFactory([&](HostConnection& c) { return script(c, events, received); }));
     auto connection = Connect(host.Options());
     testsupport::Run(connection->WriteRecordAsync(Hex("01FF02")));
     testsupport::Run(connection->SendCommandAsync(telnet::Ip));
@@ -173,23 +175,13 @@ TEST(TelnetConnection, DisposeEndsAPendingReadAndIsIdempotent)
 {
     LoopbackHost host(QStringLiteral("silent"));
     auto connection = testsupport::Run(TelnetConnector::OpenTransportAsync(host.Options()));
-    bool ended = false;
-    std::exception_ptr failure;
-    // What the reader uses comes in as parameters: the frame keeps those, while a capturing
-    // lambda is gone once this statement ends.
-    auto reader = [](TelnetConnection& c, bool& done, std::exception_ptr& error) -> QCoro::Task<void> {
-        try {
-            co_await c.ReadRecordAsync();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    }(*connection, ended, failure);
+    // The read's own task tells when it ended and how: nothing else has to outlive this test.
+    QCoro::Task<std::optional<QByteArray>> pending = connection->ReadRecordAsync();
     testsupport::Run(platform::Delay(20ms, platform::CancellationToken()));
-    EXPECT_FALSE(ended);
+    EXPECT_FALSE(pending.isReady());
     Dispose(*connection);
-    EXPECT_TRUE(ended);
-    EXPECT_THROW(std::rethrow_exception(failure), platform::ObjectDisposedError);
+    EXPECT_TRUE(pending.isReady());
+    EXPECT_THROW(testsupport::Run(std::move(pending)), platform::ObjectDisposedError);
     Dispose(*connection);
     EXPECT_THROW(Read(*connection), platform::ObjectDisposedError);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return host.Server().RunningCount() == 0; }));

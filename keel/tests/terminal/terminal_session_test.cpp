@@ -96,22 +96,25 @@ struct ScriptedHost {
 
     host5250::ScenarioFactory Factory()
     {
-        return host5250::ScriptFactory([this](HostConnection& c) -> QCoro::Task<void> {
-            co_await c.Negotiate();
-            for (const QByteArray& record : std::as_const(records))
-                c.SendRecord(record);
-            if (closeAfterwards) {
-                c.Close();
-                co_return;
-            }
-            while (events.size() < expectedEvents) {
-                const std::optional<ClientEvent> event = co_await c.NextEvent();
-                if (!event)
-                    break;
-                events.append(*event);
-            }
-            co_await c.WaitClosed();
-        });
+        return host5250::ScriptFactory([this](HostConnection& c) { return Play(c); });
+    }
+
+    QCoro::Task<void> Play(HostConnection& c)
+    {
+        co_await c.Negotiate();
+        for (const QByteArray& record : std::as_const(records))
+            c.SendRecord(record);
+        if (closeAfterwards) {
+            c.Close();
+            co_return;
+        }
+        while (events.size() < expectedEvents) {
+            const std::optional<ClientEvent> event = co_await c.NextEvent();
+            if (!event)
+                break;
+            events.append(*event);
+        }
+        co_await c.WaitClosed();
     }
 };
 
@@ -342,20 +345,10 @@ TEST(TerminalSession, DisposalEndsThePendingReceiveAndLaterOperations)
     auto session = Connect(host.Options());
     ASSERT_TRUE(ReceiveUntilUnlocked(*session));
 
-    std::exception_ptr pending;
-    bool ended = false;
-    auto receive = [&]() -> QCoro::Task<void> {
-        try {
-            co_await session->ReceiveAsync();
-        } catch (...) {
-            pending = std::current_exception();
-        }
-        ended = true;
-    };
-    auto running = receive();
+    auto pending = session->ReceiveAsync();
     testsupport::Run(session->DisposeAsync());
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ended; }));
-    EXPECT_THROW(std::rethrow_exception(pending), platform::ObjectDisposedError);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pending.isReady(); }));
+    EXPECT_THROW(testsupport::Run(std::move(pending)), platform::ObjectDisposedError);
     testsupport::Run(session->DisposeAsync());
     EXPECT_TRUE(session->IsDisposed());
 

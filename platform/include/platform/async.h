@@ -3,6 +3,7 @@
 // fire-and-forget that never loses an exception.
 
 #include "platform/cancellation.h"
+#include "platform/platform_export.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -16,20 +17,21 @@
 namespace platform {
 
 // Where exceptions of detached tasks, slots and commands end up. The application installs
-// the crash-log writer; the default writes a warning.
+// the crash-log writer; the default (an empty handler) writes a warning. Returns the handler
+// it replaces, so whoever installs one for a while can put the previous one back.
 using UnhandledExceptionHandler = std::function<void(const QString& context, std::exception_ptr error)>;
-void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler);
+PLATFORM_EXPORT UnhandledExceptionHandler SetUnhandledExceptionHandler(UnhandledExceptionHandler handler);
 // Reports an exception to the installed handler. Never throws.
-void ReportUnhandledException(const QString& context, std::exception_ptr error) noexcept;
+PLATFORM_EXPORT void ReportUnhandledException(const QString& context, std::exception_ptr error) noexcept;
 // Describes an exception for logs: "TypeName: message".
-QString DescribeException(std::exception_ptr error);
+PLATFORM_EXPORT QString DescribeException(std::exception_ptr error);
 
 // Starts the task without waiting for it; an exception it throws goes to the handler.
-void FireAndForget(QCoro::Task<void> task, QString context = QStringLiteral("background task"));
+PLATFORM_EXPORT void FireAndForget(QCoro::Task<void> task, QString context = QStringLiteral("background task"));
 
 // While it lives, a cancellation of the token aborts the object on its own thread:
 // abort() for sockets and network replies, kill() for processes, close() for other devices.
-class AbortOnCancel {
+class PLATFORM_EXPORT AbortOnCancel {
 public:
     AbortOnCancel(const CancellationToken& token, QObject* target);
     AbortOnCancel(const CancellationToken& token, QObject* context, std::function<void()> abort);
@@ -40,15 +42,15 @@ private:
 
 // Completes after the delay; throws OperationCanceled when the token fires first.
 // Overloads rather than default arguments: g++ 12 destroys a coroutine's default arguments twice.
-QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token);
-QCoro::Task<void> Delay(std::chrono::milliseconds delay);
+PLATFORM_EXPORT QCoro::Task<void> Delay(std::chrono::milliseconds delay, CancellationToken token);
+PLATFORM_EXPORT QCoro::Task<void> Delay(std::chrono::milliseconds delay);
 
 // Resumes from this thread's event loop, after the events already waiting there (timers that
 // are due, socket notifications, posted calls): a long run of work gives the loop a turn.
-QCoro::Task<void> YieldToEventLoop();
+PLATFORM_EXPORT QCoro::Task<void> YieldToEventLoop();
 
 // Wakes a waiting coroutine from a signal, a timer or a token, whichever comes first.
-class Waker : public QObject {
+class PLATFORM_EXPORT Waker : public QObject {
     Q_OBJECT
 public:
     enum class Reason { None, Signal, Timeout, Canceled };
@@ -78,6 +80,8 @@ QCoro::Task<bool> WaitForSignal(
     QTimer timer;
     if (timeout.count() >= 0) {
         timer.setSingleShot(true);
+        // A coarse timer may fire up to 5% early; a wait must last at least its time.
+        timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, &waker, [&waker] { waker.Wake(Waker::Reason::Timeout); });
         timer.start(timeout);
     }

@@ -3,6 +3,7 @@
 // fires. Linked sources fire when any of their parents fire; CancelAfter fires on a timer,
 // so a time limit surfaces as a cancellation that the caller tells apart by asking its own token.
 
+#include "platform/platform_export.h"
 #include <QObject>
 
 #include <chrono>
@@ -18,7 +19,7 @@ struct CancellationState;
 class CancellationToken;
 
 // Unregisters its callback when destroyed (or on Reset()).
-class CancellationRegistration {
+class PLATFORM_EXPORT CancellationRegistration {
 public:
     CancellationRegistration() = default;
     CancellationRegistration(std::weak_ptr<detail::CancellationState> state, quint64 id);
@@ -34,7 +35,7 @@ private:
     quint64 m_id = 0;
 };
 
-class CancellationToken {
+class PLATFORM_EXPORT CancellationToken {
 public:
     // A token that never fires.
     CancellationToken() = default;
@@ -59,7 +60,7 @@ private:
     std::shared_ptr<detail::CancellationState> m_state;
 };
 
-class CancellationSource {
+class PLATFORM_EXPORT CancellationSource {
 public:
     CancellationSource();
     ~CancellationSource();

@@ -6,6 +6,7 @@
 // 96 bits at scale 0 is an OverflowError. Nothing here goes through double.
 
 #include "platform/errors.h"
+#include "platform/platform_export.h"
 
 #include <QLocale>
 #include <QString>
@@ -24,7 +25,7 @@ enum class MidpointRounding {
     AwayFromZero = 1,
 };
 
-class Decimal {
+class PLATFORM_EXPORT Decimal {
 public:
     static constexpr int MaxScale = 28;
 
@@ -74,10 +75,10 @@ public:
     Decimal Negated() const;
     Decimal Abs() const;
 
-    friend Decimal operator+(const Decimal& a, const Decimal& b);
-    friend Decimal operator-(const Decimal& a, const Decimal& b);
-    friend Decimal operator*(const Decimal& a, const Decimal& b);
-    friend Decimal operator/(const Decimal& a, const Decimal& b);
+    friend PLATFORM_EXPORT Decimal operator+(const Decimal& a, const Decimal& b);
+    friend PLATFORM_EXPORT Decimal operator-(const Decimal& a, const Decimal& b);
+    friend PLATFORM_EXPORT Decimal operator*(const Decimal& a, const Decimal& b);
+    friend PLATFORM_EXPORT Decimal operator/(const Decimal& a, const Decimal& b);
     Decimal operator-() const { return Negated(); }
     Decimal& operator+=(const Decimal& other) { return *this = *this + other; }
     Decimal& operator-=(const Decimal& other) { return *this = *this - other; }
@@ -103,6 +104,6 @@ private:
 };
 
 // Hash by value, so that equal values at different scales hash alike.
-std::size_t qHash(const Decimal& value, std::size_t seed = 0) noexcept;
+PLATFORM_EXPORT std::size_t qHash(const Decimal& value, std::size_t seed = 0) noexcept;
 
 } // namespace platform

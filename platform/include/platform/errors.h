@@ -2,6 +2,7 @@
 // The error types of the whole system. Every domain exception derives from one of these.
 // An error may carry the error that caused it; FindInChain walks that chain.
 
+#include "platform/platform_export.h"
 #include <QString>
 
 #include <exception>
@@ -9,7 +10,7 @@
 
 namespace platform {
 
-class Error : public std::exception {
+class PLATFORM_EXPORT Error : public std::exception {
 public:
     explicit Error(QString message, std::shared_ptr<const Error> inner = nullptr);
     ~Error() override;
@@ -46,7 +47,7 @@ PLATFORM_DECLARE_ERROR(TimeoutError, Error);
 PLATFORM_DECLARE_ERROR(FormatError, Error);
 
 // A null argument; the message names the parameter.
-class ArgumentNullError : public ArgumentError {
+class PLATFORM_EXPORT ArgumentNullError : public ArgumentError {
 public:
     explicit ArgumentNullError(const QString& parameterName);
     const char* TypeName() const noexcept override { return "ArgumentNullError"; }
@@ -56,7 +57,7 @@ private:
     QString m_parameter;
 };
 
-class ArgumentOutOfRangeError : public ArgumentError {
+class PLATFORM_EXPORT ArgumentOutOfRangeError : public ArgumentError {
 public:
     ArgumentOutOfRangeError(const QString& parameterName, const QString& actualValue, const QString& message = {});
     const char* TypeName() const noexcept override { return "ArgumentOutOfRangeError"; }
@@ -70,7 +71,7 @@ private:
 
 // A socket failure. The code uses the Winsock numbering (10061 refused, 11001 host not
 // found, ...), whatever socket interface produced it, so that classifiers have one table.
-class SocketError : public Error {
+class PLATFORM_EXPORT SocketError : public Error {
 public:
     SocketError(int errorCode, QString message, std::shared_ptr<const Error> inner = nullptr);
     const char* TypeName() const noexcept override { return "SocketError"; }
@@ -110,7 +111,7 @@ const T* FindInChain(const Error& error) noexcept
 }
 
 // Copies any exception into a shared error value, for use as an inner error.
-std::shared_ptr<const Error> CaptureError(std::exception_ptr error);
+PLATFORM_EXPORT std::shared_ptr<const Error> CaptureError(std::exception_ptr error);
 
 // Throws ArgumentNullError when the pointer is null.
 template <typename P>

@@ -2,6 +2,7 @@
 // JSON over nlohmann ordered_json: declared member order, 2-space indent, QString support,
 // and strict readers where a wrong kind or an out-of-range number is a FormatError.
 
+#include "platform/platform_export.h"
 #include <QByteArray>
 #include <QString>
 
@@ -15,30 +16,30 @@ namespace platform {
 using Json = nlohmann::ordered_json;
 
 // Parses UTF-8 text; malformed text, comments and trailing commas are a FormatError.
-Json ParseJson(const QByteArray& utf8);
+PLATFORM_EXPORT Json ParseJson(const QByteArray& utf8);
 // UTF-8 text with 2-space indent and no trailing newline.
-QByteArray DumpJson(const Json& value);
+PLATFORM_EXPORT QByteArray DumpJson(const Json& value);
 
-Json ToJson(const QString& text);
+PLATFORM_EXPORT Json ToJson(const QString& text);
 
 // Strict readers of an object member. A missing or null member gives nullopt; a member of
 // another kind, or a number that does not fit, is a FormatError naming the member.
-const Json& RequireObject(const Json& value, const char* what);
-const Json& RequireArray(const Json& value, const char* what);
-std::optional<QString> ReadString(const Json& object, const char* name);
-std::optional<bool> ReadBool(const Json& object, const char* name);
-std::optional<int32_t> ReadInt32(const Json& object, const char* name);
-std::optional<int64_t> ReadInt64(const Json& object, const char* name);
+PLATFORM_EXPORT const Json& RequireObject(const Json& value, const char* what);
+PLATFORM_EXPORT const Json& RequireArray(const Json& value, const char* what);
+PLATFORM_EXPORT std::optional<QString> ReadString(const Json& object, const char* name);
+PLATFORM_EXPORT std::optional<bool> ReadBool(const Json& object, const char* name);
+PLATFORM_EXPORT std::optional<int32_t> ReadInt32(const Json& object, const char* name);
+PLATFORM_EXPORT std::optional<int64_t> ReadInt64(const Json& object, const char* name);
 std::optional<double> ReadDouble(const Json& object, const char* name);
 
 // The member of an object whose name equals the given one ignoring case (ordinal, upper-cased
 // units); of several, the last, as a later value replaces an earlier one. Null when there is
 // none or it is null.
-const Json* FindMemberIgnoringCase(const Json& object, const char* name);
+PLATFORM_EXPORT const Json* FindMemberIgnoringCase(const Json& object, const char* name);
 
 // The same checks for a bare value (an array element, say).
-QString AsString(const Json& value, const char* what);
-int32_t AsInt32(const Json& value, const char* what);
+PLATFORM_EXPORT QString AsString(const Json& value, const char* what);
+PLATFORM_EXPORT int32_t AsInt32(const Json& value, const char* what);
 
 } // namespace platform
 

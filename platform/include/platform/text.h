@@ -3,6 +3,7 @@
 // unit, ordinal comparison ignoring case (upper-cased units, so '_' sorts after letters),
 // the "{0}" composite format, lossy ISO-8859-1 and line-ending normalisation.
 
+#include "platform/platform_export.h"
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -13,13 +14,13 @@
 namespace platform {
 
 // Upper case of each UTF-16 unit by the invariant rules.
-QString ToUpperInvariant(const QString& text);
-QChar ToUpperInvariant(QChar c);
+PLATFORM_EXPORT QString ToUpperInvariant(const QString& text);
+PLATFORM_EXPORT QChar ToUpperInvariant(QChar c);
 
 // Ordinal comparison of the upper-cased units: negative, zero or positive.
-int CompareOrdinalIgnoreCase(const QString& a, const QString& b);
-bool EqualsOrdinalIgnoreCase(const QString& a, const QString& b);
-size_t HashOrdinalIgnoreCase(const QString& text);
+PLATFORM_EXPORT int CompareOrdinalIgnoreCase(const QString& a, const QString& b);
+PLATFORM_EXPORT bool EqualsOrdinalIgnoreCase(const QString& a, const QString& b);
+PLATFORM_EXPORT size_t HashOrdinalIgnoreCase(const QString& text);
 
 struct OrdinalIgnoreCaseLess {
     bool operator()(const QString& a, const QString& b) const { return CompareOrdinalIgnoreCase(a, b) < 0; }
@@ -32,27 +33,27 @@ struct OrdinalIgnoreCaseEqual {
 };
 
 // True for a null or empty text or one of white space only.
-bool IsNullOrWhiteSpace(const QString& text);
+PLATFORM_EXPORT bool IsNullOrWhiteSpace(const QString& text);
 
 // Fills "{0}", "{1}", ... with the arguments; "{{" and "}}" stand for braces. A placeholder
 // may carry an alignment and format ("{0,5}", "{0:N0}"): the alignment pads, the format is
 // ignored here (see FormatValue). An unclosed brace or an index beyond the arguments is a
 // FormatError.
-QString FormatComposite(const QString& format, const QStringList& arguments);
+PLATFORM_EXPORT QString FormatComposite(const QString& format, const QStringList& arguments);
 
 // The text of one argument as the given culture shows it: integers without group
 // separators, floating-point numbers shortest round-trip with the culture's decimal mark,
 // booleans as True/False, null as empty.
-QString FormatValue(const QVariant& value, const QLocale& locale);
+PLATFORM_EXPORT QString FormatValue(const QVariant& value, const QLocale& locale);
 // FormatValue with the invariant culture.
-QString FormatInvariant(const QVariant& value);
+PLATFORM_EXPORT QString FormatInvariant(const QVariant& value);
 
 // ISO-8859-1 bytes; each code point outside it (a surrogate pair counts once) becomes '?'.
-QByteArray EncodeLatin1Lossy(const QString& text);
+PLATFORM_EXPORT QByteArray EncodeLatin1Lossy(const QString& text);
 // The same, counting the code points that became '?'.
-QByteArray EncodeLatin1Lossy(const QString& text, qsizetype& replaced);
+PLATFORM_EXPORT QByteArray EncodeLatin1Lossy(const QString& text, qsizetype& replaced);
 
 // Replaces every line ending (CR LF, CR, LF, NEL, LS, PS, FF) with the replacement.
-QString ReplaceLineEndings(const QString& text, const QString& replacement = QStringLiteral("\n"));
+PLATFORM_EXPORT QString ReplaceLineEndings(const QString& text, const QString& replacement = QStringLiteral("\n"));
 
 } // namespace platform

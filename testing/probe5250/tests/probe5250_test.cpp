@@ -317,18 +317,20 @@ TEST(Probe5250, HostEndingTheSessionOrGoingQuietEndsTheRun)
         {"HostCloses", {}, true, 4, "The host closed the session\n"},
         {"HostGoesQuiet", {}, false, 3, "probe5250: wait: the host did not answer within 0.5 s\n"},
     };
+    auto script = [](HostConnection& connection, const QByteArray& first, const Case& c) -> QCoro::Task<void> {
+        co_await connection.Negotiate();
+        connection.SendRecord(first);
+        if (!c.then.isEmpty())
+            connection.SendRecord(c.then);
+        if (c.close)
+            connection.Close();
+        else
+            co_await connection.WaitClosed();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackHost host(host5250::ScriptFactory([&](HostConnection& connection) -> QCoro::Task<void> {
-            co_await connection.Negotiate();
-            connection.SendRecord(screen);
-            if (!c.then.isEmpty())
-                connection.SendRecord(c.then);
-            if (c.close)
-                connection.Close();
-            else
-                co_await connection.WaitClosed();
-        }));
+        LoopbackHost host(
+            host5250::ScriptFactory([&](HostConnection& connection) { return script(connection, screen, c); }));
         const ProbeResult result = RunProbe(Endpoint(host.Server().Port())
             + QStringList{
                 QStringLiteral("--timeout"), QStringLiteral("0.5"), QStringLiteral("wait"), QStringLiteral("wait")});

@@ -1,11 +1,13 @@
 // Commands: refusals, the running flag, and failures that go to the crash log while the
 // application carries on.
 
+#include "scoped_crash_log.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/shell/crash_log.h"
 
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "testsupport/hooks.h"
 #include "testsupport/tasks.h"
 
 #include <QFile>
@@ -21,16 +23,14 @@ namespace {
 // Collects what reaches the unhandled-exception handler during one test.
 class ReportedFailures {
 public:
-    ReportedFailures()
-    {
-        platform::SetUnhandledExceptionHandler([this](const QString& context, std::exception_ptr error) {
-            contexts << context;
-            texts << platform::DescribeException(error);
-        });
-    }
-    ~ReportedFailures() { platform::SetUnhandledExceptionHandler(nullptr); }
     QStringList contexts;
     QStringList texts;
+
+private:
+    testsupport::ScopedUnhandledExceptionHandler m_handler{[this](const QString& context, std::exception_ptr error) {
+        contexts << context;
+        texts << platform::DescribeException(error);
+    }};
 };
 
 // A gate a coroutine waits at until the test opens it.
@@ -78,10 +78,11 @@ TEST(AsyncCommandTest, RefusesASecondStartWhileRunning)
 {
     Gate gate;
     int runs = 0;
-    AsyncCommand command([&](QVariant) -> QCoro::Task<void> {
-        ++runs;
-        co_await WaitAt(&gate);
-    });
+    auto action = [](Gate& at, int& count) -> QCoro::Task<void> {
+        ++count;
+        co_await WaitAt(&at);
+    };
+    AsyncCommand command([&](QVariant) { return action(gate, runs); });
     QSignalSpy running(&command, &AsyncCommand::isRunningChanged);
     QSignalSpy finished(&command, &AsyncCommand::finished);
 
@@ -103,17 +104,18 @@ TEST(AsyncCommandTest, RefusesASecondStartWhileRunning)
 
 TEST(AsyncCommandTest, AnEscapedFailureGoesToTheCrashLogAndTheApplicationCarriesOn)
 {
-    vitrine::CrashLog::Install();
+    const testsupport::ScopedCrashLog crashLog;
     QFile::remove(vitrine::CrashLog::LogFilePath());
     bool fail = true;
     int completed = 0;
-    AsyncCommand command([&](QVariant) -> QCoro::Task<void> {
+    auto action = [](const bool& failing, int& done) -> QCoro::Task<void> {
         co_await platform::Delay(std::chrono::milliseconds(1));
-        if (fail)
+        if (failing)
             throw platform::IoError(QStringLiteral("disk vanished"),
                 std::make_shared<platform::SocketError>(10054, QStringLiteral("reset by peer")));
-        ++completed;
-    });
+        ++done;
+    };
+    AsyncCommand command([&](QVariant) { return action(fail, completed); });
     command.setObjectName(QStringLiteral("saveSettings"));
     QSignalSpy finished(&command, &AsyncCommand::finished);
 
@@ -133,7 +135,6 @@ TEST(AsyncCommandTest, AnEscapedFailureGoesToTheCrashLogAndTheApplicationCarries
     EXPECT_TRUE(command.Execute());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return finished.count() == 2; }));
     EXPECT_EQ(completed, 1);
-    platform::SetUnhandledExceptionHandler(nullptr);
 }
 
 TEST(AsyncCommandTest, ExecuteAsyncHandsTheFailureToItsAwaiter)
@@ -157,10 +158,12 @@ TEST(AsyncCommandTest, MayBeDestroyedWhileItsActionRuns)
 {
     Gate gate;
     bool ended = false;
-    auto* command = new AsyncCommand([&](QVariant) -> QCoro::Task<void> {
-        co_await WaitAt(&gate);
-        ended = true;
-    });
+    // The action outlives the command that started it, so its state is its parameters.
+    auto action = [](Gate& at, bool& done) -> QCoro::Task<void> {
+        co_await WaitAt(&at);
+        done = true;
+    };
+    auto* command = new AsyncCommand([&](QVariant) { return action(gate, ended); });
     EXPECT_TRUE(command->Execute());
     delete command;
     gate.Open();

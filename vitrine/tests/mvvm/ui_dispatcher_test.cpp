@@ -4,6 +4,7 @@
 
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "testsupport/hooks.h"
 #include "testsupport/tasks.h"
 
 #include <QThread>
@@ -40,12 +41,12 @@ TEST(UiDispatcherTest, PostAndInvokeFromAWorkerRunOnTheUiThread)
 TEST(UiDispatcherTest, InvokeAsyncCompletesAfterTheActionAndCarriesItsFailure)
 {
     std::vector<int> order;
-    auto flow = [&]() -> QCoro::Task<void> {
-        order.push_back(1);
-        co_await UiDispatcher::InvokeAsync([&] { order.push_back(2); });
-        order.push_back(3);
+    auto flow = [](std::vector<int>& steps) -> QCoro::Task<void> {
+        steps.push_back(1);
+        co_await UiDispatcher::InvokeAsync([&steps] { steps.push_back(2); });
+        steps.push_back(3);
     };
-    testsupport::Run(flow());
+    testsupport::Run(flow(order));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 
     EXPECT_THROW(testsupport::Run(UiDispatcher::InvokeAsync([] { throw platform::IoError(QStringLiteral("x")); })),
@@ -55,10 +56,10 @@ TEST(UiDispatcherTest, InvokeAsyncCompletesAfterTheActionAndCarriesItsFailure)
 TEST(UiDispatcherTest, AFailingPostedActionIsReported)
 {
     QStringList reported;
-    platform::SetUnhandledExceptionHandler([&](const QString& context, std::exception_ptr) { reported << context; });
+    const testsupport::ScopedUnhandledExceptionHandler handler(
+        [&](const QString& context, std::exception_ptr) { reported << context; });
     UiDispatcher::Post([] { throw platform::InvalidOperationError(QStringLiteral("late")); });
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !reported.isEmpty(); }));
-    platform::SetUnhandledExceptionHandler(nullptr);
 }
 
 } // namespace

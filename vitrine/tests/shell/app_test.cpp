@@ -56,7 +56,12 @@ protected:
         keel::SettingsStore().Save(keel::AppSettings().WithCheckForUpdatesAtStartup(false));
     }
 
-    void TearDown() override { vitrine::AppThemes::Apply(0); }
+    // The desktop start-up hooks the crash log; the tests after this one run without it.
+    void TearDown() override
+    {
+        vitrine::CrashLog::Uninstall();
+        vitrine::AppThemes::Apply(0);
+    }
 
     static void Connect(MainViewModel& root, const LoopbackHost& host)
     {

@@ -1,10 +1,12 @@
 // The hooks that route failures nobody caught into the crash log. A failure that ends the
 // process is shown in a child: this test binary run again with only the child test selected.
 
+#include "scoped_crash_log.h"
 #include "vitrine/shell/crash_log.h"
 
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "testsupport/hooks.h"
 #include "testsupport/tasks.h"
 
 #include <QCoreApplication>
@@ -127,7 +129,7 @@ TEST(CrashHooksTest, AFatalMessageIsWrittenAndOtherMessagesAreNot)
 
 TEST(CrashHooksTest, AFailedDetachedTaskIsWrittenWithThePlaceItRanAndTheProcessCarriesOn)
 {
-    CrashLog::Install();
+    const testsupport::ScopedCrashLog crashLog;
     CrashLog::Install(); // a second call changes nothing
     QFile::remove(CrashLog::LogFilePath());
     platform::FireAndForget(
@@ -141,6 +143,32 @@ TEST(CrashHooksTest, AFailedDetachedTaskIsWrittenWithThePlaceItRanAndTheProcessC
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].endsWith(QStringLiteral(" [job list refresh]\nTimeoutError: host did not answer")))
         << entries[0].toStdString();
+}
+
+TEST(CrashHooksTest, UninstallPutsBackEveryHandlerItReplaced)
+{
+    QStringList reported;
+    const testsupport::ScopedUnhandledExceptionHandler handler(
+        [&](const QString& context, std::exception_ptr) { reported << context; });
+    const std::terminate_handler terminateBefore = std::get_terminate();
+    const QtMessageHandler messagesBefore = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(messagesBefore);
+
+    CrashLog::Install();
+    EXPECT_TRUE(CrashLog::IsInstalled());
+    EXPECT_NE(std::get_terminate(), terminateBefore);
+    platform::ReportUnhandledException(QStringLiteral("while hooked"), nullptr);
+    EXPECT_TRUE(reported.isEmpty()) << "the crash log takes the failures while it is hooked";
+
+    CrashLog::Uninstall();
+    CrashLog::Uninstall(); // a second call changes nothing
+    EXPECT_FALSE(CrashLog::IsInstalled());
+    EXPECT_EQ(std::get_terminate(), terminateBefore);
+    const QtMessageHandler messagesAfter = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(messagesAfter);
+    EXPECT_EQ(messagesAfter, messagesBefore);
+    platform::ReportUnhandledException(QStringLiteral("after"), nullptr);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("after")});
 }
 
 } // namespace

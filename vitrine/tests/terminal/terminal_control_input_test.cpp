@@ -122,10 +122,11 @@ TEST(TerminalControlKeys, AttentionKeysGoThroughTheKeyCommandOnly)
 
     // An asynchronous command is executed the same way.
     QList<TerminalKey> sent;
-    vitrine::AsyncCommand async([&](QVariant key) -> QCoro::Task<void> {
-        sent.append(key.value<TerminalKey>());
+    auto send = [](QList<TerminalKey>& keys, QVariant key) -> QCoro::Task<void> {
+        keys.append(key.value<TerminalKey>());
         co_return;
-    });
+    };
+    vitrine::AsyncCommand async([&](QVariant key) { return send(sent, std::move(key)); });
     w.control->SetKeyCommand(&async);
     w.Key(Qt::Key_F12);
     EXPECT_EQ(sent, QList<TerminalKey>{TerminalKey::F12});

@@ -91,22 +91,25 @@ struct ScriptedHost {
 
     host5250::ScenarioFactory Factory()
     {
-        return host5250::ScriptFactory([this](HostConnection& c) -> QCoro::Task<void> {
-            co_await c.Negotiate();
-            c.SendRecords(records);
-            if (closeAfterwards) {
-                c.Close();
-                co_return;
-            }
-            for (;;) {
-                const std::optional<ClientEvent> event = co_await c.TakeEvent([](const ClientEvent& e) {
-                    return e.kind == ClientEvent::Kind::Record || e.kind == ClientEvent::Kind::Command;
-                });
-                if (!event)
-                    break;
-                events.append(*event);
-            }
-        });
+        return host5250::ScriptFactory([this](HostConnection& c) { return Play(c); });
+    }
+
+    QCoro::Task<void> Play(HostConnection& c)
+    {
+        co_await c.Negotiate();
+        c.SendRecords(records);
+        if (closeAfterwards) {
+            c.Close();
+            co_return;
+        }
+        for (;;) {
+            const std::optional<ClientEvent> event = co_await c.TakeEvent([](const ClientEvent& e) {
+                return e.kind == ClientEvent::Kind::Record || e.kind == ClientEvent::Kind::Command;
+            });
+            if (!event)
+                break;
+            events.append(*event);
+        }
     }
 };
 
@@ -623,14 +626,16 @@ TEST(TerminalSessionViewModel, MemberOperationsNeedAConnection)
     vitrine::ISessionAutomation& automation = vm;
     const QString l = QStringLiteral("QGPL"), f = QStringLiteral("QRPGLESRC"), m = QStringLiteral("MEMBER");
     const platform::CancellationToken none;
+    // Each operation's own result type is dropped; only its failure counts.
+    auto failureOf = []<typename T>(QCoro::Task<T> task) -> QCoro::Task<void> { co_await std::move(task); };
     const std::vector<std::function<QCoro::Task<void>()>> operations = {
-        [&]() -> QCoro::Task<void> { co_await automation.PrepareSourceFileAsync(l, f, m, {}, none); },
-        [&]() -> QCoro::Task<void> { co_await automation.RunMemberCommandAsync(l, f, m, none); },
-        [&]() -> QCoro::Task<void> { co_await automation.RemoveMemberAsync(l, f, m, none); },
-        [&]() -> QCoro::Task<void> { co_await automation.AddMemberAsync(l, f, m, QStringLiteral("RPGLE"), {}, none); },
-        [&]() -> QCoro::Task<void> { co_await automation.ReadSourceMemberAsync(l, f, m, {}, none); },
-        [&]() -> QCoro::Task<void> {
-            co_await automation.WriteSourceMemberAsync(l, f, m, QStringLiteral("RPGLE"), {}, {}, {}, none);
+        [&] { return failureOf(automation.PrepareSourceFileAsync(l, f, m, {}, none)); },
+        [&] { return failureOf(automation.RunMemberCommandAsync(l, f, m, none)); },
+        [&] { return failureOf(automation.RemoveMemberAsync(l, f, m, none)); },
+        [&] { return failureOf(automation.AddMemberAsync(l, f, m, QStringLiteral("RPGLE"), {}, none)); },
+        [&] { return failureOf(automation.ReadSourceMemberAsync(l, f, m, {}, none)); },
+        [&] {
+            return failureOf(automation.WriteSourceMemberAsync(l, f, m, QStringLiteral("RPGLE"), {}, {}, {}, none));
         },
     };
     for (size_t i = 0; i < operations.size(); ++i) {

@@ -24,25 +24,28 @@ T Run(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::second
     bool done = false;
     std::exception_ptr error;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    auto wrapper = [&]() -> QCoro::Task<void> {
+    // Everything the wrapper touches is a parameter: a coroutine frame keeps its parameters,
+    // never a lambda's captures.
+    auto wrapper = [](QCoro::Task<T> inner, auto& value, std::exception_ptr& failure, bool& finished,
+                       QEventLoop& waiting) -> QCoro::Task<void> {
         try {
             if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
+                co_await std::move(inner);
+                value = true;
             } else {
-                result = co_await std::move(task);
+                value = co_await std::move(inner);
             }
         } catch (...) {
-            error = std::current_exception();
+            failure = std::current_exception();
         }
-        done = true;
-        loop.quit();
+        finished = true;
+        waiting.quit();
     };
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] { loop.quit(); });
     timer.start(limit);
-    auto running = wrapper();
+    auto running = wrapper(std::move(task), result, error, done, loop);
     if (!done)
         loop.exec();
     if (!done) {

@@ -1,0 +1,9 @@
+#pragma once
+// ledger_odbc is built with hidden symbols: only the classes and functions marked
+// LEDGER_ODBC_EXPORT are seen by the libraries, programs and tests that link it.
+
+#if defined(__GNUC__) || defined(__clang__)
+#define LEDGER_ODBC_EXPORT __attribute__((visibility("default")))
+#else
+#define LEDGER_ODBC_EXPORT
+#endif
