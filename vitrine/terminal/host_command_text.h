@@ -12,12 +12,13 @@
 
 #include "keel/terminal/localized_message.h"
 #include "vitrine/terminal/session_automation_error.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QString>
 
 namespace vitrine {
 
-class HostCommandText {
+class VITRINE_EXPORT HostCommandText {
 public:
     // The special values of the spooled-file list's selection: the signed-on user's files, and
     // every user's.

@@ -4,10 +4,11 @@
 // editor would give cut lines, so the panels offer the FTP transfer instead.
 
 #include "vitrine/terminal/session_automation_error.h"
+#include "vitrine/vitrine_export.h"
 
 namespace vitrine {
 
-class HostScreenException : public SessionAutomationError {
+class VITRINE_EXPORT HostScreenException : public SessionAutomationError {
 public:
     HostScreenException(keel::LocalizedMessage message, const QString& text, qint32 reportedColumn)
         : SessionAutomationError(std::move(message), text)

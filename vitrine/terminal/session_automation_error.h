@@ -6,10 +6,11 @@
 #include "keel/terminal/localized_message.h"
 #include "keel/terminal/message_source.h"
 #include "platform/errors.h"
+#include "vitrine/vitrine_export.h"
 
 namespace vitrine {
 
-class SessionAutomationError : public platform::InvalidOperationError, public keel::IMessageSource {
+class VITRINE_EXPORT SessionAutomationError : public platform::InvalidOperationError, public keel::IMessageSource {
 public:
     // `text` is the message's text as translated when the failure was made.
     SessionAutomationError(keel::LocalizedMessage message, const QString& text)
