@@ -8,6 +8,7 @@
 //
 //   QByteArray pdf = PdfTextDocumentWriter::ToBytes(document, PdfPageOptions().WithTitle(title));
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/spool_document.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@
 namespace keel {
 
 // A page size in points (1/72 inch). 0 x 0 stands for a size that was not given.
-class PdfPageSize {
+class KEEL_FTP_EXPORT PdfPageSize {
 public:
     constexpr PdfPageSize() = default;
     constexpr PdfPageSize(double width, double height)
@@ -44,7 +45,7 @@ private:
     double m_height = 0;
 };
 
-class PdfPageOptions {
+class KEEL_FTP_EXPORT PdfPageOptions {
 public:
     // Letter (through a size not given), a margin of 36 points, at most 10-point text, no
     // title, compressed page contents.
@@ -78,7 +79,7 @@ private:
 };
 
 // Writes numbered objects and remembers where each begins, relative to its own first byte.
-class PdfObjectWriter {
+class KEEL_FTP_EXPORT PdfObjectWriter {
 public:
     explicit PdfObjectWriter(QIODevice& output)
         : m_output(output)
@@ -107,7 +108,7 @@ private:
     qint64 m_position = 0;
 };
 
-class PdfTextDocumentWriter {
+class KEEL_FTP_EXPORT PdfTextDocumentWriter {
 public:
     // Courier's glyphs are all 0.6 em wide; lines are 1.15 em apart.
     static constexpr double GlyphWidth = 0.6;

@@ -4,13 +4,14 @@
 // there, and two empty positions in a row end a column. The spooled-file export cuts every
 // line at these columns into the cells of its workbooks (SheetCell::FromText reads the numbers).
 
+#include "keel/ftp/ftp_export.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace keel {
 
-class ColumnSpan {
+class KEEL_FTP_EXPORT ColumnSpan {
 public:
     constexpr ColumnSpan() = default;
     constexpr ColumnSpan(qint32 start, qint32 width)
@@ -34,7 +35,7 @@ private:
     qint32 m_width = 0;
 };
 
-class ReportColumns {
+class KEEL_FTP_EXPORT ReportColumns {
 public:
     static constexpr int AutomaticThreshold = -1;
 

@@ -12,6 +12,7 @@
 // user and a name that pass the rules too, so none of them can change a command, the host
 // path or the local file name.
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/terminal/host_object_list.h"
 #include "keel/terminal/localized_message.h"
 
@@ -19,7 +20,7 @@
 
 namespace keel {
 
-class SpoolCommandText {
+class KEEL_FTP_EXPORT SpoolCommandText {
 public:
     // A folder of the host's integrated file system every user may write to, and the start
     // of the file name; the entry's Key follows. Hosts and their clean-up depend on it.

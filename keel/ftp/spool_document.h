@@ -9,13 +9,14 @@
 // Parse turns that text into pages; the PDF writer, the table extraction of workbooks and the
 // plain-text output (ToText) all read the same document.
 
+#include "keel/ftp/ftp_export.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace keel {
 
-class SpoolPage {
+class KEEL_FTP_EXPORT SpoolPage {
 public:
     SpoolPage() = default;
     explicit SpoolPage(QStringList lines)
@@ -34,7 +35,7 @@ private:
     QStringList m_lines;
 };
 
-class SpoolDocument {
+class KEEL_FTP_EXPORT SpoolDocument {
 public:
     SpoolDocument() = default;
     explicit SpoolDocument(QList<SpoolPage> pages)

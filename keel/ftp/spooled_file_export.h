@@ -4,6 +4,7 @@
 // local folder), the outcome of each spooled file and of the run, and the progress reports.
 // ISpooledFileExporter is the one operation; SpooledFileExporter does it over FTP.
 
+#include "keel/ftp/ftp_export.h"
 #include "keel/terminal/host_object_list.h"
 #include "keel/terminal/localized_message.h"
 #include "platform/cancellation.h"
@@ -24,7 +25,7 @@ enum class SpoolPdfSource : qint32 { Local = 0, Host = 1 };
 // Columns: the report's columns become cells; WholeLines: each line is one cell.
 enum class SpoolTableLayout : qint32 { Columns = 0, WholeLines = 1 };
 
-class SpooledFileExportOptions {
+class KEEL_FTP_EXPORT SpooledFileExportOptions {
 public:
     SpooledFileExportOptions() = default;
     SpooledFileExportOptions(SpoolExportFormat format, SpoolPdfSource pdfSource, SpoolTableLayout tableLayout,
@@ -73,7 +74,7 @@ private:
     bool m_overwrite = false;
 };
 
-class SpooledFileExportRequest {
+class KEEL_FTP_EXPORT SpooledFileExportRequest {
 public:
     SpooledFileExportRequest() = default;
     SpooledFileExportRequest(QString host, qint32 port, QString user, QString password,
@@ -107,7 +108,7 @@ private:
 };
 
 // The outcome of one spooled file: exported exactly when it has an output path.
-class SpooledFileExportItem {
+class KEEL_FTP_EXPORT SpooledFileExportItem {
 public:
     SpooledFileExportItem() = default;
     SpooledFileExportItem(HostObjectListEntry entry, std::optional<QString> outputPath,
@@ -149,7 +150,7 @@ private:
     std::optional<QString> m_cleanupCommand;
 };
 
-class SpooledFileExportResult {
+class KEEL_FTP_EXPORT SpooledFileExportResult {
 public:
     SpooledFileExportResult() = default;
     explicit SpooledFileExportResult(QList<SpooledFileExportItem> items)
@@ -169,7 +170,7 @@ private:
     QList<SpooledFileExportItem> m_items;
 };
 
-class SpooledFileExportProgress {
+class KEEL_FTP_EXPORT SpooledFileExportProgress {
 public:
     SpooledFileExportProgress() = default;
     SpooledFileExportProgress(
@@ -199,7 +200,7 @@ private:
 
 using SpoolExportProgressReceiver = std::function<void(const SpooledFileExportProgress&)>;
 
-class ISpooledFileExporter {
+class KEEL_FTP_EXPORT ISpooledFileExporter {
 public:
     virtual ~ISpooledFileExporter() = default;
     // Failures of single spooled files become failed items; a connection failure, a time-out,

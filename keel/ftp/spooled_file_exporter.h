@@ -15,6 +15,7 @@
 // Keeps no state: one instance serves any number of runs, also at once.
 
 #include "keel/ftp/ftp_client.h"
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/report_columns.h"
 #include "keel/ftp/spool_document.h"
 #include "keel/ftp/spooled_file_export.h"
@@ -27,7 +28,7 @@
 
 namespace keel {
 
-class SpooledFileExporter : public ISpooledFileExporter {
+class KEEL_FTP_EXPORT SpooledFileExporter : public ISpooledFileExporter {
 public:
     // Progress texts.
     static constexpr const char* StartingKey = "SpoolExport.Starting";         // {0}: the name

@@ -9,6 +9,7 @@
 // Sheet names are made valid and unique (ignoring case) by the writer; the grid's limits are
 // checked for every sheet before a byte is written.
 
+#include "keel/ftp/ftp_export.h"
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -20,7 +21,7 @@ class QuaZip;
 
 namespace keel {
 
-class SheetCell {
+class KEEL_FTP_EXPORT SheetCell {
 public:
     SheetCell() = default;
     explicit SheetCell(QString text, std::optional<double> number = std::nullopt)
@@ -55,7 +56,7 @@ private:
 
 using SheetRow = QList<SheetCell>;
 
-class WorkbookSheet {
+class KEEL_FTP_EXPORT WorkbookSheet {
 public:
     WorkbookSheet() = default;
     WorkbookSheet(QString name, QList<SheetRow> rows, bool plainText)
@@ -99,7 +100,7 @@ private:
     bool m_plainText = false;
 };
 
-class XlsxWorkbookWriter {
+class KEEL_FTP_EXPORT XlsxWorkbookWriter {
 public:
     // The SpreadsheetML grid, and the longest sheet name.
     static constexpr qsizetype MaxRows = 1048576;

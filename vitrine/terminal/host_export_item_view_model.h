@@ -4,12 +4,13 @@
 
 #include "keel/terminal/host_object_list.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QtQml/qqmlregistration.h>
 
 namespace vitrine {
 
-class HostExportItemViewModel : public ViewModelBase {
+class VITRINE_EXPORT HostExportItemViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the host export panel.")

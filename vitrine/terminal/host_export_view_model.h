@@ -22,6 +22,7 @@
 #include "vitrine/mvvm/object_list_model.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/host_export_item_view_model.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -36,7 +37,7 @@ namespace vitrine {
 
 class TerminalSessionViewModel;
 
-class HostExportViewModel : public ViewModelBase {
+class VITRINE_EXPORT HostExportViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the session tab.")
