@@ -173,12 +173,12 @@ TEST_F(SessionAutomationTest, RunsOneOperationAtATime)
     SharedHosts hosts;
     hosts.Connect(m_vm);
     bool firstDone = false;
-    // The closure outlives the coroutine that refers to its captures.
-    const auto readFirst = [&]() -> QCoro::Task<void> {
-        co_await m_vm.ReadHostListAsync({}, QString(), CancellationToken());
-        firstDone = true;
+    // What the coroutine uses comes as parameters, which its frame keeps.
+    const auto readFirst = [](TerminalSessionViewModel& vm, bool& done) -> QCoro::Task<void> {
+        co_await vm.ReadHostListAsync({}, QString(), CancellationToken());
+        done = true;
     };
-    QCoro::Task<void> first = readFirst();
+    QCoro::Task<void> first = readFirst(m_vm, firstDone);
     ASSERT_TRUE(m_vm.IsAutomationRunning());
     EXPECT_EQ(FailureKey(m_vm.ReadHostListAsync({}, QString(), CancellationToken())),
         QLatin1String(TerminalSessionViewModel::AutomationBusyKey));
@@ -193,20 +193,21 @@ TEST_F(SessionAutomationTest, EndsAtTheNextWaitWhenCanceled)
     platform::CancellationSource cancel;
     QString failure;
     bool done = false;
-    const auto read = [&]() -> QCoro::Task<void> {
+    const auto read = [](TerminalSessionViewModel& vm, platform::CancellationSource& source, QString& failed,
+                          bool& ended) -> QCoro::Task<void> {
         try {
-            co_await m_vm.ReadHostListAsync(
-                [&](const LocalizedMessage& step) {
+            co_await vm.ReadHostListAsync(
+                [&source](const LocalizedMessage& step) {
                     if (step.Key() == QLatin1String(TerminalSessionViewModel::HostListEntriesReadKey))
-                        cancel.Cancel();
+                        source.Cancel();
                 },
-                QString(), cancel.Token());
+                QString(), source.Token());
         } catch (const platform::OperationCanceled&) {
-            failure = QStringLiteral("canceled");
+            failed = QStringLiteral("canceled");
         }
-        done = true;
+        ended = true;
     };
-    QCoro::Task<void> reading = read();
+    QCoro::Task<void> reading = read(m_vm, cancel, failure, done);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return done; }, std::chrono::seconds(30)));
     EXPECT_EQ(failure, QStringLiteral("canceled"));
     // A cancel ends the reading at its next wait, the leaving too, and frees the session.
