@@ -1,6 +1,7 @@
 #include "testing/host5250/host_options.h"
 
 #include "testing/host5250/host_job.h"
+#include "testing/host5250/member_commands.h"
 #include "testing/host5250/program_commands.h"
 
 namespace host5250 {
@@ -44,6 +45,7 @@ CommandRegistry StandardCommands()
     CommandRegistry registry;
     registry.Register(QStringLiteral("SIGNOFF"), &SignOff);
     RegisterProgramCommands(registry);
+    RegisterMemberCommands(registry);
     return registry;
 }
 

@@ -67,9 +67,19 @@ private:
     std::map<QString, CommandHandler> m_handlers;
 };
 
-// The commands every scripted host runs: SIGNOFF [ENDCNN(*YES)], and those of the screens
-// added beside the main menu: WRKSPLF and STRSEU (program_commands.h).
+// The commands every scripted host runs: SIGNOFF [ENDCNN(*YES)], those of the screens added
+// beside the main menu: WRKSPLF and STRSEU (program_commands.h), and the library, file and
+// member commands CRTLIB, CRTSRCPF, ADDPFM, CHGPFM and RMVM (member_commands.h).
 CommandRegistry StandardCommands();
+
+// How the source editor may differ from the usual one, to show what a client does then.
+struct EditorQuirks {
+    // Window commands (W n) are refused: the editor keeps the first column it shows.
+    bool refusesWindowCommands = false;
+    // The line of this number (1-based) is stored changed when the member is saved (its last
+    // character doubled); 0 for none.
+    int changedLineOnSave = 0;
+};
 
 struct HostOptions {
     QString systemName = QStringLiteral("TESTSYS");
@@ -92,6 +102,10 @@ struct HostOptions {
     // The members and spooled files the host's programs show and change; copies of the
     // options share it, so what one connection stores the next one reads.
     std::shared_ptr<HostLibrary> library = std::make_shared<HostLibrary>(HostLibrary::Sample());
+
+    EditorQuirks editor;
+    // Every command typed on the main menu's command line, as typed; shared by copies.
+    std::shared_ptr<QStringList> commandLog = std::make_shared<QStringList>();
 
     bool RejectsDevice(const QString& deviceName) const;
 };

@@ -293,6 +293,8 @@ QCoro::Task<CommandResult::Then> MainMenuAsync(HostJob& job, QString message)
             history.append(text);
         }
         const std::optional<ClCommand> parsed = ParseClCommand(text);
+        if (job.Options().commandLog)
+            job.Options().commandLog->append(text);
         const CommandHandler* handler
             = IsObjectName(parsed->name) ? job.Options().commands.Find(parsed->name) : nullptr;
         if (!handler) {

@@ -15,7 +15,8 @@ QString DefaultType(const QString& file)
     return QStringLiteral("TXT");
 }
 
-CommandStart StartEditor(std::shared_ptr<HostLibrary> library, const ClCommand& command, int ccsid)
+CommandStart StartEditor(
+    std::shared_ptr<HostLibrary> library, const ClCommand& command, int ccsid, const EditorQuirks& quirks)
 {
     const QString source = command.Parameter(QStringLiteral("SRCFILE"), 0);
     const QString member = command.Parameter(QStringLiteral("SRCMBR"), 1);
@@ -43,12 +44,14 @@ CommandStart StartEditor(std::shared_ptr<HostLibrary> library, const ClCommand& 
     const QString type = command.Parameter(QStringLiteral("TYPE"));
     options.newMemberType = type.isEmpty() ? DefaultType(found->name) : type;
     options.ccsid = ccsid;
+    options.quirks = quirks;
     return {std::make_shared<SourceEditor>(library, found->library, found->name, member, options), QString()};
 }
 
 QCoro::Task<CommandResult> RunProgramCommand(HostJob& job, ClCommand command)
 {
-    const CommandStart start = StartProgramCommand(job.Options().library, command, job.User(), job.Options().ccsid);
+    const CommandStart start
+        = StartProgramCommand(job.Options().library, command, job.User(), job.Options().ccsid, job.Options().editor);
     if (!start.program)
         co_return CommandResult::Failed(start.message);
     CommandResult result = co_await RunProgram(job, start.program);
@@ -58,7 +61,7 @@ QCoro::Task<CommandResult> RunProgramCommand(HostJob& job, ClCommand command)
 } // namespace
 
 CommandStart StartProgramCommand(
-    std::shared_ptr<HostLibrary> library, const ClCommand& command, const QString& user, int ccsid)
+    std::shared_ptr<HostLibrary> library, const ClCommand& command, const QString& user, int ccsid, EditorQuirks quirks)
 {
     if (!library)
         return {nullptr, CommandNotFoundMessage(command)};
@@ -71,7 +74,7 @@ CommandStart StartProgramCommand(
         return {std::make_shared<SpooledFileList>(library, selection, user, ccsid), QString()};
     }
     if (command.name == QLatin1String("STRSEU"))
-        return StartEditor(library, command, ccsid);
+        return StartEditor(library, command, ccsid, quirks);
     return {nullptr, CommandNotFoundMessage(command)};
 }
 

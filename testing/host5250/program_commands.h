@@ -19,8 +19,8 @@ struct CommandStart {
 
 // The program of a WRKSPLF or STRSEU command, or the host's message why it cannot start (a
 // missing file or member, a bad option, a command that is neither).
-CommandStart StartProgramCommand(
-    std::shared_ptr<HostLibrary> library, const ClCommand& command, const QString& user, int ccsid);
+CommandStart StartProgramCommand(std::shared_ptr<HostLibrary> library, const ClCommand& command, const QString& user,
+    int ccsid, EditorQuirks quirks = {});
 
 // WRKSPLF and STRSEU into the registry: each runs its program on the job's display and
 // returns to the menu with the program's message.

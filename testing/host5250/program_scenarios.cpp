@@ -33,7 +33,8 @@ ProgramMaker ProgramOfCommand(QString command)
         const std::optional<ClCommand> parsed = ParseClCommand(command);
         if (!parsed)
             return CommandStart{nullptr, QString()};
-        return StartProgramCommand(job.Options().library, *parsed, job.User(), job.Options().ccsid);
+        return StartProgramCommand(
+            job.Options().library, *parsed, job.User(), job.Options().ccsid, job.Options().editor);
     };
 }
 

@@ -350,7 +350,9 @@ void SourceEditor::RunCommandLine(const ReadResponse& input)
         return;
     static const QRegularExpression window(QStringLiteral("^(?:W|WINDOW) ?([0-9]+)$"));
     const auto match = window.match(command);
-    if (match.hasMatch()) {
+    if (match.hasMatch() && m_options.quirks.refusesWindowCommands) {
+        m_message = QStringLiteral("Window command not allowed.");
+    } else if (match.hasMatch()) {
         m_firstColumn = std::clamp(match.captured(1).toInt(), 1, 80);
     } else if (command == QLatin1String("T") || command == QLatin1String("TOP")) {
         m_top = 0;
@@ -410,6 +412,8 @@ void SourceEditor::Save()
             continue;
         row.line.sequence = ++n * 100;
         lines.append(row.line);
+        if (n == m_options.quirks.changedLineOnSave && !lines.last().text.isEmpty())
+            lines.last().text.append(lines.last().text.back());
     }
     HostSourceFile& file = m_library->AddSourceFile(m_libraryName, m_file);
     if (HostMember* member = file.FindMember(m_member)) {

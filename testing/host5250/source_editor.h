@@ -39,6 +39,7 @@ struct SourceEditorOptions {
     // The source type of a member the editor creates.
     QString newMemberType = QStringLiteral("TXT");
     int ccsid = 37;
+    EditorQuirks quirks;
 };
 
 class SourceEditor : public HostProgram {

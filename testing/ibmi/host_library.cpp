@@ -214,7 +214,9 @@ bool HostLibrary::HasLibrary(const QString& library) const
         return std::any_of(
             files.begin(), files.end(), [&library](const auto& f) { return SameName(f.library, library); });
     };
-    return in(sourceFiles) || in(databaseFiles) || in(saveFiles);
+    return in(sourceFiles) || in(databaseFiles) || in(saveFiles)
+        || std::any_of(
+            libraries.begin(), libraries.end(), [&library](const QString& l) { return SameName(l, library); });
 }
 
 QList<HostSpooledFile> HostLibrary::SpooledFilesFor(const QString& selection, const QString& currentUser) const

@@ -101,6 +101,8 @@ public:
     static constexpr const char* SampleUser = "TESTUSR";
     // The change date the editor gives lines it stores (YYMMDD).
     QString today = QStringLiteral("240315");
+    // Libraries created empty (CRTLIB); a library with files needs no entry here.
+    QStringList libraries;
     QList<HostSourceFile> sourceFiles;
     QList<HostDatabaseFile> databaseFiles;
     QList<HostStreamFile> streamFiles;

@@ -3,11 +3,15 @@
 // the checks of what goes into them. Every text is built with invariant rules.
 //
 //   HostCommandText::ListSpooledFiles(" testusr ")   ->  WRKSPLF SELECT(TESTUSR)
+//   HostCommandText::RemoveMember("mylib", "qrpglesrc", "hello")
+//                                        ->  RMVM FILE(MYLIB/QRPGLESRC) MBR(HELLO)
 //
-// Values that go into a command are checked first (ValidateListSelection), so that none can
-// add parameters or a second command.
+// Values that go into a command are checked first (ValidateListSelection; every member
+// builder checks its names and the source type and throws a SessionAutomationError before
+// anything is typed), so that none can add parameters or a second command.
 
 #include "keel/terminal/localized_message.h"
+#include "vitrine/terminal/session_automation_error.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QString>
@@ -25,6 +29,34 @@ public:
     static constexpr const char* SelectionTooLongKey = "HostListSelectionTooLong"; // {0}: the longest
     static constexpr const char* SelectionBadCharacterKey = "HostListSelectionBadCharacter";
     static constexpr const char* SelectionLeadingDigitKey = "HostListSelectionLeadingDigit";
+
+    // The longest change-text command: what fits the command line of every screen.
+    static constexpr int MaxChangeTextCommandLength = 73;
+    static constexpr int MaxSourceTypeLength = 10;
+    static constexpr const char* BadSourceTypeKey = "HostCommandBadSourceType"; // {0}: the type
+
+    // The member commands. Names are trimmed and upper-cased; a name that breaks the object
+    // name rules, or a source type that is not 1 to 10 letters and digits, throws.
+    static QString CreateLibrary(const QString& library);
+    static QString CreateSourceFile(const QString& library, const QString& file);
+    static QString AddSourceMember(const QString& library, const QString& file, const QString& member);
+    // The change-member command without a change: the host takes it only when the member exists.
+    static QString CheckMember(const QString& library, const QString& file, const QString& member);
+    static QString RemoveMember(const QString& library, const QString& file, const QString& member);
+    static QString ChangeMemberType(
+        const QString& library, const QString& file, const QString& member, const QString& sourceType);
+    // Sets the member's description to the cleaned text, cut at a word so that the command
+    // stays within MaxChangeTextCommandLength; null when nothing is left to set.
+    static QString ChangeMemberText(
+        const QString& library, const QString& file, const QString& member, const QString& text);
+    // The host's source editor on the member: edit (true) or browse.
+    static QString OpenSourceEditor(const QString& library, const QString& file, const QString& member, bool edit);
+
+    // Apostrophes and control characters become blanks, runs of blanks one blank, no blank at
+    // either end; empty for a null or blank text.
+    static QString CleanText(const QString& text);
+    // At most n characters: cut at the last blank when it lies in the second half of the cut.
+    static QString ShortenAtWord(const QString& text, int n);
 
     // The command that shows the list of spooled files of the selection (trimmed, upper case).
     static QString ListSpooledFiles(const QString& selection);

@@ -10,15 +10,14 @@
 #include "keel/terminal/host_object_list_parser.h"
 #include "keel/terminal/source_screen_reader.h"
 #include "platform/async.h"
+#include "vitrine/terminal/automation_support.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
 namespace vitrine {
 namespace {
 
-keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
+using automation::Message;
+using automation::ThrowIfGone;
 
 QString TrimEnd(const QString& text)
 {
@@ -26,12 +25,6 @@ QString TrimEnd(const QString& text)
     while (end > 0 && text.at(end - 1).isSpace())
         --end;
     return text.left(end);
-}
-
-void ThrowIfGone(const QPointer<TerminalSessionViewModel>& self)
-{
-    if (!self)
-        throw platform::OperationCanceled(QStringLiteral("The terminal session closed."));
 }
 
 } // namespace

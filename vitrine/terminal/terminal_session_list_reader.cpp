@@ -9,27 +9,21 @@
 // reads them. Leaving the list also runs after a failure, which is raised afterwards.
 
 #include "keel/terminal/host_object_list_parser.h"
+#include "vitrine/terminal/automation_support.h"
 #include "vitrine/terminal/host_command_text.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
 namespace vitrine {
 namespace {
 
+using automation::Message;
+using automation::Report;
+using automation::ThrowIfGone;
+
 // The list kinds of the three views that are read, in the order F11 shows them.
 constexpr qint32 FirstReadKind = 1;
 constexpr qint32 SecondReadKind = 2;
 constexpr qint32 ThirdReadKind = 3;
-
-keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
-
-void Report(const AutomationProgress& progress, const keel::LocalizedMessage& step)
-{
-    if (progress)
-        progress(step);
-}
 
 qint32 ListKind(const keel::TerminalEmulator* emulator)
 {
@@ -51,8 +45,7 @@ QCoro::Task<keel::HostObjectListRequest> TerminalSessionViewModel::ReadHostListA
 
     Report(progress, Message(HostListOpeningKey));
     co_await RunCommandAsync(HostCommandText::ListSpooledFiles(selection), token);
-    if (!self)
-        throw platform::OperationCanceled(QStringLiteral("The terminal session closed."));
+    ThrowIfGone(self);
     if (!co_await WaitForListScreenAsync(token))
         throw ScreenErrorWithHostMessage(Message(HostListNoScreenKey), CaptureFailureContext());
 
@@ -81,8 +74,7 @@ QCoro::Task<keel::HostObjectListRequest> TerminalSessionViewModel::ReadHostListA
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        throw platform::OperationCanceled(QStringLiteral("The terminal session closed."));
+    ThrowIfGone(self);
 
     Report(progress, Message(HostListClosingKey));
     std::exception_ptr leaving;

@@ -141,8 +141,6 @@ public:
     static constexpr const char* KeyNotSentKey = "TerminalKeyNotSent";
     static constexpr const char* AttentionSentKey = "TerminalAttentionSent";
     static constexpr const char* AidOnlySentKey = "TerminalAidOnlySent";
-    // The message of the member operations, which this version does not carry out.
-    static constexpr const char* AutomationNotAvailableKey = "SessionAutomationNotAvailable";
     // Failures of the automation steps (terminal_session_automation.cpp).
     static constexpr const char* AutomationBusyKey = "AutomationBusy";
     static constexpr const char* AutomationEditorOpenKey = "AutomationEditorOpen";
@@ -153,6 +151,46 @@ public:
     static constexpr const char* AutomationNoAnswerKey = "AutomationNoAnswer";               // {0}: seconds
     static constexpr const char* AutomationHostMessageKey = "AutomationHostMessage";         // {0}: the message line
     static constexpr const char* AutomationWithHostMessageKey = "AutomationWithHostMessage"; // {0}: failure, {1}: host
+    // The editor steps' failures and notice (terminal_session_members.cpp).
+    static constexpr const char* AutomationTextNotTypedKey = "AutomationTextNotTyped"; // {0}: the text
+    static constexpr const char* AutomationEditorNotLeftKey = "AutomationEditorNotLeft";
+    static constexpr const char* AutomationWrongColumnKey = "AutomationWrongColumn"; // {0}: column shown
+    static constexpr const char* AutomationLineWiderThanEditorKey = "AutomationLineWiderThanEditor"; // {0}: column
+    static constexpr const char* AutomationEditorClosedKey = "AutomationEditorClosed";         // {0}: line, {1}: lines
+    static constexpr const char* AutomationNoFirstInputLineKey = "AutomationNoFirstInputLine"; // {0}, {1}
+    static constexpr const char* AutomationNoInputLineKey = "AutomationNoInputLine";           // {0}, {1}, {2}: typed
+    static constexpr const char* AutomationLineNotAcceptedKey = "AutomationLineNotAccepted";   // {0}, {1}
+    static constexpr const char* AutomationLineTooLongKey
+        = "AutomationLineTooLong"; // {0}: line, {1}: length, {2}: room
+    // The member operations' progress and failures; {0}-{2}: library, file, member.
+    static constexpr const char* MemberCheckingKey = "MemberChecking";
+    static constexpr const char* MemberCreatingFileKey = "MemberCreatingFile";
+    static constexpr const char* MemberAddingKey = "MemberAdding"; // {0}: member
+    static constexpr const char* MemberCheckingResultKey = "MemberCheckingResult";
+    static constexpr const char* MemberOpeningKey = "MemberOpening";
+    static constexpr const char* MemberLinesReadKey = "MemberLinesRead"; // {0}: count
+    static constexpr const char* MemberClosingKey = "MemberClosing";
+    static constexpr const char* MemberOpeningEditorKey = "MemberOpeningEditor";
+    static constexpr const char* MemberLinesTypedKey = "MemberLinesTyped"; // {0}: typed, {1}: total
+    static constexpr const char* MemberSavingKey = "MemberSaving";
+    static constexpr const char* MemberDiscardingKey = "MemberDiscarding";
+    static constexpr const char* MemberVerifyingKey = "MemberVerifying";
+    static constexpr const char* MemberSettingAttributesKey = "MemberSettingAttributes"; // {0}: source type
+    static constexpr const char* MemberCannotOpenKey = "MemberCannotOpen";
+    static constexpr const char* MemberCannotEditKey = "MemberCannotEdit";
+    static constexpr const char* MemberExistsKey = "MemberExists";
+    static constexpr const char* MemberCheckFailedKey = "MemberCheckFailed";
+    static constexpr const char* MemberAddFailedKey = "MemberAddFailed"; // {3}: host message
+    static constexpr const char* MemberAddFailedShortKey = "MemberAddFailedShort";
+    static constexpr const char* MemberMissingAfterAddKey = "MemberMissingAfterAdd"; // {3}: host message
+    static constexpr const char* MemberMissingAfterAddShortKey = "MemberMissingAfterAddShort";
+    static constexpr const char* MemberChangeTypeFailedKey = "MemberChangeTypeFailed"; // {0}: command, {1}-{3}
+    static constexpr const char* MemberNothingReadKey = "MemberNothingRead";
+    static constexpr const char* MemberLineControlCharacterKey = "MemberLineControlCharacter"; // {0}: line
+    static constexpr const char* MemberLineNotEncodableKey = "MemberLineNotEncodable"; // {0}: line, {1}: character
+    static constexpr const char* MemberNotRemovedKey = "MemberNotRemoved"; // {0}: failure, {1}: remove command
+    static constexpr int EditorPageLimit = 400;
+    static constexpr int MaxInsertedLines = 16;
     // The list reader's progress, failures and notice (terminal_session_list_reader.cpp).
     static constexpr const char* HostListOpeningKey = "HostListOpening";
     static constexpr const char* HostListEntriesReadKey = "HostListEntriesRead"; // {0}: count
@@ -316,10 +354,18 @@ public:
     QCoro::Task<keel::HostObjectListRequest> ReadHostListAsync(
         AutomationProgress progress, QString selection, platform::CancellationToken token);
 
-    // The member operations: not carried out by this version; each fails with a
-    // NotSupportedError whose message is the translated not-available text.
+    // The member operations (terminal_session_members.cpp): the member commands on the command
+    // line, and the host's source editor driven page by page. A user's open editor is never
+    // left behind their back (RunCommandAsync refuses); the operations leave the editor they
+    // opened again, also after a failure or a cancel (leaving itself is not cancelled; its
+    // keys are bounded). Reading gives whole lines only: a line that goes on
+    // past the editor's window raises HostScreenException. Writing refuses lines with a
+    // control character, a character of no code page or longer than the editor's input line
+    // before any is typed, saves only when every line went in, and removes the member it
+    // created when it fails (the failure names the remove command when that fails too).
     QCoro::Task<void> PrepareSourceFileAsync(QString library, QString file, QString member, AutomationProgress progress,
         platform::CancellationToken token) override;
+    // False only on the host's not-found answer; another refusal fails with its message.
     QCoro::Task<bool> RunMemberCommandAsync(
         QString library, QString file, QString member, platform::CancellationToken token) override;
     QCoro::Task<FieldTextMatch> RemoveMemberAsync(
@@ -331,6 +377,25 @@ public:
     QCoro::Task<QStringList> WriteSourceMemberAsync(QString library, QString file, QString member, QString sourceType,
         QStringList lines, QString text, AutomationProgress progress, platform::CancellationToken token) override;
 
+    // The editor steps the member operations are made of.
+    // Leaves the editor: F3, and on its exit screen the answer (save or not) and Enter; at most
+    // LeaveScreenAttempts keys. The notice says so when the editor is still shown.
+    QCoro::Task<void> ReturnToKnownScreenAsync(bool save, platform::CancellationToken token);
+    // Makes the editor show its first column (the window command); HostScreenException when
+    // it does not.
+    QCoro::Task<void> EnsureFirstColumnAsync(platform::CancellationToken token);
+    // The editor's empty new lines: the longest input field of each such row, in screen order.
+    QList<keel::ScreenFieldPtr> SourceInputFields() const;
+    // Asks the editor for `count` new lines after the last line (or the top marker).
+    QCoro::Task<void> InsertSourceLinesAsync(int count, platform::CancellationToken token);
+    // Types the lines into new editor lines, a page per Enter; an empty line as one blank.
+    QCoro::Task<void> WriteSourceLinesAsync(
+        QStringList lines, AutomationProgress progress, platform::CancellationToken token);
+    // The text in the field, cut to its length, a character of no code page as '?'.
+    void TypeIntoField(const keel::ScreenFieldPtr& field, const QString& text);
+    // Whether the host's message says that an object is not there.
+    static bool IsNotFoundMessage(const QString& hostMessage);
+
 Q_SIGNALS:
     void terminalChanged();
     void isConnectedChanged();
@@ -339,6 +404,25 @@ Q_SIGNALS:
     void connectAttemptEnded();
 
 private:
+    // The member operations' steps, run under the caller's AutomationScope.
+    QCoro::Task<bool> MemberExistsAsync(
+        QString library, QString file, QString member, platform::CancellationToken token);
+    QCoro::Task<void> PrepareSourceFileStepsAsync(
+        QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token);
+    QCoro::Task<void> AddMemberStepsAsync(QString library, QString file, QString member, QString sourceType,
+        QString text, platform::CancellationToken token);
+    QCoro::Task<QStringList> ReadSourceMemberStepsAsync(
+        QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token);
+    QCoro::Task<QStringList> WriteSourceMemberStepsAsync(QString library, QString file, QString member,
+        QString sourceType, QStringList lines, QString text, AutomationProgress progress,
+        platform::CancellationToken token);
+    void TypeIntoRowField(int row, const QString& text);
+    // Shows the column through the editor's window command; whether it is shown.
+    QCoro::Task<bool> ShowColumnAsync(qint32 column, platform::CancellationToken token);
+    // A line fills the window of textWidth columns: HostScreenException when any line goes
+    // on past it; else back to the first column.
+    QCoro::Task<void> CheckNothingPastWindowAsync(qint32 textWidth, platform::CancellationToken token);
+
     // The list reader's steps.
     QCoro::Task<void> AlignListViewAsync(platform::CancellationToken token);
     keel::HostObjectListPage ReadListPage(qint32 expectedKind) const;

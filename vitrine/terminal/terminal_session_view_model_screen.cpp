@@ -52,17 +52,6 @@ QString CultureDigits(const QLocale& culture, int value, int width)
     return text;
 }
 
-template <typename T>
-QCoro::Task<T> NotAvailable()
-{
-    throw platform::NotSupportedError(
-        ViewModelBase::Text(QString::fromLatin1(TerminalSessionViewModel::AutomationNotAvailableKey)));
-    if constexpr (std::is_void_v<T>)
-        co_return;
-    else
-        co_return T{};
-}
-
 } // namespace
 
 void TerminalSessionViewModel::RefreshStatus()
@@ -174,42 +163,6 @@ QString TerminalSessionViewModel::FormatCursorPosition(int row, int column)
 {
     const QLocale culture;
     return CultureDigits(culture, row, 2) + QString::fromLatin1(CursorSeparator) + CultureDigits(culture, column, 3);
-}
-
-QCoro::Task<void> TerminalSessionViewModel::PrepareSourceFileAsync(
-    QString, QString, QString, AutomationProgress, platform::CancellationToken)
-{
-    return NotAvailable<void>();
-}
-
-QCoro::Task<bool> TerminalSessionViewModel::RunMemberCommandAsync(
-    QString, QString, QString, platform::CancellationToken)
-{
-    return NotAvailable<bool>();
-}
-
-QCoro::Task<FieldTextMatch> TerminalSessionViewModel::RemoveMemberAsync(
-    QString, QString, QString, platform::CancellationToken)
-{
-    return NotAvailable<FieldTextMatch>();
-}
-
-QCoro::Task<void> TerminalSessionViewModel::AddMemberAsync(
-    QString, QString, QString, QString, QString, platform::CancellationToken)
-{
-    return NotAvailable<void>();
-}
-
-QCoro::Task<QStringList> TerminalSessionViewModel::ReadSourceMemberAsync(
-    QString, QString, QString, AutomationProgress, platform::CancellationToken)
-{
-    return NotAvailable<QStringList>();
-}
-
-QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberAsync(
-    QString, QString, QString, QString, QStringList, QString, AutomationProgress, platform::CancellationToken)
-{
-    return NotAvailable<QStringList>();
 }
 
 } // namespace vitrine

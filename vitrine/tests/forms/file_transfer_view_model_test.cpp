@@ -207,10 +207,10 @@ TEST_F(FileTransferViewModelTest, MemberIsCreatedFirstWhenAskedAndPossible)
     EXPECT_EQ(automation.prepared.size(), 2);
 }
 
-TEST_F(FileTransferViewModelTest, SessionThatCannotCreateMembersSaysSoAndSendsNothing)
+TEST_F(FileTransferViewModelTest, SessionThatCannotCreateTheMemberSaysSoAndSendsNothing)
 {
     WriteLocal(QStringLiteral("new.txt"), "line\n");
-    FileTransferViewModel panel(&session, settings); // the session itself creates members
+    FileTransferViewModel panel(&session, settings); // the session itself creates members: it has no host
     panel.SetHost(QStringLiteral("127.0.0.1"));
     panel.SetPortText(QString::number(host.Port()));
     panel.SetLibrary(QStringLiteral("MYLIB"));
@@ -222,8 +222,7 @@ TEST_F(FileTransferViewModelTest, SessionThatCannotCreateMembersSaysSoAndSendsNo
     panel.SetUser(QStringLiteral("TESTUSR"));
     panel.SetPassword(QStringLiteral("TESTPSW"));
     testsupport::Run(panel.TransferAsync());
-    EXPECT_EQ(
-        panel.Status(), ViewModelBase::Text(QString::fromLatin1(TerminalSessionViewModel::AutomationNotAvailableKey)));
+    EXPECT_EQ(panel.Status(), ViewModelBase::Text(QString::fromLatin1(TerminalSessionViewModel::NotConnectedKey)));
     EXPECT_FALSE(panel.LastSucceeded());
     EXPECT_EQ(host.AcceptedCount(), 0);
     session.SetIsConnected(false);

@@ -21,18 +21,21 @@ namespace sharedhosts {
 class SharedHosts {
 public:
     // `scenario`: a built-in scenario of the TN5250 host ("main-menu", "seu", ...).
-    explicit SharedHosts(
-        const QString& scenario = QStringLiteral("main-menu"), ibmi::HostLibrary library = ibmi::HostLibrary::Sample())
+    // `editor`: how the TN5250 host's source editor differs from the usual one.
+    explicit SharedHosts(const QString& scenario = QStringLiteral("main-menu"),
+        ibmi::HostLibrary library = ibmi::HostLibrary::Sample(), host5250::EditorQuirks editor = {})
         : m_ftp([&library] {
             ftphost::FtpHostState state = ftphost::FtpHostState::Sample();
             state.library = std::move(library);
             return state;
         }())
-        , m_terminal([this, scenario] {
+        , m_terminal([this, scenario, editor] {
             host5250::HostOptions options;
             // The FTP host's library, not a copy: it outlives the TN5250 host.
             options.library = std::shared_ptr<ibmi::HostLibrary>(std::shared_ptr<void>(), &m_ftp.State().library);
             options.commands = m_commands;
+            options.commandLog = m_commandLog;
+            options.editor = editor;
             return host5250::BuiltInScenario(scenario, options);
         })
     {
@@ -45,6 +48,8 @@ public:
     ibmi::HostLibrary& Library() { return m_ftp.State().library; }
     // Commands of the TN5250 host's command line, for connections made after a change.
     host5250::CommandRegistry& Commands() { return m_commands; }
+    // Every command typed on the TN5250 host's main menu, in order.
+    const QStringList& CommandLog() const { return *m_commandLog; }
 
     keel::ConnectionOptions Options() const
     {
@@ -64,6 +69,7 @@ public:
 
 private:
     host5250::CommandRegistry m_commands = host5250::StandardCommands();
+    std::shared_ptr<QStringList> m_commandLog = std::make_shared<QStringList>();
     ftphost::FtpHostServer m_ftp;
     host5250::Host5250Server m_terminal;
 };

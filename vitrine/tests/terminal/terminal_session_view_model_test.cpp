@@ -620,7 +620,7 @@ TEST(TerminalSessionViewModel, DisposalEndsTheSessionAndARunningAttempt)
 }
 
 // Until the automation is built, each operation fails when awaited, with the not-available text.
-TEST(TerminalSessionViewModel, AutomationOperationsAreNotAvailable)
+TEST(TerminalSessionViewModel, MemberOperationsNeedAConnection)
 {
     TerminalSessionViewModel vm;
     vitrine::ISessionAutomation& automation = vm;
@@ -643,8 +643,8 @@ TEST(TerminalSessionViewModel, AutomationOperationsAreNotAvailable)
         try {
             testsupport::Run(operations[i]());
             ADD_FAILURE() << "no error";
-        } catch (const platform::NotSupportedError& e) {
-            EXPECT_EQ(e.Message(), Text(TerminalSessionViewModel::AutomationNotAvailableKey));
+        } catch (const vitrine::SessionAutomationError& e) {
+            EXPECT_EQ(e.UserMessage().Key(), QLatin1String(TerminalSessionViewModel::NotConnectedKey));
         }
     }
     Dispose(vm);

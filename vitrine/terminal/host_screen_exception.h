@@ -1,0 +1,26 @@
+#pragma once
+// The editor could not be made to show the columns the automation needs: it stays on another
+// first column, or a line goes on past the editor's window. Reading such a member through the
+// editor would give cut lines, so the panels offer the FTP transfer instead.
+
+#include "vitrine/terminal/session_automation_error.h"
+#include "vitrine/vitrine_export.h"
+
+namespace vitrine {
+
+class VITRINE_EXPORT HostScreenException : public SessionAutomationError {
+public:
+    HostScreenException(keel::LocalizedMessage message, const QString& text, qint32 reportedColumn)
+        : SessionAutomationError(std::move(message), text)
+        , m_reportedColumn(reportedColumn)
+    {
+    }
+    const char* TypeName() const noexcept override { return "HostScreenException"; }
+    // The first column the editor still showed, or the column where a line goes on.
+    qint32 ReportedColumn() const { return m_reportedColumn; }
+
+private:
+    qint32 m_reportedColumn;
+};
+
+} // namespace vitrine
