@@ -1,0 +1,740 @@
+#include "vitrine/panels/file_analysis_view_model.h"
+
+#include "loupe/ai/ai_error_classifier.h"
+#include "loupe/analysis/docx_exporter.h"
+#include "loupe/analysis/source_language_detector.h"
+#include "platform/errors.h"
+#include "vitrine/forms/ai_settings_view_model.h"
+#include "vitrine/mvvm/command.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace vitrine {
+
+namespace {
+
+const QString kSeparator = QStringLiteral("_");
+const QString kSourceExtension = QStringLiteral(".txt");
+const QString kReportSuffix = QStringLiteral("_analysis.md");
+const QString kDocumentSuffix = QStringLiteral("_analysis.docx");
+const QString kHintSeparator = QStringLiteral(", ");
+
+QString KindText(loupe::SourceMemberKind kind)
+{
+    switch (kind) {
+    case loupe::SourceMemberKind::Rpg:
+        return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind1"));
+    case loupe::SourceMemberKind::Cobol:
+        return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind2"));
+    case loupe::SourceMemberKind::Cl:
+        return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind3"));
+    case loupe::SourceMemberKind::DisplayFile:
+        return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind4"));
+    case loupe::SourceMemberKind::PhysicalFile:
+        return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind5"));
+    case loupe::SourceMemberKind::LogicalFile:
+        return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind6"));
+    case loupe::SourceMemberKind::PrinterFile:
+        return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind7"));
+    case loupe::SourceMemberKind::Sql:
+        return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind8"));
+    case loupe::SourceMemberKind::Unknown:
+        break;
+    }
+    return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind0"));
+}
+
+// Written whole, UTF-8 with a byte-order mark; a failure is a platform::IoError.
+void WriteText(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw platform::IoError(file.errorString());
+    file.write("\xEF\xBB\xBF");
+    file.write(text.toUtf8());
+    if (!file.commit())
+        throw platform::IoError(file.errorString());
+}
+
+void CreateFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw platform::IoError(ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FolderNotCreated"), folder));
+}
+
+} // namespace
+
+SourceFileItemViewModel::SourceFileItemViewModel(const loupe::SourceMemberRef& file, QObject* parent)
+    : ViewModelBase(parent)
+    , m_file(file)
+    , m_fileName(QFileInfo(file.Path()).fileName())
+{
+}
+
+void SourceFileItemViewModel::SetKind(loupe::SourceMemberKind kind)
+{
+    if (kind == m_file.Kind())
+        return;
+    m_file = m_file.WithKind(kind);
+    Q_EMIT kindChanged();
+}
+
+void SourceFileItemViewModel::SetKindValue(int kind)
+{
+    for (loupe::SourceMemberKind known : loupe::AnalysisTextTables::MemberKinds())
+        if (static_cast<int>(known) == kind)
+            SetKind(known);
+}
+
+QString SourceFileItemViewModel::KindHintText() const
+{
+    const QString hint = loupe::AnalysisTextTables::KindHint(Kind());
+    return hint.isEmpty() ? KindText(Kind())
+                          : FormatText(QStringLiteral("FileAnalysis.KindWithTypes"), KindText(Kind()), hint);
+}
+
+QString SourceFileItemViewModel::DisplayText() const
+{
+    return m_fileName + QStringLiteral(" · ") + KindHintText();
+}
+
+QString SourceFileItemViewModel::LineCountText() const
+{
+    return FormatText(QStringLiteral("FileAnalysis.LineCount"), Lines().size());
+}
+
+QVariantList SourceFileItemViewModel::KindOptions()
+{
+    QVariantList options;
+    for (loupe::SourceMemberKind kind : loupe::AnalysisTextTables::MemberKinds())
+        options.append(
+            QVariantMap{{QStringLiteral("value"), static_cast<int>(kind)}, {QStringLiteral("label"), KindText(kind)}});
+    return options;
+}
+
+bool SourceFileItemViewModel::IsMainKind() const
+{
+    return Kind() == loupe::SourceMemberKind::Rpg || Kind() == loupe::SourceMemberKind::Cobol
+        || Kind() == loupe::SourceMemberKind::Cl;
+}
+
+FileAnalysisViewModel::FileAnalysisViewModel(AiSettingsViewModel* aiSettings,
+    std::shared_ptr<loupe::IAnalysisBackend> backend, QString outputFolder, std::shared_ptr<SettingsService> settings,
+    QObject* parent)
+    : ViewModelBase(parent)
+    , m_aiSettings(aiSettings)
+    , m_selector(backend ? std::make_shared<loupe::AnalysisBackendSelector>(backend, backend)
+                         : std::make_shared<loupe::AnalysisBackendSelector>())
+    , m_settings(settings ? std::move(settings) : std::make_shared<SettingsService>())
+    , m_outputFolder(outputFolder.isEmpty() ? DefaultOutputFolder() : std::move(outputFolder))
+    , m_ticker([this](const QString& text) { SetElapsedText(text); })
+{
+    if (!m_aiSettings)
+        throw platform::ArgumentNullError(QStringLiteral("aiSettings"));
+    connect(m_aiSettings, &AiSettingsViewModel::verificationChanged, this, &FileAnalysisViewModel::computedChanged);
+    SetFolder(m_settings->Current().FileAnalysisFolder());
+    m_initialised = true;
+}
+
+FileAnalysisViewModel::~FileAnalysisViewModel() = default;
+
+QString FileAnalysisViewModel::DefaultOutputFolder()
+{
+    const QString profile = QDir(QDir::homePath()).filePath(QStringLiteral("Bridge-AI"));
+    if (QFileInfo(profile).isDir())
+        return profile;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void FileAnalysisViewModel::SetInstructionText(const QString& text)
+{
+    if (SetField(m_instructionText, text)) {
+        Q_EMIT instructionTextChanged();
+        Invalidate();
+    }
+}
+
+void FileAnalysisViewModel::SetExtraText1(const QString& text)
+{
+    if (SetField(m_extraText1, text)) {
+        Q_EMIT extraText1Changed();
+        Invalidate();
+    }
+}
+
+void FileAnalysisViewModel::SetExtraText2(const QString& text)
+{
+    if (SetField(m_extraText2, text)) {
+        Q_EMIT extraText2Changed();
+        Invalidate();
+    }
+}
+
+void FileAnalysisViewModel::SetExtraText3(const QString& text)
+{
+    if (SetField(m_extraText3, text)) {
+        Q_EMIT extraText3Changed();
+        Invalidate();
+    }
+}
+
+void FileAnalysisViewModel::SetSelectedFile(SourceFileItemViewModel* file)
+{
+    if (file && !m_files.Contains(file))
+        return;
+    if (m_selectedFile == file)
+        return;
+    m_selectedFile = file;
+    if (file)
+        file->SetIsSelected(true);
+    Q_EMIT selectedFileChanged();
+    RefreshSelectionHints();
+    Invalidate();
+}
+
+void FileAnalysisViewModel::SetSelectedFileObject(QObject* file)
+{
+    SetSelectedFile(qobject_cast<SourceFileItemViewModel*>(file));
+}
+
+QVariantList FileAnalysisViewModel::FindingItems() const
+{
+    QVariantList items;
+    for (const loupe::AnalysisFinding& finding : m_findingList)
+        items.append(QVariantMap{{QStringLiteral("severity"), finding.SeverityLabel()},
+            {QStringLiteral("title"), finding.Title()},
+            {QStringLiteral("location"),
+                finding.Line() > 0 ? FormatText(QStringLiteral("FileAnalysis.ReportLine"), finding.Line()) : QString()},
+            {QStringLiteral("description"), finding.Description()}});
+    return items;
+}
+
+QList<SourceFileItemViewModel*> FileAnalysisViewModel::MainFileChoices() const
+{
+    QList<SourceFileItemViewModel*> choices;
+    for (SourceFileItemViewModel* file : m_files.ToList())
+        if (file->IsMainKind())
+            choices.append(file);
+    return choices;
+}
+
+QList<QObject*> FileAnalysisViewModel::MainFileChoiceObjects() const
+{
+    QList<QObject*> objects;
+    for (SourceFileItemViewModel* file : MainFileChoices())
+        objects.append(file);
+    return objects;
+}
+
+QString FileAnalysisViewModel::FilesSummaryText() const
+{
+    if (!HasFiles())
+        return Text(QStringLiteral("FileAnalysis.NoFiles"));
+    qint64 lines = 0;
+    int included = 0;
+    int unknown = 0;
+    for (SourceFileItemViewModel* file : m_files.ToList()) {
+        lines += file->Lines().size();
+        if (file->IsSelected() && file != m_selectedFile)
+            ++included;
+        if (file->Kind() == loupe::SourceMemberKind::Unknown)
+            ++unknown;
+    }
+    QString text = FormatText(QStringLiteral("FileAnalysis.FilesSummary"), m_files.Count(), lines, included);
+    if (unknown > 0)
+        text += QLatin1Char(' ') + FormatText(QStringLiteral("FileAnalysis.UnknownFiles"), unknown);
+    return text;
+}
+
+QString FileAnalysisViewModel::SelectionHintsText() const
+{
+    if (SelectionHints().isEmpty())
+        return QString();
+    return FormatText(QStringLiteral("FileAnalysis.MissingMembers"), SelectionHints().join(kHintSeparator));
+}
+
+bool FileAnalysisViewModel::CanAnalyze() const
+{
+    return !IsBusy() && m_aiSettings->IsConfigurationVerified() && m_selectedFile
+        && !m_instructionText.trimmed().isEmpty();
+}
+
+QString FileAnalysisViewModel::AnalyzeBlockedText() const
+{
+    if (!m_aiSettings->IsConfigurationVerified())
+        return Text(QStringLiteral("FileAnalysis.ConfigurationNotVerified"));
+    if (!HasFiles())
+        return Text(QStringLiteral("FileAnalysis.BlockedNoFiles"));
+    if (!m_selectedFile)
+        return Text(QStringLiteral("FileAnalysis.BlockedNoMainFile"));
+    if (m_instructionText.trimmed().isEmpty())
+        return Text(QStringLiteral("FileAnalysis.BlockedNoInstruction"));
+    return QString();
+}
+
+void FileAnalysisViewModel::AddSourceFile(const QString& fileName, const QByteArray& content)
+{
+    if (fileName.isEmpty())
+        throw platform::ArgumentNullError(QStringLiteral("fileName"));
+    if (m_files.Count() >= MaxFiles) {
+        ShowFailure(FormatText(QStringLiteral("FileAnalysis.ListFull"), MaxFiles));
+        return;
+    }
+    AddFileItem(loupe::SourceMemberWorkflow::FromFile(fileName, loupe::SourceMemberWorkflow::DecodeLines(content)));
+    EnsureSelectedFile();
+    SetStatus(FormatText(QStringLiteral("FileAnalysis.FilesLoaded"), m_files.Count()));
+    Invalidate();
+}
+
+QCoro::Task<void> FileAnalysisViewModel::ScanFolderAsync()
+{
+    const QString folder = Folder().trimmed();
+    if (folder.isEmpty()) {
+        ShowFailure(Text(QStringLiteral("FileAnalysis.FolderMissing")));
+        co_return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        ShowFailure(FormatText(QStringLiteral("FileAnalysis.FolderNotFound"), folder));
+        co_return;
+    }
+    SetIsBusy(true);
+    StartActivity(FormatText(QStringLiteral("FileAnalysis.Scanning"), folder));
+    try {
+        QFileInfoList entries = QDir(folder).entryInfoList(QStringList{QStringLiteral("*.*")}, QDir::Files);
+        std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            return QString::compare(a.fileName(), b.fileName(), Qt::CaseInsensitive) < 0;
+        });
+        if (entries.isEmpty()) {
+            ShowFailure(FormatText(QStringLiteral("FileAnalysis.FolderEmpty"), folder));
+        } else {
+            ClearAnswer();
+            ClearFiles();
+            const int count = std::min<int>(entries.size(), MaxFiles);
+            for (int i = 0; i < count; ++i) {
+                QFile file(entries[i].filePath());
+                if (!file.open(QIODevice::ReadOnly))
+                    throw platform::IoError(FormatText(
+                        QStringLiteral("FileAnalysis.FileNotRead"), entries[i].fileName(), file.errorString()));
+                AddFileItem(loupe::SourceMemberWorkflow::FromFile(
+                    entries[i].fileName(), loupe::SourceMemberWorkflow::DecodeLines(file.readAll())));
+            }
+            SaveFolderSetting(folder);
+            EnsureSelectedFile();
+            if (entries.size() <= MaxFiles)
+                SetStatus(FormatText(QStringLiteral("FileAnalysis.FilesLoaded"), count));
+            else
+                SetStatus(
+                    FormatText(QStringLiteral("FileAnalysis.FilesLoadedSomeLeft"), count, entries.size() - MaxFiles));
+        }
+    } catch (const platform::IoError& failure) {
+        SetErrorDetail(DescribeResult(failure));
+        ShowFailure(FormatText(QStringLiteral("FileAnalysis.ScanFailed"), folder));
+    }
+    SetIsBusy(false);
+    StopActivity();
+    Invalidate();
+}
+
+void FileAnalysisViewModel::RemoveFile(SourceFileItemViewModel* file)
+{
+    if (!file || !m_files.Contains(file))
+        return;
+    const QString name = file->FileName();
+    const bool wasMain = file == m_selectedFile;
+    if (wasMain) {
+        m_selectedFile = nullptr;
+        Q_EMIT selectedFileChanged();
+    }
+    m_files.Remove(file);
+    EnsureSelectedFile();
+    SetStatus(FormatText(QStringLiteral("FileAnalysis.FileRemoved"), name));
+    Invalidate();
+}
+
+void FileAnalysisViewModel::SelectAllFiles(bool selected)
+{
+    for (SourceFileItemViewModel* file : m_files.ToList())
+        file->SetIsSelected(selected);
+    Invalidate();
+}
+
+void FileAnalysisViewModel::Reset()
+{
+    ClearFiles();
+    SetInstructionText(QString());
+    SetExtraText1(QString());
+    SetExtraText2(QString());
+    SetExtraText3(QString());
+    ClearAnswer();
+    RefreshSelectionHints();
+    SetLastDocumentPath(QString());
+    SetLastSaveMessage(QString());
+    SetResultBannerText(QString());
+    SetErrorDetail(QString());
+    Invalidate();
+    SetStatus(Text(QStringLiteral("FileAnalysis.ResetDone")));
+}
+
+QList<loupe::SourceMemberRef> FileAnalysisViewModel::RelatedFileRefs() const
+{
+    QList<loupe::SourceMemberRef> related;
+    for (SourceFileItemViewModel* file : m_files.ToList())
+        if (file->IsSelected() && file != m_selectedFile)
+            related.append(file->ToSourceMemberRef());
+    return related;
+}
+
+loupe::SourceAnalysisRequest FileAnalysisViewModel::BuildRequest() const
+{
+    if (!m_selectedFile)
+        return loupe::SourceAnalysisRequest(loupe::QualifiedObjectName::ForMember(QString(), QString()),
+            loupe::QualifiedObjectName::ForMember(QString(), QString()), m_instructionText, m_extraText1, {}, {}, {},
+            {}, {});
+    return loupe::SourceMemberWorkflow::BuildRequest(m_selectedFile->ToSourceMemberRef(), RelatedFileRefs(),
+        m_instructionText, m_extraText1, m_extraText2, m_extraText3, SelectionHints());
+}
+
+QString FileAnalysisViewModel::LanguageText(const SourceFileItemViewModel& file) const
+{
+    if (file.Kind() == loupe::SourceMemberKind::Cobol)
+        return Text(QStringLiteral("FileAnalysis.LanguageCobol"));
+    if (file.Kind() == loupe::SourceMemberKind::Cl)
+        return Text(QStringLiteral("FileAnalysis.LanguageCl"));
+    return loupe::SourceLanguageDetector::LanguageLabel(loupe::SourceLanguageDetector::Detect(QString(), file.Lines()));
+}
+
+// The answer's counts in the current culture, with the model when the backend named one.
+static QString UsageTextOf(const loupe::AnalysisAnswer& answer)
+{
+    const QLocale locale;
+    return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.Usage"), locale.toString(answer.InputTokens()),
+        locale.toString(answer.OutputTokens()), answer.Model());
+}
+
+QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
+{
+    if (!m_selectedFile) {
+        SetStatus(Text(QStringLiteral("FileAnalysis.BlockedNoMainFile")));
+        co_return;
+    }
+    if (!CanAnalyze()) {
+        SetStatus(AnalyzeBlockedText());
+        co_return;
+    }
+    const loupe::AiSettings settings = m_aiSettings->Settings();
+    const loupe::SourceAnalysisRequest request = BuildRequest();
+    std::shared_ptr<loupe::IAnalysisBackend> backend = m_selector->Select(settings);
+    m_cancel = std::make_unique<platform::CancellationSource>();
+    const platform::CancellationToken token = m_cancel->Token();
+    ClearAnswer();
+    SetErrorDetail(QString());
+    SetResultBannerText(QString());
+    SetIsBusy(true);
+    SetIsAnalyzing(true);
+    StartActivity(FormatText(QStringLiteral("FileAnalysis.Analyzing"), m_selectedFile->FileName()));
+    Invalidate();
+    try {
+        const loupe::AnalysisAnswer answer = co_await backend->AnalyzeAsync(settings, request, {}, token);
+        m_findingList = answer.Findings();
+        Q_EMIT findingsChanged();
+        SetAnswerSummary(answer.Summary());
+        SetGeneratedSource(answer.Recommendations());
+        SetUsageText(UsageTextOf(answer));
+        m_modelText = answer.Model();
+        const QString done = FormatText(QStringLiteral("FileAnalysis.AnalysisDone"), answer.Findings().size());
+        SetStatus(done);
+        ShowResult(done, true);
+    } catch (const platform::OperationCanceled&) {
+        SetStatus(Text(QStringLiteral("FileAnalysis.AnalysisCanceled")));
+        ShowResult(Status(), false);
+    } catch (const std::exception& failure) {
+        const QString message = MessageText(loupe::AiErrorClassifier::ToMessage(failure));
+        SetErrorDetail(message);
+        SetStatus(FormatText(QStringLiteral("FileAnalysis.AnalysisFailed"), message));
+        ShowResult(Status(), false);
+    }
+    m_cancel.reset();
+    SetIsAnalyzing(false);
+    SetIsBusy(false);
+    StopActivity();
+    Invalidate();
+}
+
+void FileAnalysisViewModel::Cancel()
+{
+    if (m_cancel)
+        m_cancel->Cancel();
+}
+
+void FileAnalysisViewModel::DismissResult()
+{
+    SetResultBannerText(QString());
+}
+
+QString FileAnalysisViewModel::TimeStamp() const
+{
+    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+void FileAnalysisViewModel::SaveResult()
+{
+    if (GeneratedSource().isEmpty()) {
+        SetStatus(Text(QStringLiteral("FileAnalysis.NothingToSave")));
+        return;
+    }
+    if (WriteResultFiles()) {
+        const QString saved = Text(QStringLiteral("FileAnalysis.Saved"));
+        SetStatus(saved + QLatin1Char(' ') + LastSaveMessage());
+        ShowResult(saved, true);
+    }
+}
+
+bool FileAnalysisViewModel::WriteResultFiles()
+{
+    if (!m_selectedFile)
+        return false;
+    try {
+        CreateFolder(m_outputFolder);
+        const QString base = QDir(m_outputFolder).filePath(m_selectedFile->MemberName() + kSeparator + TimeStamp());
+        const QString sourcePath = base + kSourceExtension;
+        const QString reportPath = base + kReportSuffix;
+        WriteText(sourcePath, GeneratedSource());
+        WriteText(reportPath, BuildReportText());
+        SetLastSaveMessage(FormatText(QStringLiteral("FileAnalysis.SavedFiles"), sourcePath, reportPath));
+        SetStatus(LastSaveMessage());
+        return true;
+    } catch (const platform::IoError& failure) {
+        SetStatus(FormatText(QStringLiteral("FileAnalysis.SaveFailed"), DescribeResult(failure)));
+        return false;
+    }
+}
+
+QString FileAnalysisViewModel::BuildReportText() const
+{
+    const QLocale locale;
+    QStringList out;
+    out << QStringLiteral("# ") + (m_selectedFile ? m_selectedFile->MemberName() : QString()) << QString();
+    out << Text(QStringLiteral("FileAnalysis.ReportFolder")) + QLatin1Char(' ') + Folder();
+    out << Text(QStringLiteral("FileAnalysis.ReportLines")) + QLatin1Char(' ')
+            + locale.toString(m_selectedFile ? m_selectedFile->Lines().size() : 0);
+    out << QStringLiteral("- ") + UsageText() << QString();
+    out << QStringLiteral("## ") + Text(QStringLiteral("FileAnalysis.ReportFiles")) << QString();
+    for (SourceFileItemViewModel* file : m_files.ToList()) {
+        const QString role = file == m_selectedFile ? Text(QStringLiteral("FileAnalysis.RoleMain"))
+            : file->IsSelected()                    ? Text(QStringLiteral("FileAnalysis.RoleIncluded"))
+                                                    : Text(QStringLiteral("FileAnalysis.RoleLeftOut"));
+        out << QStringLiteral("- ") + file->FileName() + QStringLiteral(" — ") + KindText(file->Kind())
+                + QStringLiteral(" — ") + locale.toString(file->Lines().size()) + QStringLiteral(" — ") + role;
+    }
+    if (!SelectionHints().isEmpty())
+        out << QString() << QStringLiteral("## ") + Text(QStringLiteral("FileAnalysis.ReportHints")) << QString()
+            << SelectionHints().join(kHintSeparator);
+    out << QString() << QStringLiteral("## ") + Text(QStringLiteral("FileAnalysis.ReportSummary")) << QString()
+        << AnswerSummary() << QString();
+    out << QStringLiteral("## ") + Text(QStringLiteral("FileAnalysis.ReportFindings")) << QString();
+    if (m_findingList.isEmpty())
+        out << Text(QStringLiteral("FileAnalysis.ReportNoFindings"));
+    for (const loupe::AnalysisFinding& finding : m_findingList) {
+        out << QStringLiteral("### ") + finding.SeverityLabel() + QStringLiteral(": ") + finding.Title() << QString();
+        if (finding.Line() > 0)
+            out << FormatText(QStringLiteral("FileAnalysis.ReportLine"), finding.Line()) << QString();
+        out << Text(QStringLiteral("FileAnalysis.ReportDescription")) + QLatin1Char(' ') + finding.Description()
+            << QString();
+        out << Text(QStringLiteral("FileAnalysis.ReportRationale")) + QLatin1Char(' ') + finding.Rationale()
+            << QString();
+        out << Text(QStringLiteral("FileAnalysis.ReportFix")) + QLatin1Char(' ') + finding.Fix() << QString();
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+void FileAnalysisViewModel::ExportDocument()
+{
+    if (GeneratedSource().isEmpty() || !m_selectedFile) {
+        SetStatus(Text(QStringLiteral("FileAnalysis.NothingToExport")));
+        return;
+    }
+    try {
+        CreateFolder(m_outputFolder);
+        const QString path
+            = QDir(m_outputFolder).filePath(m_selectedFile->MemberName() + kSeparator + TimeStamp() + kDocumentSuffix);
+        QStringList related;
+        for (const loupe::SourceMemberRef& file : RelatedFileRefs())
+            related.append(file.MemberName() + QStringLiteral(" (") + KindText(file.Kind()) + QLatin1Char(')'));
+        const loupe::AnalysisAnswer answer(AnswerSummary(), m_findingList, GeneratedSource(), 0, 0, m_modelText);
+        const loupe::DocumentExportRequest request(m_selectedFile->ToSourceMemberRef().QualifiedName(),
+            loupe::QualifiedObjectName::ForMember(m_selectedFile->MemberName() + QStringLiteral("_REVISED"), QString()),
+            m_instructionText, m_extraText1, answer, related, LanguageText(*m_selectedFile),
+            QDateTime::currentDateTime(), std::nullopt,
+            FormatText(QStringLiteral("FileAnalysis.DocumentFiles"), m_files.Count()));
+        loupe::DocxExporter::Export(path, request);
+        SetLastDocumentPath(path);
+        SetStatus(FormatText(QStringLiteral("FileAnalysis.Exported"), path));
+        ShowResult(Status(), true);
+    } catch (const platform::IoError& failure) {
+        SetStatus(FormatText(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure)));
+        ShowResult(Status(), false);
+    }
+}
+
+void FileAnalysisViewModel::AddFileItem(const loupe::SourceMemberRef& file)
+{
+    auto* item = new SourceFileItemViewModel(file);
+    connect(item, &SourceFileItemViewModel::kindChanged, this, [this, item] { OnFileItemChanged(item, true); });
+    connect(item, &SourceFileItemViewModel::isSelectedChanged, this, [this, item] { OnFileItemChanged(item, false); });
+    m_files.Append(item);
+}
+
+void FileAnalysisViewModel::ClearFiles()
+{
+    for (SourceFileItemViewModel* file : m_files.ToList())
+        disconnect(file, nullptr, this, nullptr);
+    if (m_selectedFile) {
+        m_selectedFile = nullptr;
+        Q_EMIT selectedFileChanged();
+    }
+    m_files.Clear();
+    Q_EMIT mainFileChoicesChanged();
+}
+
+void FileAnalysisViewModel::ClearAnswer()
+{
+    if (!m_findingList.isEmpty()) {
+        m_findingList.clear();
+        Q_EMIT findingsChanged();
+    }
+    SetAnswerSummary(QString());
+    SetGeneratedSource(QString());
+    SetUsageText(QString());
+}
+
+void FileAnalysisViewModel::EnsureSelectedFile()
+{
+    Q_EMIT mainFileChoicesChanged();
+    if (!m_selectedFile) {
+        const QList<SourceFileItemViewModel*> choices = MainFileChoices();
+        SetSelectedFile(choices.isEmpty() ? nullptr : choices.first());
+    }
+    RefreshSelectionHints();
+}
+
+void FileAnalysisViewModel::OnFileItemChanged(SourceFileItemViewModel*, bool kindChanged)
+{
+    if (kindChanged) {
+        Q_EMIT mainFileChoicesChanged();
+        if (!m_selectedFile || !m_selectedFile->IsMainKind()) {
+            SourceFileItemViewModel* previous = m_selectedFile;
+            m_selectedFile = nullptr;
+            const QList<SourceFileItemViewModel*> choices = MainFileChoices();
+            SetSelectedFile(choices.isEmpty() ? nullptr : choices.first());
+            if (previous && !m_selectedFile)
+                Q_EMIT selectedFileChanged();
+        }
+        RefreshSelectionHints();
+    }
+    Invalidate();
+}
+
+void FileAnalysisViewModel::RefreshSelectionHints()
+{
+    QStringList hints;
+    if (m_selectedFile) {
+        QList<loupe::SourceMemberRef> all;
+        for (SourceFileItemViewModel* file : m_files.ToList())
+            all.append(file->ToSourceMemberRef());
+        hints = loupe::SourceMemberWorkflow::MissingReferences(m_selectedFile->ToSourceMemberRef(), all);
+    }
+    SetSelectionHints(hints);
+}
+
+void FileAnalysisViewModel::SaveFolderSetting(const QString& folder)
+{
+    if (!m_initialised || m_settings->Current().FileAnalysisFolder() == folder)
+        return;
+    m_settings->Change([folder](const keel::AppSettings& current) { return current.WithFileAnalysisFolder(folder); });
+}
+
+void FileAnalysisViewModel::ShowFailure(const QString& message)
+{
+    SetStatus(message);
+    ShowResult(message, false);
+}
+
+void FileAnalysisViewModel::ShowResult(const QString& message, bool success)
+{
+    SetIsResultSuccess(success);
+    SetResultBannerText(
+        ElapsedText().isEmpty() ? message : message + QStringLiteral(" (") + ElapsedText() + QLatin1Char(')'));
+}
+
+void FileAnalysisViewModel::StartActivity(const QString& label)
+{
+    SetActivityLabel(label);
+    m_ticker.Start();
+}
+
+void FileAnalysisViewModel::StopActivity()
+{
+    m_ticker.Stop();
+    SetActivityLabel(QString());
+}
+
+void FileAnalysisViewModel::Invalidate()
+{
+    Q_EMIT computedChanged();
+}
+
+AsyncCommand* FileAnalysisViewModel::ScanFolderCommand()
+{
+    return EnsureAsyncCommand(m_scanFolderCommand, [this](QVariant) { return ScanFolderAsync(); });
+}
+
+Command* FileAnalysisViewModel::RemoveFileCommand()
+{
+    return EnsureCommand(m_removeFileCommand,
+        [this](const QVariant& file) { RemoveFile(qobject_cast<SourceFileItemViewModel*>(file.value<QObject*>())); });
+}
+
+Command* FileAnalysisViewModel::SelectAllFilesCommand()
+{
+    return EnsureCommand(m_selectAllFilesCommand, [this](const QVariant& flag) { SelectAllFiles(flag.toBool()); });
+}
+
+Command* FileAnalysisViewModel::ResetCommand()
+{
+    return EnsureCommand(m_resetCommand, [this](const QVariant&) { Reset(); });
+}
+
+AsyncCommand* FileAnalysisViewModel::AnalyzeCommand()
+{
+    return EnsureAsyncCommand(m_analyzeCommand, [this](QVariant) { return AnalyzeAsync(); });
+}
+
+Command* FileAnalysisViewModel::CancelCommand()
+{
+    return EnsureCommand(m_cancelCommand, [this](const QVariant&) { Cancel(); });
+}
+
+Command* FileAnalysisViewModel::DismissResultCommand()
+{
+    return EnsureCommand(m_dismissResultCommand, [this](const QVariant&) { DismissResult(); });
+}
+
+Command* FileAnalysisViewModel::SaveResultCommand()
+{
+    return EnsureCommand(m_saveResultCommand, [this](const QVariant&) { SaveResult(); });
+}
+
+Command* FileAnalysisViewModel::ExportDocumentCommand()
+{
+    return EnsureCommand(m_exportDocumentCommand, [this](const QVariant&) { ExportDocument(); });
+}
+
+} // namespace vitrine

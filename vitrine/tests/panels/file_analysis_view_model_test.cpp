@@ -1,0 +1,263 @@
+// The file analysis panel over real files: the analysis library's fixtures copied into a
+// folder, the fake command-line AI tool as the backend, python3-docx reading the export.
+
+#include "vitrine/panels/file_analysis_view_model.h"
+
+#include "keel/settings/settings_store.h"
+#include "loupe/ai/ai_settings_store.h"
+#include "loupe/ai/command_line_analysis_backend.h"
+#include "loupe/ai/protected_secret_store.h"
+#include "loupe/ai/secret_vault.h"
+#include "loupe/tests/analysis/fixture_files.h"
+#include "testing/aitool/fake_tool.h"
+#include "vitrine/forms/ai_settings_view_model.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <testsupport/tasks.h>
+
+#include <gtest/gtest.h>
+
+using vitrine::FileAnalysisViewModel;
+using vitrine::SourceFileItemViewModel;
+using vitrine::ViewModelBase;
+
+namespace {
+
+const char* const CoreFixtures[]
+    = {"ORDCLOSE.clle", "ORDDSPF.dspf", "CUSTMAST.pf", "cusinq.rpg", "ordent_fixed.rpgle", "notes.txt"};
+
+class FileAnalysisViewModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_tool.Ok());
+        QDir(m_dir.path()).mkpath(QStringLiteral("src"));
+        loupe::SecretVault::Options options;
+        options.folder = m_dir.path();
+        options.usePlatformKeyStore = false;
+        auto keys = testsupport::Run(loupe::SecretVault::OpenAsync(options));
+        m_form = std::make_unique<vitrine::AiSettingsViewModel>(
+            std::make_shared<loupe::AiSettingsStore>(m_dir.filePath(QStringLiteral("ai.json"))),
+            std::make_shared<loupe::ProtectedSecretStore>(m_dir.filePath(QStringLiteral("secrets.json")), keys));
+        m_settings = NewSettings();
+    }
+
+    std::shared_ptr<vitrine::SettingsService> NewSettings() const
+    {
+        return std::make_shared<vitrine::SettingsService>(
+            std::make_shared<keel::SettingsStore>(m_dir.filePath(QStringLiteral("settings.json"))));
+    }
+    std::unique_ptr<FileAnalysisViewModel> Panel()
+    {
+        return std::make_unique<FileAnalysisViewModel>(m_form.get(),
+            std::make_shared<loupe::CommandLineAnalysisBackend>(), m_dir.filePath(QStringLiteral("out")), m_settings);
+    }
+    QString SourceFolder() const { return m_dir.filePath(QStringLiteral("src")); }
+    void Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(QDir(SourceFolder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void CopyCoreFixtures() const
+    {
+        for (const char* name : CoreFixtures) {
+            const QString file = QString::fromLatin1(name);
+            Write(file, QFile::exists(fixtures::Path(file)) ? fixtures::Bytes(file) : QByteArray("just some notes\n"));
+        }
+    }
+    void Verify()
+    {
+        m_form->SetToolPath(m_tool.Path());
+        testsupport::Run(m_form->TestConnectionAsync());
+        ASSERT_TRUE(m_form->IsConfigurationVerified());
+    }
+    static QStringList Names(const QList<SourceFileItemViewModel*>& files)
+    {
+        QStringList names;
+        for (auto* file : files)
+            names.append(file->FileName());
+        return names;
+    }
+
+    QTemporaryDir m_dir;
+    aitool::FakeTool m_tool;
+    std::unique_ptr<vitrine::AiSettingsViewModel> m_form;
+    std::shared_ptr<vitrine::SettingsService> m_settings;
+};
+
+TEST_F(FileAnalysisViewModelTest, ScanClassifiesPicksTheFirstProgramAndRemembersTheFolder)
+{
+    CopyCoreFixtures();
+    auto panel = Panel();
+    panel->SetFolder(QStringLiteral("  ") + SourceFolder() + QStringLiteral(" "));
+    testsupport::Run(panel->ScanFolderAsync());
+
+    // Ordered by name, case ignored; the first program is the main file.
+    EXPECT_EQ(Names(panel->Files().ToList()),
+        (QStringList{"cusinq.rpg", "CUSTMAST.pf", "notes.txt", "ORDCLOSE.clle", "ORDDSPF.dspf", "ordent_fixed.rpgle"}));
+    EXPECT_EQ(Names(panel->MainFileChoices()), (QStringList{"cusinq.rpg", "ORDCLOSE.clle", "ordent_fixed.rpgle"}));
+    ASSERT_NE(panel->SelectedFile(), nullptr);
+    EXPECT_EQ(panel->SelectedFile()->FileName(), QStringLiteral("cusinq.rpg"));
+    EXPECT_EQ(panel->Status(), ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FilesLoaded"), 6));
+    EXPECT_TRUE(
+        panel->FilesSummaryText().endsWith(ViewModelBase::FormatText(QStringLiteral("FileAnalysis.UnknownFiles"), 1)));
+    EXPECT_EQ(NewSettings()->Current().FileAnalysisFolder(), SourceFolder());
+
+    // The main file is never among the related ones; choosing another ticks it.
+    auto* clle = panel->MainFileChoices().at(1);
+    clle->SetIsSelected(false);
+    panel->SetSelectedFile(clle);
+    EXPECT_TRUE(clle->IsSelected());
+    for (const auto& related : panel->RelatedFileRefs())
+        EXPECT_NE(related.MemberName(), QStringLiteral("ORDCLOSE"));
+    EXPECT_EQ(panel->RelatedFileRefs().size(), 5);
+
+    // An included-only kind moves the main file to the first remaining choice; removing it too.
+    clle->SetKind(loupe::SourceMemberKind::DisplayFile);
+    EXPECT_EQ(panel->SelectedFile()->FileName(), QStringLiteral("cusinq.rpg"));
+    panel->RemoveFile(panel->SelectedFile());
+    EXPECT_EQ(panel->SelectedFile()->FileName(), QStringLiteral("ordent_fixed.rpgle"));
+
+    // A reset keeps the folder.
+    panel->Reset();
+    EXPECT_FALSE(panel->HasFiles());
+    EXPECT_EQ(panel->SelectedFile(), nullptr);
+    EXPECT_EQ(panel->Folder().trimmed(), SourceFolder());
+}
+
+TEST_F(FileAnalysisViewModelTest, ScanLoadsSixtyOfSeventyFiveAndAddingMoreIsRefused)
+{
+    for (int i = 0; i < 75; ++i)
+        Write(QStringLiteral("m%1.txt").arg(i, 2, 10, QLatin1Char('0')), "hello\n");
+    auto panel = Panel();
+    panel->SetFolder(SourceFolder());
+    testsupport::Run(panel->ScanFolderAsync());
+    EXPECT_EQ(panel->Files().Count(), FileAnalysisViewModel::MaxFiles);
+    EXPECT_EQ(panel->Files().At(59)->FileName(), QStringLiteral("m59.txt"));
+    EXPECT_EQ(panel->Status(), ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FilesLoadedSomeLeft"), 60, 15));
+
+    // Nothing recognised: no main file, and Analyze says why.
+    EXPECT_EQ(panel->SelectedFile(), nullptr);
+    Verify();
+    panel->SetInstructionText(QStringLiteral("Look for faults"));
+    EXPECT_FALSE(panel->CanAnalyze());
+    EXPECT_EQ(panel->AnalyzeBlockedText(), ViewModelBase::Text(QStringLiteral("FileAnalysis.BlockedNoMainFile")));
+
+    panel->AddSourceFile(QStringLiteral("late.rpgle"), fixtures::Bytes(QStringLiteral("ordent_fixed.rpgle")));
+    EXPECT_EQ(panel->Files().Count(), 60);
+    EXPECT_EQ(panel->Status(), ViewModelBase::FormatText(QStringLiteral("FileAnalysis.ListFull"), 60));
+    EXPECT_FALSE(panel->IsResultSuccess());
+    EXPECT_EQ(panel->ResultBannerText(), panel->Status());
+}
+
+TEST_F(FileAnalysisViewModelTest, BadFoldersFailWithTheirMessageAndKeepTheList)
+{
+    auto panel = Panel();
+    panel->AddSourceFile(QStringLiteral("cusinq.rpg"), fixtures::Bytes(QStringLiteral("cusinq.rpg")));
+    const struct {
+        QString folder;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("   "), ViewModelBase::Text(QStringLiteral("FileAnalysis.FolderMissing"))},
+        {m_dir.filePath(QStringLiteral("absent")),
+            ViewModelBase::FormatText(
+                QStringLiteral("FileAnalysis.FolderNotFound"), m_dir.filePath(QStringLiteral("absent")))},
+        {SourceFolder(), ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FolderEmpty"), SourceFolder())},
+    };
+    for (const auto& c : cases) {
+        panel->SetFolder(c.folder);
+        testsupport::Run(panel->ScanFolderAsync());
+        EXPECT_EQ(panel->Status(), c.message) << c.folder.toStdString();
+        EXPECT_EQ(panel->Files().Count(), 1);
+        EXPECT_FALSE(panel->IsBusy());
+    }
+    EXPECT_TRUE(NewSettings()->Current().FileAnalysisFolder().isEmpty());
+}
+
+TEST_F(FileAnalysisViewModelTest, AnalysisWithTheToolThenResultFilesAndAWordDocument)
+{
+    CopyCoreFixtures();
+    const QJsonObject answer{{"summary", "Order entry."},
+        {"issueList",
+            QJsonArray{QJsonObject{{"riskLevel", "serious"}, {"lnNbr", 12}, {"header", "Unchecked customer"},
+                {"analysis", "The customer is not checked."}, {"reasons", "Orders go astray."},
+                {"correction", "Check it."}}}},
+        {"recommendedSteps", "     C                   EVAL      X = 1"}};
+    m_tool.Configure(QJsonObject{{"result", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))}});
+    Verify();
+    auto panel = Panel();
+    panel->SetFolder(SourceFolder());
+    testsupport::Run(panel->ScanFolderAsync());
+
+    panel->SetInstructionText(QStringLiteral("   "));
+    EXPECT_FALSE(panel->CanAnalyze());
+    EXPECT_EQ(panel->AnalyzeBlockedText(), ViewModelBase::Text(QStringLiteral("FileAnalysis.BlockedNoInstruction")));
+    panel->SetInstructionText(QStringLiteral("Find faults"));
+    ASSERT_TRUE(panel->CanAnalyze());
+
+    testsupport::Run(panel->AnalyzeAsync());
+    ASSERT_EQ(panel->Findings().size(), 1) << panel->Status().toStdString();
+    EXPECT_EQ(panel->Findings().first().Title(), QStringLiteral("Unchecked customer"));
+    EXPECT_TRUE(panel->IsResultSuccess());
+    EXPECT_FALSE(panel->IsBusy());
+    // The tool was given the main file's lines.
+    ASSERT_FALSE(m_tool.Runs().isEmpty());
+
+    panel->SaveResult();
+    EXPECT_FALSE(panel->LastSaveMessage().isEmpty()) << panel->Status().toStdString();
+    const QStringList written = QDir(panel->OutputFolder()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 2);
+    QFile report(QDir(panel->OutputFolder())
+                     .filePath(written.at(0).endsWith(QStringLiteral(".md")) ? written.at(0) : written.at(1)));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray reportBytes = report.readAll();
+    EXPECT_TRUE(reportBytes.startsWith("\xEF\xBB\xBF# CUSINQ"));
+    const QString reportText = QString::fromUtf8(reportBytes);
+    EXPECT_TRUE(reportText.contains(QStringLiteral("Unchecked customer")));
+    EXPECT_TRUE(reportText.contains(QStringLiteral("ORDCLOSE.clle")));
+
+    panel->ExportDocument();
+    ASSERT_FALSE(panel->LastDocumentPath().isEmpty()) << panel->Status().toStdString();
+    QProcess python;
+    // The distribution's interpreter has python-docx; a user's own python3 may lack it.
+    python.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                   : QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral("import docx,sys; print('\\n'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))"),
+            panel->LastDocumentPath()});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(python.readAllStandardOutput()).contains(QStringLiteral("Unchecked customer")));
+}
+
+TEST_F(FileAnalysisViewModelTest, AFailingToolIsReportedAndLeavesNothingToSave)
+{
+    CopyCoreFixtures();
+    Verify();
+    m_tool.SetMode(QStringLiteral("error-flag"));
+    auto panel = Panel();
+    panel->SetFolder(SourceFolder());
+    testsupport::Run(panel->ScanFolderAsync());
+    panel->SetInstructionText(QStringLiteral("Find faults"));
+    testsupport::Run(panel->AnalyzeAsync());
+    EXPECT_FALSE(panel->IsResultSuccess());
+    EXPECT_TRUE(panel->HasErrorDetail());
+    EXPECT_FALSE(panel->IsBusy());
+    EXPECT_TRUE(panel->Findings().isEmpty());
+
+    // Nothing generated: nothing to save or export.
+    panel->SaveResult();
+    EXPECT_EQ(panel->Status(), ViewModelBase::Text(QStringLiteral("FileAnalysis.NothingToSave")));
+    panel->ExportDocument();
+    EXPECT_EQ(panel->Status(), ViewModelBase::Text(QStringLiteral("FileAnalysis.NothingToExport")));
+}
+
+} // namespace
