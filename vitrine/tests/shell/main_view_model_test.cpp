@@ -604,8 +604,8 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
 
     EXPECT_EQ(root.IsDataAccessAvailable(), ledger::DataFeatureSwitches::Current().DataAccess());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
-    for (vitrine::Command* open : {root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(),
-             root.OpenSourceGeneratorCommand()})
+    for (vitrine::Command* open :
+        {root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(), root.OpenSourceGeneratorCommand()})
         EXPECT_TRUE(open->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);

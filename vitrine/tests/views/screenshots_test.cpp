@@ -10,8 +10,8 @@
 #include "testing/host5250/wide_screens.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/main/desktop_windows.h"
-#include "vitrine/terminal/host_export_view_model.h"
 #include "vitrine/panels/library_backup_view_model.h"
+#include "vitrine/terminal/host_export_view_model.h"
 
 #include <QPointer>
 #include <QQuickWindow>
