@@ -94,4 +94,17 @@ std::shared_ptr<const Error> CaptureError(std::exception_ptr error)
     }
 }
 
+bool IsOperationCanceled(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OperationCanceled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace platform

@@ -17,17 +17,6 @@ keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
     return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
-bool IsCancellation(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const platform::OperationCanceled&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 std::unique_ptr<platform::CancellationSource> LibraryBackupViewModel::BeginOperation()
@@ -103,7 +92,7 @@ QCoro::Task<void> LibraryBackupViewModel::CheckPrerequisitesAsync()
     if (result) {
         ApplyCheckResult(*result);
         SaveSettings();
-    } else if (IsCancellation(failure)) {
+    } else if (platform::IsOperationCanceled(failure)) {
         SetStatus(Message(CancelledKey));
         failure = nullptr;
     }
@@ -171,7 +160,7 @@ QCoro::Task<void> LibraryBackupViewModel::ListLibrariesAsync()
         } else {
             Finish(result->Message(), false, result->Detail());
         }
-    } else if (IsCancellation(failure)) {
+    } else if (platform::IsOperationCanceled(failure)) {
         SetStatus(Message(CancelledKey));
         failure = nullptr;
     }
@@ -216,7 +205,7 @@ QCoro::Task<void> LibraryBackupViewModel::SendMessageAsync()
         m_messageCardText = result->Message();
         m_messageCardDetail = result->Detail();
         Q_EMIT messageCardChanged();
-    } else if (IsCancellation(failure)) {
+    } else if (platform::IsOperationCanceled(failure)) {
         SetStatus(Message(CancelledKey));
         failure = nullptr;
     }

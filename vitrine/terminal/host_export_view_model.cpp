@@ -96,17 +96,6 @@ const char* FormatNameKey(keel::SpoolExportFormat format)
     return HostExportViewModel::FormatPdfKey;
 }
 
-bool IsCancellation(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const platform::OperationCanceled&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 HostExportViewModel::HostExportViewModel(TerminalSessionViewModel* session,
@@ -526,7 +515,7 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
                 return text;
             },
             !truncated, {});
-    } else if (IsCancellation(failure)) {
+    } else if (platform::IsOperationCanceled(failure)) {
         SetStatus(Message(ListCancelledKey));
     } else if (failure) {
         // A refused step (the editor open, no list, a broken connection) is the result to show.
@@ -611,7 +600,7 @@ QCoro::Task<void> HostExportViewModel::RunExportAsync()
                 },
                 false, [first, exportedNames] { return first.Detail().isEmpty() ? exportedNames : first.Detail(); });
         }
-    } else if (IsCancellation(failure)) {
+    } else if (platform::IsOperationCanceled(failure)) {
         SetStatus(Message(ExportCancelledKey));
     } else if (failure) {
         // Every failure of a run is shown (a refused connection, a workbook beyond the grid).

@@ -25,17 +25,6 @@ keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
     return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
-bool IsCancellation(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const platform::OperationCanceled&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 std::shared_ptr<ITerminalAlarm> AlarmOrSilence(std::shared_ptr<ITerminalAlarm> alarm)
 {
     if (alarm)
@@ -425,7 +414,7 @@ QCoro::Task<void> TerminalSessionViewModel::SendWithoutDataAsync(SessionSend sen
 
 void TerminalSessionViewModel::ReportSendFailure(const std::exception_ptr& failure)
 {
-    if (IsCancellation(failure))
+    if (platform::IsOperationCanceled(failure))
         return;
     const QString detail = platform::DescribeException(failure);
     qCInfo(lcSession).noquote() << "a key could not be sent:" << detail;

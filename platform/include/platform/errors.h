@@ -121,4 +121,7 @@ void ThrowIfNull(const P& pointer, const char* parameterName)
         throw ArgumentNullError(QString::fromLatin1(parameterName));
 }
 
+// Whether a captured failure is an OperationCanceled; a null one is not.
+PLATFORM_EXPORT bool IsOperationCanceled(const std::exception_ptr& failure);
+
 } // namespace platform
