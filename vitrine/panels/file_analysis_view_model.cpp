@@ -6,14 +6,13 @@
 #include "platform/errors.h"
 #include "vitrine/forms/ai_settings_view_model.h"
 #include "vitrine/mvvm/command.h"
+#include "vitrine/panels/analysis_result_files.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -21,10 +20,6 @@ namespace vitrine {
 
 namespace {
 
-const QString kSeparator = QStringLiteral("_");
-const QString kSourceExtension = QStringLiteral(".txt");
-const QString kReportSuffix = QStringLiteral("_analysis.md");
-const QString kDocumentSuffix = QStringLiteral("_analysis.docx");
 const QString kHintSeparator = QStringLiteral(", ");
 
 QString KindText(loupe::SourceMemberKind kind)
@@ -50,24 +45,6 @@ QString KindText(loupe::SourceMemberKind kind)
         break;
     }
     return ViewModelBase::Text(QStringLiteral("FileAnalysis.Kind0"));
-}
-
-// Written whole, UTF-8 with a byte-order mark; a failure is a platform::IoError.
-void WriteText(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::IoError(file.errorString());
-    file.write("\xEF\xBB\xBF");
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw platform::IoError(file.errorString());
-}
-
-void CreateFolder(const QString& folder)
-{
-    if (!QDir().mkpath(folder))
-        throw platform::IoError(ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FolderNotCreated"), folder));
 }
 
 } // namespace
@@ -148,10 +125,7 @@ FileAnalysisViewModel::~FileAnalysisViewModel() = default;
 
 QString FileAnalysisViewModel::DefaultOutputFolder()
 {
-    const QString profile = QDir(QDir::homePath()).filePath(QStringLiteral("Bridge-AI"));
-    if (QFileInfo(profile).isDir())
-        return profile;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return AnalysisResultFiles::DefaultOutputFolder();
 }
 
 void FileAnalysisViewModel::SetInstructionText(const QString& text)
@@ -207,14 +181,7 @@ void FileAnalysisViewModel::SetSelectedFileObject(QObject* file)
 
 QVariantList FileAnalysisViewModel::FindingItems() const
 {
-    QVariantList items;
-    for (const loupe::AnalysisFinding& finding : m_findingList)
-        items.append(QVariantMap{{QStringLiteral("severity"), finding.SeverityLabel()},
-            {QStringLiteral("title"), finding.Title()},
-            {QStringLiteral("location"),
-                finding.Line() > 0 ? FormatText(QStringLiteral("FileAnalysis.ReportLine"), finding.Line()) : QString()},
-            {QStringLiteral("description"), finding.Description()}});
-    return items;
+    return AnalysisResultFiles::FindingItems(m_findingList);
 }
 
 QList<SourceFileItemViewModel*> FileAnalysisViewModel::MainFileChoices() const
@@ -411,14 +378,6 @@ QString FileAnalysisViewModel::LanguageText(const SourceFileItemViewModel& file)
     return loupe::SourceLanguageDetector::LanguageLabel(loupe::SourceLanguageDetector::Detect(QString(), file.Lines()));
 }
 
-// The answer's counts in the current culture, with the model when the backend named one.
-static QString UsageTextOf(const loupe::AnalysisAnswer& answer)
-{
-    const QLocale locale;
-    return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.Usage"), locale.toString(answer.InputTokens()),
-        locale.toString(answer.OutputTokens()), answer.Model());
-}
-
 QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
 {
     if (!m_selectedFile) {
@@ -447,7 +406,7 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
         Q_EMIT findingsChanged();
         SetAnswerSummary(answer.Summary());
         SetGeneratedSource(answer.Recommendations());
-        SetUsageText(UsageTextOf(answer));
+        SetUsageText(AnalysisResultFiles::UsageText(answer));
         m_modelText = answer.Model();
         const QString done = FormatText(QStringLiteral("FileAnalysis.AnalysisDone"), answer.Findings().size());
         SetStatus(done);
@@ -479,11 +438,6 @@ void FileAnalysisViewModel::DismissResult()
     SetResultBannerText(QString());
 }
 
-QString FileAnalysisViewModel::TimeStamp() const
-{
-    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd_HHmmss"));
-}
-
 void FileAnalysisViewModel::SaveResult()
 {
     if (GeneratedSource().isEmpty()) {
@@ -502,12 +456,12 @@ bool FileAnalysisViewModel::WriteResultFiles()
     if (!m_selectedFile)
         return false;
     try {
-        CreateFolder(m_outputFolder);
-        const QString base = QDir(m_outputFolder).filePath(m_selectedFile->MemberName() + kSeparator + TimeStamp());
-        const QString sourcePath = base + kSourceExtension;
-        const QString reportPath = base + kReportSuffix;
-        WriteText(sourcePath, GeneratedSource());
-        WriteText(reportPath, BuildReportText());
+        AnalysisResultFiles::CreateFolder(m_outputFolder);
+        const QString stamp = AnalysisResultFiles::TimeStamp();
+        const QString sourcePath = AnalysisResultFiles::SourcePath(m_outputFolder, m_selectedFile->MemberName(), stamp);
+        const QString reportPath = AnalysisResultFiles::ReportPath(m_outputFolder, m_selectedFile->MemberName(), stamp);
+        AnalysisResultFiles::WriteText(sourcePath, GeneratedSource());
+        AnalysisResultFiles::WriteText(reportPath, BuildReportText());
         SetLastSaveMessage(FormatText(QStringLiteral("FileAnalysis.SavedFiles"), sourcePath, reportPath));
         SetStatus(LastSaveMessage());
         return true;
@@ -537,21 +491,7 @@ QString FileAnalysisViewModel::BuildReportText() const
     if (!SelectionHints().isEmpty())
         out << QString() << QStringLiteral("## ") + Text(QStringLiteral("FileAnalysis.ReportHints")) << QString()
             << SelectionHints().join(kHintSeparator);
-    out << QString() << QStringLiteral("## ") + Text(QStringLiteral("FileAnalysis.ReportSummary")) << QString()
-        << AnswerSummary() << QString();
-    out << QStringLiteral("## ") + Text(QStringLiteral("FileAnalysis.ReportFindings")) << QString();
-    if (m_findingList.isEmpty())
-        out << Text(QStringLiteral("FileAnalysis.ReportNoFindings"));
-    for (const loupe::AnalysisFinding& finding : m_findingList) {
-        out << QStringLiteral("### ") + finding.SeverityLabel() + QStringLiteral(": ") + finding.Title() << QString();
-        if (finding.Line() > 0)
-            out << FormatText(QStringLiteral("FileAnalysis.ReportLine"), finding.Line()) << QString();
-        out << Text(QStringLiteral("FileAnalysis.ReportDescription")) + QLatin1Char(' ') + finding.Description()
-            << QString();
-        out << Text(QStringLiteral("FileAnalysis.ReportRationale")) + QLatin1Char(' ') + finding.Rationale()
-            << QString();
-        out << Text(QStringLiteral("FileAnalysis.ReportFix")) + QLatin1Char(' ') + finding.Fix() << QString();
-    }
+    out << QString() << AnalysisResultFiles::SummaryAndFindingLines(AnswerSummary(), m_findingList);
     return out.join(QLatin1Char('\n'));
 }
 
@@ -562,9 +502,9 @@ void FileAnalysisViewModel::ExportDocument()
         return;
     }
     try {
-        CreateFolder(m_outputFolder);
-        const QString path
-            = QDir(m_outputFolder).filePath(m_selectedFile->MemberName() + kSeparator + TimeStamp() + kDocumentSuffix);
+        AnalysisResultFiles::CreateFolder(m_outputFolder);
+        const QString path = AnalysisResultFiles::DocumentPath(
+            m_outputFolder, m_selectedFile->MemberName(), AnalysisResultFiles::TimeStamp());
         QStringList related;
         for (const loupe::SourceMemberRef& file : RelatedFileRefs())
             related.append(file.MemberName() + QStringLiteral(" (") + KindText(file.Kind()) + QLatin1Char(')'));

@@ -212,7 +212,6 @@ private:
     void StartActivity(const QString& label);
     void StopActivity();
     void Invalidate();
-    QString TimeStamp() const;
 
     AiSettingsViewModel* m_aiSettings;
     std::shared_ptr<loupe::IAnalysisBackendSelector> m_selector;

@@ -101,7 +101,7 @@ SessionTab* MainViewModel::CreateSessionTab()
     terminal->SetPaletteName(m_palette->Name());
     terminal->SetGuideMode(m_guideMode);
     // Numbers count the open tabs, so a closed tab's number comes round again.
-    auto* tab = new SessionTab(QString(), terminal, m_settings, this);
+    auto* tab = new SessionTab(QString(), terminal, m_settings, m_aiSettings, this);
     // The backup logs lie beside the settings file.
     const QString logs = QFileInfo(m_settings->Store()->FilePath()).dir().filePath(QLatin1String(BackupLogFolder));
     tab->SetLibraryBackup(new LibraryBackupViewModel(terminal, nullptr, m_settings, logs));

@@ -8,7 +8,7 @@
 namespace vitrine {
 
 SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
-    std::shared_ptr<SettingsService> settings, QObject* parent)
+    std::shared_ptr<SettingsService> settings, AiSettingsViewModel* aiSettings, QObject* parent)
     : ViewModelBase(parent)
     , m_terminal(terminal)
     , m_hostExport(nullptr)
@@ -17,7 +17,10 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
         throw platform::ArgumentNullError(QStringLiteral("terminal"));
     terminal->setParent(this);
     m_hostExport = new HostExportViewModel(terminal, nullptr, HostExportViewModel::DefaultFtpPort, this);
-    m_fileTransfer = new FileTransferViewModel(terminal, std::move(settings), nullptr, nullptr, this);
+    m_fileTransfer = new FileTransferViewModel(terminal, settings, nullptr, nullptr, this);
+    if (aiSettings != nullptr)
+        m_memberAnalysis = new MemberAnalysisViewModel(terminal, aiSettings, nullptr, QString(), std::move(settings),
+            nullptr, nullptr, nullptr, MemberAnalysisViewModel::DefaultFtpPort, this);
     m_shownConnected = terminal->IsConnected();
     SetTitle(title);
     m_connectedWatch
@@ -32,6 +35,7 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
 // The panels go before the terminal they work through.
 SessionTab::~SessionTab()
 {
+    delete m_memberAnalysis;
     delete m_libraryBackup;
     delete m_fileTransfer;
 }

@@ -4,10 +4,12 @@
 // changes and disposes the session when it closes. The root view model creates tabs
 // (MainViewModel::CreateSessionTab) and keeps exactly one of them selected.
 //
-// The file transfer panel works on the tab's host; the host export panel on its terminal. The
-// library backup panel is given by the root view model (SetLibraryBackup). The tool panels of
-// later versions (member analysis, source generator, data-model workspace, agent panel) have no
-// view model yet: their slots are null, and the root view model's commands for them do nothing.
+// The file transfer panel works on the tab's host; the host export panel on its terminal; the
+// member analysis panel reads and writes the host's members through the terminal, and exists
+// when the tab is given the AI settings form. The library backup panel is given by the root
+// view model (SetLibraryBackup). The tool panels of later versions (source generator,
+// data-model workspace, agent panel) have no view model yet: their slots are null, and the
+// root view model's commands for them do nothing.
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
@@ -15,6 +17,7 @@
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/panels/library_backup_view_model.h"
+#include "vitrine/panels/member_analysis_view_model.h"
 #include "vitrine/terminal/host_export_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/vitrine_export.h"
@@ -33,8 +36,8 @@ class VITRINE_EXPORT SessionTab : public ViewModelBase {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")
     Q_PROPERTY(vitrine::TerminalSessionViewModel* terminal READ Terminal CONSTANT)
-    // Null in this version (see above).
-    Q_PROPERTY(QObject* memberAnalysis READ MemberAnalysis CONSTANT)
+    // Null without the AI settings form (see above).
+    Q_PROPERTY(vitrine::MemberAnalysisViewModel* memberAnalysis READ MemberAnalysis CONSTANT)
     Q_PROPERTY(vitrine::FileTransferViewModel* fileTransfer READ FileTransfer CONSTANT)
     Q_PROPERTY(vitrine::HostExportViewModel* hostExport READ HostExport CONSTANT)
     Q_PROPERTY(QObject* sourceGenerator READ SourceGenerator CONSTANT)
@@ -51,13 +54,14 @@ class VITRINE_EXPORT SessionTab : public ViewModelBase {
 public:
     // The tab takes the terminal over (as its child). A null terminal is an ArgumentNullError.
     // The panels keep their preferences in the settings (one of their own on the default
-    // file without it).
+    // file without it); the AI settings form is the one the member analysis panel uses.
     SessionTab(const QString& title, TerminalSessionViewModel* terminal,
-        std::shared_ptr<SettingsService> settings = nullptr, QObject* parent = nullptr);
+        std::shared_ptr<SettingsService> settings = nullptr, AiSettingsViewModel* aiSettings = nullptr,
+        QObject* parent = nullptr);
     ~SessionTab() override;
 
     TerminalSessionViewModel* Terminal() const { return m_terminal; }
-    QObject* MemberAnalysis() const { return nullptr; }
+    MemberAnalysisViewModel* MemberAnalysis() const { return m_memberAnalysis; }
     FileTransferViewModel* FileTransfer() const { return m_fileTransfer; }
     HostExportViewModel* HostExport() const { return m_hostExport; }
     QObject* SourceGenerator() const { return nullptr; }
@@ -94,6 +98,7 @@ private:
     HostExportViewModel* m_hostExport;
     FileTransferViewModel* m_fileTransfer;
     LibraryBackupViewModel* m_libraryBackup = nullptr;
+    MemberAnalysisViewModel* m_memberAnalysis = nullptr;
     QString m_title;
     keel::LocalizedMessage m_titleMessage;
     QString m_shownDisplayName;

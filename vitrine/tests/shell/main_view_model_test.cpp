@@ -595,6 +595,22 @@ TEST_F(MainViewModelTest, APanelSavingItsLastLibraryKeepsThemeAndZoomChangedSinc
     EXPECT_EQ(root.UpdateCheck()->Settings(), stored);
 }
 
+TEST_F(MainViewModelTest, EachTabHasItsMemberAnalysisWhichFirstNeedsAVerifiedAiService)
+{
+    MainViewModel& root = MakeRoot();
+    root.CloseConnectionPanelCommand()->Execute();
+    QObject* first = root.CurrentMemberAnalysis();
+    ASSERT_NE(qobject_cast<vitrine::MemberAnalysisViewModel*>(first), nullptr);
+    root.NewSessionCommand()->Execute();
+    EXPECT_NE(root.CurrentMemberAnalysis(), nullptr);
+    EXPECT_NE(root.CurrentMemberAnalysis(), first);
+
+    // Not verified: the AI settings open in its place.
+    root.OpenMemberAnalysisCommand()->Execute();
+    EXPECT_FALSE(root.IsMemberAnalysisOpen());
+    EXPECT_TRUE(root.IsAiSettingsOpen());
+}
+
 TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpenPanels)
 {
     MainViewModel& root = MakeRoot();
@@ -604,8 +620,7 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
 
     EXPECT_EQ(root.IsDataAccessAvailable(), ledger::DataFeatureSwitches::Current().DataAccess());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
-    for (vitrine::Command* open :
-        {root.OpenMemberAnalysisCommand(), root.OpenFileAnalysisCommand(), root.OpenSourceGeneratorCommand()})
+    for (vitrine::Command* open : {root.OpenFileAnalysisCommand(), root.OpenSourceGeneratorCommand()})
         EXPECT_TRUE(open->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);

@@ -1,0 +1,120 @@
+#include "vitrine/panels/analysis_result_files.h"
+
+#include "platform/errors.h"
+#include "vitrine/mvvm/view_model_base.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QVariantMap>
+
+namespace vitrine {
+
+namespace {
+
+const QString kSeparator = QStringLiteral("_");
+const QString kSourceExtension = QStringLiteral(".txt");
+const QString kReportSuffix = QStringLiteral("_analysis.md");
+const QString kDocumentSuffix = QStringLiteral("_analysis.docx");
+const QString kScreenPrefix = QStringLiteral("scr_");
+
+} // namespace
+
+QString AnalysisResultFiles::DefaultOutputFolder()
+{
+    const QString profile = QDir(QDir::homePath()).filePath(QStringLiteral("Bridge-AI"));
+    if (QFileInfo(profile).isDir())
+        return profile;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void AnalysisResultFiles::CreateFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw platform::IoError(ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FolderNotCreated"), folder));
+}
+
+QString AnalysisResultFiles::TimeStamp()
+{
+    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+void AnalysisResultFiles::WriteText(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw platform::IoError(file.errorString());
+    file.write("\xEF\xBB\xBF");
+    file.write(text.toUtf8());
+    if (!file.commit())
+        throw platform::IoError(file.errorString());
+}
+
+QString AnalysisResultFiles::SourcePath(const QString& folder, const QString& base, const QString& stamp)
+{
+    return QDir(folder).filePath(base + kSeparator + stamp + kSourceExtension);
+}
+
+QString AnalysisResultFiles::ReportPath(const QString& folder, const QString& base, const QString& stamp)
+{
+    return QDir(folder).filePath(base + kSeparator + stamp + kReportSuffix);
+}
+
+QString AnalysisResultFiles::DocumentPath(const QString& folder, const QString& base, const QString& stamp)
+{
+    return QDir(folder).filePath(base + kSeparator + stamp + kDocumentSuffix);
+}
+
+QString AnalysisResultFiles::ScreenTextPath(const QString& folder, const QString& stamp)
+{
+    return QDir(folder).filePath(kScreenPrefix + stamp + kSourceExtension);
+}
+
+QStringList AnalysisResultFiles::SummaryAndFindingLines(
+    const QString& summary, const QList<loupe::AnalysisFinding>& findings)
+{
+    using VM = ViewModelBase;
+    QStringList out;
+    out << QStringLiteral("## ") + VM::Text(QStringLiteral("FileAnalysis.ReportSummary")) << QString() << summary
+        << QString();
+    out << QStringLiteral("## ") + VM::Text(QStringLiteral("FileAnalysis.ReportFindings")) << QString();
+    if (findings.isEmpty())
+        out << VM::Text(QStringLiteral("FileAnalysis.ReportNoFindings"));
+    for (const loupe::AnalysisFinding& finding : findings) {
+        out << QStringLiteral("### ") + finding.SeverityLabel() + QStringLiteral(": ") + finding.Title() << QString();
+        if (finding.Line() > 0)
+            out << VM::FormatText(QStringLiteral("FileAnalysis.ReportLine"), finding.Line()) << QString();
+        out << VM::Text(QStringLiteral("FileAnalysis.ReportDescription")) + QLatin1Char(' ') + finding.Description()
+            << QString();
+        out << VM::Text(QStringLiteral("FileAnalysis.ReportRationale")) + QLatin1Char(' ') + finding.Rationale()
+            << QString();
+        out << VM::Text(QStringLiteral("FileAnalysis.ReportFix")) + QLatin1Char(' ') + finding.Fix() << QString();
+    }
+    return out;
+}
+
+QVariantList AnalysisResultFiles::FindingItems(const QList<loupe::AnalysisFinding>& findings)
+{
+    QVariantList items;
+    for (const loupe::AnalysisFinding& finding : findings)
+        items.append(QVariantMap{{QStringLiteral("severity"), finding.SeverityLabel()},
+            {QStringLiteral("title"), finding.Title()},
+            {QStringLiteral("location"),
+                finding.Line() > 0
+                    ? ViewModelBase::FormatText(QStringLiteral("FileAnalysis.ReportLine"), finding.Line())
+                    : QString()},
+            {QStringLiteral("description"), finding.Description()}});
+    return items;
+}
+
+QString AnalysisResultFiles::UsageText(const loupe::AnalysisAnswer& answer)
+{
+    const QLocale locale;
+    return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.Usage"), locale.toString(answer.InputTokens()),
+        locale.toString(answer.OutputTokens()), answer.Model());
+}
+
+} // namespace vitrine

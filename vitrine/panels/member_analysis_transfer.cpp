@@ -1,0 +1,722 @@
+// The member analysis panel's way in and way out: reading the source member (session, FTP,
+// referenced members), the reference tree, the result files, and sending the generated source
+// back with its read-back check.
+
+#include "loupe/analysis/docx_exporter.h"
+#include "loupe/analysis/object_name_rules.h"
+#include "loupe/analysis/source_language_detector.h"
+#include "loupe/analysis/source_selection_checks.h"
+#include "platform/errors.h"
+#include "vitrine/panels/analysis_result_files.h"
+#include "vitrine/panels/member_analysis_view_model.h"
+#include "vitrine/terminal/host_command_text.h"
+#include "vitrine/terminal/host_screen_exception.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <chrono>
+
+namespace vitrine {
+
+using loupe::ObjectNameRules;
+using loupe::QualifiedObjectName;
+using loupe::SourceSelectionChecks;
+
+namespace {
+
+constexpr std::chrono::milliseconds ProbeTimeout{3000};
+
+QString Joined(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.isEmpty())
+            kept.append(part);
+    return kept.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+keel::LocalizedMessage MemberAnalysisViewModel::ValidateMemberNames(
+    const QString& library, const QString& file, const QString& member)
+{
+    for (const keel::LocalizedMessage& problem : {ObjectNameRules::Validate(library, ObjectNameRules::LibraryLabel()),
+             ObjectNameRules::Validate(file, ObjectNameRules::SourceFileLabel()),
+             ObjectNameRules::Validate(member, ObjectNameRules::MemberLabel())})
+        if (!problem.IsEmpty())
+            return problem;
+    return keel::LocalizedMessage::Empty();
+}
+
+QString MemberAnalysisViewModel::RemoveMemberCommandText(const QualifiedObjectName& name)
+{
+    try {
+        return HostCommandText::RemoveMember(name.Library(), name.SourceFile(), name.Member());
+    } catch (const SessionAutomationError&) {
+        return QString();
+    }
+}
+
+QString MemberAnalysisViewModel::TargetSourceType() const
+{
+    const QString type = TargetName().MemberType();
+    return type.isEmpty() ? QLatin1String(DefaultSourceType) : type;
+}
+
+QStringList MemberAnalysisViewModel::GeneratedLines() const
+{
+    return SourceSelectionChecks::SplitLines(GeneratedSource());
+}
+
+QString MemberAnalysisViewModel::WithSaveMessage(const QString& text) const
+{
+    return Joined({text, LastSaveMessage()});
+}
+
+// What a user runs by hand to make the target ready: the commands the session would type.
+QString MemberAnalysisViewModel::SetupCommandsText() const
+{
+    const QualifiedObjectName target = TargetName();
+    try {
+        return QStringList{HostCommandText::CreateLibrary(target.Library()),
+            HostCommandText::CreateSourceFile(target.Library(), target.SourceFile()),
+            HostCommandText::AddSourceMember(target.Library(), target.SourceFile(), target.Member()),
+            HostCommandText::ChangeMemberType(
+                target.Library(), target.SourceFile(), target.Member(), TargetSourceType())}
+            .join(QLatin1Char('\n'));
+    } catch (const SessionAutomationError&) {
+        return QString();
+    }
+}
+
+QString MemberAnalysisViewModel::MemberSummaryText() const
+{
+    if (!HasMemberItems())
+        return QString();
+    int selected = 0;
+    int loaded = 0;
+    for (MemberItemViewModel* item : m_memberItems.ToList()) {
+        selected += item->IsSelected() ? 1 : 0;
+        loaded += item->HasLines() ? 1 : 0;
+    }
+    return FormatText(QStringLiteral("MemberAnalysis.MemberSummary"), m_memberItems.Count(), selected, loaded);
+}
+
+QString MemberAnalysisViewModel::ReferenceTreeSummaryText() const
+{
+    if (!m_referenceTree)
+        return QString();
+    QString text = FormatText(
+        QStringLiteral("MemberAnalysis.TreeSummary"), m_referenceTree->NodeCount() - 1, m_referenceTree->Depth());
+    int unresolved = 0;
+    for (const loupe::ProgramCallNode* node : m_referenceTree->Flatten())
+        unresolved += node->SourceAvailable() ? 0 : 1;
+    if (unresolved > 0)
+        text += QLatin1Char(' ') + FormatText(QStringLiteral("MemberAnalysis.TreeUnresolved"), unresolved);
+    return text;
+}
+
+// --- Loading --------------------------------------------------------------------------------
+
+void MemberAnalysisViewModel::SetLoadedSource(const QStringList& lines)
+{
+    m_loadedLines = lines;
+    m_loadedName = SourceName().Format();
+    RebuildMemberItems();
+}
+
+void MemberAnalysisViewModel::ClearLoadedSource()
+{
+    m_loadedLines.clear();
+    m_loadedName.clear();
+    if (HasMemberItems())
+        m_memberItems.Clear();
+}
+
+bool MemberAnalysisViewModel::CheckLoadedSourceCurrent()
+{
+    if (!IsLoadedSourceStale())
+        return false;
+    SetStatus(FormatText(QStringLiteral("MemberAnalysis.SourceStale"), m_loadedName));
+    ShowResult(Status(), false);
+    return true;
+}
+
+void MemberAnalysisViewModel::ShowLoadedCounts()
+{
+    SetStatus(m_memberItems.Count() == 0 ? FormatText(QStringLiteral("MemberAnalysis.ReadDone"), m_loadedLines.size())
+                                         : FormatText(QStringLiteral("MemberAnalysis.ReadDoneWithMembers"),
+                                             m_loadedLines.size(), m_memberItems.Count()));
+}
+
+QCoro::Task<void> MemberAnalysisViewModel::ReadMemberAsync()
+{
+    if (!m_session->IsConnected()) {
+        SetIsConnectHintVisible(true);
+        SetStatus(HintText());
+        co_return;
+    }
+    const keel::LocalizedMessage problem = ValidateMemberNames(m_sourceLibrary, m_sourceFile, m_sourceMember);
+    if (!problem.IsEmpty()) {
+        SetStatus(MessageText(problem));
+        co_return;
+    }
+    const QualifiedObjectName name = SourceName();
+    SetIsBusy(true);
+    ClearAnswer();
+    StartActivity(FormatText(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
+    try {
+        const QStringList lines = co_await m_automation->ReadSourceMemberAsync(
+            name.Library(), name.SourceFile(), name.Member(),
+            [this](const keel::LocalizedMessage& step) { SetStatus(MessageText(step)); },
+            platform::CancellationToken());
+        SetLoadedSource(lines);
+        ShowLoadedCounts();
+    } catch (const HostScreenException& failure) {
+        ClearLoadedSource();
+        SetFtpPromptReason(FormatText(QStringLiteral("MemberAnalysis.FtpReason"), failure.ReportedColumn()));
+        if (!PrepareFtpRead()) {
+            SetFtpPromptReason(QString());
+            ShowResult(DescribeResult(failure), false);
+        }
+    } catch (const platform::InvalidOperationError& failure) {
+        ClearLoadedSource();
+        SetStatus(DescribeResult(failure));
+        ShowResult(Status(), false);
+    }
+    SetIsBusy(false);
+    StopActivity();
+    InvalidatePreparedRequest();
+}
+
+bool MemberAnalysisViewModel::PrepareFtpRead()
+{
+    if (m_session->Host().isEmpty()) {
+        SetIsConnectHintVisible(true);
+        SetStatus(HintText());
+        return false;
+    }
+    const keel::LocalizedMessage problem = ValidateMemberNames(m_sourceLibrary, m_sourceFile, m_sourceMember);
+    if (!problem.IsEmpty()) {
+        SetStatus(MessageText(problem));
+        return false;
+    }
+    if (FtpUser().isEmpty())
+        SetFtpUser(m_session->User());
+    SetIsFtpReadPromptOpen(true);
+    SetStatus(FormatText(QStringLiteral("MemberAnalysis.FtpSignIn"), m_session->Host()));
+    return true;
+}
+
+void MemberAnalysisViewModel::OpenFtpRead()
+{
+    SetFtpPromptReason(QString());
+    PrepareFtpRead();
+}
+
+void MemberAnalysisViewModel::CancelFtpRead()
+{
+    SetIsFtpReadPromptOpen(false);
+    SetFtpPromptReason(QString());
+    SetFtpPassword(QString());
+}
+
+QCoro::Task<void> MemberAnalysisViewModel::ReadMemberOverFtpAsync()
+{
+    SetIsFtpReadPromptOpen(false);
+    SetFtpPromptReason(QString());
+    if (FtpPassword().isEmpty()) {
+        SetStatus(Text(QStringLiteral("MemberAnalysis.PasswordRequired")));
+        co_return;
+    }
+    const QualifiedObjectName name = SourceName();
+    keel::HostTextReadRequest request(m_session->Host(), FtpUser().trimmed(), FtpPassword(), name.Library(),
+        name.SourceFile(), name.Member(), m_ftpPort);
+    SetFtpPassword(QString());
+    SetIsBusy(true);
+    ClearAnswer();
+    StartActivity(FormatText(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
+    try {
+        const keel::HostTextReadResult result = co_await m_reader->ReadTextAsync(
+            std::move(request), [this](const keel::LocalizedMessage& step) { SetStatus(MessageText(step)); },
+            platform::CancellationToken());
+        if (!result.Success()) {
+            ClearLoadedSource();
+            SetErrorDetail(result.Detail());
+            SetStatus(MessageText(result.Message()));
+            ShowResult(Status(), false);
+        } else {
+            SetLoadedSource(result.Lines());
+            ShowLoadedCounts();
+        }
+    } catch (const platform::InvalidOperationError& failure) {
+        ClearLoadedSource();
+        ShowResult(DescribeResult(failure), false);
+    }
+    SetIsBusy(false);
+    StopActivity();
+    InvalidatePreparedRequest();
+}
+
+void MemberAnalysisViewModel::RebuildMemberItems()
+{
+    m_memberItems.Clear();
+    for (const loupe::ObjectNameEntry& entry : loupe::ObjectNameListParser::Parse(m_loadedLines, SourceName()))
+        m_memberItems.Append(new MemberItemViewModel(entry));
+    RefreshReferenceTree();
+    InvalidatePreparedRequest();
+}
+
+void MemberAnalysisViewModel::SelectAllMembers(bool selected)
+{
+    for (MemberItemViewModel* item : m_memberItems.ToList())
+        item->SetIsSelected(selected);
+    InvalidatePreparedRequest();
+}
+
+QCoro::Task<void> MemberAnalysisViewModel::ReadSelectedMembersAsync()
+{
+    QList<QPointer<MemberItemViewModel>> work;
+    for (MemberItemViewModel* item : m_memberItems.ToList())
+        if (item->IsSelected() && !item->HasLines())
+            work.append(item);
+    if (work.isEmpty()) {
+        SetStatus(Text(QStringLiteral("MemberAnalysis.NothingToRead")));
+        co_return;
+    }
+    SetIsBusy(true);
+    StartActivity(Text(QStringLiteral("MemberAnalysis.ReadingMembers")));
+    InvalidatePreparedRequest();
+    for (const QPointer<MemberItemViewModel>& item : work) {
+        if (!item)
+            continue;
+        SetStatus(FormatText(QStringLiteral("MemberAnalysis.ReadingMember"), item->DisplayName()));
+        const QualifiedObjectName name = item->QualifiedName();
+        try {
+            const QStringList lines = co_await m_session->ReadSourceMemberAsync(
+                name.Library(), name.SourceFile(), name.Member(), {}, platform::CancellationToken());
+            if (item && item->QualifiedName() == name) {
+                item->SetSourceLines(lines);
+                item->SetStatus(FormatText(QStringLiteral("MemberAnalysis.MemberLoaded"), lines.size()));
+            }
+        } catch (const platform::InvalidOperationError& failure) {
+            if (item) {
+                item->SetSourceLines(std::nullopt);
+                item->SetStatus(FormatText(QStringLiteral("MemberAnalysis.MemberFailed"), DescribeResult(failure)));
+            }
+        }
+    }
+    int loaded = 0;
+    for (MemberItemViewModel* item : m_memberItems.ToList())
+        loaded += item->HasLines() ? 1 : 0;
+    SetStatus(FormatText(QStringLiteral("MemberAnalysis.MembersRead"), loaded, work.size()));
+    SetIsBusy(false);
+    StopActivity();
+    InvalidatePreparedRequest();
+}
+
+void MemberAnalysisViewModel::RefreshReferenceTree()
+{
+    if (m_loadedLines.isEmpty()) {
+        m_referenceTree.reset();
+        return;
+    }
+    // The first item of each member name gives the lines; the call tree lets a later pair win,
+    // so the pairs go in reverse.
+    QList<QPair<QString, QStringList>> sources;
+    const QList<MemberItemViewModel*> items = m_memberItems.ToList();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if ((*it)->SourceLines())
+            sources.append({ObjectNameRules::Normalize((*it)->Member()), *(*it)->SourceLines()});
+    m_referenceTree = loupe::ProgramCallTree::Build(ObjectNameRules::Normalize(m_sourceMember), m_loadedLines,
+        loupe::SourceLanguageDetector::Detect(ObjectNameRules::Normalize(m_sourceType), m_loadedLines), sources);
+}
+
+void MemberAnalysisViewModel::ShowReferenceTree()
+{
+    RefreshReferenceTree();
+    SetIsReferenceTreeVisible(true);
+    RaiseComputedChanged();
+}
+
+void MemberAnalysisViewModel::ClearAnswer()
+{
+    if (HasMemberItems())
+        m_memberItems.Clear();
+    if (!m_findings.isEmpty()) {
+        m_findings.clear();
+        Q_EMIT findingsChanged();
+    }
+    SetAnswerSummary(QString());
+    SetGeneratedSource(QString());
+    SetUsageText(QString());
+    SetPromptPreviewText(QString());
+    SetIsPromptPreviewVisible(false);
+    m_referenceTree.reset();
+}
+
+void MemberAnalysisViewModel::SaveTargetDefaults()
+{
+    if (!m_initialised)
+        return;
+    const QString library = ObjectNameRules::Normalize(m_targetLibrary);
+    const QString file = ObjectNameRules::Normalize(m_targetFile);
+    if (!ObjectNameRules::IsValid(library) || !ObjectNameRules::IsValid(file))
+        return;
+    const keel::AppSettings& current = m_settings->Current();
+    if (current.AnalysisLibrary() == library && current.AnalysisSourceFile() == file)
+        return;
+    m_settings->Change([library, file](const keel::AppSettings& s) {
+        return s.WithAnalysisLibrary(library).WithAnalysisSourceFile(file);
+    });
+}
+
+// --- Sending back ---------------------------------------------------------------------------
+
+QCoro::Task<void> MemberAnalysisViewModel::SaveAndSendAsync()
+{
+    if (GeneratedSource().isEmpty()) {
+        SetStatus(Text(QStringLiteral("MemberAnalysis.NothingToSave")));
+        co_return;
+    }
+    if (CheckLoadedSourceCurrent())
+        co_return;
+    if (!WriteResultFiles())
+        co_return;
+    const keel::AnalysisMode mode = SelectedMode().Value();
+    if (mode == keel::AnalysisMode::SaveOnly) {
+        SetStatus(WithSaveMessage(Text(QStringLiteral("MemberAnalysis.Saved"))));
+        co_return;
+    }
+    // A line the member cannot hold stops every route before the probe or any other host work.
+    if (!CheckGeneratedLineLengths(Text(mode == keel::AnalysisMode::Ftp ? QStringLiteral("MemberAnalysis.FtpLabel")
+                : mode == keel::AnalysisMode::TerminalSession           ? QStringLiteral("MemberAnalysis.SessionLabel")
+                                                                        : QStringLiteral("MemberAnalysis.SendLabel"))))
+        co_return;
+    switch (mode) {
+    case keel::AnalysisMode::SaveOnly:
+        co_return;
+    case keel::AnalysisMode::TerminalSession:
+        co_await SendThroughSessionAsync();
+        co_return;
+    case keel::AnalysisMode::Automatic:
+    case keel::AnalysisMode::Ftp:
+        break;
+    }
+    bool reachable = mode == keel::AnalysisMode::Ftp;
+    if (!reachable)
+        reachable = co_await ProbeFtpAsync();
+    if (reachable) {
+        OpenFtpUploadPrompt();
+        co_return;
+    }
+    SetStatus(Text(QStringLiteral("MemberAnalysis.FtpNotReachable")));
+    co_await SendThroughSessionAsync();
+}
+
+QCoro::Task<bool> MemberAnalysisViewModel::ProbeFtpAsync()
+{
+    if (m_session->Host().isEmpty())
+        co_return false;
+    SetStatus(Text(QStringLiteral("MemberAnalysis.Probing")));
+    co_return co_await m_writer->TestConnectionAsync(
+        m_session->Host(), m_ftpPort, ProbeTimeout, platform::CancellationToken());
+}
+
+bool MemberAnalysisViewModel::CheckGeneratedLineLengths(const QString& label)
+{
+    const keel::LocalizedMessage problem
+        = SourceSelectionChecks::CheckLineLengths(GeneratedLines(), MaxGeneratedLineLength);
+    if (problem.IsEmpty())
+        return true;
+    const QString text = label + QStringLiteral(": ") + MessageText(problem);
+    SetStatus(WithSaveMessage(text));
+    ShowResult(text, false);
+    return false;
+}
+
+void MemberAnalysisViewModel::OpenFtpUploadPrompt()
+{
+    if (FtpUser().isEmpty())
+        SetFtpUser(m_session->User());
+    SetIsFtpUploadPromptOpen(true);
+    SetStatus(FormatText(QStringLiteral("MemberAnalysis.FtpSignIn"), m_session->Host()));
+}
+
+QCoro::Task<void> MemberAnalysisViewModel::ConfirmFtpUploadAsync()
+{
+    SetIsFtpUploadPromptOpen(false);
+    if (FtpPassword().isEmpty()) {
+        SetStatus(Text(QStringLiteral("MemberAnalysis.PasswordRequired")));
+        co_return;
+    }
+    co_await UploadOverFtpAsync();
+}
+
+void MemberAnalysisViewModel::CancelFtpUpload()
+{
+    SetIsFtpUploadPromptOpen(false);
+    SetFtpPassword(QString());
+    SetStatus(WithSaveMessage(Text(QStringLiteral("MemberAnalysis.UploadCanceled"))));
+}
+
+void MemberAnalysisViewModel::ReportSendOutcome(
+    const QStringList& written, const QStringList& readBack, const char* mismatchKey)
+{
+    const QualifiedObjectName target = TargetName();
+    const keel::LocalizedMessage difference = SourceSelectionChecks::CompareLines(written, readBack);
+    if (difference.IsEmpty()) {
+        const QString done = FormatText(QStringLiteral("MemberAnalysis.Sent"), target.Format(), written.size());
+        SetStatus(WithSaveMessage(done));
+        ShowResult(done, true);
+        return;
+    }
+    const QString failed = FormatText(QString::fromLatin1(mismatchKey), target.Format());
+    SetStatus(Joined({failed, MessageText(difference)}));
+    ShowResult(Joined({failed, MessageText(difference)}), false);
+}
+
+QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
+{
+    const QualifiedObjectName target = TargetName();
+    const QStringList lines = GeneratedLines();
+    const QString sourceType = TargetSourceType();
+    if (!CheckGeneratedLineLengths(Text(QStringLiteral("MemberAnalysis.FtpLabel")))) {
+        SetFtpPassword(QString());
+        co_return;
+    }
+    SetIsBusy(true);
+    SetResultBannerText(QString());
+    StartActivity(FormatText(QStringLiteral("MemberAnalysis.Uploading"), target.Format()));
+    InvalidatePreparedRequest();
+    const AutomationProgress progress = [this](const keel::LocalizedMessage& step) {
+        SetStatus(MessageText(step));
+        SetActivityLabel(MessageText(step));
+    };
+    try {
+        co_await m_automation->PrepareSourceFileAsync(
+            target.Library(), target.SourceFile(), target.Member(), progress, platform::CancellationToken());
+        // The password lives only until this upload has read the member back.
+        const QString password = FtpPassword();
+        SetFtpPassword(QString());
+        keel::HostTextWriteRequest request(m_session->Host(), FtpUser(), password, target.Library(),
+            target.SourceFile(), target.Member(), lines, m_ftpPort);
+        const keel::HostTextWriteResult result = co_await m_writer->WriteTextAsync(
+            std::move(request), [this](const keel::LocalizedMessage& step) { SetStatus(MessageText(step)); },
+            platform::CancellationToken());
+        if (!result.Success()) {
+            SetErrorDetail(result.Detail());
+            const QString removal = co_await RemoveMemberAfterFailureAsync(target);
+            SetStatus(Joined({MessageText(result.Message()), removal, Text(QStringLiteral("MemberAnalysis.FollowUp")),
+                LastSaveMessage()}));
+            ShowResult(MessageText(result.Message()), false);
+        } else {
+            SetStatus(Text(QStringLiteral("MemberAnalysis.Verifying")));
+            const QStringList readBack = co_await ReadBackAsync(target, password);
+            co_await m_automation->AddMemberAsync(target.Library(), target.SourceFile(), target.Member(), sourceType,
+                QLatin1String(GeneratedMemberText), platform::CancellationToken());
+            ReportSendOutcome(lines, readBack, "MemberAnalysis.UploadMismatch");
+        }
+    } catch (const platform::InvalidOperationError& failure) {
+        const QString first = FormatText(QStringLiteral("MemberAnalysis.UploadFailed"), DescribeResult(failure));
+        SetStatus(Joined({first, WriteScreenText(false),
+            FormatText(QStringLiteral("MemberAnalysis.RemoveHint"), RemoveMemberCommandText(target)),
+            LastSaveMessage()}));
+        ShowResult(first, false);
+    }
+    SetFtpPassword(QString());
+    SetIsBusy(false);
+    StopActivity();
+    InvalidatePreparedRequest();
+}
+
+// Through the session; a member whose lines the editor cannot show whole (FTP takes up to 80
+// columns, the editor's window fewer) is read back over FTP with the same sign-in.
+QCoro::Task<QStringList> MemberAnalysisViewModel::ReadBackAsync(QualifiedObjectName target, QString password)
+{
+    std::optional<keel::HostTextReadRequest> overFtp;
+    try {
+        co_return co_await m_automation->ReadSourceMemberAsync(
+            target.Library(), target.SourceFile(), target.Member(), {}, platform::CancellationToken());
+    } catch (const HostScreenException&) {
+        overFtp.emplace(m_session->Host(), FtpUser().trimmed(), password, target.Library(), target.SourceFile(),
+            target.Member(), m_ftpPort);
+    }
+    const keel::HostTextReadResult result
+        = co_await m_reader->ReadTextAsync(std::move(*overFtp), {}, platform::CancellationToken());
+    if (!result.Success())
+        throw SessionAutomationError(result.Message(), MessageText(result.Message()));
+    co_return result.Lines();
+}
+
+QCoro::Task<QString> MemberAnalysisViewModel::RemoveMemberAfterFailureAsync(QualifiedObjectName target)
+{
+    const QString removing = FormatText(QStringLiteral("MemberAnalysis.Removing"), target.Format());
+    SetStatus(removing);
+    SetActivityLabel(removing);
+    try {
+        co_await m_automation->RemoveMemberAsync(
+            target.Library(), target.SourceFile(), target.Member(), platform::CancellationToken());
+        co_return FormatText(QStringLiteral("MemberAnalysis.Removed"), target.Format());
+    } catch (const platform::InvalidOperationError& failure) {
+        co_return FormatText(
+            QStringLiteral("MemberAnalysis.RemoveFailed"), DescribeResult(failure), RemoveMemberCommandText(target));
+    }
+}
+
+QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
+{
+    const QualifiedObjectName target = TargetName();
+    const QStringList lines = GeneratedLines();
+    const QString sourceType = TargetSourceType();
+    if (!CheckGeneratedLineLengths(Text(QStringLiteral("MemberAnalysis.SessionLabel"))))
+        co_return;
+    SetIsBusy(true);
+    SetResultBannerText(QString());
+    StartActivity(FormatText(QStringLiteral("MemberAnalysis.Writing"), target.Format()));
+    InvalidatePreparedRequest();
+    try {
+        const QStringList readBack = co_await m_automation->WriteSourceMemberAsync(
+            target.Library(), target.SourceFile(), target.Member(), sourceType, lines,
+            QLatin1String(GeneratedMemberText),
+            [this](const keel::LocalizedMessage& step) { SetStatus(MessageText(step)); },
+            platform::CancellationToken());
+        ReportSendOutcome(lines, readBack, "MemberAnalysis.WriteMismatch");
+    } catch (const platform::InvalidOperationError& failure) {
+        const QString first = FormatText(QStringLiteral("MemberAnalysis.WriteFailed"), DescribeResult(failure));
+        SetStatus(Joined({first, WriteScreenText(false),
+            FormatText(QStringLiteral("MemberAnalysis.WriteRemoveHint"), RemoveMemberCommandText(target)),
+            LastSaveMessage()}));
+        ShowResult(first, false);
+    }
+    SetIsBusy(false);
+    StopActivity();
+    InvalidatePreparedRequest();
+}
+
+void MemberAnalysisViewModel::Reset()
+{
+    const QString library = ValidNameOrDefault(m_settings->Current().AnalysisLibrary(), QLatin1String(DefaultLibrary));
+    const QString file
+        = ValidNameOrDefault(m_settings->Current().AnalysisSourceFile(), QLatin1String(DefaultSourceFile));
+    SetSourceLibrary(QString());
+    SetSourceFile(QLatin1String(DefaultSourceFile));
+    SetSourceMember(QString());
+    SetSourceType(QString());
+    SetInstructionText(QString());
+    SetExtraText1(QString());
+    SetExtraText2(QString());
+    SetExtraText3(QString());
+    ClearLoadedSource();
+    ClearAnswer();
+    SetIsFtpReadPromptOpen(false);
+    SetIsFtpUploadPromptOpen(false);
+    SetFtpPromptReason(QString());
+    SetFtpUser(QString());
+    SetFtpPassword(QString());
+    SetIsReferenceTreeVisible(false);
+    SetLastDocumentPath(QString());
+    SetLastSaveMessage(QString());
+    SetResultBannerText(QString());
+    SetErrorDetail(QString());
+    SetTargetLibrary(library);
+    SetTargetFile(file);
+    SetTargetMember(QString());
+    InvalidatePreparedRequest();
+    SetStatus(Text(QStringLiteral("MemberAnalysis.ResetDone")));
+}
+
+// --- Result files ---------------------------------------------------------------------------
+
+void MemberAnalysisViewModel::SaveResult()
+{
+    if (GeneratedSource().isEmpty()) {
+        SetStatus(Text(QStringLiteral("MemberAnalysis.NothingToSave")));
+        return;
+    }
+    if (CheckLoadedSourceCurrent())
+        return;
+    if (WriteResultFiles())
+        SetStatus(WithSaveMessage(Text(QStringLiteral("MemberAnalysis.Saved"))));
+}
+
+bool MemberAnalysisViewModel::WriteResultFiles()
+{
+    try {
+        AnalysisResultFiles::CreateFolder(m_outputFolder);
+        const QString stamp = AnalysisResultFiles::TimeStamp();
+        const QString base = TargetName().Member();
+        const QString sourcePath = AnalysisResultFiles::SourcePath(m_outputFolder, base, stamp);
+        const QString reportPath = AnalysisResultFiles::ReportPath(m_outputFolder, base, stamp);
+        AnalysisResultFiles::WriteText(sourcePath, GeneratedSource());
+        AnalysisResultFiles::WriteText(reportPath, BuildReportText());
+        SetLastSaveMessage(FormatText(QStringLiteral("FileAnalysis.SavedFiles"), sourcePath, reportPath));
+        SetStatus(LastSaveMessage());
+        return true;
+    } catch (const platform::IoError& failure) {
+        SetStatus(FormatText(QStringLiteral("FileAnalysis.SaveFailed"), DescribeResult(failure)));
+        return false;
+    }
+}
+
+QString MemberAnalysisViewModel::BuildReportText() const
+{
+    const QLocale locale;
+    QStringList out;
+    out << QStringLiteral("# ") + SourceName().Format() << QString();
+    out << Text(QStringLiteral("MemberAnalysis.ReportTarget")) + QLatin1Char(' ') + TargetName().Format();
+    out << Text(QStringLiteral("FileAnalysis.ReportLines")) + QLatin1Char(' ') + locale.toString(m_loadedLines.size());
+    out << QStringLiteral("- ") + UsageText() << QString();
+    out << AnalysisResultFiles::SummaryAndFindingLines(AnswerSummary(), m_findings);
+    out << QStringLiteral("---") << QString() << QStringLiteral("```") << SetupCommandsText() << QStringLiteral("```");
+    return out.join(QLatin1Char('\n'));
+}
+
+void MemberAnalysisViewModel::ExportDocument()
+{
+    if (GeneratedSource().isEmpty()) {
+        SetStatus(Text(QStringLiteral("FileAnalysis.NothingToExport")));
+        return;
+    }
+    if (CheckLoadedSourceCurrent())
+        return;
+    try {
+        AnalysisResultFiles::CreateFolder(m_outputFolder);
+        const QString path = AnalysisResultFiles::DocumentPath(
+            m_outputFolder, TargetName().Member(), AnalysisResultFiles::TimeStamp());
+        RefreshReferenceTree();
+        QStringList related;
+        for (MemberItemViewModel* item : m_memberItems.ToList())
+            if (item->HasLines())
+                related.append(item->DisplayName());
+        const loupe::AnalysisAnswer answer(AnswerSummary(), m_findings, GeneratedSource(), 0, 0, m_modelText);
+        // No diagram control yet: the document goes without a picture.
+        const loupe::DocumentExportRequest request(SourceName(), TargetName(), m_instructionText, ExtraText1(), answer,
+            related, LanguageText(), QDateTime::currentDateTime(), std::nullopt, ReferenceTreeSummaryText());
+        loupe::DocxExporter::Export(path, request);
+        SetLastDocumentPath(path);
+        SetStatus(FormatText(QStringLiteral("FileAnalysis.Exported"), path));
+        ShowResult(Status(), true);
+    } catch (const platform::IoError& failure) {
+        SetStatus(FormatText(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure)));
+        ShowResult(Status(), false);
+    }
+}
+
+QString MemberAnalysisViewModel::WriteScreenText(bool fresh)
+{
+    try {
+        AnalysisResultFiles::CreateFolder(m_outputFolder);
+        const QString path = AnalysisResultFiles::ScreenTextPath(m_outputFolder, AnalysisResultFiles::TimeStamp());
+        const QString text = fresh || m_session->LastScreenReport().isEmpty() ? m_session->BuildScreenReport()
+                                                                              : m_session->LastScreenReport();
+        AnalysisResultFiles::WriteText(path, text);
+        return FormatText(QStringLiteral("MemberAnalysis.ScreenSaved"), path);
+    } catch (const platform::IoError&) {
+        return Text(QStringLiteral("MemberAnalysis.ScreenNotSaved"));
+    }
+}
+
+} // namespace vitrine
