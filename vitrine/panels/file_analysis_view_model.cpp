@@ -1,11 +1,13 @@
 #include "vitrine/panels/file_analysis_view_model.h"
 
 #include "loupe/ai/ai_error_classifier.h"
+#include "loupe/ai/analysis_prompt_builder.h"
 #include "loupe/analysis/docx_exporter.h"
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
 #include "vitrine/forms/ai_settings_view_model.h"
 #include "vitrine/mvvm/command.h"
+#include "vitrine/panels/analysis_estimate_texts.h"
 #include "vitrine/panels/analysis_result_files.h"
 
 #include <QDateTime>
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -117,6 +120,11 @@ FileAnalysisViewModel::FileAnalysisViewModel(AiSettingsViewModel* aiSettings,
     if (!m_aiSettings)
         throw platform::ArgumentNullError(QStringLiteral("aiSettings"));
     connect(m_aiSettings, &AiSettingsViewModel::verificationChanged, this, &FileAnalysisViewModel::computedChanged);
+    // The estimate follows the form's provider and output limit as the user edits them.
+    connect(
+        m_aiSettings, &AiSettingsViewModel::maxTokensTextChanged, this, &FileAnalysisViewModel::RaiseComputedChanged);
+    connect(m_aiSettings, &AiSettingsViewModel::selectedProviderChanged, this,
+        &FileAnalysisViewModel::RaiseComputedChanged);
     SetFolder(m_settings->Current().FileAnalysisFolder());
     m_initialised = true;
 }
@@ -245,6 +253,45 @@ QString FileAnalysisViewModel::AnalyzeBlockedText() const
     if (m_instructionText.trimmed().isEmpty())
         return Text(QStringLiteral("FileAnalysis.BlockedNoInstruction"));
     return QString();
+}
+
+const loupe::PreparedAnalysisRequest& FileAnalysisViewModel::PreparedRequest() const
+{
+    if (!m_prepared)
+        m_prepared = loupe::SourceAnalysisPreparation::Prepare(
+            BuildRequest(), m_aiSettings->BuildSettings(), m_measuredInputTokens);
+    return *m_prepared;
+}
+
+QString FileAnalysisViewModel::TokenLimitWarningText() const
+{
+    return m_selectedFile && !IsWithinTokenLimit() ? EstimateLimitText() : QString();
+}
+
+QString FileAnalysisViewModel::PreviewWarningText() const
+{
+    const QString blocked = AnalyzeBlockedText();
+    return blocked.isEmpty() ? TokenLimitWarningText() : blocked;
+}
+
+QString FileAnalysisViewModel::EstimateSizeText() const
+{
+    return AnalysisEstimateTexts::Of(PreparedRequest()).size;
+}
+
+QString FileAnalysisViewModel::EstimateDetailsText() const
+{
+    return AnalysisEstimateTexts::Of(PreparedRequest()).details;
+}
+
+QString FileAnalysisViewModel::EstimateCostText() const
+{
+    return AnalysisEstimateTexts::Of(PreparedRequest()).cost;
+}
+
+QString FileAnalysisViewModel::EstimateLimitText() const
+{
+    return AnalysisEstimateTexts::Of(PreparedRequest()).limit;
 }
 
 void FileAnalysisViewModel::AddSourceFile(const QString& fileName, const QByteArray& content)
@@ -378,6 +425,73 @@ QString FileAnalysisViewModel::LanguageText(const SourceFileItemViewModel& file)
     return loupe::SourceLanguageDetector::LanguageLabel(loupe::SourceLanguageDetector::Detect(QString(), file.Lines()));
 }
 
+QCoro::Task<void> FileAnalysisViewModel::CountTokensAsync()
+{
+    if (!m_selectedFile) {
+        SetStatus(Text(QStringLiteral("FileAnalysis.BlockedNoMainFile")));
+        co_return;
+    }
+    const loupe::AiSettings settings = m_aiSettings->BuildSettings();
+    if (settings.UsesCommandLineTool()) {
+        m_measuredInputTokens.reset();
+        SetStatus(Text(QStringLiteral("FileAnalysis.CountNotAvailable")));
+        RaiseComputedChanged();
+        co_return;
+    }
+    SetIsBusy(true);
+    SetStatus(Text(QStringLiteral("FileAnalysis.Counting")));
+    RaiseComputedChanged();
+    std::optional<qint64> counted;
+    std::exception_ptr failure;
+    try {
+        counted = co_await m_selector->Select(settings)->CountInputTokensAsync(
+            settings, BuildRequest(), platform::CancellationToken::None());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        m_measuredInputTokens = counted;
+        SetStatus(counted ? FormatText(QStringLiteral("FileAnalysis.Counted"), QLocale().toString(*counted))
+                          : Text(QStringLiteral("FileAnalysis.NoCount")));
+    }
+    SetIsBusy(false);
+    RaiseComputedChanged();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> FileAnalysisViewModel::PreviewPromptAsync()
+{
+    const QString blocked = AnalyzeBlockedText();
+    if (!blocked.isEmpty()) {
+        SetStatus(blocked);
+        co_return;
+    }
+    if (!m_measuredInputTokens)
+        co_await CountTokensAsync();
+    SetPromptPreviewText(loupe::AnalysisPromptBuilder::Build(BuildRequest()));
+    SetIsPromptPreviewVisible(true);
+    SetStatus(Text(QStringLiteral("FileAnalysis.PreviewShown")));
+}
+
+void FileAnalysisViewModel::ClosePromptPreview()
+{
+    SetIsPromptPreviewVisible(false);
+    SetStatus(Text(QStringLiteral("FileAnalysis.PreviewClosed")));
+}
+
+void FileAnalysisViewModel::ApplyRecommendedMaxTokens()
+{
+    const qint32 recommended = PreparedRequest().RecommendedMaxTokens();
+    // The command-line tool has no limit of ours to raise.
+    if (recommended <= 0)
+        return;
+    m_aiSettings->SetMaxTokensText(QString::number(recommended));
+    m_aiSettings->SaveCommand()->Execute();
+    SetStatus(FormatText(QStringLiteral("FileAnalysis.MaxTokensApplied"), QLocale().toString(recommended)));
+    Invalidate();
+}
+
 QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
 {
     if (!m_selectedFile) {
@@ -394,14 +508,27 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
     m_cancel = std::make_unique<platform::CancellationSource>();
     const platform::CancellationToken token = m_cancel->Token();
     ClearAnswer();
+    SetIsPromptPreviewVisible(false);
     SetErrorDetail(QString());
     SetResultBannerText(QString());
     SetIsBusy(true);
     SetIsAnalyzing(true);
     StartActivity(FormatText(QStringLiteral("FileAnalysis.Analyzing"), m_selectedFile->FileName()));
+    SetStatus(ProgressText(0));
     Invalidate();
+    // The backend may report from its own thread; the count reaches the status on ours.
+    const QPointer<FileAnalysisViewModel> self(this);
+    const loupe::AnalysisProgress progress = [self](qint32 count) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, count] {
+                if (self && self->IsAnalyzing())
+                    self->SetStatus(ProgressText(count));
+            },
+            Qt::QueuedConnection);
+    };
     try {
-        const loupe::AnalysisAnswer answer = co_await backend->AnalyzeAsync(settings, request, {}, token);
+        const loupe::AnalysisAnswer answer = co_await backend->AnalyzeAsync(settings, request, progress, token);
         m_findingList = answer.Findings();
         Q_EMIT findingsChanged();
         SetAnswerSummary(answer.Summary());
@@ -553,6 +680,8 @@ void FileAnalysisViewModel::ClearAnswer()
     SetAnswerSummary(QString());
     SetGeneratedSource(QString());
     SetUsageText(QString());
+    SetPromptPreviewText(QString());
+    SetIsPromptPreviewVisible(false);
 }
 
 void FileAnalysisViewModel::EnsureSelectedFile()
@@ -626,8 +755,27 @@ void FileAnalysisViewModel::StopActivity()
     SetActivityLabel(QString());
 }
 
+QString FileAnalysisViewModel::ProgressText(qint32 count)
+{
+    if (count <= 0)
+        return Text(QStringLiteral("FileAnalysis.Waiting"));
+    return FormatText(QStringLiteral("FileAnalysis.Receiving"), QLocale().toString(count));
+}
+
 void FileAnalysisViewModel::Invalidate()
 {
+    m_measuredInputTokens.reset();
+    if (IsPromptPreviewVisible()) {
+        SetIsPromptPreviewVisible(false);
+        SetPromptPreviewText(QString());
+        SetStatus(Text(QStringLiteral("FileAnalysis.InputsChanged")));
+    }
+    RaiseComputedChanged();
+}
+
+void FileAnalysisViewModel::RaiseComputedChanged()
+{
+    m_prepared.reset();
     Q_EMIT computedChanged();
 }
 
@@ -660,6 +808,26 @@ AsyncCommand* FileAnalysisViewModel::AnalyzeCommand()
 Command* FileAnalysisViewModel::CancelCommand()
 {
     return EnsureCommand(m_cancelCommand, [this](const QVariant&) { Cancel(); });
+}
+
+AsyncCommand* FileAnalysisViewModel::CountTokensCommand()
+{
+    return EnsureAsyncCommand(m_countTokensCommand, [this](QVariant) { return CountTokensAsync(); });
+}
+
+AsyncCommand* FileAnalysisViewModel::PreviewPromptCommand()
+{
+    return EnsureAsyncCommand(m_previewPromptCommand, [this](QVariant) { return PreviewPromptAsync(); });
+}
+
+Command* FileAnalysisViewModel::ClosePromptPreviewCommand()
+{
+    return EnsureCommand(m_closePromptPreviewCommand, [this](const QVariant&) { ClosePromptPreview(); });
+}
+
+Command* FileAnalysisViewModel::ApplyRecommendedMaxTokensCommand()
+{
+    return EnsureCommand(m_applyRecommendedMaxTokensCommand, [this](const QVariant&) { ApplyRecommendedMaxTokens(); });
 }
 
 Command* FileAnalysisViewModel::DismissResultCommand()

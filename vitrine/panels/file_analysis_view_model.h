@@ -8,6 +8,7 @@
 
 #include "loupe/ai/analysis_answer.h"
 #include "loupe/ai/analysis_backend_selector.h"
+#include "loupe/analysis/source_analysis_preparation.h"
 #include "loupe/analysis/source_member_workflow.h"
 #include "platform/cancellation.h"
 #include "vitrine/mvvm/elapsed_time_ticker.h"
@@ -19,8 +20,10 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace vitrine {
 
@@ -70,6 +73,8 @@ private:
 
 class VITRINE_EXPORT FileAnalysisViewModel : public ViewModelBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the main view model.")
     BRIDGE_PROPERTY(QString, folder, Folder)
     BRIDGE_READONLY_PROPERTY(QString, status, Status)
     BRIDGE_READONLY_PROPERTY(QString, errorDetail, ErrorDetail)
@@ -85,6 +90,8 @@ class VITRINE_EXPORT FileAnalysisViewModel : public ViewModelBase {
     BRIDGE_READONLY_PROPERTY(QString, lastDocumentPath, LastDocumentPath)
     BRIDGE_READONLY_PROPERTY(QString, lastSaveMessage, LastSaveMessage)
     BRIDGE_READONLY_PROPERTY(QStringList, selectionHints, SelectionHints)
+    BRIDGE_READONLY_PROPERTY(QString, promptPreviewText, PromptPreviewText)
+    BRIDGE_READONLY_PROPERTY(bool, isPromptPreviewVisible, IsPromptPreviewVisible, false)
     Q_PROPERTY(QString instructionText READ InstructionText WRITE SetInstructionText NOTIFY instructionTextChanged)
     Q_PROPERTY(QString extraText1 READ ExtraText1 WRITE SetExtraText1 NOTIFY extraText1Changed)
     Q_PROPERTY(QString extraText2 READ ExtraText2 WRITE SetExtraText2 NOTIFY extraText2Changed)
@@ -100,6 +107,15 @@ class VITRINE_EXPORT FileAnalysisViewModel : public ViewModelBase {
     Q_PROPERTY(bool hasSelectedFile READ HasSelectedFile NOTIFY selectedFileChanged)
     Q_PROPERTY(bool canAnalyze READ CanAnalyze NOTIFY computedChanged)
     Q_PROPERTY(QString analyzeBlockedText READ AnalyzeBlockedText NOTIFY computedChanged)
+    Q_PROPERTY(bool canPreview READ CanAnalyze NOTIFY computedChanged)
+    Q_PROPERTY(QString previewWarningText READ PreviewWarningText NOTIFY computedChanged)
+    Q_PROPERTY(bool hasEstimate READ HasSelectedFile NOTIFY computedChanged)
+    Q_PROPERTY(QString estimateSizeText READ EstimateSizeText NOTIFY computedChanged)
+    Q_PROPERTY(QString estimateDetailsText READ EstimateDetailsText NOTIFY computedChanged)
+    Q_PROPERTY(QString estimateCostText READ EstimateCostText NOTIFY computedChanged)
+    Q_PROPERTY(QString estimateLimitText READ EstimateLimitText NOTIFY computedChanged)
+    Q_PROPERTY(bool isWithinTokenLimit READ IsWithinTokenLimit NOTIFY computedChanged)
+    Q_PROPERTY(QString tokenLimitWarningText READ TokenLimitWarningText NOTIFY computedChanged)
     Q_PROPERTY(bool hasGeneratedSource READ HasGeneratedSource NOTIFY generatedSourceChanged)
     Q_PROPERTY(bool hasErrorDetail READ HasErrorDetail NOTIFY errorDetailChanged)
     Q_PROPERTY(bool hasResultBanner READ HasResultBanner NOTIFY resultBannerTextChanged)
@@ -109,6 +125,10 @@ class VITRINE_EXPORT FileAnalysisViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::Command* resetCommand READ ResetCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* analyzeCommand READ AnalyzeCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* cancelCommand READ CancelCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* countTokensCommand READ CountTokensCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* previewPromptCommand READ PreviewPromptCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* closePromptPreviewCommand READ ClosePromptPreviewCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* applyRecommendedMaxTokensCommand READ ApplyRecommendedMaxTokensCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* dismissResultCommand READ DismissResultCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* saveResultCommand READ SaveResultCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* exportDocumentCommand READ ExportDocumentCommand CONSTANT)
@@ -159,12 +179,31 @@ public:
     bool HasGeneratedSource() const { return !GeneratedSource().isEmpty(); }
     bool HasErrorDetail() const { return !ErrorDetail().isEmpty(); }
     bool HasResultBanner() const { return !ResultBannerText().isEmpty(); }
+    // The request as the settings form stands, with the measured input tokens when counted;
+    // kept until the next change of what goes into it.
+    const loupe::PreparedAnalysisRequest& PreparedRequest() const;
+    bool IsWithinTokenLimit() const { return PreparedRequest().MaxTokensSufficient(); }
+    // With a main file and a short output limit: the limit's text; else empty.
+    QString TokenLimitWarningText() const;
+    // What keeps the preview from opening, else the limit warning.
+    QString PreviewWarningText() const;
+    QString EstimateSizeText() const;
+    QString EstimateDetailsText() const;
+    QString EstimateCostText() const;
+    QString EstimateLimitText() const;
+    const std::optional<qint64>& MeasuredInputTokens() const { return m_measuredInputTokens; }
 
     void AddSourceFile(const QString& fileName, const QByteArray& content);
     QCoro::Task<void> ScanFolderAsync();
     void RemoveFile(SourceFileItemViewModel* file);
     void SelectAllFiles(bool selected);
     void Reset();
+    // Asks the API for the exact input tokens; the command-line tool cannot count.
+    QCoro::Task<void> CountTokensAsync();
+    QCoro::Task<void> PreviewPromptAsync();
+    void ClosePromptPreview();
+    // Raises the output limit of the AI settings to the request's recommendation and saves them.
+    void ApplyRecommendedMaxTokens();
     QCoro::Task<void> AnalyzeAsync();
     void Cancel();
     void DismissResult();
@@ -185,6 +224,10 @@ public:
     Command* ResetCommand();
     AsyncCommand* AnalyzeCommand();
     Command* CancelCommand();
+    AsyncCommand* CountTokensCommand();
+    AsyncCommand* PreviewPromptCommand();
+    Command* ClosePromptPreviewCommand();
+    Command* ApplyRecommendedMaxTokensCommand();
     Command* DismissResultCommand();
     Command* SaveResultCommand();
     Command* ExportDocumentCommand();
@@ -209,9 +252,14 @@ private:
     void SaveFolderSetting(const QString& folder);
     void ShowFailure(const QString& message);
     void ShowResult(const QString& message, bool success);
+    // The answer's characters received so far, as the status shows them.
+    static QString ProgressText(qint32 count);
     void StartActivity(const QString& label);
     void StopActivity();
+    // Forgets the measured count and closes an open preview, then RaiseComputedChanged.
     void Invalidate();
+    // Drops the cached prepared request and announces every computed property.
+    void RaiseComputedChanged();
 
     AiSettingsViewModel* m_aiSettings;
     std::shared_ptr<loupe::IAnalysisBackendSelector> m_selector;
@@ -227,6 +275,8 @@ private:
     SourceFileItemViewModel* m_selectedFile = nullptr;
     TypedListModel<SourceFileItemViewModel> m_files{true};
     QList<loupe::AnalysisFinding> m_findingList;
+    std::optional<qint64> m_measuredInputTokens;
+    mutable std::optional<loupe::PreparedAnalysisRequest> m_prepared;
     bool m_initialised = false;
 
     AsyncCommand* m_scanFolderCommand = nullptr;
@@ -235,6 +285,10 @@ private:
     Command* m_resetCommand = nullptr;
     AsyncCommand* m_analyzeCommand = nullptr;
     Command* m_cancelCommand = nullptr;
+    AsyncCommand* m_countTokensCommand = nullptr;
+    AsyncCommand* m_previewPromptCommand = nullptr;
+    Command* m_closePromptPreviewCommand = nullptr;
+    Command* m_applyRecommendedMaxTokensCommand = nullptr;
     Command* m_dismissResultCommand = nullptr;
     Command* m_saveResultCommand = nullptr;
     Command* m_exportDocumentCommand = nullptr;

@@ -9,6 +9,7 @@
 #include "vitrine/forms/ai_settings_view_model.h"
 #include "vitrine/i18n/localization_service.h"
 #include "vitrine/mvvm/command.h"
+#include "vitrine/panels/analysis_estimate_texts.h"
 #include "vitrine/panels/analysis_result_files.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
@@ -349,15 +350,33 @@ QString MemberAnalysisViewModel::TokenLimitWarningText() const
 {
     if (!HasLoadedSource() || IsWithinTokenLimit())
         return QString();
-    return GetPreparedRequest().MaxTokensText();
+    return EstimateLimitText();
 }
 
-QStringList MemberAnalysisViewModel::EstimateTexts() const
+QString MemberAnalysisViewModel::PreviewWarningText() const
 {
-    if (!HasLoadedSource())
-        return {};
-    const loupe::PreparedAnalysisRequest& prepared = GetPreparedRequest();
-    return {prepared.SizeText(), prepared.DetailsText(), prepared.CostText(), prepared.MaxTokensText()};
+    const QString blocked = AnalyzeBlockedText();
+    return blocked.isEmpty() ? TokenLimitWarningText() : blocked;
+}
+
+QString MemberAnalysisViewModel::EstimateSizeText() const
+{
+    return AnalysisEstimateTexts::Of(GetPreparedRequest()).size;
+}
+
+QString MemberAnalysisViewModel::EstimateDetailsText() const
+{
+    return AnalysisEstimateTexts::Of(GetPreparedRequest()).details;
+}
+
+QString MemberAnalysisViewModel::EstimateCostText() const
+{
+    return AnalysisEstimateTexts::Of(GetPreparedRequest()).cost;
+}
+
+QString MemberAnalysisViewModel::EstimateLimitText() const
+{
+    return AnalysisEstimateTexts::Of(GetPreparedRequest()).limit;
 }
 
 QString MemberAnalysisViewModel::HintText() const

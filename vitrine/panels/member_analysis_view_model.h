@@ -164,7 +164,13 @@ class VITRINE_EXPORT MemberAnalysisViewModel : public ViewModelBase {
     Q_PROPERTY(QString nameCheckText READ NameCheckText NOTIFY computedChanged)
     Q_PROPERTY(bool isWithinTokenLimit READ IsWithinTokenLimit NOTIFY computedChanged)
     Q_PROPERTY(QString tokenLimitWarningText READ TokenLimitWarningText NOTIFY computedChanged)
-    Q_PROPERTY(QStringList estimateTexts READ EstimateTexts NOTIFY computedChanged)
+    Q_PROPERTY(bool canPreview READ CanAnalyze NOTIFY computedChanged)
+    Q_PROPERTY(QString previewWarningText READ PreviewWarningText NOTIFY computedChanged)
+    Q_PROPERTY(bool hasEstimate READ HasLoadedSource NOTIFY computedChanged)
+    Q_PROPERTY(QString estimateSizeText READ EstimateSizeText NOTIFY computedChanged)
+    Q_PROPERTY(QString estimateDetailsText READ EstimateDetailsText NOTIFY computedChanged)
+    Q_PROPERTY(QString estimateCostText READ EstimateCostText NOTIFY computedChanged)
+    Q_PROPERTY(QString estimateLimitText READ EstimateLimitText NOTIFY computedChanged)
     Q_PROPERTY(bool hasGeneratedSource READ HasGeneratedSource NOTIFY generatedSourceChanged)
     Q_PROPERTY(bool hasErrorDetail READ HasErrorDetail NOTIFY errorDetailChanged)
     Q_PROPERTY(bool hasResultBanner READ HasResultBanner NOTIFY resultBannerTextChanged)
@@ -267,8 +273,12 @@ public:
     QString NameCheckText() const;
     bool IsWithinTokenLimit() const;
     QString TokenLimitWarningText() const;
-    // Size, details, output limit and cost of the prepared request; empty without a source.
-    QStringList EstimateTexts() const;
+    // What blocks the analysis, else the limit warning.
+    QString PreviewWarningText() const;
+    QString EstimateSizeText() const;
+    QString EstimateDetailsText() const;
+    QString EstimateCostText() const;
+    QString EstimateLimitText() const;
     bool HasGeneratedSource() const { return !GeneratedSource().isEmpty(); }
     bool HasErrorDetail() const { return !ErrorDetail().isEmpty(); }
     bool HasResultBanner() const { return !ResultBannerText().isEmpty(); }

@@ -49,6 +49,8 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     m_confirmation = new SessionEndConfirmation(this);
     connect(m_confirmation, &SessionEndConfirmation::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     m_aiSettings = new AiSettingsViewModel(nullptr, nullptr, nullptr, this);
+    // One file analysis panel for the whole application, over the same AI settings form.
+    m_fileAnalysis = new FileAnalysisViewModel(m_aiSettings, nullptr, QString(), m_settings, this);
     // One database panel for every tab, signing in through the guard start-up provided.
     m_dataAccess = new DataAccessViewModel(m_profiles, nullptr, AppServices::DataAccessGuard(), this);
 

@@ -33,6 +33,7 @@
 #include "vitrine/mvvm/product_links.h"
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/panels/file_analysis_view_model.h"
 #include "vitrine/shell/key_bar_button.h"
 #include "vitrine/shell/session_end_confirmation.h"
 #include "vitrine/shell/session_tab.h"
@@ -75,7 +76,7 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::SessionEndConfirmation* sessionEndConfirmation READ Confirmation CONSTANT)
     Q_PROPERTY(vitrine::AiSettingsViewModel* aiSettings READ AiSettings CONSTANT)
     Q_PROPERTY(vitrine::DataAccessViewModel* dataAccess READ DataAccess CONSTANT)
-    Q_PROPERTY(QObject* fileAnalysis READ FileAnalysis CONSTANT)
+    Q_PROPERTY(vitrine::FileAnalysisViewModel* fileAnalysis READ FileAnalysis CONSTANT)
 
     // Parts of the selected tab.
     Q_PROPERTY(vitrine::TerminalSessionViewModel* currentTerminal READ CurrentTerminal NOTIFY selectedSessionChanged)
@@ -259,7 +260,7 @@ public:
     SessionEndConfirmation* Confirmation() const { return m_confirmation; }
     AiSettingsViewModel* AiSettings() const { return m_aiSettings; }
     DataAccessViewModel* DataAccess() const { return m_dataAccess; }
-    QObject* FileAnalysis() const { return nullptr; }
+    FileAnalysisViewModel* FileAnalysis() const { return m_fileAnalysis; }
 
     TerminalSessionViewModel* CurrentTerminal() const;
     QObject* CurrentMemberAnalysis() const;
@@ -498,6 +499,7 @@ private:
     ProductLinks m_links;
     bool m_windowCloseConfirmed = false;
     AiSettingsViewModel* m_aiSettings = nullptr;
+    FileAnalysisViewModel* m_fileAnalysis = nullptr;
     DataAccessViewModel* m_dataAccess = nullptr;
     keel::LocalizedMessage m_settingsNotice;
     keel::LocalizedMessage m_profilesNotice;

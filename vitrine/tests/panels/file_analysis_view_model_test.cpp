@@ -4,12 +4,18 @@
 #include "vitrine/panels/file_analysis_view_model.h"
 
 #include "keel/settings/settings_store.h"
+#include "loupe/ai/ai_credential_provider.h"
 #include "loupe/ai/ai_settings_store.h"
+#include "loupe/ai/anthropic_analysis_backend.h"
+#include "loupe/ai/anthropic_client_factory.h"
 #include "loupe/ai/command_line_analysis_backend.h"
 #include "loupe/ai/protected_secret_store.h"
 #include "loupe/ai/secret_vault.h"
 #include "loupe/tests/analysis/fixture_files.h"
+#include "testing/aihost/ai_host.h"
 #include "testing/aitool/fake_tool.h"
+#include "testsupport/test_pki.h"
+#include "vitrine/forms/ai_connection_checks.h"
 #include "vitrine/forms/ai_settings_view_model.h"
 
 #include <QDir>
@@ -18,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <testsupport/tasks.h>
 
@@ -258,6 +265,107 @@ TEST_F(FileAnalysisViewModelTest, AFailingToolIsReportedAndLeavesNothingToSave)
     EXPECT_EQ(panel->Status(), ViewModelBase::Text(QStringLiteral("FileAnalysis.NothingToSave")));
     panel->ExportDocument();
     EXPECT_EQ(panel->Status(), ViewModelBase::Text(QStringLiteral("FileAnalysis.NothingToExport")));
+}
+
+// The request before it is sent, with the command-line tool: no count, no limit to raise, a
+// preview of the prompt that any change of the inputs closes.
+TEST_F(FileAnalysisViewModelTest, ThePreviewShowsThePromptAndClosesWhenTheInputsChange)
+{
+    CopyCoreFixtures();
+    Verify();
+    const auto toolRuns = m_tool.Runs().size();
+    auto panel = Panel();
+    panel->SetFolder(SourceFolder());
+    testsupport::Run(panel->ScanFolderAsync());
+    EXPECT_EQ(panel->PreviewWarningText(), ViewModelBase::Text(QStringLiteral("FileAnalysis.BlockedNoInstruction")));
+    testsupport::Run(panel->PreviewPromptAsync());
+    EXPECT_FALSE(panel->IsPromptPreviewVisible());
+    EXPECT_EQ(panel->Status(), ViewModelBase::Text(QStringLiteral("FileAnalysis.BlockedNoInstruction")));
+
+    panel->SetInstructionText(QStringLiteral("Find faults"));
+    EXPECT_TRUE(panel->IsWithinTokenLimit());
+    EXPECT_TRUE(panel->TokenLimitWarningText().isEmpty());
+    EXPECT_EQ(panel->EstimateLimitText(), ViewModelBase::Text(QStringLiteral("AnalysisPanel.EstimateLimitTool")));
+    testsupport::Run(panel->CountTokensAsync());
+    EXPECT_EQ(panel->Status(), ViewModelBase::Text(QStringLiteral("FileAnalysis.CountNotAvailable")));
+    EXPECT_FALSE(panel->MeasuredInputTokens());
+
+    testsupport::Run(panel->PreviewPromptAsync());
+    ASSERT_TRUE(panel->IsPromptPreviewVisible());
+    EXPECT_EQ(panel->Status(), ViewModelBase::Text(QStringLiteral("FileAnalysis.PreviewShown")));
+    // The main file and the included ones are in it; nothing went to the tool.
+    EXPECT_TRUE(panel->PromptPreviewText().contains(QStringLiteral("Find faults")));
+    EXPECT_TRUE(panel->PromptPreviewText().contains(QStringLiteral("CUSINQ")));
+    EXPECT_TRUE(panel->PromptPreviewText().contains(QStringLiteral("ORDCLOSE")));
+    EXPECT_EQ(m_tool.Runs().size(), toolRuns);
+
+    panel->SetExtraText3(QStringLiteral("Keep it short"));
+    EXPECT_FALSE(panel->IsPromptPreviewVisible());
+    EXPECT_TRUE(panel->PromptPreviewText().isEmpty());
+    EXPECT_EQ(panel->Status(), ViewModelBase::Text(QStringLiteral("FileAnalysis.InputsChanged")));
+}
+
+// With the Messages API on the loopback service: the exact count replaces the estimate, a short
+// output limit is raised into the AI settings and saved, and the configuration stays verified.
+TEST_F(FileAnalysisViewModelTest, TheServiceCountsAndAShortLimitIsRaisedAndSaved)
+{
+    const testsupport::TestPki pki;
+    aihost::AiHost host(pki.Issue({QStringLiteral("localhost")}));
+    ASSERT_TRUE(host.Listen());
+    host.SetCountReply(aihost::Reply::Count(4321));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromData(pki.AuthorityPem(), QSsl::Pem));
+    loupe::SecretVault::Options options;
+    options.folder = m_dir.path();
+    options.usePlatformKeyStore = false;
+    auto secrets = std::make_shared<loupe::ProtectedSecretStore>(
+        m_dir.filePath(QStringLiteral("api-secrets.json")), testsupport::Run(loupe::SecretVault::OpenAsync(options)));
+    const QString aiPath = m_dir.filePath(QStringLiteral("api.json"));
+    vitrine::AiSettingsViewModel form(
+        std::make_shared<loupe::AiSettingsStore>(aiPath), secrets, std::make_shared<vitrine::AiConnectionChecks>(tls));
+    form.SetSelectedProviderIndex(1);
+    form.SetSelectedProxyModeIndex(2);
+    form.SetBaseAddress(host.BaseAddress());
+    form.SetApiKey(QStringLiteral("sk-test-panel-0001"));
+    form.SetMaxTokensText(QStringLiteral("16000"));
+    testsupport::Run(form.TestConnectionAsync());
+    ASSERT_TRUE(form.IsConfigurationVerified()) << form.Status().toStdString();
+
+    CopyCoreFixtures();
+    // Enough lines that 16000 output tokens look short.
+    QByteArray big;
+    for (int i = 0; i < 300; ++i)
+        big += "     C                   EVAL      X = X + 1\n";
+    Write(QStringLiteral("BIGCALC.rpgle"), big);
+    FileAnalysisViewModel panel(&form,
+        std::make_shared<loupe::AnthropicAnalysisBackend>(std::make_shared<loupe::AnthropicClientFactory>(
+            std::make_shared<loupe::AiCredentialProvider>(secrets), tls)),
+        m_dir.filePath(QStringLiteral("out")), m_settings);
+    panel.SetFolder(SourceFolder());
+    testsupport::Run(panel.ScanFolderAsync());
+    ASSERT_EQ(panel.SelectedFile()->FileName(), QStringLiteral("BIGCALC.rpgle"));
+    panel.SetInstructionText(QStringLiteral("Find faults"));
+
+    EXPECT_FALSE(panel.IsWithinTokenLimit());
+    EXPECT_FALSE(panel.TokenLimitWarningText().isEmpty());
+    EXPECT_EQ(panel.PreviewWarningText(), panel.TokenLimitWarningText());
+    const qint32 recommended = panel.PreparedRequest().RecommendedMaxTokens();
+    EXPECT_GT(recommended, 16000);
+
+    testsupport::Run(panel.CountTokensAsync());
+    EXPECT_FALSE(panel.IsBusy());
+    ASSERT_EQ(panel.MeasuredInputTokens(), std::optional<qint64>(4321));
+    EXPECT_EQ(panel.PreparedRequest().InputTokens(), 4321);
+    EXPECT_TRUE(panel.EstimateSizeText().contains(QLocale().toString(4321)));
+
+    panel.ApplyRecommendedMaxTokens();
+    EXPECT_EQ(form.MaxTokensText(), QString::number(recommended));
+    EXPECT_EQ(loupe::AiSettingsStore(aiPath).Load().MaxTokens(), recommended);
+    EXPECT_TRUE(panel.IsWithinTokenLimit());
+    EXPECT_TRUE(panel.TokenLimitWarningText().isEmpty());
+    // The raise changed what the estimate rests on: the count is asked for again.
+    EXPECT_FALSE(panel.MeasuredInputTokens());
+    EXPECT_TRUE(panel.CanAnalyze());
 }
 
 } // namespace

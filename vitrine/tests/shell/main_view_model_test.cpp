@@ -620,7 +620,7 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
 
     EXPECT_EQ(root.IsDataAccessAvailable(), ledger::DataFeatureSwitches::Current().DataAccess());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
-    for (vitrine::Command* open : {root.OpenFileAnalysisCommand(), root.OpenSourceGeneratorCommand()})
+    for (vitrine::Command* open : {root.OpenSourceGeneratorCommand()})
         EXPECT_TRUE(open->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);
@@ -683,6 +683,17 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
     root.OpenAiSettingsCommand()->Execute();
     EXPECT_TRUE(root.IsAiSettingsOpen());
     EXPECT_TRUE(root.IsAnyPanelOpen());
+    root.CloseAiSettingsCommand()->Execute();
+    EXPECT_FALSE(root.IsAnyPanelOpen());
+
+    // One file analysis panel, over the same form: an unverified AI service sends the user to
+    // the AI settings instead.
+    ASSERT_NE(root.FileAnalysis(), nullptr);
+    EXPECT_EQ(root.FileAnalysis()->Folder(), root.Settings().FileAnalysisFolder());
+    ASSERT_FALSE(root.AiSettings()->IsConfigurationVerified());
+    root.OpenFileAnalysisCommand()->Execute();
+    EXPECT_FALSE(root.IsFileAnalysisOpen());
+    EXPECT_TRUE(root.IsAiSettingsOpen());
     root.CloseAiSettingsCommand()->Execute();
     EXPECT_FALSE(root.IsAnyPanelOpen());
 
