@@ -26,6 +26,7 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -63,6 +64,8 @@ private:
 // lines of exactly the name it shows.
 class VITRINE_EXPORT MemberItemViewModel : public ViewModelBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the member analysis panel.")
     Q_PROPERTY(QString kindLabel READ KindLabel CONSTANT)
     Q_PROPERTY(QString referenceText READ ReferenceText CONSTANT)
     Q_PROPERTY(int lineNumber READ LineNumber CONSTANT)
@@ -116,6 +119,8 @@ private:
 
 class VITRINE_EXPORT MemberAnalysisViewModel : public ViewModelBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the session tab.")
     Q_PROPERTY(int selectedModeIndex READ SelectedModeIndex WRITE SetSelectedModeIndex NOTIFY selectedModeChanged)
     Q_PROPERTY(QVariantList modeOptions READ ModeOptions NOTIFY modeOptionsChanged)
     Q_PROPERTY(QString selectedModeDescription READ SelectedModeDescription NOTIFY selectedModeChanged)

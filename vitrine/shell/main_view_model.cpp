@@ -213,7 +213,7 @@ TerminalSessionViewModel* MainViewModel::CurrentTerminal() const
     return m_selectedSession ? m_selectedSession->Terminal() : nullptr;
 }
 
-QObject* MainViewModel::CurrentMemberAnalysis() const
+MemberAnalysisViewModel* MainViewModel::CurrentMemberAnalysis() const
 {
     return m_selectedSession ? m_selectedSession->MemberAnalysis() : nullptr;
 }

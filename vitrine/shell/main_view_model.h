@@ -80,7 +80,8 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
 
     // Parts of the selected tab.
     Q_PROPERTY(vitrine::TerminalSessionViewModel* currentTerminal READ CurrentTerminal NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentMemberAnalysis READ CurrentMemberAnalysis NOTIFY selectedSessionChanged)
+    Q_PROPERTY(vitrine::MemberAnalysisViewModel* currentMemberAnalysis READ CurrentMemberAnalysis NOTIFY
+            selectedSessionChanged)
     Q_PROPERTY(
         vitrine::FileTransferViewModel* currentFileTransfer READ CurrentFileTransfer NOTIFY selectedSessionChanged)
     Q_PROPERTY(vitrine::HostExportViewModel* currentHostExport READ CurrentHostExport NOTIFY selectedSessionChanged)
@@ -263,7 +264,7 @@ public:
     FileAnalysisViewModel* FileAnalysis() const { return m_fileAnalysis; }
 
     TerminalSessionViewModel* CurrentTerminal() const;
-    QObject* CurrentMemberAnalysis() const;
+    MemberAnalysisViewModel* CurrentMemberAnalysis() const;
     FileTransferViewModel* CurrentFileTransfer() const;
     HostExportViewModel* CurrentHostExport() const;
     QObject* CurrentSourceGenerator() const;

@@ -12,8 +12,8 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (member and file analysis, source generator, workspace, agents,
-// voice) have no items until they have a panel behind them.
+// Tools of later versions (file analysis, source generator, workspace, agents, voice) have no
+// items until they have a panel behind them.
 T.MenuBar {
     id: bar
 
@@ -367,6 +367,14 @@ T.MenuBar {
             text: Tr.t("MenuAiSettings")
             icon.name: "IconAiSettings"
             onTriggered: bar.run(bar.viewModel.openAiSettingsCommand)
+        }
+        MenuLine {}
+        // Opens the AI settings first while the AI service is not verified.
+        T.Action {
+            objectName: "menuMemberAnalysis"
+            text: Tr.t("MenuMemberAnalysis")
+            icon.name: "IconMemberAnalysis"
+            onTriggered: bar.run(bar.viewModel.openMemberAnalysisCommand)
         }
         MenuLine {}
         T.Action {

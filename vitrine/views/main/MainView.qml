@@ -33,8 +33,9 @@ Item {
     readonly property TerminalControl terminal: terminalLoader.item
 
     // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, fileTransferPanel, dataAccessPanel,
-                                     hostExportPanel, libraryBackupPanel, keyBindingPanel, updateCard, connectionPanel]
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, memberAnalysisNotice,
+                                     memberAnalysisPanel, fileTransferPanel, dataAccessPanel, hostExportPanel,
+                                     libraryBackupPanel, keyBindingPanel, updateCard, connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -282,6 +283,24 @@ Item {
                 visible: page.viewModel ? page.viewModel.isFileTransferOpen : false
                 transfer: page.viewModel ? page.viewModel.currentFileTransfer : null
                 onCloseRequested: page.viewModel.closeFileTransferCommand.execute()
+            }
+            MemberAnalysisPanel {
+                id: memberAnalysisPanel
+
+                objectName: "memberAnalysisPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isMemberAnalysisOpen : false
+                analysis: page.viewModel ? page.viewModel.currentMemberAnalysis : null
+                onCloseRequested: page.viewModel.closeMemberAnalysisCommand.execute()
+            }
+            MemberAnalysisNoticeCard {
+                id: memberAnalysisNotice
+
+                objectName: "memberAnalysisNotice"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                analysis: page.viewModel ? page.viewModel.currentMemberAnalysis : null
             }
             AiSettingsPanel {
                 id: aiSettingsPanel

@@ -1,0 +1,40 @@
+import QtQuick
+import Bridge
+
+// The notice of the member analysis panel that its session must be connected first: a small
+// card over the terminal, shown while `analysis` asks for it, closed by its button.
+//
+//   MemberAnalysisNoticeCard { anchors.fill: parent; analysis: root.currentMemberAnalysis }
+OverlayPanel {
+    id: card
+
+    property MemberAnalysisViewModel analysis: null
+
+    visible: analysis ? analysis.isConnectHintVisible : false
+    closable: false
+    panelWidth: 460
+    focusItem: okButton
+
+    Heading {
+        width: parent.width
+        level: 2
+        text: Tr.t("MemberAnalysisNotice.Title")
+    }
+    Item {
+        width: parent.width
+        height: 8
+    }
+    BodyText {
+        objectName: "memberAnalysisNoticeHint"
+        width: parent.width
+        wrapMode: Text.Wrap
+        text: card.analysis ? card.analysis.hintText : ""
+    }
+    AccentButton {
+        id: okButton
+
+        objectName: "memberAnalysisNoticeClose"
+        text: Tr.t("MemberAnalysisNotice.Close")
+        onClicked: card.analysis.hideConnectHintCommand.execute()
+    }
+}
