@@ -5,14 +5,21 @@
 
 #include "main_view_fixture.h"
 
+#include "../terminal/shared_hosts.h"
 #include "keel/tests/terminal/telnet_test_support.h"
+#include "testing/aitool/fake_tool.h"
 #include "testing/ftphost/ftp_host_server.h"
 #include "testing/host5250/wide_screens.h"
+#include "vitrine/forms/ai_settings_view_model.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/main/desktop_windows.h"
 #include "vitrine/panels/library_backup_view_model.h"
+#include "vitrine/panels/member_analysis_view_model.h"
 #include "vitrine/terminal/host_export_view_model.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -250,4 +257,40 @@ TEST_F(Pictures, TheLibraryBackupPanelAfterACheckWithWarnings)
     ASSERT_TRUE(backup.NeedsAttention());
     ASSERT_TRUE(backup.HasPrerequisiteItems());
     TakeEach(QStringLiteral("library-backup"));
+}
+
+// A member read through the editor and analysed by the command-line tool: the findings and the
+// generated source, ready to go back through the session.
+TEST_F(Pictures, TheMemberAnalysisPanelWithAnAnswer)
+{
+    sharedhosts::SharedHosts hosts;
+    aitool::FakeTool tool;
+    ASSERT_TRUE(tool.Ok());
+    const QJsonObject answer{{"summary", "Greets the caller and ends."},
+        {"issueList",
+            QJsonArray{QJsonObject{{"riskLevel", "serious"}, {"lnNbr", 3}, {"header", "The greeting is not checked"},
+                {"analysis", "DSPLY may fail without a message queue."}, {"reasons", "Batch jobs end abnormally."},
+                {"correction", "Check the result."}}}},
+        {"recommendedSteps", "     C     'Hello'       DSPLY\n     C                   SETON                    LR"}};
+    tool.Configure(QJsonObject{{"result", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))}});
+    ASSERT_NE(Open(true), nullptr);
+    Resize(1100, 1800);
+    m_root->AiSettings()->SetToolPath(tool.Path());
+    testsupport::Run(m_root->AiSettings()->TestConnectionAsync());
+    hosts.Connect(Session());
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenMemberAnalysisCommand()->Execute();
+    ASSERT_TRUE(m_root->IsMemberAnalysisOpen());
+    vitrine::MemberAnalysisViewModel& panel = *m_root->CurrentMemberAnalysis();
+    panel.SetSourceLibrary(QStringLiteral("MYLIB"));
+    panel.SetSourceMember(QStringLiteral("HELLO"));
+    panel.SetSourceType(QStringLiteral("RPGLE"));
+    testsupport::Run(panel.ReadMemberAsync());
+    ASSERT_TRUE(panel.HasLoadedSource()) << panel.Status().toStdString();
+    panel.SetInstructionText(QStringLiteral("Find faults"));
+    testsupport::Run(panel.AnalyzeAsync());
+    ASSERT_TRUE(panel.HasGeneratedSource()) << panel.Status().toStdString();
+    TakeEach(QStringLiteral("member-analysis-panel"));
+    m_root->CloseMemberAnalysisCommand()->Execute();
+    testsupport::Run(Session().DisconnectAsync());
 }
