@@ -73,6 +73,18 @@ QString AnalysisResultFiles::ScreenTextPath(const QString& folder, const QString
     return QDir(folder).filePath(kScreenPrefix + stamp + kSourceExtension);
 }
 
+QString AnalysisResultFiles::WriteResultPair(
+    const QString& folder, const QString& base, const QString& source, const QString& report)
+{
+    CreateFolder(folder);
+    const QString stamp = TimeStamp();
+    const QString sourcePath = SourcePath(folder, base, stamp);
+    const QString reportPath = ReportPath(folder, base, stamp);
+    WriteText(sourcePath, source);
+    WriteText(reportPath, report);
+    return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.SavedFiles"), sourcePath, reportPath);
+}
+
 QStringList AnalysisResultFiles::SummaryAndFindingLines(
     const QString& summary, const QList<loupe::AnalysisFinding>& findings)
 {

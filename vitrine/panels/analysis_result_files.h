@@ -30,6 +30,12 @@ public:
     static QString DocumentPath(const QString& folder, const QString& base, const QString& stamp);
     static QString ScreenTextPath(const QString& folder, const QString& stamp);
 
+    // The generated source and the report under one time stamp, the folder made first; the
+    // translated text naming both files. A platform::IoError when a step fails (a file
+    // written before stays).
+    static QString WriteResultPair(
+        const QString& folder, const QString& base, const QString& source, const QString& report);
+
     // The summary and findings part of a report: headings, one block per finding (or the none
     // text), in the current language.
     static QStringList SummaryAndFindingLines(const QString& summary, const QList<loupe::AnalysisFinding>& findings);

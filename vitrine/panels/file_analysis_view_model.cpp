@@ -583,13 +583,8 @@ bool FileAnalysisViewModel::WriteResultFiles()
     if (!m_selectedFile)
         return false;
     try {
-        AnalysisResultFiles::CreateFolder(m_outputFolder);
-        const QString stamp = AnalysisResultFiles::TimeStamp();
-        const QString sourcePath = AnalysisResultFiles::SourcePath(m_outputFolder, m_selectedFile->MemberName(), stamp);
-        const QString reportPath = AnalysisResultFiles::ReportPath(m_outputFolder, m_selectedFile->MemberName(), stamp);
-        AnalysisResultFiles::WriteText(sourcePath, GeneratedSource());
-        AnalysisResultFiles::WriteText(reportPath, BuildReportText());
-        SetLastSaveMessage(FormatText(QStringLiteral("FileAnalysis.SavedFiles"), sourcePath, reportPath));
+        SetLastSaveMessage(AnalysisResultFiles::WriteResultPair(
+            m_outputFolder, m_selectedFile->MemberName(), GeneratedSource(), BuildReportText()));
         SetStatus(LastSaveMessage());
         return true;
     } catch (const platform::IoError& failure) {

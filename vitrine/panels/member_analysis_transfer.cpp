@@ -501,7 +501,7 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
         // The password lives only until this upload has read the member back.
         const QString password = FtpPassword();
         SetFtpPassword(QString());
-        keel::HostTextWriteRequest request(m_session->Host(), FtpUser(), password, target.Library(),
+        keel::HostTextWriteRequest request(m_session->Host(), FtpUser().trimmed(), password, target.Library(),
             target.SourceFile(), target.Member(), lines, m_ftpPort);
         const keel::HostTextWriteResult result = co_await m_writer->WriteTextAsync(
             std::move(request), [this](const keel::LocalizedMessage& step) { SetStatus(MessageText(step)); },
@@ -645,14 +645,8 @@ void MemberAnalysisViewModel::SaveResult()
 bool MemberAnalysisViewModel::WriteResultFiles()
 {
     try {
-        AnalysisResultFiles::CreateFolder(m_outputFolder);
-        const QString stamp = AnalysisResultFiles::TimeStamp();
-        const QString base = TargetName().Member();
-        const QString sourcePath = AnalysisResultFiles::SourcePath(m_outputFolder, base, stamp);
-        const QString reportPath = AnalysisResultFiles::ReportPath(m_outputFolder, base, stamp);
-        AnalysisResultFiles::WriteText(sourcePath, GeneratedSource());
-        AnalysisResultFiles::WriteText(reportPath, BuildReportText());
-        SetLastSaveMessage(FormatText(QStringLiteral("FileAnalysis.SavedFiles"), sourcePath, reportPath));
+        SetLastSaveMessage(AnalysisResultFiles::WriteResultPair(
+            m_outputFolder, TargetName().Member(), GeneratedSource(), BuildReportText()));
         SetStatus(LastSaveMessage());
         return true;
     } catch (const platform::IoError& failure) {
