@@ -6,6 +6,7 @@
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
 #include "vitrine/forms/ai_settings_view_model.h"
+#include "vitrine/i18n/localization_service.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/panels/analysis_estimate_texts.h"
 
@@ -80,6 +81,8 @@ SourceFileItemViewModel::SourceFileItemViewModel(const loupe::SourceMemberRef& f
     , m_file(file)
     , m_fileName(QFileInfo(file.Path()).fileName())
 {
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
+        &SourceFileItemViewModel::textsChanged);
 }
 
 void SourceFileItemViewModel::SetKind(loupe::SourceMemberKind kind)
@@ -88,6 +91,7 @@ void SourceFileItemViewModel::SetKind(loupe::SourceMemberKind kind)
         return;
     m_file = m_file.WithKind(kind);
     Q_EMIT kindChanged();
+    Q_EMIT textsChanged();
 }
 
 void SourceFileItemViewModel::SetKindValue(int kind)
@@ -143,6 +147,12 @@ FileAnalysisViewModel::FileAnalysisViewModel(AiSettingsViewModel* aiSettings,
     if (!m_aiSettings)
         throw platform::ArgumentNullError(QStringLiteral("aiSettings"));
     connect(m_aiSettings, &AiSettingsViewModel::verificationChanged, this, &FileAnalysisViewModel::computedChanged);
+    // The texts made when read follow the language; the status stays as it was said.
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        Q_EMIT selectionHintsChanged();
+        Q_EMIT findingsChanged();
+        RaiseComputedChanged();
+    });
     // The estimate follows the form's provider and output limit as the user edits them.
     connect(
         m_aiSettings, &AiSettingsViewModel::maxTokensTextChanged, this, &FileAnalysisViewModel::RaiseComputedChanged);

@@ -12,8 +12,8 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (member and file analysis, source generator, workspace, agents,
-// voice) have no items until they have a panel behind them.
+// Tools of later versions (member analysis, source generator, workspace, agents, voice) have
+// no items until they have a panel behind them.
 T.MenuBar {
     id: bar
 
@@ -367,6 +367,14 @@ T.MenuBar {
             text: Tr.t("MenuAiSettings")
             icon.name: "IconAiSettings"
             onTriggered: bar.run(bar.viewModel.openAiSettingsCommand)
+        }
+        MenuLine {}
+        // Local source files need a verified AI service, not a connection.
+        T.Action {
+            objectName: "menuFileAnalysis"
+            text: Tr.t("MenuFileAnalysis")
+            icon.name: "IconFileAnalysis"
+            onTriggered: bar.run(bar.viewModel.openFileAnalysisCommand)
         }
         MenuLine {}
         T.Action {

@@ -33,8 +33,9 @@ Item {
     readonly property TerminalControl terminal: terminalLoader.item
 
     // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, fileTransferPanel, dataAccessPanel,
-                                     hostExportPanel, libraryBackupPanel, keyBindingPanel, updateCard, connectionPanel]
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, fileTransferPanel, fileAnalysisPanel,
+                                     dataAccessPanel, hostExportPanel, libraryBackupPanel, keyBindingPanel, updateCard,
+                                     connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -272,6 +273,16 @@ Item {
                 backup: page.viewModel ? page.viewModel.currentLibraryBackup : null
                 onCloseRequested: page.viewModel.closeLibraryBackupCommand.execute()
                 onLinkRequested: address => page.openLink(address)
+            }
+            FileAnalysisPanel {
+                id: fileAnalysisPanel
+
+                objectName: "fileAnalysisPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isFileAnalysisOpen : false
+                analysis: page.viewModel ? page.viewModel.fileAnalysis : null
+                onCloseRequested: page.viewModel.closeFileAnalysisCommand.execute()
             }
             FileTransferPanel {
                 id: fileTransferPanel
