@@ -558,7 +558,7 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
     std::shared_ptr<loupe::IAnalysisBackend> backend = m_selector->Select(settings);
     m_cancel = std::make_unique<platform::CancellationSource>();
     const platform::CancellationToken token = m_cancel->Token();
-    ClearAnswer();
+    // The last answer stays until this one replaces it: a cancelled or failed run keeps it.
     SetIsPromptPreviewVisible(false);
     SetErrorDetail(QString());
     SetResultBannerText(QString());
@@ -578,6 +578,7 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
             },
             Qt::QueuedConnection);
     };
+    bool canceled = false;
     try {
         const loupe::AnalysisAnswer answer = co_await backend->AnalyzeAsync(settings, request, progress, token);
         m_findingList = answer.Findings();
@@ -590,8 +591,7 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
         SetStatus(done);
         ShowResult(done, true);
     } catch (const platform::OperationCanceled&) {
-        SetStatus(Text(QStringLiteral("FileAnalysis.AnalysisCanceled")));
-        ShowResult(Status(), false);
+        canceled = true;
     } catch (const std::exception& failure) {
         const QString message = MessageText(loupe::AiErrorClassifier::ToMessage(failure));
         SetErrorDetail(message);
@@ -602,6 +602,9 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
     SetIsAnalyzing(false);
     SetIsBusy(false);
     StopActivity();
+    // The user's own doing: said with the time it ran, in the status only, no failure banner.
+    if (canceled)
+        SetStatus(FormatText(QStringLiteral("FileAnalysis.AnalysisCanceled"), ElapsedText()));
     Invalidate();
 }
 
