@@ -6,6 +6,7 @@
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
 #include "vitrine/forms/ai_settings_view_model.h"
+#include "vitrine/i18n/localization_service.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/panels/analysis_estimate_texts.h"
 #include "vitrine/panels/analysis_result_files.h"
@@ -57,6 +58,8 @@ SourceFileItemViewModel::SourceFileItemViewModel(const loupe::SourceMemberRef& f
     , m_file(file)
     , m_fileName(QFileInfo(file.Path()).fileName())
 {
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
+        &SourceFileItemViewModel::textsChanged);
 }
 
 void SourceFileItemViewModel::SetKind(loupe::SourceMemberKind kind)
@@ -65,6 +68,7 @@ void SourceFileItemViewModel::SetKind(loupe::SourceMemberKind kind)
         return;
     m_file = m_file.WithKind(kind);
     Q_EMIT kindChanged();
+    Q_EMIT textsChanged();
 }
 
 void SourceFileItemViewModel::SetKindValue(int kind)
@@ -120,6 +124,12 @@ FileAnalysisViewModel::FileAnalysisViewModel(AiSettingsViewModel* aiSettings,
     if (!m_aiSettings)
         throw platform::ArgumentNullError(QStringLiteral("aiSettings"));
     connect(m_aiSettings, &AiSettingsViewModel::verificationChanged, this, &FileAnalysisViewModel::computedChanged);
+    // The texts made when read follow the language; the status stays as it was said.
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        Q_EMIT selectionHintsChanged();
+        Q_EMIT findingsChanged();
+        RaiseComputedChanged();
+    });
     // The estimate follows the form's provider and output limit as the user edits them.
     connect(
         m_aiSettings, &AiSettingsViewModel::maxTokensTextChanged, this, &FileAnalysisViewModel::RaiseComputedChanged);
@@ -507,7 +517,7 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
     std::shared_ptr<loupe::IAnalysisBackend> backend = m_selector->Select(settings);
     m_cancel = std::make_unique<platform::CancellationSource>();
     const platform::CancellationToken token = m_cancel->Token();
-    ClearAnswer();
+    // The last answer stays until this one replaces it: a cancelled or failed run keeps it.
     SetIsPromptPreviewVisible(false);
     SetErrorDetail(QString());
     SetResultBannerText(QString());
@@ -527,6 +537,7 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
             },
             Qt::QueuedConnection);
     };
+    bool canceled = false;
     try {
         const loupe::AnalysisAnswer answer = co_await backend->AnalyzeAsync(settings, request, progress, token);
         m_findingList = answer.Findings();
@@ -539,8 +550,7 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
         SetStatus(done);
         ShowResult(done, true);
     } catch (const platform::OperationCanceled&) {
-        SetStatus(Text(QStringLiteral("FileAnalysis.AnalysisCanceled")));
-        ShowResult(Status(), false);
+        canceled = true;
     } catch (const std::exception& failure) {
         const QString message = MessageText(loupe::AiErrorClassifier::ToMessage(failure));
         SetErrorDetail(message);
@@ -551,6 +561,9 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
     SetIsAnalyzing(false);
     SetIsBusy(false);
     StopActivity();
+    // The user's own doing: said with the time it ran, in the status only, no failure banner.
+    if (canceled)
+        SetStatus(FormatText(QStringLiteral("FileAnalysis.AnalysisCanceled"), ElapsedText()));
     Invalidate();
 }
 

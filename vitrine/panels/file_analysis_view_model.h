@@ -37,10 +37,10 @@ class VITRINE_EXPORT SourceFileItemViewModel : public ViewModelBase {
     Q_PROPERTY(QString fileName READ FileName CONSTANT)
     Q_PROPERTY(QString memberName READ MemberName CONSTANT)
     Q_PROPERTY(int kind READ KindValue WRITE SetKindValue NOTIFY kindChanged)
-    Q_PROPERTY(QString kindHintText READ KindHintText NOTIFY kindChanged)
-    Q_PROPERTY(QString displayText READ DisplayText NOTIFY kindChanged)
-    Q_PROPERTY(QString lineCountText READ LineCountText CONSTANT)
-    Q_PROPERTY(QVariantList kindOptions READ KindOptions CONSTANT)
+    Q_PROPERTY(QString kindHintText READ KindHintText NOTIFY textsChanged)
+    Q_PROPERTY(QString displayText READ DisplayText NOTIFY textsChanged)
+    Q_PROPERTY(QString lineCountText READ LineCountText NOTIFY textsChanged)
+    Q_PROPERTY(QVariantList kindOptions READ KindOptions NOTIFY textsChanged)
     BRIDGE_PROPERTY(bool, isSelected, IsSelected, true)
 
 public:
@@ -65,6 +65,8 @@ public:
 
 Q_SIGNALS:
     void kindChanged();
+    // The translated texts: after a change of the kind or of the language.
+    void textsChanged();
 
 private:
     loupe::SourceMemberRef m_file;

@@ -17,6 +17,7 @@
 #include "testsupport/test_pki.h"
 #include "vitrine/forms/ai_connection_checks.h"
 #include "vitrine/forms/ai_settings_view_model.h"
+#include "vitrine/mvvm/command.h"
 
 #include <QDir>
 #include <QFile>
@@ -366,6 +367,40 @@ TEST_F(FileAnalysisViewModelTest, TheServiceCountsAndAShortLimitIsRaisedAndSaved
     // The raise changed what the estimate rests on: the count is asked for again.
     EXPECT_FALSE(panel.MeasuredInputTokens());
     EXPECT_TRUE(panel.CanAnalyze());
+}
+
+// A cancelled run says so with its time, shows no failure banner, frees the panel and keeps
+// the answer of the run before.
+TEST_F(FileAnalysisViewModelTest, ACancelledRunKeepsTheAnswerBefore)
+{
+    const QJsonObject answer{
+        {"summary", "Fine."}, {"issueList", QJsonArray{}}, {"recommendedSteps", "     C   RETURN"}};
+    m_tool.Configure(QJsonObject{{"result", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))}});
+    CopyCoreFixtures();
+    Verify();
+    auto panel = Panel();
+    panel->SetFolder(SourceFolder());
+    testsupport::Run(panel->ScanFolderAsync());
+    panel->SetInstructionText(QStringLiteral("Find faults"));
+    testsupport::Run(panel->AnalyzeAsync());
+    ASSERT_TRUE(panel->HasGeneratedSource()) << panel->Status().toStdString();
+    const QString before = panel->GeneratedSource();
+    panel->DismissResult();
+
+    m_tool.SetMode(QStringLiteral("sleep"));
+    const auto runs = m_tool.Runs().size();
+    panel->AnalyzeCommand()->Execute();
+    ASSERT_TRUE(panel->IsAnalyzing());
+    EXPECT_FALSE(panel->CanAnalyze());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_tool.Runs().size() > runs; }, std::chrono::seconds(20)));
+    panel->Cancel();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !panel->IsBusy(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(panel->IsAnalyzing());
+    EXPECT_EQ(panel->Status(),
+        ViewModelBase::FormatText(QStringLiteral("FileAnalysis.AnalysisCanceled"), panel->ElapsedText()));
+    EXPECT_FALSE(panel->HasResultBanner());
+    EXPECT_EQ(panel->GeneratedSource(), before);
+    EXPECT_TRUE(panel->CanAnalyze());
 }
 
 } // namespace

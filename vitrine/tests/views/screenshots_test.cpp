@@ -7,16 +7,19 @@
 
 #include "../terminal/shared_hosts.h"
 #include "keel/tests/terminal/telnet_test_support.h"
+#include "loupe/tests/analysis/fixture_files.h"
 #include "testing/aitool/fake_tool.h"
 #include "testing/ftphost/ftp_host_server.h"
 #include "testing/host5250/wide_screens.h"
 #include "vitrine/forms/ai_settings_view_model.h"
 #include "vitrine/forms/profile_form_view_model.h"
 #include "vitrine/main/desktop_windows.h"
+#include "vitrine/panels/file_analysis_view_model.h"
 #include "vitrine/panels/library_backup_view_model.h"
 #include "vitrine/panels/member_analysis_view_model.h"
 #include "vitrine/terminal/host_export_view_model.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -293,4 +296,39 @@ TEST_F(Pictures, TheMemberAnalysisPanelWithAnAnswer)
     TakeEach(QStringLiteral("member-analysis-panel"));
     m_root->CloseMemberAnalysisCommand()->Execute();
     testsupport::Run(Session().DisconnectAsync());
+}
+
+// After an analysis of a few local files: the list with its main file, the request with its
+// estimate, and the answer with its finding.
+TEST_F(Pictures, TheFileAnalysisPanelWithAnAnswer)
+{
+    aitool::FakeTool tool;
+    ASSERT_TRUE(tool.Ok());
+    const QJsonObject answer{{"summary", "Order entry; the customer number is used before it is checked."},
+        {"issueList",
+            QJsonArray{QJsonObject{{"riskLevel", "serious"}, {"lnNbr", 12}, {"header", "Unchecked customer number"},
+                {"analysis", "The customer is not looked up before the order is written."},
+                {"reasons", "Orders go astray."}, {"correction", "Chain to CUSTMAST first."}}}},
+        {"recommendedSteps", "     C     CUSNO         CHAIN     CUSTMAST"}};
+    tool.Configure(QJsonObject{{"result", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))}});
+    QTemporaryDir folder;
+    for (const char* name : {"cusinq.rpg", "CUSTMAST.pf", "ORDCLOSE.clle", "ORDDSPF.dspf"})
+        ASSERT_TRUE(QFile::copy(fixtures::Path(QString::fromLatin1(name)), folder.filePath(QString::fromLatin1(name))));
+    ASSERT_NE(Open(true), nullptr);
+    Resize(1100, 2020);
+    m_root->AiSettings()->SetToolPath(tool.Path());
+    testsupport::Run(m_root->AiSettings()->TestConnectionAsync());
+    ASSERT_TRUE(m_root->AiSettings()->IsConfigurationVerified());
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenFileAnalysisCommand()->Execute();
+    ASSERT_TRUE(m_root->IsFileAnalysisOpen());
+    vitrine::FileAnalysisViewModel& panel = *m_root->FileAnalysis();
+    panel.SetFolder(folder.path());
+    testsupport::Run(panel.ScanFolderAsync());
+    ASSERT_EQ(panel.Files().Count(), 4);
+    panel.SetInstructionText(QStringLiteral("Find the faults and fix them"));
+    testsupport::Run(panel.AnalyzeAsync());
+    ASSERT_EQ(panel.Findings().size(), 1) << panel.Status().toStdString();
+    TakeEach(QStringLiteral("file-analysis-panel"));
+    m_root->CloseFileAnalysisCommand()->Execute();
 }

@@ -12,8 +12,8 @@ import Bridge
 //       onLinkRequested: address => view.openLink(address)
 //   }
 //
-// Tools of later versions (file analysis, source generator, workspace, agents, voice) have no
-// items until they have a panel behind them.
+// Tools of later versions (source generator, workspace, agents, voice) have no items until
+// they have a panel behind them.
 T.MenuBar {
     id: bar
 
@@ -375,6 +375,13 @@ T.MenuBar {
             text: Tr.t("MenuMemberAnalysis")
             icon.name: "IconMemberAnalysis"
             onTriggered: bar.run(bar.viewModel.openMemberAnalysisCommand)
+        }
+        // Local source files need a verified AI service, not a connection.
+        T.Action {
+            objectName: "menuFileAnalysis"
+            text: Tr.t("MenuFileAnalysis")
+            icon.name: "IconFileAnalysis"
+            onTriggered: bar.run(bar.viewModel.openFileAnalysisCommand)
         }
         MenuLine {}
         T.Action {

@@ -34,8 +34,9 @@ Item {
 
     // The panels over the terminal, the topmost first.
     readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, memberAnalysisNotice,
-                                     memberAnalysisPanel, fileTransferPanel, dataAccessPanel, hostExportPanel,
-                                     libraryBackupPanel, keyBindingPanel, updateCard, connectionPanel]
+                                     memberAnalysisPanel, fileTransferPanel, fileAnalysisPanel, dataAccessPanel,
+                                     hostExportPanel, libraryBackupPanel, keyBindingPanel, updateCard,
+                                     connectionPanel]
 
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
@@ -273,6 +274,16 @@ Item {
                 backup: page.viewModel ? page.viewModel.currentLibraryBackup : null
                 onCloseRequested: page.viewModel.closeLibraryBackupCommand.execute()
                 onLinkRequested: address => page.openLink(address)
+            }
+            FileAnalysisPanel {
+                id: fileAnalysisPanel
+
+                objectName: "fileAnalysisPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isFileAnalysisOpen : false
+                analysis: page.viewModel ? page.viewModel.fileAnalysis : null
+                onCloseRequested: page.viewModel.closeFileAnalysisCommand.execute()
             }
             FileTransferPanel {
                 id: fileTransferPanel
