@@ -50,6 +50,17 @@ protected:
     }
 
     MemberAnalysisViewModel& Panel() { return *m_root->SelectedSession()->MemberAnalysis(); }
+    // A part of the member panel: the shared cards' names stand in the file panel too.
+    QQuickItem& Part(const char* name)
+    {
+        QQuickItem* found = FindBelow(Item("memberAnalysisPanel"), QString::fromLatin1(name));
+        if (found == nullptr) {
+            ADD_FAILURE() << "no item " << name;
+            static QQuickItem missing;
+            return missing;
+        }
+        return *found;
+    }
     bool Idle()
     {
         return testsupport::WaitUntil([&] { return !Panel().IsBusy(); }, std::chrono::seconds(30));
@@ -88,11 +99,11 @@ protected:
         ASSERT_TRUE(Idle());
         ASSERT_EQ(Panel().LoadedSourceLines().size(), 12) << Panel().Status().toStdString();
 
-        TypeInto(Item("analysisInstruction"), QStringLiteral("Find faults"));
-        Press(Item("analysisPreview"));
+        TypeInto(Part("analysisInstruction"), QStringLiteral("Find faults"));
+        Press(Part("analysisPreview"));
         ASSERT_TRUE(Idle());
-        ASSERT_TRUE(Item("analysisPromptPreview").isVisible()) << Panel().Status().toStdString();
-        Press(Item("analysisSend"));
+        ASSERT_TRUE(Part("analysisPromptPreview").isVisible()) << Panel().Status().toStdString();
+        Press(Part("analysisSend"));
         ASSERT_TRUE(Idle());
         m_harness.Window().grabWindow();
         ASSERT_TRUE(Item("memberAnalysisResults").isVisible()) << Panel().Status().toStdString();
