@@ -8,6 +8,7 @@
 #include "loupe/tests/analysis/fixture_files.h"
 #include "testing/aitool/fake_tool.h"
 #include "vitrine/forms/ai_settings_view_model.h"
+#include "vitrine/mvvm/command.h"
 #include "vitrine/panels/file_analysis_view_model.h"
 
 #include <QFile>
@@ -185,4 +186,42 @@ TEST_F(FileAnalysisPanelTest, ScansTheFixturesAnalysesTheChosenMainFileAndExport
     Press(Item("fileAnalysisClose"));
     EXPECT_FALSE(m_root->IsFileAnalysisOpen());
     EXPECT_TRUE(TerminalHasFocus());
+}
+
+// While the tool works the veil covers the panel, every button that starts work is off and
+// the status line gives way; the veil's cancel ends the run.
+TEST_F(FileAnalysisPanelTest, TheVeilCoversABusyPanelAndItsCancelEndsTheRun)
+{
+    ASSERT_TRUE(m_tool.Ok());
+    ASSERT_NE(Open(true), nullptr);
+    m_harness.Window().resize(1100, 2400);
+    m_page->setSize(QSizeF(1100, 2400));
+    VerifyTool();
+    m_tool.SetMode(QStringLiteral("sleep"));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenFileAnalysisCommand()->Execute();
+    ASSERT_TRUE(Item("fileAnalysisPanel").isVisible());
+    Analysis().SetFolder(QFileInfo(fixtures::Path(QStringLiteral("cusinq.rpg"))).path());
+    testsupport::Run(Analysis().ScanFolderAsync());
+    ASSERT_TRUE(Analysis().HasSelectedFile());
+    Analysis().SetInstructionText(QStringLiteral("Find the faults"));
+    EXPECT_FALSE(Item("fileAnalysisVeil").isVisible());
+
+    const auto runs = m_tool.Runs().size();
+    Analysis().AnalyzeCommand()->Execute();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_tool.Runs().size() > runs; }, std::chrono::seconds(20)));
+    m_harness.Window().grabWindow();
+    EXPECT_TRUE(Item("fileAnalysisVeil").isVisible());
+    for (const char* button : {"fileAnalysisReset", "fileAnalysisBrowse", "fileAnalysisScan", "analysisPreview",
+             "analysisCountTokens", "fileAnalysisFileRemove0"})
+        EXPECT_FALSE(Item(button).isEnabled()) << button;
+    EXPECT_FALSE(Item("fileAnalysisStatus").isVisible());
+    EXPECT_EQ(TextOf(Item("busyVeilProgress")), Analysis().ActivityLabel());
+
+    Press(Item("busyVeilCancel"));
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(Item("fileAnalysisVeil").isVisible());
+    EXPECT_TRUE(Item("fileAnalysisScan").isEnabled());
+    EXPECT_EQ(TextOf(Item("fileAnalysisStatus")),
+        vitrine::ViewModelBase::FormatText(QStringLiteral("FileAnalysis.AnalysisCanceled"), Analysis().ElapsedText()));
 }
