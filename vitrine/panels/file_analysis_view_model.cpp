@@ -2,6 +2,7 @@
 
 #include "loupe/ai/ai_error_classifier.h"
 #include "loupe/ai/analysis_prompt_builder.h"
+#include "loupe/ai/command_line_backend_exception.h"
 #include "loupe/analysis/docx_exporter.h"
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
@@ -553,7 +554,9 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
         canceled = true;
     } catch (const std::exception& failure) {
         const QString message = MessageText(loupe::AiErrorClassifier::ToMessage(failure));
-        SetErrorDetail(message);
+        // The tool's own words go under the message; other failures say all in the message.
+        const auto* tool = dynamic_cast<const loupe::CommandLineBackendException*>(&failure);
+        SetErrorDetail(tool ? tool->Detail() : QString());
         SetStatus(FormatText(QStringLiteral("FileAnalysis.AnalysisFailed"), message));
         ShowResult(Status(), false);
     }

@@ -257,7 +257,10 @@ TEST_F(FileAnalysisViewModelTest, AFailingToolIsReportedAndLeavesNothingToSave)
     panel->SetInstructionText(QStringLiteral("Find faults"));
     testsupport::Run(panel->AnalyzeAsync());
     EXPECT_FALSE(panel->IsResultSuccess());
-    EXPECT_TRUE(panel->HasErrorDetail());
+    // The tool's own words under the classified message, not the message again.
+    EXPECT_TRUE(panel->ErrorDetail().contains(QStringLiteral("error_during_execution")))
+        << panel->ErrorDetail().toStdString();
+    EXPECT_FALSE(panel->Status().contains(panel->ErrorDetail()));
     EXPECT_FALSE(panel->IsBusy());
     EXPECT_TRUE(panel->Findings().isEmpty());
 

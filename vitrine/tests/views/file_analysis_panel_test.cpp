@@ -8,6 +8,7 @@
 #include "loupe/tests/analysis/fixture_files.h"
 #include "testing/aitool/fake_tool.h"
 #include "vitrine/forms/ai_settings_view_model.h"
+#include "vitrine/mvvm/command.h"
 #include "vitrine/panels/file_analysis_view_model.h"
 
 #include <QFile>
@@ -46,6 +47,16 @@ private:
 class FileAnalysisPanelTest : public MainViewTest {
 protected:
     FileAnalysisViewModel& Analysis() { return *m_root->FileAnalysis(); }
+    // An item of this panel: the member analysis panel has cards of the same names.
+    QQuickItem& In(const char* name)
+    {
+        QQuickItem* found = FindBelow(Item("fileAnalysisPanel"), QString::fromLatin1(name));
+        if (!found) {
+            ADD_FAILURE() << "no " << name << " in the file analysis panel";
+            return Item("fileAnalysisPanel");
+        }
+        return *found;
+    }
 
     // The AI service verified: the fake tool answers with one finding.
     void VerifyTool()
@@ -108,21 +119,21 @@ TEST_F(FileAnalysisPanelTest, ScansTheFixturesAnalysesTheChosenMainFileAndExport
         QQuickItem* focused = m_harness.Window().activeFocusItem();
         return focused && focused->objectName() == QStringLiteral("fileAnalysisFolder");
     }));
-    EXPECT_FALSE(Item("fileAnalysisFiles").isVisible()) << "no files yet";
-    EXPECT_FALSE(Item("fileAnalysisResults").isVisible()) << "no answer yet";
+    EXPECT_FALSE(In("fileAnalysisFiles").isVisible()) << "no files yet";
+    EXPECT_FALSE(In("fileAnalysisResults").isVisible()) << "no answer yet";
 
     // The browse button asks the picker; its folder is scanned.
     const QString folder = QFileInfo(fixtures::Path(QStringLiteral("cusinq.rpg"))).path();
     QObject* picker = ReplacePicker(panel, folder);
     ASSERT_NE(picker, nullptr);
-    Press(Item("fileAnalysisBrowse"));
+    Press(In("fileAnalysisBrowse"));
     EXPECT_EQ(picker->property("opened").toInt(), 1);
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(Analysis().HasFiles()) << Analysis().Status().toStdString();
-    EXPECT_EQ(TextOf(Item("fileAnalysisFolder")), folder);
+    EXPECT_EQ(TextOf(In("fileAnalysisFolder")), folder);
     EXPECT_EQ(m_root->Settings().FileAnalysisFolder(), folder);
-    EXPECT_TRUE(Item("fileAnalysisFiles").isVisible());
-    EXPECT_EQ(TextOf(Item("fileAnalysisStatus")),
+    EXPECT_TRUE(In("fileAnalysisFiles").isVisible());
+    EXPECT_EQ(TextOf(In("fileAnalysisStatus")),
         vitrine::ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FilesLoaded"), Analysis().Files().Count()));
 
     // The main file chosen from its list, as the user picks it.
@@ -132,39 +143,37 @@ TEST_F(FileAnalysisPanelTest, ScansTheFixturesAnalysesTheChosenMainFileAndExport
         if (choices[i]->FileName() == QStringLiteral("ordent_fixed.rpgle"))
             chosen = i;
     ASSERT_GE(chosen, 0);
-    ASSERT_TRUE(QMetaObject::invokeMethod(&Item("fileAnalysisMainFile"), "activated", Q_ARG(int, chosen)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&In("fileAnalysisMainFile"), "activated", Q_ARG(int, chosen)));
     ASSERT_NE(Analysis().SelectedFile(), nullptr);
     EXPECT_EQ(Analysis().SelectedFile()->FileName(), QStringLiteral("ordent_fixed.rpgle"));
-    EXPECT_TRUE(Item("fileAnalysisMainFile")
-                    .property("displayText")
-                    .toString()
-                    .startsWith(QStringLiteral("ordent_fixed.rpgle")));
+    EXPECT_TRUE(
+        In("fileAnalysisMainFile").property("displayText").toString().startsWith(QStringLiteral("ordent_fixed.rpgle")));
 
     // Nothing to ask yet: the preview says why and stays shut.
-    EXPECT_FALSE(Item("analysisPreview").isEnabled());
-    EXPECT_EQ(TextOf(Item("analysisPreviewWarning")), Text("FileAnalysis.BlockedNoInstruction"));
-    TypeInto(Item("analysisInstruction"), QStringLiteral("Find the faults"));
+    EXPECT_FALSE(In("analysisPreview").isEnabled());
+    EXPECT_EQ(TextOf(In("analysisPreviewWarning")), Text("FileAnalysis.BlockedNoInstruction"));
+    TypeInto(In("analysisInstruction"), QStringLiteral("Find the faults"));
     EXPECT_EQ(Analysis().InstructionText(), QStringLiteral("Find the faults"));
-    EXPECT_FALSE(Item("analysisPreviewWarning").isVisible());
-    EXPECT_TRUE(Item("analysisEstimate").isVisible());
-    EXPECT_FALSE(Item("analysisRaiseLimit").isVisible()) << "the tool sets its own limit";
+    EXPECT_FALSE(In("analysisPreviewWarning").isVisible());
+    EXPECT_TRUE(In("analysisEstimate").isVisible());
+    EXPECT_FALSE(In("analysisRaiseLimit").isVisible()) << "the tool sets its own limit";
 
-    Press(Item("analysisPreview"));
+    Press(In("analysisPreview"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Analysis().IsPromptPreviewVisible(); }));
-    EXPECT_TRUE(TextOf(Item("analysisPromptText")).contains(QStringLiteral("Find the faults")));
+    EXPECT_TRUE(TextOf(In("analysisPromptText")).contains(QStringLiteral("Find the faults")));
 
-    Press(Item("analysisSend"));
+    Press(In("analysisSend"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Analysis().Findings().isEmpty(); }, std::chrono::seconds(20)))
         << Analysis().Status().toStdString();
     ASSERT_TRUE(Idle());
-    EXPECT_FALSE(Item("analysisPromptPreview").isVisible());
-    EXPECT_FALSE(Item("fileAnalysisVeil").isVisible());
-    ASSERT_TRUE(Item("fileAnalysisResults").isVisible());
-    EXPECT_TRUE(TextOf(Item("fileAnalysisFindingTitle0")).contains(QStringLiteral("Unchecked customer number")));
-    EXPECT_TRUE(Item("fileAnalysisMessage").isVisible());
+    EXPECT_FALSE(In("analysisPromptPreview").isVisible());
+    EXPECT_FALSE(In("fileAnalysisVeil").isVisible());
+    ASSERT_TRUE(In("fileAnalysisResults").isVisible());
+    EXPECT_TRUE(TextOf(In("fileAnalysisFindingTitle0")).contains(QStringLiteral("Unchecked customer number")));
+    EXPECT_TRUE(In("fileAnalysisMessage").isVisible());
 
     // The Word document, in the documents folder, holds the finding's title.
-    Press(Item("fileAnalysisExport"));
+    Press(In("fileAnalysisExport"));
     const QString document = Analysis().LastDocumentPath();
     ASSERT_FALSE(document.isEmpty()) << Analysis().Status().toStdString();
     EXPECT_TRUE(document.startsWith(documents.Path())) << document.toStdString();
@@ -180,9 +189,47 @@ TEST_F(FileAnalysisPanelTest, ScansTheFixturesAnalysesTheChosenMainFileAndExport
         QString::fromUtf8(python.readAllStandardOutput()).contains(QStringLiteral("Unchecked customer number")));
 
     // Saved beside it; then closed by its own button, the keyboard goes back to the terminal.
-    Press(Item("fileAnalysisSave"));
+    Press(In("fileAnalysisSave"));
     EXPECT_FALSE(Analysis().LastSaveMessage().isEmpty()) << Analysis().Status().toStdString();
-    Press(Item("fileAnalysisClose"));
+    Press(In("fileAnalysisClose"));
     EXPECT_FALSE(m_root->IsFileAnalysisOpen());
     EXPECT_TRUE(TerminalHasFocus());
+}
+
+// While the tool works the veil covers the panel, every button that starts work is off and
+// the status line gives way; the veil's cancel ends the run.
+TEST_F(FileAnalysisPanelTest, TheVeilCoversABusyPanelAndItsCancelEndsTheRun)
+{
+    ASSERT_TRUE(m_tool.Ok());
+    ASSERT_NE(Open(true), nullptr);
+    m_harness.Window().resize(1100, 2400);
+    m_page->setSize(QSizeF(1100, 2400));
+    VerifyTool();
+    m_tool.SetMode(QStringLiteral("sleep"));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenFileAnalysisCommand()->Execute();
+    ASSERT_TRUE(Item("fileAnalysisPanel").isVisible());
+    Analysis().SetFolder(QFileInfo(fixtures::Path(QStringLiteral("cusinq.rpg"))).path());
+    testsupport::Run(Analysis().ScanFolderAsync());
+    ASSERT_TRUE(Analysis().HasSelectedFile());
+    Analysis().SetInstructionText(QStringLiteral("Find the faults"));
+    EXPECT_FALSE(In("fileAnalysisVeil").isVisible());
+
+    const auto runs = m_tool.Runs().size();
+    Analysis().AnalyzeCommand()->Execute();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_tool.Runs().size() > runs; }, std::chrono::seconds(20)));
+    m_harness.Window().grabWindow();
+    EXPECT_TRUE(In("fileAnalysisVeil").isVisible());
+    for (const char* button : {"fileAnalysisReset", "fileAnalysisBrowse", "fileAnalysisScan", "analysisPreview",
+             "analysisCountTokens", "fileAnalysisFileRemove0"})
+        EXPECT_FALSE(In(button).isEnabled()) << button;
+    EXPECT_FALSE(In("fileAnalysisStatus").isVisible());
+    EXPECT_EQ(TextOf(In("busyVeilProgress")), Analysis().ActivityLabel());
+
+    Press(In("busyVeilCancel"));
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(In("fileAnalysisVeil").isVisible());
+    EXPECT_TRUE(In("fileAnalysisScan").isEnabled());
+    EXPECT_EQ(TextOf(In("fileAnalysisStatus")),
+        vitrine::ViewModelBase::FormatText(QStringLiteral("FileAnalysis.AnalysisCanceled"), Analysis().ElapsedText()));
 }
