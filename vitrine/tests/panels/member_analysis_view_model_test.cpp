@@ -403,6 +403,24 @@ TEST_F(MemberAnalysisPanel, ALineTooLongForTheMemberContactsNoHost)
     }
 }
 
+TEST_F(MemberAnalysisPanel, ResultFilesThatCannotBeWrittenStopTheSendBeforeAnyHostWork)
+{
+    // A file where the output folder should be: the folder cannot be made.
+    QFile blocker(m_dir.filePath(QStringLiteral("out")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    VM& panel = Analysed(Generated(3), keel::AnalysisMode::TerminalSession);
+    const QStringList commands = m_hosts.CommandLog();
+    testsupport::Run(panel.SaveAndSendAsync());
+    EXPECT_TRUE(panel.Status().startsWith(Text("FileAnalysis.SaveFailed", {QString()}).trimmed()))
+        << panel.Status().toStdString();
+    EXPECT_TRUE(panel.LastSaveMessage().isEmpty());
+    EXPECT_EQ(m_hosts.CommandLog(), commands);
+    EXPECT_EQ(m_hosts.Library().FindSourceFile(QStringLiteral("BRIDGEAI"), Src), nullptr);
+    // The answer stays for another try.
+    EXPECT_TRUE(panel.HasGeneratedSource());
+}
+
 TEST_F(MemberAnalysisPanel, CancellingAnAnalysisKeepsThePreviousAnswer)
 {
     VM& panel = Analysed(Generated(2), keel::AnalysisMode::SaveOnly);
