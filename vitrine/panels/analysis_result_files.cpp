@@ -96,7 +96,8 @@ QStringList AnalysisResultFiles::SummaryAndFindingLines(
     if (findings.isEmpty())
         out << VM::Text(QStringLiteral("FileAnalysis.ReportNoFindings"));
     for (const loupe::AnalysisFinding& finding : findings) {
-        out << QStringLiteral("### ") + finding.SeverityLabel() + QStringLiteral(": ") + finding.Title() << QString();
+        out << QStringLiteral("### ") + SeverityText(finding.Severity()) + QStringLiteral(": ") + finding.Title()
+            << QString();
         if (finding.Line() > 0)
             out << VM::FormatText(QStringLiteral("FileAnalysis.ReportLine"), finding.Line()) << QString();
         out << VM::Text(QStringLiteral("FileAnalysis.ReportDescription")) + QLatin1Char(' ') + finding.Description()
@@ -112,7 +113,7 @@ QVariantList AnalysisResultFiles::FindingItems(const QList<loupe::AnalysisFindin
 {
     QVariantList items;
     for (const loupe::AnalysisFinding& finding : findings)
-        items.append(QVariantMap{{QStringLiteral("severity"), finding.SeverityLabel()},
+        items.append(QVariantMap{{QStringLiteral("severity"), SeverityText(finding.Severity())},
             {QStringLiteral("title"), finding.Title()},
             {QStringLiteral("location"),
                 finding.Line() > 0
@@ -120,6 +121,45 @@ QVariantList AnalysisResultFiles::FindingItems(const QList<loupe::AnalysisFindin
                     : QString()},
             {QStringLiteral("description"), finding.Description()}});
     return items;
+}
+
+QString AnalysisResultFiles::SeverityText(loupe::AnalysisSeverity severity)
+{
+    switch (severity) {
+    case loupe::AnalysisSeverity::High:
+        return ViewModelBase::Text(QStringLiteral("Analysis.SeverityHigh"));
+    case loupe::AnalysisSeverity::Medium:
+        return ViewModelBase::Text(QStringLiteral("Analysis.SeverityMedium"));
+    case loupe::AnalysisSeverity::Low:
+        break;
+    }
+    return ViewModelBase::Text(QStringLiteral("Analysis.SeverityLow"));
+}
+
+QString AnalysisResultFiles::FindingsSummaryText(qsizetype count)
+{
+    if (count == 0)
+        return ViewModelBase::Text(QStringLiteral("Analysis.FindingsNone"));
+    if (count == 1)
+        return ViewModelBase::Text(QStringLiteral("Analysis.FindingsOne"));
+    return ViewModelBase::FormatText(QStringLiteral("Analysis.FindingsMany"), QLocale().toString(count));
+}
+
+QString AnalysisResultFiles::LanguageText(loupe::SourceLanguage language)
+{
+    switch (language) {
+    case loupe::SourceLanguage::RpgII:
+        return ViewModelBase::Text(QStringLiteral("Analysis.LanguageRpgII"));
+    case loupe::SourceLanguage::RpgIII:
+        return ViewModelBase::Text(QStringLiteral("Analysis.LanguageRpgIII"));
+    case loupe::SourceLanguage::IleRpg:
+        return ViewModelBase::Text(QStringLiteral("Analysis.LanguageIleRpg"));
+    case loupe::SourceLanguage::IleRpgFree:
+        return ViewModelBase::Text(QStringLiteral("Analysis.LanguageIleRpgFree"));
+    case loupe::SourceLanguage::Unknown:
+        break;
+    }
+    return ViewModelBase::Text(QStringLiteral("Analysis.LanguageUnknown"));
 }
 
 QString AnalysisResultFiles::UsageText(const loupe::AnalysisAnswer& answer)

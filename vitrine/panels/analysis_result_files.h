@@ -4,6 +4,7 @@
 // findings as the report and the view show them.
 
 #include "loupe/ai/analysis_answer.h"
+#include "loupe/analysis/source_language.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QList>
@@ -41,6 +42,11 @@ public:
     static QStringList SummaryAndFindingLines(const QString& summary, const QList<loupe::AnalysisFinding>& findings);
     // {severity, title, location, description} per finding, for the view.
     static QVariantList FindingItems(const QList<loupe::AnalysisFinding>& findings);
+    // The library's labels are fixed English for the prompt; the screen and the files the user
+    // reads take these, in the current language.
+    static QString SeverityText(loupe::AnalysisSeverity severity);
+    static QString FindingsSummaryText(qsizetype count);
+    static QString LanguageText(loupe::SourceLanguage language);
     // The answer's counts in the current culture, with the model when the backend named one.
     static QString UsageText(const loupe::AnalysisAnswer& answer);
 };

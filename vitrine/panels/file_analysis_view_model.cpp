@@ -433,7 +433,7 @@ QString FileAnalysisViewModel::LanguageText(const SourceFileItemViewModel& file)
         return Text(QStringLiteral("FileAnalysis.LanguageCobol"));
     if (file.Kind() == loupe::SourceMemberKind::Cl)
         return Text(QStringLiteral("FileAnalysis.LanguageCl"));
-    return loupe::SourceLanguageDetector::LanguageLabel(loupe::SourceLanguageDetector::Detect(QString(), file.Lines()));
+    return AnalysisResultFiles::LanguageText(loupe::SourceLanguageDetector::Detect(QString(), file.Lines()));
 }
 
 QCoro::Task<void> FileAnalysisViewModel::CountTokensAsync()
@@ -547,7 +547,8 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
         SetGeneratedSource(answer.Recommendations());
         SetUsageText(AnalysisResultFiles::UsageText(answer));
         m_modelText = answer.Model();
-        const QString done = FormatText(QStringLiteral("FileAnalysis.AnalysisDone"), answer.Findings().size());
+        const QString done = FormatText(QStringLiteral("FileAnalysis.AnalysisDone"),
+            AnalysisResultFiles::FindingsSummaryText(answer.Findings().size()));
         SetStatus(done);
         ShowResult(done, true);
     } catch (const platform::OperationCanceled&) {

@@ -313,7 +313,7 @@ QString MemberAnalysisViewModel::SourceStateText() const
 
 QString MemberAnalysisViewModel::LanguageText() const
 {
-    return loupe::SourceLanguageDetector::LanguageLabel(
+    return AnalysisResultFiles::LanguageText(
         loupe::SourceLanguageDetector::Detect(ObjectNameRules::Normalize(m_sourceType), m_loadedLines));
 }
 
@@ -530,7 +530,7 @@ QCoro::Task<void> MemberAnalysisViewModel::AnalyzeAsync()
         SetUsageText(
             FormatText(tool ? QStringLiteral("MemberAnalysis.UsageTool") : QStringLiteral("MemberAnalysis.Usage"),
                 locale.toString(answer.InputTokens()), locale.toString(answer.OutputTokens()), answer.Model()));
-        SetStatus(answer.FindingsSummary());
+        SetStatus(AnalysisResultFiles::FindingsSummaryText(answer.Findings().size()));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (platform::IsOperationCanceled(failure)) {

@@ -58,7 +58,9 @@ class Pictures : public MainViewTest {
 protected:
     // The scene in both themes and both languages: a picture of each (of the main window, or
     // of the window given), and no text cut short.
-    void TakeEach(const QString& scene, QQuickWindow* shown = nullptr)
+    // Every language, or only the one given (-1 for all): a scene whose texts were made when
+    // its work ran is taken once per language, the work run again in each.
+    void TakeEach(const QString& scene, QQuickWindow* shown = nullptr, qint32 onlyLanguage = -1)
     {
         QQuickWindow& window = shown ? *shown : m_harness.Window();
         const struct {
@@ -71,6 +73,8 @@ protected:
         } languages[] = {{0, "en"}, {1, "es"}};
         for (const auto& [theme, themeName] : themes) {
             for (const auto& [language, languageName] : languages) {
+                if (onlyLanguage >= 0 && language != onlyLanguage)
+                    continue;
                 m_root->SelectThemeCommand()->Execute(theme);
                 m_root->SelectLanguageCommand()->Execute(language);
                 QCoreApplication::processEvents();
@@ -291,9 +295,12 @@ TEST_F(Pictures, TheMemberAnalysisPanelWithAnAnswer)
     testsupport::Run(panel.ReadMemberAsync());
     ASSERT_TRUE(panel.HasLoadedSource()) << panel.Status().toStdString();
     panel.SetInstructionText(QStringLiteral("Find faults"));
-    testsupport::Run(panel.AnalyzeAsync());
-    ASSERT_TRUE(panel.HasGeneratedSource()) << panel.Status().toStdString();
-    TakeEach(QStringLiteral("member-analysis-panel"));
+    for (const qint32 language : {0, 1}) {
+        m_root->SelectLanguageCommand()->Execute(language);
+        testsupport::Run(panel.AnalyzeAsync());
+        ASSERT_TRUE(panel.HasGeneratedSource()) << panel.Status().toStdString();
+        TakeEach(QStringLiteral("member-analysis-panel"), nullptr, language);
+    }
     m_root->CloseMemberAnalysisCommand()->Execute();
     testsupport::Run(Session().DisconnectAsync());
 }
@@ -327,8 +334,11 @@ TEST_F(Pictures, TheFileAnalysisPanelWithAnAnswer)
     testsupport::Run(panel.ScanFolderAsync());
     ASSERT_EQ(panel.Files().Count(), 4);
     panel.SetInstructionText(QStringLiteral("Find the faults and fix them"));
-    testsupport::Run(panel.AnalyzeAsync());
-    ASSERT_EQ(panel.Findings().size(), 1) << panel.Status().toStdString();
-    TakeEach(QStringLiteral("file-analysis-panel"));
+    for (const qint32 language : {0, 1}) {
+        m_root->SelectLanguageCommand()->Execute(language);
+        testsupport::Run(panel.AnalyzeAsync());
+        ASSERT_EQ(panel.Findings().size(), 1) << panel.Status().toStdString();
+        TakeEach(QStringLiteral("file-analysis-panel"), nullptr, language);
+    }
     m_root->CloseFileAnalysisCommand()->Execute();
 }
