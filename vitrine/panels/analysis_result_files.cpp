@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/panels/stored_message.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -73,7 +74,7 @@ QString AnalysisResultFiles::ScreenTextPath(const QString& folder, const QString
     return QDir(folder).filePath(kScreenPrefix + stamp + kSourceExtension);
 }
 
-QString AnalysisResultFiles::WriteResultPair(
+keel::LocalizedMessage AnalysisResultFiles::WriteResultPair(
     const QString& folder, const QString& base, const QString& source, const QString& report)
 {
     CreateFolder(folder);
@@ -82,7 +83,7 @@ QString AnalysisResultFiles::WriteResultPair(
     const QString reportPath = ReportPath(folder, base, stamp);
     WriteText(sourcePath, source);
     WriteText(reportPath, report);
-    return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.SavedFiles"), sourcePath, reportPath);
+    return PanelMessage(QStringLiteral("FileAnalysis.SavedFiles"), sourcePath, reportPath);
 }
 
 QStringList AnalysisResultFiles::SummaryAndFindingLines(
@@ -138,11 +139,16 @@ QString AnalysisResultFiles::SeverityText(loupe::AnalysisSeverity severity)
 
 QString AnalysisResultFiles::FindingsSummaryText(qsizetype count)
 {
+    return ViewModelBase::MessageText(FindingsSummaryMessage(count));
+}
+
+keel::LocalizedMessage AnalysisResultFiles::FindingsSummaryMessage(qsizetype count)
+{
     if (count == 0)
-        return ViewModelBase::Text(QStringLiteral("Analysis.FindingsNone"));
+        return PanelMessage(QStringLiteral("Analysis.FindingsNone"));
     if (count == 1)
-        return ViewModelBase::Text(QStringLiteral("Analysis.FindingsOne"));
-    return ViewModelBase::FormatText(QStringLiteral("Analysis.FindingsMany"), QLocale().toString(count));
+        return PanelMessage(QStringLiteral("Analysis.FindingsOne"));
+    return PanelMessage(QStringLiteral("Analysis.FindingsMany"), QLocale().toString(count));
 }
 
 QString AnalysisResultFiles::LanguageText(loupe::SourceLanguage language)
@@ -164,8 +170,13 @@ QString AnalysisResultFiles::LanguageText(loupe::SourceLanguage language)
 
 QString AnalysisResultFiles::UsageText(const loupe::AnalysisAnswer& answer)
 {
+    return ViewModelBase::MessageText(UsageMessage(answer));
+}
+
+keel::LocalizedMessage AnalysisResultFiles::UsageMessage(const loupe::AnalysisAnswer& answer)
+{
     const QLocale locale;
-    return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.Usage"), locale.toString(answer.InputTokens()),
+    return PanelMessage(QStringLiteral("FileAnalysis.Usage"), locale.toString(answer.InputTokens()),
         locale.toString(answer.OutputTokens()), answer.Model());
 }
 

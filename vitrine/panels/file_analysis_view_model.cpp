@@ -125,8 +125,9 @@ FileAnalysisViewModel::FileAnalysisViewModel(AiSettingsViewModel* aiSettings,
     if (!m_aiSettings)
         throw platform::ArgumentNullError(QStringLiteral("aiSettings"));
     connect(m_aiSettings, &AiSettingsViewModel::verificationChanged, this, &FileAnalysisViewModel::computedChanged);
-    // The texts made when read follow the language; the status stays as it was said.
+    // The texts made when read follow the language, and so do those stored from a message.
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        RerenderStoredTexts();
         Q_EMIT selectionHintsChanged();
         Q_EMIT findingsChanged();
         RaiseComputedChanged();
@@ -310,12 +311,12 @@ void FileAnalysisViewModel::AddSourceFile(const QString& fileName, const QByteAr
     if (fileName.isEmpty())
         throw platform::ArgumentNullError(QStringLiteral("fileName"));
     if (m_files.Count() >= MaxFiles) {
-        ShowFailure(FormatText(QStringLiteral("FileAnalysis.ListFull"), MaxFiles));
+        ShowFailure(PanelMessage(QStringLiteral("FileAnalysis.ListFull"), MaxFiles));
         return;
     }
     AddFileItem(loupe::SourceMemberWorkflow::FromFile(fileName, loupe::SourceMemberWorkflow::DecodeLines(content)));
     EnsureSelectedFile();
-    SetStatus(FormatText(QStringLiteral("FileAnalysis.FilesLoaded"), m_files.Count()));
+    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.FilesLoaded"), m_files.Count()));
     Invalidate();
 }
 
@@ -323,22 +324,22 @@ QCoro::Task<void> FileAnalysisViewModel::ScanFolderAsync()
 {
     const QString folder = Folder().trimmed();
     if (folder.isEmpty()) {
-        ShowFailure(Text(QStringLiteral("FileAnalysis.FolderMissing")));
+        ShowFailure(PanelMessage(QStringLiteral("FileAnalysis.FolderMissing")));
         co_return;
     }
     if (!QFileInfo(folder).isDir()) {
-        ShowFailure(FormatText(QStringLiteral("FileAnalysis.FolderNotFound"), folder));
+        ShowFailure(PanelMessage(QStringLiteral("FileAnalysis.FolderNotFound"), folder));
         co_return;
     }
     SetIsBusy(true);
-    StartActivity(FormatText(QStringLiteral("FileAnalysis.Scanning"), folder));
+    StartActivity(PanelMessage(QStringLiteral("FileAnalysis.Scanning"), folder));
     try {
         QFileInfoList entries = QDir(folder).entryInfoList(QStringList{QStringLiteral("*.*")}, QDir::Files);
         std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
             return QString::compare(a.fileName(), b.fileName(), Qt::CaseInsensitive) < 0;
         });
         if (entries.isEmpty()) {
-            ShowFailure(FormatText(QStringLiteral("FileAnalysis.FolderEmpty"), folder));
+            ShowFailure(PanelMessage(QStringLiteral("FileAnalysis.FolderEmpty"), folder));
         } else {
             ClearAnswer();
             ClearFiles();
@@ -354,14 +355,14 @@ QCoro::Task<void> FileAnalysisViewModel::ScanFolderAsync()
             SaveFolderSetting(folder);
             EnsureSelectedFile();
             if (entries.size() <= MaxFiles)
-                SetStatus(FormatText(QStringLiteral("FileAnalysis.FilesLoaded"), count));
+                ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.FilesLoaded"), count));
             else
-                SetStatus(
-                    FormatText(QStringLiteral("FileAnalysis.FilesLoadedSomeLeft"), count, entries.size() - MaxFiles));
+                ShowStatus(
+                    PanelMessage(QStringLiteral("FileAnalysis.FilesLoadedSomeLeft"), count, entries.size() - MaxFiles));
         }
     } catch (const platform::IoError& failure) {
         SetErrorDetail(DescribeResult(failure));
-        ShowFailure(FormatText(QStringLiteral("FileAnalysis.ScanFailed"), folder));
+        ShowFailure(PanelMessage(QStringLiteral("FileAnalysis.ScanFailed"), folder));
     }
     SetIsBusy(false);
     StopActivity();
@@ -380,7 +381,7 @@ void FileAnalysisViewModel::RemoveFile(SourceFileItemViewModel* file)
     }
     m_files.Remove(file);
     EnsureSelectedFile();
-    SetStatus(FormatText(QStringLiteral("FileAnalysis.FileRemoved"), name));
+    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.FileRemoved"), name));
     Invalidate();
 }
 
@@ -401,11 +402,12 @@ void FileAnalysisViewModel::Reset()
     ClearAnswer();
     RefreshSelectionHints();
     SetLastDocumentPath(QString());
-    SetLastSaveMessage(QString());
+    m_saveMessage = keel::LocalizedMessage::Empty();
+    SetLastSaveMessage(m_saveStored.Render(m_saveMessage));
     SetResultBannerText(QString());
     SetErrorDetail(QString());
     Invalidate();
-    SetStatus(Text(QStringLiteral("FileAnalysis.ResetDone")));
+    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.ResetDone")));
 }
 
 QList<loupe::SourceMemberRef> FileAnalysisViewModel::RelatedFileRefs() const
@@ -439,18 +441,18 @@ QString FileAnalysisViewModel::LanguageText(const SourceFileItemViewModel& file)
 QCoro::Task<void> FileAnalysisViewModel::CountTokensAsync()
 {
     if (!m_selectedFile) {
-        SetStatus(Text(QStringLiteral("FileAnalysis.BlockedNoMainFile")));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.BlockedNoMainFile")));
         co_return;
     }
     const loupe::AiSettings settings = m_aiSettings->BuildSettings();
     if (settings.UsesCommandLineTool()) {
         m_measuredInputTokens.reset();
-        SetStatus(Text(QStringLiteral("FileAnalysis.CountNotAvailable")));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.CountNotAvailable")));
         RaiseComputedChanged();
         co_return;
     }
     SetIsBusy(true);
-    SetStatus(Text(QStringLiteral("FileAnalysis.Counting")));
+    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.Counting")));
     RaiseComputedChanged();
     std::optional<qint64> counted;
     std::exception_ptr failure;
@@ -462,8 +464,8 @@ QCoro::Task<void> FileAnalysisViewModel::CountTokensAsync()
     }
     if (!failure) {
         m_measuredInputTokens = counted;
-        SetStatus(counted ? FormatText(QStringLiteral("FileAnalysis.Counted"), QLocale().toString(*counted))
-                          : Text(QStringLiteral("FileAnalysis.NoCount")));
+        ShowStatus(counted ? PanelMessage(QStringLiteral("FileAnalysis.Counted"), QLocale().toString(*counted))
+                           : PanelMessage(QStringLiteral("FileAnalysis.NoCount")));
     }
     SetIsBusy(false);
     RaiseComputedChanged();
@@ -482,13 +484,13 @@ QCoro::Task<void> FileAnalysisViewModel::PreviewPromptAsync()
         co_await CountTokensAsync();
     SetPromptPreviewText(loupe::AnalysisPromptBuilder::Build(BuildRequest()));
     SetIsPromptPreviewVisible(true);
-    SetStatus(Text(QStringLiteral("FileAnalysis.PreviewShown")));
+    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.PreviewShown")));
 }
 
 void FileAnalysisViewModel::ClosePromptPreview()
 {
     SetIsPromptPreviewVisible(false);
-    SetStatus(Text(QStringLiteral("FileAnalysis.PreviewClosed")));
+    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.PreviewClosed")));
 }
 
 void FileAnalysisViewModel::ApplyRecommendedMaxTokens()
@@ -499,14 +501,14 @@ void FileAnalysisViewModel::ApplyRecommendedMaxTokens()
         return;
     m_aiSettings->SetMaxTokensText(QString::number(recommended));
     m_aiSettings->SaveCommand()->Execute();
-    SetStatus(FormatText(QStringLiteral("FileAnalysis.MaxTokensApplied"), QLocale().toString(recommended)));
+    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.MaxTokensApplied"), QLocale().toString(recommended)));
     Invalidate();
 }
 
 QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
 {
     if (!m_selectedFile) {
-        SetStatus(Text(QStringLiteral("FileAnalysis.BlockedNoMainFile")));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.BlockedNoMainFile")));
         co_return;
     }
     if (!CanAnalyze()) {
@@ -524,8 +526,8 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
     SetResultBannerText(QString());
     SetIsBusy(true);
     SetIsAnalyzing(true);
-    StartActivity(FormatText(QStringLiteral("FileAnalysis.Analyzing"), m_selectedFile->FileName()));
-    SetStatus(ProgressText(0));
+    StartActivity(PanelMessage(QStringLiteral("FileAnalysis.Analyzing"), m_selectedFile->FileName()));
+    ShowStatus(ProgressMessage(0));
     Invalidate();
     // The backend may report from its own thread; the count reaches the status on ours.
     const QPointer<FileAnalysisViewModel> self(this);
@@ -534,7 +536,7 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
             self,
             [self, count] {
                 if (self && self->IsAnalyzing())
-                    self->SetStatus(ProgressText(count));
+                    self->ShowStatus(ProgressMessage(count));
             },
             Qt::QueuedConnection);
     };
@@ -545,21 +547,22 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
         Q_EMIT findingsChanged();
         SetAnswerSummary(answer.Summary());
         SetGeneratedSource(answer.Recommendations());
-        SetUsageText(AnalysisResultFiles::UsageText(answer));
+        SetUsageText(m_usageStored.Render(AnalysisResultFiles::UsageMessage(answer)));
         m_modelText = answer.Model();
-        const QString done = FormatText(QStringLiteral("FileAnalysis.AnalysisDone"),
-            AnalysisResultFiles::FindingsSummaryText(answer.Findings().size()));
-        SetStatus(done);
+        const keel::LocalizedMessage done = PanelMessage(QStringLiteral("FileAnalysis.AnalysisDone"),
+            AnalysisResultFiles::FindingsSummaryMessage(answer.Findings().size()));
+        ShowStatus(done);
         ShowResult(done, true);
     } catch (const platform::OperationCanceled&) {
         canceled = true;
     } catch (const std::exception& failure) {
-        const QString message = MessageText(loupe::AiErrorClassifier::ToMessage(failure));
+        const keel::LocalizedMessage message = loupe::AiErrorClassifier::ToMessage(failure);
         // The tool's own words go under the message; other failures say all in the message.
         const auto* tool = dynamic_cast<const loupe::CommandLineBackendException*>(&failure);
         SetErrorDetail(tool ? tool->Detail() : QString());
-        SetStatus(FormatText(QStringLiteral("FileAnalysis.AnalysisFailed"), message));
-        ShowResult(Status(), false);
+        const keel::LocalizedMessage failed = PanelMessage(QStringLiteral("FileAnalysis.AnalysisFailed"), message);
+        ShowStatus(failed);
+        ShowResult(failed, false);
     }
     m_cancel.reset();
     SetIsAnalyzing(false);
@@ -567,7 +570,7 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
     StopActivity();
     // The user's own doing: said with the time it ran, in the status only, no failure banner.
     if (canceled)
-        SetStatus(FormatText(QStringLiteral("FileAnalysis.AnalysisCanceled"), ElapsedText()));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.AnalysisCanceled"), ElapsedText()));
     Invalidate();
 }
 
@@ -585,12 +588,12 @@ void FileAnalysisViewModel::DismissResult()
 void FileAnalysisViewModel::SaveResult()
 {
     if (GeneratedSource().isEmpty()) {
-        SetStatus(Text(QStringLiteral("FileAnalysis.NothingToSave")));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.NothingToSave")));
         return;
     }
     if (WriteResultFiles()) {
-        const QString saved = Text(QStringLiteral("FileAnalysis.Saved"));
-        SetStatus(saved + QLatin1Char(' ') + LastSaveMessage());
+        const keel::LocalizedMessage saved = PanelMessage(QStringLiteral("FileAnalysis.Saved"));
+        SetStatus(m_statusStored.RenderParts({QVariant::fromValue(saved), QVariant::fromValue(m_saveMessage)}));
         ShowResult(saved, true);
     }
 }
@@ -600,12 +603,13 @@ bool FileAnalysisViewModel::WriteResultFiles()
     if (!m_selectedFile)
         return false;
     try {
-        SetLastSaveMessage(AnalysisResultFiles::WriteResultPair(
-            m_outputFolder, m_selectedFile->MemberName(), GeneratedSource(), BuildReportText()));
-        SetStatus(LastSaveMessage());
+        m_saveMessage = AnalysisResultFiles::WriteResultPair(
+            m_outputFolder, m_selectedFile->MemberName(), GeneratedSource(), BuildReportText());
+        SetLastSaveMessage(m_saveStored.Render(m_saveMessage));
+        ShowStatus(m_saveMessage);
         return true;
     } catch (const platform::IoError& failure) {
-        SetStatus(FormatText(QStringLiteral("FileAnalysis.SaveFailed"), DescribeResult(failure)));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.SaveFailed"), DescribeResult(failure)));
         return false;
     }
 }
@@ -637,7 +641,7 @@ QString FileAnalysisViewModel::BuildReportText() const
 void FileAnalysisViewModel::ExportDocument()
 {
     if (GeneratedSource().isEmpty() || !m_selectedFile) {
-        SetStatus(Text(QStringLiteral("FileAnalysis.NothingToExport")));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.NothingToExport")));
         return;
     }
     try {
@@ -655,11 +659,14 @@ void FileAnalysisViewModel::ExportDocument()
             FormatText(QStringLiteral("FileAnalysis.DocumentFiles"), m_files.Count()));
         loupe::DocxExporter::Export(path, request);
         SetLastDocumentPath(path);
-        SetStatus(FormatText(QStringLiteral("FileAnalysis.Exported"), path));
-        ShowResult(Status(), true);
+        const keel::LocalizedMessage exported = PanelMessage(QStringLiteral("FileAnalysis.Exported"), path);
+        ShowStatus(exported);
+        ShowResult(exported, true);
     } catch (const platform::IoError& failure) {
-        SetStatus(FormatText(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure)));
-        ShowResult(Status(), false);
+        const keel::LocalizedMessage failed
+            = PanelMessage(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure));
+        ShowStatus(failed);
+        ShowResult(failed, false);
     }
 }
 
@@ -742,23 +749,43 @@ void FileAnalysisViewModel::SaveFolderSetting(const QString& folder)
     m_settings->Change([folder](const keel::AppSettings& current) { return current.WithFileAnalysisFolder(folder); });
 }
 
-void FileAnalysisViewModel::ShowFailure(const QString& message)
+void FileAnalysisViewModel::ShowFailure(const keel::LocalizedMessage& message)
 {
-    SetStatus(message);
+    ShowStatus(message);
     ShowResult(message, false);
 }
 
-void FileAnalysisViewModel::ShowResult(const QString& message, bool success)
+void FileAnalysisViewModel::ShowStatus(const keel::LocalizedMessage& message)
 {
-    SetIsResultSuccess(success);
-    SetResultBannerText(
-        ElapsedText().isEmpty() ? message : message + QStringLiteral(" (") + ElapsedText() + QLatin1Char(')'));
+    SetStatus(m_statusStored.Render(message));
 }
 
-void FileAnalysisViewModel::StartActivity(const QString& label)
+void FileAnalysisViewModel::ShowResult(const keel::LocalizedMessage& message, bool success)
 {
-    SetActivityLabel(label);
+    SetIsResultSuccess(success);
+    SetResultBannerText(m_bannerStored.Render(
+        message, ElapsedText().isEmpty() ? QString() : QStringLiteral(" (") + ElapsedText() + QLatin1Char(')')));
+}
+
+void FileAnalysisViewModel::StartActivity(const keel::LocalizedMessage& label)
+{
+    SetActivityLabel(m_activityStored.Render(label));
     m_ticker.Start();
+}
+
+// The stored texts made from a message are said again in the new language.
+void FileAnalysisViewModel::RerenderStoredTexts()
+{
+    if (const std::optional<QString> text = m_statusStored.Rerender(Status()))
+        SetStatus(*text);
+    if (const std::optional<QString> text = m_bannerStored.Rerender(ResultBannerText()))
+        SetResultBannerText(*text);
+    if (const std::optional<QString> text = m_usageStored.Rerender(UsageText()))
+        SetUsageText(*text);
+    if (const std::optional<QString> text = m_activityStored.Rerender(ActivityLabel()))
+        SetActivityLabel(*text);
+    if (const std::optional<QString> text = m_saveStored.Rerender(LastSaveMessage()))
+        SetLastSaveMessage(*text);
 }
 
 void FileAnalysisViewModel::StopActivity()
@@ -769,9 +796,14 @@ void FileAnalysisViewModel::StopActivity()
 
 QString FileAnalysisViewModel::ProgressText(qint32 count)
 {
+    return MessageText(ProgressMessage(count));
+}
+
+keel::LocalizedMessage FileAnalysisViewModel::ProgressMessage(qint32 count)
+{
     if (count <= 0)
-        return Text(QStringLiteral("FileAnalysis.Waiting"));
-    return FormatText(QStringLiteral("FileAnalysis.Receiving"), QLocale().toString(count));
+        return PanelMessage(QStringLiteral("FileAnalysis.Waiting"));
+    return PanelMessage(QStringLiteral("FileAnalysis.Receiving"), QLocale().toString(count));
 }
 
 void FileAnalysisViewModel::Invalidate()
@@ -780,7 +812,7 @@ void FileAnalysisViewModel::Invalidate()
     if (IsPromptPreviewVisible()) {
         SetIsPromptPreviewVisible(false);
         SetPromptPreviewText(QString());
-        SetStatus(Text(QStringLiteral("FileAnalysis.InputsChanged")));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.InputsChanged")));
     }
     RaiseComputedChanged();
 }

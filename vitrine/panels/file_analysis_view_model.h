@@ -15,6 +15,7 @@
 #include "vitrine/mvvm/object_list_model.h"
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/panels/stored_message.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QByteArray>
@@ -252,11 +253,15 @@ private:
     void OnFileItemChanged(SourceFileItemViewModel* file, bool kindChanged);
     void RefreshSelectionHints();
     void SaveFolderSetting(const QString& folder);
-    void ShowFailure(const QString& message);
-    void ShowResult(const QString& message, bool success);
+    void ShowFailure(const keel::LocalizedMessage& message);
+    // The status and the banner keep the message, so a language switch says them again.
+    void ShowStatus(const keel::LocalizedMessage& message);
+    void ShowResult(const keel::LocalizedMessage& message, bool success);
+    void RerenderStoredTexts();
     // The answer's characters received so far, as the status shows them.
     static QString ProgressText(qint32 count);
-    void StartActivity(const QString& label);
+    static keel::LocalizedMessage ProgressMessage(qint32 count);
+    void StartActivity(const keel::LocalizedMessage& label);
     void StopActivity();
     // Forgets the measured count and closes an open preview, then RaiseComputedChanged.
     void Invalidate();
@@ -274,6 +279,12 @@ private:
     QString m_extraText2;
     QString m_extraText3;
     QString m_modelText;
+    StoredMessage m_statusStored;
+    StoredMessage m_bannerStored;
+    StoredMessage m_usageStored;
+    StoredMessage m_activityStored;
+    StoredMessage m_saveStored;
+    keel::LocalizedMessage m_saveMessage;
     SourceFileItemViewModel* m_selectedFile = nullptr;
     TypedListModel<SourceFileItemViewModel> m_files{true};
     QList<loupe::AnalysisFinding> m_findingList;

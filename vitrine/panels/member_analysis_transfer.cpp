@@ -75,6 +75,22 @@ QString MemberAnalysisViewModel::WithSaveMessage(const QString& text) const
     return Joined({text, LastSaveMessage()});
 }
 
+QVariant MemberAnalysisViewModel::SavePart() const
+{
+    return QVariant::fromValue(m_saveMessage);
+}
+
+void MemberAnalysisViewModel::ShowSaveMessage(const keel::LocalizedMessage& message)
+{
+    m_saveMessage = message;
+    SetLastSaveMessage(m_saveStored.Render(message));
+}
+
+void MemberAnalysisViewModel::ShowStatusParts(QVariantList parts)
+{
+    SetStatus(m_statusStored.RenderParts(std::move(parts)));
+}
+
 // What a user runs by hand to make the target ready: the commands the session would type.
 QString MemberAnalysisViewModel::SetupCommandsText() const
 {
@@ -139,44 +155,45 @@ bool MemberAnalysisViewModel::CheckLoadedSourceCurrent()
 {
     if (!IsLoadedSourceStale())
         return false;
-    SetStatus(FormatText(QStringLiteral("MemberAnalysis.SourceStale"), m_loadedName));
-    ShowResult(Status(), false);
+    const keel::LocalizedMessage stale = PanelMessage(QStringLiteral("MemberAnalysis.SourceStale"), m_loadedName);
+    ShowStatus(stale);
+    ShowResult(stale, false);
     return true;
 }
 
 void MemberAnalysisViewModel::ShowLoadedCounts()
 {
-    SetStatus(m_memberItems.Count() == 0 ? FormatText(QStringLiteral("MemberAnalysis.ReadDone"), m_loadedLines.size())
-                                         : FormatText(QStringLiteral("MemberAnalysis.ReadDoneWithMembers"),
-                                             m_loadedLines.size(), m_memberItems.Count()));
+    ShowStatus(m_memberItems.Count() == 0
+            ? PanelMessage(QStringLiteral("MemberAnalysis.ReadDone"), m_loadedLines.size())
+            : PanelMessage(
+                QStringLiteral("MemberAnalysis.ReadDoneWithMembers"), m_loadedLines.size(), m_memberItems.Count()));
 }
 
 QCoro::Task<void> MemberAnalysisViewModel::ReadMemberAsync()
 {
     if (!m_session->IsConnected()) {
         SetIsConnectHintVisible(true);
-        SetStatus(HintText());
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.ConnectHint")));
         co_return;
     }
     const keel::LocalizedMessage problem = ValidateMemberNames(m_sourceLibrary, m_sourceFile, m_sourceMember);
     if (!problem.IsEmpty()) {
-        SetStatus(MessageText(problem));
+        ShowStatus(problem);
         co_return;
     }
     const QualifiedObjectName name = SourceName();
     SetIsBusy(true);
     ClearAnswer();
-    StartActivity(FormatText(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
+    StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
     try {
         const QStringList lines = co_await m_automation->ReadSourceMemberAsync(
             name.Library(), name.SourceFile(), name.Member(),
-            [this](const keel::LocalizedMessage& step) { SetStatus(MessageText(step)); },
-            platform::CancellationToken());
+            [this](const keel::LocalizedMessage& step) { ShowStatus(step); }, platform::CancellationToken());
         SetLoadedSource(lines);
         ShowLoadedCounts();
     } catch (const HostScreenException& failure) {
         ClearLoadedSource();
-        SetFtpPromptReason(FormatText(QStringLiteral("MemberAnalysis.FtpReason"), failure.ReportedColumn()));
+        ShowFtpPromptReason(PanelMessage(QStringLiteral("MemberAnalysis.FtpReason"), failure.ReportedColumn()));
         if (!PrepareFtpRead()) {
             SetFtpPromptReason(QString());
             ShowResult(DescribeResult(failure), false);
@@ -195,18 +212,18 @@ bool MemberAnalysisViewModel::PrepareFtpRead()
 {
     if (m_session->Host().isEmpty()) {
         SetIsConnectHintVisible(true);
-        SetStatus(HintText());
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.ConnectHint")));
         return false;
     }
     const keel::LocalizedMessage problem = ValidateMemberNames(m_sourceLibrary, m_sourceFile, m_sourceMember);
     if (!problem.IsEmpty()) {
-        SetStatus(MessageText(problem));
+        ShowStatus(problem);
         return false;
     }
     if (FtpUser().isEmpty())
         SetFtpUser(m_session->User());
     SetIsFtpReadPromptOpen(true);
-    SetStatus(FormatText(QStringLiteral("MemberAnalysis.FtpSignIn"), m_session->Host()));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.FtpSignIn"), m_session->Host()));
     return true;
 }
 
@@ -228,7 +245,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberOverFtpAsync()
     SetIsFtpReadPromptOpen(false);
     SetFtpPromptReason(QString());
     if (FtpPassword().isEmpty()) {
-        SetStatus(Text(QStringLiteral("MemberAnalysis.PasswordRequired")));
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.PasswordRequired")));
         co_return;
     }
     const QualifiedObjectName name = SourceName();
@@ -237,16 +254,16 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberOverFtpAsync()
     SetFtpPassword(QString());
     SetIsBusy(true);
     ClearAnswer();
-    StartActivity(FormatText(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
+    StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
     try {
         const keel::HostTextReadResult result = co_await m_reader->ReadTextAsync(
-            std::move(request), [this](const keel::LocalizedMessage& step) { SetStatus(MessageText(step)); },
+            std::move(request), [this](const keel::LocalizedMessage& step) { ShowStatus(step); },
             platform::CancellationToken());
         if (!result.Success()) {
             ClearLoadedSource();
             SetErrorDetail(result.Detail());
-            SetStatus(MessageText(result.Message()));
-            ShowResult(Status(), false);
+            ShowStatus(result.Message());
+            ShowResult(result.Message(), false);
         } else {
             SetLoadedSource(result.Lines());
             ShowLoadedCounts();
@@ -283,16 +300,16 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadSelectedMembersAsync()
         if (item->IsSelected() && !item->HasLines())
             work.append(item);
     if (work.isEmpty()) {
-        SetStatus(Text(QStringLiteral("MemberAnalysis.NothingToRead")));
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.NothingToRead")));
         co_return;
     }
     SetIsBusy(true);
-    StartActivity(Text(QStringLiteral("MemberAnalysis.ReadingMembers")));
+    StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.ReadingMembers")));
     InvalidatePreparedRequest();
     for (const QPointer<MemberItemViewModel>& item : work) {
         if (!item)
             continue;
-        SetStatus(FormatText(QStringLiteral("MemberAnalysis.ReadingMember"), item->DisplayName()));
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.ReadingMember"), item->DisplayName()));
         const QualifiedObjectName name = item->QualifiedName();
         try {
             const QStringList lines = co_await m_session->ReadSourceMemberAsync(
@@ -311,7 +328,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadSelectedMembersAsync()
     int loaded = 0;
     for (MemberItemViewModel* item : m_memberItems.ToList())
         loaded += item->HasLines() ? 1 : 0;
-    SetStatus(FormatText(QStringLiteral("MemberAnalysis.MembersRead"), loaded, work.size()));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MembersRead"), loaded, work.size()));
     SetIsBusy(false);
     StopActivity();
     InvalidatePreparedRequest();
@@ -378,7 +395,7 @@ void MemberAnalysisViewModel::SaveTargetDefaults()
 QCoro::Task<void> MemberAnalysisViewModel::SaveAndSendAsync()
 {
     if (GeneratedSource().isEmpty()) {
-        SetStatus(Text(QStringLiteral("MemberAnalysis.NothingToSave")));
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.NothingToSave")));
         co_return;
     }
     if (CheckLoadedSourceCurrent())
@@ -387,7 +404,7 @@ QCoro::Task<void> MemberAnalysisViewModel::SaveAndSendAsync()
         co_return;
     const keel::AnalysisMode mode = SelectedMode().Value();
     if (mode == keel::AnalysisMode::SaveOnly) {
-        SetStatus(WithSaveMessage(Text(QStringLiteral("MemberAnalysis.Saved"))));
+        ShowStatusParts({QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.Saved"))), SavePart()});
         co_return;
     }
     // A line the member cannot hold stops every route before the probe or any other host work.
@@ -412,7 +429,7 @@ QCoro::Task<void> MemberAnalysisViewModel::SaveAndSendAsync()
         OpenFtpUploadPrompt();
         co_return;
     }
-    SetStatus(Text(QStringLiteral("MemberAnalysis.FtpNotReachable")));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.FtpNotReachable")));
     co_await SendThroughSessionAsync();
 }
 
@@ -420,7 +437,7 @@ QCoro::Task<bool> MemberAnalysisViewModel::ProbeFtpAsync()
 {
     if (m_session->Host().isEmpty())
         co_return false;
-    SetStatus(Text(QStringLiteral("MemberAnalysis.Probing")));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Probing")));
     co_return co_await m_writer->TestConnectionAsync(
         m_session->Host(), m_ftpPort, ProbeTimeout, platform::CancellationToken());
 }
@@ -442,14 +459,14 @@ void MemberAnalysisViewModel::OpenFtpUploadPrompt()
     if (FtpUser().isEmpty())
         SetFtpUser(m_session->User());
     SetIsFtpUploadPromptOpen(true);
-    SetStatus(FormatText(QStringLiteral("MemberAnalysis.FtpSignIn"), m_session->Host()));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.FtpSignIn"), m_session->Host()));
 }
 
 QCoro::Task<void> MemberAnalysisViewModel::ConfirmFtpUploadAsync()
 {
     SetIsFtpUploadPromptOpen(false);
     if (FtpPassword().isEmpty()) {
-        SetStatus(Text(QStringLiteral("MemberAnalysis.PasswordRequired")));
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.PasswordRequired")));
         co_return;
     }
     co_await UploadOverFtpAsync();
@@ -459,7 +476,7 @@ void MemberAnalysisViewModel::CancelFtpUpload()
 {
     SetIsFtpUploadPromptOpen(false);
     SetFtpPassword(QString());
-    SetStatus(WithSaveMessage(Text(QStringLiteral("MemberAnalysis.UploadCanceled"))));
+    ShowStatusParts({QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.UploadCanceled"))), SavePart()});
 }
 
 void MemberAnalysisViewModel::ReportSendOutcome(
@@ -468,14 +485,17 @@ void MemberAnalysisViewModel::ReportSendOutcome(
     const QualifiedObjectName target = TargetName();
     const keel::LocalizedMessage difference = SourceSelectionChecks::CompareLines(written, readBack);
     if (difference.IsEmpty()) {
-        const QString done = FormatText(QStringLiteral("MemberAnalysis.Sent"), target.Format(), written.size());
-        SetStatus(WithSaveMessage(done));
+        const keel::LocalizedMessage done
+            = PanelMessage(QStringLiteral("MemberAnalysis.Sent"), target.Format(), written.size());
+        ShowStatusParts({QVariant::fromValue(done), SavePart()});
         ShowResult(done, true);
         return;
     }
-    const QString failed = FormatText(QString::fromLatin1(mismatchKey), target.Format());
-    SetStatus(Joined({failed, MessageText(difference)}));
-    ShowResult(Joined({failed, MessageText(difference)}), false);
+    const QVariantList failed{QVariant::fromValue(PanelMessage(QString::fromLatin1(mismatchKey), target.Format())),
+        QVariant::fromValue(difference)};
+    ShowStatusParts(failed);
+    SetIsResultSuccess(false);
+    SetResultBannerText(m_bannerStored.RenderParts(failed, ElapsedSuffix()));
 }
 
 QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
@@ -489,12 +509,9 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     }
     SetIsBusy(true);
     SetResultBannerText(QString());
-    StartActivity(FormatText(QStringLiteral("MemberAnalysis.Uploading"), target.Format()));
+    StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Uploading"), target.Format()));
     InvalidatePreparedRequest();
-    const AutomationProgress progress = [this](const keel::LocalizedMessage& step) {
-        SetStatus(MessageText(step));
-        SetActivityLabel(MessageText(step));
-    };
+    const AutomationProgress progress = [this](const keel::LocalizedMessage& step) { ShowActivityStep(step); };
     try {
         co_await m_automation->PrepareSourceFileAsync(
             target.Library(), target.SourceFile(), target.Member(), progress, platform::CancellationToken());
@@ -504,26 +521,28 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
         keel::HostTextWriteRequest request(m_session->Host(), FtpUser().trimmed(), password, target.Library(),
             target.SourceFile(), target.Member(), lines, m_ftpPort);
         const keel::HostTextWriteResult result = co_await m_writer->WriteTextAsync(
-            std::move(request), [this](const keel::LocalizedMessage& step) { SetStatus(MessageText(step)); },
+            std::move(request), [this](const keel::LocalizedMessage& step) { ShowStatus(step); },
             platform::CancellationToken());
         if (!result.Success()) {
             SetErrorDetail(result.Detail());
-            const QString removal = co_await RemoveMemberAfterFailureAsync(target);
-            SetStatus(Joined({MessageText(result.Message()), removal, Text(QStringLiteral("MemberAnalysis.FollowUp")),
-                LastSaveMessage()}));
-            ShowResult(MessageText(result.Message()), false);
+            const keel::LocalizedMessage removal = co_await RemoveMemberAfterFailureAsync(target);
+            ShowStatusParts({QVariant::fromValue(result.Message()), QVariant::fromValue(removal),
+                QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.FollowUp"))), SavePart()});
+            ShowResult(result.Message(), false);
         } else {
-            SetStatus(Text(QStringLiteral("MemberAnalysis.Verifying")));
+            ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Verifying")));
             const QStringList readBack = co_await ReadBackAsync(target, password);
             co_await m_automation->AddMemberAsync(target.Library(), target.SourceFile(), target.Member(), sourceType,
                 QLatin1String(GeneratedMemberText), platform::CancellationToken());
             ReportSendOutcome(lines, readBack, "MemberAnalysis.UploadMismatch");
         }
     } catch (const platform::InvalidOperationError& failure) {
-        const QString first = FormatText(QStringLiteral("MemberAnalysis.UploadFailed"), DescribeResult(failure));
-        SetStatus(Joined({first, WriteScreenText(false),
-            FormatText(QStringLiteral("MemberAnalysis.RemoveHint"), RemoveMemberCommandText(target)),
-            LastSaveMessage()}));
+        const keel::LocalizedMessage first
+            = PanelMessage(QStringLiteral("MemberAnalysis.UploadFailed"), DescribeResult(failure));
+        ShowStatusParts({QVariant::fromValue(first), WriteScreenText(false),
+            QVariant::fromValue(
+                PanelMessage(QStringLiteral("MemberAnalysis.RemoveHint"), RemoveMemberCommandText(target))),
+            SavePart()});
         ShowResult(first, false);
     }
     SetFtpPassword(QString());
@@ -551,17 +570,15 @@ QCoro::Task<QStringList> MemberAnalysisViewModel::ReadBackAsync(QualifiedObjectN
     co_return result.Lines();
 }
 
-QCoro::Task<QString> MemberAnalysisViewModel::RemoveMemberAfterFailureAsync(QualifiedObjectName target)
+QCoro::Task<keel::LocalizedMessage> MemberAnalysisViewModel::RemoveMemberAfterFailureAsync(QualifiedObjectName target)
 {
-    const QString removing = FormatText(QStringLiteral("MemberAnalysis.Removing"), target.Format());
-    SetStatus(removing);
-    SetActivityLabel(removing);
+    ShowActivityStep(PanelMessage(QStringLiteral("MemberAnalysis.Removing"), target.Format()));
     try {
         co_await m_automation->RemoveMemberAsync(
             target.Library(), target.SourceFile(), target.Member(), platform::CancellationToken());
-        co_return FormatText(QStringLiteral("MemberAnalysis.Removed"), target.Format());
+        co_return PanelMessage(QStringLiteral("MemberAnalysis.Removed"), target.Format());
     } catch (const platform::InvalidOperationError& failure) {
-        co_return FormatText(
+        co_return PanelMessage(
             QStringLiteral("MemberAnalysis.RemoveFailed"), DescribeResult(failure), RemoveMemberCommandText(target));
     }
 }
@@ -575,20 +592,21 @@ QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
         co_return;
     SetIsBusy(true);
     SetResultBannerText(QString());
-    StartActivity(FormatText(QStringLiteral("MemberAnalysis.Writing"), target.Format()));
+    StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Writing"), target.Format()));
     InvalidatePreparedRequest();
     try {
         const QStringList readBack = co_await m_automation->WriteSourceMemberAsync(
             target.Library(), target.SourceFile(), target.Member(), sourceType, lines,
-            QLatin1String(GeneratedMemberText),
-            [this](const keel::LocalizedMessage& step) { SetStatus(MessageText(step)); },
+            QLatin1String(GeneratedMemberText), [this](const keel::LocalizedMessage& step) { ShowStatus(step); },
             platform::CancellationToken());
         ReportSendOutcome(lines, readBack, "MemberAnalysis.WriteMismatch");
     } catch (const platform::InvalidOperationError& failure) {
-        const QString first = FormatText(QStringLiteral("MemberAnalysis.WriteFailed"), DescribeResult(failure));
-        SetStatus(Joined({first, WriteScreenText(false),
-            FormatText(QStringLiteral("MemberAnalysis.WriteRemoveHint"), RemoveMemberCommandText(target)),
-            LastSaveMessage()}));
+        const keel::LocalizedMessage first
+            = PanelMessage(QStringLiteral("MemberAnalysis.WriteFailed"), DescribeResult(failure));
+        ShowStatusParts({QVariant::fromValue(first), WriteScreenText(false),
+            QVariant::fromValue(
+                PanelMessage(QStringLiteral("MemberAnalysis.WriteRemoveHint"), RemoveMemberCommandText(target))),
+            SavePart()});
         ShowResult(first, false);
     }
     SetIsBusy(false);
@@ -618,14 +636,14 @@ void MemberAnalysisViewModel::Reset()
     SetFtpPassword(QString());
     SetIsReferenceTreeVisible(false);
     SetLastDocumentPath(QString());
-    SetLastSaveMessage(QString());
+    ShowSaveMessage(keel::LocalizedMessage::Empty());
     SetResultBannerText(QString());
     SetErrorDetail(QString());
     SetTargetLibrary(library);
     SetTargetFile(file);
     SetTargetMember(QString());
     InvalidatePreparedRequest();
-    SetStatus(Text(QStringLiteral("MemberAnalysis.ResetDone")));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.ResetDone")));
 }
 
 // --- Result files ---------------------------------------------------------------------------
@@ -633,24 +651,25 @@ void MemberAnalysisViewModel::Reset()
 void MemberAnalysisViewModel::SaveResult()
 {
     if (GeneratedSource().isEmpty()) {
-        SetStatus(Text(QStringLiteral("MemberAnalysis.NothingToSave")));
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.NothingToSave")));
         return;
     }
     if (CheckLoadedSourceCurrent())
         return;
     if (WriteResultFiles())
-        SetStatus(WithSaveMessage(Text(QStringLiteral("MemberAnalysis.Saved"))));
+        ShowStatusParts({QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.Saved"))), SavePart()});
 }
 
 bool MemberAnalysisViewModel::WriteResultFiles()
 {
     try {
-        SetLastSaveMessage(AnalysisResultFiles::WriteResultPair(
-            m_outputFolder, TargetName().Member(), GeneratedSource(), BuildReportText()));
-        SetStatus(LastSaveMessage());
+        const keel::LocalizedMessage saved = AnalysisResultFiles::WriteResultPair(
+            m_outputFolder, TargetName().Member(), GeneratedSource(), BuildReportText());
+        ShowSaveMessage(saved);
+        ShowStatus(saved);
         return true;
     } catch (const platform::IoError& failure) {
-        SetStatus(FormatText(QStringLiteral("FileAnalysis.SaveFailed"), DescribeResult(failure)));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.SaveFailed"), DescribeResult(failure)));
         return false;
     }
 }
@@ -671,7 +690,7 @@ QString MemberAnalysisViewModel::BuildReportText() const
 void MemberAnalysisViewModel::ExportDocument()
 {
     if (GeneratedSource().isEmpty()) {
-        SetStatus(Text(QStringLiteral("FileAnalysis.NothingToExport")));
+        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.NothingToExport")));
         return;
     }
     if (CheckLoadedSourceCurrent())
@@ -691,11 +710,14 @@ void MemberAnalysisViewModel::ExportDocument()
             related, LanguageText(), QDateTime::currentDateTime(), std::nullopt, ReferenceTreeSummaryText());
         loupe::DocxExporter::Export(path, request);
         SetLastDocumentPath(path);
-        SetStatus(FormatText(QStringLiteral("FileAnalysis.Exported"), path));
-        ShowResult(Status(), true);
+        const keel::LocalizedMessage exported = PanelMessage(QStringLiteral("FileAnalysis.Exported"), path);
+        ShowStatus(exported);
+        ShowResult(exported, true);
     } catch (const platform::IoError& failure) {
-        SetStatus(FormatText(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure)));
-        ShowResult(Status(), false);
+        const keel::LocalizedMessage failed
+            = PanelMessage(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure));
+        ShowStatus(failed);
+        ShowResult(failed, false);
     }
 }
 

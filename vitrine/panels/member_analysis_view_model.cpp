@@ -133,6 +133,7 @@ MemberAnalysisViewModel::MemberAnalysisViewModel(TerminalSessionViewModel* sessi
         throw platform::ArgumentNullError(QStringLiteral("aiSettings"));
     connect(m_aiSettings, &AiSettingsViewModel::verificationChanged, this, &MemberAnalysisViewModel::computedChanged);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        RerenderStoredTexts();
         Q_EMIT modeOptionsChanged();
         Q_EMIT selectedModeChanged();
         Q_EMIT computedChanged();
@@ -414,7 +415,7 @@ void MemberAnalysisViewModel::InvalidatePreparedRequest()
     if (IsPromptPreviewVisible()) {
         SetIsPromptPreviewVisible(false);
         SetPromptPreviewText(QString());
-        SetStatus(Text(QStringLiteral("MemberAnalysis.InputsChanged")));
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.InputsChanged")));
     }
     RaiseComputedChanged();
 }
@@ -430,35 +431,35 @@ void MemberAnalysisViewModel::ApplyRecommendedMaxTokens()
     const qint32 recommended = GetPreparedRequest().RecommendedMaxTokens();
     m_aiSettings->SetMaxTokensText(QString::number(recommended));
     m_aiSettings->SaveCommand()->Execute(QVariant());
-    SetStatus(FormatText(QStringLiteral("MemberAnalysis.MaxTokensApplied"), recommended));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MaxTokensApplied"), recommended));
     InvalidatePreparedRequest();
 }
 
 QCoro::Task<void> MemberAnalysisViewModel::CountTokensAsync()
 {
     if (!HasLoadedSource()) {
-        SetStatus(Text(QStringLiteral("MemberAnalysis.LoadSourceFirst")));
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.LoadSourceFirst")));
         co_return;
     }
     const loupe::AiSettings settings = m_aiSettings->BuildSettings();
     if (settings.Provider() == loupe::AiProvider::CommandLineTool) {
         m_measuredTokens.reset();
-        SetStatus(Text(QStringLiteral("MemberAnalysis.CountNotAvailable")));
+        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.CountNotAvailable")));
         RaiseComputedChanged();
         co_return;
     }
     SetIsBusy(true);
-    SetStatus(Text(QStringLiteral("MemberAnalysis.Counting")));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Counting")));
     RaiseComputedChanged();
     try {
         const std::optional<qint64> count = co_await m_selector->Select(settings)->CountInputTokensAsync(
             settings, BuildRequest(), platform::CancellationToken());
         m_measuredTokens = count;
-        SetStatus(count ? FormatText(QStringLiteral("MemberAnalysis.Counted"), QLocale().toString(*count))
-                        : Text(QStringLiteral("MemberAnalysis.NoCount")));
+        ShowStatus(count ? PanelMessage(QStringLiteral("MemberAnalysis.Counted"), QLocale().toString(*count))
+                         : PanelMessage(QStringLiteral("MemberAnalysis.NoCount")));
     } catch (const std::exception& failure) {
         m_measuredTokens.reset();
-        SetStatus(MessageText(loupe::AiErrorClassifier::ToMessage(failure)));
+        ShowStatus(loupe::AiErrorClassifier::ToMessage(failure));
     }
     SetIsBusy(false);
     RaiseComputedChanged();
@@ -470,27 +471,32 @@ QCoro::Task<void> MemberAnalysisViewModel::PreviewPromptAsync()
         co_return;
     const keel::LocalizedMessage problem = BuildRequest().Validate();
     if (!problem.IsEmpty()) {
-        SetStatus(MessageText(problem));
+        ShowStatus(problem);
         co_return;
     }
     if (!m_measuredTokens)
         co_await CountTokensAsync();
     SetPromptPreviewText(loupe::AnalysisPromptBuilder::Build(BuildRequest()));
     SetIsPromptPreviewVisible(true);
-    SetStatus(Text(QStringLiteral("MemberAnalysis.PreviewShown")));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.PreviewShown")));
 }
 
 void MemberAnalysisViewModel::ClosePromptPreview()
 {
     SetIsPromptPreviewVisible(false);
-    SetStatus(Text(QStringLiteral("MemberAnalysis.PreviewClosed")));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.PreviewClosed")));
 }
 
 QString MemberAnalysisViewModel::ProgressText(qint32 count)
 {
+    return MessageText(ProgressMessage(count));
+}
+
+keel::LocalizedMessage MemberAnalysisViewModel::ProgressMessage(qint32 count)
+{
     if (count == 0)
-        return Text(QStringLiteral("MemberAnalysis.Waiting"));
-    return FormatText(QStringLiteral("MemberAnalysis.Receiving"), QLocale().toString(count));
+        return PanelMessage(QStringLiteral("MemberAnalysis.Waiting"));
+    return PanelMessage(QStringLiteral("MemberAnalysis.Receiving"), QLocale().toString(count));
 }
 
 QCoro::Task<void> MemberAnalysisViewModel::AnalyzeAsync()
@@ -503,9 +509,9 @@ QCoro::Task<void> MemberAnalysisViewModel::AnalyzeAsync()
     m_cancel = std::make_unique<platform::CancellationSource>();
     const platform::CancellationToken token = m_cancel->Token();
     const bool tool = settings.Provider() == loupe::AiProvider::CommandLineTool;
-    StartActivity(Text(tool ? QStringLiteral("MemberAnalysis.AnalyzingWithTool")
-                            : QStringLiteral("MemberAnalysis.AnalyzingWithService")));
-    SetStatus(ProgressText(0));
+    StartActivity(PanelMessage(tool ? QStringLiteral("MemberAnalysis.AnalyzingWithTool")
+                                    : QStringLiteral("MemberAnalysis.AnalyzingWithService")));
+    ShowStatus(ProgressMessage(0));
     InvalidatePreparedRequest();
     // The backend may tell its progress from another thread: it is shown on this one.
     QPointer<MemberAnalysisViewModel> self(this);
@@ -514,7 +520,7 @@ QCoro::Task<void> MemberAnalysisViewModel::AnalyzeAsync()
             self.data(),
             [self, count] {
                 if (self)
-                    self->SetStatus(ProgressText(count));
+                    self->ShowStatus(ProgressMessage(count));
             },
             Qt::QueuedConnection);
     };
@@ -527,16 +533,17 @@ QCoro::Task<void> MemberAnalysisViewModel::AnalyzeAsync()
         SetGeneratedSource(answer.Recommendations());
         m_modelText = answer.Model();
         const QLocale locale;
-        SetUsageText(
-            FormatText(tool ? QStringLiteral("MemberAnalysis.UsageTool") : QStringLiteral("MemberAnalysis.Usage"),
-                locale.toString(answer.InputTokens()), locale.toString(answer.OutputTokens()), answer.Model()));
-        SetStatus(AnalysisResultFiles::FindingsSummaryText(answer.Findings().size()));
+        SetUsageText(m_usageStored.Render(
+            PanelMessage(tool ? QStringLiteral("MemberAnalysis.UsageTool") : QStringLiteral("MemberAnalysis.Usage"),
+                locale.toString(answer.InputTokens()), locale.toString(answer.OutputTokens()), answer.Model())));
+        ShowStatus(AnalysisResultFiles::FindingsSummaryMessage(answer.Findings().size()));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (platform::IsOperationCanceled(failure)) {
-            SetStatus(FormatText(QStringLiteral("MemberAnalysis.Canceled"), ElapsedText()));
+            ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Canceled"), ElapsedText()));
         } else {
-            SetStatus(MessageText(loupe::AiErrorClassifier::ToMessage(failure)));
+            const keel::LocalizedMessage message = loupe::AiErrorClassifier::ToMessage(failure);
+            ShowStatus(message);
             try {
                 std::rethrow_exception(failure);
             } catch (const loupe::CommandLineBackendException& tool_failure) {
@@ -544,7 +551,7 @@ QCoro::Task<void> MemberAnalysisViewModel::AnalyzeAsync()
             } catch (...) {
                 SetErrorDetail(QString());
             }
-            ShowResult(Status(), false);
+            ShowResult(message, false);
         }
     }
     std::unique_ptr<platform::CancellationSource> finished = std::move(m_cancel);
@@ -560,9 +567,9 @@ void MemberAnalysisViewModel::Cancel()
         m_cancel->Cancel();
 }
 
-void MemberAnalysisViewModel::StartActivity(const QString& label)
+void MemberAnalysisViewModel::StartActivity(const keel::LocalizedMessage& label)
 {
-    SetActivityLabel(label);
+    SetActivityLabel(m_activityStored.Render(label));
     m_ticker.Start();
 }
 
@@ -575,11 +582,54 @@ void MemberAnalysisViewModel::StopActivity()
     SetActivityLabel(QString());
 }
 
+QString MemberAnalysisViewModel::ElapsedSuffix() const
+{
+    return ElapsedText().isEmpty() ? QString() : QStringLiteral(" (") + ElapsedText() + QLatin1Char(')');
+}
+
 void MemberAnalysisViewModel::ShowResult(const QString& text, bool success)
 {
     SetIsResultSuccess(success);
-    SetResultBannerText(
-        ElapsedText().isEmpty() ? text : text + QStringLiteral(" (") + ElapsedText() + QLatin1Char(')'));
+    SetResultBannerText(m_bannerStored.Plain(text + ElapsedSuffix()));
+}
+
+void MemberAnalysisViewModel::ShowResult(const keel::LocalizedMessage& message, bool success)
+{
+    SetIsResultSuccess(success);
+    SetResultBannerText(m_bannerStored.Render(message, ElapsedSuffix()));
+}
+
+void MemberAnalysisViewModel::ShowStatus(const keel::LocalizedMessage& message)
+{
+    SetStatus(m_statusStored.Render(message));
+}
+
+void MemberAnalysisViewModel::ShowFtpPromptReason(const keel::LocalizedMessage& message)
+{
+    SetFtpPromptReason(m_ftpReasonStored.Render(message));
+}
+
+void MemberAnalysisViewModel::ShowActivityStep(const keel::LocalizedMessage& step)
+{
+    ShowStatus(step);
+    SetActivityLabel(m_activityStored.Render(step));
+}
+
+// The stored texts made from a message are said again in the new language.
+void MemberAnalysisViewModel::RerenderStoredTexts()
+{
+    if (const std::optional<QString> text = m_statusStored.Rerender(Status()))
+        SetStatus(*text);
+    if (const std::optional<QString> text = m_bannerStored.Rerender(ResultBannerText()))
+        SetResultBannerText(*text);
+    if (const std::optional<QString> text = m_usageStored.Rerender(UsageText()))
+        SetUsageText(*text);
+    if (const std::optional<QString> text = m_activityStored.Rerender(ActivityLabel()))
+        SetActivityLabel(*text);
+    if (const std::optional<QString> text = m_ftpReasonStored.Rerender(FtpPromptReason()))
+        SetFtpPromptReason(*text);
+    if (const std::optional<QString> text = m_saveStored.Rerender(LastSaveMessage()))
+        SetLastSaveMessage(*text);
 }
 
 void MemberAnalysisViewModel::DismissResult()

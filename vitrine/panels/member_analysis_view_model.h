@@ -22,6 +22,7 @@
 #include "vitrine/mvvm/object_list_model.h"
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/panels/stored_message.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QStringList>
@@ -331,6 +332,7 @@ public:
     Q_INVOKABLE QString saveScreenText() { return WriteScreenText(true); }
 
     static QString ProgressText(qint32 count);
+    static keel::LocalizedMessage ProgressMessage(qint32 count);
     static QString ValidNameOrDefault(const QString& text, const QString& fallback);
     static keel::LocalizedMessage ValidateMemberNames(
         const QString& library, const QString& file, const QString& member);
@@ -377,9 +379,16 @@ private:
     void OnSourceNameChanged();
     void InvalidatePreparedRequest();
     void RaiseComputedChanged();
-    void StartActivity(const QString& label);
+    void StartActivity(const keel::LocalizedMessage& label);
     void StopActivity();
+    // Texts kept with their message follow a language switch; plain ones stay as they are.
+    void ShowStatus(const keel::LocalizedMessage& message);
+    void ShowResult(const keel::LocalizedMessage& message, bool success);
     void ShowResult(const QString& text, bool success);
+    void ShowFtpPromptReason(const keel::LocalizedMessage& message);
+    void ShowActivityStep(const keel::LocalizedMessage& step);
+    QString ElapsedSuffix() const;
+    void RerenderStoredTexts();
     void SetLoadedSource(const QStringList& lines);
     void ClearLoadedSource();
     bool CheckLoadedSourceCurrent();
@@ -392,7 +401,7 @@ private:
     void OpenFtpUploadPrompt();
     QCoro::Task<void> UploadOverFtpAsync();
     QCoro::Task<void> SendThroughSessionAsync();
-    QCoro::Task<QString> RemoveMemberAfterFailureAsync(loupe::QualifiedObjectName target);
+    QCoro::Task<keel::LocalizedMessage> RemoveMemberAfterFailureAsync(loupe::QualifiedObjectName target);
     QCoro::Task<QStringList> ReadBackAsync(loupe::QualifiedObjectName target, QString password);
     bool CheckGeneratedLineLengths(const QString& label);
     void ReportSendOutcome(const QStringList& written, const QStringList& readBack, const char* mismatchKey);
@@ -400,6 +409,10 @@ private:
     QStringList GeneratedLines() const;
     QString TargetSourceType() const;
     QString WithSaveMessage(const QString& text) const;
+    // The last save's message as a part of a composed status.
+    QVariant SavePart() const;
+    void ShowSaveMessage(const keel::LocalizedMessage& message);
+    void ShowStatusParts(QVariantList parts);
 
     TerminalSessionViewModel* m_session;
     AiSettingsViewModel* m_aiSettings;
@@ -426,6 +439,13 @@ private:
     QStringList m_loadedLines;
     QString m_loadedName;
     QString m_modelText;
+    StoredMessage m_statusStored;
+    StoredMessage m_bannerStored;
+    StoredMessage m_usageStored;
+    StoredMessage m_activityStored;
+    StoredMessage m_ftpReasonStored;
+    StoredMessage m_saveStored;
+    keel::LocalizedMessage m_saveMessage;
     QList<loupe::AnalysisFinding> m_findings;
     TypedListModel<MemberItemViewModel> m_memberItems{true};
     std::optional<loupe::ProgramCallNode> m_referenceTree;

@@ -17,6 +17,7 @@
 #include "testsupport/test_pki.h"
 #include "vitrine/forms/ai_connection_checks.h"
 #include "vitrine/forms/ai_settings_view_model.h"
+#include "vitrine/i18n/localization_service.h"
 #include "vitrine/mvvm/command.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <testsupport/tasks.h>
@@ -244,6 +246,40 @@ TEST_F(FileAnalysisViewModelTest, AnalysisWithTheToolThenResultFilesAndAWordDocu
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(python.readAllStandardOutput()).contains(QStringLiteral("Unchecked customer")));
+}
+
+// The texts stored when they are set follow a switch of the language: the finished run's status
+// with the findings summary inside, its banner with the elapsed time, the usage.
+TEST_F(FileAnalysisViewModelTest, StoredTextsFollowASwitchOfTheLanguage)
+{
+    vitrine::LocalizationService* service = vitrine::LocalizationService::Instance();
+    const int before = service->Language();
+    service->SetLanguage(0);
+    const auto restore = qScopeGuard([service, before] { service->SetLanguage(before); });
+    CopyCoreFixtures();
+    Verify();
+    auto panel = Panel();
+    panel->SetFolder(SourceFolder());
+    testsupport::Run(panel->ScanFolderAsync());
+    panel->SetInstructionText(QStringLiteral("Find faults"));
+    testsupport::Run(panel->AnalyzeAsync());
+    const auto done = [] {
+        return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.AnalysisDone"),
+            {ViewModelBase::Text(QStringLiteral("Analysis.FindingsNone"))});
+    };
+    ASSERT_EQ(panel->Status(), done());
+    ASSERT_TRUE(panel->ResultBannerText().startsWith(done()));
+    const QString elapsed = panel->ResultBannerText().mid(done().size());
+    EXPECT_TRUE(elapsed.startsWith(QStringLiteral(" ("))) << elapsed.toStdString();
+    const QString englishUsage = panel->UsageText();
+
+    service->SetLanguage(1);
+    EXPECT_EQ(panel->Status(), done());
+    EXPECT_EQ(panel->ResultBannerText(), done() + elapsed);
+    EXPECT_NE(panel->UsageText(), englishUsage);
+    EXPECT_TRUE(panel->UsageText().startsWith(
+        ViewModelBase::Text(QStringLiteral("FileAnalysis.Usage")).section(QStringLiteral("{0}"), 0, 0)))
+        << panel->UsageText().toStdString();
 }
 
 TEST_F(FileAnalysisViewModelTest, AFailingToolIsReportedAndLeavesNothingToSave)

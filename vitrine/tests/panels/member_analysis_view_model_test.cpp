@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -443,6 +444,41 @@ TEST_F(MemberAnalysisPanel, CancellingAnAnalysisKeepsThePreviousAnswer)
     // Save only writes the two files.
     testsupport::Run(panel.SaveAndSendAsync());
     EXPECT_EQ(OutputFiles().size(), 2) << panel.Status().toStdString();
+}
+
+// The texts stored when they are set follow a switch of the language: the finished run's status
+// and usage, the send's banner with its elapsed time, the save message inside the status.
+TEST_F(MemberAnalysisPanel, StoredTextsFollowASwitchOfTheLanguage)
+{
+    LocalizationService* service = LocalizationService::Instance();
+    const int before = service->Language();
+    service->SetLanguage(0);
+    const auto restore = qScopeGuard([service, before] { service->SetLanguage(before); });
+    VM& panel = Analysed(Generated(3), keel::AnalysisMode::TerminalSession);
+    ASSERT_EQ(panel.Status(), Text("Analysis.FindingsOne"));
+    const QString englishUsage = panel.UsageText();
+
+    service->SetLanguage(1);
+    EXPECT_EQ(panel.Status(), Text("Analysis.FindingsOne"));
+    EXPECT_NE(panel.UsageText(), englishUsage);
+    EXPECT_TRUE(panel.UsageText().startsWith(Text("MemberAnalysis.UsageTool").section(QStringLiteral("{0}"), 0, 0)))
+        << panel.UsageText().toStdString();
+
+    service->SetLanguage(0);
+    EXPECT_EQ(panel.UsageText(), englishUsage);
+    testsupport::Run(panel.SaveAndSendAsync());
+    ASSERT_TRUE(panel.IsResultSuccess()) << panel.Status().toStdString();
+    const QVariantList sent{QStringLiteral("BRIDGEAI/QRPGLESRC(NEWORD)"), 3};
+    ASSERT_TRUE(panel.ResultBannerText().startsWith(Text("MemberAnalysis.Sent", sent)));
+    const QString elapsed = panel.ResultBannerText().mid(Text("MemberAnalysis.Sent", sent).size());
+    EXPECT_TRUE(elapsed.startsWith(QStringLiteral(" ("))) << elapsed.toStdString();
+
+    service->SetLanguage(1);
+    EXPECT_EQ(panel.ResultBannerText(), Text("MemberAnalysis.Sent", sent) + elapsed);
+    EXPECT_TRUE(
+        panel.LastSaveMessage().startsWith(Text("FileAnalysis.SavedFiles").section(QStringLiteral("{0}"), 0, 0)))
+        << panel.LastSaveMessage().toStdString();
+    EXPECT_EQ(panel.Status(), Text("MemberAnalysis.Sent", sent) + QLatin1Char(' ') + panel.LastSaveMessage());
 }
 
 class MemberAnalysisChangingEditor : public MemberAnalysisPanel {
