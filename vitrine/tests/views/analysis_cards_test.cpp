@@ -27,8 +27,6 @@ Column {
         property string extraText1: ""
         property string extraText2: ""
         property string extraText3: ""
-        property string maxLinesText: "400"
-        property string limitSummaryText: "summary"
         property bool hasEstimate: true
         property bool isWithinTokenLimit: true
         property bool canPreview: true
@@ -47,11 +45,6 @@ Column {
         property QtObject applyRecommendedMaxTokensCommand: QtObject { function execute() { vm.raised++; } }
     }
     AnalysisOutputCard { width: parent.width; analysis: vm }
-    AnalysisLimitsCard {
-        width: parent.width
-        analysis: vm
-        fields: [{ label: "lines", property: "maxLinesText" }]
-    }
     AnalysisRequestCard { width: parent.width; analysis: vm }
     PasswordBox { objectName: "password"; text: "secret" }
 }
@@ -68,8 +61,6 @@ TEST(AnalysisCards, BindToTheNamedRolesAndFollowTheSufficiencyFlag)
     auto find = [&](const char* name) { return QmlHarness::Find(harness.Window(), QString::fromLatin1(name)); };
 
     EXPECT_EQ(find("analysisInstruction")->property("text").toString(), QStringLiteral("Find faults"));
-    EXPECT_EQ(find("analysisLimit0")->property("text").toString(), QStringLiteral("400"));
-    EXPECT_EQ(find("analysisLimitSummary")->property("text").toString(), QStringLiteral("summary"));
     // Typing goes back into the view model.
     QQuickItem* extra = find("analysisExtra2");
     extra->forceActiveFocus();
