@@ -28,15 +28,6 @@ namespace {
 
 constexpr std::chrono::milliseconds ProbeTimeout{3000};
 
-QString Joined(const QStringList& parts)
-{
-    QStringList kept;
-    for (const QString& part : parts)
-        if (!part.isEmpty())
-            kept.append(part);
-    return kept.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 keel::LocalizedMessage MemberAnalysisViewModel::ValidateMemberNames(
@@ -68,11 +59,6 @@ QString MemberAnalysisViewModel::TargetSourceType() const
 QStringList MemberAnalysisViewModel::GeneratedLines() const
 {
     return SourceSelectionChecks::SplitLines(GeneratedSource());
-}
-
-QString MemberAnalysisViewModel::WithSaveMessage(const QString& text) const
-{
-    return Joined({text, LastSaveMessage()});
 }
 
 QVariant MemberAnalysisViewModel::SavePart() const
@@ -316,12 +302,12 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadSelectedMembersAsync()
                 name.Library(), name.SourceFile(), name.Member(), {}, platform::CancellationToken());
             if (item && item->QualifiedName() == name) {
                 item->SetSourceLines(lines);
-                item->SetStatus(FormatText(QStringLiteral("MemberAnalysis.MemberLoaded"), lines.size()));
+                item->ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MemberLoaded"), lines.size()));
             }
         } catch (const platform::InvalidOperationError& failure) {
             if (item) {
                 item->SetSourceLines(std::nullopt);
-                item->SetStatus(FormatText(QStringLiteral("MemberAnalysis.MemberFailed"), DescribeResult(failure)));
+                item->ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MemberFailed"), DescribeResult(failure)));
             }
         }
     }
@@ -408,9 +394,10 @@ QCoro::Task<void> MemberAnalysisViewModel::SaveAndSendAsync()
         co_return;
     }
     // A line the member cannot hold stops every route before the probe or any other host work.
-    if (!CheckGeneratedLineLengths(Text(mode == keel::AnalysisMode::Ftp ? QStringLiteral("MemberAnalysis.FtpLabel")
-                : mode == keel::AnalysisMode::TerminalSession           ? QStringLiteral("MemberAnalysis.SessionLabel")
-                                                                        : QStringLiteral("MemberAnalysis.SendLabel"))))
+    if (!CheckGeneratedLineLengths(
+            PanelMessage(mode == keel::AnalysisMode::Ftp          ? QStringLiteral("MemberAnalysis.FtpLabel")
+                    : mode == keel::AnalysisMode::TerminalSession ? QStringLiteral("MemberAnalysis.SessionLabel")
+                                                                  : QStringLiteral("MemberAnalysis.SendLabel"))))
         co_return;
     switch (mode) {
     case keel::AnalysisMode::SaveOnly:
@@ -442,15 +429,15 @@ QCoro::Task<bool> MemberAnalysisViewModel::ProbeFtpAsync()
         m_session->Host(), m_ftpPort, ProbeTimeout, platform::CancellationToken());
 }
 
-bool MemberAnalysisViewModel::CheckGeneratedLineLengths(const QString& label)
+bool MemberAnalysisViewModel::CheckGeneratedLineLengths(const keel::LocalizedMessage& label)
 {
     const keel::LocalizedMessage problem
         = SourceSelectionChecks::CheckLineLengths(GeneratedLines(), MaxGeneratedLineLength);
     if (problem.IsEmpty())
         return true;
-    const QString text = label + QStringLiteral(": ") + MessageText(problem);
-    SetStatus(WithSaveMessage(text));
-    ShowResult(text, false);
+    const keel::LocalizedMessage refused = PanelMessage(QStringLiteral("MemberAnalysis.SendRefused"), label, problem);
+    ShowStatusParts({QVariant::fromValue(refused), SavePart()});
+    ShowResult(refused, false);
     return false;
 }
 
@@ -503,7 +490,7 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     const QualifiedObjectName target = TargetName();
     const QStringList lines = GeneratedLines();
     const QString sourceType = TargetSourceType();
-    if (!CheckGeneratedLineLengths(Text(QStringLiteral("MemberAnalysis.FtpLabel")))) {
+    if (!CheckGeneratedLineLengths(PanelMessage(QStringLiteral("MemberAnalysis.FtpLabel")))) {
         SetFtpPassword(QString());
         co_return;
     }
@@ -588,7 +575,7 @@ QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
     const QualifiedObjectName target = TargetName();
     const QStringList lines = GeneratedLines();
     const QString sourceType = TargetSourceType();
-    if (!CheckGeneratedLineLengths(Text(QStringLiteral("MemberAnalysis.SessionLabel"))))
+    if (!CheckGeneratedLineLengths(PanelMessage(QStringLiteral("MemberAnalysis.SessionLabel"))))
         co_return;
     SetIsBusy(true);
     SetResultBannerText(QString());

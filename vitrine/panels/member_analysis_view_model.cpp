@@ -48,7 +48,11 @@ MemberItemViewModel::MemberItemViewModel(const loupe::ObjectNameEntry& entry, QO
     , m_referenceText(entry.Name())
     , m_lineNumber(entry.LineNumber())
 {
-    SetStatus(Text(QStringLiteral("MemberAnalysis.MemberNotLoaded")));
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        if (const std::optional<QString> text = m_statusStored.Rerender(Status()))
+            SetStatus(*text);
+    });
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MemberNotLoaded")));
     SetLibrary(entry.Target().Library());
     SetFile(entry.Target().SourceFile());
     SetMember(entry.Target().Member());
@@ -99,10 +103,15 @@ QString MemberItemViewModel::DetailText() const
     return FormatText(QStringLiteral("MemberAnalysis.MemberDetail"), m_kindLabel, m_lineNumber);
 }
 
+void MemberItemViewModel::ShowStatus(const keel::LocalizedMessage& message)
+{
+    SetStatus(m_statusStored.Render(message));
+}
+
 void MemberItemViewModel::ResetSource()
 {
     m_sourceLines.reset();
-    SetStatus(Text(QStringLiteral("MemberAnalysis.MemberNotLoaded")));
+    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MemberNotLoaded")));
     Q_EMIT linesChanged();
 }
 

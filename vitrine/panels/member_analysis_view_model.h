@@ -100,6 +100,8 @@ public:
     QString DetailText() const;
     // No lines, the not-loaded status.
     void ResetSource();
+    // Kept with its message, so a language switch says it again.
+    void ShowStatus(const keel::LocalizedMessage& message);
 
 Q_SIGNALS:
     void libraryChanged();
@@ -116,6 +118,7 @@ private:
     QString m_file;
     QString m_member;
     std::optional<QStringList> m_sourceLines;
+    StoredMessage m_statusStored;
 };
 
 class VITRINE_EXPORT MemberAnalysisViewModel : public ViewModelBase {
@@ -403,12 +406,11 @@ private:
     QCoro::Task<void> SendThroughSessionAsync();
     QCoro::Task<keel::LocalizedMessage> RemoveMemberAfterFailureAsync(loupe::QualifiedObjectName target);
     QCoro::Task<QStringList> ReadBackAsync(loupe::QualifiedObjectName target, QString password);
-    bool CheckGeneratedLineLengths(const QString& label);
+    bool CheckGeneratedLineLengths(const keel::LocalizedMessage& label);
     void ReportSendOutcome(const QStringList& written, const QStringList& readBack, const char* mismatchKey);
     void SaveTargetDefaults();
     QStringList GeneratedLines() const;
     QString TargetSourceType() const;
-    QString WithSaveMessage(const QString& text) const;
     // The last save's message as a part of a composed status.
     QVariant SavePart() const;
     void ShowSaveMessage(const keel::LocalizedMessage& message);

@@ -460,6 +460,8 @@ TEST_F(MemberAnalysisPanel, StoredTextsFollowASwitchOfTheLanguage)
 
     service->SetLanguage(1);
     EXPECT_EQ(panel.Status(), Text("Analysis.FindingsOne"));
+    ASSERT_TRUE(panel.HasMemberItems());
+    EXPECT_EQ(panel.MemberItems().At(0)->Status(), Text("MemberAnalysis.MemberNotLoaded"));
     EXPECT_NE(panel.UsageText(), englishUsage);
     EXPECT_TRUE(panel.UsageText().startsWith(Text("MemberAnalysis.UsageTool").section(QStringLiteral("{0}"), 0, 0)))
         << panel.UsageText().toStdString();
