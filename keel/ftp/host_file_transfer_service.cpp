@@ -40,14 +40,6 @@ FileTransferResult Failed(const char* key, QVariantList arguments, QString detai
     return FileTransferResult::Failed(Message(key, std::move(arguments)), std::move(detail));
 }
 
-QString TrimEnd(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
-    return text.left(end);
-}
-
 // Lines of a text with its line ends normalised to LF; one final line break adds no line.
 QStringList SplitNormalisedLines(const QString& text)
 {
@@ -147,7 +139,7 @@ QStringList HostFileTransferService::DownloadedLines(const QByteArray& bytes)
 {
     QStringList lines = SplitNormalisedLines(QString::fromLatin1(bytes));
     for (QString& line : lines)
-        line = TrimEnd(line);
+        line = platform::TrimEnd(line);
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "keel/ftp/host_text_reader.h"
 
 #include "keel/ftp/host_text_session.h"
+#include "platform/text.h"
 
 #include <QBuffer>
 
@@ -12,14 +13,6 @@ using platform::CancellationToken;
 LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
     return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
-
-QString TrimEnd(QStringView text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
-    return text.left(end).toString();
 }
 
 } // namespace
@@ -39,13 +32,13 @@ QStringList HostTextReader::SplitLines(const QByteArray& bytes)
         const QChar c = text[i];
         if (c != u'\r' && c != u'\n')
             continue;
-        lines.append(TrimEnd(QStringView(text).mid(start, i - start)));
+        lines.append(platform::TrimEnd(QStringView(text).mid(start, i - start)));
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < text.size())
-        lines.append(TrimEnd(QStringView(text).mid(start)));
+        lines.append(platform::TrimEnd(QStringView(text).mid(start)));
     return lines;
 }
 

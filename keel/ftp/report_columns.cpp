@@ -1,6 +1,7 @@
 #include "keel/ftp/report_columns.h"
 
 #include "keel/ftp/xlsx_workbook_writer.h"
+#include "platform/text.h"
 
 #include <QLocale>
 
@@ -8,14 +9,6 @@
 
 namespace keel {
 namespace {
-
-QString TrimEnd(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
 
 QString TrimStart(const QString& text)
 {
@@ -49,7 +42,7 @@ QList<ColumnSpan> ReportColumns::Detect(const QStringList& lines, int threshold)
     QStringList textLines;
     for (const QString& line : lines) {
         if (!line.trimmed().isEmpty())
-            textLines.append(TrimEnd(line));
+            textLines.append(platform::TrimEnd(line));
     }
     qsizetype width = 0;
     for (const QString& line : std::as_const(textLines))
@@ -145,7 +138,7 @@ bool SheetCell::TryParseNumber(const QString& source, int decimalHint, double& n
     // Host reports put the sign of a negative amount after it: 1,234.56-.
     if (text.endsWith(u'-')) {
         negative = true;
-        text = TrimEnd(text.chopped(1));
+        text = platform::TrimEnd(text.chopped(1));
     }
     if (text.startsWith(u'-') || text.startsWith(u'+')) {
         negative = negative || text.front() == u'-';

@@ -1,5 +1,7 @@
 #include "keel/ftp/spool_document.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 
 namespace keel {
@@ -12,14 +14,6 @@ constexpr QChar SkipTwo = u'-';
 constexpr QChar OverprintControl = u'+';
 constexpr QChar FormFeed = u'\f';
 constexpr QChar LineBreak = u'\n';
-
-QString TrimEnd(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
 
 } // namespace
 
@@ -85,7 +79,7 @@ QString SpoolDocument::Overprint(const QString& line, const QString& overlay)
         if (overlay.at(i) != u' ')
             merged[i] = overlay.at(i);
     }
-    return TrimEnd(merged);
+    return platform::TrimEnd(merged);
 }
 
 SpoolDocument SpoolDocument::Parse(const QString& text, bool formsControl)
@@ -99,7 +93,7 @@ SpoolDocument SpoolDocument::Parse(const QString& text, bool formsControl)
             control = line.front();
             content = line.mid(1);
         }
-        content = TrimEnd(content);
+        content = platform::TrimEnd(content);
         if (control == NewPage) {
             if (!current.isEmpty()) {
                 pages.append(SpoolPage(std::move(current)));

@@ -1,6 +1,8 @@
 #pragma once
 // Small text helpers shared by the source readers of this folder.
 
+#include "platform/text.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +18,7 @@ inline QString TrimStart(const QString& text)
 
 inline QString TrimEnd(const QString& text)
 {
-    qsizetype n = text.size();
-    while (n > 0 && text[n - 1].isSpace())
-        --n;
-    return text.left(n);
+    return platform::TrimEnd(text);
 }
 
 inline bool IsBlankOrTab(QChar c)

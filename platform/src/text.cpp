@@ -46,6 +46,14 @@ size_t HashOrdinalIgnoreCase(const QString& text)
     return qHash(ToUpperInvariant(text));
 }
 
+QString TrimEnd(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.left(end).toString();
+}
+
 bool IsNullOrWhiteSpace(const QString& text)
 {
     for (QChar c : text) {

@@ -18,14 +18,6 @@ namespace {
 using keel::HostFileKind;
 using keel::HostFileLocation;
 
-QString TrimEnd(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
-    return text.left(end);
-}
-
 // One line of a local text file as the upload will read it: UTF-8 when it is, else ISO-8859-1.
 QString DecodeLine(const QByteArray& bytes)
 {
@@ -246,7 +238,7 @@ QString FileTransferViewModel::DescribeLocalFile(const QString& path)
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
         ++lines;
-        longest = std::max(longest, qint32(TrimEnd(DecodeLine(bytes)).size()));
+        longest = std::max(longest, qint32(platform::TrimEnd(DecodeLine(bytes)).size()));
     }
     if (file.error() != QFileDevice::NoError)
         throw platform::IoError(file.errorString());

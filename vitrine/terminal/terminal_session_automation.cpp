@@ -10,6 +10,7 @@
 #include "keel/terminal/host_object_list_parser.h"
 #include "keel/terminal/source_screen_reader.h"
 #include "platform/async.h"
+#include "platform/text.h"
 #include "vitrine/terminal/automation_support.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
@@ -18,14 +19,6 @@ namespace {
 
 using automation::Message;
 using automation::ThrowIfGone;
-
-QString TrimEnd(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
 
 } // namespace
 
@@ -86,7 +79,7 @@ QString TerminalSessionViewModel::MessageLineText() const
         const std::lock_guard lock(screen.Lock());
         text = screen.RowText(screen.Size().Rows());
     }
-    text = TrimEnd(text);
+    text = platform::TrimEnd(text);
     while (text.endsWith(u'+'))
         text.chop(1);
     text = text.trimmed();

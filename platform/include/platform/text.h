@@ -35,6 +35,9 @@ struct OrdinalIgnoreCaseEqual {
 // True for a null or empty text or one of white space only.
 PLATFORM_EXPORT bool IsNullOrWhiteSpace(const QString& text);
 
+// The text without the white space at its end (host records come blank-padded).
+PLATFORM_EXPORT QString TrimEnd(QStringView text);
+
 // Fills "{0}", "{1}", ... with the arguments; "{{" and "}}" stand for braces. A placeholder
 // may carry an alignment and format ("{0,5}", "{0:N0}"): the alignment pads, the format is
 // ignored here (see FormatValue). An unclosed brace or an index beyond the arguments is a
