@@ -5,7 +5,7 @@
 
 #include "keel/backup/backup_export.h"
 #include "keel/backup/host_release.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +37,7 @@ enum class DiagnosticSeverity : qint32 {
 
 class KEEL_BACKUP_EXPORT BackupDiagnostic {
 public:
-    BackupDiagnostic(BackupDiagnosticKind kind, DiagnosticSeverity severity, LocalizedMessage message,
+    BackupDiagnostic(BackupDiagnosticKind kind, DiagnosticSeverity severity, platform::LocalizedMessage message,
         QString detail = QString(), std::optional<QStringList> items = std::nullopt)
         : m_kind(kind)
         , m_severity(severity)
@@ -49,7 +49,7 @@ public:
 
     BackupDiagnosticKind Kind() const { return m_kind; }
     DiagnosticSeverity Severity() const { return m_severity; }
-    const LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
     const QString& Detail() const { return m_detail; }
     const std::optional<QStringList>& Items() const { return m_items; }
     QStringList ItemList() const { return m_items.value_or(QStringList()); }
@@ -68,7 +68,7 @@ public:
 private:
     BackupDiagnosticKind m_kind;
     DiagnosticSeverity m_severity;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
     std::optional<QStringList> m_items;
 };

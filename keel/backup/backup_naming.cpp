@@ -9,9 +9,9 @@
 namespace keel {
 namespace {
 
-LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 // The special values of SNDMSG TOUSR that name no single profile.
@@ -58,52 +58,52 @@ QString BackupNaming::LocalFileName(const QString& library, const QDateTime& tim
         + QLocale::c().toString(timestamp, QLatin1String(LocalFileTimeFormat)) + QLatin1String(LocalFileExtension);
 }
 
-const LocalizedMessage& BackupNaming::SaveFileLabel()
+const platform::LocalizedMessage& BackupNaming::SaveFileLabel()
 {
-    static const LocalizedMessage label = Message(SaveFileLabelKey);
+    static const platform::LocalizedMessage label = Message(SaveFileLabelKey);
     return label;
 }
 
-LocalizedMessage BackupNaming::ValidateLibraryName(const QString& name)
+platform::LocalizedMessage BackupNaming::ValidateLibraryName(const QString& name)
 {
     return HostObjectNameRules::Validate(name, HostObjectNameRules::LibraryLabel());
 }
 
-LocalizedMessage BackupNaming::ValidateSaveFileLibrary(const QString& name)
+platform::LocalizedMessage BackupNaming::ValidateSaveFileLibrary(const QString& name)
 {
-    LocalizedMessage problem = ValidateLibraryName(name);
+    platform::LocalizedMessage problem = ValidateLibraryName(name);
     if (!problem.IsEmpty())
         return problem;
     const QString normalized = Normalize(name);
     if (normalized == QLatin1String(TemporaryLibrary))
         return Message(ReservedLibraryKey, {normalized});
-    return LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Empty();
 }
 
-LocalizedMessage BackupNaming::ValidateSaveFileName(const QString& name)
+platform::LocalizedMessage BackupNaming::ValidateSaveFileName(const QString& name)
 {
     return HostObjectNameRules::Validate(name, SaveFileLabel());
 }
 
-LocalizedMessage BackupNaming::ValidateTargetRelease(const QString& release)
+platform::LocalizedMessage BackupNaming::ValidateTargetRelease(const QString& release)
 {
     static const QRegularExpression form(
         QRegularExpression::anchoredPattern(QStringLiteral("V[0-9]{1,2}R[0-9]M[0-9]|\\*CURRENT|\\*PRV")));
     const QString normalized = Normalize(release);
     if (form.match(normalized).hasMatch())
-        return LocalizedMessage::Empty();
+        return platform::LocalizedMessage::Empty();
     return Message(TargetReleaseInvalidKey, {release.trimmed()});
 }
 
-LocalizedMessage BackupNaming::ValidateRecipient(const QString& recipient)
+platform::LocalizedMessage BackupNaming::ValidateRecipient(const QString& recipient)
 {
     const QString normalized = Normalize(recipient);
     for (const char* special : SpecialRecipients) {
         if (normalized == QLatin1String(special))
-            return LocalizedMessage::Empty();
+            return platform::LocalizedMessage::Empty();
     }
     if (HostObjectNameRules::Validate(normalized, HostObjectNameRules::LibraryLabel()).IsEmpty())
-        return LocalizedMessage::Empty();
+        return platform::LocalizedMessage::Empty();
     return Message(RecipientInvalidKey, {recipient.trimmed()});
 }
 

@@ -5,7 +5,7 @@
 
 #include "keel/backup/backup_export.h"
 #include "keel/ftp/host_file_location.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QDateTime>
 #include <QString>
@@ -44,18 +44,18 @@ public:
     static QString LocalFileName(const QString& library, const QDateTime& timestamp);
 
     // Names a save file in the messages of the name rules.
-    static const LocalizedMessage& SaveFileLabel();
+    static const platform::LocalizedMessage& SaveFileLabel();
 
     // The host object name rules with the library label.
-    static LocalizedMessage ValidateLibraryName(const QString& name);
+    static platform::LocalizedMessage ValidateLibraryName(const QString& name);
     // The same, and QTEMP is refused.
-    static LocalizedMessage ValidateSaveFileLibrary(const QString& name);
-    static LocalizedMessage ValidateSaveFileName(const QString& name);
+    static platform::LocalizedMessage ValidateSaveFileLibrary(const QString& name);
+    static platform::LocalizedMessage ValidateSaveFileName(const QString& name);
     // A release as the save command takes it: VnRnMn (one or two digits of version) or
     // *CURRENT or *PRV, in any case.
-    static LocalizedMessage ValidateTargetRelease(const QString& release);
+    static platform::LocalizedMessage ValidateTargetRelease(const QString& release);
     // A user profile name, or one of the special values *SYSOPR, *REQUESTER, *ALLACT.
-    static LocalizedMessage ValidateRecipient(const QString& recipient);
+    static platform::LocalizedMessage ValidateRecipient(const QString& recipient);
     // An object type as the host lists it: * and 1 to 9 letters.
     static bool IsObjectType(const QString& type);
 };

@@ -9,9 +9,9 @@
 namespace keel {
 namespace {
 
-LocalizedMessage Message(const char* key)
+platform::LocalizedMessage Message(const char* key)
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key));
 }
 
 } // namespace
@@ -70,7 +70,7 @@ std::optional<qint32> BackupOptions::SavedObjectCount(qint32 notSavedCount) cons
     return std::max(0, m_libraryObjectCount - notSavedCount);
 }
 
-LocalizedMessage BackupOptions::Validate() const
+platform::LocalizedMessage BackupOptions::Validate() const
 {
     if (platform::IsNullOrWhiteSpace(m_host))
         return Message(HostRequiredKey);
@@ -78,7 +78,7 @@ LocalizedMessage BackupOptions::Validate() const
         return Message(UserRequiredKey);
     if (m_password.isEmpty())
         return Message(PasswordRequiredKey);
-    for (const LocalizedMessage& problem :
+    for (const platform::LocalizedMessage& problem :
         {BackupNaming::ValidateLibraryName(m_library), BackupNaming::ValidateSaveFileLibrary(m_saveFileLibrary),
             BackupNaming::ValidateSaveFileName(m_saveFileName),
             BackupNaming::ValidateTargetRelease(m_saveOptions.TargetRelease())}) {
@@ -87,7 +87,7 @@ LocalizedMessage BackupOptions::Validate() const
     }
     if (platform::IsNullOrWhiteSpace(m_localFolder))
         return Message(FolderRequiredKey);
-    return LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Empty();
 }
 
 BackupOptions BackupOptions::WithPassword(QString password) const

@@ -6,7 +6,7 @@
 #include "keel/backup/backup_export.h"
 #include "keel/backup/library_save_options.h"
 #include "keel/ftp/host_file_location.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QDateTime>
 #include <QString>
@@ -61,7 +61,7 @@ public:
     // The first problem, in this order: host, user, password (empty only; blanks pass),
     // library, save-file library, save-file name, target release, local folder; the empty
     // message when the options are usable.
-    LocalizedMessage Validate() const;
+    platform::LocalizedMessage Validate() const;
 
     BackupOptions WithPassword(QString password) const;
     BackupOptions WithTimestamp(QDateTime timestamp) const;

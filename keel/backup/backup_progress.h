@@ -4,7 +4,7 @@
 // the backup calls it on its own flow, and the sink does any marshalling it needs.
 
 #include "keel/backup/backup_export.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QtGlobal>
 
@@ -25,7 +25,7 @@ enum class BackupStage : qint32 {
 
 class KEEL_BACKUP_EXPORT BackupProgress {
 public:
-    BackupProgress(BackupStage stage, LocalizedMessage message, qint64 bytesDone = 0, qint64 bytesTotal = 0,
+    BackupProgress(BackupStage stage, platform::LocalizedMessage message, qint64 bytesDone = 0, qint64 bytesTotal = 0,
         qint32 stepsDone = 0, qint32 stepsTotal = 0)
         : m_stage(stage)
         , m_message(std::move(message))
@@ -37,7 +37,7 @@ public:
     }
 
     BackupStage Stage() const { return m_stage; }
-    const LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
     qint64 BytesDone() const { return m_bytesDone; }
     // 0 when not known.
     qint64 BytesTotal() const { return m_bytesTotal; }
@@ -53,7 +53,7 @@ public:
 
 private:
     BackupStage m_stage;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     qint64 m_bytesDone;
     qint64 m_bytesTotal;
     qint32 m_stepsDone;

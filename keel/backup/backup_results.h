@@ -4,7 +4,7 @@
 // failure's text), which is empty when there is nothing to add.
 
 #include "keel/backup/backup_export.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +17,8 @@ namespace keel {
 // The deletion of the save file, and the user message.
 class KEEL_BACKUP_EXPORT BackupCommandResult {
 public:
-    BackupCommandResult(
-        bool succeeded, LocalizedMessage message, QString detail, std::optional<QString> manualCommand = std::nullopt)
+    BackupCommandResult(bool succeeded, platform::LocalizedMessage message, QString detail,
+        std::optional<QString> manualCommand = std::nullopt)
         : m_succeeded(succeeded)
         , m_message(std::move(message))
         , m_detail(std::move(detail))
@@ -27,7 +27,7 @@ public:
     }
 
     bool Succeeded() const { return m_succeeded; }
-    const LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
     const QString& Detail() const { return m_detail; }
     // On a failed deletion: the CL command that removes the save file by hand.
     const std::optional<QString>& ManualCommand() const { return m_manualCommand; }
@@ -36,14 +36,14 @@ public:
 
 private:
     bool m_succeeded;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
     std::optional<QString> m_manualCommand;
 };
 
 class KEEL_BACKUP_EXPORT SaveFilePrepareResult {
 public:
-    SaveFilePrepareResult(bool succeeded, bool created, LocalizedMessage message, QString detail)
+    SaveFilePrepareResult(bool succeeded, bool created, platform::LocalizedMessage message, QString detail)
         : m_succeeded(succeeded)
         , m_created(created)
         , m_message(std::move(message))
@@ -54,7 +54,7 @@ public:
     bool Succeeded() const { return m_succeeded; }
     // The save file was created (false when an existing one was cleared, and on failure).
     bool Created() const { return m_created; }
-    const LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
     const QString& Detail() const { return m_detail; }
 
     bool operator==(const SaveFilePrepareResult&) const = default;
@@ -62,13 +62,13 @@ public:
 private:
     bool m_succeeded;
     bool m_created;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
 };
 
 class KEEL_BACKUP_EXPORT LibrarySaveResult {
 public:
-    LibrarySaveResult(bool succeeded, bool hasWarnings, LocalizedMessage message, QString detail,
+    LibrarySaveResult(bool succeeded, bool hasWarnings, platform::LocalizedMessage message, QString detail,
         std::optional<QStringList> notSavedObjects, std::optional<qint32> notSavedCount)
         : m_succeeded(succeeded)
         , m_hasWarnings(hasWarnings)
@@ -83,7 +83,7 @@ public:
     bool Succeeded() const { return m_succeeded; }
     // A partial save, or objects that were not saved.
     bool HasWarnings() const { return m_hasWarnings; }
-    const LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
     // The save command and its reply, then the detail of the not-saved listing.
     const QString& Detail() const { return m_detail; }
     // Each "NAME TYPE" (or "NAME" without a type).
@@ -97,7 +97,7 @@ public:
 private:
     bool m_succeeded;
     bool m_hasWarnings;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
     std::optional<QStringList> m_notSavedObjects;
     std::optional<qint32> m_notSavedCount;
@@ -105,7 +105,7 @@ private:
 
 class KEEL_BACKUP_EXPORT SaveFileDownloadResult {
 public:
-    SaveFileDownloadResult(bool succeeded, bool sizeVerified, LocalizedMessage message, QString detail,
+    SaveFileDownloadResult(bool succeeded, bool sizeVerified, platform::LocalizedMessage message, QString detail,
         std::optional<QString> localPath, qint64 localBytes, qint64 remoteBytes)
         : m_succeeded(succeeded)
         , m_sizeVerified(sizeVerified)
@@ -121,7 +121,7 @@ public:
     bool Succeeded() const { return m_succeeded; }
     // The host reported a size and the local size equals it.
     bool SizeVerified() const { return m_sizeVerified; }
-    const LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
     const QString& Detail() const { return m_detail; }
     const std::optional<QString>& LocalPath() const { return m_localPath; }
     qint64 LocalBytes() const { return m_localBytes; }
@@ -133,7 +133,7 @@ public:
 private:
     bool m_succeeded;
     bool m_sizeVerified;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
     std::optional<QString> m_localPath;
     qint64 m_localBytes;
@@ -143,7 +143,7 @@ private:
 // The whole run.
 class KEEL_BACKUP_EXPORT BackupRunResult {
 public:
-    BackupRunResult(bool succeeded, bool cancelled, LocalizedMessage message, QString detail,
+    BackupRunResult(bool succeeded, bool cancelled, platform::LocalizedMessage message, QString detail,
         std::optional<QString> localPath, qint64 localBytes, qint32 libraryObjectCount,
         std::optional<QStringList> notSavedObjects, bool saveFileKept, std::optional<QString> manualCommand,
         std::chrono::milliseconds elapsed)
@@ -164,7 +164,7 @@ public:
     // Saved and downloaded.
     bool Succeeded() const { return m_succeeded; }
     bool Cancelled() const { return m_cancelled; }
-    const LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
     // The failed step's detail, or the download's on success.
     const QString& Detail() const { return m_detail; }
     const std::optional<QString>& LocalPath() const { return m_localPath; }
@@ -187,7 +187,7 @@ public:
 private:
     bool m_succeeded;
     bool m_cancelled;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
     std::optional<QString> m_localPath;
     qint64 m_localBytes;

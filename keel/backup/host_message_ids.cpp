@@ -81,29 +81,29 @@ bool HostMessageIds::IsRetryableSaveMessage(const std::optional<QString>& id)
     return id && (id->startsWith(QLatin1String(RetryablePrefix)) || *id == QLatin1String(RetryableId));
 }
 
-LocalizedMessage HostMessageIds::MessageFor(const FtpReply& reply)
+platform::LocalizedMessage HostMessageIds::MessageFor(const FtpReply& reply)
 {
     const std::optional<QString> id = FindMessageId(reply.Text());
     if (id) {
         for (const Entry& entry : Table()) {
             if (*id == QLatin1String(entry.id))
-                return LocalizedMessage::Create(QString::fromLatin1(entry.key), {*id});
+                return platform::LocalizedMessage::Create(QString::fromLatin1(entry.key), {*id});
         }
     }
     switch (reply.Code()) {
     case 500:
     case 502:
-        return LocalizedMessage::Create(QString::fromLatin1(RemoteCommandUnsupportedKey));
+        return platform::LocalizedMessage::Create(QString::fromLatin1(RemoteCommandUnsupportedKey));
     case 530:
-        return LocalizedMessage::Create(QString::fromLatin1(LoginRefusedKey));
+        return platform::LocalizedMessage::Create(QString::fromLatin1(LoginRefusedKey));
     case 550:
-        return LocalizedMessage::Create(QString::fromLatin1(HostActionRefusedKey));
+        return platform::LocalizedMessage::Create(QString::fromLatin1(HostActionRefusedKey));
     default:
         break;
     }
     if (id)
-        return LocalizedMessage::Create(QString::fromLatin1(HostMessageKey), {*id});
-    return LocalizedMessage::Empty();
+        return platform::LocalizedMessage::Create(QString::fromLatin1(HostMessageKey), {*id});
+    return platform::LocalizedMessage::Empty();
 }
 
 } // namespace keel

@@ -5,7 +5,7 @@
 
 #include "keel/backup/backup_export.h"
 #include "keel/ftp/ftp_reply.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 
@@ -40,7 +40,7 @@ public:
     static bool IsRetryableSaveMessage(const std::optional<QString>& id);
     // The table's message for the reply's first id; else by code (500/502, 530, 550); else
     // Backup.HostMessage for an unknown id; else the empty message.
-    static LocalizedMessage MessageFor(const FtpReply& reply);
+    static platform::LocalizedMessage MessageFor(const FtpReply& reply);
 };
 
 } // namespace keel

@@ -3,8 +3,8 @@
 // progress reports, and how a failure that reached an operation ends it.
 
 #include "keel/backup/backup_progress.h"
-#include "keel/terminal/localized_message.h"
 #include "platform/cancellation.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 #include <QVariantList>
@@ -13,9 +13,9 @@
 
 namespace keel::backup_detail {
 
-inline LocalizedMessage Message(const char* key, QVariantList arguments = {})
+inline platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 inline void Report(const BackupProgressSink& sink, BackupProgress progress)

@@ -108,7 +108,7 @@ QCoro::Task<LibraryBackupService::Session> LibraryBackupService::OpenSessionAsyn
         co_await client->DisposeAsync();
         std::rethrow_exception(failure);
     }
-    co_return Session{std::move(client), LocalizedMessage::Empty(), QString()};
+    co_return Session{std::move(client), platform::LocalizedMessage::Empty(), QString()};
 }
 
 QCoro::Task<LibraryBackupService::Exchange> LibraryBackupService::RunCommandAsync(
@@ -192,9 +192,10 @@ void LibraryBackupService::DeletePartialFile(const QString& path)
         QFile::remove(path);
 }
 
-LocalizedMessage LibraryBackupService::ReplyMessage(const FtpReply& reply, const char* key, QVariantList arguments)
+platform::LocalizedMessage LibraryBackupService::ReplyMessage(
+    const FtpReply& reply, const char* key, QVariantList arguments)
 {
-    LocalizedMessage known = HostMessageIds::MessageFor(reply);
+    platform::LocalizedMessage known = HostMessageIds::MessageFor(reply);
     if (!known.IsEmpty())
         return known;
     return backup_detail::Message(key, std::move(arguments));

@@ -122,7 +122,7 @@ public:
 
     struct Session {
         std::unique_ptr<FtpClient> client; // null when refused
-        LocalizedMessage message;
+        platform::LocalizedMessage message;
         QString detail;
     };
     struct Exchange {
@@ -163,7 +163,7 @@ public:
     // Deletes the file when it exists; failures are swallowed.
     static void DeletePartialFile(const QString& path);
     // The host-message table's message for the reply, else the given one.
-    static LocalizedMessage ReplyMessage(const FtpReply& reply, const char* key, QVariantList arguments = {});
+    static platform::LocalizedMessage ReplyMessage(const FtpReply& reply, const char* key, QVariantList arguments = {});
     static QString LastLine(const FtpReply& reply) { return reply.LastLine(); }
     static QString DescribeExchange(const Exchange& exchange)
     {
@@ -192,8 +192,8 @@ public:
     // it; the DLTF command when it stays on the host (not created here, or not deleted).
     QCoro::Task<std::optional<QString>> CleanUpAfterFailureAsync(
         BackupOptions options, bool createdByThisRun, platform::CancellationToken token);
-    static LocalizedMessage CompletionMessage(const BackupOptions& options, const SaveFileDownloadResult& download,
-        const LibrarySaveResult& save, bool deletionFailed);
+    static platform::LocalizedMessage CompletionMessage(const BackupOptions& options,
+        const SaveFileDownloadResult& download, const LibrarySaveResult& save, bool deletionFailed);
 
     // --- The check (library_backup_service_check.cpp) -------------------------------------
 
@@ -248,7 +248,7 @@ public:
     static BackupDiagnostic SaveAuthorityDiagnostic(
         const BackupPrerequisites& prerequisites, const QStringList& authorities);
     static BackupDiagnostic LimitCapabilityDiagnostic(const BackupPrerequisites& prerequisites);
-    static BackupDiagnostic FolderAccessFailure(LocalizedMessage message, QString detail);
+    static BackupDiagnostic FolderAccessFailure(platform::LocalizedMessage message, QString detail);
     static BackupDiagnostic SizeUnknownDiagnostic(const QString& text, QString detail);
     static QStringList SplitWords(const QString& text);
     static QStringList GroupNames(const QString& groupProfile, const QString& supplementalGroups);

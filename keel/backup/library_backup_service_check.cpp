@@ -88,7 +88,7 @@ QStringList DistinctIgnoringCase(const QStringList& values)
     return distinct;
 }
 
-void Report(const BackupProgressSink& sink, BackupStage stage, LocalizedMessage message)
+void Report(const BackupProgressSink& sink, BackupStage stage, platform::LocalizedMessage message)
 {
     backup_detail::Report(sink, BackupProgress(stage, std::move(message)));
 }
@@ -100,7 +100,7 @@ QCoro::Task<PrerequisiteCheckResult> LibraryBackupService::CheckPrerequisitesAsy
 {
     if (!IsRunSupported())
         co_return FailedCheckResult(BackupDiagnostic(Kind::Connection, Severity::Failed, Message(RunUnsupportedKey)));
-    const LocalizedMessage problem = options.Validate();
+    const platform::LocalizedMessage problem = options.Validate();
     if (!problem.IsEmpty())
         co_return FailedCheckResult(BackupDiagnostic(Kind::Connection, Severity::Failed, problem));
     std::exception_ptr error;
@@ -492,7 +492,7 @@ BackupDiagnostic LibraryBackupService::LimitCapabilityDiagnostic(const BackupPre
     return BackupDiagnostic(Kind::UserCapabilities, Severity::Passed, Message(UserNotLimitedKey));
 }
 
-BackupDiagnostic LibraryBackupService::FolderAccessFailure(LocalizedMessage message, QString detail)
+BackupDiagnostic LibraryBackupService::FolderAccessFailure(platform::LocalizedMessage message, QString detail)
 {
     return BackupDiagnostic(Kind::FolderAccess, Severity::Failed, std::move(message), std::move(detail));
 }

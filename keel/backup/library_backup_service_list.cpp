@@ -18,7 +18,7 @@ namespace {
 constexpr const char* LibraryListFailedKey = "Backup.LibraryListFailed";
 constexpr const char* LibrariesListedKey = "Backup.LibrariesListed";
 
-LibraryListResult Failed(LocalizedMessage message, QString detail)
+LibraryListResult Failed(platform::LocalizedMessage message, QString detail)
 {
     return LibraryListResult(false, std::move(message), std::move(detail), std::nullopt);
 }

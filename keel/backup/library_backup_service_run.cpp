@@ -27,7 +27,7 @@ constexpr const char* CompletedWithOmissionsKey = "Backup.CompletedWithOmissions
 constexpr const char* CompletedSaveFileKeptKey = "Backup.CompletedSaveFileKept";
 constexpr const char* CompletedDeleteFailedKey = "Backup.CompletedDeleteFailed";
 
-BackupRunResult Refused(LocalizedMessage message)
+BackupRunResult Refused(platform::LocalizedMessage message)
 {
     return BackupRunResult(false, false, std::move(message), QString(), std::nullopt, 0, 0, std::nullopt, false,
         std::nullopt, std::chrono::milliseconds(0));
@@ -45,7 +45,7 @@ QCoro::Task<BackupRunResult> LibraryBackupService::RunBackupAsync(
 {
     if (!IsRunSupported())
         co_return Refused(Message(RunUnsupportedKey));
-    const LocalizedMessage problem = options.Validate();
+    const platform::LocalizedMessage problem = options.Validate();
     if (!problem.IsEmpty())
         co_return Refused(problem);
 
@@ -115,7 +115,7 @@ QCoro::Task<std::optional<QString>> LibraryBackupService::CleanUpAfterFailureAsy
     co_return deleted.ManualCommand().value_or(command);
 }
 
-LocalizedMessage LibraryBackupService::CompletionMessage(const BackupOptions& options,
+platform::LocalizedMessage LibraryBackupService::CompletionMessage(const BackupOptions& options,
     const SaveFileDownloadResult& download, const LibrarySaveResult& save, bool deletionFailed)
 {
     const QString path = download.LocalPath().value_or(options.LocalFilePath());

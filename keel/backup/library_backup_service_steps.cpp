@@ -52,19 +52,19 @@ constexpr const char* MessageSentKey = "Backup.MessageSent";
 constexpr const char* MessageFailedKey = "Backup.MessageFailed";
 
 // The first problem of the names an operation puts into its commands.
-LocalizedMessage CheckSaveFileNames(const BackupOptions& options)
+platform::LocalizedMessage CheckSaveFileNames(const BackupOptions& options)
 {
-    for (const LocalizedMessage& problem : {BackupNaming::ValidateSaveFileLibrary(options.SaveFileLibrary()),
+    for (const platform::LocalizedMessage& problem : {BackupNaming::ValidateSaveFileLibrary(options.SaveFileLibrary()),
              BackupNaming::ValidateSaveFileName(options.SaveFileName())}) {
         if (!problem.IsEmpty())
             return problem;
     }
-    return LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Empty();
 }
 
-LocalizedMessage CheckLibraryAndSaveFileNames(const BackupOptions& options)
+platform::LocalizedMessage CheckLibraryAndSaveFileNames(const BackupOptions& options)
 {
-    LocalizedMessage problem = BackupNaming::ValidateLibraryName(options.Library());
+    platform::LocalizedMessage problem = BackupNaming::ValidateLibraryName(options.Library());
     return problem.IsEmpty() ? CheckSaveFileNames(options) : problem;
 }
 
@@ -73,7 +73,8 @@ LocalizedMessage CheckLibraryAndSaveFileNames(const BackupOptions& options)
 // the caller's cancellation and any other failure propagate.
 template <typename Result>
 QCoro::Task<Result> InSessionAsync(BackupOptions options, CancellationToken token,
-    std::function<QCoro::Task<Result>(FtpClient&)> body, std::function<Result(LocalizedMessage, QString)> failure)
+    std::function<QCoro::Task<Result>(FtpClient&)> body,
+    std::function<Result(platform::LocalizedMessage, QString)> failure)
 {
     std::unique_ptr<FtpClient> client;
     std::optional<Result> result;
@@ -133,7 +134,7 @@ QCoro::Task<SaveFilePrepareResult> LibraryBackupService::PrepareInSessionAsync(
 QCoro::Task<SaveFilePrepareResult> LibraryBackupService::PrepareSaveFileAsync(
     BackupOptions options, CancellationToken token)
 {
-    const LocalizedMessage problem = CheckLibraryAndSaveFileNames(options);
+    const platform::LocalizedMessage problem = CheckLibraryAndSaveFileNames(options);
     if (!problem.IsEmpty())
         co_return SaveFilePrepareResult(false, false, problem, QString());
     const QString saveFile = options.QualifiedSaveFileName();
@@ -141,8 +142,8 @@ QCoro::Task<SaveFilePrepareResult> LibraryBackupService::PrepareSaveFileAsync(
     const std::function<QCoro::Task<SaveFilePrepareResult>(FtpClient&)> body
         = [&options, &saveFile, token](
               FtpClient& client) { return PrepareInSessionAsync(client, options, saveFile, token); };
-    const std::function<SaveFilePrepareResult(LocalizedMessage, QString)> failure
-        = [](LocalizedMessage message, QString detail) {
+    const std::function<SaveFilePrepareResult(platform::LocalizedMessage, QString)> failure
+        = [](platform::LocalizedMessage message, QString detail) {
               return SaveFilePrepareResult(false, false, std::move(message), std::move(detail));
           };
     co_return co_await InSessionAsync<SaveFilePrepareResult>(options, token, body, failure);
@@ -179,9 +180,9 @@ QCoro::Task<LibrarySaveResult> LibraryBackupService::SaveInSessionAsync(
     const std::optional<qint32> effective
         = listing.count ? listing.count : (partial ? std::nullopt : std::optional<qint32>(0));
     const bool warnings = partial || effective.value_or(0) > 0;
-    LocalizedMessage message = !effective ? Message(SavedWithWarningsKey, {library})
-        : *effective > 0                  ? Message(SavedWithOmissionsKey, {library, *effective})
-                                          : Message(SavedKey, {library});
+    platform::LocalizedMessage message = !effective ? Message(SavedWithWarningsKey, {library})
+        : *effective > 0                            ? Message(SavedWithOmissionsKey, {library, *effective})
+                                                    : Message(SavedKey, {library});
     std::optional<QStringList> entries;
     if (saveOptions.CollectNotSaved())
         entries = listing.entries;
@@ -192,7 +193,7 @@ QCoro::Task<LibrarySaveResult> LibraryBackupService::SaveInSessionAsync(
 QCoro::Task<LibrarySaveResult> LibraryBackupService::SaveLibraryAsync(
     BackupOptions options, BackupProgressSink progress, CancellationToken token)
 {
-    LocalizedMessage problem = CheckLibraryAndSaveFileNames(options);
+    platform::LocalizedMessage problem = CheckLibraryAndSaveFileNames(options);
     if (problem.IsEmpty())
         problem = BackupNaming::ValidateTargetRelease(options.SaveOptions().TargetRelease());
     if (!problem.IsEmpty())
@@ -202,8 +203,8 @@ QCoro::Task<LibrarySaveResult> LibraryBackupService::SaveLibraryAsync(
     const std::function<QCoro::Task<LibrarySaveResult>(FtpClient&)> body
         = [&options, &progress, &library, token](
               FtpClient& client) { return SaveInSessionAsync(client, options, progress, library, token); };
-    const std::function<LibrarySaveResult(LocalizedMessage, QString)> failure
-        = [](LocalizedMessage message, QString detail) {
+    const std::function<LibrarySaveResult(platform::LocalizedMessage, QString)> failure
+        = [](platform::LocalizedMessage message, QString detail) {
               return LibrarySaveResult(false, false, std::move(message), std::move(detail), std::nullopt, std::nullopt);
           };
     co_return co_await InSessionAsync<LibrarySaveResult>(options, token, body, failure);
@@ -248,10 +249,10 @@ QCoro::Task<LibraryBackupService::NotSavedListing> LibraryBackupService::ReadNot
 QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
     BackupOptions options, BackupProgressSink progress, CancellationToken token)
 {
-    const auto failed = [](LocalizedMessage message, QString detail) {
+    const auto failed = [](platform::LocalizedMessage message, QString detail) {
         return SaveFileDownloadResult(false, false, std::move(message), std::move(detail), std::nullopt, 0, 0);
     };
-    const LocalizedMessage problem = CheckLibraryAndSaveFileNames(options);
+    const platform::LocalizedMessage problem = CheckLibraryAndSaveFileNames(options);
     if (!problem.IsEmpty())
         co_return failed(problem, QString());
     const QString localPath = options.LocalFilePath();
@@ -358,7 +359,7 @@ QCoro::Task<BackupCommandResult> LibraryBackupService::DeleteInSessionAsync(
 QCoro::Task<BackupCommandResult> LibraryBackupService::DeleteSaveFileAsync(
     BackupOptions options, CancellationToken token)
 {
-    const LocalizedMessage problem = CheckSaveFileNames(options);
+    const platform::LocalizedMessage problem = CheckSaveFileNames(options);
     if (!problem.IsEmpty())
         co_return BackupCommandResult(false, problem, QString());
     const QString manual = BackupCommandText::DeleteFile(options.SaveFileLibrary(), options.SaveFileName());
@@ -367,8 +368,8 @@ QCoro::Task<BackupCommandResult> LibraryBackupService::DeleteSaveFileAsync(
     const std::function<QCoro::Task<BackupCommandResult>(FtpClient&)> body
         = [&manual, &saveFile, token](
               FtpClient& client) { return DeleteInSessionAsync(client, manual, saveFile, token); };
-    const std::function<BackupCommandResult(LocalizedMessage, QString)> failure
-        = [&manual](LocalizedMessage message, QString detail) {
+    const std::function<BackupCommandResult(platform::LocalizedMessage, QString)> failure
+        = [&manual](platform::LocalizedMessage message, QString detail) {
               return BackupCommandResult(false, std::move(message), std::move(detail), manual);
           };
     co_return co_await InSessionAsync<BackupCommandResult>(options, token, body, failure);
@@ -393,7 +394,7 @@ QCoro::Task<BackupCommandResult> LibraryBackupService::SendUserMessageAsync(
     QString to = recipient.trimmed();
     if (to.isEmpty())
         to = QLatin1String(DefaultRecipient);
-    const LocalizedMessage problem = BackupNaming::ValidateRecipient(to);
+    const platform::LocalizedMessage problem = BackupNaming::ValidateRecipient(to);
     if (!problem.IsEmpty())
         co_return BackupCommandResult(false, problem, QString());
     const QString named = platform::ToUpperInvariant(to);
@@ -401,8 +402,8 @@ QCoro::Task<BackupCommandResult> LibraryBackupService::SendUserMessageAsync(
     const std::function<QCoro::Task<BackupCommandResult>(FtpClient&)> body
         = [&to, &named, &text, token](
               FtpClient& client) { return SendMessageInSessionAsync(client, to, named, text, token); };
-    const std::function<BackupCommandResult(LocalizedMessage, QString)> failure
-        = [](LocalizedMessage message, QString detail) {
+    const std::function<BackupCommandResult(platform::LocalizedMessage, QString)> failure
+        = [](platform::LocalizedMessage message, QString detail) {
               return BackupCommandResult(false, std::move(message), std::move(detail));
           };
     co_return co_await InSessionAsync<BackupCommandResult>(options, token, body, failure);

@@ -2,7 +2,7 @@
 // The host's libraries as the backup panel offers them to choose from.
 
 #include "keel/backup/backup_export.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QList>
 #include <QString>
@@ -33,8 +33,8 @@ private:
 
 class KEEL_BACKUP_EXPORT LibraryListResult {
 public:
-    LibraryListResult(
-        bool succeeded, LocalizedMessage message, QString detail, std::optional<QList<LibraryListEntry>> libraries)
+    LibraryListResult(bool succeeded, platform::LocalizedMessage message, QString detail,
+        std::optional<QList<LibraryListEntry>> libraries)
         : m_succeeded(succeeded)
         , m_message(std::move(message))
         , m_detail(std::move(detail))
@@ -43,7 +43,7 @@ public:
     }
 
     bool Succeeded() const { return m_succeeded; }
-    const LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
     const QString& Detail() const { return m_detail; }
     // Sorted by name; absent on failure.
     const std::optional<QList<LibraryListEntry>>& Libraries() const { return m_libraries; }
@@ -53,7 +53,7 @@ public:
 
 private:
     bool m_succeeded;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
     std::optional<QList<LibraryListEntry>> m_libraries;
 };

@@ -16,7 +16,7 @@ FileTransferRequest::FileTransferRequest(QString host, qint32 port, QString user
 }
 
 FileTransferResult::FileTransferResult(
-    bool success, LocalizedMessage message, QString detail, qint64 bytes, qint32 lines)
+    bool success, platform::LocalizedMessage message, QString detail, qint64 bytes, qint32 lines)
     : m_success(success)
     , m_message(std::move(message))
     , m_detail(detail.isNull() ? QStringLiteral("") : std::move(detail))
@@ -25,7 +25,7 @@ FileTransferResult::FileTransferResult(
 {
 }
 
-FileTransferResult FileTransferResult::Failed(LocalizedMessage message, QString detail)
+FileTransferResult FileTransferResult::Failed(platform::LocalizedMessage message, QString detail)
 {
     return FileTransferResult(false, std::move(message), std::move(detail), 0, 0);
 }

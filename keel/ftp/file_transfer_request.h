@@ -5,7 +5,7 @@
 #include "keel/ftp/ftp_export.h"
 #include "keel/ftp/host_file_location.h"
 #include "keel/ftp/transfer_mode.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 
@@ -42,12 +42,12 @@ private:
 
 class KEEL_FTP_EXPORT FileTransferResult {
 public:
-    FileTransferResult(bool success, LocalizedMessage message, QString detail, qint64 bytes, qint32 lines);
+    FileTransferResult(bool success, platform::LocalizedMessage message, QString detail, qint64 bytes, qint32 lines);
     // Not done: 0 bytes and 0 lines.
-    static FileTransferResult Failed(LocalizedMessage message, QString detail = {});
+    static FileTransferResult Failed(platform::LocalizedMessage message, QString detail = {});
 
     bool Success() const noexcept { return m_success; }
-    const LocalizedMessage& Message() const noexcept { return m_message; }
+    const platform::LocalizedMessage& Message() const noexcept { return m_message; }
     // Technical detail (a reply, an exchange, an error's text), never translated; may be empty.
     const QString& Detail() const noexcept { return m_detail; }
     qint64 Bytes() const noexcept { return m_bytes; }
@@ -58,7 +58,7 @@ public:
 
 private:
     bool m_success;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
     qint64 m_bytes;
     qint32 m_lines;

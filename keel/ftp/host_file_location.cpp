@@ -53,20 +53,20 @@ QString HostFileLocation::FtpPath() const
     return path;
 }
 
-LocalizedMessage HostFileLocation::Validate() const
+platform::LocalizedMessage HostFileLocation::Validate() const
 {
     if (IsStreamFile()) {
         if (m_streamPath.isEmpty())
-            return LocalizedMessage::Create(QString::fromLatin1(PathRequiredKey));
+            return platform::LocalizedMessage::Create(QString::fromLatin1(PathRequiredKey));
         if (m_streamPath.front() != u'/')
-            return LocalizedMessage::Create(QString::fromLatin1(PathNotAbsoluteKey));
+            return platform::LocalizedMessage::Create(QString::fromLatin1(PathNotAbsoluteKey));
         for (QChar c : m_streamPath) {
             if (!IsPathCharacter(c))
-                return LocalizedMessage::Create(QString::fromLatin1(PathCharacterKey));
+                return platform::LocalizedMessage::Create(QString::fromLatin1(PathCharacterKey));
         }
-        return LocalizedMessage::Empty();
+        return platform::LocalizedMessage::Empty();
     }
-    LocalizedMessage message = HostObjectNameRules::Validate(m_library, HostObjectNameRules::LibraryLabel());
+    platform::LocalizedMessage message = HostObjectNameRules::Validate(m_library, HostObjectNameRules::LibraryLabel());
     if (message.IsEmpty())
         message = HostObjectNameRules::Validate(m_file, HostObjectNameRules::FileLabel());
     if (message.IsEmpty() && !m_member.isEmpty() && m_member != QLatin1String(FirstMember))

@@ -6,7 +6,7 @@
 
 #include "keel/ftp/ftp_export.h"
 #include "keel/ftp/host_file_kind.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 
@@ -47,7 +47,7 @@ public:
     // LocalizedMessage::Empty() when valid. A stream file needs a path that begins with a
     // slash and holds only printable ISO-8859-1 characters; a member location needs a valid
     // library and file and, unless it is empty or *FIRST, a valid member (HostObjectNameRules).
-    LocalizedMessage Validate() const;
+    platform::LocalizedMessage Validate() const;
 
     bool operator==(const HostFileLocation&) const = default;
 

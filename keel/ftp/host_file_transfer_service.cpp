@@ -30,9 +30,9 @@ PLATFORM_DECLARE_ERROR(LocalFileError, IoError);
 
 const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
 
-LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 FileTransferResult Failed(const char* key, QVariantList arguments, QString detail = {})
@@ -98,7 +98,7 @@ qint32 FinishDownload(const QString& partPath, const QString& localPath, Transfe
 
 } // namespace
 
-LocalizedMessage HostFileTransferService::Validate(const FileTransferRequest& request)
+platform::LocalizedMessage HostFileTransferService::Validate(const FileTransferRequest& request)
 {
     if (request.Host().trimmed().isEmpty())
         return Message(HostRequiredKey);
@@ -153,7 +153,7 @@ QString HostFileTransferService::FormatSize(qint64 bytes)
     return invariant.toString(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
 }
 
-LocalizedMessage HostFileTransferService::ProgressMessage(
+platform::LocalizedMessage HostFileTransferService::ProgressMessage(
     qint64 bytes, qint64 total, TransferMode mode, qint32 lines, bool upload)
 {
     if (mode == TransferMode::Text && lines > 0 && total > 0) {
@@ -256,7 +256,7 @@ QCoro::Task<FileTransferResult> HostFileTransferService::SendAsync(FtpClient& cl
     const QVariant target = exists.has_value() || request.Overwrite()
         ? QVariant(remote.DisplayName())
         : QVariant::fromValue(Message(TargetNotCheckedKey, {remote.DisplayName()}));
-    LocalizedMessage done;
+    platform::LocalizedMessage done;
     if (mode == TransferMode::Binary)
         done = Message(UploadedBytesKey, {FormatSize(total), target});
     else if (prepared.replaced > 0)
@@ -269,7 +269,7 @@ QCoro::Task<FileTransferResult> HostFileTransferService::SendAsync(FtpClient& cl
 QCoro::Task<FileTransferResult> HostFileTransferService::UploadAsync(
     FileTransferRequest request, TransferProgress progress, CancellationToken token)
 {
-    if (const LocalizedMessage invalid = Validate(request); !invalid.IsEmpty())
+    if (const platform::LocalizedMessage invalid = Validate(request); !invalid.IsEmpty())
         co_return FileTransferResult::Failed(invalid);
     const QString localPath = request.LocalPath();
     if (!QFileInfo::exists(localPath))
@@ -319,7 +319,7 @@ QCoro::Task<FileTransferResult> HostFileTransferService::ReceiveAsync(FtpClient&
         co_return FailedTransfer(request, reply, QStringLiteral("RETR"));
     }
     const qint32 lines = FinishDownload(partPath, localPath, request.Mode());
-    const LocalizedMessage done = request.Mode() == TransferMode::Binary
+    const platform::LocalizedMessage done = request.Mode() == TransferMode::Binary
         ? Message(DownloadedBytesKey, {FormatSize(bytes), localPath})
         : Message(DownloadedLinesKey, {lines, localPath});
     co_return FileTransferResult(true, done, reply.FirstLine(), bytes, lines);
@@ -328,7 +328,7 @@ QCoro::Task<FileTransferResult> HostFileTransferService::ReceiveAsync(FtpClient&
 QCoro::Task<FileTransferResult> HostFileTransferService::DownloadAsync(
     FileTransferRequest request, TransferProgress progress, CancellationToken token)
 {
-    if (const LocalizedMessage invalid = Validate(request); !invalid.IsEmpty())
+    if (const platform::LocalizedMessage invalid = Validate(request); !invalid.IsEmpty())
         co_return FileTransferResult::Failed(invalid);
     const QString localPath = request.LocalPath();
     if (QFileInfo::exists(localPath) && !request.Overwrite())

@@ -88,7 +88,7 @@ public:
 
     // The checks made before connecting, in this order: host, user, local path (each trimmed),
     // then the host location. The password is not checked.
-    static LocalizedMessage Validate(const FileTransferRequest& request);
+    static platform::LocalizedMessage Validate(const FileTransferRequest& request);
 
     // Strict UTF-8, else ISO-8859-1 (every byte one character).
     static QString DecodeLocalText(const QByteArray& bytes);
@@ -107,7 +107,8 @@ public:
     // "512 B", "1.5 KB", "12.0 MB" (invariant culture).
     static QString FormatSize(qint64 bytes);
     // Lines done of a text upload when the total and the line count are known, else the size.
-    static LocalizedMessage ProgressMessage(qint64 bytes, qint64 total, TransferMode mode, qint32 lines, bool upload);
+    static platform::LocalizedMessage ProgressMessage(
+        qint64 bytes, qint64 total, TransferMode mode, qint32 lines, bool upload);
     // 550: the host file is unavailable; any other code: the server's error with its last line.
     static FileTransferResult FailedTransfer(
         const FileTransferRequest& request, const FtpReply& reply, const QString& verb);

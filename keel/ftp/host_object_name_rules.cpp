@@ -21,39 +21,42 @@ bool IsAllowed(QChar c)
 
 } // namespace
 
-const LocalizedMessage& HostObjectNameRules::LibraryLabel()
+const platform::LocalizedMessage& HostObjectNameRules::LibraryLabel()
 {
-    static const LocalizedMessage label = LocalizedMessage::Create(QString::fromLatin1(LibraryLabelKey));
+    static const platform::LocalizedMessage label
+        = platform::LocalizedMessage::Create(QString::fromLatin1(LibraryLabelKey));
     return label;
 }
 
-const LocalizedMessage& HostObjectNameRules::FileLabel()
+const platform::LocalizedMessage& HostObjectNameRules::FileLabel()
 {
-    static const LocalizedMessage label = LocalizedMessage::Create(QString::fromLatin1(FileLabelKey));
+    static const platform::LocalizedMessage label
+        = platform::LocalizedMessage::Create(QString::fromLatin1(FileLabelKey));
     return label;
 }
 
-const LocalizedMessage& HostObjectNameRules::MemberLabel()
+const platform::LocalizedMessage& HostObjectNameRules::MemberLabel()
 {
-    static const LocalizedMessage label = LocalizedMessage::Create(QString::fromLatin1(MemberLabelKey));
+    static const platform::LocalizedMessage label
+        = platform::LocalizedMessage::Create(QString::fromLatin1(MemberLabelKey));
     return label;
 }
 
-LocalizedMessage HostObjectNameRules::Validate(const QString& name, const LocalizedMessage& label)
+platform::LocalizedMessage HostObjectNameRules::Validate(const QString& name, const platform::LocalizedMessage& label)
 {
     const QString trimmed = name.trimmed();
     const QVariant labelArgument = QVariant::fromValue(label);
     if (trimmed.isEmpty())
-        return LocalizedMessage::Create(QString::fromLatin1(RequiredKey), {labelArgument});
+        return platform::LocalizedMessage::Create(QString::fromLatin1(RequiredKey), {labelArgument});
     if (trimmed.size() > MaxLength)
-        return LocalizedMessage::Create(QString::fromLatin1(TooLongKey), {labelArgument, MaxLength});
+        return platform::LocalizedMessage::Create(QString::fromLatin1(TooLongKey), {labelArgument, MaxLength});
     if (!IsAsciiLetter(trimmed.front()))
-        return LocalizedMessage::Create(QString::fromLatin1(BadFirstCharacterKey), {labelArgument});
+        return platform::LocalizedMessage::Create(QString::fromLatin1(BadFirstCharacterKey), {labelArgument});
     for (QChar c : trimmed) {
         if (!IsAllowed(c))
-            return LocalizedMessage::Create(QString::fromLatin1(BadCharacterKey), {labelArgument});
+            return platform::LocalizedMessage::Create(QString::fromLatin1(BadCharacterKey), {labelArgument});
     }
-    return LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Empty();
 }
 
 } // namespace keel

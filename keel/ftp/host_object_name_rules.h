@@ -5,7 +5,7 @@
 // tools use.
 
 #include "keel/ftp/ftp_export.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 
@@ -26,15 +26,15 @@ public:
     static constexpr const char* BadCharacterKey = "Names.BadCharacter";
 
     // Labels for the kinds of names the FTP tools check; callers with other kinds pass their own.
-    static const LocalizedMessage& LibraryLabel();
-    static const LocalizedMessage& FileLabel();
-    static const LocalizedMessage& MemberLabel();
+    static const platform::LocalizedMessage& LibraryLabel();
+    static const platform::LocalizedMessage& FileLabel();
+    static const platform::LocalizedMessage& MemberLabel();
 
     // LocalizedMessage::Empty() when the trimmed name is valid, else the message of the first
     // rule it breaks, with the label first: required, at most 10 characters, an ASCII letter
     // first, then ASCII letters, digits and $ # @ _ . only. Case is not changed: lower-case
     // letters pass. A null name counts as empty.
-    static LocalizedMessage Validate(const QString& name, const LocalizedMessage& label);
+    static platform::LocalizedMessage Validate(const QString& name, const platform::LocalizedMessage& label);
 };
 
 } // namespace keel

@@ -33,7 +33,7 @@ QString HostTextReadRequest::RemotePath() const
 }
 
 HostTextReadResult::HostTextReadResult(
-    bool success, TransferErrorKind kind, LocalizedMessage message, QString detail, QStringList lines)
+    bool success, TransferErrorKind kind, platform::LocalizedMessage message, QString detail, QStringList lines)
     : m_success(success)
     , m_kind(kind)
     , m_message(std::move(message))
@@ -42,7 +42,8 @@ HostTextReadResult::HostTextReadResult(
 {
 }
 
-HostTextReadResult HostTextReadResult::Failed(TransferErrorKind kind, LocalizedMessage message, QString detail)
+HostTextReadResult HostTextReadResult::Failed(
+    TransferErrorKind kind, platform::LocalizedMessage message, QString detail)
 {
     return HostTextReadResult(false, kind, std::move(message), std::move(detail), {});
 }
@@ -65,7 +66,8 @@ QString HostTextWriteRequest::RemotePath() const
     return MemberPath(m_library, m_sourceFile, m_member);
 }
 
-HostTextWriteResult::HostTextWriteResult(bool success, TransferErrorKind kind, LocalizedMessage message, QString detail)
+HostTextWriteResult::HostTextWriteResult(
+    bool success, TransferErrorKind kind, platform::LocalizedMessage message, QString detail)
     : m_success(success)
     , m_kind(kind)
     , m_message(std::move(message))
@@ -73,7 +75,8 @@ HostTextWriteResult::HostTextWriteResult(bool success, TransferErrorKind kind, L
 {
 }
 
-HostTextWriteResult HostTextWriteResult::Failed(TransferErrorKind kind, LocalizedMessage message, QString detail)
+HostTextWriteResult HostTextWriteResult::Failed(
+    TransferErrorKind kind, platform::LocalizedMessage message, QString detail)
 {
     return HostTextWriteResult(false, kind, std::move(message), std::move(detail));
 }

@@ -6,7 +6,7 @@
 
 #include "keel/ftp/ftp_export.h"
 #include "keel/ftp/transfer_error_kind.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,13 +43,13 @@ private:
 class KEEL_FTP_EXPORT HostTextReadResult {
 public:
     HostTextReadResult(
-        bool success, TransferErrorKind kind, LocalizedMessage message, QString detail, QStringList lines);
+        bool success, TransferErrorKind kind, platform::LocalizedMessage message, QString detail, QStringList lines);
     // Failed, with no lines.
-    static HostTextReadResult Failed(TransferErrorKind kind, LocalizedMessage message, QString detail);
+    static HostTextReadResult Failed(TransferErrorKind kind, platform::LocalizedMessage message, QString detail);
 
     bool Success() const noexcept { return m_success; }
     TransferErrorKind Kind() const noexcept { return m_kind; }
-    const LocalizedMessage& Message() const noexcept { return m_message; }
+    const platform::LocalizedMessage& Message() const noexcept { return m_message; }
     const QString& Detail() const noexcept { return m_detail; }
     const QStringList& Lines() const noexcept { return m_lines; }
 
@@ -58,7 +58,7 @@ public:
 private:
     bool m_success;
     TransferErrorKind m_kind;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
     QStringList m_lines;
 };
@@ -94,12 +94,12 @@ private:
 
 class KEEL_FTP_EXPORT HostTextWriteResult {
 public:
-    HostTextWriteResult(bool success, TransferErrorKind kind, LocalizedMessage message, QString detail);
-    static HostTextWriteResult Failed(TransferErrorKind kind, LocalizedMessage message, QString detail);
+    HostTextWriteResult(bool success, TransferErrorKind kind, platform::LocalizedMessage message, QString detail);
+    static HostTextWriteResult Failed(TransferErrorKind kind, platform::LocalizedMessage message, QString detail);
 
     bool Success() const noexcept { return m_success; }
     TransferErrorKind Kind() const noexcept { return m_kind; }
-    const LocalizedMessage& Message() const noexcept { return m_message; }
+    const platform::LocalizedMessage& Message() const noexcept { return m_message; }
     const QString& Detail() const noexcept { return m_detail; }
 
     bool operator==(const HostTextWriteResult&) const = default;
@@ -107,7 +107,7 @@ public:
 private:
     bool m_success;
     TransferErrorKind m_kind;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
 };
 

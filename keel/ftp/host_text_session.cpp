@@ -8,7 +8,7 @@ QCoro::Task<SetupOutcome> SetUpAsync(
     using Step = SetupOutcome::Step;
     if (!client.Greeting().IsPositive())
         co_return SetupOutcome{Step::Greeting, client.Greeting()};
-    progress.Report(LocalizedMessage::Create(QStringLiteral("Transfer.LoggingIn"), {user}));
+    progress.Report(platform::LocalizedMessage::Create(QStringLiteral("Transfer.LoggingIn"), {user}));
     FtpReply reply = co_await client.LoginAsync(user, password, token);
     if (!reply.IsPositive())
         co_return SetupOutcome{Step::Login, reply};

@@ -41,10 +41,10 @@ Result SetupFailure(const SetupOutcome& outcome, const QString& host, FromReply 
     switch (outcome.step) {
     case SetupOutcome::Step::Greeting:
         return Result::Failed(TransferErrorKind::Connection,
-            LocalizedMessage::Create(QString::fromLatin1(ServerNotReadyKey), {host}), outcome.reply.Text());
+            platform::LocalizedMessage::Create(QString::fromLatin1(ServerNotReadyKey), {host}), outcome.reply.Text());
     case SetupOutcome::Step::NameFormat:
         return Result::Failed(TransferErrorKind::Server,
-            LocalizedMessage::Create(QStringLiteral("Transfer.NameFormatRefused"), {host, qint32(0)}),
+            platform::LocalizedMessage::Create(QStringLiteral("Transfer.NameFormatRefused"), {host, qint32(0)}),
             outcome.reply.DescribeExchange(QStringLiteral("SITE NAMEFMT 0")));
     default:
         return fromReply(outcome.reply);
@@ -64,7 +64,7 @@ QCoro::Task<Result> RunAsync(QString host, qint32 port, const ProgressRelay& pro
     std::optional<Result> result;
     std::exception_ptr failure;
     try {
-        progress.Report(LocalizedMessage::Create(QStringLiteral("Transfer.Connecting"), {host}));
+        progress.Report(platform::LocalizedMessage::Create(QStringLiteral("Transfer.Connecting"), {host}));
         client = co_await FtpClient::ConnectAsync(host, port, token);
         result = co_await body(*client);
     } catch (...) {

@@ -12,9 +12,9 @@ namespace {
 
 using platform::CancellationToken;
 
-LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 } // namespace
@@ -63,8 +63,9 @@ QCoro::Task<HostTextWriteResult> HostTextWriter::WriteMemberAsync(
     const FtpReply reply = co_await client.UploadAsync(path, source, onSent, token);
     if (!reply.IsPositive())
         co_return FromReply(request, reply);
-    const LocalizedMessage written = replaced > 0 ? Message(WrittenReplacedKey, {count, path, qint32(replaced)})
-                                                  : Message(WrittenKey, {count, path});
+    const platform::LocalizedMessage written = replaced > 0
+        ? Message(WrittenReplacedKey, {count, path, qint32(replaced)})
+        : Message(WrittenKey, {count, path});
     co_return HostTextWriteResult(true, TransferErrorKind::None, written, reply.FirstLine());
 }
 

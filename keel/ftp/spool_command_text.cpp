@@ -67,27 +67,27 @@ QString SpoolCommandText::RemoteCommand(const QString& hostCommand)
     return RemoteCommandText::Prefix(hostCommand);
 }
 
-const LocalizedMessage& SpoolCommandText::SpooledFileLabel()
+const platform::LocalizedMessage& SpoolCommandText::SpooledFileLabel()
 {
-    static const LocalizedMessage label = LocalizedMessage::Create(Latin(FileNameLabelKey));
+    static const platform::LocalizedMessage label = platform::LocalizedMessage::Create(Latin(FileNameLabelKey));
     return label;
 }
 
-LocalizedMessage SpoolCommandText::Validate(const HostObjectListEntry& entry)
+platform::LocalizedMessage SpoolCommandText::Validate(const HostObjectListEntry& entry)
 {
-    const LocalizedMessage name = HostObjectNameRules::Validate(entry.Name(), SpooledFileLabel());
+    const platform::LocalizedMessage name = HostObjectNameRules::Validate(entry.Name(), SpooledFileLabel());
     if (!name.IsEmpty())
         return name;
     if (entry.Number() <= 0)
-        return LocalizedMessage::Create(Latin(NoFileNumberKey), {entry.Name()});
+        return platform::LocalizedMessage::Create(Latin(NoFileNumberKey), {entry.Name()});
     // The job goes into JOB(...), the host path and the local file name: a six-digit number
     // and a user and a name that are object names, nothing else.
     const bool jobUsable = entry.HasQualifiedName() && IsJobNumber(entry.JobNumber())
         && HostObjectNameRules::Validate(entry.JobUser(), SpooledFileLabel()).IsEmpty()
         && HostObjectNameRules::Validate(entry.JobName(), SpooledFileLabel()).IsEmpty();
     if (!jobUsable)
-        return LocalizedMessage::Create(Latin(NoJobKey), {entry.Name()});
-    return LocalizedMessage::Empty();
+        return platform::LocalizedMessage::Create(Latin(NoJobKey), {entry.Name()});
+    return platform::LocalizedMessage::Empty();
 }
 
 } // namespace keel

@@ -14,7 +14,7 @@
 
 #include "keel/ftp/ftp_export.h"
 #include "keel/terminal/host_object_list.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 
@@ -46,10 +46,10 @@ public:
     static QString RemoteCommand(const QString& hostCommand);
 
     // The label of the name check ("Spooled file").
-    static const LocalizedMessage& SpooledFileLabel();
+    static const platform::LocalizedMessage& SpooledFileLabel();
     // Empty when every command of the entry may be built; else the first failure: the name
     // (the name rules' messages), the number (NoFileNumber), the job (NoJob).
-    static LocalizedMessage Validate(const HostObjectListEntry& entry);
+    static platform::LocalizedMessage Validate(const HostObjectListEntry& entry);
 };
 
 } // namespace keel

@@ -6,8 +6,8 @@
 
 #include "keel/ftp/ftp_export.h"
 #include "keel/terminal/host_object_list.h"
-#include "keel/terminal/localized_message.h"
 #include "platform/cancellation.h"
+#include "platform/localized_message.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -112,7 +112,7 @@ class KEEL_FTP_EXPORT SpooledFileExportItem {
 public:
     SpooledFileExportItem() = default;
     SpooledFileExportItem(HostObjectListEntry entry, std::optional<QString> outputPath,
-        std::optional<LocalizedMessage> message, QString detail, std::optional<QString> cleanupCommand)
+        std::optional<platform::LocalizedMessage> message, QString detail, std::optional<QString> cleanupCommand)
         : m_entry(std::move(entry))
         , m_outputPath(std::move(outputPath))
         , m_message(std::move(message))
@@ -124,7 +124,7 @@ public:
     const HostObjectListEntry& Entry() const { return m_entry; }
     const std::optional<QString>& OutputPath() const { return m_outputPath; }
     // The failure; none on success.
-    const std::optional<LocalizedMessage>& Message() const { return m_message; }
+    const std::optional<platform::LocalizedMessage>& Message() const { return m_message; }
     // Host reply, command or failure text, untranslated; empty when there is none.
     const QString& Detail() const { return m_detail; }
     // The host remove command that could not be carried out, for the user to run by hand;
@@ -145,7 +145,7 @@ public:
 private:
     HostObjectListEntry m_entry;
     std::optional<QString> m_outputPath;
-    std::optional<LocalizedMessage> m_message;
+    std::optional<platform::LocalizedMessage> m_message;
     QString m_detail = QStringLiteral("");
     std::optional<QString> m_cleanupCommand;
 };
@@ -173,8 +173,8 @@ private:
 class KEEL_FTP_EXPORT SpooledFileExportProgress {
 public:
     SpooledFileExportProgress() = default;
-    SpooledFileExportProgress(
-        qint32 current, qint32 total, LocalizedMessage message, std::optional<LocalizedMessage> detail = std::nullopt)
+    SpooledFileExportProgress(qint32 current, qint32 total, platform::LocalizedMessage message,
+        std::optional<platform::LocalizedMessage> detail = std::nullopt)
         : m_current(current)
         , m_total(total)
         , m_message(std::move(message))
@@ -185,8 +185,8 @@ public:
     // One-based number of the spooled file worked on, and of the request's spooled files.
     qint32 Current() const { return m_current; }
     qint32 Total() const { return m_total; }
-    const LocalizedMessage& Message() const { return m_message; }
-    const std::optional<LocalizedMessage>& Detail() const { return m_detail; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
+    const std::optional<platform::LocalizedMessage>& Detail() const { return m_detail; }
 
     bool operator==(const SpooledFileExportProgress&) const = default;
     QString ToString() const;
@@ -194,8 +194,8 @@ public:
 private:
     qint32 m_current = 0;
     qint32 m_total = 0;
-    LocalizedMessage m_message;
-    std::optional<LocalizedMessage> m_detail;
+    platform::LocalizedMessage m_message;
+    std::optional<platform::LocalizedMessage> m_detail;
 };
 
 using SpoolExportProgressReceiver = std::function<void(const SpooledFileExportProgress&)>;

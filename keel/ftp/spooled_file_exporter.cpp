@@ -23,9 +23,9 @@ constexpr const char* DeleteVerb = "DELE ";
 // How long a clean-up on a connection of its own may take in all.
 constexpr std::chrono::seconds OwnCleanUpLimit{60};
 
-LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 void Report(const SpoolExportProgressReceiver& progress, const SpooledFileExportProgress& value)
@@ -34,7 +34,8 @@ void Report(const SpoolExportProgressReceiver& progress, const SpooledFileExport
         progress(value);
 }
 
-SpooledFileExportItem Failed(const HostObjectListEntry& entry, LocalizedMessage message, const QString& detail)
+SpooledFileExportItem Failed(
+    const HostObjectListEntry& entry, platform::LocalizedMessage message, const QString& detail)
 {
     return SpooledFileExportItem(entry, std::nullopt, std::move(message), detail, std::nullopt);
 }
@@ -93,12 +94,12 @@ QCoro::Task<SpooledFileExportResult> SpooledFileExporter::ExportAsync(
                 token.ThrowIfCancellationRequested();
                 const HostObjectListEntry entry = entries[i];
                 const qint32 current = qint32(i + 1);
-                ProgressMaker makeProgress
-                    = [current, total](const LocalizedMessage& step, const std::optional<LocalizedMessage>& detail) {
-                          return SpooledFileExportProgress(current, total, step, detail);
-                      };
+                ProgressMaker makeProgress = [current, total](const platform::LocalizedMessage& step,
+                                                 const std::optional<platform::LocalizedMessage>& detail) {
+                    return SpooledFileExportProgress(current, total, step, detail);
+                };
                 // Nothing is sent for an entry whose name, number or job could change a command.
-                const LocalizedMessage invalid = SpoolCommandText::Validate(entry);
+                const platform::LocalizedMessage invalid = SpoolCommandText::Validate(entry);
                 if (!invalid.IsEmpty()) {
                     items.append(Failed(entry, invalid, QString()));
                     continue;
@@ -183,12 +184,12 @@ QCoro::Task<SpooledFileExportItem> SpooledFileExporter::RetrieveAndWriteAsync(Ft
         reply = co_await client.DownloadAsync(hostPath, memory, {}, token);
     }
     if (!reply.IsPositive()) {
-        const LocalizedMessage message = reply.Code() == 500 || reply.Code() == 502
+        const platform::LocalizedMessage message = reply.Code() == 500 || reply.Code() == 502
             ? Message(RetrieveUnsupportedKey, {entry.Name()})
             : Message(RetrieveRefusedKey, {entry.Name(), reply.LastLine()});
         co_return Failed(entry, message, reply.Text() + QString::fromLatin1(PathSeparator) + hostPath);
     }
-    std::optional<LocalizedMessage> detail;
+    std::optional<platform::LocalizedMessage> detail;
     if (!pdfFromHost)
         detail = DescribeDocument(bytes, request.Options());
     Report(progress, makeProgress(Message(WritingKey, {entry.Name()}), detail));
@@ -291,7 +292,8 @@ SpoolDocument SpooledFileExporter::ParseDocument(const QByteArray& bytes)
     return SpoolDocument::Parse(QString::fromLatin1(bytes), true);
 }
 
-LocalizedMessage SpooledFileExporter::DescribeDocument(const QByteArray& bytes, const SpooledFileExportOptions& options)
+platform::LocalizedMessage SpooledFileExporter::DescribeDocument(
+    const QByteArray& bytes, const SpooledFileExportOptions& options)
 {
     Q_UNUSED(options);
     const SpoolDocument document = ParseDocument(bytes);

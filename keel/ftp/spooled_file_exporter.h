@@ -54,7 +54,7 @@ public:
     static constexpr double PdfMaxFontSize = 10;
 
     using ProgressMaker = std::function<SpooledFileExportProgress(
-        const LocalizedMessage& step, const std::optional<LocalizedMessage>& detail)>;
+        const platform::LocalizedMessage& step, const std::optional<platform::LocalizedMessage>& detail)>;
 
     QCoro::Task<SpooledFileExportResult> ExportAsync(SpooledFileExportRequest request,
         SpoolExportProgressReceiver progress, platform::CancellationToken token) override;
@@ -73,7 +73,7 @@ public:
 
     struct WrittenFile {
         std::optional<QString> outputPath;
-        std::optional<LocalizedMessage> message;
+        std::optional<platform::LocalizedMessage> message;
         QString detail;
     };
     // The local file of the downloaded bytes in the request's format, replacing an existing
@@ -83,7 +83,8 @@ public:
     // ISO-8859-1 text with first-character forms control.
     static SpoolDocument ParseDocument(const QByteArray& bytes);
     // DocumentSizeKey with the page and line counts of the parsed bytes.
-    static LocalizedMessage DescribeDocument(const QByteArray& bytes, const SpooledFileExportOptions& options);
+    static platform::LocalizedMessage DescribeDocument(
+        const QByteArray& bytes, const SpooledFileExportOptions& options);
     static QString FileExtension(SpoolExportFormat format);
     // The local file's name: the entry's Key and the format's extension.
     static QString FileName(const HostObjectListEntry& entry, SpoolExportFormat format);

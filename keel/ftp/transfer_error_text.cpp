@@ -51,9 +51,9 @@ const SocketRow* FindRow(int code)
     return nullptr;
 }
 
-LocalizedMessage Message(const char* key, QVariantList arguments)
+platform::LocalizedMessage Message(const char* key, QVariantList arguments)
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 const platform::SocketError* FindSocketError(const std::exception& error)
@@ -97,7 +97,7 @@ auto WithError(const std::exception_ptr& error, Operation operation)
 
 } // namespace
 
-LocalizedMessage TransferErrorText::ToMessage(const std::exception& error, const QString& host, qint32 port)
+platform::LocalizedMessage TransferErrorText::ToMessage(const std::exception& error, const QString& host, qint32 port)
 {
     if (const platform::SocketError* socket = FindSocketError(error)) {
         const SocketRow* row = FindRow(socket->ErrorCode());
@@ -112,7 +112,8 @@ LocalizedMessage TransferErrorText::ToMessage(const std::exception& error, const
     return Message(FailedKey, {host, port, MessageOf(error)});
 }
 
-LocalizedMessage TransferErrorText::ToMessage(const std::exception_ptr& error, const QString& host, qint32 port)
+platform::LocalizedMessage TransferErrorText::ToMessage(
+    const std::exception_ptr& error, const QString& host, qint32 port)
 {
     return WithError(error, [&](const std::exception& e) { return ToMessage(e, host, port); });
 }

@@ -9,7 +9,7 @@
 // error's own message.
 
 #include "keel/ftp/ftp_export.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 
@@ -28,8 +28,8 @@ public:
     static constexpr const char* FailedKey = "Transfer.Failed"; // {0} host, {1} port, {2} message
 
     // A null error is an ArgumentNullError.
-    static LocalizedMessage ToMessage(const std::exception_ptr& error, const QString& host, qint32 port);
-    static LocalizedMessage ToMessage(const std::exception& error, const QString& host, qint32 port);
+    static platform::LocalizedMessage ToMessage(const std::exception_ptr& error, const QString& host, qint32 port);
+    static platform::LocalizedMessage ToMessage(const std::exception& error, const QString& host, qint32 port);
 
     // "SocketError: ConnectionRefused - message" for a socket failure found as above, else
     // "TypeName: message". A null error is an ArgumentNullError.

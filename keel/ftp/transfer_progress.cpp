@@ -26,7 +26,7 @@ ProgressRelay::ProgressRelay(TransferProgress receiver)
 {
 }
 
-void ProgressRelay::Report(const LocalizedMessage& message) const
+void ProgressRelay::Report(const platform::LocalizedMessage& message) const
 {
     if (!m_receiver)
         return;

@@ -51,13 +51,14 @@ const QString& ProfileStore::DefaultFilePath()
 
 QList<ConnectionProfile> ProfileStore::Load(OnUnreadable onUnreadable)
 {
-    m_loadNotice = LocalizedMessage::Empty();
+    m_loadNotice = platform::LocalizedMessage::Empty();
     std::optional<QByteArray> bytes;
     try {
         bytes = detail::ReadStoredFile(m_filePath);
     } catch (const platform::IoError& e) {
         qCWarning(lcSettings).noquote() << e.Message();
-        m_loadNotice = LocalizedMessage::Create(QStringLiteral("ProfileFileUnreadable"), {m_filePath, e.Message()});
+        m_loadNotice
+            = platform::LocalizedMessage::Create(QStringLiteral("ProfileFileUnreadable"), {m_filePath, e.Message()});
         if (onUnreadable == OnUnreadable::Throw)
             throw;
         return {};
@@ -69,7 +70,7 @@ QList<ConnectionProfile> ProfileStore::Load(OnUnreadable onUnreadable)
         stored = ProfileJsonContext::Deserialize(*bytes);
     } catch (const platform::FormatError& e) {
         const QString kept = detail::SetDamagedFileAside(m_filePath, e.Message());
-        m_loadNotice = LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {kept});
+        m_loadNotice = platform::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {kept});
         return {};
     }
     QList<ConnectionProfile> profiles;

@@ -6,7 +6,7 @@
 
 #include "keel/settings/connection_profile.h"
 #include "keel/settings/settings_export.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QList>
 #include <QString>
@@ -38,14 +38,14 @@ public:
 
     // Empty after a clean load; otherwise the message to show the user: the file was damaged
     // and kept as NAME.bad (ProfileFileDamaged), or it could not be read (ProfileFileUnreadable).
-    const LocalizedMessage& LoadNotice() const { return m_loadNotice; }
+    const platform::LocalizedMessage& LoadNotice() const { return m_loadNotice; }
 
 private:
     enum class OnUnreadable { StartEmpty, Throw };
     QList<ConnectionProfile> Load(OnUnreadable onUnreadable);
 
     QString m_filePath;
-    LocalizedMessage m_loadNotice;
+    platform::LocalizedMessage m_loadNotice;
 };
 
 } // namespace keel

@@ -24,13 +24,14 @@ const QString& SettingsStore::DefaultFilePath()
 
 AppSettings SettingsStore::Load()
 {
-    m_loadNotice = LocalizedMessage::Empty();
+    m_loadNotice = platform::LocalizedMessage::Empty();
     std::optional<QByteArray> bytes;
     try {
         bytes = detail::ReadStoredFile(m_filePath);
     } catch (const platform::IoError& e) {
         qCWarning(lcSettings).noquote() << e.Message();
-        m_loadNotice = LocalizedMessage::Create(QStringLiteral("SettingsFileUnreadable"), {m_filePath, e.Message()});
+        m_loadNotice
+            = platform::LocalizedMessage::Create(QStringLiteral("SettingsFileUnreadable"), {m_filePath, e.Message()});
         return AppSettings();
     }
     if (!bytes)
@@ -40,7 +41,7 @@ AppSettings SettingsStore::Load()
         return record ? record->Normalize() : AppSettings();
     } catch (const platform::FormatError& e) {
         const QString kept = detail::SetDamagedFileAside(m_filePath, e.Message());
-        m_loadNotice = LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {kept});
+        m_loadNotice = platform::LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {kept});
         return AppSettings();
     }
 }

@@ -6,7 +6,7 @@
 
 #include "keel/settings/app_settings.h"
 #include "keel/settings/settings_export.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 
@@ -31,11 +31,11 @@ public:
     // Empty after a clean Load; otherwise the message to show the user: the file was damaged
     // and kept as NAME.bad (SettingsFileDamaged), or it could not be read
     // (SettingsFileUnreadable).
-    const LocalizedMessage& LoadNotice() const { return m_loadNotice; }
+    const platform::LocalizedMessage& LoadNotice() const { return m_loadNotice; }
 
 private:
     QString m_filePath;
-    LocalizedMessage m_loadNotice;
+    platform::LocalizedMessage m_loadNotice;
 };
 
 } // namespace keel

@@ -5,7 +5,7 @@
 #include "keel/settings/settings_export.h"
 #include "keel/settings/update_manifest.h"
 #include "keel/settings/version_number.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QtGlobal>
 
@@ -25,7 +25,7 @@ enum class UpdateStatus : qint32 {
 class KEEL_SETTINGS_EXPORT UpdateCheckResult {
 public:
     UpdateCheckResult(UpdateStatus status, VersionNumber currentVersion, std::optional<UpdateManifest> manifest,
-        LocalizedMessage message)
+        platform::LocalizedMessage message)
         : m_status(status)
         , m_currentVersion(std::move(currentVersion))
         , m_manifest(std::move(manifest))
@@ -36,7 +36,7 @@ public:
     UpdateStatus Status() const { return m_status; }
     const VersionNumber& CurrentVersion() const { return m_currentVersion; }
     const std::optional<UpdateManifest>& Manifest() const { return m_manifest; }
-    const LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
 
     // Available or required.
     bool IsUpdateAvailable() const;
@@ -49,7 +49,7 @@ private:
     UpdateStatus m_status;
     VersionNumber m_currentVersion;
     std::optional<UpdateManifest> m_manifest;
-    LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
 };
 
 } // namespace keel

@@ -28,14 +28,14 @@ struct DeleteLater {
 
 UpdateCheckResult Unavailable(const VersionNumber& current, const char* key)
 {
-    return UpdateCheckResult(
-        UpdateStatus::NotAvailable, current, std::nullopt, LocalizedMessage::Create(QString::fromLatin1(key)));
+    return UpdateCheckResult(UpdateStatus::NotAvailable, current, std::nullopt,
+        platform::LocalizedMessage::Create(QString::fromLatin1(key)));
 }
 
 UpdateCheckResult Invalid(const VersionNumber& current)
 {
     return UpdateCheckResult(UpdateStatus::InvalidManifest, current, std::nullopt,
-        LocalizedMessage::Create(QString::fromLatin1(InvalidKey)));
+        platform::LocalizedMessage::Create(QString::fromLatin1(InvalidKey)));
 }
 
 // Only the web is asked: a file: or other address must not make the check read local files.
@@ -128,13 +128,13 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::CheckAsync(VersionNumber current, 
     const VersionNumber latest = *manifest->LatestVersionValue();
     if (latest <= current) {
         co_return UpdateCheckResult(UpdateStatus::UpToDate, current, manifest,
-            LocalizedMessage::Create(QString::fromLatin1(UpToDateKey), {current.ToString()}));
+            platform::LocalizedMessage::Create(QString::fromLatin1(UpToDateKey), {current.ToString()}));
     }
     const std::optional<VersionNumber> minimum = manifest->MinimumVersionValue();
     const bool required = minimum && current < *minimum;
     co_return UpdateCheckResult(required ? UpdateStatus::UpdateRequired : UpdateStatus::UpdateAvailable, current,
         manifest,
-        LocalizedMessage::Create(
+        platform::LocalizedMessage::Create(
             QString::fromLatin1(required ? RequiredKey : AvailableKey), {manifest->LatestVersion()}));
 }
 

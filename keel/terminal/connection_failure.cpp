@@ -15,9 +15,9 @@ namespace {
 
 using Code = platform::SocketError::Code;
 
-LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 QString TypeNameOf(const std::type_info& type)
@@ -45,9 +45,9 @@ ConnectionFailure General(const Attempt& a, const QString& message, const char* 
 ConnectionFailure DeviceNameRejected(const Attempt& a)
 {
     const QString name = DeviceNameRules::Normalize(a.options.DeviceName());
-    const LocalizedMessage check = DeviceNameRules::Validate(a.options.DeviceName());
+    const platform::LocalizedMessage check = DeviceNameRules::Validate(a.options.DeviceName());
     // A name that breaks a rule says which; a valid one was most likely in use.
-    LocalizedMessage hint = check.IsEmpty() ? Message(ConnectionFailure::DeviceInUseHintKey, {name}) : check;
+    platform::LocalizedMessage hint = check.IsEmpty() ? Message(ConnectionFailure::DeviceInUseHintKey, {name}) : check;
     return ConnectionFailure(Message(ConnectionFailure::DeviceNameTitleKey),
         Message(ConnectionFailure::DeviceNameDetailKey, {a.endpoint, name}), std::move(hint), a.technical);
 }
@@ -144,8 +144,8 @@ ConnectionFailure Classify(const platform::Error& error, const Attempt& a)
 
 } // namespace
 
-ConnectionFailure::ConnectionFailure(
-    LocalizedMessage title, LocalizedMessage detail, LocalizedMessage hint, QString technicalDetails)
+ConnectionFailure::ConnectionFailure(platform::LocalizedMessage title, platform::LocalizedMessage detail,
+    platform::LocalizedMessage hint, QString technicalDetails)
     : m_title(std::move(title))
     , m_detail(std::move(detail))
     , m_hint(std::move(hint))

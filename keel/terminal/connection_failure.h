@@ -4,8 +4,8 @@
 // exception the connect path raised and the options of the attempt.
 
 #include "keel/terminal/connection_options.h"
-#include "keel/terminal/localized_message.h"
 #include "keel/terminal/terminal_export.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 
@@ -15,11 +15,12 @@ namespace keel {
 
 class KEEL_TERMINAL_EXPORT ConnectionFailure {
 public:
-    ConnectionFailure(LocalizedMessage title, LocalizedMessage detail, LocalizedMessage hint, QString technicalDetails);
+    ConnectionFailure(platform::LocalizedMessage title, platform::LocalizedMessage detail,
+        platform::LocalizedMessage hint, QString technicalDetails);
 
-    const LocalizedMessage& Title() const { return m_title; }
-    const LocalizedMessage& Detail() const { return m_detail; }
-    const LocalizedMessage& Hint() const { return m_hint; }
+    const platform::LocalizedMessage& Title() const { return m_title; }
+    const platform::LocalizedMessage& Detail() const { return m_detail; }
+    const platform::LocalizedMessage& Hint() const { return m_hint; }
     // "TypeName: message" of the exception.
     const QString& TechnicalDetails() const { return m_technicalDetails; }
 
@@ -80,9 +81,9 @@ public:
     static constexpr const char* GeneralHintKey = "ConnectionErrorHint";
 
 private:
-    LocalizedMessage m_title;
-    LocalizedMessage m_detail;
-    LocalizedMessage m_hint;
+    platform::LocalizedMessage m_title;
+    platform::LocalizedMessage m_detail;
+    platform::LocalizedMessage m_hint;
     QString m_technicalDetails;
 };
 

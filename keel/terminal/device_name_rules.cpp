@@ -19,20 +19,20 @@ QString DeviceNameRules::Normalize(const QString& name)
     return platform::ToUpperInvariant(name.trimmed());
 }
 
-LocalizedMessage DeviceNameRules::Validate(const QString& name)
+platform::LocalizedMessage DeviceNameRules::Validate(const QString& name)
 {
     const QString n = Normalize(name);
     if (n.isEmpty())
-        return LocalizedMessage::Empty();
+        return platform::LocalizedMessage::Empty();
     if (n.size() > MaximumLength)
-        return LocalizedMessage::Create(QString::fromLatin1(TooLongKey), {QVariant(qint32(MaximumLength))});
+        return platform::LocalizedMessage::Create(QString::fromLatin1(TooLongKey), {QVariant(qint32(MaximumLength))});
     if (!IsAsciiLetter(n[0]))
-        return LocalizedMessage::Create(QString::fromLatin1(MustStartWithLetterKey));
+        return platform::LocalizedMessage::Create(QString::fromLatin1(MustStartWithLetterKey));
     for (QChar c : n) {
         if (!IsAllowedCharacter(c))
-            return LocalizedMessage::Create(QString::fromLatin1(InvalidCharacterKey));
+            return platform::LocalizedMessage::Create(QString::fromLatin1(InvalidCharacterKey));
     }
-    return LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Empty();
 }
 
 bool DeviceNameRules::IsAllowedCharacter(QChar c)

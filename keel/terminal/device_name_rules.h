@@ -2,8 +2,8 @@
 // The display device name a user may request: at most 10 characters, a letter first, then
 // letters, digits and the special characters of IBM i object names.
 
-#include "keel/terminal/localized_message.h"
 #include "keel/terminal/terminal_core_export.h"
+#include "platform/localized_message.h"
 
 namespace keel {
 
@@ -14,7 +14,7 @@ public:
     // Trimmed and upper-cased; empty for null, empty or white space.
     static QString Normalize(const QString& name);
     // Empty when acceptable, else what is wrong (too long, not a letter first, a bad character).
-    static LocalizedMessage Validate(const QString& name);
+    static platform::LocalizedMessage Validate(const QString& name);
     static bool IsAllowedCharacter(QChar c);
 
     static constexpr const char* TooLongKey = "DeviceNameTooLong";

@@ -72,11 +72,11 @@ bool HostNameRules::IsValid(const QString& host)
     return true;
 }
 
-LocalizedMessage HostNameRules::Validate(const QString& host)
+platform::LocalizedMessage HostNameRules::Validate(const QString& host)
 {
     if (platform::IsNullOrWhiteSpace(host) || IsValid(host))
-        return LocalizedMessage::Empty();
-    return LocalizedMessage::Create(QString::fromLatin1(InvalidKey), {QVariant(host.trimmed())});
+        return platform::LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Create(QString::fromLatin1(InvalidKey), {QVariant(host.trimmed())});
 }
 
 } // namespace keel

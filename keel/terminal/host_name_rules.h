@@ -5,8 +5,8 @@
 // name are ignored, as the form trims them; blanks inside, and every other character, are
 // refused before a connect attempt is made.
 
-#include "keel/terminal/localized_message.h"
 #include "keel/terminal/terminal_core_export.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@ public:
     static bool IsValid(const QString& host);
     // Empty for a valid name and for a blank one (which the form reports as missing), else
     // InvalidKey with the name as given, trimmed.
-    static LocalizedMessage Validate(const QString& host);
+    static platform::LocalizedMessage Validate(const QString& host);
 
     static constexpr const char* InvalidKey = "ConnectionHostInvalid"; // {0}: the name
 };

@@ -9,8 +9,8 @@
 
 namespace loupe {
 
-using keel::LocalizedMessage;
 using platform::Json;
+using platform::LocalizedMessage;
 
 namespace {
 

@@ -6,9 +6,9 @@
 //
 // Every failure is a MessageException with one of the Ai.Answer* messages.
 
-#include "keel/terminal/localized_message.h"
 #include "loupe/ai/analysis_answer.h"
 #include "loupe/loupe_export.h"
+#include "platform/localized_message.h"
 
 #include <QStringList>
 
@@ -47,7 +47,7 @@ public:
     static QString NormalizeWord(const QString& word);
     static QString TrimOrEmpty(const QString& text);
     // Ai.AnswerTruncated (limit, min(2 x limit, 64000)), or Ai.AnswerTruncatedNoLimit below 1.
-    static keel::LocalizedMessage TruncationMessage(qint32 limit);
+    static platform::LocalizedMessage TruncationMessage(qint32 limit);
 
     // The words that mean high and medium severity, normalised; the first of each is the word
     // the prompt asks for.

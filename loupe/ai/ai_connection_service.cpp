@@ -28,7 +28,7 @@ QCoro::Task<std::pair<ConnectionCheckResult, ConnectionCheckRecord>> AiConnectio
         MessageRequest check{normal.Model(), CheckMaxTokens, QString::fromLatin1(CheckPrompt)};
         const MessageResponse response = co_await client->CreateAsync(std::move(check), token);
         result = ConnectionCheckResult(true,
-            keel::LocalizedMessage::Create(QString::fromLatin1(SucceededKey),
+            platform::LocalizedMessage::Create(QString::fromLatin1(SucceededKey),
                 {QVariant::fromValue(response.InputTokens), QVariant::fromValue(response.OutputTokens)}),
             response.InputTokens, response.OutputTokens);
     } catch (...) {

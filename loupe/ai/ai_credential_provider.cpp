@@ -39,9 +39,9 @@ QString AiCredentialProvider::Fingerprint(const AiSettings& settings) const
     return AiSettingsFingerprint::Compute(settings, GetCredential(settings));
 }
 
-keel::LocalizedMessage AiCredentialProvider::Validate(const AiSettings& settings) const
+platform::LocalizedMessage AiCredentialProvider::Validate(const AiSettings& settings) const
 {
-    using keel::LocalizedMessage;
+    using platform::LocalizedMessage;
     if (LocalizedMessage address = settings.ValidateBaseAddress(); !address.IsEmpty())
         return address;
     if (GetCredential(settings))

@@ -7,7 +7,7 @@
 #include "loupe/ai/secret_store.h"
 #include "loupe/loupe_export.h"
 
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <memory>
 #include <optional>
@@ -33,7 +33,7 @@ public:
     // The fingerprint of the settings with the current credential.
     QString Fingerprint(const AiSettings& settings) const;
     // The address problem first, then a missing credential of the chosen source; else empty.
-    keel::LocalizedMessage Validate(const AiSettings& settings) const;
+    platform::LocalizedMessage Validate(const AiSettings& settings) const;
 
     // Absent, empty or blank gives none; anything else trimmed.
     static std::optional<QString> Clean(const std::optional<QString>& value);

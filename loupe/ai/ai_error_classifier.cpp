@@ -6,7 +6,7 @@
 
 namespace loupe {
 
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 
 namespace {
 

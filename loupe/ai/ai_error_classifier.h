@@ -21,8 +21,8 @@
 //   15 OperationCanceled, TimeoutError Ai.TimedOut (callers pass their own cancel on first)
 //   16 anything else                   Ai.UnexpectedError (the failure's text)
 
-#include "keel/terminal/localized_message.h"
 #include "loupe/loupe_export.h"
+#include "platform/localized_message.h"
 
 #include <exception>
 
@@ -30,9 +30,9 @@ namespace loupe {
 
 class LOUPE_EXPORT AiErrorClassifier {
 public:
-    static keel::LocalizedMessage ToMessage(const std::exception& failure);
+    static platform::LocalizedMessage ToMessage(const std::exception& failure);
     // A null failure is an ArgumentNullError.
-    static keel::LocalizedMessage ToMessage(const std::exception_ptr& failure);
+    static platform::LocalizedMessage ToMessage(const std::exception_ptr& failure);
 };
 
 } // namespace loupe

@@ -157,9 +157,9 @@ AiSettings AiSettings::Normalized() const
     return copy;
 }
 
-keel::LocalizedMessage AiSettings::ValidateBaseAddress() const
+platform::LocalizedMessage AiSettings::ValidateBaseAddress() const
 {
-    using keel::LocalizedMessage;
+    using platform::LocalizedMessage;
     if (m_provider == AiProvider::CommandLineTool)
         return LocalizedMessage::Empty();
     if (m_apiVariant != ApiVariant::Standard)

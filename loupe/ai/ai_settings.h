@@ -8,7 +8,7 @@
 #include "loupe/ai/connection_check_record.h"
 #include "loupe/loupe_export.h"
 
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 #include <QStringList>
@@ -153,7 +153,7 @@ public:
     // Empty when the settings can be used, else the first problem: for the API only, the
     // variant, the address (absolute, https) and an explicit proxy's host. Looks at the record
     // as it is.
-    keel::LocalizedMessage ValidateBaseAddress() const;
+    platform::LocalizedMessage ValidateBaseAddress() const;
     // Absent for an absent or blank text, else the text trimmed.
     static std::optional<QString> TrimToNull(const std::optional<QString>& text);
 

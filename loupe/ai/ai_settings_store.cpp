@@ -26,14 +26,14 @@ const QString& AiSettingsStore::DefaultPath()
 
 AiSettings AiSettingsStore::Load()
 {
-    m_loadNotice = keel::LocalizedMessage::Empty();
+    m_loadNotice = platform::LocalizedMessage::Empty();
     std::optional<QByteArray> bytes;
     try {
         bytes = keel::detail::ReadStoredFile(m_filePath);
     } catch (const platform::IoError& e) {
         qCWarning(lcAi).noquote() << e.Message();
         m_loadNotice
-            = keel::LocalizedMessage::Create(QString::fromLatin1(FileUnreadableKey), {m_filePath, e.Message()});
+            = platform::LocalizedMessage::Create(QString::fromLatin1(FileUnreadableKey), {m_filePath, e.Message()});
         return AiSettings();
     }
     if (!bytes)
@@ -43,7 +43,7 @@ AiSettings AiSettingsStore::Load()
         return record ? record->Normalized() : AiSettings();
     } catch (const platform::FormatError& e) {
         const QString kept = keel::detail::SetDamagedFileAside(m_filePath, e.Message());
-        m_loadNotice = keel::LocalizedMessage::Create(QString::fromLatin1(FileDamagedKey), {kept});
+        m_loadNotice = platform::LocalizedMessage::Create(QString::fromLatin1(FileDamagedKey), {kept});
         return AiSettings();
     }
 }

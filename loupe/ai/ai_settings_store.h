@@ -9,7 +9,7 @@
 #include "loupe/ai/ai_settings.h"
 #include "loupe/loupe_export.h"
 
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QLoggingCategory>
 #include <QString>
@@ -42,11 +42,11 @@ public:
     void Save(const AiSettings& settings) const;
 
     // Empty after a clean Load; otherwise what to tell the user (FileDamaged, FileUnreadable).
-    const keel::LocalizedMessage& LoadNotice() const { return m_loadNotice; }
+    const platform::LocalizedMessage& LoadNotice() const { return m_loadNotice; }
 
 private:
     QString m_filePath;
-    keel::LocalizedMessage m_loadNotice;
+    platform::LocalizedMessage m_loadNotice;
 };
 
 } // namespace loupe

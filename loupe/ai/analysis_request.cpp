@@ -36,12 +36,12 @@ SourceAnalysisRequest::SourceAnalysisRequest(QualifiedObjectName member, Qualifi
 {
 }
 
-keel::LocalizedMessage SourceAnalysisRequest::Validate() const
+platform::LocalizedMessage SourceAnalysisRequest::Validate() const
 {
     if (m_lines.isEmpty())
-        return keel::LocalizedMessage::Create(QStringLiteral("Analysis.NoSourceLines"));
+        return platform::LocalizedMessage::Create(QStringLiteral("Analysis.NoSourceLines"));
     if (platform::IsNullOrWhiteSpace(m_instructions))
-        return keel::LocalizedMessage::Create(QStringLiteral("Analysis.InstructionsMissing"));
+        return platform::LocalizedMessage::Create(QStringLiteral("Analysis.InstructionsMissing"));
     return ObjectNameRules::ValidateQualifiedName(m_member, m_relatedObject);
 }
 

@@ -6,9 +6,9 @@
 // analysis panel; read by the prompt builder, the request preparation and both backends, which
 // call Validate before anything else.
 
-#include "keel/terminal/localized_message.h"
 #include "loupe/analysis/qualified_object_name.h"
 #include "loupe/loupe_export.h"
+#include "platform/localized_message.h"
 
 #include <QList>
 #include <QString>
@@ -74,7 +74,7 @@ public:
 
     // The empty message when the request may be sent; else Analysis.NoSourceLines,
     // Analysis.InstructionsMissing or the name rules' message for the member and the second name.
-    keel::LocalizedMessage Validate() const;
+    platform::LocalizedMessage Validate() const;
     // The member's lines and those of every related member.
     qint32 TotalLineCount() const;
 

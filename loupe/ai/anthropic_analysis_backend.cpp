@@ -63,7 +63,7 @@ QCoro::Task<ModelReply> AnthropicAnalysisBackend::CallStreamedAsync(std::shared_
 QCoro::Task<AnalysisAnswer> AnthropicAnalysisBackend::AnalyzeAsync(
     AiSettings settings, SourceAnalysisRequest request, AnalysisProgress progress, platform::CancellationToken token)
 {
-    if (const keel::LocalizedMessage problem = request.Validate(); !problem.IsEmpty())
+    if (const platform::LocalizedMessage problem = request.Validate(); !problem.IsEmpty())
         throw MessageException(problem);
     const AiSettings normal = settings.Normalized();
     const std::shared_ptr<MessagesClient> client = m_clients->Create(normal);

@@ -23,7 +23,7 @@ QList<std::pair<QByteArray, QByteArray>> AnthropicClientFactory::ExtraHeaders(co
 MessagesClientOptions AnthropicClientFactory::BuildOptions(const AiSettings& given) const
 {
     const AiSettings settings = given.Normalized();
-    if (const keel::LocalizedMessage problem = m_credentials->Validate(settings); !problem.IsEmpty())
+    if (const platform::LocalizedMessage problem = m_credentials->Validate(settings); !problem.IsEmpty())
         throw MessageException(problem);
     const std::optional<QString> credential = m_credentials->GetCredential(settings);
 

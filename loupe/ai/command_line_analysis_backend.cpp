@@ -70,7 +70,7 @@ QCoro::Task<std::optional<qint64>> CommandLineAnalysisBackend::CountInputTokensA
 QCoro::Task<AnalysisAnswer> CommandLineAnalysisBackend::AnalyzeAsync(
     AiSettings settings, SourceAnalysisRequest request, AnalysisProgress progress, platform::CancellationToken token)
 {
-    if (const keel::LocalizedMessage problem = request.Validate(); !problem.IsEmpty())
+    if (const platform::LocalizedMessage problem = request.Validate(); !problem.IsEmpty())
         throw MessageException(problem);
     const AiSettings normal = settings.Normalized();
     const std::optional<QString> tool = m_locator->Find(normal);

@@ -5,10 +5,10 @@
 // tells a failed run by marker words in the tool's output: a usage or rate limit, a missing
 // sign-in, or else the exit code. The failure classifier passes the message through as it is.
 
-#include "keel/terminal/localized_message.h"
-#include "keel/terminal/message_source.h"
 #include "loupe/loupe_export.h"
 #include "platform/errors.h"
+#include "platform/localized_message.h"
+#include "platform/message_source.h"
 
 #include <QStringList>
 
@@ -26,7 +26,7 @@ enum class CommandLineFailureKind : qint32 {
     ExitCode = 5,      // any other failed run
 };
 
-class LOUPE_EXPORT CommandLineBackendException : public platform::Error, public keel::IMessageSource {
+class LOUPE_EXPORT CommandLineBackendException : public platform::Error, public platform::IMessageSource {
 public:
     static constexpr const char* FailedKey = "CommandLine.Failed";
     // {0}: the command that installs the tool.
@@ -45,7 +45,7 @@ public:
     // Follows a clipped detail.
     static constexpr char16_t Ellipsis = u'\u2026';
 
-    CommandLineBackendException(CommandLineFailureKind kind, keel::LocalizedMessage message, QString detail,
+    CommandLineBackendException(CommandLineFailureKind kind, platform::LocalizedMessage message, QString detail,
         std::shared_ptr<const platform::Error> inner = {});
     // ExitCode, CommandLine.Failed, no detail.
     CommandLineBackendException();
@@ -54,8 +54,8 @@ public:
 
     const char* TypeName() const noexcept override { return "CommandLineBackendException"; }
     CommandLineFailureKind Kind() const noexcept { return m_kind; }
-    const keel::LocalizedMessage& Message() const noexcept { return m_message; }
-    keel::LocalizedMessage UserMessage() const override { return m_message; }
+    const platform::LocalizedMessage& Message() const noexcept { return m_message; }
+    platform::LocalizedMessage UserMessage() const override { return m_message; }
     // Never null; empty when there is none.
     const QString& Detail() const noexcept { return m_detail; }
 
@@ -78,7 +78,7 @@ public:
 
 private:
     CommandLineFailureKind m_kind;
-    keel::LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     QString m_detail;
 };
 

@@ -60,9 +60,9 @@ QCoro::Task<ConnectionCheckResult> CommandLineBackendFactory::CheckAsync(
 
         if (versionText.isEmpty())
             co_return ConnectionCheckResult(
-                true, keel::LocalizedMessage::Create(QString::fromLatin1(CheckSucceededKey), {normal.ToolModel()}));
+                true, platform::LocalizedMessage::Create(QString::fromLatin1(CheckSucceededKey), {normal.ToolModel()}));
         co_return ConnectionCheckResult(true,
-            keel::LocalizedMessage::Create(
+            platform::LocalizedMessage::Create(
                 QString::fromLatin1(CheckSucceededWithVersionKey), {normal.ToolModel(), versionText}));
     } catch (const CommandLineBackendException& failure) {
         failed = ConnectionCheckResult(false, failure.Message());

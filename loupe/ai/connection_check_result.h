@@ -3,8 +3,8 @@
 // answered, the message to show, and the tokens of the check's request and reply (0 on a
 // failure).
 
-#include "keel/terminal/localized_message.h"
 #include "loupe/loupe_export.h"
+#include "platform/localized_message.h"
 
 #include <QtGlobal>
 
@@ -13,7 +13,7 @@ namespace loupe {
 class LOUPE_EXPORT ConnectionCheckResult {
 public:
     ConnectionCheckResult(
-        bool succeeded, keel::LocalizedMessage message, qint64 inputTokens = 0, qint64 outputTokens = 0)
+        bool succeeded, platform::LocalizedMessage message, qint64 inputTokens = 0, qint64 outputTokens = 0)
         : m_succeeded(succeeded)
         , m_message(std::move(message))
         , m_inputTokens(inputTokens)
@@ -22,7 +22,7 @@ public:
     }
 
     bool Succeeded() const { return m_succeeded; }
-    const keel::LocalizedMessage& Message() const { return m_message; }
+    const platform::LocalizedMessage& Message() const { return m_message; }
     qint64 InputTokens() const { return m_inputTokens; }
     qint64 OutputTokens() const { return m_outputTokens; }
 
@@ -30,7 +30,7 @@ public:
 
 private:
     bool m_succeeded;
-    keel::LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
     qint64 m_inputTokens;
     qint64 m_outputTokens;
 };

@@ -2,7 +2,7 @@
 
 namespace loupe {
 
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 
 namespace {
 
@@ -42,7 +42,7 @@ QString FailureText(const std::exception& failure)
 
 LocalizedMessage ToMessage(const std::exception& failure)
 {
-    if (const auto* source = dynamic_cast<const keel::IMessageSource*>(&failure)) {
+    if (const auto* source = dynamic_cast<const platform::IMessageSource*>(&failure)) {
         LocalizedMessage message = source->UserMessage();
         if (!message.IsEmpty())
             return message;

@@ -52,7 +52,7 @@ QString SealText(const SecretKeyRing& keys, const QString& name, const QString& 
 
 } // namespace
 
-SecretStoreError::SecretStoreError(keel::LocalizedMessage message)
+SecretStoreError::SecretStoreError(platform::LocalizedMessage message)
     : platform::InvalidOperationError(QStringLiteral("The secret cannot be stored: %1").arg(message.Key()))
     , m_message(std::move(message))
 {
@@ -66,7 +66,7 @@ ProtectedSecretStore::ProtectedSecretStore(QString filePath, std::shared_ptr<con
     if (ReadFile(m_entries, &reason) == FileState::Damaged) {
         qCWarning(lcAi).noquote() << "The secrets file" << m_filePath
                                   << "is damaged and is kept as .bad at the next change:" << reason;
-        m_fileNotice = keel::LocalizedMessage::Create(
+        m_fileNotice = platform::LocalizedMessage::Create(
             QString::fromLatin1(FileDamagedKey), {m_filePath + QStringLiteral(".bad")});
         m_entries.clear();
         return;
@@ -85,7 +85,7 @@ const QString& ProtectedSecretStore::DefaultPath()
     return path;
 }
 
-keel::LocalizedMessage ProtectedSecretStore::Notice() const
+platform::LocalizedMessage ProtectedSecretStore::Notice() const
 {
     if (!m_fileNotice.IsEmpty())
         return m_fileNotice;
@@ -128,7 +128,7 @@ void ProtectedSecretStore::Change(const std::function<bool(Entries&)>& change)
             throw platform::IoError(
                 QStringLiteral("The damaged secrets file %1 could not be kept aside; nothing was written.")
                     .arg(m_filePath));
-        m_fileNotice = keel::LocalizedMessage::Create(QString::fromLatin1(FileDamagedKey), {kept});
+        m_fileNotice = platform::LocalizedMessage::Create(QString::fromLatin1(FileDamagedKey), {kept});
     }
     if (!change(current)) {
         m_entries = current;

@@ -13,9 +13,9 @@
 #include "loupe/ai/secret_store.h"
 #include "loupe/loupe_export.h"
 
-#include "keel/terminal/localized_message.h"
-#include "keel/terminal/message_source.h"
 #include "platform/errors.h"
+#include "platform/localized_message.h"
+#include "platform/message_source.h"
 
 #include <QHash>
 #include <QString>
@@ -28,14 +28,14 @@
 namespace loupe {
 
 // A secret could not be stored because no key seals; the message says why.
-class LOUPE_EXPORT SecretStoreError : public platform::InvalidOperationError, public keel::IMessageSource {
+class LOUPE_EXPORT SecretStoreError : public platform::InvalidOperationError, public platform::IMessageSource {
 public:
-    explicit SecretStoreError(keel::LocalizedMessage message);
+    explicit SecretStoreError(platform::LocalizedMessage message);
     const char* TypeName() const noexcept override { return "SecretStoreError"; }
-    keel::LocalizedMessage UserMessage() const override { return m_message; }
+    platform::LocalizedMessage UserMessage() const override { return m_message; }
 
 private:
-    keel::LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
 };
 
 class LOUPE_EXPORT ProtectedSecretStore : public ISecretStore {
@@ -60,7 +60,7 @@ public:
     // <application data>/Bridge/secrets.json, computed once.
     static const QString& DefaultPath();
     // Empty when all is well; else the damaged file, or why nothing can be stored.
-    keel::LocalizedMessage Notice() const;
+    platform::LocalizedMessage Notice() const;
 
 private:
     using Entries = QHash<QString, QString>;
@@ -77,7 +77,7 @@ private:
     // Older-form entries read at load that are not sealed yet: name -> (stored, text). Read
     // only while the file still holds what was read.
     QHash<QString, std::pair<QString, QString>> m_olderForm;
-    keel::LocalizedMessage m_fileNotice;
+    platform::LocalizedMessage m_fileNotice;
 };
 
 } // namespace loupe

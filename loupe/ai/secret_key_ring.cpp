@@ -5,7 +5,7 @@
 namespace loupe {
 
 SecretKeyRing::SecretKeyRing()
-    : m_problem(keel::LocalizedMessage::Create(QString::fromLatin1(KeyNotOpenKey)))
+    : m_problem(platform::LocalizedMessage::Create(QString::fromLatin1(KeyNotOpenKey)))
 {
 }
 
@@ -24,9 +24,9 @@ const QByteArray* SecretKeyRing::Key(quint8 id) const
     return it == m_keys.end() ? nullptr : &it->second;
 }
 
-keel::LocalizedMessage SecretKeyRing::Problem() const
+platform::LocalizedMessage SecretKeyRing::Problem() const
 {
-    return m_sealing ? keel::LocalizedMessage::Empty() : m_problem;
+    return m_sealing ? platform::LocalizedMessage::Empty() : m_problem;
 }
 
 } // namespace loupe

@@ -4,8 +4,8 @@
 // vault has made it; shared by every secret store. The key bytes never leave this class but
 // through Key(), and nothing here prints them.
 
-#include "keel/terminal/localized_message.h"
 #include "loupe/loupe_export.h"
+#include "platform/localized_message.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,17 +34,17 @@ public:
     // A 32-byte key of the kind; sealing makes it the one new entries use.
     void Add(SecretKeyKind kind, QByteArray key, bool sealing);
     // Why nothing seals; replaces the default KeyNotOpen problem.
-    void SetProblem(keel::LocalizedMessage problem) { m_problem = std::move(problem); }
+    void SetProblem(platform::LocalizedMessage problem) { m_problem = std::move(problem); }
 
     const QByteArray* Key(quint8 id) const;
     std::optional<SecretKeyKind> SealingKind() const { return m_sealing; }
     // Empty while a key seals; else why the stores refuse to store.
-    keel::LocalizedMessage Problem() const;
+    platform::LocalizedMessage Problem() const;
 
 private:
     std::map<quint8, QByteArray> m_keys;
     std::optional<SecretKeyKind> m_sealing;
-    keel::LocalizedMessage m_problem;
+    platform::LocalizedMessage m_problem;
 };
 
 } // namespace loupe

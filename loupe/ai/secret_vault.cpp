@@ -50,9 +50,9 @@ QByteArray RandomKey()
     return key;
 }
 
-keel::LocalizedMessage Problem(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Problem(const char* key, QVariantList arguments = {})
 {
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 QString ErrnoText()

@@ -4,7 +4,7 @@
 
 namespace loupe {
 
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 
 const QStringList& ObjectNameRules::SourceFileNames()
 {

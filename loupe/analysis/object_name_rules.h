@@ -4,9 +4,9 @@
 // or @ and go on with those or 0-9 and _. These are not the rules of keel's host commands
 // (HostObjectNameRules), which differ on purpose: other message keys, no #A_1 there, no A.B here.
 
-#include "keel/terminal/localized_message.h"
 #include "loupe/analysis/qualified_object_name.h"
 #include "loupe/loupe_export.h"
+#include "platform/localized_message.h"
 
 #include <QList>
 #include <QStringList>
@@ -27,25 +27,25 @@ public:
     static const QString& PlaceholderMember();
 
     // Labels that name the checked field inside a message (a key, no arguments).
-    static const keel::LocalizedMessage& LibraryLabel();
-    static const keel::LocalizedMessage& SourceFileLabel();
-    static const keel::LocalizedMessage& MemberLabel();
-    static const keel::LocalizedMessage& NameLabel();
-    static const keel::LocalizedMessage& TargetLibraryLabel();
-    static const keel::LocalizedMessage& TargetSourceFileLabel();
-    static const keel::LocalizedMessage& TargetMemberLabel();
+    static const platform::LocalizedMessage& LibraryLabel();
+    static const platform::LocalizedMessage& SourceFileLabel();
+    static const platform::LocalizedMessage& MemberLabel();
+    static const platform::LocalizedMessage& NameLabel();
+    static const platform::LocalizedMessage& TargetLibraryLabel();
+    static const platform::LocalizedMessage& TargetSourceFileLabel();
+    static const platform::LocalizedMessage& TargetMemberLabel();
     // Twelve labels, one per name the generation request checks, in its order.
-    static const QList<keel::LocalizedMessage>& GenerationLabels();
+    static const QList<platform::LocalizedMessage>& GenerationLabels();
 
     // Trimmed and upper-cased; a null text gives the empty text.
     static QString Normalize(const QString& text);
     // Empty when the normalised name passes; else ObjectName.Required, .TooLong (label, 10),
     // .BadFirstCharacter or .BadCharacters, each with the label first.
-    static keel::LocalizedMessage Validate(const QString& name, const keel::LocalizedMessage& label);
+    static platform::LocalizedMessage Validate(const QString& name, const platform::LocalizedMessage& label);
     static bool IsValid(const QString& name);
     // The target's library, source file and member are checked in this order; then a target
     // naming the source member itself gives ObjectName.SameAsSource. The source is not checked.
-    static keel::LocalizedMessage ValidateQualifiedName(
+    static platform::LocalizedMessage ValidateQualifiedName(
         const QualifiedObjectName& source, const QualifiedObjectName& target);
     // Normalised library, source file and member equal; the member type does not count.
     static bool SameObject(const QualifiedObjectName& a, const QualifiedObjectName& b);

@@ -11,7 +11,7 @@
 
 namespace loupe {
 
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 using source_text::TrimStart;
 
 // ---- ParsedSpecEntry -------------------------------------------------------------------------

@@ -10,8 +10,8 @@
 #include "loupe/analysis/source_language.h"
 #include "loupe/loupe_export.h"
 
-#include "keel/terminal/localized_message.h"
-#include "keel/terminal/message_source.h"
+#include "platform/localized_message.h"
+#include "platform/message_source.h"
 
 #include "platform/errors.h"
 
@@ -122,20 +122,20 @@ private:
 };
 
 // The parser's failure: a dialect it has no columns for. Carries its message.
-class LOUPE_EXPORT SourceParseException : public platform::Error, public keel::IMessageSource {
+class LOUPE_EXPORT SourceParseException : public platform::Error, public platform::IMessageSource {
 public:
     // The message must have a key (ArgumentError otherwise); the failure's text is that key.
     explicit SourceParseException(
-        const keel::LocalizedMessage& message, std::shared_ptr<const platform::Error> inner = {});
+        const platform::LocalizedMessage& message, std::shared_ptr<const platform::Error> inner = {});
     SourceParseException();
     explicit SourceParseException(QString text, std::shared_ptr<const platform::Error> inner = {});
 
     const char* TypeName() const noexcept override { return "SourceParseException"; }
-    const keel::LocalizedMessage& Message() const noexcept { return m_message; }
-    keel::LocalizedMessage UserMessage() const override { return m_message; }
+    const platform::LocalizedMessage& Message() const noexcept { return m_message; }
+    platform::LocalizedMessage UserMessage() const override { return m_message; }
 
 private:
-    keel::LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
 };
 
 class ISourceParser {

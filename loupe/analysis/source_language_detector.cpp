@@ -87,21 +87,21 @@ QString SourceLanguageDetector::LanguageLabel(SourceLanguage language)
     return QStringLiteral("Unknown source");
 }
 
-keel::LocalizedMessage SourceLanguageDetector::LanguageName(SourceLanguage language)
+platform::LocalizedMessage SourceLanguageDetector::LanguageName(SourceLanguage language)
 {
     switch (language) {
     case SourceLanguage::RpgII:
-        return keel::LocalizedMessage::Create(QStringLiteral("SourceLanguage.RpgII"));
+        return platform::LocalizedMessage::Create(QStringLiteral("SourceLanguage.RpgII"));
     case SourceLanguage::RpgIII:
-        return keel::LocalizedMessage::Create(QStringLiteral("SourceLanguage.RpgIII"));
+        return platform::LocalizedMessage::Create(QStringLiteral("SourceLanguage.RpgIII"));
     case SourceLanguage::IleRpg:
-        return keel::LocalizedMessage::Create(QStringLiteral("SourceLanguage.IleRpg"));
+        return platform::LocalizedMessage::Create(QStringLiteral("SourceLanguage.IleRpg"));
     case SourceLanguage::IleRpgFree:
-        return keel::LocalizedMessage::Create(QStringLiteral("SourceLanguage.IleRpgFree"));
+        return platform::LocalizedMessage::Create(QStringLiteral("SourceLanguage.IleRpgFree"));
     case SourceLanguage::Unknown:
         break;
     }
-    return keel::LocalizedMessage::Create(QStringLiteral("SourceLanguage.Unknown"));
+    return platform::LocalizedMessage::Create(QStringLiteral("SourceLanguage.Unknown"));
 }
 
 QString SourceLanguageDetector::LanguageGuidance(SourceLanguage language)

@@ -3,9 +3,9 @@
 // RPG type, then the evidence of the lines themselves. Also the texts that name a dialect: a
 // display label, a translatable message and the guidance the prompt gives the model.
 
-#include "keel/terminal/localized_message.h"
 #include "loupe/analysis/source_language.h"
 #include "loupe/loupe_export.h"
+#include "platform/localized_message.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +24,7 @@ public:
     static bool HasFixedColumns(SourceLanguage language);
 
     static QString LanguageLabel(SourceLanguage language);
-    static keel::LocalizedMessage LanguageName(SourceLanguage language);
+    static platform::LocalizedMessage LanguageName(SourceLanguage language);
     static QString LanguageGuidance(SourceLanguage language);
 
     // The RPG device words, as the file specifications write them.

@@ -6,7 +6,7 @@
 
 namespace loupe {
 
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 using source_text::TrimEnd;
 
 LocalizedMessage SourceSelectionChecks::CheckLineLengths(const QStringList& lines, qint32 maximum)

@@ -3,7 +3,7 @@
 namespace pilot {
 
 VoiceInputException::VoiceInputException(
-    keel::LocalizedMessage error, QString detail, std::shared_ptr<const platform::Error> inner)
+    platform::LocalizedMessage error, QString detail, std::shared_ptr<const platform::Error> inner)
     : platform::Error(error.Key(), std::move(inner))
     , m_error(std::move(error))
     , m_detail(std::move(detail))

@@ -48,14 +48,14 @@ MessageTexts MessageTexts::Load()
     return texts;
 }
 
-QString MessageTexts::Format(const keel::LocalizedMessage& message) const
+QString MessageTexts::Format(const platform::LocalizedMessage& message) const
 {
     if (message.IsEmpty())
         return {};
     QStringList arguments;
     for (const QVariant& argument : message.Arguments()) {
-        if (argument.metaType() == QMetaType::fromType<keel::LocalizedMessage>())
-            arguments.append(Format(argument.value<keel::LocalizedMessage>()));
+        if (argument.metaType() == QMetaType::fromType<platform::LocalizedMessage>())
+            arguments.append(Format(argument.value<platform::LocalizedMessage>()));
         else
             arguments.append(platform::FormatValue(argument, QLocale::c()));
     }

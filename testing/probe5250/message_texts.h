@@ -3,7 +3,7 @@
 // prints. The table is read from translations.json beside the executable, else from the
 // source tree the probe was built from. Without it a message prints as its key and arguments.
 
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include <QHash>
 #include <QString>
@@ -15,7 +15,7 @@ public:
     static MessageTexts Load();
 
     // The message in English, its "{0}" placeholders filled (nested messages first).
-    QString Format(const keel::LocalizedMessage& message) const;
+    QString Format(const platform::LocalizedMessage& message) const;
 
 private:
     QHash<QString, QString> m_english;

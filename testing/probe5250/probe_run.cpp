@@ -16,8 +16,8 @@
 namespace probe5250 {
 namespace {
 
-using keel::LocalizedMessage;
 using keel::TerminalSession;
+using platform::LocalizedMessage;
 
 void PrintError(const QString& text)
 {

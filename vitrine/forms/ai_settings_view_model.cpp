@@ -60,7 +60,7 @@ private:
 // Where the secrets file could not even be read: nothing reads, and storing says why.
 class UnreadableSecretStore : public loupe::ISecretStore {
 public:
-    explicit UnreadableSecretStore(keel::LocalizedMessage problem)
+    explicit UnreadableSecretStore(platform::LocalizedMessage problem)
         : m_problem(std::move(problem))
     {
     }
@@ -68,17 +68,17 @@ public:
     void Set(const QString&, const std::optional<QString>&) override { throw loupe::SecretStoreError(m_problem); }
 
 private:
-    keel::LocalizedMessage m_problem;
+    platform::LocalizedMessage m_problem;
 };
 
-std::shared_ptr<loupe::ISecretStore> DefaultSecretStore(keel::LocalizedMessage& notice)
+std::shared_ptr<loupe::ISecretStore> DefaultSecretStore(platform::LocalizedMessage& notice)
 {
     try {
         auto store = std::make_shared<loupe::ProtectedSecretStore>();
         notice = store->Notice();
         return store;
     } catch (const platform::IoError& e) {
-        const keel::LocalizedMessage problem = keel::LocalizedMessage::Create(
+        const platform::LocalizedMessage problem = platform::LocalizedMessage::Create(
             QStringLiteral("Secrets.FileUnreadable"), {loupe::ProtectedSecretStore::DefaultPath(), e.Message()});
         notice = problem;
         return std::make_shared<UnreadableSecretStore>(problem);
@@ -103,7 +103,7 @@ AiSettingsViewModel::AiSettingsViewModel(std::shared_ptr<loupe::AiSettingsStore>
     , m_store(store ? std::move(store) : std::make_shared<loupe::AiSettingsStore>())
     , m_checks(checks ? std::move(checks) : std::make_shared<AiConnectionChecks>())
 {
-    keel::LocalizedMessage secretsNotice;
+    platform::LocalizedMessage secretsNotice;
     m_secrets = secrets ? std::move(secrets) : DefaultSecretStore(secretsNotice);
     ApplySettings(m_store->Load());
     m_apiKey = m_secrets->Get(SecretName(loupe::SecretNames::ApiKeyEntry)).value_or(QStringLiteral(""));
@@ -327,12 +327,12 @@ void AiSettingsViewModel::SetShowSecretText(bool value)
 
 void AiSettingsViewModel::SetStatus(const QString& value)
 {
-    m_statusMessage = keel::LocalizedMessage::Empty();
+    m_statusMessage = platform::LocalizedMessage::Empty();
     if (SetField(m_status, value))
         Q_EMIT statusChanged();
 }
 
-void AiSettingsViewModel::ShowStatus(const keel::LocalizedMessage& message)
+void AiSettingsViewModel::ShowStatus(const platform::LocalizedMessage& message)
 {
     SetStatus(MessageText(message));
     m_statusMessage = message;
@@ -552,13 +552,13 @@ bool AiSettingsViewModel::Store(const AiSettings& settings)
 bool AiSettingsViewModel::save()
 {
     const AiSettings settings = BuildSettings();
-    if (const keel::LocalizedMessage problem = settings.ValidateBaseAddress(); !problem.IsEmpty()) {
+    if (const platform::LocalizedMessage problem = settings.ValidateBaseAddress(); !problem.IsEmpty()) {
         ShowStatus(problem);
         return false;
     }
     const bool stored = Store(settings);
     if (stored)
-        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(SavedKey)));
+        ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(SavedKey)));
     NotifyVerificationChanged();
     return stored;
 }
@@ -566,7 +566,7 @@ bool AiSettingsViewModel::save()
 void AiSettingsViewModel::Reset()
 {
     ApplySettings(AiSettings());
-    ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(DefaultsRestoredKey)));
+    ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(DefaultsRestoredKey)));
 }
 
 QCoro::Task<void> AiSettingsViewModel::TestConnectionAsync()
@@ -576,14 +576,14 @@ QCoro::Task<void> AiSettingsViewModel::TestConnectionAsync()
     const std::shared_ptr<loupe::ISecretStore> typed = TypedSecrets();
     if (UsesApiProvider()) {
         // Nothing is written when the form cannot be used.
-        if (const keel::LocalizedMessage problem = loupe::AiCredentialProvider(typed).Validate(settings);
+        if (const platform::LocalizedMessage problem = loupe::AiCredentialProvider(typed).Validate(settings);
             !problem.IsEmpty()) {
             ShowStatus(problem);
             co_return;
         }
     }
     SetIsBusy(true);
-    ShowStatus(keel::LocalizedMessage::Create(
+    ShowStatus(platform::LocalizedMessage::Create(
         QString::fromLatin1(UsesCommandLineProvider() ? TestingToolKey : TestingApiKey)));
     const platform::CancellationToken token = m_lifetime.Token();
     const std::shared_ptr<IAiConnectionChecks> checks = m_checks;

@@ -241,7 +241,7 @@ public:
     const QString& Status() const { return m_status; }
     // Plain text stays as it is; a message's text follows a language switch.
     void SetStatus(const QString& value);
-    void ShowStatus(const keel::LocalizedMessage& message);
+    void ShowStatus(const platform::LocalizedMessage& message);
     bool IsBusy() const { return m_isBusy; }
 
     bool UsesCommandLineProvider() const { return SelectedProvider().Value == loupe::AiProvider::CommandLineTool; }
@@ -370,7 +370,7 @@ private:
     QString m_reservedLimitText;
     QString m_status = QStringLiteral("");
     // The message behind the status, when it was told as one (it follows a language switch).
-    keel::LocalizedMessage m_statusMessage;
+    platform::LocalizedMessage m_statusMessage;
     bool m_isBusy = false;
 
     AsyncCommand* m_testConnectionCommand = nullptr;

@@ -281,7 +281,7 @@ QCoro::Task<void> FileTransferViewModel::TransferAsync()
     if (m_isBusy)
         co_return;
     const HostFileLocation location = BuildLocation();
-    if (const keel::LocalizedMessage invalid = location.Validate(); !invalid.IsEmpty()) {
+    if (const platform::LocalizedMessage invalid = location.Validate(); !invalid.IsEmpty()) {
         SetStatus(MessageText(invalid));
         co_return;
     }
@@ -308,7 +308,7 @@ QCoro::Task<void> FileTransferViewModel::TransferAsync()
     m_ticker.Start();
     // Reports come posted to this thread; one that arrives after the panel is gone is dropped.
     const QPointer<FileTransferViewModel> self(this);
-    const keel::TransferProgress progress = [self](const keel::LocalizedMessage& message) {
+    const keel::TransferProgress progress = [self](const platform::LocalizedMessage& message) {
         if (self)
             self->SetStatus(MessageText(message));
     };

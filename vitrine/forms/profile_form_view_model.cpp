@@ -118,7 +118,7 @@ QString ProfileFormViewModel::ValidationMessage() const
 {
     if (platform::IsNullOrWhiteSpace(m_host))
         return Text(QString::fromLatin1(HostRequiredKey));
-    if (const keel::LocalizedMessage host = keel::HostNameRules::Validate(m_host); !host.IsEmpty())
+    if (const platform::LocalizedMessage host = keel::HostNameRules::Validate(m_host); !host.IsEmpty())
         return MessageText(host);
     if (!IsPortValid())
         return Text(QString::fromLatin1(PortInvalidKey));
@@ -378,7 +378,7 @@ void ProfileFormViewModel::ReloadProfiles()
     NotifySelectedProfileIndex();
 }
 
-void ProfileFormViewModel::SetStoreNotice(const keel::LocalizedMessage& notice)
+void ProfileFormViewModel::SetStoreNotice(const platform::LocalizedMessage& notice)
 {
     if (SetField(m_storeNotice, notice))
         Q_EMIT storeNoticeChanged();
@@ -397,7 +397,7 @@ Command* ProfileFormViewModel::DeleteProfileCommand()
             DeleteProfile();
         } catch (const platform::IoError& e) {
             SetStoreNotice(
-                keel::LocalizedMessage::Create(QString::fromLatin1(ProfileFileChangeFailedKey), {e.Message()}));
+                platform::LocalizedMessage::Create(QString::fromLatin1(ProfileFileChangeFailedKey), {e.Message()}));
         }
     });
 }

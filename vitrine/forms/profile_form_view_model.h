@@ -12,7 +12,7 @@
 #include "keel/settings/profile_store.h"
 #include "keel/terminal/code_page_catalog.h"
 #include "keel/terminal/connection_options.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 #include "vitrine/forms/profile_list_model.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/view_model_base.h"
@@ -135,7 +135,7 @@ public:
     // name or address, invalid port, device name), or empty.
     QString ValidationMessage() const;
     bool CanConnect() const { return ValidationMessage().isEmpty(); }
-    const keel::LocalizedMessage& StoreNotice() const { return m_storeNotice; }
+    const platform::LocalizedMessage& StoreNotice() const { return m_storeNotice; }
     QString StoreNoticeText() const { return MessageText(m_storeNotice); }
 
     // The options of the form. An invalid port is an InvalidOperationError carrying the
@@ -189,7 +189,7 @@ private:
     };
 
     void ReloadProfiles();
-    void SetStoreNotice(const keel::LocalizedMessage& notice);
+    void SetStoreNotice(const platform::LocalizedMessage& notice);
     void NotifyValidation();
     void NotifySelectedProfileIndex();
 
@@ -208,7 +208,7 @@ private:
     QString m_profileName = QStringLiteral("");
     keel::CodePageInfo m_selectedCodePage;
     CarriedValues m_carried;
-    keel::LocalizedMessage m_storeNotice;
+    platform::LocalizedMessage m_storeNotice;
     bool m_suppressProfileLoad = false;
     bool m_loadingProfile = false;
     Command* m_newProfileCommand = nullptr;

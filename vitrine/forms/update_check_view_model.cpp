@@ -41,12 +41,12 @@ UpdateCheckViewModel::UpdateCheckViewModel(std::shared_ptr<SettingsService> sett
     // A status written as plain text (from QML or a test) has no message behind it.
     connect(this, &UpdateCheckViewModel::statusChanged, this, [this] {
         if (!m_statusMessage.IsEmpty() && MessageText(m_statusMessage) != Status())
-            m_statusMessage = keel::LocalizedMessage::Empty();
+            m_statusMessage = platform::LocalizedMessage::Empty();
     });
     connect(m_settings.get(), &SettingsService::changed, this, &UpdateCheckViewModel::OnSettingsChanged);
 }
 
-void UpdateCheckViewModel::ShowStatus(const keel::LocalizedMessage& message)
+void UpdateCheckViewModel::ShowStatus(const platform::LocalizedMessage& message)
 {
     m_statusMessage = message;
     SetStatus(MessageText(message));
@@ -126,7 +126,7 @@ QCoro::Task<void> UpdateCheckViewModel::RunCheckAsync(bool manual, platform::Can
         co_return;
     SetIsChecking(true);
     if (manual)
-        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(CheckingKey)));
+        ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(CheckingKey)));
 
     // The frame keeps what it needs, so the check can end safely after the panel is gone.
     const std::shared_ptr<bool> alive = m_alive;
@@ -148,9 +148,9 @@ QCoro::Task<void> UpdateCheckViewModel::RunCheckAsync(bool manual, platform::Can
     if (result) {
         SetLastResult(*result);
         const bool tell = manual || result->IsUpdateAvailable();
-        ShowStatus(tell ? result->Message() : keel::LocalizedMessage::Empty());
+        ShowStatus(tell ? result->Message() : platform::LocalizedMessage::Empty());
     } else if (manual) {
-        ShowStatus(keel::LocalizedMessage::Empty());
+        ShowStatus(platform::LocalizedMessage::Empty());
     }
     SetIsChecking(false);
     Q_EMIT offerChanged();
@@ -172,7 +172,7 @@ void UpdateCheckViewModel::ChangeSettings(const SettingsService::ChangeFunction&
     try {
         m_settings->Change(change);
     } catch (const platform::IoError& e) {
-        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(SettingsSaveFailedKey), {e.Message()}));
+        ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(SettingsSaveFailedKey), {e.Message()}));
     }
 }
 

@@ -117,8 +117,8 @@ Q_SIGNALS:
 
 private:
     // The status as a message, which follows a language switch.
-    void ShowStatus(const keel::LocalizedMessage& message);
-    keel::LocalizedMessage m_statusMessage;
+    void ShowStatus(const platform::LocalizedMessage& message);
+    platform::LocalizedMessage m_statusMessage;
     QCoro::Task<void> RunCheckAsync(bool manual, platform::CancellationToken token);
     void SetLastResult(const keel::UpdateCheckResult& result);
     // Changes the shared record; a failed save is told in Status.

@@ -56,8 +56,8 @@ void ThrowIfNullKey(const QString& key)
 // is not translated: it shows its diagnostic form.
 QString ArgumentText(const QVariant& argument, const QLocale& culture)
 {
-    if (argument.metaType() == QMetaType::fromType<keel::LocalizedMessage>())
-        return argument.value<keel::LocalizedMessage>().ToString();
+    if (argument.metaType() == QMetaType::fromType<platform::LocalizedMessage>())
+        return argument.value<platform::LocalizedMessage>().ToString();
     return platform::FormatValue(argument, culture);
 }
 
@@ -135,7 +135,7 @@ QString LocalizationService::Format(const QString& key, const QVariantList& argu
     return FormatWith(text, arguments);
 }
 
-QString LocalizationService::Translate(const keel::LocalizedMessage& message) const
+QString LocalizationService::Translate(const platform::LocalizedMessage& message) const
 {
     if (message.IsEmpty())
         return QStringLiteral("");
@@ -144,8 +144,8 @@ QString LocalizationService::Translate(const keel::LocalizedMessage& message) co
         return text;
     QVariantList arguments = message.Arguments();
     for (QVariant& argument : arguments) {
-        if (argument.metaType() == QMetaType::fromType<keel::LocalizedMessage>())
-            argument = Translate(argument.value<keel::LocalizedMessage>());
+        if (argument.metaType() == QMetaType::fromType<platform::LocalizedMessage>())
+            argument = Translate(argument.value<platform::LocalizedMessage>());
     }
     return FormatWith(text, arguments);
 }
@@ -194,9 +194,9 @@ QString LocalizationService::format(const QString& key, const QVariantList& argu
 
 QString LocalizationService::translate(const QVariant& message) const
 {
-    if (message.metaType() != QMetaType::fromType<keel::LocalizedMessage>())
+    if (message.metaType() != QMetaType::fromType<platform::LocalizedMessage>())
         return QStringLiteral("");
-    const auto value = message.value<keel::LocalizedMessage>();
+    const auto value = message.value<platform::LocalizedMessage>();
     try {
         return Translate(value);
     } catch (const platform::Error& e) {

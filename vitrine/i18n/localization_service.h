@@ -7,7 +7,7 @@
 // Language 0 is English and language 1 Spanish; any other value shows the English texts.
 // The table is read once from the Bridge module's resources/translations.json.
 
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QHash>
@@ -82,7 +82,7 @@ public:
     // the text is returned as stored. A text that does not fit the arguments is a FormatError.
     QString Format(const QString& key, const QVariantList& arguments) const;
     // The message's text, nested messages translated first; empty for an empty message.
-    QString Translate(const keel::LocalizedMessage& message) const;
+    QString Translate(const platform::LocalizedMessage& message) const;
     // Switches the language; true when it changed. Refreshes every bindable text, then
     // emits languageChanged once.
     bool SetLanguage(int language);

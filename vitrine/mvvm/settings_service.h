@@ -11,7 +11,7 @@
 
 #include "keel/settings/app_settings.h"
 #include "keel/settings/settings_store.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QObject>
@@ -35,7 +35,7 @@ public:
     // The latest record; replaced by every change, never changed in place.
     const keel::AppSettings& Current() const { return m_current; }
     // Empty after a clean load, else what the store said about the file.
-    const keel::LocalizedMessage& LoadNotice() const { return m_loadNotice; }
+    const platform::LocalizedMessage& LoadNotice() const { return m_loadNotice; }
 
     // Applies the change to the latest record and keeps the result, then saves it whole when
     // it differs from what the file holds. A failed save throws the store's IoError: the new
@@ -48,7 +48,7 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<keel::SettingsStore> m_store;
-    keel::LocalizedMessage m_loadNotice;
+    platform::LocalizedMessage m_loadNotice;
     keel::AppSettings m_current;
     // What the file holds as far as this service knows: the loaded or last saved record.
     keel::AppSettings m_saved;

@@ -1,7 +1,7 @@
 #include "vitrine/mvvm/view_model_base.h"
 
-#include "keel/terminal/message_source.h"
 #include "platform/errors.h"
+#include "platform/message_source.h"
 #include "vitrine/i18n/localization_service.h"
 #include "vitrine/mvvm/command.h"
 
@@ -24,15 +24,15 @@ QString ViewModelBase::FormatText(const QString& key, const QVariantList& argume
     return LocalizationService::Instance()->Format(key, arguments);
 }
 
-QString ViewModelBase::MessageText(const keel::LocalizedMessage& message)
+QString ViewModelBase::MessageText(const platform::LocalizedMessage& message)
 {
     return LocalizationService::Instance()->Translate(message);
 }
 
 QString ViewModelBase::DescribeResult(const std::exception& failure)
 {
-    if (const auto* source = dynamic_cast<const keel::IMessageSource*>(&failure)) {
-        const keel::LocalizedMessage message = source->UserMessage();
+    if (const auto* source = dynamic_cast<const platform::IMessageSource*>(&failure)) {
+        const platform::LocalizedMessage message = source->UserMessage();
         if (!message.IsEmpty())
             return MessageText(message);
     }

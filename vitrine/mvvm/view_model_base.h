@@ -18,7 +18,7 @@
 // an alias. For a property whose change also changes others, write the setter by hand with
 // SetField() and emit the dependent signals after the source's own.
 
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
@@ -56,9 +56,9 @@ public:
         return FormatText(key, QVariantList{ToArgument(std::forward<Args>(arguments))...});
     }
     // The message's text; the empty message gives the empty text.
-    static QString MessageText(const keel::LocalizedMessage& message);
+    static QString MessageText(const platform::LocalizedMessage& message);
     // The user-facing text of a failure: its message when it carries one with a key (see
-    // keel::IMessageSource), else its own message text. A null failure is an ArgumentNullError.
+    // platform::IMessageSource), else its own message text. A null failure is an ArgumentNullError.
     static QString DescribeResult(const std::exception_ptr& failure);
     static QString DescribeResult(const std::exception& failure);
 

@@ -74,7 +74,7 @@ QString AnalysisResultFiles::ScreenTextPath(const QString& folder, const QString
     return QDir(folder).filePath(kScreenPrefix + stamp + kSourceExtension);
 }
 
-keel::LocalizedMessage AnalysisResultFiles::WriteResultPair(
+platform::LocalizedMessage AnalysisResultFiles::WriteResultPair(
     const QString& folder, const QString& base, const QString& source, const QString& report)
 {
     CreateFolder(folder);
@@ -142,7 +142,7 @@ QString AnalysisResultFiles::FindingsSummaryText(qsizetype count)
     return ViewModelBase::MessageText(FindingsSummaryMessage(count));
 }
 
-keel::LocalizedMessage AnalysisResultFiles::FindingsSummaryMessage(qsizetype count)
+platform::LocalizedMessage AnalysisResultFiles::FindingsSummaryMessage(qsizetype count)
 {
     if (count == 0)
         return PanelMessage(QStringLiteral("Analysis.FindingsNone"));
@@ -173,7 +173,7 @@ QString AnalysisResultFiles::UsageText(const loupe::AnalysisAnswer& answer)
     return ViewModelBase::MessageText(UsageMessage(answer));
 }
 
-keel::LocalizedMessage AnalysisResultFiles::UsageMessage(const loupe::AnalysisAnswer& answer)
+platform::LocalizedMessage AnalysisResultFiles::UsageMessage(const loupe::AnalysisAnswer& answer)
 {
     const QLocale locale;
     return PanelMessage(QStringLiteral("FileAnalysis.Usage"), locale.toString(answer.InputTokens()),

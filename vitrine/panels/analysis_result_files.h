@@ -3,9 +3,9 @@
 // time-stamped file names, texts written whole in UTF-8 with a byte-order mark, and the
 // findings as the report and the view show them.
 
-#include "keel/terminal/localized_message.h"
 #include "loupe/ai/analysis_answer.h"
 #include "loupe/analysis/source_language.h"
+#include "platform/localized_message.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QList>
@@ -35,7 +35,7 @@ public:
     // The generated source and the report under one time stamp, the folder made first; the
     // message naming both files. A platform::IoError when a step fails (a file written
     // before stays).
-    static keel::LocalizedMessage WriteResultPair(
+    static platform::LocalizedMessage WriteResultPair(
         const QString& folder, const QString& base, const QString& source, const QString& report);
 
     // The summary and findings part of a report: headings, one block per finding (or the none
@@ -47,11 +47,11 @@ public:
     // reads take these, in the current language.
     static QString SeverityText(loupe::AnalysisSeverity severity);
     static QString FindingsSummaryText(qsizetype count);
-    static keel::LocalizedMessage FindingsSummaryMessage(qsizetype count);
+    static platform::LocalizedMessage FindingsSummaryMessage(qsizetype count);
     static QString LanguageText(loupe::SourceLanguage language);
     // The answer's counts in the current culture, with the model when the backend named one.
     static QString UsageText(const loupe::AnalysisAnswer& answer);
-    static keel::LocalizedMessage UsageMessage(const loupe::AnalysisAnswer& answer);
+    static platform::LocalizedMessage UsageMessage(const loupe::AnalysisAnswer& answer);
 };
 
 } // namespace vitrine

@@ -402,7 +402,7 @@ void FileAnalysisViewModel::Reset()
     ClearAnswer();
     RefreshSelectionHints();
     SetLastDocumentPath(QString());
-    m_saveMessage = keel::LocalizedMessage::Empty();
+    m_saveMessage = platform::LocalizedMessage::Empty();
     SetLastSaveMessage(m_saveStored.Render(m_saveMessage));
     SetResultBannerText(QString());
     SetErrorDetail(QString());
@@ -549,18 +549,18 @@ QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
         SetGeneratedSource(answer.Recommendations());
         SetUsageText(m_usageStored.Render(AnalysisResultFiles::UsageMessage(answer)));
         m_modelText = answer.Model();
-        const keel::LocalizedMessage done = PanelMessage(QStringLiteral("FileAnalysis.AnalysisDone"),
+        const platform::LocalizedMessage done = PanelMessage(QStringLiteral("FileAnalysis.AnalysisDone"),
             AnalysisResultFiles::FindingsSummaryMessage(answer.Findings().size()));
         ShowStatus(done);
         ShowResult(done, true);
     } catch (const platform::OperationCanceled&) {
         canceled = true;
     } catch (const std::exception& failure) {
-        const keel::LocalizedMessage message = loupe::AiErrorClassifier::ToMessage(failure);
+        const platform::LocalizedMessage message = loupe::AiErrorClassifier::ToMessage(failure);
         // The tool's own words go under the message; other failures say all in the message.
         const auto* tool = dynamic_cast<const loupe::CommandLineBackendException*>(&failure);
         SetErrorDetail(tool ? tool->Detail() : QString());
-        const keel::LocalizedMessage failed = PanelMessage(QStringLiteral("FileAnalysis.AnalysisFailed"), message);
+        const platform::LocalizedMessage failed = PanelMessage(QStringLiteral("FileAnalysis.AnalysisFailed"), message);
         ShowStatus(failed);
         ShowResult(failed, false);
     }
@@ -592,7 +592,7 @@ void FileAnalysisViewModel::SaveResult()
         return;
     }
     if (WriteResultFiles()) {
-        const keel::LocalizedMessage saved = PanelMessage(QStringLiteral("FileAnalysis.Saved"));
+        const platform::LocalizedMessage saved = PanelMessage(QStringLiteral("FileAnalysis.Saved"));
         SetStatus(m_statusStored.RenderParts({QVariant::fromValue(saved), QVariant::fromValue(m_saveMessage)}));
         ShowResult(saved, true);
     }
@@ -659,11 +659,11 @@ void FileAnalysisViewModel::ExportDocument()
             FormatText(QStringLiteral("FileAnalysis.DocumentFiles"), m_files.Count()));
         loupe::DocxExporter::Export(path, request);
         SetLastDocumentPath(path);
-        const keel::LocalizedMessage exported = PanelMessage(QStringLiteral("FileAnalysis.Exported"), path);
+        const platform::LocalizedMessage exported = PanelMessage(QStringLiteral("FileAnalysis.Exported"), path);
         ShowStatus(exported);
         ShowResult(exported, true);
     } catch (const platform::IoError& failure) {
-        const keel::LocalizedMessage failed
+        const platform::LocalizedMessage failed
             = PanelMessage(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure));
         ShowStatus(failed);
         ShowResult(failed, false);
@@ -749,25 +749,25 @@ void FileAnalysisViewModel::SaveFolderSetting(const QString& folder)
     m_settings->Change([folder](const keel::AppSettings& current) { return current.WithFileAnalysisFolder(folder); });
 }
 
-void FileAnalysisViewModel::ShowFailure(const keel::LocalizedMessage& message)
+void FileAnalysisViewModel::ShowFailure(const platform::LocalizedMessage& message)
 {
     ShowStatus(message);
     ShowResult(message, false);
 }
 
-void FileAnalysisViewModel::ShowStatus(const keel::LocalizedMessage& message)
+void FileAnalysisViewModel::ShowStatus(const platform::LocalizedMessage& message)
 {
     SetStatus(m_statusStored.Render(message));
 }
 
-void FileAnalysisViewModel::ShowResult(const keel::LocalizedMessage& message, bool success)
+void FileAnalysisViewModel::ShowResult(const platform::LocalizedMessage& message, bool success)
 {
     SetIsResultSuccess(success);
     SetResultBannerText(m_bannerStored.Render(
         message, ElapsedText().isEmpty() ? QString() : QStringLiteral(" (") + ElapsedText() + QLatin1Char(')')));
 }
 
-void FileAnalysisViewModel::StartActivity(const keel::LocalizedMessage& label)
+void FileAnalysisViewModel::StartActivity(const platform::LocalizedMessage& label)
 {
     SetActivityLabel(m_activityStored.Render(label));
     m_ticker.Start();
@@ -799,7 +799,7 @@ QString FileAnalysisViewModel::ProgressText(qint32 count)
     return MessageText(ProgressMessage(count));
 }
 
-keel::LocalizedMessage FileAnalysisViewModel::ProgressMessage(qint32 count)
+platform::LocalizedMessage FileAnalysisViewModel::ProgressMessage(qint32 count)
 {
     if (count <= 0)
         return PanelMessage(QStringLiteral("FileAnalysis.Waiting"));

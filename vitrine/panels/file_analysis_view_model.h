@@ -253,15 +253,15 @@ private:
     void OnFileItemChanged(SourceFileItemViewModel* file, bool kindChanged);
     void RefreshSelectionHints();
     void SaveFolderSetting(const QString& folder);
-    void ShowFailure(const keel::LocalizedMessage& message);
+    void ShowFailure(const platform::LocalizedMessage& message);
     // The status and the banner keep the message, so a language switch says them again.
-    void ShowStatus(const keel::LocalizedMessage& message);
-    void ShowResult(const keel::LocalizedMessage& message, bool success);
+    void ShowStatus(const platform::LocalizedMessage& message);
+    void ShowResult(const platform::LocalizedMessage& message, bool success);
     void RerenderStoredTexts();
     // The answer's characters received so far, as the status shows them.
     static QString ProgressText(qint32 count);
-    static keel::LocalizedMessage ProgressMessage(qint32 count);
-    void StartActivity(const keel::LocalizedMessage& label);
+    static platform::LocalizedMessage ProgressMessage(qint32 count);
+    void StartActivity(const platform::LocalizedMessage& label);
     void StopActivity();
     // Forgets the measured count and closes an open preview, then RaiseComputedChanged.
     void Invalidate();
@@ -284,7 +284,7 @@ private:
     StoredMessage m_usageStored;
     StoredMessage m_activityStored;
     StoredMessage m_saveStored;
-    keel::LocalizedMessage m_saveMessage;
+    platform::LocalizedMessage m_saveMessage;
     SourceFileItemViewModel* m_selectedFile = nullptr;
     TypedListModel<SourceFileItemViewModel> m_files{true};
     QList<loupe::AnalysisFinding> m_findingList;

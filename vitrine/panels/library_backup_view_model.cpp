@@ -18,9 +18,9 @@ namespace {
 
 constexpr qint64 Mebibyte = 1048576;
 
-keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 QString FormatCount(qint64 count)
@@ -326,13 +326,13 @@ QString LibraryBackupViewModel::OptionsFingerprint() const
         .join(u'|');
 }
 
-keel::LocalizedMessage LibraryBackupViewModel::Validate() const
+platform::LocalizedMessage LibraryBackupViewModel::Validate() const
 {
     if (m_isBusy)
         return Message(BusyKey);
     if (!m_session->IsConnected())
         return Message(NotConnectedKey);
-    keel::LocalizedMessage problem = BuildOptions().Validate();
+    platform::LocalizedMessage problem = BuildOptions().Validate();
     if (!problem.IsEmpty())
         return problem;
     if (!m_lastCheck || m_checkFingerprint != OptionsFingerprint())
@@ -341,7 +341,7 @@ keel::LocalizedMessage LibraryBackupViewModel::Validate() const
         return Message(CheckFailedKey);
     if (m_lastCheck->NeedsAttention() && !m_warningsAcknowledged)
         return Message(AcknowledgeWarningsKey);
-    return keel::LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Empty();
 }
 
 // --- The check's views ----------------------------------------------------------------------
@@ -393,13 +393,13 @@ QString LibraryBackupViewModel::MessageOrText(const Shown& shown)
     return shown.message.IsEmpty() ? shown.text : MessageText(shown.message);
 }
 
-void LibraryBackupViewModel::SetStatus(const keel::LocalizedMessage& message)
+void LibraryBackupViewModel::SetStatus(const platform::LocalizedMessage& message)
 {
     m_status = {message, QString()};
     Q_EMIT statusChanged();
 }
 
-void LibraryBackupViewModel::SetProgressText(const keel::LocalizedMessage& message)
+void LibraryBackupViewModel::SetProgressText(const platform::LocalizedMessage& message)
 {
     m_progressText = {message, QString()};
     Q_EMIT progressTextChanged();
@@ -421,7 +421,7 @@ void LibraryBackupViewModel::SetIsBusy(bool busy)
     RaiseRunStateChanged();
 }
 
-void LibraryBackupViewModel::SetBanner(bool visible, const keel::LocalizedMessage& text, const QString& detail)
+void LibraryBackupViewModel::SetBanner(bool visible, const platform::LocalizedMessage& text, const QString& detail)
 {
     m_bannerVisible = visible;
     m_bannerText = text;
@@ -429,7 +429,7 @@ void LibraryBackupViewModel::SetBanner(bool visible, const keel::LocalizedMessag
     Q_EMIT bannerChanged();
 }
 
-void LibraryBackupViewModel::Finish(const keel::LocalizedMessage& message, bool succeeded, const QString& detail)
+void LibraryBackupViewModel::Finish(const platform::LocalizedMessage& message, bool succeeded, const QString& detail)
 {
     m_resultMessage = {message, QString()};
     m_resultSucceeded = succeeded;
@@ -446,7 +446,7 @@ QStringList LibraryBackupViewModel::LogLines() const
     return lines;
 }
 
-void LibraryBackupViewModel::AddLogLine(const QString& prefix, const keel::LocalizedMessage& message)
+void LibraryBackupViewModel::AddLogLine(const QString& prefix, const platform::LocalizedMessage& message)
 {
     m_log.append({prefix, message, QString()});
     Q_EMIT logLinesChanged();
@@ -454,7 +454,7 @@ void LibraryBackupViewModel::AddLogLine(const QString& prefix, const keel::Local
 
 void LibraryBackupViewModel::AddLogText(const QString& text)
 {
-    m_log.append({QString(), keel::LocalizedMessage::Empty(), text});
+    m_log.append({QString(), platform::LocalizedMessage::Empty(), text});
     Q_EMIT logLinesChanged();
 }
 
@@ -464,13 +464,13 @@ void LibraryBackupViewModel::Open()
 {
     ClearResult();
     CloseLibraryList();
-    SetBanner(false, keel::LocalizedMessage::Empty(), QString());
+    SetBanner(false, platform::LocalizedMessage::Empty(), QString());
     if (m_folder.isEmpty())
         SetFolder(m_settings->Current().BackupFolder());
     if (m_session->IsConnected())
         SetStatus(Message(ReadyKey, {m_session->Host()}));
     else
-        SetStatus(keel::LocalizedMessage::Empty());
+        SetStatus(platform::LocalizedMessage::Empty());
 }
 
 void LibraryBackupViewModel::Reset()
@@ -503,8 +503,8 @@ void LibraryBackupViewModel::Reset()
     m_resultDetail.clear();
     m_resultSucceeded = false;
     Q_EMIT resultChanged();
-    SetStatus(keel::LocalizedMessage::Empty());
-    SetBanner(false, keel::LocalizedMessage::Empty(), QString());
+    SetStatus(platform::LocalizedMessage::Empty());
+    SetBanner(false, platform::LocalizedMessage::Empty(), QString());
     RaiseRunStateChanged();
 }
 

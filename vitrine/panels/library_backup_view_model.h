@@ -270,7 +270,7 @@ public:
     bool IsSessionConnected() const { return m_session->IsConnected(); }
 
     // The empty message when a run may start; else why not.
-    keel::LocalizedMessage Validate() const;
+    platform::LocalizedMessage Validate() const;
     bool CanRunBackup() const { return Validate().IsEmpty(); }
     QString BlockingText() const { return MessageText(Validate()); }
     bool HasBlockingText() const { return !m_isBusy && !Validate().IsEmpty(); }
@@ -390,26 +390,26 @@ Q_SIGNALS:
 private:
     // A text shown as a message follows a language switch; a plain one stays.
     struct Shown {
-        keel::LocalizedMessage message;
+        platform::LocalizedMessage message;
         QString text;
     };
     struct LogEntry {
         QString prefix;
-        keel::LocalizedMessage message;
+        platform::LocalizedMessage message;
         QString text;
     };
     static QString MessageOrText(const Shown& shown);
 
-    void SetStatus(const keel::LocalizedMessage& message);
-    void SetProgressText(const keel::LocalizedMessage& message);
+    void SetStatus(const platform::LocalizedMessage& message);
+    void SetProgressText(const platform::LocalizedMessage& message);
     void SetProgress(std::optional<double> progress);
     void SetIsBusy(bool busy);
-    void SetBanner(bool visible, const keel::LocalizedMessage& text, const QString& detail);
-    void Finish(const keel::LocalizedMessage& message, bool succeeded, const QString& detail);
+    void SetBanner(bool visible, const platform::LocalizedMessage& text, const QString& detail);
+    void Finish(const platform::LocalizedMessage& message, bool succeeded, const QString& detail);
     void BeginBusy();
     void EndBusy();
     void RaiseRunStateChanged() { Q_EMIT runStateChanged(); }
-    void AddLogLine(const QString& prefix, const keel::LocalizedMessage& message);
+    void AddLogLine(const QString& prefix, const platform::LocalizedMessage& message);
     void AddLogText(const QString& text);
     void OnProgress(const keel::BackupProgress& progress);
     void ApplyCheckResult(const keel::PrerequisiteCheckResult& result);
@@ -463,7 +463,7 @@ private:
     QString m_checkFingerprint;
     TypedListModel<BackupMessageItem>* m_messages;
     bool m_bannerVisible = false;
-    keel::LocalizedMessage m_bannerText;
+    platform::LocalizedMessage m_bannerText;
     QString m_bannerDetail;
 
     Shown m_resultMessage;
@@ -475,7 +475,7 @@ private:
     QString m_logFilePath;
     QList<LogEntry> m_log;
     bool m_messageCardVisible = false;
-    keel::LocalizedMessage m_messageCardText;
+    platform::LocalizedMessage m_messageCardText;
     QString m_messageCardDetail;
 
     AsyncCommand* m_listLibrariesCommand = nullptr;

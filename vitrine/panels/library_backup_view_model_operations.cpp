@@ -12,9 +12,9 @@
 namespace vitrine {
 namespace {
 
-keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 } // namespace
@@ -30,7 +30,7 @@ std::unique_ptr<platform::CancellationSource> LibraryBackupViewModel::BeginOpera
 void LibraryBackupViewModel::BeginBusy()
 {
     SetIsBusy(true);
-    SetProgressText(keel::LocalizedMessage::Empty());
+    SetProgressText(platform::LocalizedMessage::Empty());
     SetProgress(std::nullopt);
     m_ticker.Start();
 }
@@ -39,7 +39,7 @@ void LibraryBackupViewModel::EndBusy()
 {
     m_ticker.Stop();
     SetIsBusy(false);
-    SetProgressText(keel::LocalizedMessage::Empty());
+    SetProgressText(platform::LocalizedMessage::Empty());
     m_cancellation = nullptr;
 }
 
@@ -69,7 +69,7 @@ QCoro::Task<void> LibraryBackupViewModel::CheckPrerequisitesAsync()
     if (m_isBusy)
         co_return;
     const keel::BackupOptions options = BuildOptions();
-    const keel::LocalizedMessage problem = options.Validate();
+    const platform::LocalizedMessage problem = options.Validate();
     if (!problem.IsEmpty()) {
         Finish(problem, false, QString());
         co_return;

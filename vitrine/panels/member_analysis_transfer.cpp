@@ -30,15 +30,16 @@ constexpr std::chrono::milliseconds ProbeTimeout{3000};
 
 } // namespace
 
-keel::LocalizedMessage MemberAnalysisViewModel::ValidateMemberNames(
+platform::LocalizedMessage MemberAnalysisViewModel::ValidateMemberNames(
     const QString& library, const QString& file, const QString& member)
 {
-    for (const keel::LocalizedMessage& problem : {ObjectNameRules::Validate(library, ObjectNameRules::LibraryLabel()),
-             ObjectNameRules::Validate(file, ObjectNameRules::SourceFileLabel()),
-             ObjectNameRules::Validate(member, ObjectNameRules::MemberLabel())})
+    for (const platform::LocalizedMessage& problem :
+        {ObjectNameRules::Validate(library, ObjectNameRules::LibraryLabel()),
+            ObjectNameRules::Validate(file, ObjectNameRules::SourceFileLabel()),
+            ObjectNameRules::Validate(member, ObjectNameRules::MemberLabel())})
         if (!problem.IsEmpty())
             return problem;
-    return keel::LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Empty();
 }
 
 QString MemberAnalysisViewModel::RemoveMemberCommandText(const QualifiedObjectName& name)
@@ -66,7 +67,7 @@ QVariant MemberAnalysisViewModel::SavePart() const
     return QVariant::fromValue(m_saveMessage);
 }
 
-void MemberAnalysisViewModel::ShowSaveMessage(const keel::LocalizedMessage& message)
+void MemberAnalysisViewModel::ShowSaveMessage(const platform::LocalizedMessage& message)
 {
     m_saveMessage = message;
     SetLastSaveMessage(m_saveStored.Render(message));
@@ -141,7 +142,7 @@ bool MemberAnalysisViewModel::CheckLoadedSourceCurrent()
 {
     if (!IsLoadedSourceStale())
         return false;
-    const keel::LocalizedMessage stale = PanelMessage(QStringLiteral("MemberAnalysis.SourceStale"), m_loadedName);
+    const platform::LocalizedMessage stale = PanelMessage(QStringLiteral("MemberAnalysis.SourceStale"), m_loadedName);
     ShowStatus(stale);
     ShowResult(stale, false);
     return true;
@@ -162,7 +163,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberAsync()
         ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.ConnectHint")));
         co_return;
     }
-    const keel::LocalizedMessage problem = ValidateMemberNames(m_sourceLibrary, m_sourceFile, m_sourceMember);
+    const platform::LocalizedMessage problem = ValidateMemberNames(m_sourceLibrary, m_sourceFile, m_sourceMember);
     if (!problem.IsEmpty()) {
         ShowStatus(problem);
         co_return;
@@ -174,7 +175,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberAsync()
     try {
         const QStringList lines = co_await m_automation->ReadSourceMemberAsync(
             name.Library(), name.SourceFile(), name.Member(),
-            [this](const keel::LocalizedMessage& step) { ShowStatus(step); }, platform::CancellationToken());
+            [this](const platform::LocalizedMessage& step) { ShowStatus(step); }, platform::CancellationToken());
         SetLoadedSource(lines);
         ShowLoadedCounts();
     } catch (const HostScreenException& failure) {
@@ -201,7 +202,7 @@ bool MemberAnalysisViewModel::PrepareFtpRead()
         ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.ConnectHint")));
         return false;
     }
-    const keel::LocalizedMessage problem = ValidateMemberNames(m_sourceLibrary, m_sourceFile, m_sourceMember);
+    const platform::LocalizedMessage problem = ValidateMemberNames(m_sourceLibrary, m_sourceFile, m_sourceMember);
     if (!problem.IsEmpty()) {
         ShowStatus(problem);
         return false;
@@ -243,7 +244,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberOverFtpAsync()
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
     try {
         const keel::HostTextReadResult result = co_await m_reader->ReadTextAsync(
-            std::move(request), [this](const keel::LocalizedMessage& step) { ShowStatus(step); },
+            std::move(request), [this](const platform::LocalizedMessage& step) { ShowStatus(step); },
             platform::CancellationToken());
         if (!result.Success()) {
             ClearLoadedSource();
@@ -429,13 +430,14 @@ QCoro::Task<bool> MemberAnalysisViewModel::ProbeFtpAsync()
         m_session->Host(), m_ftpPort, ProbeTimeout, platform::CancellationToken());
 }
 
-bool MemberAnalysisViewModel::CheckGeneratedLineLengths(const keel::LocalizedMessage& label)
+bool MemberAnalysisViewModel::CheckGeneratedLineLengths(const platform::LocalizedMessage& label)
 {
-    const keel::LocalizedMessage problem
+    const platform::LocalizedMessage problem
         = SourceSelectionChecks::CheckLineLengths(GeneratedLines(), MaxGeneratedLineLength);
     if (problem.IsEmpty())
         return true;
-    const keel::LocalizedMessage refused = PanelMessage(QStringLiteral("MemberAnalysis.SendRefused"), label, problem);
+    const platform::LocalizedMessage refused
+        = PanelMessage(QStringLiteral("MemberAnalysis.SendRefused"), label, problem);
     ShowStatusParts({QVariant::fromValue(refused), SavePart()});
     ShowResult(refused, false);
     return false;
@@ -470,9 +472,9 @@ void MemberAnalysisViewModel::ReportSendOutcome(
     const QStringList& written, const QStringList& readBack, const char* mismatchKey)
 {
     const QualifiedObjectName target = TargetName();
-    const keel::LocalizedMessage difference = SourceSelectionChecks::CompareLines(written, readBack);
+    const platform::LocalizedMessage difference = SourceSelectionChecks::CompareLines(written, readBack);
     if (difference.IsEmpty()) {
-        const keel::LocalizedMessage done
+        const platform::LocalizedMessage done
             = PanelMessage(QStringLiteral("MemberAnalysis.Sent"), target.Format(), written.size());
         ShowStatusParts({QVariant::fromValue(done), SavePart()});
         ShowResult(done, true);
@@ -498,7 +500,7 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     SetResultBannerText(QString());
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Uploading"), target.Format()));
     InvalidatePreparedRequest();
-    const AutomationProgress progress = [this](const keel::LocalizedMessage& step) { ShowActivityStep(step); };
+    const AutomationProgress progress = [this](const platform::LocalizedMessage& step) { ShowActivityStep(step); };
     try {
         co_await m_automation->PrepareSourceFileAsync(
             target.Library(), target.SourceFile(), target.Member(), progress, platform::CancellationToken());
@@ -508,11 +510,11 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
         keel::HostTextWriteRequest request(m_session->Host(), FtpUser().trimmed(), password, target.Library(),
             target.SourceFile(), target.Member(), lines, m_ftpPort);
         const keel::HostTextWriteResult result = co_await m_writer->WriteTextAsync(
-            std::move(request), [this](const keel::LocalizedMessage& step) { ShowStatus(step); },
+            std::move(request), [this](const platform::LocalizedMessage& step) { ShowStatus(step); },
             platform::CancellationToken());
         if (!result.Success()) {
             SetErrorDetail(result.Detail());
-            const keel::LocalizedMessage removal = co_await RemoveMemberAfterFailureAsync(target);
+            const platform::LocalizedMessage removal = co_await RemoveMemberAfterFailureAsync(target);
             ShowStatusParts({QVariant::fromValue(result.Message()), QVariant::fromValue(removal),
                 QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.FollowUp"))), SavePart()});
             ShowResult(result.Message(), false);
@@ -524,7 +526,7 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
             ReportSendOutcome(lines, readBack, "MemberAnalysis.UploadMismatch");
         }
     } catch (const platform::InvalidOperationError& failure) {
-        const keel::LocalizedMessage first
+        const platform::LocalizedMessage first
             = PanelMessage(QStringLiteral("MemberAnalysis.UploadFailed"), DescribeResult(failure));
         ShowStatusParts({QVariant::fromValue(first), WriteScreenText(false),
             QVariant::fromValue(
@@ -557,7 +559,8 @@ QCoro::Task<QStringList> MemberAnalysisViewModel::ReadBackAsync(QualifiedObjectN
     co_return result.Lines();
 }
 
-QCoro::Task<keel::LocalizedMessage> MemberAnalysisViewModel::RemoveMemberAfterFailureAsync(QualifiedObjectName target)
+QCoro::Task<platform::LocalizedMessage> MemberAnalysisViewModel::RemoveMemberAfterFailureAsync(
+    QualifiedObjectName target)
 {
     ShowActivityStep(PanelMessage(QStringLiteral("MemberAnalysis.Removing"), target.Format()));
     try {
@@ -584,11 +587,11 @@ QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
     try {
         const QStringList readBack = co_await m_automation->WriteSourceMemberAsync(
             target.Library(), target.SourceFile(), target.Member(), sourceType, lines,
-            QLatin1String(GeneratedMemberText), [this](const keel::LocalizedMessage& step) { ShowStatus(step); },
+            QLatin1String(GeneratedMemberText), [this](const platform::LocalizedMessage& step) { ShowStatus(step); },
             platform::CancellationToken());
         ReportSendOutcome(lines, readBack, "MemberAnalysis.WriteMismatch");
     } catch (const platform::InvalidOperationError& failure) {
-        const keel::LocalizedMessage first
+        const platform::LocalizedMessage first
             = PanelMessage(QStringLiteral("MemberAnalysis.WriteFailed"), DescribeResult(failure));
         ShowStatusParts({QVariant::fromValue(first), WriteScreenText(false),
             QVariant::fromValue(
@@ -623,7 +626,7 @@ void MemberAnalysisViewModel::Reset()
     SetFtpPassword(QString());
     SetIsReferenceTreeVisible(false);
     SetLastDocumentPath(QString());
-    ShowSaveMessage(keel::LocalizedMessage::Empty());
+    ShowSaveMessage(platform::LocalizedMessage::Empty());
     SetResultBannerText(QString());
     SetErrorDetail(QString());
     SetTargetLibrary(library);
@@ -650,7 +653,7 @@ void MemberAnalysisViewModel::SaveResult()
 bool MemberAnalysisViewModel::WriteResultFiles()
 {
     try {
-        const keel::LocalizedMessage saved = AnalysisResultFiles::WriteResultPair(
+        const platform::LocalizedMessage saved = AnalysisResultFiles::WriteResultPair(
             m_outputFolder, TargetName().Member(), GeneratedSource(), BuildReportText());
         ShowSaveMessage(saved);
         ShowStatus(saved);
@@ -697,11 +700,11 @@ void MemberAnalysisViewModel::ExportDocument()
             related, LanguageText(), QDateTime::currentDateTime(), std::nullopt, ReferenceTreeSummaryText());
         loupe::DocxExporter::Export(path, request);
         SetLastDocumentPath(path);
-        const keel::LocalizedMessage exported = PanelMessage(QStringLiteral("FileAnalysis.Exported"), path);
+        const platform::LocalizedMessage exported = PanelMessage(QStringLiteral("FileAnalysis.Exported"), path);
         ShowStatus(exported);
         ShowResult(exported, true);
     } catch (const platform::IoError& failure) {
-        const keel::LocalizedMessage failed
+        const platform::LocalizedMessage failed
             = PanelMessage(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure));
         ShowStatus(failed);
         ShowResult(failed, false);

@@ -103,7 +103,7 @@ QString MemberItemViewModel::DetailText() const
     return FormatText(QStringLiteral("MemberAnalysis.MemberDetail"), m_kindLabel, m_lineNumber);
 }
 
-void MemberItemViewModel::ShowStatus(const keel::LocalizedMessage& message)
+void MemberItemViewModel::ShowStatus(const platform::LocalizedMessage& message)
 {
     SetStatus(m_statusStored.Render(message));
 }
@@ -344,7 +344,7 @@ QString MemberAnalysisViewModel::AnalyzeBlockedText() const
 
 QString MemberAnalysisViewModel::NameCheckText() const
 {
-    const keel::LocalizedMessage problem = ObjectNameRules::ValidateQualifiedName(SourceName(), TargetName());
+    const platform::LocalizedMessage problem = ObjectNameRules::ValidateQualifiedName(SourceName(), TargetName());
     if (!problem.IsEmpty())
         return MessageText(problem);
     return FormatText(QStringLiteral("MemberAnalysis.NameCheck"), TargetName().Format(), SourceName().Format());
@@ -478,7 +478,7 @@ QCoro::Task<void> MemberAnalysisViewModel::PreviewPromptAsync()
 {
     if (CheckLoadedSourceCurrent())
         co_return;
-    const keel::LocalizedMessage problem = BuildRequest().Validate();
+    const platform::LocalizedMessage problem = BuildRequest().Validate();
     if (!problem.IsEmpty()) {
         ShowStatus(problem);
         co_return;
@@ -501,7 +501,7 @@ QString MemberAnalysisViewModel::ProgressText(qint32 count)
     return MessageText(ProgressMessage(count));
 }
 
-keel::LocalizedMessage MemberAnalysisViewModel::ProgressMessage(qint32 count)
+platform::LocalizedMessage MemberAnalysisViewModel::ProgressMessage(qint32 count)
 {
     if (count == 0)
         return PanelMessage(QStringLiteral("MemberAnalysis.Waiting"));
@@ -551,7 +551,7 @@ QCoro::Task<void> MemberAnalysisViewModel::AnalyzeAsync()
         if (platform::IsOperationCanceled(failure)) {
             ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Canceled"), ElapsedText()));
         } else {
-            const keel::LocalizedMessage message = loupe::AiErrorClassifier::ToMessage(failure);
+            const platform::LocalizedMessage message = loupe::AiErrorClassifier::ToMessage(failure);
             ShowStatus(message);
             try {
                 std::rethrow_exception(failure);
@@ -576,7 +576,7 @@ void MemberAnalysisViewModel::Cancel()
         m_cancel->Cancel();
 }
 
-void MemberAnalysisViewModel::StartActivity(const keel::LocalizedMessage& label)
+void MemberAnalysisViewModel::StartActivity(const platform::LocalizedMessage& label)
 {
     SetActivityLabel(m_activityStored.Render(label));
     m_ticker.Start();
@@ -602,23 +602,23 @@ void MemberAnalysisViewModel::ShowResult(const QString& text, bool success)
     SetResultBannerText(m_bannerStored.Plain(text + ElapsedSuffix()));
 }
 
-void MemberAnalysisViewModel::ShowResult(const keel::LocalizedMessage& message, bool success)
+void MemberAnalysisViewModel::ShowResult(const platform::LocalizedMessage& message, bool success)
 {
     SetIsResultSuccess(success);
     SetResultBannerText(m_bannerStored.Render(message, ElapsedSuffix()));
 }
 
-void MemberAnalysisViewModel::ShowStatus(const keel::LocalizedMessage& message)
+void MemberAnalysisViewModel::ShowStatus(const platform::LocalizedMessage& message)
 {
     SetStatus(m_statusStored.Render(message));
 }
 
-void MemberAnalysisViewModel::ShowFtpPromptReason(const keel::LocalizedMessage& message)
+void MemberAnalysisViewModel::ShowFtpPromptReason(const platform::LocalizedMessage& message)
 {
     SetFtpPromptReason(m_ftpReasonStored.Render(message));
 }
 
-void MemberAnalysisViewModel::ShowActivityStep(const keel::LocalizedMessage& step)
+void MemberAnalysisViewModel::ShowActivityStep(const platform::LocalizedMessage& step)
 {
     ShowStatus(step);
     SetActivityLabel(m_activityStored.Render(step));

@@ -101,7 +101,7 @@ public:
     // No lines, the not-loaded status.
     void ResetSource();
     // Kept with its message, so a language switch says it again.
-    void ShowStatus(const keel::LocalizedMessage& message);
+    void ShowStatus(const platform::LocalizedMessage& message);
 
 Q_SIGNALS:
     void libraryChanged();
@@ -335,9 +335,9 @@ public:
     Q_INVOKABLE QString saveScreenText() { return WriteScreenText(true); }
 
     static QString ProgressText(qint32 count);
-    static keel::LocalizedMessage ProgressMessage(qint32 count);
+    static platform::LocalizedMessage ProgressMessage(qint32 count);
     static QString ValidNameOrDefault(const QString& text, const QString& fallback);
-    static keel::LocalizedMessage ValidateMemberNames(
+    static platform::LocalizedMessage ValidateMemberNames(
         const QString& library, const QString& file, const QString& member);
     static QString RemoveMemberCommandText(const loupe::QualifiedObjectName& name);
 
@@ -382,14 +382,14 @@ private:
     void OnSourceNameChanged();
     void InvalidatePreparedRequest();
     void RaiseComputedChanged();
-    void StartActivity(const keel::LocalizedMessage& label);
+    void StartActivity(const platform::LocalizedMessage& label);
     void StopActivity();
     // Texts kept with their message follow a language switch; plain ones stay as they are.
-    void ShowStatus(const keel::LocalizedMessage& message);
-    void ShowResult(const keel::LocalizedMessage& message, bool success);
+    void ShowStatus(const platform::LocalizedMessage& message);
+    void ShowResult(const platform::LocalizedMessage& message, bool success);
     void ShowResult(const QString& text, bool success);
-    void ShowFtpPromptReason(const keel::LocalizedMessage& message);
-    void ShowActivityStep(const keel::LocalizedMessage& step);
+    void ShowFtpPromptReason(const platform::LocalizedMessage& message);
+    void ShowActivityStep(const platform::LocalizedMessage& step);
     QString ElapsedSuffix() const;
     void RerenderStoredTexts();
     void SetLoadedSource(const QStringList& lines);
@@ -404,16 +404,16 @@ private:
     void OpenFtpUploadPrompt();
     QCoro::Task<void> UploadOverFtpAsync();
     QCoro::Task<void> SendThroughSessionAsync();
-    QCoro::Task<keel::LocalizedMessage> RemoveMemberAfterFailureAsync(loupe::QualifiedObjectName target);
+    QCoro::Task<platform::LocalizedMessage> RemoveMemberAfterFailureAsync(loupe::QualifiedObjectName target);
     QCoro::Task<QStringList> ReadBackAsync(loupe::QualifiedObjectName target, QString password);
-    bool CheckGeneratedLineLengths(const keel::LocalizedMessage& label);
+    bool CheckGeneratedLineLengths(const platform::LocalizedMessage& label);
     void ReportSendOutcome(const QStringList& written, const QStringList& readBack, const char* mismatchKey);
     void SaveTargetDefaults();
     QStringList GeneratedLines() const;
     QString TargetSourceType() const;
     // The last save's message as a part of a composed status.
     QVariant SavePart() const;
-    void ShowSaveMessage(const keel::LocalizedMessage& message);
+    void ShowSaveMessage(const platform::LocalizedMessage& message);
     void ShowStatusParts(QVariantList parts);
 
     TerminalSessionViewModel* m_session;
@@ -447,7 +447,7 @@ private:
     StoredMessage m_activityStored;
     StoredMessage m_ftpReasonStored;
     StoredMessage m_saveStored;
-    keel::LocalizedMessage m_saveMessage;
+    platform::LocalizedMessage m_saveMessage;
     QList<loupe::AnalysisFinding> m_findings;
     TypedListModel<MemberItemViewModel> m_memberItems{true};
     std::optional<loupe::ProgramCallNode> m_referenceTree;

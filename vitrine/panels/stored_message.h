@@ -3,7 +3,7 @@
 // from, so that a language switch can say it again. A text written plainly after it, or in
 // its place, is left as it stands.
 
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 #include "vitrine/mvvm/view_model_base.h"
 
 #include <QString>
@@ -18,16 +18,16 @@ namespace vitrine {
 // The message of a key and its arguments; a nested message goes in as it is, to be translated
 // first.
 template <typename... Args>
-keel::LocalizedMessage PanelMessage(const QString& key, Args&&... arguments)
+platform::LocalizedMessage PanelMessage(const QString& key, Args&&... arguments)
 {
-    return keel::LocalizedMessage::Create(
+    return platform::LocalizedMessage::Create(
         key, QVariantList{ViewModelBase::ToArgument(std::forward<Args>(arguments))...});
 }
 
 class StoredMessage {
 public:
     // The message's text now, with a suffix that does not change with the language.
-    QString Render(const keel::LocalizedMessage& message, const QString& suffix = QString())
+    QString Render(const platform::LocalizedMessage& message, const QString& suffix = QString())
     {
         return RenderParts({QVariant::fromValue(message)}, suffix);
     }
@@ -65,8 +65,8 @@ private:
     {
         QStringList kept;
         for (const QVariant& part : m_parts) {
-            const QString text = part.metaType() == QMetaType::fromType<keel::LocalizedMessage>()
-                ? ViewModelBase::MessageText(part.value<keel::LocalizedMessage>())
+            const QString text = part.metaType() == QMetaType::fromType<platform::LocalizedMessage>()
+                ? ViewModelBase::MessageText(part.value<platform::LocalizedMessage>())
                 : part.toString();
             if (!text.isEmpty())
                 kept.append(text);

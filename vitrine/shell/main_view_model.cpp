@@ -24,9 +24,9 @@
 namespace vitrine {
 namespace {
 
-keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 } // namespace
@@ -108,7 +108,7 @@ SessionTab* MainViewModel::CreateSessionTab()
     const QString logs = QFileInfo(m_settings->Store()->FilePath()).dir().filePath(QLatin1String(BackupLogFolder));
     tab->SetLibraryBackup(new LibraryBackupViewModel(terminal, nullptr, m_settings, logs));
     tab->SetTitle(
-        keel::LocalizedMessage::Create(QString::fromLatin1(SessionTitleKey), {qint32(m_sessions->Count() + 1)}));
+        platform::LocalizedMessage::Create(QString::fromLatin1(SessionTitleKey), {qint32(m_sessions->Count() + 1)}));
     connect(tab, &SessionTab::isConnectedChanged, this, &MainViewModel::OnTabConnectionChanged);
     return tab;
 }
@@ -264,17 +264,17 @@ QCoro::Task<void> MainViewModel::ConnectAsync()
     if (!terminal)
         co_return;
     if (!m_profileForm->CanConnect()) {
-        terminal->ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(FormIncompleteKey)));
+        terminal->ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(FormIncompleteKey)));
         co_return;
     }
     // A profile that cannot be stored does not keep the user from connecting; the notice
     // says why it will be missing next time (told after the connect, which starts the new
     // session without a notice).
-    keel::LocalizedMessage saveFailure;
+    platform::LocalizedMessage saveFailure;
     try {
         m_profileForm->SaveProfile();
     } catch (const platform::IoError& e) {
-        saveFailure = keel::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()});
+        saveFailure = platform::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()});
     }
     const keel::ConnectionOptions options = m_profileForm->BuildConnectionOptions();
     QPointer<MainViewModel> self(this);
@@ -317,7 +317,7 @@ bool MainViewModel::confirmWindowClose()
     if (m_windowCloseConfirmed || hosts.isEmpty())
         return true;
     QPointer<MainViewModel> self(this);
-    const keel::LocalizedMessage text = hosts.size() == 1
+    const platform::LocalizedMessage text = hosts.size() == 1
         ? Message(ConfirmCloseWindowKey, {hosts.front()})
         : Message(ConfirmCloseWindowManyKey, {qint32(hosts.size()), hosts.join(QStringLiteral(", "))});
     m_confirmation->Ask(Message(ConfirmTitleKey), text, Message(ConfirmCloseWindowAcceptKey), [self] {
@@ -363,7 +363,7 @@ void MainViewModel::OnSelectedProfileChanged()
 QString MainViewModel::StartupNotice() const
 {
     QStringList lines;
-    for (const keel::LocalizedMessage* notice : {&m_settingsNotice, &m_profilesNotice}) {
+    for (const platform::LocalizedMessage* notice : {&m_settingsNotice, &m_profilesNotice}) {
         if (!notice->IsEmpty())
             lines.append(MessageText(*notice));
     }
@@ -374,8 +374,8 @@ void MainViewModel::DismissStartupNotice()
 {
     if (m_settingsNotice.IsEmpty() && m_profilesNotice.IsEmpty())
         return;
-    m_settingsNotice = keel::LocalizedMessage::Empty();
-    m_profilesNotice = keel::LocalizedMessage::Empty();
+    m_settingsNotice = platform::LocalizedMessage::Empty();
+    m_profilesNotice = platform::LocalizedMessage::Empty();
     Q_EMIT startupNoticeChanged();
 }
 
@@ -436,11 +436,11 @@ void MainViewModel::SaveSettings(const SettingsService::ChangeFunction& change)
     try {
         m_settings->Change(change);
     } catch (const platform::IoError& e) {
-        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(SettingsSaveFailedKey), {e.Message()}));
+        ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(SettingsSaveFailedKey), {e.Message()}));
     }
 }
 
-void MainViewModel::ShowStatus(const keel::LocalizedMessage& message)
+void MainViewModel::ShowStatus(const platform::LocalizedMessage& message)
 {
     if (TerminalSessionViewModel* terminal = CurrentTerminal())
         terminal->ShowStatus(message);
@@ -523,7 +523,7 @@ void MainViewModel::SelectLanguage(qint32 language)
     try {
         m_profileForm->UpdateSelectedProfileSettings(language);
     } catch (const platform::IoError& e) {
-        ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()}));
+        ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()}));
     }
 }
 

@@ -483,7 +483,7 @@ private:
     void ApplyMinimumFontSize(double size);
     void ApplyZoom(double zoom);
     // Tells the user on the selected terminal's status line.
-    void ShowStatus(const keel::LocalizedMessage& message);
+    void ShowStatus(const platform::LocalizedMessage& message);
     SessionTab* TabOf(const QVariant& parameter) const;
     // The AI-backed panels' rule: an unverified configuration opens the AI settings instead,
     // with the reason on the status lines. True when it did.
@@ -502,8 +502,8 @@ private:
     AiSettingsViewModel* m_aiSettings = nullptr;
     FileAnalysisViewModel* m_fileAnalysis = nullptr;
     DataAccessViewModel* m_dataAccess = nullptr;
-    keel::LocalizedMessage m_settingsNotice;
-    keel::LocalizedMessage m_profilesNotice;
+    platform::LocalizedMessage m_settingsNotice;
+    platform::LocalizedMessage m_profilesNotice;
     bool m_shownCanCloseSession = false;
     QString m_windowTitleText;
     QTimer* m_splashTimer = nullptr;

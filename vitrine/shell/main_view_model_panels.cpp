@@ -114,7 +114,7 @@ void MainViewModel::OpenMemberAnalysis()
         return;
     TerminalSessionViewModel* terminal = CurrentTerminal();
     if (!terminal->IsConnected()) {
-        terminal->ShowStatus(keel::LocalizedMessage::Create(QString::fromLatin1(MemberAnalysisNeedsConnectionKey)));
+        terminal->ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(MemberAnalysisNeedsConnectionKey)));
         SetIsConnectionPanelOpen(true);
         return;
     }
@@ -135,7 +135,8 @@ void MainViewModel::OpenSourceGenerator()
         return;
     TerminalSessionViewModel* terminal = CurrentTerminal();
     if (!terminal->HasCommandLine()) {
-        terminal->ShowNotice(keel::LocalizedMessage::Create(QString::fromLatin1(SourceGeneratorNeedsCommandLineKey)));
+        terminal->ShowNotice(
+            platform::LocalizedMessage::Create(QString::fromLatin1(SourceGeneratorNeedsCommandLineKey)));
         return;
     }
     SetIsSourceGeneratorOpen(true);

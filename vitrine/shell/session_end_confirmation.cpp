@@ -11,8 +11,8 @@ SessionEndConfirmation::SessionEndConfirmation(QObject* parent)
         &SessionEndConfirmation::textsChanged);
 }
 
-void SessionEndConfirmation::Ask(
-    keel::LocalizedMessage title, keel::LocalizedMessage text, keel::LocalizedMessage acceptText, Action action)
+void SessionEndConfirmation::Ask(platform::LocalizedMessage title, platform::LocalizedMessage text,
+    platform::LocalizedMessage acceptText, Action action)
 {
     const bool wasOpen = IsOpen();
     m_title = std::move(title);

@@ -10,7 +10,7 @@
 // One question at a time: a new one replaces one still open, whose action then never runs.
 // The texts are messages, shown in the current language and following a switch.
 
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 #include "vitrine/mvvm/command.h"
 #include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/vitrine_export.h"
@@ -45,8 +45,8 @@ public:
     QString TextShown() const { return MessageText(m_text); }
     QString AcceptText() const { return MessageText(m_acceptText); }
 
-    void Ask(
-        keel::LocalizedMessage title, keel::LocalizedMessage text, keel::LocalizedMessage acceptText, Action action);
+    void Ask(platform::LocalizedMessage title, platform::LocalizedMessage text, platform::LocalizedMessage acceptText,
+        Action action);
     // Closes the question, then runs its action; nothing while none is open.
     QCoro::Task<void> AcceptAsync();
     void Cancel();
@@ -59,9 +59,9 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
-    keel::LocalizedMessage m_title;
-    keel::LocalizedMessage m_text;
-    keel::LocalizedMessage m_acceptText;
+    platform::LocalizedMessage m_title;
+    platform::LocalizedMessage m_text;
+    platform::LocalizedMessage m_acceptText;
     Action m_action;
     AsyncCommand* m_acceptCommand = nullptr;
     Command* m_cancelCommand = nullptr;

@@ -49,11 +49,11 @@ void SessionTab::SetLibraryBackup(LibraryBackupViewModel* panel)
 
 void SessionTab::SetTitle(const QString& title)
 {
-    m_titleMessage = keel::LocalizedMessage::Empty();
+    m_titleMessage = platform::LocalizedMessage::Empty();
     ApplyTitle(title);
 }
 
-void SessionTab::SetTitle(const keel::LocalizedMessage& title)
+void SessionTab::SetTitle(const platform::LocalizedMessage& title)
 {
     m_titleMessage = title;
     ApplyTitle(MessageText(title));

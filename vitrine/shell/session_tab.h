@@ -74,7 +74,7 @@ public:
     const QString& Title() const { return m_title; }
     // A plain title stays as it is; a message's follows a language switch.
     void SetTitle(const QString& title);
-    void SetTitle(const keel::LocalizedMessage& title);
+    void SetTitle(const platform::LocalizedMessage& title);
     QString DisplayName() const;
     bool IsConnected() const { return m_terminal->IsConnected(); }
     bool IsSelected() const { return m_isSelected; }
@@ -100,7 +100,7 @@ private:
     LibraryBackupViewModel* m_libraryBackup = nullptr;
     MemberAnalysisViewModel* m_memberAnalysis = nullptr;
     QString m_title;
-    keel::LocalizedMessage m_titleMessage;
+    platform::LocalizedMessage m_titleMessage;
     QString m_shownDisplayName;
     bool m_shownConnected = false;
     bool m_isSelected = false;

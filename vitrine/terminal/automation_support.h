@@ -3,20 +3,20 @@
 // a key, a step for an optional progress receiver, and the end of an operation whose view
 // model was deleted during a wait (a closed tab).
 
-#include "keel/terminal/localized_message.h"
 #include "platform/errors.h"
+#include "platform/localized_message.h"
 #include "vitrine/terminal/session_automation.h"
 
 #include <QPointer>
 
 namespace vitrine::automation {
 
-inline keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+inline platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
-inline void Report(const AutomationProgress& progress, const keel::LocalizedMessage& step)
+inline void Report(const AutomationProgress& progress, const platform::LocalizedMessage& step)
 {
     if (progress)
         progress(step);

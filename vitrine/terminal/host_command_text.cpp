@@ -32,14 +32,14 @@ constexpr const char* EditorOptionText = ") OPTION(";
 constexpr const char* Separator = "/";
 constexpr const char* Tail = ")";
 
-[[noreturn]] void Refuse(const keel::LocalizedMessage& message)
+[[noreturn]] void Refuse(const platform::LocalizedMessage& message)
 {
     throw SessionAutomationError(message, ViewModelBase::MessageText(message));
 }
 
-QString CheckedName(const QString& name, const keel::LocalizedMessage& label)
+QString CheckedName(const QString& name, const platform::LocalizedMessage& label)
 {
-    const keel::LocalizedMessage problem = loupe::ObjectNameRules::Validate(name, label);
+    const platform::LocalizedMessage problem = loupe::ObjectNameRules::Validate(name, label);
     if (!problem.IsEmpty())
         Refuse(problem);
     return loupe::ObjectNameRules::Normalize(name);
@@ -70,7 +70,8 @@ QString CheckedSourceType(const QString& sourceType)
         && std::all_of(
             t.begin(), t.end(), [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); });
     if (!valid)
-        Refuse(keel::LocalizedMessage::Create(QString::fromLatin1(HostCommandText::BadSourceTypeKey), {sourceType}));
+        Refuse(
+            platform::LocalizedMessage::Create(QString::fromLatin1(HostCommandText::BadSourceTypeKey), {sourceType}));
     return t;
 }
 
@@ -80,9 +81,9 @@ bool IsAllowedInSelection(QChar c)
         || c == u'@' || c == u'_';
 }
 
-keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 } // namespace
@@ -180,13 +181,13 @@ QString HostCommandText::ListSpooledFiles(const QString& selection)
         + QString::fromLatin1(ListTail);
 }
 
-keel::LocalizedMessage HostCommandText::ValidateListSelection(const QString& value)
+platform::LocalizedMessage HostCommandText::ValidateListSelection(const QString& value)
 {
     const QString t = value.trimmed();
     // The command upper-cases the value, so *all is *ALL.
     if (t.isEmpty() || platform::EqualsOrdinalIgnoreCase(t, QString::fromLatin1(CurrentUserSelection))
         || platform::EqualsOrdinalIgnoreCase(t, QString::fromLatin1(AllUsersSelection)))
-        return keel::LocalizedMessage::Empty();
+        return platform::LocalizedMessage::Empty();
     if (t.size() > MaxSelectionLength)
         return Message(SelectionTooLongKey, {qint32(MaxSelectionLength)});
     for (const QChar c : t) {
@@ -195,7 +196,7 @@ keel::LocalizedMessage HostCommandText::ValidateListSelection(const QString& val
     }
     if (t.front().isDigit())
         return Message(SelectionLeadingDigitKey);
-    return keel::LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Empty();
 }
 
 } // namespace vitrine

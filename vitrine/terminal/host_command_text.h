@@ -10,7 +10,7 @@
 // builder checks its names and the source type and throws a SessionAutomationError before
 // anything is typed), so that none can add parameters or a second command.
 
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 #include "vitrine/terminal/session_automation_error.h"
 #include "vitrine/vitrine_export.h"
 
@@ -63,7 +63,7 @@ public:
     // Empty when the value can be the selection of ListSpooledFiles: empty (the current user),
     // one of the two special values (in either case), or a user name of at most 10 ASCII letters, digits,
     // # $ @ and _, not beginning with a digit.
-    static keel::LocalizedMessage ValidateListSelection(const QString& value);
+    static platform::LocalizedMessage ValidateListSelection(const QString& value);
 };
 
 } // namespace vitrine

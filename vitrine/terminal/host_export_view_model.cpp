@@ -22,9 +22,9 @@ namespace {
 // How long StopAsync waits for a running operation to see its cancel.
 constexpr std::chrono::seconds StopWait{10};
 
-keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 QString Tr(const char* key)
@@ -147,7 +147,7 @@ void HostExportViewModel::setTargetFolderUrl(const QUrl& folder)
 
 // --- Texts ----------------------------------------------------------------------------------
 
-void HostExportViewModel::SetStatus(const keel::LocalizedMessage& message)
+void HostExportViewModel::SetStatus(const platform::LocalizedMessage& message)
 {
     m_statusMessage = message;
     if (SetField(m_status, MessageText(message)))
@@ -423,7 +423,7 @@ QList<int> HostExportViewModel::SortModes()
     return modes;
 }
 
-keel::LocalizedMessage HostExportViewModel::ValidationMessage() const
+platform::LocalizedMessage HostExportViewModel::ValidationMessage() const
 {
     if (m_isBusy)
         return Message(BusyKey);
@@ -436,7 +436,7 @@ keel::LocalizedMessage HostExportViewModel::ValidationMessage() const
         return Message(NoFtpUserKey);
     if (m_ftpPassword.isEmpty())
         return Message(NoFtpPasswordKey);
-    return keel::LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Empty();
 }
 
 keel::SpooledFileExportOptions HostExportViewModel::ExportOptions() const
@@ -472,7 +472,7 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
     if (m_isBusy || !m_session->HasCommandLine())
         co_return;
     const QString selection = User().trimmed();
-    const keel::LocalizedMessage invalid = HostCommandText::ValidateListSelection(selection);
+    const platform::LocalizedMessage invalid = HostCommandText::ValidateListSelection(selection);
     if (!invalid.IsEmpty()) {
         SetResult([invalid] { return MessageText(invalid); }, false, {});
         co_return;
@@ -484,7 +484,7 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
     std::optional<keel::HostObjectListRequest> request;
     std::exception_ptr failure;
     // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
-    AutomationProgress progress = [self](const keel::LocalizedMessage& step) {
+    AutomationProgress progress = [self](const platform::LocalizedMessage& step) {
         if (self)
             self->SetProgress([step] { return MessageText(step); }, {});
     };
@@ -522,8 +522,8 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
         const QString technical = platform::DescribeException(failure);
         try {
             std::rethrow_exception(failure);
-        } catch (const keel::IMessageSource& source) {
-            const keel::LocalizedMessage message = source.UserMessage();
+        } catch (const platform::IMessageSource& source) {
+            const platform::LocalizedMessage message = source.UserMessage();
             SetResult([message] { return MessageText(message); }, false, {});
         } catch (...) {
             const QString text = DescribeResult(failure);
@@ -591,7 +591,7 @@ QCoro::Task<void> HostExportViewModel::RunExportAsync()
             const keel::SpooledFileExportItem first = failed.front();
             SetResult(
                 [first, exported, elapsed, separator] {
-                    QString text = MessageText(first.Message().value_or(keel::LocalizedMessage::Empty()));
+                    QString text = MessageText(first.Message().value_or(platform::LocalizedMessage::Empty()));
                     if (exported > 0)
                         text += u' ' + FormatText(QString::fromLatin1(ExportedCountKey), exported);
                     if (first.CleanupCommand())

@@ -189,7 +189,7 @@ public:
     void SetFtpPassword(const QString& value);
     const QString& Status() const { return m_status; }
     // As the root view model and the folder picker write it.
-    void SetStatus(const keel::LocalizedMessage& message);
+    void SetStatus(const platform::LocalizedMessage& message);
     bool HideSpecialEntries() const { return m_hideSpecialEntries; }
     void SetHideSpecialEntries(bool value);
     bool ShowReservedNameEntries() const { return m_showReservedNameEntries; }
@@ -206,7 +206,7 @@ public:
     bool IsBusy() const { return m_isBusy; }
     bool HasListed() const { return m_hasListed; }
 
-    keel::LocalizedMessage ValidationMessage() const;
+    platform::LocalizedMessage ValidationMessage() const;
     QString ValidationText() const { return MessageText(ValidationMessage()); }
     bool CanExport() const { return ValidationMessage().IsEmpty(); }
     bool HasVisibleItems() const { return m_items->Count() > 0; }
@@ -280,7 +280,7 @@ private:
     QString m_ftpUser;
     QString m_ftpPassword;
     QString m_status;
-    keel::LocalizedMessage m_statusMessage;
+    platform::LocalizedMessage m_statusMessage;
     TextMaker m_resultMaker;
     TextMaker m_resultDetailMaker;
     TextMaker m_progressMaker;

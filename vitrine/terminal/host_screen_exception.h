@@ -10,7 +10,7 @@ namespace vitrine {
 
 class VITRINE_EXPORT HostScreenException : public SessionAutomationError {
 public:
-    HostScreenException(keel::LocalizedMessage message, const QString& text, qint32 reportedColumn)
+    HostScreenException(platform::LocalizedMessage message, const QString& text, qint32 reportedColumn)
         : SessionAutomationError(std::move(message), text)
         , m_reportedColumn(reportedColumn)
     {

@@ -7,8 +7,8 @@
 // Every operation takes a cancellation token last. A progress receiver is optional (an empty
 // function for none) and gets the steps as messages to show; it is called on the UI thread.
 
-#include "keel/terminal/localized_message.h"
 #include "platform/cancellation.h"
+#include "platform/localized_message.h"
 #include "vitrine/terminal/field_text_comparer.h"
 #include "vitrine/vitrine_export.h"
 
@@ -20,7 +20,7 @@
 
 namespace vitrine {
 
-using AutomationProgress = std::function<void(const keel::LocalizedMessage& step)>;
+using AutomationProgress = std::function<void(const platform::LocalizedMessage& step)>;
 
 class VITRINE_EXPORT ISessionAutomation {
 public:

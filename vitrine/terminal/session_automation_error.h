@@ -3,26 +3,26 @@
 // message as a LocalizedMessage, so that the panel that shows it can show it in the language
 // in use when it shows it (ViewModelBase::DescribeResult reads the message).
 
-#include "keel/terminal/localized_message.h"
-#include "keel/terminal/message_source.h"
 #include "platform/errors.h"
+#include "platform/localized_message.h"
+#include "platform/message_source.h"
 #include "vitrine/vitrine_export.h"
 
 namespace vitrine {
 
-class VITRINE_EXPORT SessionAutomationError : public platform::InvalidOperationError, public keel::IMessageSource {
+class VITRINE_EXPORT SessionAutomationError : public platform::InvalidOperationError, public platform::IMessageSource {
 public:
     // `text` is the message's text as translated when the failure was made.
-    SessionAutomationError(keel::LocalizedMessage message, const QString& text)
+    SessionAutomationError(platform::LocalizedMessage message, const QString& text)
         : InvalidOperationError(text)
         , m_message(std::move(message))
     {
     }
     const char* TypeName() const noexcept override { return "SessionAutomationError"; }
-    keel::LocalizedMessage UserMessage() const override { return m_message; }
+    platform::LocalizedMessage UserMessage() const override { return m_message; }
 
 private:
-    keel::LocalizedMessage m_message;
+    platform::LocalizedMessage m_message;
 };
 
 } // namespace vitrine

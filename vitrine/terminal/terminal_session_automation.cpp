@@ -43,18 +43,18 @@ SessionAutomationError TerminalSessionViewModel::NotConnectedError() const
 
 SessionAutomationError TerminalSessionViewModel::ScreenError(const char* key, QVariantList arguments) const
 {
-    const keel::LocalizedMessage message = Message(key, std::move(arguments));
+    const platform::LocalizedMessage message = Message(key, std::move(arguments));
     return SessionAutomationError(message, MessageText(message));
 }
 
 SessionAutomationError TerminalSessionViewModel::ScreenErrorWithHostMessage(
-    const keel::LocalizedMessage& message, const QString& hostMessage) const
+    const platform::LocalizedMessage& message, const QString& hostMessage) const
 {
     if (hostMessage.isNull())
         return SessionAutomationError(message, MessageText(message));
     // The message, then what the host said, as one message that translates whole.
-    const keel::LocalizedMessage host = Message(AutomationHostMessageKey, {hostMessage});
-    const keel::LocalizedMessage combined
+    const platform::LocalizedMessage host = Message(AutomationHostMessageKey, {hostMessage});
+    const platform::LocalizedMessage combined
         = Message(AutomationWithHostMessageKey, {QVariant::fromValue(message), QVariant::fromValue(host)});
     return SessionAutomationError(combined, MessageText(combined));
 }

@@ -177,7 +177,7 @@ QCoro::Task<void> TerminalSessionViewModel::EnsureFirstColumnAsync(platform::Can
         co_return;
     SetLastScreenReport(BuildScreenReport());
     const qint32 column = ShownColumn(Terminal());
-    const keel::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
+    const platform::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
     throw HostScreenException(message, MessageText(message), column);
 }
 
@@ -192,7 +192,7 @@ QCoro::Task<void> TerminalSessionViewModel::CheckNothingPastWindowAsync(
     const qint32 column = ShownColumn(Terminal());
     if (!shown) {
         SetLastScreenReport(BuildScreenReport());
-        const keel::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
+        const platform::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
         throw HostScreenException(message, MessageText(message), column);
     }
     bool wide = false;
@@ -204,7 +204,7 @@ QCoro::Task<void> TerminalSessionViewModel::CheckNothingPastWindowAsync(
     }
     if (wide) {
         SetLastScreenReport(BuildScreenReport());
-        const keel::LocalizedMessage message = Message(AutomationLineWiderThanEditorKey, {next});
+        const platform::LocalizedMessage message = Message(AutomationLineWiderThanEditorKey, {next});
         throw HostScreenException(message, MessageText(message), next);
     }
     co_await EnsureFirstColumnAsync(token);
@@ -599,11 +599,11 @@ QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberStepsAsync(Q
     try {
         std::rethrow_exception(failure);
     } catch (const HostScreenException& e) {
-        const keel::LocalizedMessage message
+        const platform::LocalizedMessage message
             = Message(MemberNotRemovedKey, {QVariant::fromValue(e.UserMessage()), remove});
         throw HostScreenException(message, MessageText(message), e.ReportedColumn());
     } catch (const SessionAutomationError& e) {
-        const keel::LocalizedMessage message
+        const platform::LocalizedMessage message
             = Message(MemberNotRemovedKey, {QVariant::fromValue(e.UserMessage()), remove});
         throw SessionAutomationError(message, MessageText(message));
     }

@@ -20,9 +20,9 @@ QString Elapsed(const QElapsedTimer& stopwatch)
     return ElapsedTimeTicker::FormatElapsed(std::chrono::nanoseconds(stopwatch.nsecsElapsed()));
 }
 
-keel::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 std::shared_ptr<ITerminalAlarm> AlarmOrSilence(std::shared_ptr<ITerminalAlarm> alarm)
@@ -85,25 +85,25 @@ TerminalSessionViewModel::TerminalSessionViewModel(std::shared_ptr<ITerminalAlar
     // A notice written as plain text (by the terminal control, the main view) has no message.
     connect(this, &TerminalSessionViewModel::noticeChanged, this, [this] {
         if (MessageText(m_noticeMessage) != Notice())
-            m_noticeMessage = keel::LocalizedMessage::Empty();
+            m_noticeMessage = platform::LocalizedMessage::Empty();
     });
 }
 
 void TerminalSessionViewModel::ShowStatus(const QString& text)
 {
-    m_statusMessage = keel::LocalizedMessage::Empty();
+    m_statusMessage = platform::LocalizedMessage::Empty();
     SetStatusDetail(QStringLiteral(""));
     SetStatus(text);
 }
 
-void TerminalSessionViewModel::SetStatusMessage(const keel::LocalizedMessage& message, const QString& detail)
+void TerminalSessionViewModel::SetStatusMessage(const platform::LocalizedMessage& message, const QString& detail)
 {
     m_statusMessage = message;
     SetStatusDetail(detail.isNull() ? QStringLiteral("") : detail);
     SetStatus(MessageText(message));
 }
 
-void TerminalSessionViewModel::ShowNotice(const keel::LocalizedMessage& message)
+void TerminalSessionViewModel::ShowNotice(const platform::LocalizedMessage& message)
 {
     m_noticeMessage = message;
     SetNotice(MessageText(message));
@@ -259,7 +259,7 @@ QCoro::Task<void> TerminalSessionViewModel::ConnectAsync(keel::ConnectionOptions
         SetTerminal(&session->Emulator());
         SetIsConnected(true);
         // What was said about the last session says nothing about this one.
-        ShowNotice(keel::LocalizedMessage::Empty());
+        ShowNotice(platform::LocalizedMessage::Empty());
         SetStatusMessage(Message(ConnectedKey, {Elapsed(stopwatch)}));
         RefreshStatus();
         m_receiveTask.emplace(ReceiveLoopAsync(session, m_receiveSource->Token(), generation));
@@ -273,7 +273,7 @@ QCoro::Task<void> TerminalSessionViewModel::ConnectAsync(keel::ConnectionOptions
 
     m_connectSource.reset();
     SetIsConnecting(false);
-    m_connectingMessage = keel::LocalizedMessage::Empty();
+    m_connectingMessage = platform::LocalizedMessage::Empty();
     SetConnectingText(QStringLiteral(""));
     m_ticker.Stop();
 }
@@ -351,7 +351,7 @@ QCoro::Task<void> TerminalSessionViewModel::ReceiveLoopAsync(
     }
 }
 
-void TerminalSessionViewModel::EndSession(const keel::LocalizedMessage& status, const QString& detail)
+void TerminalSessionViewModel::EndSession(const platform::LocalizedMessage& status, const QString& detail)
 {
     SetIsConnected(false);
     SetStatusMessage(status, detail);
@@ -423,10 +423,10 @@ void TerminalSessionViewModel::ReportSendFailure(const std::exception_ptr& failu
     EndSession(Message(KeySendFailedKey, {Endpoint()}), detail);
 }
 
-keel::LocalizedMessage TerminalSessionViewModel::KeyNotice(const keel::AidSendResult& result) const
+platform::LocalizedMessage TerminalSessionViewModel::KeyNotice(const keel::AidSendResult& result) const
 {
     if (result.Sent())
-        return keel::LocalizedMessage::Empty();
+        return platform::LocalizedMessage::Empty();
     if (result.KeyboardLocked())
         return Message(KeyboardLockedKey);
     switch (result.FieldCheck().Kind()) {
@@ -440,7 +440,7 @@ keel::LocalizedMessage TerminalSessionViewModel::KeyNotice(const keel::AidSendRe
     return Message(KeyNotSentKey);
 }
 
-keel::LocalizedMessage TerminalSessionViewModel::FieldNotice(
+platform::LocalizedMessage TerminalSessionViewModel::FieldNotice(
     const char* positionalKey, const char* plainKey, const keel::ScreenFieldPtr& field) const
 {
     const keel::TerminalEmulator* emulator = Terminal();
@@ -454,7 +454,7 @@ void TerminalSessionViewModel::ResetKeyboard()
 {
     if (keel::TerminalEmulator* emulator = Terminal())
         emulator->ResetKeyboard();
-    ShowNotice(keel::LocalizedMessage::Empty());
+    ShowNotice(platform::LocalizedMessage::Empty());
     RefreshStatus();
 }
 

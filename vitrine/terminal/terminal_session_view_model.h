@@ -214,10 +214,10 @@ public:
     // The status line as the root view model writes it when it refuses or explains an action
     // on this session (an incomplete connection form, a panel that needs a connection).
     // A message follows a language switch; a plain text stays as it is.
-    void ShowStatus(const keel::LocalizedMessage& message) { SetStatusMessage(message); }
+    void ShowStatus(const platform::LocalizedMessage& message) { SetStatusMessage(message); }
     void ShowStatus(const QString& text);
     // The notice as a message that follows a language switch.
-    void ShowNotice(const keel::LocalizedMessage& message);
+    void ShowNotice(const platform::LocalizedMessage& message);
 
     bool IsConnected() const { return m_isConnected; }
     // False also clears HasCommandLine.
@@ -345,7 +345,7 @@ public:
     SessionAutomationError ScreenError(const char* key, QVariantList arguments = {}) const;
     // The message, and after it the host's message line when there is one.
     SessionAutomationError ScreenErrorWithHostMessage(
-        const keel::LocalizedMessage& message, const QString& hostMessage) const;
+        const platform::LocalizedMessage& message, const QString& hostMessage) const;
 
     // Reads the host's list of spooled files of the selection (see HostCommandText): opens
     // it, reads every page in views 2, 3 and 4 (F11) and merges them, pages on (PageDown) to
@@ -433,8 +433,8 @@ private:
         std::shared_ptr<keel::TerminalSession> session, platform::CancellationToken token, quint64 generation);
     // The held session is closed or broken: not connected, with the status; it stays held and
     // its last screen stays shown.
-    void EndSession(const keel::LocalizedMessage& status, const QString& detail = QString());
-    void SetStatusMessage(const keel::LocalizedMessage& message, const QString& detail = QString());
+    void EndSession(const platform::LocalizedMessage& status, const QString& detail = QString());
+    void SetStatusMessage(const platform::LocalizedMessage& message, const QString& detail = QString());
     // The texts kept as messages, in the current language.
     void Retranslate();
     // Attention and AID-only: sends that carry no field data and answer with a fixed notice.
@@ -442,8 +442,8 @@ private:
     QCoro::Task<void> SendWithoutDataAsync(SessionSend send, const char* sentKey);
     // A key send failed: the notice and the status say so (silent for a cancellation).
     void ReportSendFailure(const std::exception_ptr& failure);
-    keel::LocalizedMessage KeyNotice(const keel::AidSendResult& result) const;
-    keel::LocalizedMessage FieldNotice(
+    platform::LocalizedMessage KeyNotice(const keel::AidSendResult& result) const;
+    platform::LocalizedMessage FieldNotice(
         const char* positionalKey, const char* plainKey, const keel::ScreenFieldPtr& field) const;
     bool IsCurrent(quint64 generation) const { return generation == m_generation; }
     void SetTerminal(keel::TerminalEmulator* terminal);
@@ -470,9 +470,9 @@ private:
     bool m_isConnected = false;
     std::optional<keel::ConnectionFailure> m_failure;
     // The messages behind status, notice and connectingText; empty when plain text was set.
-    keel::LocalizedMessage m_statusMessage;
-    keel::LocalizedMessage m_noticeMessage;
-    keel::LocalizedMessage m_connectingMessage;
+    platform::LocalizedMessage m_statusMessage;
+    platform::LocalizedMessage m_noticeMessage;
+    platform::LocalizedMessage m_connectingMessage;
     QString m_lastScreenReport;
     // What CursorPositionText was made from: formatting in the culture costs more than the
     // rest of a status refresh, which comes twice for every key.

@@ -50,7 +50,7 @@ TEST_F(PrerequisiteCheck, AFullCheckGivesOneDiagnosticPerKindInOrder)
     ASSERT_EQ(result.Diagnostics().size(), 10);
     for (int kind = 0; kind < 10; ++kind)
         EXPECT_EQ(int(result.Diagnostics()[kind].Kind()), kind);
-    const std::pair<Kind, LocalizedMessage> expected[] = {
+    const std::pair<Kind, platform::LocalizedMessage> expected[] = {
         {Kind::Library, Msg("Backup.LibraryFound", {QStringLiteral("MYLIB")})},
         // TESTUSR and its group PROGRAMMER: neither holds a save authority.
         {Kind::SpecialAuthority, Msg("Backup.SaveAuthorityMissing", {QStringLiteral("*JOBCTL *SPLCTL")})},

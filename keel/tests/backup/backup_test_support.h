@@ -4,7 +4,7 @@
 
 #include "keel/backup/backup_options.h"
 #include "keel/backup/backup_progress.h"
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 #include "testing/ftphost/ftp_host_server.h"
 #include "testsupport/tasks.h"
 
@@ -24,7 +24,7 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace keel {
 
-inline void PrintTo(const LocalizedMessage& message, std::ostream* out)
+inline void PrintTo(const platform::LocalizedMessage& message, std::ostream* out)
 {
     *out << message.ToString().toStdString();
 }
@@ -33,9 +33,9 @@ inline void PrintTo(const LocalizedMessage& message, std::ostream* out)
 
 namespace backuptest {
 
-inline keel::LocalizedMessage Msg(const char* key, QVariantList arguments = {})
+inline platform::LocalizedMessage Msg(const char* key, QVariantList arguments = {})
 {
-    return keel::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 // 15 March 2024, 14:30:12 at UTC+01:00.

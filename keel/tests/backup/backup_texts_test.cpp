@@ -141,9 +141,9 @@ TEST(BackupOptions, TheFirstProblemIsReported)
             QStringLiteral("QGPL"), QStringLiteral("B"), QStringLiteral("/f"), backuptest::Moment(), {}, 21, true,
             false, 300, std::nullopt, 0);
     };
-    const std::pair<BackupOptions, LocalizedMessage> cases[] = {
-        {good, LocalizedMessage::Empty()},
-        {good.WithPassword(QStringLiteral("   ")), LocalizedMessage::Empty()}, // blanks are a password
+    const std::pair<BackupOptions, platform::LocalizedMessage> cases[] = {
+        {good, platform::LocalizedMessage::Empty()},
+        {good.WithPassword(QStringLiteral("   ")), platform::LocalizedMessage::Empty()}, // blanks are a password
         {BackupOptions(QStringLiteral(" "), QString(), QString(), QString(), QString(), QString(), QString(),
              backuptest::Moment(), {}, 21, true, false, 300, std::nullopt, 0),
             Msg(BackupOptions::HostRequiredKey)},
@@ -227,7 +227,7 @@ TEST(SaveOptionValues, TextsAndParsing)
 
 TEST(BackupProgress, Fraction)
 {
-    const LocalizedMessage none;
+    const platform::LocalizedMessage none;
     EXPECT_EQ(BackupProgress(BackupStage::Download, none, 50, 200).Fraction(), 0.25);
     EXPECT_EQ(BackupProgress(BackupStage::Download, none, 300, 200).Fraction(), 1.0);
     EXPECT_EQ(BackupProgress(BackupStage::Checks, none, 0, 0, 3, 4).Fraction(), 0.75);
@@ -285,7 +285,7 @@ TEST(HostMessageIds, FindsIdsAndChoosesTheMessage)
     EXPECT_EQ(HostMessageIds::Table().size(), 9);
     EXPECT_EQ(QLatin1String(HostMessageIds::Table()[1].id), QLatin1String(HostMessageIds::PartialSaveId));
 
-    const std::pair<FtpReply, LocalizedMessage> replies[] = {
+    const std::pair<FtpReply, platform::LocalizedMessage> replies[] = {
         {FtpReply(550, QStringLiteral("CPF9801: Object X in library Y not found.")),
             Msg("Backup.HostObjectNotFound", {QStringLiteral("CPF9801")})},
         {FtpReply(250, QStringLiteral("CPF9801 even on a positive reply")),
@@ -296,7 +296,7 @@ TEST(HostMessageIds, FindsIdsAndChoosesTheMessage)
         {FtpReply(530, QStringLiteral("Log on attempt rejected.")), Msg(HostMessageIds::LoginRefusedKey)},
         {FtpReply(250, QStringLiteral("CPC3722: saved.")),
             Msg(HostMessageIds::HostMessageKey, {QStringLiteral("CPC3722")})},
-        {FtpReply(250, QStringLiteral("Command ended normally.")), LocalizedMessage::Empty()},
+        {FtpReply(250, QStringLiteral("Command ended normally.")), platform::LocalizedMessage::Empty()},
     };
     for (const auto& [reply, expected] : replies)
         EXPECT_EQ(HostMessageIds::MessageFor(reply), expected) << qPrintable(reply.Text());

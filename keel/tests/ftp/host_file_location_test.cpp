@@ -11,12 +11,12 @@ namespace {
 
 using Rules = HostObjectNameRules;
 
-LocalizedMessage M(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage M(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
-LocalizedMessage NameMessage(const char* key, const LocalizedMessage& label)
+platform::LocalizedMessage NameMessage(const char* key, const platform::LocalizedMessage& label)
 {
     return M(key, {QVariant::fromValue(label)});
 }
@@ -55,12 +55,13 @@ TEST(HostFileLocation, ValidateReportsTheFirstProblem)
     struct Case {
         const char* name;
         HostFileLocation location;
-        LocalizedMessage expected;
+        platform::LocalizedMessage expected;
     };
     const Case cases[] = {
-        {"member valid", HostFileLocation::ForMember("LIB", "SRC", "MBR"), LocalizedMessage::Empty()},
-        {"member empty", HostFileLocation::ForMember("LIB", "SRC", ""), LocalizedMessage::Empty()},
-        {"first member skips the rules", HostFileLocation::ForFile("LIB", "DATA", "*FIRST"), LocalizedMessage::Empty()},
+        {"member valid", HostFileLocation::ForMember("LIB", "SRC", "MBR"), platform::LocalizedMessage::Empty()},
+        {"member empty", HostFileLocation::ForMember("LIB", "SRC", ""), platform::LocalizedMessage::Empty()},
+        {"first member skips the rules", HostFileLocation::ForFile("LIB", "DATA", "*FIRST"),
+            platform::LocalizedMessage::Empty()},
         {"library before file", HostFileLocation::ForMember("", "", "MBR"),
             NameMessage(Rules::RequiredKey, Rules::LibraryLabel())},
         {"file", HostFileLocation::ForMember("LIB", "1SRC", "MBR"),
@@ -70,7 +71,7 @@ TEST(HostFileLocation, ValidateReportsTheFirstProblem)
         {"injected line break", HostFileLocation::ForMember("LIB", "SRC", "A\r\nDELE X"),
             NameMessage(Rules::BadCharacterKey, Rules::MemberLabel())},
         {"stream valid", HostFileLocation::ForStreamFile(QString::fromUtf8("/tmp/ñandú.txt")),
-            LocalizedMessage::Empty()},
+            platform::LocalizedMessage::Empty()},
         {"stream empty", HostFileLocation::ForStreamFile("   "), M(HostFileLocation::PathRequiredKey)},
         {"stream relative", HostFileLocation::ForStreamFile("tmp/a.txt"), M(HostFileLocation::PathNotAbsoluteKey)},
         {"stream line break", HostFileLocation::ForStreamFile("/tmp/a\r\nDELE /x"),

@@ -20,9 +20,9 @@ using platform::CancellationSource;
 using platform::CancellationToken;
 using Service = HostFileTransferService;
 
-LocalizedMessage M(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage M(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 QByteArray ReadFile(const QString& path)
@@ -54,7 +54,7 @@ protected:
     ftptest::FtpHost host;
     QTemporaryDir folder;
     Service service;
-    QList<LocalizedMessage> reports;
+    QList<platform::LocalizedMessage> reports;
 
     QString Local(const QString& name) const { return folder.filePath(name); }
 
@@ -67,7 +67,7 @@ protected:
 
     TransferProgress Receiver()
     {
-        return [this](const LocalizedMessage& message) { reports.append(message); };
+        return [this](const platform::LocalizedMessage& message) { reports.append(message); };
     }
 
     // Every argument of a coroutine call is named: g++ 12 destroys converted temporaries twice.
@@ -135,7 +135,7 @@ TEST_F(HostFileTransferTest, TextUploadConvertsCharactersAndLineEnds)
         const char* name;
         QByteArray file;
         QStringList records;
-        LocalizedMessage message;
+        platform::LocalizedMessage message;
     };
     const QString target = QStringLiteral("MYLIB/QRPGLESRC.NEWMBR");
     const Case cases[] = {
@@ -292,7 +292,7 @@ TEST_F(HostFileTransferTest, RefusedStepsBecomeResults)
         const char* name;
         FtpHostFault fault;
         bool upload;
-        LocalizedMessage message;
+        platform::LocalizedMessage message;
     };
     const Case cases[] = {
         {"greeting", FtpHostFault::GreetingRefused, true, M(Service::ServerNotReadyKey, {loopback})},
@@ -347,7 +347,7 @@ TEST_F(HostFileTransferTest, RequestIsCheckedBeforeConnecting)
     struct Case {
         const char* name;
         FileTransferRequest request;
-        LocalizedMessage message;
+        platform::LocalizedMessage message;
     };
     const Case cases[] = {
         {"host first", request(QStringLiteral(" "), QString(), QString(), relative), M(Service::HostRequiredKey)},

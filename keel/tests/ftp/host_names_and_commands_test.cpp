@@ -12,17 +12,17 @@ namespace {
 
 using Rules = HostObjectNameRules;
 
-LocalizedMessage Expected(const char* key, const LocalizedMessage& label, bool withLength = false)
+platform::LocalizedMessage Expected(const char* key, const platform::LocalizedMessage& label, bool withLength = false)
 {
     QVariantList arguments{QVariant::fromValue(label)};
     if (withLength)
         arguments.append(10);
-    return LocalizedMessage::Create(QString::fromLatin1(key), arguments);
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), arguments);
 }
 
 TEST(HostObjectNameRules, FirstBrokenRuleDecides)
 {
-    const LocalizedMessage& library = Rules::LibraryLabel();
+    const platform::LocalizedMessage& library = Rules::LibraryLabel();
     struct NameCase {
         QString name;
         const char* key; // null: valid
@@ -52,14 +52,15 @@ TEST(HostObjectNameRules, FirstBrokenRuleDecides)
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        const LocalizedMessage result = Rules::Validate(c.name, library);
+        const platform::LocalizedMessage result = Rules::Validate(c.name, library);
         if (c.key == nullptr)
-            EXPECT_EQ(result, LocalizedMessage::Empty());
+            EXPECT_EQ(result, platform::LocalizedMessage::Empty());
         else
             EXPECT_EQ(result, Expected(c.key, library, c.withLength));
     }
     // The caller's label leads every message.
-    const LocalizedMessage saveFile = LocalizedMessage::Create(QStringLiteral("Backup.SaveFileLabel"));
+    const platform::LocalizedMessage saveFile
+        = platform::LocalizedMessage::Create(QStringLiteral("Backup.SaveFileLabel"));
     EXPECT_EQ(Rules::Validate(QStringLiteral("9"), saveFile), Expected(Rules::BadFirstCharacterKey, saveFile));
     EXPECT_EQ(Rules::FileLabel().Key(), QStringLiteral("Names.FileLabel"));
     EXPECT_EQ(Rules::MemberLabel().Key(), QStringLiteral("Names.MemberLabel"));

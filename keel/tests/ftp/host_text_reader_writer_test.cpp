@@ -14,9 +14,9 @@ using ftphost::FtpHostFault;
 using platform::CancellationSource;
 using Kind = TransferErrorKind;
 
-LocalizedMessage M(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage M(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 class HostTextTest : public ::testing::Test {
@@ -24,7 +24,7 @@ protected:
     ftptest::FtpHost host;
     HostTextReader reader;
     HostTextWriter writer;
-    QList<LocalizedMessage> reports;
+    QList<platform::LocalizedMessage> reports;
 
     HostTextReadRequest ReadRequest(const QString& member, const QString& user = QStringLiteral("TESTUSR")) const
     {
@@ -39,12 +39,12 @@ protected:
     // Every argument of a coroutine call is named: g++ 12 destroys converted temporaries twice.
     HostTextReadResult Read(const HostTextReadRequest& request, platform::CancellationToken token = {})
     {
-        const TransferProgress receiver = [this](const LocalizedMessage& m) { reports.append(m); };
+        const TransferProgress receiver = [this](const platform::LocalizedMessage& m) { reports.append(m); };
         return testsupport::Run(reader.ReadTextAsync(request, receiver, token));
     }
     HostTextWriteResult Write(const HostTextWriteRequest& request)
     {
-        const TransferProgress receiver = [this](const LocalizedMessage& m) { reports.append(m); };
+        const TransferProgress receiver = [this](const platform::LocalizedMessage& m) { reports.append(m); };
         return testsupport::Run(writer.WriteTextAsync(request, receiver, {}));
     }
     QStringList Stored(const QString& member)
@@ -129,7 +129,7 @@ TEST_F(HostTextTest, WritesLinesAsTheMembersRecords)
     // Connecting, signing on and the writing step; no line progress without a chunk.
     testsupport::WaitUntil([this] { return reports.size() >= 3; });
     EXPECT_EQ(reports.size(), 3);
-    for (const LocalizedMessage& report : std::as_const(reports))
+    for (const platform::LocalizedMessage& report : std::as_const(reports))
         EXPECT_NE(report.Key(), QLatin1String("Transfer.UploadProgressLines"));
 }
 
@@ -141,7 +141,7 @@ TEST_F(HostTextTest, RefusalsByTheReplyTable)
         const char* name;
         FtpHostFault fault;
         Kind kind;
-        LocalizedMessage message;
+        platform::LocalizedMessage message;
         QString detailStart;
     };
     const Case cases[] = {

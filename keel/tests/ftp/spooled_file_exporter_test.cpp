@@ -116,12 +116,12 @@ TEST_F(SpooledFileExporterTest, WritesEachFormatAndRemovesTheHostCopy)
     ASSERT_EQ(m_progress.size(), 3);
     EXPECT_EQ(m_progress[0],
         SpooledFileExportProgress(
-            1, 1, LocalizedMessage::Create(QStringLiteral("SpoolExport.Starting"), {entry.Name()})));
+            1, 1, platform::LocalizedMessage::Create(QStringLiteral("SpoolExport.Starting"), {entry.Name()})));
     EXPECT_EQ(m_progress[1].Message().Key(), QStringLiteral("SpoolExport.Retrieving"));
     EXPECT_EQ(m_progress[2].Message().Key(), QStringLiteral("SpoolExport.Writing"));
     ASSERT_TRUE(m_progress[2].Detail().has_value());
     EXPECT_EQ(*m_progress[2].Detail(),
-        LocalizedMessage::Create(QStringLiteral("SpoolExport.DocumentSize"),
+        platform::LocalizedMessage::Create(QStringLiteral("SpoolExport.DocumentSize"),
             {QLocale().toString(qlonglong(expected.PageCount())),
                 QLocale().toString(qlonglong(expected.LineCount()))}));
 }
@@ -155,11 +155,13 @@ TEST_F(SpooledFileExporterTest, FailsBadEntriesAloneAndSendsNothingForThem)
     const HostObjectListEntry missing = good.WithName(QStringLiteral("MISSING"));
     const SpooledFileExportResult result = Export(Request({noNumber, badJob, quotedJob, badName, good, missing}));
     ASSERT_EQ(result.Items().size(), 6);
-    const auto message = [&](int i) { return result.Items()[i].Message().value_or(LocalizedMessage()); };
-    EXPECT_EQ(
-        message(0), LocalizedMessage::Create(QStringLiteral("SpoolExport.NoFileNumber"), {QStringLiteral("NONUMBER")}));
-    EXPECT_EQ(message(1), LocalizedMessage::Create(QStringLiteral("SpoolExport.NoJob"), {QStringLiteral("BADJOB")}));
-    EXPECT_EQ(message(2), LocalizedMessage::Create(QStringLiteral("SpoolExport.NoJob"), {QStringLiteral("QUOTED")}));
+    const auto message = [&](int i) { return result.Items()[i].Message().value_or(platform::LocalizedMessage()); };
+    EXPECT_EQ(message(0),
+        platform::LocalizedMessage::Create(QStringLiteral("SpoolExport.NoFileNumber"), {QStringLiteral("NONUMBER")}));
+    EXPECT_EQ(message(1),
+        platform::LocalizedMessage::Create(QStringLiteral("SpoolExport.NoJob"), {QStringLiteral("BADJOB")}));
+    EXPECT_EQ(message(2),
+        platform::LocalizedMessage::Create(QStringLiteral("SpoolExport.NoJob"), {QStringLiteral("QUOTED")}));
     EXPECT_EQ(message(3).Key(), QStringLiteral("Names.BadCharacter"));
     EXPECT_TRUE(result.Items()[4].OutputPath().has_value()) << "the next entry is still exported";
     EXPECT_EQ(message(5).Key(), QStringLiteral("SpoolExport.CopyRefused"));
@@ -229,7 +231,7 @@ TEST_F(SpooledFileExporterTest, FailsEveryItemOfARefusedLoginAndSendsNothingMore
     ASSERT_EQ(result.Failed().size(), 2);
     for (const SpooledFileExportItem& item : result.Items()) {
         EXPECT_EQ(item.Message(),
-            LocalizedMessage::Create(QStringLiteral("SpoolExport.LoginRefused"),
+            platform::LocalizedMessage::Create(QStringLiteral("SpoolExport.LoginRefused"),
                 {QStringLiteral("530 Log on attempt by user TESTUSR rejected.")}));
         EXPECT_EQ(item.Detail(), QStringLiteral("530 Log on attempt by user TESTUSR rejected."));
     }
@@ -254,7 +256,8 @@ TEST_F(SpooledFileExporterTest, LeavesAnExistingFileAloneUnlessToldToReplaceIt)
     const SpooledFileExportResult kept = Export(Request({entry, entry}, text));
     ASSERT_EQ(kept.Failed().size(), 2);
     EXPECT_EQ(kept.Items()[0].Message(),
-        LocalizedMessage::Create(QStringLiteral("SpoolExport.FileExists"), {QStringLiteral("QPRINT_123460_4.txt")}));
+        platform::LocalizedMessage::Create(
+            QStringLiteral("SpoolExport.FileExists"), {QStringLiteral("QPRINT_123460_4.txt")}));
     EXPECT_EQ(Read(path), QByteArray("the user's own file\n"));
     EXPECT_EQ(HostStreamFiles(), QStringList()) << "the host copy goes all the same";
 
@@ -271,7 +274,8 @@ TEST_F(SpooledFileExporterTest, ReportsALocalFileThatCannotBeWritten)
     const SpooledFileExportResult result = Export(Request({entry}).WithOutputFolder(blocker + QStringLiteral("/out")));
     ASSERT_EQ(result.Failed().size(), 1);
     EXPECT_EQ(result.Items()[0].Message(),
-        LocalizedMessage::Create(QStringLiteral("SpoolExport.WriteFailed"), {QStringLiteral("QPRINT_123460_5.pdf")}));
+        platform::LocalizedMessage::Create(
+            QStringLiteral("SpoolExport.WriteFailed"), {QStringLiteral("QPRINT_123460_5.pdf")}));
     EXPECT_FALSE(result.Items()[0].Detail().isEmpty());
     EXPECT_EQ(HostStreamFiles(), QStringList());
 }

@@ -21,9 +21,9 @@ using Text = TransferErrorText;
 const QString Host = QStringLiteral("ibmi.example");
 constexpr qint32 Port = 2121;
 
-LocalizedMessage M(const char* key, QVariantList arguments)
+platform::LocalizedMessage M(const char* key, QVariantList arguments)
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 std::exception_ptr FailureOfConnect(const QString& host, quint16 port)
@@ -62,7 +62,7 @@ TEST(TransferErrorText, EachFailureByItsTable)
     struct Case {
         const char* name;
         std::exception_ptr error;
-        LocalizedMessage message;
+        platform::LocalizedMessage message;
         QString detail;
     };
     const QVariantList hostAndPort{Host, Port};

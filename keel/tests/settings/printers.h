@@ -19,7 +19,7 @@ inline void PrintTo(const ConnectionProfile& profile, std::ostream* out)
     *out << profile.ToString().toStdString();
 }
 
-inline void PrintTo(const LocalizedMessage& message, std::ostream* out)
+inline void PrintTo(const platform::LocalizedMessage& message, std::ostream* out)
 {
     *out << message.ToString().toStdString();
 }

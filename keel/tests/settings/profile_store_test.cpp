@@ -213,7 +213,7 @@ TEST_F(ProfileStoreTest, ADamagedFileIsKeptAsBadAndTheListStartsEmpty)
         EXPECT_TRUE(store.LoadAll().isEmpty()) << c.what;
         EXPECT_EQ(Read(path + QStringLiteral(".bad")), c.contents) << c.what;
         EXPECT_EQ(store.LoadNotice(),
-            keel::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {path + QStringLiteral(".bad")}))
+            platform::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {path + QStringLiteral(".bad")}))
             << c.what;
 
         // The next save starts a new file; the damaged one stays in .bad.

@@ -179,7 +179,7 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsBadAndTheDefaultsAreUsed)
         EXPECT_FALSE(QFileInfo::exists(path)) << c.what;
         EXPECT_EQ(Read(path + QStringLiteral(".bad")), c.contents) << c.what;
         EXPECT_EQ(store.LoadNotice(),
-            keel::LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {path + QStringLiteral(".bad")}))
+            platform::LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {path + QStringLiteral(".bad")}))
             << c.what;
     }
 }

@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-using keel::LocalizedMessage;
 using keel::UpdateChecker;
 using keel::UpdateCheckOptions;
 using keel::UpdateCheckResult;
 using keel::UpdateStatus;
 using keel::VersionNumber;
+using platform::LocalizedMessage;
 using testsupport::HttpResponder;
 
 namespace {

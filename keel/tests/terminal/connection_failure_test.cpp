@@ -18,7 +18,7 @@ using platform::SocketError;
 
 namespace keel {
 
-inline void PrintTo(const LocalizedMessage& message, std::ostream* os)
+inline void PrintTo(const platform::LocalizedMessage& message, std::ostream* os)
 {
     *os << message.ToString().toStdString();
 }
@@ -32,9 +32,9 @@ inline void PrintTo(const ConnectionFailure& failure, std::ostream* os)
 
 namespace {
 
-LocalizedMessage M(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage M(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 template <typename E>
@@ -67,9 +67,9 @@ ConnectionOptions Device(const char* name)
 }
 
 struct Expected {
-    LocalizedMessage title;
-    LocalizedMessage detail;
-    LocalizedMessage hint;
+    platform::LocalizedMessage title;
+    platform::LocalizedMessage detail;
+    platform::LocalizedMessage hint;
 };
 
 struct Case {
@@ -102,7 +102,7 @@ Expected General(const char* message, const char* title = "ConnectionErrorTitle"
     return {M(title), M("ConnectionErrorDetail", {Endpoint, QString::fromLatin1(message)}), M("ConnectionErrorHint")};
 }
 
-Expected DeviceRejected(const char* name, LocalizedMessage hint)
+Expected DeviceRejected(const char* name, platform::LocalizedMessage hint)
 {
     return {M("DeviceNameRejectedTitle"), M("DeviceNameRejectedDetail", {Endpoint, QString::fromLatin1(name)}),
         std::move(hint)};

@@ -27,7 +27,7 @@ using host5250::RecordBuilder;
 
 namespace keel {
 
-inline void PrintTo(const LocalizedMessage& message, std::ostream* os)
+inline void PrintTo(const platform::LocalizedMessage& message, std::ostream* os)
 {
     *os << message.ToString().toStdString();
 }
@@ -363,9 +363,9 @@ TEST(TerminalSession, DisposalEndsThePendingReceiveAndLaterOperations)
 
 namespace {
 
-LocalizedMessage M(const char* key, QVariantList arguments = {})
+platform::LocalizedMessage M(const char* key, QVariantList arguments = {})
 {
-    return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 ConnectionFailure FailureOf(const ConnectionOptions& options)

@@ -69,7 +69,7 @@ TEST(DeviceNameRules, ValidateAppliesTheChecksInOrder)
         {"ABÉ", DeviceNameRules::InvalidCharacterKey},
     };
     for (const auto& c : cases) {
-        const LocalizedMessage result = DeviceNameRules::Validate(QString::fromUtf8(c.name));
+        const platform::LocalizedMessage result = DeviceNameRules::Validate(QString::fromUtf8(c.name));
         EXPECT_EQ(result.Key(), QString::fromUtf8(c.expectedKey)) << c.name;
     }
     const auto tooLong = DeviceNameRules::Validate(QStringLiteral("ABCDEFGHIJK"));
@@ -118,5 +118,6 @@ TEST(HostNameRules, AcceptsNamesAndAddressesAndRefusesEverythingElse)
 
     EXPECT_TRUE(HostNameRules::Validate(QStringLiteral("  ")).IsEmpty()) << "a blank host is the missing host's case";
     EXPECT_EQ(HostNameRules::Validate(QStringLiteral(" my host ")),
-        LocalizedMessage::Create(QString::fromLatin1(HostNameRules::InvalidKey), {QStringLiteral("my host")}));
+        platform::LocalizedMessage::Create(
+            QString::fromLatin1(HostNameRules::InvalidKey), {QStringLiteral("my host")}));
 }

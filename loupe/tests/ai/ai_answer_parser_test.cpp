@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace loupe;
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 
 namespace {
 

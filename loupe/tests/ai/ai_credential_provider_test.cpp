@@ -57,7 +57,7 @@ TEST_F(AiCredentialProviderTest, ValidationNamesTheMissingCredentialOfTheChosenS
 
     qputenv(AiCredentialProvider::ApiKeyVariable, "   ");
     EXPECT_FALSE(AiCredentialProvider::IsApiKeyVariableSet());
-    const keel::LocalizedMessage missing = provider.Validate(variable);
+    const platform::LocalizedMessage missing = provider.Validate(variable);
     EXPECT_EQ(missing.Key(), QStringLiteral("Ai.ApiKeyVariableMissing"));
     EXPECT_EQ(missing.Arguments(), QVariantList{QStringLiteral("ANTHROPIC_API_KEY")});
     qputenv(AiCredentialProvider::ApiKeyVariable, "sk-env");

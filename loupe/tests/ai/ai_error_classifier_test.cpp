@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 using namespace loupe;
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 
 namespace {
 

@@ -179,7 +179,7 @@ TEST_F(CommandLineBackendTest, TheCheckProbesTheVersionAndAnAnswerWithTheToolsOf
     const ConnectionCheckResult passed = Check(Settings().WithToolModel(QStringLiteral("opus")));
     EXPECT_EQ(passed,
         ConnectionCheckResult(true,
-            keel::LocalizedMessage::Create(QStringLiteral("CommandLine.CheckSucceededWithVersion"),
+            platform::LocalizedMessage::Create(QStringLiteral("CommandLine.CheckSucceededWithVersion"),
                 {QStringLiteral("opus"), QStringLiteral("1.2.3 (fake)")})));
     ASSERT_EQ(m_tool.Runs().size(), 2);
     EXPECT_EQ(Arguments(m_tool.Runs()[0]), QStringList{QStringLiteral("--version")});
@@ -192,7 +192,7 @@ TEST_F(CommandLineBackendTest, TheCheckProbesTheVersionAndAnAnswerWithTheToolsOf
 
     m_tool.Configure(QJsonObject{{"version", ""}});
     EXPECT_EQ(Check(Settings()).Message(),
-        keel::LocalizedMessage::Create(QStringLiteral("CommandLine.CheckSucceeded"), {QStringLiteral("sonnet")}));
+        platform::LocalizedMessage::Create(QStringLiteral("CommandLine.CheckSucceeded"), {QStringLiteral("sonnet")}));
 
     struct Case {
         QJsonObject config;
@@ -226,7 +226,7 @@ TEST(CommandLineBackendCheck, ProbesWaitAMinuteAndThreeMinutes)
         const ConnectionCheckResult result = testsupport::Run(
             CommandLineBackendFactory(std::make_shared<FixedLocator>(), runner).CheckAsync(AiSettings(), {}));
         EXPECT_EQ(result.Message(),
-            keel::LocalizedMessage::Create(QStringLiteral("CommandLine.TimedOut"), {QString::fromLatin1(minutes)}));
+            platform::LocalizedMessage::Create(QStringLiteral("CommandLine.TimedOut"), {QString::fromLatin1(minutes)}));
         EXPECT_EQ(runner->requests.front().Timeout(), std::chrono::seconds(60));
         EXPECT_EQ(runner->requests.front().StandardInput(), std::nullopt);
         if (runner->requests.size() > 1) {

@@ -142,7 +142,7 @@ TEST(CommandLineFailures, DetailsAreTrimmedAndClipped)
     EXPECT_TRUE(plain.Detail().isEmpty() && !plain.Detail().isNull());
     const CommandLineBackendException text(QStringLiteral("broken"));
     EXPECT_TRUE(text.Message().IsEmpty());
-    EXPECT_EQ(text.Message(), keel::LocalizedMessage::Empty());
+    EXPECT_EQ(text.Message(), platform::LocalizedMessage::Empty());
     EXPECT_EQ(CommandLineBackendException::ToolNotFound(QStringLiteral("d")).Message().Arguments(),
         QVariantList{QStringLiteral("npm install -g @anthropic-ai/claude-code")});
 }

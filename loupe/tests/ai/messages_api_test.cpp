@@ -115,14 +115,14 @@ protected:
     }
 
     // The message of the failure an analysis ends with.
-    keel::LocalizedMessage AnalysisFailure(const AiSettings& settings)
+    platform::LocalizedMessage AnalysisFailure(const AiSettings& settings)
     {
         try {
             Analyze(settings);
         } catch (...) {
             return AiErrorClassifier::ToMessage(std::current_exception());
         }
-        return keel::LocalizedMessage::Empty();
+        return platform::LocalizedMessage::Empty();
     }
 
     static platform::Json Body(const aihost::RecordedRequest& request) { return platform::ParseJson(request.body); }
@@ -297,7 +297,7 @@ TEST_F(MessagesApi, ErrorStatusesGiveTheirMessagesAndOnlyPassingFailuresAreRetri
         m_host = std::make_unique<AiHost>(*s_certificate);
         ASSERT_TRUE(m_host->Listen());
         m_host->SetDefault(c.reply);
-        const keel::LocalizedMessage message = AnalysisFailure(Settings().WithMaxRetries(2));
+        const platform::LocalizedMessage message = AnalysisFailure(Settings().WithMaxRetries(2));
         EXPECT_EQ(message.Key(), QLatin1String(c.key));
         if (c.requests < 0) {
             EXPECT_GE(m_host->CountRequests("/v1/messages"), 3);
@@ -344,7 +344,7 @@ TEST_F(MessagesApi, AnAnswerCutOffAtItsLimitSuggestsTheNextOne)
     for (const bool streaming : {false, true}) {
         SCOPED_TRACE(streaming ? "streamed" : "single");
         m_host->Enqueue(Reply::Answer(AiHost::DefaultAnswerText(), QStringLiteral("max_tokens")));
-        const keel::LocalizedMessage message = AnalysisFailure(Settings().WithStreaming(streaming));
+        const platform::LocalizedMessage message = AnalysisFailure(Settings().WithStreaming(streaming));
         EXPECT_EQ(message.Key(), QStringLiteral("Ai.AnswerTruncated"));
         EXPECT_EQ(message.Arguments(), (QVariantList{16000, 32000}));
 
@@ -366,7 +366,7 @@ TEST_F(MessagesApi, AFailingStreamIsNeverTriedAgain)
         SCOPED_TRACE(key);
         const int before = m_host->CountRequests("/v1/messages");
         m_host->SetDefault(reply);
-        const keel::LocalizedMessage message = AnalysisFailure(Settings().WithStreaming(true).WithMaxRetries(2));
+        const platform::LocalizedMessage message = AnalysisFailure(Settings().WithStreaming(true).WithMaxRetries(2));
         EXPECT_EQ(message.Key(), QLatin1String(key));
         EXPECT_EQ(m_host->CountRequests("/v1/messages"), before + 1);
         if (reply.errorEventAfter >= 0) {
@@ -396,7 +396,7 @@ TEST_F(MessagesApi, TheCheckSendsSixteenTokensAndRecordsTheFingerprint)
 
     EXPECT_TRUE(result.Succeeded());
     EXPECT_EQ(result.Message(),
-        keel::LocalizedMessage::Create(QStringLiteral("Ai.ConnectionSucceeded"), {qint64(1200), qint64(340)}));
+        platform::LocalizedMessage::Create(QStringLiteral("Ai.ConnectionSucceeded"), {qint64(1200), qint64(340)}));
     EXPECT_EQ(result.InputTokens(), 1200);
     EXPECT_EQ(result.OutputTokens(), 340);
     const platform::Json body = Body(m_host->Requests().back());

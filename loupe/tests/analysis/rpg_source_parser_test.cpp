@@ -170,12 +170,12 @@ TEST(RpgSourceParser, RpgIIHasNoColumnsToReadAndFails)
             FAIL() << "no failure";
         } catch (const SourceParseException& e) {
             EXPECT_EQ(e.Message().Key(), QStringLiteral("SourceParse.LanguageNotSupported"));
-            EXPECT_EQ(e.Message().Arguments().value(0).value<keel::LocalizedMessage>(),
+            EXPECT_EQ(e.Message().Arguments().value(0).value<platform::LocalizedMessage>(),
                 SourceLanguageDetector::LanguageName(language));
             EXPECT_EQ(ExceptionMessages::ToMessage(e), e.Message());
         }
     }
     EXPECT_FALSE(RpgSourceParser::SupportsLanguage(SourceLanguage::RpgII));
     EXPECT_TRUE(RpgSourceParser::SupportsLanguage(SourceLanguage::Unknown));
-    EXPECT_THROW(SourceParseException(keel::LocalizedMessage::Empty()), platform::ArgumentError);
+    EXPECT_THROW(SourceParseException(platform::LocalizedMessage::Empty()), platform::ArgumentError);
 }

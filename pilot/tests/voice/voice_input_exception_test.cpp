@@ -13,7 +13,7 @@ TEST(VoiceInputExceptionTest, CarriesItsMessageDetailAndCauseAndShowsTheKeyAsIts
 {
     const auto cause = std::make_shared<platform::IoError>(QStringLiteral("HTTP 404"));
     const VoiceInputException error(
-        keel::LocalizedMessage::Create(QStringLiteral("VoiceModelDownloadFailed"), {QStringLiteral("base")}),
+        platform::LocalizedMessage::Create(QStringLiteral("VoiceModelDownloadFailed"), {QStringLiteral("base")}),
         QStringLiteral("GET https://models.example/base.bin: 404"), cause);
     EXPECT_EQ(error.Error().Key(), QStringLiteral("VoiceModelDownloadFailed"));
     EXPECT_EQ(error.Detail(), QStringLiteral("GET https://models.example/base.bin: 404"));
@@ -22,14 +22,14 @@ TEST(VoiceInputExceptionTest, CarriesItsMessageDetailAndCauseAndShowsTheKeyAsIts
     EXPECT_EQ(platform::FindInChain<platform::IoError>(error), cause.get());
 
     // The user interface reaches the message through the shared interface.
-    const keel::IMessageSource& source = error;
+    const platform::IMessageSource& source = error;
     EXPECT_EQ(source.UserMessage(), error.Error());
 }
 
 TEST(VoiceInputExceptionTest, WithoutAMessageItHoldsTheEmptyMessageAndAnEmptyText)
 {
     const VoiceInputException error;
-    EXPECT_EQ(error.Error(), keel::LocalizedMessage::Empty());
+    EXPECT_EQ(error.Error(), platform::LocalizedMessage::Empty());
     EXPECT_TRUE(error.Message().isEmpty());
     EXPECT_TRUE(error.Detail().isNull());
     EXPECT_EQ(error.Inner(), nullptr);

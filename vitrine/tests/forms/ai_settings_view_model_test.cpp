@@ -39,7 +39,7 @@ public:
         // What the check reads is what was typed.
         seenKey = secrets->Get(QString::fromLatin1(loupe::SecretNames::ApiKeyEntry));
         const loupe::ConnectionCheckResult result(
-            succeed, keel::LocalizedMessage::Create(QStringLiteral("Ai.Checked")));
+            succeed, platform::LocalizedMessage::Create(QStringLiteral("Ai.Checked")));
         co_return AiConnectionCheck{result,
             loupe::ConnectionCheckRecord(succeed, QDateTime::currentDateTime(),
                 loupe::AiCredentialProvider(secrets).Fingerprint(settings), result.Message().Key(), settings.Model())};
@@ -47,7 +47,8 @@ public:
     QCoro::Task<loupe::ConnectionCheckResult> CheckCommandLineAsync(AiSettings, platform::CancellationToken) override
     {
         ++toolChecks;
-        co_return loupe::ConnectionCheckResult(succeed, keel::LocalizedMessage::Create(QStringLiteral("Tool.Checked")));
+        co_return loupe::ConnectionCheckResult(
+            succeed, platform::LocalizedMessage::Create(QStringLiteral("Tool.Checked")));
     }
 
     bool succeed = true;
@@ -174,7 +175,7 @@ TEST_F(AiSettingsViewModelTest, AnApiTestWithoutAKeySaysSoAndStoresNothing)
     EXPECT_EQ(m_checks->apiChecks, 0);
     EXPECT_FALSE(form->IsBusy());
     EXPECT_EQ(form->Status(),
-        vitrine::ViewModelBase::MessageText(keel::LocalizedMessage::Create(QStringLiteral("Ai.ApiKeyMissing"))));
+        vitrine::ViewModelBase::MessageText(platform::LocalizedMessage::Create(QStringLiteral("Ai.ApiKeyMissing"))));
     EXPECT_FALSE(QFile::exists(SettingsPath()));
     EXPECT_FALSE(QFile::exists(SecretsPath()));
 
@@ -187,7 +188,7 @@ TEST_F(AiSettingsViewModelTest, AnApiTestWithoutAKeySaysSoAndStoresNothing)
     EXPECT_FALSE(form->Save());
     EXPECT_EQ(form->Status(),
         vitrine::ViewModelBase::MessageText(
-            keel::LocalizedMessage::Create(QStringLiteral("AiSettings.BaseAddressNotHttps"))));
+            platform::LocalizedMessage::Create(QStringLiteral("AiSettings.BaseAddressNotHttps"))));
     EXPECT_FALSE(QFile::exists(SettingsPath()));
 }
 
@@ -344,7 +345,8 @@ TEST_F(AiSettingsViewModelTest, WithoutAKeyToSealWithSavingSaysWhyAndWritesNothi
     EXPECT_FALSE(form->Save());
     EXPECT_EQ(form->Status(),
         vitrine::ViewModelBase::FormatText(QStringLiteral("AiSettingsSaveFailed"),
-            vitrine::ViewModelBase::MessageText(keel::LocalizedMessage::Create(QStringLiteral("Secrets.KeyNotOpen")))));
+            vitrine::ViewModelBase::MessageText(
+                platform::LocalizedMessage::Create(QStringLiteral("Secrets.KeyNotOpen")))));
     EXPECT_FALSE(QFile::exists(SettingsPath()));
 }
 

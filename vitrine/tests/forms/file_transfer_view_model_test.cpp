@@ -34,7 +34,7 @@ public:
     {
         prepared.append(library + u'/' + file + u'.' + member);
         if (progress)
-            progress(keel::LocalizedMessage::Create(QStringLiteral("FileTransferRunningUpload"), {member}));
+            progress(platform::LocalizedMessage::Create(QStringLiteral("FileTransferRunningUpload"), {member}));
         prepare();
         co_return;
     }
@@ -250,7 +250,7 @@ TEST_F(FileTransferViewModelTest, PasswordServesOneTransferHoweverItEnds)
     EXPECT_FALSE(vm->LastSucceeded());
     EXPECT_EQ(vm->Status(),
         ViewModelBase::MessageText(
-            keel::LocalizedMessage::Create(QString::fromLatin1(keel::HostFileTransferService::RemoteUnavailableKey),
+            platform::LocalizedMessage::Create(QString::fromLatin1(keel::HostFileTransferService::RemoteUnavailableKey),
                 {QStringLiteral("MYLIB/QRPGLESRC.HELLO")})));
     EXPECT_TRUE(vm->Result().startsWith(QStringLiteral("> STOR MYLIB/QRPGLESRC.HELLO\n550 ")));
     EXPECT_EQ(vm->Password(), QString());

@@ -21,8 +21,8 @@
 using keel::ConnectionOptions;
 using keel::ConnectionProfile;
 using keel::InterfaceLanguage;
-using keel::LocalizedMessage;
 using keel::ProfileStore;
+using platform::LocalizedMessage;
 using vitrine::ProfileFormViewModel;
 using vitrine::ViewModelBase;
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 using vitrine::LocalizationService;
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "vitrine/mvvm/view_model_base.h"
 
-#include "keel/terminal/message_source.h"
 #include "platform/errors.h"
+#include "platform/message_source.h"
 #include "vitrine/i18n/localization_service.h"
 
 #include <QSignalSpy>
@@ -14,7 +14,7 @@
 #include <limits>
 #include <stdexcept>
 
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 using vitrine::ViewModelBase;
 
 namespace {
@@ -30,7 +30,7 @@ public:
     void Bump() { SetVersion(Version() + 1); }
 };
 
-class MessageError : public platform::InvalidOperationError, public keel::IMessageSource {
+class MessageError : public platform::InvalidOperationError, public platform::IMessageSource {
 public:
     MessageError(LocalizedMessage message, QString text)
         : platform::InvalidOperationError(std::move(text))

@@ -519,10 +519,10 @@ TEST_F(MainViewModelTest, DamagedFilesAtStartShowTheNoticeAndTheDefaults)
     EXPECT_TRUE(QFileInfo::exists(profilesKept));
     const auto notice = [&] {
         return ViewModelBase::MessageText(
-                   keel::LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {settingsKept}))
+                   platform::LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {settingsKept}))
             + u'\n'
             + ViewModelBase::MessageText(
-                keel::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {profilesKept}));
+                platform::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {profilesKept}));
     };
     EXPECT_TRUE(root.HasStartupNotice());
     EXPECT_EQ(root.StartupNotice(), notice());

@@ -17,7 +17,7 @@
 namespace vitrine {
 namespace {
 
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 using sharedhosts::SharedHosts;
 
 inline void PrintTo(const QString& text, std::ostream* os)

@@ -71,8 +71,8 @@ TEST_F(MemberOperationsTest, ReadsEveryLineOfAMemberAndLeavesTheEditor)
     hosts.Connect(m_vm);
     QStringList steps;
     const QStringList lines = testsupport::Run(m_vm.ReadSourceMemberAsync(
-        Lib, Src, QStringLiteral("forty"), [&steps](const keel::LocalizedMessage& step) { steps.append(step.Key()); },
-        CancellationToken()));
+        Lib, Src, QStringLiteral("forty"),
+        [&steps](const platform::LocalizedMessage& step) { steps.append(step.Key()); }, CancellationToken()));
     EXPECT_EQ(lines, FortyLines());
     EXPECT_TRUE(m_vm.HasCommandLine()) << "back on the command line";
     EXPECT_EQ(m_vm.CommandLineText(), QString());
@@ -194,7 +194,7 @@ TEST_F(MemberOperationsTest, ACanceledWriteEndsAtOnceAndRemovesItsMember)
     SharedHosts hosts;
     hosts.Connect(m_vm);
     platform::CancellationSource cancel;
-    const auto progress = [&cancel](const keel::LocalizedMessage& step) {
+    const auto progress = [&cancel](const platform::LocalizedMessage& step) {
         if (step.Key() == QLatin1String(TerminalSessionViewModel::MemberLinesTypedKey))
             cancel.Cancel();
     };

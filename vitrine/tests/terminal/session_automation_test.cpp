@@ -14,8 +14,8 @@
 namespace vitrine {
 namespace {
 
-using keel::LocalizedMessage;
 using platform::CancellationToken;
+using platform::LocalizedMessage;
 using sharedhosts::SharedHosts;
 
 inline void PrintTo(const QString& text, std::ostream* os)

@@ -148,7 +148,7 @@ TEST_F(AiSettingsViewsTest, TheWindowSelectsWithBothButtonsAndClosesOnlyOnAGoodS
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(TextOf(item("aiWindowStatus")),
         AiSettingsViewModel::MessageText(
-            keel::LocalizedMessage::Create(QStringLiteral("AiSettings.BaseAddressNotHttps"))));
+            platform::LocalizedMessage::Create(QStringLiteral("AiSettings.BaseAddressNotHttps"))));
     EXPECT_FALSE(QFile::exists(SettingsPath()));
     EXPECT_EQ(closedCalls, 0);
 

@@ -88,7 +88,7 @@ TEST(FtpInterop, FileTransferStopsAtTheNameFormatOfAServerThatIsNoIbmI)
     const FileTransferResult result = testsupport::Run(service.UploadAsync(request, none, CancellationToken()));
     EXPECT_FALSE(result.Success());
     EXPECT_EQ(result.Message(),
-        LocalizedMessage::Create(
+        platform::LocalizedMessage::Create(
             QString::fromLatin1(HostFileTransferService::NameFormatRefusedKey), {host, qint32(1)}));
     EXPECT_TRUE(result.Detail().startsWith(QStringLiteral("> SITE NAMEFMT 1\n5"))) << qPrintable(result.Detail());
     EXPECT_TRUE(QDir(server.Folder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));

@@ -1,10 +1,10 @@
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include "platform/errors.h"
 
 #include <QHashFunctions>
 
-namespace keel {
+namespace platform {
 
 const LocalizedMessage& LocalizedMessage::Empty()
 {
@@ -15,7 +15,7 @@ const LocalizedMessage& LocalizedMessage::Empty()
 LocalizedMessage LocalizedMessage::Create(const QString& key, QVariantList arguments)
 {
     if (key.isNull())
-        throw platform::ArgumentNullError(QStringLiteral("key"));
+        throw ArgumentNullError(QStringLiteral("key"));
     return LocalizedMessage(key, std::move(arguments));
 }
 
@@ -55,4 +55,4 @@ size_t qHash(const LocalizedMessage& message, size_t seed) noexcept
     return ::qHash(message.Key(), seed);
 }
 
-} // namespace keel
+} // namespace platform

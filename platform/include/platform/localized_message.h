@@ -3,15 +3,15 @@
 // into text. Arguments are values (null, text, numbers, booleans) or nested messages, which
 // the translator translates first.
 
-#include "keel/terminal/terminal_core_export.h"
+#include "platform/platform_export.h"
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
-namespace keel {
+namespace platform {
 
-class KEEL_TERMINAL_CORE_EXPORT LocalizedMessage {
+class PLATFORM_EXPORT LocalizedMessage {
 public:
     // The empty message (no key, no arguments): success, or an absent title, detail or hint.
     LocalizedMessage() = default;
@@ -46,16 +46,16 @@ private:
 };
 
 // Hash of the key alone: messages differing only in arguments hash alike.
-KEEL_TERMINAL_CORE_EXPORT size_t qHash(const LocalizedMessage& message, size_t seed = 0) noexcept;
+PLATFORM_EXPORT size_t qHash(const LocalizedMessage& message, size_t seed = 0) noexcept;
 
 // Compares two argument values as LocalizedMessage does.
 bool ArgumentsEqual(const QVariant& a, const QVariant& b);
 
-} // namespace keel
+} // namespace platform
 
-Q_DECLARE_METATYPE(keel::LocalizedMessage)
+Q_DECLARE_METATYPE(platform::LocalizedMessage)
 
 template <>
-struct std::hash<keel::LocalizedMessage> {
-    size_t operator()(const keel::LocalizedMessage& m) const noexcept { return keel::qHash(m); }
+struct std::hash<platform::LocalizedMessage> {
+    size_t operator()(const platform::LocalizedMessage& m) const noexcept { return platform::qHash(m); }
 };

@@ -1,10 +1,10 @@
-#include "keel/terminal/localized_message.h"
+#include "platform/localized_message.h"
 
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
 
-using keel::LocalizedMessage;
+using platform::LocalizedMessage;
 
 TEST(LocalizedMessage, EmptyKeyEqualsTheSharedEmptyMessage)
 {
