@@ -88,10 +88,28 @@ QString SqliteOdbcDriver::DriverLibrary()
     return found.endsWith(QLatin1String("-NOTFOUND")) ? QString() : found;
 }
 
-QString SqliteOdbcDriver::ConnectionString(const QString& databasePath)
+QString SqliteOdbcDriver::DisguisedDriverLibrary()
+{
+    // One for the whole process, named by its path: the driver manager keeps what it first
+    // read of odbcinst.ini, and would not see a driver registered there by a later test.
+    static QTemporaryDir folder;
+    static const QString link = [] {
+        const QString path = folder.filePath(QStringLiteral("libbridgeunknown.so"));
+        QFile::link(DriverLibrary(), path);
+        return path;
+    }();
+    return link;
+}
+
+QString SqliteOdbcDriver::ConnectionString(const QString& databasePath, const QString& driver)
 {
     return QStringLiteral("DRIVER={%1};Database=%2;StepAPI=1;NoCreat=1")
-        .arg(QString::fromLatin1(DriverName), databasePath);
+        .arg(driver.isEmpty() ? QString::fromLatin1(DriverName) : driver, databasePath);
+}
+
+QString SqliteOdbcDriver::TestExtension()
+{
+    return QString::fromUtf8(BRIDGE_SQLITE_TEST_EXTENSION);
 }
 
 } // namespace testsupport

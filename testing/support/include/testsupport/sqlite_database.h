@@ -46,8 +46,16 @@ public:
 
     // The driver library found at build time; empty when there is none.
     static QString DriverLibrary();
-    // A DSN-less connection string for the database file, rows read one step at a time.
-    static QString ConnectionString(const QString& databasePath);
+    // A DSN-less connection string for the database file, rows read one step at a time,
+    // through the driver of that name or library (DriverName when empty).
+    static QString ConnectionString(const QString& databasePath, const QString& driver = QString());
+    // The SQLite driver through a link whose name says nothing of SQLite: a driver the
+    // connector cannot know before it connects.
+    static QString DisguisedDriverLibrary();
+    // A SQLite extension (entry point ExtensionEntryPoint) that adds the function
+    // bridge_extension_loaded().
+    static QString TestExtension();
+    static constexpr const char* ExtensionEntryPoint = "sqlite3_bridgeextension_init";
 
 private:
     QTemporaryDir m_folder;
