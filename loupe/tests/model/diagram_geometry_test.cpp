@@ -23,10 +23,12 @@ std::shared_ptr<TableNode> NodeAt(double x, double y, int rows)
 
 } // namespace
 
+namespace loupe {
 inline void PrintTo(const DiagramPoint& p, std::ostream* os)
 {
     *os << '(' << p.X << ", " << p.Y << ')';
 }
+} // namespace loupe
 
 TEST(DiagramGeometry, RoutesRunAcrossOrAroundTheNodes)
 {
