@@ -13,7 +13,7 @@ namespace {
 // slack keeps it a move while 0.005 stays below the limit.
 bool IsPositionChange(double current, double value)
 {
-    const double slack = 1e-9 * std::max({1.0, std::abs(current), std::abs(value)});
+    const double slack = 1e-12 * std::max({1.0, std::abs(current), std::abs(value)});
     return std::abs(value - current) >= TableNode::MinimumPositionChange - slack;
 }
 
