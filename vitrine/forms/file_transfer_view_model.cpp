@@ -30,7 +30,7 @@ QString DecodeLine(const QByteArray& bytes)
 
 FileTransferViewModel::FileTransferViewModel(TerminalSessionViewModel* session,
     std::shared_ptr<SettingsService> settings, std::shared_ptr<keel::IHostFileTransfer> transfer,
-    ISessionAutomation* automation, QObject* parent)
+    keel::ISessionAutomation* automation, QObject* parent)
     : ViewModelBase(parent)
     , m_session(session)
     , m_settings(std::move(settings))
@@ -312,7 +312,7 @@ QCoro::Task<void> FileTransferViewModel::TransferAsync()
         if (self)
             self->SetStatus(MessageText(message));
     };
-    const AutomationProgress steps = progress;
+    const keel::AutomationProgress steps = progress;
 
     QPointer<FileTransferViewModel> guard(this);
     try {

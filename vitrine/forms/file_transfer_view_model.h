@@ -3,7 +3,7 @@
 // over FTP, either way, to or from a member of a host file or a stream file, in text or binary
 // mode, and on request first creates the target member through the terminal session. The
 // copying is done by keel::IHostFileTransfer; member creation is the session's
-// ISessionAutomation::PrepareSourceFileAsync. The kind, mode, library, file and local folder
+// keel::ISessionAutomation::PrepareSourceFileAsync. The kind, mode, library, file and local folder
 // of the last successful transfer are kept in the shared settings record.
 //
 //   TextBox { text: vm.host; onTextEdited: vm.host = text }
@@ -13,6 +13,7 @@
 // The main view runs the pickers and hands the chosen path to setLocalFile. The password
 // serves one transfer and is emptied when it ends, however it ends. UI thread only.
 
+#include "keel/automation/session_automation.h"
 #include "keel/ftp/host_file_kind.h"
 #include "keel/ftp/host_file_location.h"
 #include "keel/ftp/host_file_transfer_service.h"
@@ -22,7 +23,6 @@
 #include "vitrine/mvvm/elapsed_time_ticker.h"
 #include "vitrine/mvvm/settings_service.h"
 #include "vitrine/mvvm/view_model_base.h"
-#include "vitrine/terminal/session_automation.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/vitrine_export.h"
 
@@ -123,7 +123,7 @@ public:
     // automation: the session itself (which must then outlive the panel, as its tab makes sure).
     explicit FileTransferViewModel(TerminalSessionViewModel* session,
         std::shared_ptr<SettingsService> settings = nullptr,
-        std::shared_ptr<keel::IHostFileTransfer> transfer = nullptr, ISessionAutomation* automation = nullptr,
+        std::shared_ptr<keel::IHostFileTransfer> transfer = nullptr, keel::ISessionAutomation* automation = nullptr,
         QObject* parent = nullptr);
     ~FileTransferViewModel() override;
 
@@ -221,7 +221,7 @@ private:
     QPointer<TerminalSessionViewModel> m_session;
     std::shared_ptr<SettingsService> m_settings;
     std::shared_ptr<keel::IHostFileTransfer> m_transfer;
-    ISessionAutomation* m_automation;
+    keel::ISessionAutomation* m_automation;
     ElapsedTimeTicker m_ticker;
     std::unique_ptr<platform::CancellationSource> m_running;
 

@@ -2,6 +2,8 @@
 // referenced members), the reference tree, the result files, and sending the generated source
 // back with its read-back check.
 
+#include "keel/automation/host_command_text.h"
+#include "keel/automation/host_screen_exception.h"
 #include "loupe/analysis/docx_exporter.h"
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/analysis/source_language_detector.h"
@@ -9,8 +11,6 @@
 #include "platform/errors.h"
 #include "vitrine/panels/analysis_result_files.h"
 #include "vitrine/panels/member_analysis_view_model.h"
-#include "vitrine/terminal/host_command_text.h"
-#include "vitrine/terminal/host_screen_exception.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
 #include <QDateTime>
@@ -45,8 +45,8 @@ platform::LocalizedMessage MemberAnalysisViewModel::ValidateMemberNames(
 QString MemberAnalysisViewModel::RemoveMemberCommandText(const QualifiedObjectName& name)
 {
     try {
-        return HostCommandText::RemoveMember(name.Library(), name.SourceFile(), name.Member());
-    } catch (const SessionAutomationError&) {
+        return keel::HostCommandText::RemoveMember(name.Library(), name.SourceFile(), name.Member());
+    } catch (const keel::SessionAutomationError&) {
         return QString();
     }
 }
@@ -83,13 +83,13 @@ QString MemberAnalysisViewModel::SetupCommandsText() const
 {
     const QualifiedObjectName target = TargetName();
     try {
-        return QStringList{HostCommandText::CreateLibrary(target.Library()),
-            HostCommandText::CreateSourceFile(target.Library(), target.SourceFile()),
-            HostCommandText::AddSourceMember(target.Library(), target.SourceFile(), target.Member()),
-            HostCommandText::ChangeMemberType(
+        return QStringList{keel::HostCommandText::CreateLibrary(target.Library()),
+            keel::HostCommandText::CreateSourceFile(target.Library(), target.SourceFile()),
+            keel::HostCommandText::AddSourceMember(target.Library(), target.SourceFile(), target.Member()),
+            keel::HostCommandText::ChangeMemberType(
                 target.Library(), target.SourceFile(), target.Member(), TargetSourceType())}
             .join(QLatin1Char('\n'));
-    } catch (const SessionAutomationError&) {
+    } catch (const keel::SessionAutomationError&) {
         return QString();
     }
 }
@@ -178,7 +178,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberAsync()
             [this](const platform::LocalizedMessage& step) { ShowStatus(step); }, platform::CancellationToken());
         SetLoadedSource(lines);
         ShowLoadedCounts();
-    } catch (const HostScreenException& failure) {
+    } catch (const keel::HostScreenException& failure) {
         ClearLoadedSource();
         ShowFtpPromptReason(PanelMessage(QStringLiteral("MemberAnalysis.FtpReason"), failure.ReportedColumn()));
         if (!PrepareFtpRead()) {
@@ -500,7 +500,8 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     SetResultBannerText(QString());
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Uploading"), target.Format()));
     InvalidatePreparedRequest();
-    const AutomationProgress progress = [this](const platform::LocalizedMessage& step) { ShowActivityStep(step); };
+    const keel::AutomationProgress progress
+        = [this](const platform::LocalizedMessage& step) { ShowActivityStep(step); };
     try {
         co_await m_automation->PrepareSourceFileAsync(
             target.Library(), target.SourceFile(), target.Member(), progress, platform::CancellationToken());
@@ -548,14 +549,14 @@ QCoro::Task<QStringList> MemberAnalysisViewModel::ReadBackAsync(QualifiedObjectN
     try {
         co_return co_await m_automation->ReadSourceMemberAsync(
             target.Library(), target.SourceFile(), target.Member(), {}, platform::CancellationToken());
-    } catch (const HostScreenException&) {
+    } catch (const keel::HostScreenException&) {
         overFtp.emplace(m_session->Host(), FtpUser().trimmed(), password, target.Library(), target.SourceFile(),
             target.Member(), m_ftpPort);
     }
     const keel::HostTextReadResult result
         = co_await m_reader->ReadTextAsync(std::move(*overFtp), {}, platform::CancellationToken());
     if (!result.Success())
-        throw SessionAutomationError(result.Message(), MessageText(result.Message()));
+        throw keel::SessionAutomationError(result.Message());
     co_return result.Lines();
 }
 

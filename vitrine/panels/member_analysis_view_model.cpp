@@ -119,7 +119,7 @@ void MemberItemViewModel::ResetSource()
 
 MemberAnalysisViewModel::MemberAnalysisViewModel(TerminalSessionViewModel* session, AiSettingsViewModel* aiSettings,
     std::shared_ptr<loupe::IAnalysisBackend> backend, QString outputFolder, std::shared_ptr<SettingsService> settings,
-    std::shared_ptr<keel::IHostTextWriter> writer, ISessionAutomation* automation,
+    std::shared_ptr<keel::IHostTextWriter> writer, keel::ISessionAutomation* automation,
     std::shared_ptr<keel::IHostTextReader> reader, qint32 ftpPort, QObject* parent)
     : ViewModelBase(parent)
     , m_session(session)

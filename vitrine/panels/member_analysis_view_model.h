@@ -8,6 +8,7 @@
 //   Button { enabled: !member.isBusy; onClicked: member.readMemberCommand.execute() }
 //   PrimaryButton { enabled: member.canAnalyze; onClicked: member.analyzeCommand.execute() }
 
+#include "keel/automation/session_automation.h"
 #include "keel/ftp/host_text_reader.h"
 #include "keel/ftp/host_text_writer.h"
 #include "keel/settings/app_settings.h"
@@ -37,7 +38,6 @@ namespace vitrine {
 class AiSettingsViewModel;
 class AsyncCommand;
 class Command;
-class ISessionAutomation;
 class TerminalSessionViewModel;
 
 // One way of sending generated source back, as the mode picker lists it. The texts are read
@@ -228,7 +228,7 @@ public:
     MemberAnalysisViewModel(TerminalSessionViewModel* session, AiSettingsViewModel* aiSettings,
         std::shared_ptr<loupe::IAnalysisBackend> backend = nullptr, QString outputFolder = QString(),
         std::shared_ptr<SettingsService> settings = nullptr, std::shared_ptr<keel::IHostTextWriter> writer = nullptr,
-        ISessionAutomation* automation = nullptr, std::shared_ptr<keel::IHostTextReader> reader = nullptr,
+        keel::ISessionAutomation* automation = nullptr, std::shared_ptr<keel::IHostTextReader> reader = nullptr,
         qint32 ftpPort = DefaultFtpPort, QObject* parent = nullptr);
     ~MemberAnalysisViewModel() override;
 
@@ -422,7 +422,7 @@ private:
     std::shared_ptr<SettingsService> m_settings;
     std::shared_ptr<keel::IHostTextWriter> m_writer;
     std::shared_ptr<keel::IHostTextReader> m_reader;
-    ISessionAutomation* m_automation;
+    keel::ISessionAutomation* m_automation;
     qint32 m_ftpPort;
     QString m_outputFolder;
     ElapsedTimeTicker m_ticker;

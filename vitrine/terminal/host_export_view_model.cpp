@@ -1,12 +1,12 @@
 #include "vitrine/terminal/host_export_view_model.h"
 
+#include "keel/automation/host_command_text.h"
 #include "keel/ftp/spool_command_text.h"
 #include "keel/ftp/spooled_file_exporter.h"
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/i18n/localization_service.h"
-#include "vitrine/terminal/host_command_text.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
 #include <QDir>
@@ -195,11 +195,11 @@ void HostExportViewModel::Open()
         SetStatus(Message(NotConnectedKey));
     else if (!m_session->HasCommandLine())
         SetStatus(Message(NoCommandLineKey));
-    else if (platform::EqualsOrdinalIgnoreCase(user, QString::fromLatin1(HostCommandText::AllUsersSelection)))
+    else if (platform::EqualsOrdinalIgnoreCase(user, QString::fromLatin1(keel::HostCommandText::AllUsersSelection)))
         SetStatus(Message(AllUsersReadyKey));
     else
         SetStatus(Message(ReadyKey,
-            {user.isEmpty() ? QString::fromLatin1(HostCommandText::CurrentUserSelection)
+            {user.isEmpty() ? QString::fromLatin1(keel::HostCommandText::CurrentUserSelection)
                             : platform::ToUpperInvariant(user)}));
 }
 
@@ -472,7 +472,7 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
     if (m_isBusy || !m_session->HasCommandLine())
         co_return;
     const QString selection = User().trimmed();
-    const platform::LocalizedMessage invalid = HostCommandText::ValidateListSelection(selection);
+    const platform::LocalizedMessage invalid = keel::HostCommandText::ValidateListSelection(selection);
     if (!invalid.IsEmpty()) {
         SetResult([invalid] { return MessageText(invalid); }, false, {});
         co_return;
@@ -484,7 +484,7 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
     std::optional<keel::HostObjectListRequest> request;
     std::exception_ptr failure;
     // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
-    AutomationProgress progress = [self](const platform::LocalizedMessage& step) {
+    keel::AutomationProgress progress = [self](const platform::LocalizedMessage& step) {
         if (self)
             self->SetProgress([step] { return MessageText(step); }, {});
     };
@@ -499,10 +499,11 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
         ReplaceItems(request->Entries());
         if (SetField(m_hasListed, true))
             Q_EMIT hasListedChanged();
-        const bool allUsers
-            = platform::EqualsOrdinalIgnoreCase(selection, QString::fromLatin1(HostCommandText::AllUsersSelection));
-        const QString shownSelection = selection.isEmpty() ? QString::fromLatin1(HostCommandText::CurrentUserSelection)
-                                                           : platform::ToUpperInvariant(selection);
+        const bool allUsers = platform::EqualsOrdinalIgnoreCase(
+            selection, QString::fromLatin1(keel::HostCommandText::AllUsersSelection));
+        const QString shownSelection = selection.isEmpty()
+            ? QString::fromLatin1(keel::HostCommandText::CurrentUserSelection)
+            : platform::ToUpperInvariant(selection);
         const qint32 count = qint32(request->Entries().size());
         const qint32 users = qint32(DistinctUsers(m_allItems));
         const bool truncated = request->Truncated();

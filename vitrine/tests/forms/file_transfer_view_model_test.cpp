@@ -24,13 +24,13 @@ using keel::HostFileKind;
 using keel::TransferMode;
 
 // Records PrepareSourceFileAsync and answers as told; the other operations are never asked for.
-class FakeAutomation : public ISessionAutomation {
+class FakeAutomation : public keel::ISessionAutomation {
 public:
     QStringList prepared;
     std::function<void()> prepare = [] {};
 
-    QCoro::Task<void> PrepareSourceFileAsync(QString library, QString file, QString member, AutomationProgress progress,
-        platform::CancellationToken) override
+    QCoro::Task<void> PrepareSourceFileAsync(QString library, QString file, QString member,
+        keel::AutomationProgress progress, platform::CancellationToken) override
     {
         prepared.append(library + u'/' + file + u'.' + member);
         if (progress)
@@ -42,7 +42,7 @@ public:
     {
         throw platform::InvalidOperationError(QStringLiteral("not expected"));
     }
-    QCoro::Task<FieldTextMatch> RemoveMemberAsync(QString, QString, QString, platform::CancellationToken) override
+    QCoro::Task<keel::FieldTextMatch> RemoveMemberAsync(QString, QString, QString, platform::CancellationToken) override
     {
         throw platform::InvalidOperationError(QStringLiteral("not expected"));
     }
@@ -51,12 +51,12 @@ public:
         throw platform::InvalidOperationError(QStringLiteral("not expected"));
     }
     QCoro::Task<QStringList> ReadSourceMemberAsync(
-        QString, QString, QString, AutomationProgress, platform::CancellationToken) override
+        QString, QString, QString, keel::AutomationProgress, platform::CancellationToken) override
     {
         throw platform::InvalidOperationError(QStringLiteral("not expected"));
     }
     QCoro::Task<QStringList> WriteSourceMemberAsync(QString, QString, QString, QString, QStringList, QString,
-        AutomationProgress, platform::CancellationToken) override
+        keel::AutomationProgress, platform::CancellationToken) override
     {
         throw platform::InvalidOperationError(QStringLiteral("not expected"));
     }

@@ -4,11 +4,11 @@
 
 #include "shared_hosts.h"
 
+#include "keel/automation/host_command_text.h"
 #include "keel/ftp/spool_command_text.h"
 #include "keel/ftp/spooled_file_exporter.h"
 #include "keel/terminal/source_screen_reader.h"
 #include "testing/ftphost/ftp_host_faults.h"
-#include "vitrine/terminal/host_command_text.h"
 #include "vitrine/terminal/host_export_view_model.h"
 
 #include <QDir>
@@ -166,8 +166,8 @@ TEST_F(HostExportViewModelTest, RefusesAnElevenCharacterSelectionBeforeAnythingI
     panel.SetUser(QStringLiteral("ABCDEFGHIJK"));
     testsupport::Run(panel.LoadListAsync());
     EXPECT_FALSE(panel.ResultSucceeded());
-    EXPECT_EQ(
-        panel.ResultText(), ViewModelBase::FormatText(QString::fromLatin1(HostCommandText::SelectionTooLongKey), 10));
+    EXPECT_EQ(panel.ResultText(),
+        ViewModelBase::FormatText(QString::fromLatin1(keel::HostCommandText::SelectionTooLongKey), 10));
     EXPECT_EQ(m_session.TraceBuffer()->TotalCount(), before) << "nothing went to the host";
     EXPECT_FALSE(panel.IsBusy());
 }

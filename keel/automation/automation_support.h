@@ -1,15 +1,15 @@
 #pragma once
-// What the session-automation sources of the terminal session view model share: a message of
-// a key, a step for an optional progress receiver, and the end of an operation whose view
-// model was deleted during a wait (a closed tab).
+// What the sources of the host screen automation share: a message of a key, a step for an
+// optional progress receiver, and the end of an operation whose automation was deleted during
+// a wait (a closed tab).
 
+#include "keel/automation/session_automation.h"
 #include "platform/errors.h"
 #include "platform/localized_message.h"
-#include "vitrine/terminal/session_automation.h"
 
 #include <QPointer>
 
-namespace vitrine::automation {
+namespace keel::automation {
 
 inline platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
@@ -22,11 +22,11 @@ inline void Report(const AutomationProgress& progress, const platform::Localized
         progress(step);
 }
 
-template <typename ViewModel>
-void ThrowIfGone(const QPointer<ViewModel>& self)
+template <typename Owner>
+void ThrowIfGone(const QPointer<Owner>& self)
 {
     if (!self)
         throw platform::OperationCanceled(QStringLiteral("The terminal session closed."));
 }
 
-} // namespace vitrine::automation
+} // namespace keel::automation

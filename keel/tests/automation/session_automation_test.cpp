@@ -3,20 +3,18 @@
 // back, the wait for an answer, one operation at a time, and the spooled-file list read over
 // its pages and views.
 
-#include "shared_hosts.h"
+#include "automation_hosts.h"
 
+#include "keel/automation/host_command_text.h"
 #include "keel/terminal/source_screen_reader.h"
 #include "testing/host5250/record_builder.h"
-#include "vitrine/terminal/host_command_text.h"
 
-#include <QSignalSpy>
-
-namespace vitrine {
+namespace keel {
 namespace {
 
+using automationhosts::AutomationHosts;
 using platform::CancellationToken;
 using platform::LocalizedMessage;
-using sharedhosts::SharedHosts;
 
 inline void PrintTo(const QString& text, std::ostream* os)
 {
@@ -57,12 +55,12 @@ protected:
             [](const keel::TraceEntry& e) { return e.Direction() == keel::TraceDirection::Outbound; });
     }
 
-    TerminalSessionViewModel m_vm;
+    automationhosts::AutomatedTerminal m_vm;
 };
 
 TEST_F(SessionAutomationTest, TypesACommandAndTellsHowTheHostLeftTheCommandLine)
 {
-    SharedHosts hosts;
+    AutomationHosts hosts;
     hosts.Commands().Register(
         QStringLiteral("CHGJOB"), [](host5250::HostJob&, host5250::ClCommand) -> QCoro::Task<host5250::CommandResult> {
             co_return host5250::CommandResult::Completed(QStringLiteral("Job changed."));
@@ -88,7 +86,7 @@ TEST_F(SessionAutomationTest, TypesACommandAndTellsHowTheHostLeftTheCommandLine)
     const int length = m_vm.FindCommandLineField()->Length();
     const qsizetype sent = SentRecords();
     EXPECT_EQ(FailureKey(m_vm.RunCommandAsync(QString(length + 1, u'X'), CancellationToken())),
-        QLatin1String(TerminalSessionViewModel::AutomationCommandTooLongKey));
+        QLatin1String(HostScreenAutomation::AutomationCommandTooLongKey));
     EXPECT_EQ(SentRecords(), sent);
     EXPECT_EQ(
         testsupport::Run(m_vm.RunCommandAsync(QString(length, u'X'), CancellationToken())), FieldTextMatch::Equal);
@@ -96,7 +94,7 @@ TEST_F(SessionAutomationTest, TypesACommandAndTellsHowTheHostLeftTheCommandLine)
 
 TEST_F(SessionAutomationTest, RefusesToLeaveTheEditorAndKeepsTheUsersLines)
 {
-    SharedHosts hosts(QStringLiteral("seu"));
+    AutomationHosts hosts(QStringLiteral("seu"));
     hosts.Connect(m_vm);
     keel::TerminalEmulator* emulator = m_vm.Terminal();
     ASSERT_TRUE(keel::SourceScreenReader::IsSourceEditScreen(emulator->Screen()));
@@ -111,9 +109,9 @@ TEST_F(SessionAutomationTest, RefusesToLeaveTheEditorAndKeepsTheUsersLines)
     const qsizetype sent = SentRecords();
 
     EXPECT_EQ(FailureKey(m_vm.RunCommandAsync(QStringLiteral("WRKSPLF"), CancellationToken())),
-        QLatin1String(TerminalSessionViewModel::AutomationEditorOpenKey));
+        QLatin1String(HostScreenAutomation::AutomationEditorOpenKey));
     EXPECT_EQ(FailureKey(m_vm.ReadHostListAsync({}, QString(), CancellationToken())),
-        QLatin1String(TerminalSessionViewModel::AutomationEditorOpenKey));
+        QLatin1String(HostScreenAutomation::AutomationEditorOpenKey));
     EXPECT_EQ(SentRecords(), sent) << "no key was pressed";
     EXPECT_EQ(emulator->Screen().FieldText(**line).trimmed(), QStringLiteral("dsply 'unsaved work';"));
     EXPECT_FALSE(m_vm.IsAutomationRunning());
@@ -121,7 +119,7 @@ TEST_F(SessionAutomationTest, RefusesToLeaveTheEditorAndKeepsTheUsersLines)
 
 TEST_F(SessionAutomationTest, ReadsTheWholeListOverItsPagesAndViews)
 {
-    SharedHosts hosts;
+    AutomationHosts hosts;
     hosts.Connect(m_vm);
     QList<LocalizedMessage> steps;
     const keel::HostObjectListRequest request = testsupport::Run(m_vm.ReadHostListAsync(
@@ -145,11 +143,11 @@ TEST_F(SessionAutomationTest, ReadsTheWholeListOverItsPagesAndViews)
         return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
     };
     EXPECT_EQ(steps,
-        (QList<LocalizedMessage>{message(TerminalSessionViewModel::HostListOpeningKey),
-            message(TerminalSessionViewModel::HostListEntriesReadKey, {9}),
-            message(TerminalSessionViewModel::HostListEntriesReadKey, {18}),
-            message(TerminalSessionViewModel::HostListEntriesReadKey, {25}),
-            message(TerminalSessionViewModel::HostListClosingKey)}));
+        (QList<LocalizedMessage>{message(HostScreenAutomation::HostListOpeningKey),
+            message(HostScreenAutomation::HostListEntriesReadKey, {9}),
+            message(HostScreenAutomation::HostListEntriesReadKey, {18}),
+            message(HostScreenAutomation::HostListEntriesReadKey, {25}),
+            message(HostScreenAutomation::HostListClosingKey)}));
     // Back at the command line, empty.
     EXPECT_TRUE(m_vm.HasCommandLine());
     EXPECT_EQ(m_vm.CommandLineText(), QString());
@@ -158,7 +156,7 @@ TEST_F(SessionAutomationTest, ReadsTheWholeListOverItsPagesAndViews)
 
 TEST_F(SessionAutomationTest, StopsAtThePageLimitAndSaysTheListIsTruncated)
 {
-    SharedHosts hosts(QStringLiteral("main-menu"), ibmi::HostLibrary::WithManySpooledFiles(1100));
+    AutomationHosts hosts(QStringLiteral("main-menu"), ibmi::HostLibrary::WithManySpooledFiles(1100));
     hosts.Connect(m_vm);
     m_vm.SetListPageLimit(2);
     const keel::HostObjectListRequest request
@@ -170,35 +168,35 @@ TEST_F(SessionAutomationTest, StopsAtThePageLimitAndSaysTheListIsTruncated)
 
 TEST_F(SessionAutomationTest, RunsOneOperationAtATime)
 {
-    SharedHosts hosts;
+    AutomationHosts hosts;
     hosts.Connect(m_vm);
     bool firstDone = false;
     // The coroutine keeps its state as parameters: a closure's captures do not live in its frame.
-    const auto readFirst = [](TerminalSessionViewModel* vm, bool* done) -> QCoro::Task<void> {
+    const auto readFirst = [](automationhosts::AutomatedTerminal* vm, bool* done) -> QCoro::Task<void> {
         co_await vm->ReadHostListAsync({}, QString(), CancellationToken());
         *done = true;
     };
     QCoro::Task<void> first = readFirst(&m_vm, &firstDone);
     ASSERT_TRUE(m_vm.IsAutomationRunning());
     EXPECT_EQ(FailureKey(m_vm.ReadHostListAsync({}, QString(), CancellationToken())),
-        QLatin1String(TerminalSessionViewModel::AutomationBusyKey));
+        QLatin1String(HostScreenAutomation::AutomationBusyKey));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return firstDone; }, std::chrono::seconds(30)));
     EXPECT_FALSE(m_vm.IsAutomationRunning());
 }
 
 TEST_F(SessionAutomationTest, EndsAtTheNextWaitWhenCanceled)
 {
-    SharedHosts hosts;
+    AutomationHosts hosts;
     hosts.Connect(m_vm);
     platform::CancellationSource cancel;
     QString failure;
     bool done = false;
-    const auto read = [](TerminalSessionViewModel* vm, platform::CancellationSource* source, QString* failed,
+    const auto read = [](automationhosts::AutomatedTerminal* vm, platform::CancellationSource* source, QString* failed,
                           bool* ended) -> QCoro::Task<void> {
         try {
             co_await vm->ReadHostListAsync(
                 [source](const LocalizedMessage& step) {
-                    if (step.Key() == QLatin1String(TerminalSessionViewModel::HostListEntriesReadKey))
+                    if (step.Key() == QLatin1String(HostScreenAutomation::HostListEntriesReadKey))
                         source->Cancel();
                 },
                 QString(), source->Token());
@@ -231,7 +229,7 @@ TEST_F(SessionAutomationTest, GivesUpWhenTheHostDoesNotAnswer)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return m_vm.HasCommandLine(); }));
     m_vm.SetKeyWaitLimit(std::chrono::milliseconds(300));
     EXPECT_EQ(FailureKey(m_vm.RunCommandAsync(QStringLiteral("DSPJOB"), CancellationToken())),
-        QLatin1String(TerminalSessionViewModel::AutomationNoAnswerKey));
+        QLatin1String(HostScreenAutomation::AutomationNoAnswerKey));
 }
 
 TEST(HostCommandText, BuildsAndChecksTheListSelection)
@@ -256,4 +254,4 @@ TEST(HostCommandText, BuildsAndChecksTheListSelection)
 }
 
 } // namespace
-} // namespace vitrine
+} // namespace keel

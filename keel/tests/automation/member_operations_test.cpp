@@ -3,16 +3,16 @@
 // it fails, the member check tells a missing member from a refusal, and the member commands
 // are built from checked names only.
 
-#include "shared_hosts.h"
+#include "automation_hosts.h"
 
-#include "vitrine/terminal/host_command_text.h"
-#include "vitrine/terminal/host_screen_exception.h"
+#include "keel/automation/host_command_text.h"
+#include "keel/automation/host_screen_exception.h"
 
-namespace vitrine {
+namespace keel {
 namespace {
 
+using automationhosts::AutomationHosts;
 using platform::CancellationToken;
-using sharedhosts::SharedHosts;
 
 const QString Lib = QStringLiteral("MYLIB");
 const QString Src = QStringLiteral("QRPGLESRC");
@@ -62,12 +62,12 @@ protected:
         return testsupport::Run(m_vm.ReadSourceMemberAsync(Lib, Src, member, {}, CancellationToken()));
     }
 
-    TerminalSessionViewModel m_vm;
+    automationhosts::AutomatedTerminal m_vm;
 };
 
 TEST_F(MemberOperationsTest, ReadsEveryLineOfAMemberAndLeavesTheEditor)
 {
-    SharedHosts hosts(QStringLiteral("main-menu"), LibraryWithForty());
+    AutomationHosts hosts(QStringLiteral("main-menu"), LibraryWithForty());
     hosts.Connect(m_vm);
     QStringList steps;
     const QStringList lines = testsupport::Run(m_vm.ReadSourceMemberAsync(
@@ -76,12 +76,12 @@ TEST_F(MemberOperationsTest, ReadsEveryLineOfAMemberAndLeavesTheEditor)
     EXPECT_EQ(lines, FortyLines());
     EXPECT_TRUE(m_vm.HasCommandLine()) << "back on the command line";
     EXPECT_EQ(m_vm.CommandLineText(), QString());
-    EXPECT_EQ(steps.first(), QLatin1String(TerminalSessionViewModel::MemberOpeningKey));
-    EXPECT_EQ(steps.last(), QLatin1String(TerminalSessionViewModel::MemberClosingKey));
+    EXPECT_EQ(steps.first(), QLatin1String(HostScreenAutomation::MemberOpeningKey));
+    EXPECT_EQ(steps.last(), QLatin1String(HostScreenAutomation::MemberClosingKey));
 
     EXPECT_EQ(Read(QStringLiteral("BIGPGM")).size(), 100);
     EXPECT_EQ(FailureKey(m_vm.ReadSourceMemberAsync(Lib, Src, QStringLiteral("NOPE"), {}, CancellationToken())),
-        QLatin1String(TerminalSessionViewModel::AutomationWithHostMessageKey));
+        QLatin1String(HostScreenAutomation::AutomationWithHostMessageKey));
     EXPECT_TRUE(m_vm.HasCommandLine());
 }
 
@@ -98,8 +98,8 @@ TEST_F(MemberOperationsTest, AWideMemberOffersAnotherWayInsteadOfCutLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SharedHosts hosts(QStringLiteral("main-menu"), ibmi::HostLibrary::Sample(), c.editor);
-        TerminalSessionViewModel vm;
+        AutomationHosts hosts(QStringLiteral("main-menu"), ibmi::HostLibrary::Sample(), c.editor);
+        automationhosts::AutomatedTerminal vm;
         hosts.Connect(vm);
         try {
             testsupport::Run(vm.ReadSourceMemberAsync(Lib, Src, QStringLiteral("WIDE"), {}, CancellationToken()));
@@ -119,7 +119,7 @@ TEST_F(MemberOperationsTest, AWideMemberOffersAnotherWayInsteadOfCutLines)
 
 TEST_F(MemberOperationsTest, WritesANewMemberReadsItBackAndNeverOverwrites)
 {
-    SharedHosts hosts;
+    AutomationHosts hosts;
     hosts.Connect(m_vm);
     const QStringList lines = FortyLines();
     const QStringList back = testsupport::Run(
@@ -138,7 +138,7 @@ TEST_F(MemberOperationsTest, WritesANewMemberReadsItBackAndNeverOverwrites)
     const qsizetype before = hosts.CommandLog().size();
     EXPECT_EQ(FailureKey(m_vm.WriteSourceMemberAsync(Lib, QStringLiteral("QNEWSRC"), QStringLiteral("NEWMBR"),
                   QStringLiteral("RPGLE"), {QStringLiteral("other")}, QString(), {}, CancellationToken())),
-        QLatin1String(TerminalSessionViewModel::MemberExistsKey));
+        QLatin1String(HostScreenAutomation::MemberExistsKey));
     const QStringList after = hosts.CommandLog().mid(before);
     EXPECT_EQ(
         after, QStringList{HostCommandText::CheckMember(Lib, QStringLiteral("QNEWSRC"), QStringLiteral("NEWMBR"))});
@@ -147,7 +147,7 @@ TEST_F(MemberOperationsTest, WritesANewMemberReadsItBackAndNeverOverwrites)
 
 TEST_F(MemberOperationsTest, ReturnsWhatTheHostStoredNotWhatWasTyped)
 {
-    SharedHosts hosts(QStringLiteral("main-menu"), ibmi::HostLibrary::Sample(), {.changedLineOnSave = 2});
+    AutomationHosts hosts(QStringLiteral("main-menu"), ibmi::HostLibrary::Sample(), {.changedLineOnSave = 2});
     hosts.Connect(m_vm);
     const QStringList typed = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
     const QStringList back = testsupport::Run(m_vm.WriteSourceMemberAsync(
@@ -157,7 +157,7 @@ TEST_F(MemberOperationsTest, ReturnsWhatTheHostStoredNotWhatWasTyped)
 
 TEST_F(MemberOperationsTest, RefusesLinesTheEditorWouldChangeAndLeavesNoMember)
 {
-    SharedHosts hosts;
+    AutomationHosts hosts;
     hosts.Connect(m_vm);
     struct Case {
         const char* name;
@@ -166,10 +166,10 @@ TEST_F(MemberOperationsTest, RefusesLinesTheEditorWouldChangeAndLeavesNoMember)
         bool contactsHost;
     };
     const Case cases[] = {
-        {"a tab", QStringLiteral("\tdcl-s x int(10);"), TerminalSessionViewModel::MemberLineControlCharacterKey, false},
+        {"a tab", QStringLiteral("\tdcl-s x int(10);"), HostScreenAutomation::MemberLineControlCharacterKey, false},
         {"a character of no code page", QStringLiteral("dsply '\u4e2d';"),
-            TerminalSessionViewModel::MemberLineNotEncodableKey, false},
-        {"a line past the editor's 64 columns", QString(65, u'x'), TerminalSessionViewModel::AutomationLineTooLongKey,
+            HostScreenAutomation::MemberLineNotEncodableKey, false},
+        {"a line past the editor's 64 columns", QString(65, u'x'), HostScreenAutomation::AutomationLineTooLongKey,
             true},
     };
     for (const Case& c : cases) {
@@ -191,11 +191,11 @@ TEST_F(MemberOperationsTest, RefusesLinesTheEditorWouldChangeAndLeavesNoMember)
 
 TEST_F(MemberOperationsTest, ACanceledWriteEndsAtOnceAndRemovesItsMember)
 {
-    SharedHosts hosts;
+    AutomationHosts hosts;
     hosts.Connect(m_vm);
     platform::CancellationSource cancel;
     const auto progress = [&cancel](const platform::LocalizedMessage& step) {
-        if (step.Key() == QLatin1String(TerminalSessionViewModel::MemberLinesTypedKey))
+        if (step.Key() == QLatin1String(HostScreenAutomation::MemberLinesTypedKey))
             cancel.Cancel();
     };
     EXPECT_THROW(testsupport::Run(m_vm.WriteSourceMemberAsync(Lib, Src, QStringLiteral("HALFWAY"),
@@ -209,7 +209,7 @@ TEST_F(MemberOperationsTest, ACanceledWriteEndsAtOnceAndRemovesItsMember)
 
 TEST_F(MemberOperationsTest, TellsAMissingMemberFromARefusedCheck)
 {
-    SharedHosts hosts;
+    AutomationHosts hosts;
     hosts.Connect(m_vm);
     const CancellationToken none;
     EXPECT_TRUE(testsupport::Run(m_vm.RunMemberCommandAsync(Lib, Src, QStringLiteral("HELLO"), none)));
@@ -223,25 +223,25 @@ TEST_F(MemberOperationsTest, TellsAMissingMemberFromARefusedCheck)
         QStringLiteral("CHGPFM"), [](host5250::HostJob&, host5250::ClCommand) -> QCoro::Task<host5250::CommandResult> {
             co_return host5250::CommandResult::Failed(QStringLiteral("Not authorized to file QRPGLESRC in MYLIB."));
         });
-    TerminalSessionViewModel other;
+    automationhosts::AutomatedTerminal other;
     hosts.Connect(other);
     EXPECT_EQ(FailureKey(other.RunMemberCommandAsync(Lib, Src, QStringLiteral("NIGHTLY"), none)),
-        QLatin1String(TerminalSessionViewModel::AutomationWithHostMessageKey));
+        QLatin1String(HostScreenAutomation::AutomationWithHostMessageKey));
     EXPECT_EQ(other.CommandLineText(), QString()) << "the refused command was cleared";
     testsupport::Run(other.DisposeAsync());
 }
 
 TEST_F(MemberOperationsTest, LeavesAUsersOpenEditorAlone)
 {
-    SharedHosts hosts(QStringLiteral("seu"));
+    AutomationHosts hosts(QStringLiteral("seu"));
     hosts.Connect(m_vm);
     const QString before = m_vm.BuildScreenReport();
     const CancellationToken none;
     EXPECT_EQ(FailureKey(m_vm.ReadSourceMemberAsync(Lib, Src, QStringLiteral("HELLO"), {}, none)),
-        QLatin1String(TerminalSessionViewModel::AutomationEditorOpenKey));
+        QLatin1String(HostScreenAutomation::AutomationEditorOpenKey));
     EXPECT_EQ(FailureKey(m_vm.WriteSourceMemberAsync(
                   Lib, Src, QStringLiteral("NEWONE"), QStringLiteral("RPGLE"), {QStringLiteral("x")}, {}, {}, none)),
-        QLatin1String(TerminalSessionViewModel::AutomationEditorOpenKey));
+        QLatin1String(HostScreenAutomation::AutomationEditorOpenKey));
     EXPECT_EQ(m_vm.BuildScreenReport(), before);
     EXPECT_TRUE(hosts.CommandLog().isEmpty());
 }
@@ -295,4 +295,4 @@ TEST(HostCommandText, ChangeTextFitsTheCommandAndCutsAtAWord)
 }
 
 } // namespace
-} // namespace vitrine
+} // namespace keel

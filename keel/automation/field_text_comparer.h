@@ -2,15 +2,15 @@
 // How the host automation compares the text of a screen field with the text it expects: both
 // trimmed, ordinal ignoring case. A null QString stands for a missing text.
 
-#include "vitrine/vitrine_export.h"
+#include "keel/automation/automation_export.h"
 #include <QString>
 #include <QtGlobal>
 
-namespace vitrine {
+namespace keel {
 
 enum class FieldTextMatch : qint32 { Different = 0, Empty = 1, Equal = 2 };
 
-class VITRINE_EXPORT FieldTextComparer {
+class KEEL_AUTOMATION_EXPORT FieldTextComparer {
 public:
     // A missing actual text is Different; one that is blank after trimming is Empty, whatever
     // is expected. A missing expected text is an ArgumentNullError.
@@ -20,4 +20,4 @@ public:
     static bool CompareTrimmed(const QString& expected, const QString& actual);
 };
 
-} // namespace vitrine
+} // namespace keel

@@ -3,15 +3,15 @@
 // first column, or a line goes on past the editor's window. Reading such a member through the
 // editor would give cut lines, so the panels offer the FTP transfer instead.
 
-#include "vitrine/terminal/session_automation_error.h"
-#include "vitrine/vitrine_export.h"
+#include "keel/automation/automation_export.h"
+#include "keel/automation/session_automation_error.h"
 
-namespace vitrine {
+namespace keel {
 
-class VITRINE_EXPORT HostScreenException : public SessionAutomationError {
+class KEEL_AUTOMATION_EXPORT HostScreenException : public SessionAutomationError {
 public:
-    HostScreenException(platform::LocalizedMessage message, const QString& text, qint32 reportedColumn)
-        : SessionAutomationError(std::move(message), text)
+    HostScreenException(platform::LocalizedMessage message, qint32 reportedColumn)
+        : SessionAutomationError(std::move(message))
         , m_reportedColumn(reportedColumn)
     {
     }
@@ -23,4 +23,4 @@ private:
     qint32 m_reportedColumn;
 };
 
-} // namespace vitrine
+} // namespace keel

@@ -1,13 +1,12 @@
-#include "vitrine/terminal/host_command_text.h"
+#include "keel/automation/host_command_text.h"
 
-#include "loupe/analysis/object_name_rules.h"
+#include "keel/automation/object_name_rules.h"
 #include "platform/text.h"
-#include "vitrine/mvvm/view_model_base.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace vitrine {
+namespace keel {
 namespace {
 
 // IBM i CL: Work with Spooled Files for one user.
@@ -34,27 +33,27 @@ constexpr const char* Tail = ")";
 
 [[noreturn]] void Refuse(const platform::LocalizedMessage& message)
 {
-    throw SessionAutomationError(message, ViewModelBase::MessageText(message));
+    throw SessionAutomationError(message);
 }
 
 QString CheckedName(const QString& name, const platform::LocalizedMessage& label)
 {
-    const platform::LocalizedMessage problem = loupe::ObjectNameRules::Validate(name, label);
+    const platform::LocalizedMessage problem = ObjectNameRules::Validate(name, label);
     if (!problem.IsEmpty())
         Refuse(problem);
-    return loupe::ObjectNameRules::Normalize(name);
+    return ObjectNameRules::Normalize(name);
 }
 
 // LIBRARY/FILE, both checked.
 QString FileName(const QString& library, const QString& file)
 {
-    return CheckedName(library, loupe::ObjectNameRules::LibraryLabel()) + QLatin1String(Separator)
-        + CheckedName(file, loupe::ObjectNameRules::SourceFileLabel());
+    return CheckedName(library, ObjectNameRules::LibraryLabel()) + QLatin1String(Separator)
+        + CheckedName(file, ObjectNameRules::SourceFileLabel());
 }
 
 QString MemberName(const QString& member)
 {
-    return CheckedName(member, loupe::ObjectNameRules::MemberLabel());
+    return CheckedName(member, ObjectNameRules::MemberLabel());
 }
 
 // The head, LIBRARY/FILE, the member text and the member.
@@ -90,7 +89,7 @@ platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 
 QString HostCommandText::CreateLibrary(const QString& library)
 {
-    return QLatin1String(CreateLibraryHead) + CheckedName(library, loupe::ObjectNameRules::LibraryLabel())
+    return QLatin1String(CreateLibraryHead) + CheckedName(library, ObjectNameRules::LibraryLabel())
         + QLatin1String(TextOpening) + QLatin1String(Description) + QLatin1String(TextClosing);
 }
 
@@ -199,4 +198,4 @@ platform::LocalizedMessage HostCommandText::ValidateListSelection(const QString&
     return platform::LocalizedMessage::Empty();
 }
 
-} // namespace vitrine
+} // namespace keel

@@ -1,9 +1,9 @@
-#include "vitrine/terminal/field_text_comparer.h"
+#include "keel/automation/field_text_comparer.h"
 
 #include "platform/errors.h"
 #include "platform/text.h"
 
-namespace vitrine {
+namespace keel {
 
 FieldTextMatch FieldTextComparer::Compare(const QString& expected, const QString& actual)
 {
@@ -28,4 +28,4 @@ bool FieldTextComparer::CompareTrimmed(const QString& expected, const QString& a
     return platform::EqualsOrdinalIgnoreCase(actual.trimmed(), wanted);
 }
 
-} // namespace vitrine
+} // namespace keel

@@ -11,16 +11,16 @@
 // session at a time: each public operation holds an AutomationScope, and calls the others'
 // steps without one.
 
+#include "keel/automation/automation_support.h"
+#include "keel/automation/host_command_text.h"
+#include "keel/automation/host_screen_automation.h"
+#include "keel/automation/host_screen_exception.h"
 #include "keel/terminal/source_screen_reader.h"
 #include "platform/async.h"
-#include "vitrine/terminal/automation_support.h"
-#include "vitrine/terminal/host_command_text.h"
-#include "vitrine/terminal/host_screen_exception.h"
-#include "vitrine/terminal/terminal_session_view_model.h"
 
 #include <algorithm>
 
-namespace vitrine {
+namespace keel {
 namespace {
 
 using automation::Message;
@@ -37,7 +37,7 @@ constexpr int MinSourceFieldLength = 40;
 constexpr int SequenceAreaWidth = 8;
 
 template <typename Test>
-bool ScreenHolds(const keel::TerminalEmulator* emulator, Test test)
+bool ScreenHolds(const TerminalEmulator* emulator, Test test)
 {
     if (emulator == nullptr)
         return false;
@@ -45,12 +45,12 @@ bool ScreenHolds(const keel::TerminalEmulator* emulator, Test test)
     return test(emulator->Screen());
 }
 
-int ShownColumn(const keel::TerminalEmulator* emulator)
+int ShownColumn(const TerminalEmulator* emulator)
 {
     if (emulator == nullptr)
         return 1;
     const std::lock_guard lock(emulator->Screen().Lock());
-    return keel::SourceScreenReader::KeywordNumber(emulator->Screen());
+    return SourceScreenReader::KeywordNumber(emulator->Screen());
 }
 
 QString Padded(const QString& text, int length)
@@ -61,7 +61,7 @@ QString Padded(const QString& text, int length)
 // Joins editor pages by their overlap: each page's lines go on after the longest run that ends
 // the lines so far and starts the page. Sequence numbers may repeat in a member, so they are no
 // key of their own; a page shown twice adds nothing.
-QList<keel::SourceLine> JoinPage(const QList<keel::SourceLine>& joined, const QList<keel::SourceLine>& page)
+QList<SourceLine> JoinPage(const QList<SourceLine>& joined, const QList<SourceLine>& page)
 {
     for (qsizetype overlap = std::min(joined.size(), page.size()); overlap > 0; --overlap) {
         if (std::equal(page.begin(), page.begin() + overlap, joined.end() - overlap))
@@ -74,33 +74,33 @@ QList<keel::SourceLine> JoinPage(const QList<keel::SourceLine>& joined, const QL
 
 // --- Editor steps -------------------------------------------------------------------------
 
-void TerminalSessionViewModel::TypeIntoField(const keel::ScreenFieldPtr& field, const QString& text)
+void HostScreenAutomation::TypeIntoField(const ScreenFieldPtr& field, const QString& text)
 {
-    keel::TerminalEmulator* emulator = Terminal();
+    TerminalEmulator* emulator = Emulator();
     if (emulator == nullptr)
         throw NotConnectedError();
     QString typed = text.left(field->Length());
-    const keel::EbcdicCodec& codec = emulator->Screen().Codec();
+    const EbcdicCodec& codec = emulator->Screen().Codec();
     for (QChar& c : typed) {
         if (!codec.CanEncode(c))
             c = u'?';
     }
     emulator->SetCursorPosition(field->DataStart());
-    if (emulator->TypeText(typed) != keel::EditResult::Ok) {
-        RefreshStatus();
+    if (emulator->TypeText(typed) != EditResult::Ok) {
+        EditDone();
         throw ScreenError(AutomationTextNotTypedKey, {text.trimmed()});
     }
 }
 
-void TerminalSessionViewModel::TypeIntoRowField(int row, const QString& text)
+void HostScreenAutomation::TypeIntoRowField(int row, const QString& text)
 {
-    keel::TerminalEmulator* emulator = Terminal();
+    TerminalEmulator* emulator = Emulator();
     if (emulator == nullptr)
         return;
-    keel::ScreenFieldPtr field;
+    ScreenFieldPtr field;
     {
         const std::lock_guard lock(emulator->Screen().Lock());
-        field = keel::SourceScreenReader::ShortFieldOnRow(emulator->Screen(), row);
+        field = SourceScreenReader::ShortFieldOnRow(emulator->Screen(), row);
     }
     if (!field)
         return;
@@ -108,24 +108,24 @@ void TerminalSessionViewModel::TypeIntoRowField(int row, const QString& text)
     emulator->TypeText(text);
 }
 
-QCoro::Task<void> TerminalSessionViewModel::ReturnToKnownScreenAsync(bool save, platform::CancellationToken token)
+QCoro::Task<void> HostScreenAutomation::ReturnToKnownScreenAsync(bool save, platform::CancellationToken token)
 {
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     for (int attempt = 0; attempt < LeaveScreenAttempts; ++attempt) {
-        keel::TerminalEmulator* emulator = Terminal();
-        if (!m_session || !ScreenHolds(emulator, &keel::SourceScreenReader::IsSupportedScreen))
+        TerminalEmulator* emulator = Emulator();
+        if (!m_session || !ScreenHolds(emulator, &SourceScreenReader::IsSupportedScreen))
             break;
-        keel::TerminalKey key = keel::TerminalKey::F3;
+        TerminalKey key = TerminalKey::F3;
         int saveRow = 0, returnRow = 0;
         {
             const std::lock_guard lock(emulator->Screen().Lock());
-            if (keel::SourceScreenReader::IsKnownTitleScreen(emulator->Screen())) {
-                saveRow = keel::SourceScreenReader::TitleRowA(emulator->Screen());
-                returnRow = keel::SourceScreenReader::TitleRowB(emulator->Screen());
-                key = keel::TerminalKey::Enter;
+            if (SourceScreenReader::IsKnownTitleScreen(emulator->Screen())) {
+                saveRow = SourceScreenReader::TitleRowA(emulator->Screen());
+                returnRow = SourceScreenReader::TitleRowB(emulator->Screen());
+                key = TerminalKey::Enter;
             }
         }
-        if (key == keel::TerminalKey::Enter) {
+        if (key == TerminalKey::Enter) {
             TypeIntoRowField(saveRow, QString::fromLatin1(save ? YesAnswer : NoAnswer));
             TypeIntoRowField(returnRow, QString::fromLatin1(NoAnswer));
         }
@@ -135,94 +135,93 @@ QCoro::Task<void> TerminalSessionViewModel::ReturnToKnownScreenAsync(bool save, 
             throw;
         } catch (const platform::InvalidOperationError&) {
             // A refused key or a slow host: unlock and try again.
-            if (self && Terminal() != nullptr)
-                Terminal()->ResetKeyboard();
+            if (self && Emulator() != nullptr)
+                Emulator()->ResetKeyboard();
         }
         ThrowIfGone(self);
     }
-    if (ScreenHolds(Terminal(), &keel::SourceScreenReader::IsSupportedScreen))
+    if (ScreenHolds(Emulator(), &SourceScreenReader::IsSupportedScreen))
         ShowNotice(Message(AutomationEditorNotLeftKey));
     else
         ClearStaleCommandLine();
 }
 
-QCoro::Task<bool> TerminalSessionViewModel::ShowColumnAsync(qint32 column, platform::CancellationToken token)
+QCoro::Task<bool> HostScreenAutomation::ShowColumnAsync(qint32 column, platform::CancellationToken token)
 {
-    QPointer<TerminalSessionViewModel> self(this);
-    for (const QString& command : keel::SourceScreenReader::NumberLabels(column)) {
-        keel::ScreenFieldPtr field;
-        if (keel::TerminalEmulator* emulator = Terminal()) {
+    QPointer<HostScreenAutomation> self(this);
+    for (const QString& command : SourceScreenReader::NumberLabels(column)) {
+        ScreenFieldPtr field;
+        if (TerminalEmulator* emulator = Emulator()) {
             const std::lock_guard lock(emulator->Screen().Lock());
-            field = keel::SourceScreenReader::HeaderField(emulator->Screen());
+            field = SourceScreenReader::HeaderField(emulator->Screen());
         }
         if (!field)
             continue;
         TypeIntoField(field, Padded(command, field->Length()));
-        co_await SendKeyAndWaitAsync(keel::TerminalKey::Enter, token);
+        co_await SendKeyAndWaitAsync(TerminalKey::Enter, token);
         ThrowIfGone(self);
-        if (ShownColumn(Terminal()) == column)
+        if (ShownColumn(Emulator()) == column)
             co_return true;
     }
-    co_return ShownColumn(Terminal()) == column;
+    co_return ShownColumn(Emulator()) == column;
 }
 
-QCoro::Task<void> TerminalSessionViewModel::EnsureFirstColumnAsync(platform::CancellationToken token)
+QCoro::Task<void> HostScreenAutomation::EnsureFirstColumnAsync(platform::CancellationToken token)
 {
-    if (ShownColumn(Terminal()) == 1)
+    if (ShownColumn(Emulator()) == 1)
         co_return;
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     const bool shown = co_await ShowColumnAsync(1, token);
     ThrowIfGone(self);
     if (shown)
         co_return;
-    SetLastScreenReport(BuildScreenReport());
-    const qint32 column = ShownColumn(Terminal());
+    KeepScreenReport();
+    const qint32 column = ShownColumn(Emulator());
     const platform::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
-    throw HostScreenException(message, MessageText(message), column);
+    throw HostScreenException(message, column);
 }
 
-QCoro::Task<void> TerminalSessionViewModel::CheckNothingPastWindowAsync(
-    qint32 textWidth, platform::CancellationToken token)
+QCoro::Task<void> HostScreenAutomation::CheckNothingPastWindowAsync(qint32 textWidth, platform::CancellationToken token)
 {
     // A line as long as the window may go on past it: look at the next columns.
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     const qint32 next = textWidth + 1;
     const bool shown = co_await ShowColumnAsync(next, token);
     ThrowIfGone(self);
-    const qint32 column = ShownColumn(Terminal());
+    const qint32 column = ShownColumn(Emulator());
     if (!shown) {
-        SetLastScreenReport(BuildScreenReport());
+        KeepScreenReport();
         const platform::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
-        throw HostScreenException(message, MessageText(message), column);
+        throw HostScreenException(message, column);
     }
     bool wide = false;
-    if (keel::TerminalEmulator* emulator = Terminal()) {
+    if (TerminalEmulator* emulator = Emulator()) {
         const std::lock_guard lock(emulator->Screen().Lock());
-        const keel::SourceCapture capture = keel::SourceScreenReader::CaptureSourceLines(emulator->Screen(), 0);
+        const SourceCapture capture = SourceScreenReader::CaptureSourceLines(emulator->Screen(), 0);
         wide = std::any_of(capture.Lines().begin(), capture.Lines().end(),
-            [](const keel::SourceLine& line) { return !line.Text().isEmpty(); });
+            [](const SourceLine& line) { return !line.Text().isEmpty(); });
     }
     if (wide) {
-        SetLastScreenReport(BuildScreenReport());
+        KeepScreenReport();
         const platform::LocalizedMessage message = Message(AutomationLineWiderThanEditorKey, {next});
-        throw HostScreenException(message, MessageText(message), next);
+        throw HostScreenException(message, next);
     }
     co_await EnsureFirstColumnAsync(token);
 }
 
-QList<keel::ScreenFieldPtr> TerminalSessionViewModel::SourceInputFields() const
+QList<ScreenFieldPtr> HostScreenAutomation::SourceInputFields() const
 {
-    const keel::TerminalEmulator* emulator = Terminal();
+    const TerminalEmulator* emulator = Emulator();
     if (emulator == nullptr)
         return {};
-    const keel::ScreenBuffer& screen = emulator->Screen();
+    const ScreenBuffer& screen = emulator->Screen();
     const std::lock_guard lock(screen.Lock());
-    const QList<int> rows = keel::SourceScreenReader::InsertedLineRows(screen);
-    const QList<keel::ScreenFieldPtr> fields = screen.Fields();
-    QList<keel::ScreenFieldPtr> result;
+    const QList<int> rows = SourceScreenReader::InsertedLineRows(screen);
+    const QList<ScreenFieldPtr> fields = screen.Fields();
+    QList<ScreenFieldPtr> result;
     for (const int row : rows) {
-        keel::ScreenFieldPtr longest;
-        for (const keel::ScreenFieldPtr& field : fields) {
+        ScreenFieldPtr longest;
+        for (const ScreenFieldPtr& field : fields) {
             if (!field->IsInput() || field->Length() < MinSourceFieldLength
                 || field->DataStart() >= screen.Size().CellCount()
                 || screen.Size().ToRowColumn(field->DataStart()).first != row)
@@ -234,23 +233,23 @@ QList<keel::ScreenFieldPtr> TerminalSessionViewModel::SourceInputFields() const
             result.append(longest);
     }
     std::sort(result.begin(), result.end(),
-        [](const keel::ScreenFieldPtr& a, const keel::ScreenFieldPtr& b) { return a->DataStart() < b->DataStart(); });
+        [](const ScreenFieldPtr& a, const ScreenFieldPtr& b) { return a->DataStart() < b->DataStart(); });
     return result;
 }
 
-QCoro::Task<void> TerminalSessionViewModel::InsertSourceLinesAsync(int count, platform::CancellationToken token)
+QCoro::Task<void> HostScreenAutomation::InsertSourceLinesAsync(int count, platform::CancellationToken token)
 {
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     int used = 0;
     for (int finder = 0; finder < 2; ++finder) {
-        keel::ScreenFieldPtr field;
+        ScreenFieldPtr field;
         int row = 0;
-        if (keel::TerminalEmulator* emulator = Terminal()) {
+        if (TerminalEmulator* emulator = Emulator()) {
             const std::lock_guard lock(emulator->Screen().Lock());
-            row = finder == 0 ? keel::SourceScreenReader::SourceAnchorRow(emulator->Screen())
-                              : keel::SourceScreenReader::FindHeaderRow(emulator->Screen());
+            row = finder == 0 ? SourceScreenReader::SourceAnchorRow(emulator->Screen())
+                              : SourceScreenReader::FindHeaderRow(emulator->Screen());
             if (row > 0 && row != used)
-                field = keel::SourceScreenReader::LeadingFieldOnRow(emulator->Screen(), row);
+                field = SourceScreenReader::LeadingFieldOnRow(emulator->Screen(), row);
         } else {
             co_return;
         }
@@ -258,29 +257,29 @@ QCoro::Task<void> TerminalSessionViewModel::InsertSourceLinesAsync(int count, pl
             continue;
         used = row;
         TypeIntoField(field, Padded(QString::fromLatin1(InsertLinesCommand) + QString::number(count), field->Length()));
-        co_await SendKeyAndWaitAsync(keel::TerminalKey::Enter, token);
+        co_await SendKeyAndWaitAsync(TerminalKey::Enter, token);
         ThrowIfGone(self);
         if (!SourceInputFields().isEmpty())
             co_return;
     }
 }
 
-QCoro::Task<void> TerminalSessionViewModel::WriteSourceLinesAsync(
+QCoro::Task<void> HostScreenAutomation::WriteSourceLinesAsync(
     QStringList lines, AutomationProgress progress, platform::CancellationToken token)
 {
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     const qint32 total = qint32(lines.size());
     qint32 index = 0;
     while (index < total) {
         token.ThrowIfCancellationRequested();
-        if (!ScreenHolds(Terminal(), &keel::SourceScreenReader::IsSourceEditScreen))
+        if (!ScreenHolds(Emulator(), &SourceScreenReader::IsSourceEditScreen))
             throw ScreenError(AutomationEditorClosedKey, {index + 1, total});
-        QList<keel::ScreenFieldPtr> fields = SourceInputFields();
+        QList<ScreenFieldPtr> fields = SourceInputFields();
         const qint32 remaining = total - index;
         if (fields.size() < 2 && (remaining > 1 || fields.isEmpty())) {
             co_await InsertSourceLinesAsync(std::min(MaxInsertedLines, remaining), token);
             ThrowIfGone(self);
-            QList<keel::ScreenFieldPtr> more = SourceInputFields();
+            QList<ScreenFieldPtr> more = SourceInputFields();
             if (more.size() > fields.size())
                 fields = std::move(more);
         }
@@ -292,18 +291,17 @@ QCoro::Task<void> TerminalSessionViewModel::WriteSourceLinesAsync(
         if (index == 0) {
             // Nothing is cut: a line longer than the editor's input line stops the write
             // before its first line is typed.
-            const qsizetype room = (*std::min_element(fields.begin(), fields.end(),
-                                        [](const keel::ScreenFieldPtr& a, const keel::ScreenFieldPtr& b) {
-                                            return a->Length() < b->Length();
-                                        }))
-                                       ->Length();
+            const qsizetype room
+                = (*std::min_element(fields.begin(), fields.end(),
+                       [](const ScreenFieldPtr& a, const ScreenFieldPtr& b) { return a->Length() < b->Length(); }))
+                      ->Length();
             for (qint32 i = 0; i < total; ++i) {
                 if (lines.at(i).size() > room)
                     throw ScreenError(AutomationLineTooLongKey, {i + 1, qint32(lines.at(i).size()), qint32(room)});
             }
         }
         const qint32 start = index;
-        for (const keel::ScreenFieldPtr& field : std::as_const(fields)) {
+        for (const ScreenFieldPtr& field : std::as_const(fields)) {
             if (index >= total)
                 break;
             const QString& line = lines.at(index);
@@ -311,7 +309,7 @@ QCoro::Task<void> TerminalSessionViewModel::WriteSourceLinesAsync(
             ++index;
         }
         Report(progress, Message(MemberLinesTypedKey, {index, total}));
-        co_await SendKeyAndWaitAsync(keel::TerminalKey::Enter, token);
+        co_await SendKeyAndWaitAsync(TerminalKey::Enter, token);
         ThrowIfGone(self);
         if (index == start)
             throw ScreenError(AutomationLineNotAcceptedKey, {index + 1, total});
@@ -320,11 +318,11 @@ QCoro::Task<void> TerminalSessionViewModel::WriteSourceLinesAsync(
 
 // --- Member operations --------------------------------------------------------------------
 
-QCoro::Task<bool> TerminalSessionViewModel::MemberExistsAsync(
+QCoro::Task<bool> HostScreenAutomation::MemberExistsAsync(
     QString library, QString file, QString member, platform::CancellationToken token)
 {
     const QString command = HostCommandText::CheckMember(library, file, member);
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     const FieldTextMatch match = co_await RunCommandAsync(command, token);
     ThrowIfGone(self);
     if (match == FieldTextMatch::Empty)
@@ -350,7 +348,7 @@ QCoro::Task<bool> TerminalSessionViewModel::MemberExistsAsync(
     co_return true;
 }
 
-bool TerminalSessionViewModel::IsNotFoundMessage(const QString& hostMessage)
+bool HostScreenAutomation::IsNotFoundMessage(const QString& hostMessage)
 {
     static const QStringList texts = {QStringLiteral("not found"), QStringLiteral("no encontrado"),
         QStringLiteral("no se ha encontrado"), QStringLiteral("no existe")};
@@ -359,16 +357,16 @@ bool TerminalSessionViewModel::IsNotFoundMessage(const QString& hostMessage)
     });
 }
 
-QCoro::Task<void> TerminalSessionViewModel::PrepareSourceFileStepsAsync(
+QCoro::Task<void> HostScreenAutomation::PrepareSourceFileStepsAsync(
     QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token)
 {
-    if (!m_session || Terminal() == nullptr)
+    if (!m_session || Emulator() == nullptr)
         throw NotConnectedError();
     // Every command is built, and its names checked, before the first is typed.
     const QString createLibrary = HostCommandText::CreateLibrary(library);
     const QString createFile = HostCommandText::CreateSourceFile(library, file);
     const QString addMember = HostCommandText::AddSourceMember(library, file, member);
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     Report(progress, Message(MemberCheckingKey));
     if (co_await MemberExistsAsync(library, file, member, token))
         throw ScreenError(MemberExistsKey, {library, file, member});
@@ -393,14 +391,14 @@ QCoro::Task<void> TerminalSessionViewModel::PrepareSourceFileStepsAsync(
         ThrowIfGone(self);
         if (check != FieldTextMatch::Equal)
             co_return;
-        SetLastScreenReport(BuildScreenReport());
+        KeepScreenReport();
         const QString hostMessage = MessageLineText();
         ClearStaleCommandLine();
         if (!hostMessage.isNull())
             throw ScreenError(MemberMissingAfterAddKey, {library, file, member, hostMessage});
         throw ScreenError(MemberMissingAfterAddShortKey, {library, file, member});
     }
-    SetLastScreenReport(BuildScreenReport());
+    KeepScreenReport();
     const QString hostMessage = MessageLineText();
     ClearStaleCommandLine();
     if (!hostMessage.isNull())
@@ -408,12 +406,12 @@ QCoro::Task<void> TerminalSessionViewModel::PrepareSourceFileStepsAsync(
     throw ScreenError(MemberAddFailedShortKey, {library, file, member});
 }
 
-QCoro::Task<void> TerminalSessionViewModel::AddMemberStepsAsync(
+QCoro::Task<void> HostScreenAutomation::AddMemberStepsAsync(
     QString library, QString file, QString member, QString sourceType, QString text, platform::CancellationToken token)
 {
     const QString typeCommand = HostCommandText::ChangeMemberType(library, file, member, sourceType);
     const QString textCommand = HostCommandText::ChangeMemberText(library, file, member, text);
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     if (co_await RunCommandAsync(typeCommand, token) == FieldTextMatch::Equal) {
         const QString hostMessage = CaptureFailureContext();
         throw ScreenErrorWithHostMessage(
@@ -427,13 +425,13 @@ QCoro::Task<void> TerminalSessionViewModel::AddMemberStepsAsync(
     }
 }
 
-QCoro::Task<QStringList> TerminalSessionViewModel::ReadSourceMemberStepsAsync(
+QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(
     QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token)
 {
-    if (!m_session || Terminal() == nullptr)
+    if (!m_session || Emulator() == nullptr)
         throw NotConnectedError();
     const QString open = HostCommandText::OpenSourceEditor(library, file, member, false);
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     Report(progress, Message(MemberOpeningKey));
     // A command the host kept on the line was refused: no editor is coming.
     const FieldTextMatch opened = co_await RunCommandAsync(open, token);
@@ -443,18 +441,18 @@ QCoro::Task<QStringList> TerminalSessionViewModel::ReadSourceMemberStepsAsync(
             Message(MemberCannotOpenKey, {library, file, member}), CaptureFailureContext());
     ThrowIfGone(self);
 
-    QList<keel::SourceLine> joined;
+    QList<SourceLine> joined;
     std::exception_ptr failure;
     try {
         co_await EnsureFirstColumnAsync(token);
         ThrowIfGone(self);
         qint32 width = 0;
         for (int page = 0; page < EditorPageLimit; ++page) {
-            keel::SourceCapture capture;
+            SourceCapture capture;
             {
-                const keel::ScreenBuffer& screen = Terminal()->Screen();
+                const ScreenBuffer& screen = Emulator()->Screen();
                 const std::lock_guard lock(screen.Lock());
-                capture = keel::SourceScreenReader::CaptureSourceLines(screen, width);
+                capture = SourceScreenReader::CaptureSourceLines(screen, width);
             }
             width = capture.Width();
             if (page == 0 && !capture.HasContent())
@@ -462,16 +460,16 @@ QCoro::Task<QStringList> TerminalSessionViewModel::ReadSourceMemberStepsAsync(
             const qint32 textWidth = width - SequenceAreaWidth;
             if (textWidth > 0
                 && std::any_of(capture.Lines().begin(), capture.Lines().end(),
-                    [textWidth](const keel::SourceLine& line) { return line.Text().size() >= textWidth; })) {
+                    [textWidth](const SourceLine& line) { return line.Text().size() >= textWidth; })) {
                 co_await CheckNothingPastWindowAsync(textWidth, token);
                 ThrowIfGone(self);
             }
-            const QList<keel::SourceLine> added = JoinPage(joined, capture.Lines());
+            const QList<SourceLine> added = JoinPage(joined, capture.Lines());
             joined.append(added);
             Report(progress, Message(MemberLinesReadKey, {qint32(joined.size())}));
             if (capture.BottomMarkerSeen() || (page > 0 && added.isEmpty()))
                 break;
-            co_await SendKeyAndWaitAsync(keel::TerminalKey::PageDown, token);
+            co_await SendKeyAndWaitAsync(TerminalKey::PageDown, token);
             ThrowIfGone(self);
         }
     } catch (...) {
@@ -498,23 +496,23 @@ QCoro::Task<QStringList> TerminalSessionViewModel::ReadSourceMemberStepsAsync(
         throw ScreenError(MemberNothingReadKey, {library, file, member});
     QStringList lines;
     lines.reserve(joined.size());
-    for (const keel::SourceLine& line : std::as_const(joined))
+    for (const SourceLine& line : std::as_const(joined))
         lines.append(line.Text());
     co_return lines;
 }
 
-QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberStepsAsync(QString library, QString file,
+QCoro::Task<QStringList> HostScreenAutomation::WriteSourceMemberStepsAsync(QString library, QString file,
     QString member, QString sourceType, QStringList lines, QString text, AutomationProgress progress,
     platform::CancellationToken token)
 {
-    if (!m_session || Terminal() == nullptr)
+    if (!m_session || Emulator() == nullptr)
         throw NotConnectedError();
     // Refused before anything is typed: bad names or type, a control character (a tab would
     // move the cursor), a character the host's code page does not have. Nothing is replaced.
     const QString open = HostCommandText::OpenSourceEditor(library, file, member, true);
     HostCommandText::ChangeMemberType(library, file, member, sourceType);
     {
-        const keel::EbcdicCodec& codec = Terminal()->Screen().Codec();
+        const EbcdicCodec& codec = Emulator()->Screen().Codec();
         for (qsizetype i = 0; i < lines.size(); ++i) {
             for (const QChar c : lines.at(i)) {
                 if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() <= 159))
@@ -524,7 +522,7 @@ QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberStepsAsync(Q
             }
         }
     }
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     co_await PrepareSourceFileStepsAsync(library, file, member, progress, token);
     ThrowIfGone(self);
 
@@ -549,7 +547,7 @@ QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberStepsAsync(Q
             saved = true;
         } catch (const platform::InvalidOperationError&) {
             if (self)
-                SetLastScreenReport(BuildScreenReport());
+                KeepScreenReport();
             writing = std::current_exception();
         } catch (...) {
             writing = std::current_exception();
@@ -585,8 +583,7 @@ QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberStepsAsync(Q
     const QString remove = HostCommandText::RemoveMember(library, file, member);
     bool removed = false;
     try {
-        if (m_session && Terminal() != nullptr
-            && !ScreenHolds(Terminal(), &keel::SourceScreenReader::IsSupportedScreen))
+        if (m_session && Emulator() != nullptr && !ScreenHolds(Emulator(), &SourceScreenReader::IsSupportedScreen))
             removed = co_await RunCommandAsync(remove, platform::CancellationToken()) == FieldTextMatch::Empty;
     } catch (...) {
         removed = false;
@@ -601,58 +598,58 @@ QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberStepsAsync(Q
     } catch (const HostScreenException& e) {
         const platform::LocalizedMessage message
             = Message(MemberNotRemovedKey, {QVariant::fromValue(e.UserMessage()), remove});
-        throw HostScreenException(message, MessageText(message), e.ReportedColumn());
+        throw HostScreenException(message, e.ReportedColumn());
     } catch (const SessionAutomationError& e) {
         const platform::LocalizedMessage message
             = Message(MemberNotRemovedKey, {QVariant::fromValue(e.UserMessage()), remove});
-        throw SessionAutomationError(message, MessageText(message));
+        throw SessionAutomationError(message);
     }
 }
 
 // --- The interface ------------------------------------------------------------------------
 
-QCoro::Task<void> TerminalSessionViewModel::PrepareSourceFileAsync(
+QCoro::Task<void> HostScreenAutomation::PrepareSourceFileAsync(
     QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token)
 {
     const AutomationScope running(*this);
     co_await PrepareSourceFileStepsAsync(library, file, member, std::move(progress), token);
 }
 
-QCoro::Task<bool> TerminalSessionViewModel::RunMemberCommandAsync(
+QCoro::Task<bool> HostScreenAutomation::RunMemberCommandAsync(
     QString library, QString file, QString member, platform::CancellationToken token)
 {
     const AutomationScope running(*this);
-    if (!m_session || Terminal() == nullptr)
+    if (!m_session || Emulator() == nullptr)
         throw NotConnectedError();
     co_return co_await MemberExistsAsync(library, file, member, token);
 }
 
-QCoro::Task<FieldTextMatch> TerminalSessionViewModel::RemoveMemberAsync(
+QCoro::Task<FieldTextMatch> HostScreenAutomation::RemoveMemberAsync(
     QString library, QString file, QString member, platform::CancellationToken token)
 {
     const AutomationScope running(*this);
-    if (!m_session || Terminal() == nullptr)
+    if (!m_session || Emulator() == nullptr)
         throw NotConnectedError();
     co_return co_await RunCommandAsync(HostCommandText::RemoveMember(library, file, member), token);
 }
 
-QCoro::Task<void> TerminalSessionViewModel::AddMemberAsync(
+QCoro::Task<void> HostScreenAutomation::AddMemberAsync(
     QString library, QString file, QString member, QString sourceType, QString text, platform::CancellationToken token)
 {
     const AutomationScope running(*this);
-    if (!m_session || Terminal() == nullptr)
+    if (!m_session || Emulator() == nullptr)
         throw NotConnectedError();
     co_await AddMemberStepsAsync(library, file, member, sourceType, text, token);
 }
 
-QCoro::Task<QStringList> TerminalSessionViewModel::ReadSourceMemberAsync(
+QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberAsync(
     QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token)
 {
     const AutomationScope running(*this);
     co_return co_await ReadSourceMemberStepsAsync(library, file, member, std::move(progress), token);
 }
 
-QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberAsync(QString library, QString file, QString member,
+QCoro::Task<QStringList> HostScreenAutomation::WriteSourceMemberAsync(QString library, QString file, QString member,
     QString sourceType, QStringList lines, QString text, AutomationProgress progress, platform::CancellationToken token)
 {
     const AutomationScope running(*this);
@@ -660,4 +657,4 @@ QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberAsync(QStrin
         library, file, member, sourceType, std::move(lines), text, std::move(progress), token);
 }
 
-} // namespace vitrine
+} // namespace keel

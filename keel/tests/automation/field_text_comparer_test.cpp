@@ -1,14 +1,14 @@
 // Comparing a screen field's text with an expected text: trimmed, ordinal ignoring case, with
 // a missing actual text unlike an empty one.
 
-#include "vitrine/terminal/field_text_comparer.h"
+#include "keel/automation/field_text_comparer.h"
 
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
 
-using vitrine::FieldTextComparer;
-using vitrine::FieldTextMatch;
+using keel::FieldTextComparer;
+using keel::FieldTextMatch;
 
 namespace {
 

@@ -1,16 +1,16 @@
 #pragma once
 // What the member-analysis, source-generator and library-backup panels ask of a live terminal
 // session: work with a host source member by typing host commands on the user's own screen,
-// pressing keys and reading the screens that come back. The terminal session view model of
-// the panel's tab implements it.
+// pressing keys and reading the screens that come back. HostScreenAutomation implements it; the
+// terminal session view model of the panel's tab delegates to it.
 //
 // Every operation takes a cancellation token last. A progress receiver is optional (an empty
 // function for none) and gets the steps as messages to show; it is called on the UI thread.
 
+#include "keel/automation/automation_export.h"
+#include "keel/automation/field_text_comparer.h"
 #include "platform/cancellation.h"
 #include "platform/localized_message.h"
-#include "vitrine/terminal/field_text_comparer.h"
-#include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -18,11 +18,11 @@
 
 #include <functional>
 
-namespace vitrine {
+namespace keel {
 
 using AutomationProgress = std::function<void(const platform::LocalizedMessage& step)>;
 
-class VITRINE_EXPORT ISessionAutomation {
+class KEEL_AUTOMATION_EXPORT ISessionAutomation {
 public:
     virtual ~ISessionAutomation() = default;
 
@@ -58,4 +58,4 @@ public:
         = 0;
 };
 
-} // namespace vitrine
+} // namespace keel

@@ -10,15 +10,15 @@
 // builder checks its names and the source type and throws a SessionAutomationError before
 // anything is typed), so that none can add parameters or a second command.
 
+#include "keel/automation/automation_export.h"
+#include "keel/automation/session_automation_error.h"
 #include "platform/localized_message.h"
-#include "vitrine/terminal/session_automation_error.h"
-#include "vitrine/vitrine_export.h"
 
 #include <QString>
 
-namespace vitrine {
+namespace keel {
 
-class VITRINE_EXPORT HostCommandText {
+class KEEL_AUTOMATION_EXPORT HostCommandText {
 public:
     // The special values of the spooled-file list's selection: the signed-on user's files, and
     // every user's.
@@ -66,4 +66,4 @@ public:
     static platform::LocalizedMessage ValidateListSelection(const QString& value);
 };
 
-} // namespace vitrine
+} // namespace keel

@@ -8,12 +8,12 @@
 // The host's views are named after the next one their F11 legend offers; HostObjectListParser
 // reads them. Leaving the list also runs after a failure, which is raised afterwards.
 
+#include "keel/automation/automation_support.h"
+#include "keel/automation/host_command_text.h"
+#include "keel/automation/host_screen_automation.h"
 #include "keel/terminal/host_object_list_parser.h"
-#include "vitrine/terminal/automation_support.h"
-#include "vitrine/terminal/host_command_text.h"
-#include "vitrine/terminal/terminal_session_view_model.h"
 
-namespace vitrine {
+namespace keel {
 namespace {
 
 using automation::Message;
@@ -25,23 +25,23 @@ constexpr qint32 FirstReadKind = 1;
 constexpr qint32 SecondReadKind = 2;
 constexpr qint32 ThirdReadKind = 3;
 
-qint32 ListKind(const keel::TerminalEmulator* emulator)
+qint32 ListKind(const TerminalEmulator* emulator)
 {
     if (emulator == nullptr)
-        return keel::HostObjectListParser::NoList;
+        return HostObjectListParser::NoList;
     const std::lock_guard lock(emulator->Screen().Lock());
-    return keel::HostObjectListParser::DetectListKind(emulator->Screen());
+    return HostObjectListParser::DetectListKind(emulator->Screen());
 }
 
 } // namespace
 
-QCoro::Task<keel::HostObjectListRequest> TerminalSessionViewModel::ReadHostListAsync(
+QCoro::Task<HostObjectListRequest> HostScreenAutomation::ReadHostListAsync(
     AutomationProgress progress, QString selection, platform::CancellationToken token)
 {
     const AutomationScope running(*this);
-    if (!m_session || Terminal() == nullptr)
+    if (!m_session || Emulator() == nullptr)
         throw NotConnectedError();
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
 
     Report(progress, Message(HostListOpeningKey));
     co_await RunCommandAsync(HostCommandText::ListSpooledFiles(selection), token);
@@ -49,18 +49,18 @@ QCoro::Task<keel::HostObjectListRequest> TerminalSessionViewModel::ReadHostListA
     if (!co_await WaitForListScreenAsync(token))
         throw ScreenErrorWithHostMessage(Message(HostListNoScreenKey), CaptureFailureContext());
 
-    QList<keel::HostObjectListEntry> entries;
+    QList<HostObjectListEntry> entries;
     bool ended = false;
     std::exception_ptr failure;
     try {
         for (int page = 0; page < m_listPageLimit; ++page) {
             co_await AlignListViewAsync(token);
-            const keel::HostObjectListPage view2 = ReadListPage(FirstReadKind);
-            co_await SendKeyAndWaitAsync(keel::TerminalKey::F11, token);
-            const keel::HostObjectListPage view3 = ReadListPage(SecondReadKind);
-            co_await SendKeyAndWaitAsync(keel::TerminalKey::F11, token);
-            const keel::HostObjectListPage view4 = ReadListPage(ThirdReadKind);
-            const keel::HostObjectList merged = keel::HostObjectListParser::MergePages(view2, view3, view4);
+            const HostObjectListPage view2 = ReadListPage(FirstReadKind);
+            co_await SendKeyAndWaitAsync(TerminalKey::F11, token);
+            const HostObjectListPage view3 = ReadListPage(SecondReadKind);
+            co_await SendKeyAndWaitAsync(TerminalKey::F11, token);
+            const HostObjectListPage view4 = ReadListPage(ThirdReadKind);
+            const HostObjectList merged = HostObjectListParser::MergePages(view2, view3, view4);
             if (merged.ErrorMessage())
                 throw ScreenError(HostListMergeFailedKey);
             entries.append(merged.Entries());
@@ -69,7 +69,7 @@ QCoro::Task<keel::HostObjectListRequest> TerminalSessionViewModel::ReadHostListA
                 ended = true;
                 break;
             }
-            co_await SendKeyAndWaitAsync(keel::TerminalKey::PageDown, token);
+            co_await SendKeyAndWaitAsync(TerminalKey::PageDown, token);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -88,42 +88,42 @@ QCoro::Task<keel::HostObjectListRequest> TerminalSessionViewModel::ReadHostListA
         std::rethrow_exception(failure);
     if (leaving)
         std::rethrow_exception(leaving);
-    co_return keel::HostObjectListRequest(std::move(entries), !ended);
+    co_return HostObjectListRequest(std::move(entries), !ended);
 }
 
-QCoro::Task<void> TerminalSessionViewModel::AlignListViewAsync(platform::CancellationToken token)
+QCoro::Task<void> HostScreenAutomation::AlignListViewAsync(platform::CancellationToken token)
 {
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     for (int attempt = 0; attempt < LeaveScreenAttempts; ++attempt) {
-        if (!self || ListKind(Terminal()) == FirstReadKind)
+        if (!self || ListKind(Emulator()) == FirstReadKind)
             co_return;
-        co_await SendKeyAndWaitAsync(keel::TerminalKey::F10, token);
+        co_await SendKeyAndWaitAsync(TerminalKey::F10, token);
     }
 }
 
-keel::HostObjectListPage TerminalSessionViewModel::ReadListPage(qint32 expectedKind) const
+HostObjectListPage HostScreenAutomation::ReadListPage(qint32 expectedKind) const
 {
-    const keel::TerminalEmulator* emulator = Terminal();
+    const TerminalEmulator* emulator = Emulator();
     if (emulator == nullptr)
         throw NotConnectedError();
-    keel::HostObjectListPage page;
+    HostObjectListPage page;
     {
         const std::lock_guard lock(emulator->Screen().Lock());
-        page = keel::HostObjectListParser::ParsePage(emulator->Screen());
+        page = HostObjectListParser::ParsePage(emulator->Screen());
     }
     if (page.Kind() != expectedKind)
         throw ScreenError(HostListWrongViewKey, {expectedKind, page.Kind()});
     return page;
 }
 
-QCoro::Task<void> TerminalSessionViewModel::LeaveListScreenAsync(platform::CancellationToken token)
+QCoro::Task<void> HostScreenAutomation::LeaveListScreenAsync(platform::CancellationToken token)
 {
-    QPointer<TerminalSessionViewModel> self(this);
+    QPointer<HostScreenAutomation> self(this);
     for (int attempt = 0; attempt < LeaveScreenAttempts; ++attempt) {
-        if (!self || !m_session || ListKind(Terminal()) == keel::HostObjectListParser::NoList)
+        if (!self || !m_session || ListKind(Emulator()) == HostObjectListParser::NoList)
             break;
         try {
-            co_await SendKeyAndWaitAsync(keel::TerminalKey::F3, token);
+            co_await SendKeyAndWaitAsync(TerminalKey::F3, token);
         } catch (const platform::OperationCanceled&) {
             throw;
         } catch (const platform::InvalidOperationError&) {
@@ -132,10 +132,10 @@ QCoro::Task<void> TerminalSessionViewModel::LeaveListScreenAsync(platform::Cance
     }
     if (!self)
         co_return;
-    if (ListKind(Terminal()) != keel::HostObjectListParser::NoList)
+    if (ListKind(Emulator()) != HostObjectListParser::NoList)
         ShowNotice(Message(HostListNotLeftKey));
     else
         ClearStaleCommandLine();
 }
 
-} // namespace vitrine
+} // namespace keel
