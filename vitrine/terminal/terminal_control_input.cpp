@@ -7,8 +7,8 @@
 #include "keel/terminal/screen_token_scanner.h"
 #include "platform/async.h"
 #include "platform/text.h"
-#include "vitrine/mvvm/command.h"
-#include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

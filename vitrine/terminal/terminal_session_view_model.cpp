@@ -3,8 +3,8 @@
 #include "keel/terminal/data_stream_exception.h"
 #include "platform/async.h"
 #include "platform/errors.h"
-#include "vitrine/i18n/localization_service.h"
 #include "vitrine/terminal/terminal_palette.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

@@ -33,12 +33,12 @@
 #include "keel/terminal/terminal_key.h"
 #include "keel/terminal/terminal_session.h"
 #include "platform/cancellation.h"
-#include "vitrine/mvvm/command.h"
-#include "vitrine/mvvm/elapsed_time_ticker.h"
-#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/protocol_trace_view_model.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_emulator_metatype.h"
+#include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>

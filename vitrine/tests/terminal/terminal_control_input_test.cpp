@@ -5,8 +5,8 @@
 
 #include "terminal_control_fixture.h"
 
-#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/shell/application.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -8,10 +8,10 @@
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "platform/errors.h"
 #include "testing/host5250/record_builder.h"
-#include "vitrine/i18n/localization_service.h"
-#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_control.h"
+#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include "qml_harness.h"
 
