@@ -158,6 +158,11 @@ public:
     void ShowStatus(const QString& text);
     // The notice as a message that follows a language switch.
     void ShowNotice(const platform::LocalizedMessage& message);
+    // The same for the view's own notices: a translation key and its arguments.
+    Q_INVOKABLE void showNotice(const QString& key, const QVariantList& arguments = {})
+    {
+        ShowNotice(platform::LocalizedMessage::Create(key, arguments));
+    }
 
     bool IsConnected() const { return m_isConnected; }
     // False also clears HasCommandLine.

@@ -57,15 +57,16 @@ Item {
             page.terminal.forceActiveFocus();
     }
 
-    // Shown in the status bar and over the terminal of the selected session.
-    function showNotice(text) {
+    // Shown in the status bar and over the terminal of the selected session, as a key and its
+    // arguments, so that a language switch says it again.
+    function showNotice(key, args) {
         if (page.session)
-            page.session.notice = text;
+            page.session.showNotice(key, args === undefined ? [] : args);
     }
 
     function openLink(address) {
         if (!page.launcher.open(address))
-            page.showNotice(Tr.format("LinkOpenFailed", [address]));
+            page.showNotice("LinkOpenFailed", [address]);
     }
 
     function closeSplashAndFocus() {
@@ -107,7 +108,7 @@ Item {
     // Modal over the page's window, not awaited.
     function openAboutWindow() {
         if (!page.hasDesktopWindows) {
-            page.showNotice(Tr.t("NeedsDesktopWindow"));
+            page.showNotice("NeedsDesktopWindow");
             return;
         }
         DesktopWindows.openAbout(page.Window.window, undefined, page.viewModel ? page.viewModel.productLinkAddress : "");
@@ -118,7 +119,7 @@ Item {
         if (!page.viewModel || !page.session)
             return;
         if (!page.hasDesktopWindows) {
-            page.showNotice(Tr.t("NeedsDesktopWindow"));
+            page.showNotice("NeedsDesktopWindow");
             return;
         }
         DesktopWindows.openProtocolTrace(page.Window.window, page.session.createProtocolTraceViewModel());
