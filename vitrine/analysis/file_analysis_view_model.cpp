@@ -7,6 +7,7 @@
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
+#include "vitrine/analysis/analysis_core.h"
 #include "vitrine/analysis/analysis_estimate_texts.h"
 #include "vitrine/analysis/analysis_result_files.h"
 #include "vitrine/toolkit/command.h"
@@ -454,23 +455,15 @@ QCoro::Task<void> FileAnalysisViewModel::CountTokensAsync()
     SetIsBusy(true);
     ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.Counting")));
     RaiseComputedChanged();
-    std::optional<qint64> counted;
-    std::exception_ptr failure;
-    try {
-        counted = co_await m_selector->Select(settings)->CountInputTokensAsync(
-            settings, BuildRequest(), platform::CancellationToken::None());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        m_measuredInputTokens = counted;
-        ShowStatus(counted ? PanelMessage(QStringLiteral("FileAnalysis.Counted"), QLocale().toString(*counted))
-                           : PanelMessage(QStringLiteral("FileAnalysis.NoCount")));
-    }
+    const QPointer<FileAnalysisViewModel> self(this);
+    const AnalysisCore::CountOutcome outcome = co_await AnalysisCore::CountInputTokensAsync(
+        m_selector->Select(settings), settings, BuildRequest(), QStringLiteral("FileAnalysis"));
+    if (!self)
+        co_return;
+    m_measuredInputTokens = outcome.count;
+    ShowStatus(outcome.status);
     SetIsBusy(false);
     RaiseComputedChanged();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> FileAnalysisViewModel::PreviewPromptAsync()
@@ -496,8 +489,7 @@ void FileAnalysisViewModel::ClosePromptPreview()
 void FileAnalysisViewModel::ApplyRecommendedMaxTokens()
 {
     const qint32 recommended = PreparedRequest().RecommendedMaxTokens();
-    // The command-line tool has no limit of ours to raise.
-    if (recommended <= 0)
+    if (!AnalysisCore::CanApplyRecommendedMaxTokens(recommended))
         return;
     m_aiSettings->SetMaxTokensText(QString::number(recommended));
     m_aiSettings->SaveCommand()->Execute();

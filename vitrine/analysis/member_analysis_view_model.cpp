@@ -7,6 +7,7 @@
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
+#include "vitrine/analysis/analysis_core.h"
 #include "vitrine/analysis/analysis_estimate_texts.h"
 #include "vitrine/analysis/analysis_result_files.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
@@ -438,6 +439,8 @@ void MemberAnalysisViewModel::RaiseComputedChanged()
 void MemberAnalysisViewModel::ApplyRecommendedMaxTokens()
 {
     const qint32 recommended = GetPreparedRequest().RecommendedMaxTokens();
+    if (!AnalysisCore::CanApplyRecommendedMaxTokens(recommended))
+        return;
     m_aiSettings->SetMaxTokensText(QString::number(recommended));
     m_aiSettings->SaveCommand()->Execute(QVariant());
     ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MaxTokensApplied"), recommended));
@@ -460,16 +463,13 @@ QCoro::Task<void> MemberAnalysisViewModel::CountTokensAsync()
     SetIsBusy(true);
     ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Counting")));
     RaiseComputedChanged();
-    try {
-        const std::optional<qint64> count = co_await m_selector->Select(settings)->CountInputTokensAsync(
-            settings, BuildRequest(), platform::CancellationToken());
-        m_measuredTokens = count;
-        ShowStatus(count ? PanelMessage(QStringLiteral("MemberAnalysis.Counted"), QLocale().toString(*count))
-                         : PanelMessage(QStringLiteral("MemberAnalysis.NoCount")));
-    } catch (const std::exception& failure) {
-        m_measuredTokens.reset();
-        ShowStatus(loupe::AiErrorClassifier::ToMessage(failure));
-    }
+    const QPointer<MemberAnalysisViewModel> self(this);
+    const AnalysisCore::CountOutcome outcome = co_await AnalysisCore::CountInputTokensAsync(
+        m_selector->Select(settings), settings, BuildRequest(), QStringLiteral("MemberAnalysis"));
+    if (!self)
+        co_return;
+    m_measuredTokens = outcome.count;
+    ShowStatus(outcome.status);
     SetIsBusy(false);
     RaiseComputedChanged();
 }
