@@ -31,6 +31,19 @@ void SqliteDatabase::Execute(const QString& sql)
     }
 }
 
+std::optional<qint64> SqliteDatabase::QueryNumber(const QString& sql) const
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("sqlite3_prepare_v2: ") + sqlite3_errmsg(m_db));
+    std::optional<qint64> value;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
 std::optional<bool> SqliteDatabase::IsReadOnlyStatement(const QString& sql, QString* error) const
 {
     static const QRegularExpression fetchFirst(

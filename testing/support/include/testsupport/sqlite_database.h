@@ -24,6 +24,8 @@ public:
     const QString& Path() const { return m_path; }
     // Runs the statements; a failure is a std::runtime_error with SQLite's message.
     void Execute(const QString& sql);
+    // The first column of the first row of the query, as a number; none when it has no row.
+    std::optional<qint64> QueryNumber(const QString& sql) const;
     // SQLite's sqlite3_stmt_readonly for the statement; none, with the reason in *error, when
     // SQLite cannot prepare it. "FETCH FIRST n ROWS ONLY" is read as "LIMIT n".
     std::optional<bool> IsReadOnlyStatement(const QString& sql, QString* error = nullptr) const;
