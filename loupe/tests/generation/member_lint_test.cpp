@@ -6,6 +6,7 @@
 
 #include "loupe/generation/source_generation_service.h"
 #include "testing/ddslint/dds_lint.h"
+#include "testing/rpglint/rpg_lint.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,21 @@ ddslint::ReferenceResolver Resolver(const loupe::GenerationTable& table)
     };
 }
 
+rpglint::Form FormOf(GenerationOption option)
+{
+    switch (option) {
+    case GenerationOption::FixedRpg:
+        return rpglint::Form::Older;
+    case GenerationOption::FixedRpgIv:
+        return rpglint::Form::Wider;
+    default:
+        return rpglint::Form::Free;
+    }
+}
+
+const GenerationOption RpgForms[]
+    = {GenerationOption::FixedRpg, GenerationOption::FixedRpgIv, GenerationOption::FreeRpg};
+
 } // namespace
 
 TEST(MemberLint, DisplayAndPrintFilesPassTheDdsChecker)
@@ -41,6 +57,32 @@ TEST(MemberLint, DisplayAndPrintFilesPassTheDdsChecker)
                 const auto print = ddslint::CheckPrinterFile(companion->Lines(), resolver);
                 EXPECT_TRUE(print.isEmpty()) << c.name.toStdString() << "\n" << ddslint::Describe(print).toStdString();
             }
+        }
+    }
+}
+
+TEST(MemberLint, ProgramsPassTheRpgCheckerAndNameOnlyWhatTheirMembersDefine)
+{
+    for (const GenerationOption option : RpgForms) {
+        for (const auto& c : fixtures::Matrix(option)) {
+            const auto result = SourceGenerationService::Generate(c.request);
+            ASSERT_TRUE(result.Succeeded())
+                << c.name.toStdString() << ": " << result.FirstIssue().ToString().toStdString();
+            const QStringList program = result.ProgramMember()->Lines();
+            const auto structure = rpglint::CheckProgram(program, FormOf(option));
+            EXPECT_TRUE(structure.isEmpty()) << c.name.toStdString() << "\n"
+                                             << rpglint::Describe(structure).toStdString();
+
+            const auto& table = c.request.Table();
+            rpglint::DatabaseFile file{table.File(), table.RecordFormat(), {}};
+            for (const auto& field : table.Fields())
+                file.fields.append(field.Name());
+            QList<rpglint::DdsMember> members
+                = {{result.DisplayFileMember()->Member(), result.DisplayFileMember()->Lines()}};
+            if (const auto companion = result.CompanionMember())
+                members.append({companion->Member(), companion->Lines()});
+            const auto names = rpglint::CheckNames(program, FormOf(option), file, members);
+            EXPECT_TRUE(names.isEmpty()) << c.name.toStdString() << "\n" << rpglint::Describe(names).toStdString();
         }
     }
 }
