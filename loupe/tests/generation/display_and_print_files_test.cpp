@@ -114,6 +114,23 @@ TEST(DisplayFileGenerator, TitlesStayOnOneLineInsideTheScreenAndTheWindow)
     EXPECT_TRUE(findings.isEmpty()) << ddslint::Describe(findings).toStdString();
 }
 
+TEST(DisplayFileGenerator, RulesStartInColumnTwoBelowTextsEndingInColumn80)
+{
+    // A rule from column 1 would put its attribute on column 80 of the row above, where the
+    // display file's name ends.
+    const QStringList lines = Display(CustomerRequest(GenerationOption::FreeRpg));
+    const auto rules = Mentioning(lines, QStringLiteral("'") + QString(79, u' ') + u'\'');
+    ASSERT_EQ(rules.size(), 5);
+    for (const auto& rule : rules)
+        EXPECT_EQ(rule.column, 2);
+    const auto names = Mentioning(lines, QStringLiteral("'CUSDSP'"));
+    ASSERT_EQ(names.size(), 3);
+    for (const auto& name : names) {
+        EXPECT_EQ(name.row, 1);
+        EXPECT_EQ(*name.column + 6 - 1, 80);
+    }
+}
+
 TEST(DisplayFileGenerator, RefusesAnInvalidContext)
 {
     const auto request
