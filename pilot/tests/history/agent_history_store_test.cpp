@@ -15,8 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <sys/resource.h>
 #include <thread>
+
+namespace pilot {
+// Readable failures.
+inline void PrintTo(const StoredAgentRun& run, std::ostream* out)
+{
+    *out << run.ToString().toStdString();
+}
+} // namespace pilot
 
 namespace {
 
