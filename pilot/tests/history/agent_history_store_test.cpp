@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <ostream>
 #include <sys/resource.h>
@@ -217,20 +218,25 @@ TEST_F(AgentHistoryStoreTest, TwoStoresOnOneFolderLoseNoLineWhileOneAppendsAndTh
     const QDateTime asked = At(2024, 8, 1, 9);
     constexpr int Appended = 200;
     constexpr int Rated = 50;
-    std::thread appender([folder = Folder(), asked] {
+    std::atomic<bool> appended{false};
+    std::thread appender([folder = Folder(), asked, &appended] {
         const AgentHistoryStore chat(folder);
         for (int i = 0; i < Appended; ++i)
             chat.Save(RunOf(QStringLiteral("run-%1").arg(i), asked));
+        appended = true;
     });
     const AgentHistoryStore window(Folder());
     int rated = 0;
     for (int i = 0; i < Rated; ++i) {
-        // The run may not be there yet: ask again, a bounded number of times.
-        for (int attempt = 0; attempt < 20000; ++attempt) {
+        // The run may not be there yet: ask again until it is, or until every run is there.
+        for (;;) {
+            const bool last = appended;
             if (window.Update(QStringLiteral("run-%1").arg(i), asked, RunRating::Helpful)) {
                 ++rated;
                 break;
             }
+            if (last)
+                break;
             std::this_thread::yield();
         }
     }
