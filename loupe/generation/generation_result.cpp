@@ -24,4 +24,18 @@ std::optional<GeneratedMember> GenerationResult::MemberOfKind(GeneratedMemberKin
     return std::nullopt;
 }
 
+QString GenerationResult::ToString() const
+{
+    QStringList issues;
+    for (const platform::LocalizedMessage& issue : m_issues)
+        issues.append(issue.ToString());
+    QStringList members;
+    for (const GeneratedMember& member : m_members)
+        members.append(member.ToString());
+    return QStringLiteral("GenerationResult { Issues = [%1], Members = [%2], Context = %3, Succeeded = %4 }")
+        .arg(issues.join(QStringLiteral(", ")), members.join(QStringLiteral(", ")),
+            m_context ? QStringLiteral("set") : QStringLiteral("none"),
+            Succeeded() ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
 } // namespace loupe

@@ -34,6 +34,7 @@ public:
 
     // The context compares by identity.
     bool operator==(const GenerationResult&) const = default;
+    QString ToString() const;
 
 private:
     QList<platform::LocalizedMessage> m_issues;
