@@ -2,7 +2,7 @@
 
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/generation/fixed_text.h"
-#include "loupe/generation/rpg/fixed_rpg_generator.h"
+#include "loupe/generation/rpg/rpg_program.h"
 #include "loupe/generation/source_generator.h"
 #include "loupe/generation/source_generator_registry.h"
 #include "platform/errors.h"
@@ -82,7 +82,7 @@ const ISourceGenerator* GenerationRequest::Generator() const
 QString GenerationRequest::SourceType() const
 {
     const ISourceGenerator* generator = Generator();
-    return generator ? generator->SourceType() : FixedRpgGenerator().SourceType();
+    return generator ? generator->SourceType() : RpgProgram::RpgSourceType.ToString();
 }
 
 bool GenerationRequest::UsesIndicatorArea() const
