@@ -6,6 +6,7 @@
 
 #include "ledger/data_access_exception.h"
 #include "ledger/odbc/odbc_connector.h"
+#include "ledger/read_only_data_source.h"
 #include "ledger/read_only_sql_check.h"
 
 #include <testsupport/sqlite_database.h>
@@ -32,7 +33,8 @@ protected:
         ASSERT_FALSE(testsupport::SqliteOdbcDriver::DriverLibrary().isEmpty()) << "the SQLite ODBC driver is missing";
         m_database = std::make_unique<testsupport::SqliteDatabase>(m_folder.filePath(QStringLiteral("shop.db")));
         m_database->Execute(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT); INSERT INTO t VALUES (1, 'a'), "
-                                           "(2, 'b'); CREATE TABLE u (id INTEGER);"));
+                                           "(2, 'b'); CREATE TABLE u (id INTEGER); CREATE TABLE changes (\"update\" "
+                                           "TEXT, name TEXT); INSERT INTO changes VALUES ('u1', 'n1');"));
     }
 
     std::shared_ptr<IDataSource> Connect(bool readOnly, const QString& driver = QString())
@@ -145,16 +147,32 @@ TEST_F(ReadOnlyBarrierTest, EveryWayAroundTheCheckIsRefusedByTheConnectionAndThe
         << "the extension was loaded";
     EXPECT_EQ(Count(*source), 2);
     EXPECT_EQ(Count(*source, QStringLiteral("u")), 0) << "the table is still there";
+    EXPECT_EQ(Count(*source, QStringLiteral("changes")), 1);
     // Reading goes on as before, the catalogue included.
     const auto result = testsupport::Run(
         source->QueryAsync(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), 0, {}));
-    EXPECT_EQ(testsupport::Run(result->ReadPageAsync(10, {})).size(), 2);
+    EXPECT_EQ(testsupport::Run(result->ReadPageAsync(10, {})).size(), 3);
     testsupport::Run(result->DisposeAsync());
     testsupport::Run(source->DisposeAsync());
 
     EXPECT_EQ(FileBytes(), before) << "the database file changed";
     EXPECT_FALSE(QFile::exists(m_folder.filePath(QStringLiteral("copy.db")))) << "VACUUM INTO wrote a copy";
     EXPECT_FALSE(QFile::exists(m_folder.filePath(QStringLiteral("other.db")))) << "ATTACH made a file";
+}
+
+TEST_F(ReadOnlyBarrierTest, DelimitedNamesLikeVerbsAreNamesToSqliteAndTheirReadsRun)
+{
+    const auto source = Connect(true);
+    const ReadOnlyDataSource wrapper(source);
+    for (const char* read : {"SELECT [update], [name] FROM changes", "SELECT `update` FROM changes"}) {
+        const QString statement = QString::fromLatin1(read);
+        EXPECT_EQ(wrapper.Check(statement), SqlCheckResult::Success()) << read;
+        const auto result = testsupport::Run(wrapper.QueryAsync(statement, {}));
+        EXPECT_EQ(result->Columns().value(0).Name(), QStringLiteral("update")) << read;
+        EXPECT_EQ(testsupport::Run(result->ReadPageAsync(10, {})).value(0).value(0).toString(), QStringLiteral("u1"));
+        testsupport::Run(result->DisposeAsync());
+    }
+    testsupport::Run(source->DisposeAsync());
 }
 
 TEST_F(ReadOnlyBarrierTest, AWritableConnectionLoadsTheExtensionThatTheReadOnlyOneRefuses)
