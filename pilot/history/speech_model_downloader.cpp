@@ -120,7 +120,14 @@ QCoro::Task<void> TransferAsync(QNetworkAccessManager* network, Transfer transfe
         });
     const platform::AbortOnCancel abortOnCancel(token, reply.get());
 
-    while (!reply->isFinished() && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    // Until the headers of the last response: a redirect that is followed has headers too.
+    const auto awaitingHeaders = [r = reply.get()] {
+        if (r->isFinished())
+            return false;
+        const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return !status.isValid() || (status.toInt() >= 300 && status.toInt() <= 399 && r->hasRawHeader("Location"));
+    };
+    while (awaitingHeaders())
         co_await WaitForActivityAsync(reply.get(), transfer.idleLimit, token);
     token.ThrowIfCancellationRequested();
     if (!refusedRedirect->isEmpty())
@@ -260,8 +267,9 @@ QCoro::Task<QString> SpeechModelDownloader::DownloadAsync(
     try {
         if (!QDir().mkpath(m_modelsFolder))
             throw platform::IoError(QStringLiteral("Could not create the folder %1.").arg(m_modelsFolder));
-        co_await TransferAsync(
-            m_network, Transfer{address, temporaryPath, model.Sha256(), std::move(progress), m_idleLimit}, token);
+        // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
+        Transfer transfer{address, temporaryPath, model.Sha256(), std::move(progress), m_idleLimit};
+        co_await TransferAsync(m_network, std::move(transfer), token);
         std::error_code error;
         std::filesystem::rename(
             QFile::encodeName(temporaryPath).toStdString(), QFile::encodeName(finalPath).toStdString(), error);
