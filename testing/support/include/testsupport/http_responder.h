@@ -34,10 +34,10 @@ public:
         QByteArray body;
         QByteArray contentType = "text/plain; charset=utf-8";
         // Further header lines, such as a redirect's Location.
-        QList<std::pair<QByteArray, QByteArray>> headers;
+        QList<std::pair<QByteArray, QByteArray>> headers{};
         // The Content-Length to declare in place of the body's size; no Content-Length at
         // all when declareLength is false (the closing connection then ends the body).
-        std::optional<qint64> declaredLength;
+        std::optional<qint64> declaredLength{};
         bool declareLength = true;
         // The body in pieces of this many bytes with this pause before each further one;
         // 0 sends it whole.
