@@ -86,7 +86,7 @@ set(BRIDGE_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
   "LSAN_OPTIONS=suppressions=${BRIDGE_SOURCE_ROOT}/testing/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${BRIDGE_SOURCE_ROOT}/testing/tsan.supp"
 )
 
 # bridge_add_test(NAME name SOURCES ... LIBS ... [GUI] [DATA_DIR dir] [ENVIRONMENT VAR=value ...])

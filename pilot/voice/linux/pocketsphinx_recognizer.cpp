@@ -58,7 +58,7 @@ bool PocketSphinxModel::Recognizes(const QString& code) const
 class PocketSphinxRecognizer::Worker : public QObject {
     Q_OBJECT
 public:
-    Worker(PocketSphinxModel model, PcmSourceFactory sources, ISpeechRecognizer* owner)
+    Worker(PocketSphinxModel model, PcmSourceFactory sources, PocketSphinxRecognizer* owner)
         : m_model(std::move(model))
         , m_sources(std::move(sources))
         , m_owner(owner)
@@ -78,11 +78,11 @@ public:
         Discard();
         QString failure;
         if (!EnsureDecoder(failure)) {
-            Q_EMIT completed(id, QString(), failure, false);
+            Complete(id, QString(), failure, false);
             return;
         }
         if (ps_start_utt(m_decoder) < 0) {
-            Q_EMIT completed(id, QString(), QStringLiteral("pocketsphinx refused to begin an utterance."), false);
+            Complete(id, QString(), QStringLiteral("pocketsphinx refused to begin an utterance."), false);
             return;
         }
         m_inUtterance = true;
@@ -96,16 +96,16 @@ public:
         if (!m_sourceFailure.isEmpty() && m_inUtterance) {
             const QString reason = m_sourceFailure;
             Discard();
-            Q_EMIT completed(id, QString(), reason, true);
+            Complete(id, QString(), reason, true);
             return;
         }
-        Q_EMIT completed(id, QString(), QString(), false);
+        Complete(id, QString(), QString(), false);
     }
 
     void Finish(quint64 id)
     {
         if (!m_inUtterance) {
-            Q_EMIT completed(id, QString(), QString(), false);
+            Complete(id, QString(), QString(), false);
             return;
         }
         EndSource();
@@ -113,19 +113,37 @@ public:
         m_inUtterance = false;
         int32 score = 0;
         const char* hypothesis = ps_get_hyp(m_decoder, &score);
-        Q_EMIT completed(id, hypothesis ? QString::fromUtf8(hypothesis) : QString(), QString(), false);
+        Complete(id, hypothesis ? QString::fromUtf8(hypothesis) : QString(), QString(), false);
     }
 
     void Cancel(quint64 id)
     {
         Discard();
-        Q_EMIT completed(id, QString(), QString(), false);
+        Complete(id, QString(), QString(), false);
     }
 
-Q_SIGNALS:
-    void completed(quint64 id, const QString& text, const QString& failure, bool inputFailed);
+    void Handle(int request, quint64 id)
+    {
+        switch (Request(request)) {
+        case Request::Begin:
+            Begin(id);
+            break;
+        case Request::Finish:
+            Finish(id);
+            break;
+        case Request::Cancel:
+            Cancel(id);
+            break;
+        }
+    }
 
 private:
+    // Raised from this thread on the owner's relay, which the owner receives queued.
+    void Complete(quint64 id, const QString& text, const QString& failure, bool inputFailed)
+    {
+        Q_EMIT m_owner->m_relay.completed(id, text, failure, inputFailed);
+    }
+
     bool EnsureDecoder(QString& failure)
     {
         if (m_decoder)
@@ -196,7 +214,7 @@ private:
 
     PocketSphinxModel m_model;
     PcmSourceFactory m_sources;
-    ISpeechRecognizer* m_owner;
+    PocketSphinxRecognizer* m_owner;
     cmd_ln_t* m_config = nullptr;
     ps_decoder_t* m_decoder = nullptr;
     std::unique_ptr<PcmSource> m_source;
@@ -214,7 +232,12 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(PocketSphinxModel model, PcmSourc
     platform::ThrowIfNull(sources, "sources");
     m_worker = new Worker(std::move(model), std::move(sources), this);
     m_worker->moveToThread(&m_thread);
-    connect(m_worker, &Worker::completed, this,
+    // Requests go over a queued signal rather than posted functions: Qt copies them itself.
+    connect(this, &PocketSphinxRecognizer::workRequested, m_worker, &Worker::Handle);
+    // Every connection between the two is made here, before the thread starts. The worker's
+    // outcomes come through a relay of this thread that nothing else connects to, so Qt
+    // never tidies a connection of ours up on the worker's thread.
+    connect(&m_relay, &CompletionRelay::completed, this,
         [this](quint64 id, const QString& text, const QString& failure, bool inputFailed) {
             if (id == 0)
                 return;
@@ -295,25 +318,8 @@ QCoro::Task<void> PocketSphinxRecognizer::DisposeAsync()
 
 void PocketSphinxRecognizer::Post(Request request, quint64 id)
 {
-    Worker* const worker = m_worker;
-    if (!worker)
-        return;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker, request, id] {
-            switch (request) {
-            case Request::Begin:
-                worker->Begin(id);
-                break;
-            case Request::Finish:
-                worker->Finish(id);
-                break;
-            case Request::Cancel:
-                worker->Cancel(id);
-                break;
-            }
-        },
-        Qt::QueuedConnection);
+    if (m_worker)
+        Q_EMIT workRequested(int(request), id);
 }
 
 QCoro::Task<PocketSphinxRecognizer::Outcome> PocketSphinxRecognizer::SendAsync(

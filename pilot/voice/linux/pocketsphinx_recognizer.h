@@ -30,6 +30,13 @@ struct PILOT_SPEECH_EXPORT PocketSphinxModel {
     bool Recognizes(const QString& language) const;
 };
 
+// The worker's outcomes, raised on the worker's thread.
+class CompletionRelay : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void completed(quint64 id, const QString& text, const QString& failure, bool inputFailed);
+};
+
 class PILOT_SPEECH_EXPORT PocketSphinxRecognizer : public ISpeechRecognizer {
     Q_OBJECT
 public:
@@ -50,8 +57,12 @@ public:
 
     class Worker;
 
+    enum class Request { Begin, Finish, Cancel };
+
 Q_SIGNALS:
-    // A request to the worker has its outcome.
+    // Between this object and its worker only: a request for the worker, and its outcome
+    // taken in on this object's thread.
+    void workRequested(int request, quint64 id);
     void requestCompleted();
 
 private:
@@ -60,7 +71,6 @@ private:
         QString failure;
         bool inputFailed = false;
     };
-    enum class Request { Begin, Finish, Cancel };
     // Hands the request to the worker; the outcome of request 0 is not waited for.
     void Post(Request request, quint64 id);
     // Posts the request and waits for its outcome. A silent worker is a VoiceInputException
@@ -69,6 +79,7 @@ private:
     void ShutDownWorker();
 
     PocketSphinxModel m_model;
+    CompletionRelay m_relay;
     QThread m_thread;
     Worker* m_worker;
     quint64 m_lastRequest = 0;

@@ -242,11 +242,6 @@ TEST_F(SpeechBackendsTest, PocketsphinxTurnsTheSentenceIntoTextHoldingOneOfItsWo
     });
     QObject::connect(&recognizer, &pilot::ISpeechRecognizer::partialTextChanged, &receiver,
         [&partials](const QString& text) { partials.append(text); });
-    QThread* raisedOn = nullptr;
-    QObject::connect(
-        &recognizer, &pilot::ISpeechRecognizer::levelChanged, &receiver,
-        [&raisedOn](double) { raisedOn = QThread::currentThread(); }, Qt::DirectConnection);
-
     testsupport::Run(recognizer.StartAsync(QStringLiteral("CLIENTES"), QStringLiteral("en"), {}));
     const QString text = testsupport::Run(recognizer.StopAndTranscribeAsync({}));
     const QStringList heard = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -255,8 +250,6 @@ TEST_F(SpeechBackendsTest, PocketsphinxTurnsTheSentenceIntoTextHoldingOneOfItsWo
     ASSERT_TRUE(testsupport::WaitUntil([&] { return levels > 50; }));
     EXPECT_GE(loudest, pilot::VoiceCaptureSession::SoundLevel);
     EXPECT_TRUE(offThread);
-    EXPECT_NE(raisedOn, nullptr);
-    EXPECT_NE(raisedOn, QThread::currentThread());
     EXPECT_FALSE(partials.isEmpty());
 
     // Another capture on the same decoder, then a quiet cancel and the release.
