@@ -7,6 +7,7 @@
 #include "platform/json.h"
 
 #include <testsupport/golden_file.h>
+#include <testsupport/xml_probe.h>
 
 #include <QDir>
 #include <QFile>
@@ -294,6 +295,64 @@ TEST_F(DocxExporterTest, TextsThatXmlForbidsBecomeBlanks)
     const QString expectedTitle = QStringLiteral("1 - SERIOUS: a<b & c d e f\"g'h") + QChar(0xD83D) + QChar(0xDE00);
     EXPECT_TRUE(paragraphs.contains(expectedTitle)) << paragraphs.join(u'|').toStdString();
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Analysis: x  ")));
+}
+
+// The Word export's table: &, <, > and " as entities, the apostrophe as it stands, what XML
+// forbids as blanks; line endings (the carriage return, U+0085) never reach it, as every run
+// breaks its text at them first.
+TEST_F(DocxExporterTest, EscapesEachCharacterByItsTable)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString escaped;
+    };
+    const Case cases[] = {
+        {"entities, apostrophe kept", QStringLiteral("a&b<c>\"d'"), QStringLiteral("a&amp;b&lt;c&gt;&quot;d'")},
+        {"tab, line feed, carriage return", QStringLiteral("\t\n\r"), QStringLiteral("\t\n\r")},
+        {"C0 controls", QStringLiteral("\u0001\u000B\u001F"), QStringLiteral("   ")},
+        {"U+FFFE and U+FFFF", QStringLiteral("\uFFFE\uFFFF"), QStringLiteral("  ")},
+        {"an emoji", QStringLiteral("\U0001F600"), QStringLiteral("\U0001F600")},
+        {"lone halves", QString(QChar(0xDC00)) + QChar(0xD800), QStringLiteral("  ")},
+        {"delete and C1 controls", QStringLiteral("\u007F\u0085"), QStringLiteral("\u007F\u0085")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DocxExporter::Escape(c.text), c.escaped) << c.name;
+}
+
+// The probe in the summary, as python-docx and LibreOffice read it: U+FFFF and the C0
+// control as blanks, U+0085 and the carriage return as line breaks, the rest kept.
+TEST_F(DocxExporterTest, ReadersFindTheProbeCharactersAsTheTableSays)
+{
+    REQUIRE_PROGRAM("python3");
+    REQUIRE_PROGRAM("soffice");
+    const QString readBack = QStringLiteral("1 2\n3\U0001F6004\n5 6'7");
+    const QString path = Write(SampleRequest(std::nullopt, AnalysisAnswer(testsupport::XmlProbeText(), {}, QString())),
+        QStringLiteral("probe.docx"));
+
+    const platform::Json read = ReadWithPythonDocx(path);
+    QStringList codes;
+    for (const auto& p : read["paragraphs"])
+        codes << testsupport::CodePoints(QString::fromStdString(p.get<std::string>()));
+    EXPECT_TRUE(codes.contains(testsupport::CodePoints(readBack))) << codes.join(u'\n').toStdString();
+
+    const QString profile = QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("profile"))).toString();
+    const ProgramResult convert = RunProgram(QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+            QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+            QStringLiteral("--outdir"), m_folder.path(), path},
+        240000);
+    ASSERT_EQ(convert.exitCode, 0) << convert.output.toStdString();
+    QFile text(m_folder.filePath(QStringLiteral("probe.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.output.toStdString();
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(text.readAll()).remove(QChar(0xFEFF)).split(u'\n'))
+        lines << testsupport::CodePoints(line.endsWith(u'\r') ? line.chopped(1) : line);
+    const QString joined = lines.join(u'|');
+    EXPECT_TRUE(joined.contains(QStringList{testsupport::CodePoints(QStringLiteral("1 2")),
+        testsupport::CodePoints(QStringLiteral("3\U0001F6004")), testsupport::CodePoints(QStringLiteral("5 6'7"))}
+                                    .join(u'|')))
+        << joined.toStdString();
 }
 
 TEST_F(DocxExporterTest, AnAnswerWithoutFindingsSaysSo)
