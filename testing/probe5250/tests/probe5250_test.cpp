@@ -157,8 +157,7 @@ TEST(Probe5250, WrongPasswordShowsTheSignOnScreenWithTheHostsMessage)
 // for the known differences of this client, each checked.
 TEST(Probe5250, RecordedSignOnGetsTheRecordedAnswers)
 {
-    if (!keel::testing::HaveRecordedFlows())
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    REQUIRE_RECORDED_FLOWS();
     auto report = std::make_shared<host5250::ReplayReport>();
     host5250::ReplayOptions options;
     options.delayScale = 0;
