@@ -3,6 +3,7 @@
 
 #include "document_tools.h"
 
+#include <testsupport/fixed_texts.h>
 #include <testsupport/xml_probe.h>
 
 #include "keel/ftp/xlsx_workbook_writer.h"
@@ -191,8 +192,10 @@ TEST(XlsxWorkbookWriter, PacksEveryPartForUnzipAndXmllint)
         (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
             QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/styles.xml"),
             QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/worksheets/sheet1.xml")}));
-    EXPECT_EQ(parts.value(QStringLiteral("_rels/.rels")).size(), 295);
-    EXPECT_EQ(parts.value(QStringLiteral("xl/styles.xml")).size(), 818);
+    testsupport::FixedTextTable fixed;
+    fixed.Add(QStringLiteral("_rels/.rels"), parts.value(QStringLiteral("_rels/.rels")), 295);
+    fixed.Add(QStringLiteral("xl/styles.xml"), parts.value(QStringLiteral("xl/styles.xml")), 818);
+    EXPECT_TRUE(fixed.MatchesGoldenFile(QStringLiteral("golden/workbook_fixed_parts.txt")));
 
     // No sheets: one empty sheet of the default name.
     const QByteArray empty = XlsxWorkbookWriter::ToBytes({});

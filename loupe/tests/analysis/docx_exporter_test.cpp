@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include <testsupport/fixed_texts.h>
 #include <testsupport/golden_file.h>
 #include <testsupport/xml_probe.h>
 
@@ -415,7 +416,7 @@ TEST_F(DocxExporterTest, ExportReplacesAFileAndReportsAFolderThatIsMissing)
         DocxExporter::Export(m_folder.filePath(QStringLiteral("missing/x.docx")), SampleRequest()), platform::IoError);
 }
 
-TEST_F(DocxExporterTest, FixedTextsAndPartsHaveTheirLengths)
+TEST_F(DocxExporterTest, FixedTextsAndPartsKeepTheirWordsAndLengths)
 {
     const DocumentExportRequest request = SampleRequest(DocumentImage(Png(600, 400), 600, 400));
     const QString xml = DocxExporter::BuildDocumentXml(request);
@@ -470,17 +471,18 @@ TEST_F(DocxExporterTest, FixedTextsAndPartsHaveTheirLengths)
         {p.indexOf(QStringLiteral("Notes on this file")), 18},
         {p.indexOf(QStringLiteral("Written by Bridge's source analysis, on ") + date + u'.'), 40 + 16 + 1},
     };
+    // The words too, in a golden file: a same-length typo fails.
+    testsupport::FixedTextTable table;
     for (const auto& [index, length] : lengths) {
         ASSERT_GE(index, 0);
-        EXPECT_EQ(p[index].size(), length) << p[index].toStdString();
+        table.Add(QStringLiteral("paragraph %1").arg(index), p[index], length);
     }
     const qsizetype notes = p.indexOf(QStringLiteral("Notes on this file")) + 1;
-    EXPECT_EQ(p[notes].size(), 31 + related.size() + 181);
     EXPECT_TRUE(p[notes].contains(related));
+    table.Add(QStringLiteral("notes"), p[notes], 31 + related.size() + 181);
     const QStringList empty
         = ParagraphTexts(DocxExporter::BuildDocumentXml(SampleRequest(std::nullopt, AnalysisAnswer({}, {}, {}))));
-    const QString noFindings = empty.value(empty.indexOf(QStringLiteral("Breakdown")) + 1);
-    EXPECT_EQ(noFindings.size(), 40) << noFindings.toStdString();
+    table.Add(QStringLiteral("no findings"), empty.value(empty.indexOf(QStringLiteral("Breakdown")) + 1), 40);
 
     // The fixed parts of the package.
     const QByteArray withImage = DocxExporter::BuildPackage(request);
@@ -489,9 +491,12 @@ TEST_F(DocxExporterTest, FixedTextsAndPartsHaveTheirLengths)
     const QString plain = m_folder.filePath(QStringLiteral("plain.docx"));
     DocxExporter::Export(plain, SampleRequest());
     REQUIRE_PROGRAM("unzip");
-    EXPECT_EQ(Part(path, QStringLiteral("[Content_Types].xml")).size(), 295 + 50 + 148);
-    EXPECT_EQ(Part(plain, QStringLiteral("[Content_Types].xml")).size(), 295 + 148);
-    EXPECT_EQ(Part(path, QStringLiteral("_rels/.rels")).size(), 302);
-    EXPECT_EQ(Part(path, QStringLiteral("word/_rels/document.xml.rels")).size(), 291);
+    const auto part
+        = [&](const QString& file, const char* name) { return QString::fromUtf8(Part(file, QLatin1String(name))); };
+    table.Add(QStringLiteral("[Content_Types].xml with a picture"), part(path, "[Content_Types].xml"), 295 + 50 + 148);
+    table.Add(QStringLiteral("[Content_Types].xml"), part(plain, "[Content_Types].xml"), 295 + 148);
+    table.Add(QStringLiteral("_rels/.rels"), part(path, "_rels/.rels"), 302);
+    table.Add(QStringLiteral("word/_rels/document.xml.rels"), part(path, "word/_rels/document.xml.rels"), 291);
+    EXPECT_TRUE(table.MatchesGoldenFile(QStringLiteral("golden/docx_fixed_texts.txt")));
     EXPECT_FALSE(withImage.isEmpty());
 }
