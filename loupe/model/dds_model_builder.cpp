@@ -175,7 +175,8 @@ std::optional<DdsFileSummary> DdsModelBuilder::BuildFromSources(const QStringLis
 
     QStringList files;
     QStringList libraries;
-    for (const QString& argument : format->FindKeyword(QStringLiteral("JFILE"))->Arguments()) {
+    const DdsKeyword jfile = *format->FindKeyword(QStringLiteral("JFILE"));
+    for (const QString& argument : jfile.Arguments()) {
         const qsizetype slash = argument.indexOf(QualifierSeparator);
         files.append(ModelNames::Normalize(slash < 0 ? argument : argument.mid(slash + 1)));
         libraries.append(slash < 0 ? QStringLiteral("") : ModelNames::Normalize(argument.left(slash)));
