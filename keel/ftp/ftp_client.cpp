@@ -169,13 +169,20 @@ FtpClient::ScopedDataIdleTimeout::~ScopedDataIdleTimeout()
     g_dataIdleMs.store(m_previous.count());
 }
 
+bool FtpClient::IsSafeCommand(const QString& text) noexcept
+{
+    for (QChar c : text) {
+        if (c == u'\r' || c == u'\n' || c == QChar(0))
+            return false;
+    }
+    return true;
+}
+
 void FtpClient::ThrowIfUnsafeCommand(const QString& command)
 {
-    for (QChar c : command) {
-        if (c == u'\r' || c == u'\n' || c == QChar(0))
-            throw platform::ArgumentError(
-                QStringLiteral("An FTP command must not contain a line break or a NUL character."));
-    }
+    if (!IsSafeCommand(command))
+        throw platform::ArgumentError(
+            QStringLiteral("An FTP command must not contain a line break or a NUL character."));
 }
 
 void FtpClient::ThrowIfUnusable() const

@@ -198,6 +198,8 @@ public:
     // Refuses a command that holds CR, LF or NUL (ArgumentError); the one check every
     // command passes.
     static void ThrowIfUnsafeCommand(const QString& command);
+    // Whether ThrowIfUnsafeCommand lets the text pass.
+    static bool IsSafeCommand(const QString& text) noexcept;
 
 private:
     explicit FtpClient(std::unique_ptr<QTcpSocket> socket);

@@ -53,13 +53,13 @@ TEST(FtpHostileHost, ADownloadCountsOnlyWhenItsDataConnectionEndedInOrderAndWhol
     } cases[] = {
         {"reset, then 226, binary", FtpHostFault::DataResetThenComplete, true, false, false, true, true},
         {"reset, then 226, text", FtpHostFault::DataResetThenComplete, false, false, false, true, true},
-        {"early close, then 226, binary, SIZE known", FtpHostFault::DataShortThenComplete, true, true, false,
+        {"early close, then 226, binary, SIZE known", FtpHostFault::DataShortThenComplete, true, true, false, false,
+            true},
+        {"early close, then 226, binary, size in the 150 reply", FtpHostFault::DataShortThenComplete, true, false, true,
             false, true},
-        {"early close, then 226, binary, size in the 150 reply", FtpHostFault::DataShortThenComplete, true, false,
-            true, false, true},
         // A text transfer converts line ends on the host: its count says nothing.
-        {"early close, then 226, text, SIZE known", FtpHostFault::DataShortThenComplete, false, true, false,
-            false, false},
+        {"early close, then 226, text, SIZE known", FtpHostFault::DataShortThenComplete, false, true, false, false,
+            false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
