@@ -2,6 +2,7 @@
 #include "loupe/ai/ai_settings_store.h"
 
 #include "testsupport/golden_file.h"
+#include "testsupport/unusable_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,25 @@ TEST_F(AiSettingsStoreTest, DamagedFileGivesTheDefaultsAndIsKeptAsBad)
         QFile bad(SettingsPath() + QStringLiteral(".bad"));
         ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
         EXPECT_EQ(bad.readAll(), json);
+    }
+}
+
+TEST_F(AiSettingsStoreTest, AFileThatIsNoUsableFileIsSetAsideLikeADamagedOne)
+{
+    for (const auto& c : testsupport::UnusableFileCases) {
+        if (!testsupport::Applies(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        const QString path = PathOf(QString::fromLatin1(c.name) + QStringLiteral("/ai-cfg.json"));
+        ASSERT_TRUE(testsupport::MakeUnusableFile(path, c.kind));
+        AiSettingsStore store(path);
+        EXPECT_EQ(store.Load(), AiSettings());
+        EXPECT_EQ(store.LoadNotice(),
+            platform::LocalizedMessage::Create(
+                QString::fromLatin1(AiSettingsStore::FileDamagedKey), {path + QStringLiteral(".bad")}));
+        EXPECT_TRUE(testsupport::IsUnusableFile(path + QStringLiteral(".bad"), c.kind));
+        store.Save(Checked());
+        EXPECT_EQ(AiSettingsStore(path).Load(), Checked().Normalized());
     }
 }
 
