@@ -42,7 +42,7 @@ AiSettings Checked()
         .WithProxyUser(QStringLiteral("proxy-user"))
         .WithToolOption(QStringLiteral(""))
         .WithApiTimeoutSeconds(5)
-        .WithLastCheck(ConnectionCheckRecord(true, at, QStringLiteral("abc123"),
+        .WithLastCheck(ConnectionCheckRecord(true, at, QStringLiteral("k1:abc123"),
             QStringLiteral("Ai.ConnectionSucceeded"), QStringLiteral("claude-sonnet-4")));
 }
 
@@ -145,6 +145,25 @@ TEST_F(AiSettingsStoreTest, AFileThatIsNoUsableFileIsSetAsideLikeADamagedOne)
         store.Save(Checked());
         EXPECT_EQ(AiSettingsStore(path).Load(), Checked().Normalized());
     }
+}
+
+// An older file's plain fingerprint would let a guessed key be tried offline: it reads as
+// none (the check then counts as not made for these settings) and is never written back.
+TEST_F(AiSettingsStoreTest, AnOlderPlainFingerprintReadsAsNone)
+{
+    const QByteArray plain = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    Write("{\"provider\": 1, \"lastCheck\": {\"succeeded\": true, \"fingerprint\": \"" + plain
+        + "\", \"messageKey\": \"Ai.ConnectionSucceeded\"}}");
+    AiSettingsStore store(SettingsPath());
+    const AiSettings loaded = store.Load();
+    EXPECT_TRUE(store.LoadNotice().IsEmpty());
+    ASSERT_TRUE(loaded.LastCheck().has_value());
+    EXPECT_TRUE(loaded.LastCheck()->Succeeded());
+    EXPECT_TRUE(loaded.LastCheck()->Fingerprint().isEmpty());
+    store.Save(loaded);
+    QFile saved(SettingsPath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains(plain));
 }
 
 TEST_F(AiSettingsStoreTest, SaveCreatesTheFolderAndLeavesOutAbsentTexts)
