@@ -12,6 +12,15 @@ if(BRIDGE_SANITIZE)
   add_link_options(${BRIDGE_SANITIZER_FLAGS})
 endif()
 
+if(BRIDGE_TSAN)
+  if(BRIDGE_SANITIZE)
+    message(FATAL_ERROR "BRIDGE_TSAN and BRIDGE_SANITIZE need build trees of their own.")
+  endif()
+  set(BRIDGE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${BRIDGE_TSAN_FLAGS})
+  add_link_options(${BRIDGE_TSAN_FLAGS})
+endif()
+
 function(bridge_target_defaults target)
   target_compile_options(${target} PRIVATE -fno-semantic-interposition -Wall -Wextra -Wshadow -Wsuggest-override -Woverloaded-virtual -Werror -Wno-error=deprecated-declarations)
   # A shared library of ours shows only what its export macro marks (LIBRARY_EXPORT from its
@@ -78,6 +87,7 @@ set(BRIDGE_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
   "LSAN_OPTIONS=suppressions=${BRIDGE_SOURCE_ROOT}/testing/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
 )
 
 # bridge_add_test(NAME name SOURCES ... LIBS ... [GUI] [DATA_DIR dir])

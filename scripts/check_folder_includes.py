@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Fails when the folders of a library include each other in a circle.
+"""Fails when the folders of a library include each other in a circle, or break its floor and roof.
 
-Usage: check_folder_includes.py ROOT LIBRARY   (exit 1 and the circle when there is one)
+Usage: check_folder_includes.py ROOT LIBRARY [--floor F] [--floor-forbids PREFIX] [--roof R]
        check_folder_includes.py --self-test
 
 Every C++ file (.h, .cpp) in a folder directly under ROOT/LIBRARY (tests/ and views/ aside)
 is read for its #include "..." lines. An include of "LIBRARY/FOLDER/..." is an arrow from its
 folder to FOLDER; a bare file name ("name.h") that only another folder holds is one too, as
 the build lets the generated QML registrations include headers by their bare names. The
-arrows must form no circle: a floor (vitrine's mvvm/) is included by the feature folders and
-includes none of them, and the roof (shell/) is included by none.
+arrows must form no circle. With --floor the named folder (vitrine's toolkit/) includes no other
+folder, nor any header whose path starts with a --floor-forbids prefix (keel/); with --roof the
+named folder (shell/) is included by no other folder.
 """
 
 import os
@@ -80,12 +81,35 @@ def find_circle(arrows):
     return None
 
 
-def check(root, library):
+def forbidden_includes(root, library, folder, prefixes):
+    """["FILE includes HEADER"] for every include of the folder that starts with a prefix."""
+    found = []
+    base = os.path.join(root, library, folder)
+    if not prefixes or not os.path.isdir(base):
+        return found
+    for f in sorted(os.listdir(base)):
+        if not f.endswith(SOURCE_SUFFIXES):
+            continue
+        with open(os.path.join(base, f), errors="replace") as source:
+            for name in INCLUDE.findall(source.read()):
+                if any(name.startswith(p) for p in prefixes):
+                    found.append("%s/%s/%s includes %s" % (library, folder, f, name))
+    return found
+
+
+def check(root, library, floor=None, roof=None, floor_forbids=()):
     arrows = folder_arrows(root, library)
+    problems = []
     circle = find_circle(arrows)
-    if circle is None:
-        return []
-    return ["%s/ includes %s/ (%s)" % (a, b, arrows[a][b]) for a, b in zip(circle, circle[1:])]
+    if circle is not None:
+        problems += ["%s/ includes %s/ (%s)" % (a, b, arrows[a][b]) for a, b in zip(circle, circle[1:])]
+    if floor is not None:
+        problems += ["the floor %s/ includes %s/ (%s)" % (floor, t, f) for t, f in sorted(arrows.get(floor, {}).items())]
+        problems += ["the floor: " + p for p in forbidden_includes(root, library, floor, floor_forbids)]
+    if roof is not None:
+        problems += ["%s/ includes the roof %s/ (%s)" % (d, roof, targets[roof])
+                     for d, targets in sorted(arrows.items()) if roof in targets]
+    return problems
 
 
 def self_test():
@@ -111,6 +135,17 @@ def self_test():
         write("lib/floor/uses_bare.cpp", '#include "panel.h"\n')
         if not check(root, "lib"):
             failures.append("a circle through a bare file name was not reported")
+        write("lib/floor/uses_bare.cpp", "\n")
+        if check(root, "lib", floor="floor", roof="roof", floor_forbids=("engine/",)):
+            failures.append("a layered tree broke its floor or roof: %s"
+                            % check(root, "lib", floor="floor", roof="roof", floor_forbids=("engine/",)))
+        write("lib/floor/base.cpp", '#include "engine/socket.h"\n')
+        if not any("engine/socket.h" in p for p in check(root, "lib", floor="floor", floor_forbids=("engine/",))):
+            failures.append("an engine header in the floor was not reported")
+        write("lib/floor/base.cpp", "\n")
+        write("lib/other/tool.cpp", '#include "lib/roof/app.h"\n')
+        if not any("the roof" in p for p in check(root, "lib", roof="roof")):
+            failures.append("an include of the roof was not reported")
     for f in failures:
         print("self-test: " + f)
     print("self-test: %s" % ("failed" if failures else "passed"))
@@ -120,16 +155,25 @@ def self_test():
 def main(argv):
     if len(argv) == 2 and argv[1] == "--self-test":
         return self_test()
-    if len(argv) != 3:
+    import argparse
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("root")
+    parser.add_argument("library")
+    parser.add_argument("--floor")
+    parser.add_argument("--roof")
+    parser.add_argument("--floor-forbids", action="append", default=[])
+    try:
+        args = parser.parse_args(argv[1:])
+    except SystemExit:
         print(__doc__.strip().splitlines()[2])
         return 2
-    problems = check(argv[1], argv[2])
+    problems = check(args.root, args.library, args.floor, args.roof, tuple(args.floor_forbids))
     if problems:
-        print("the folders of %s/ include each other in a circle:" % argv[2])
+        print("the folders of %s/ break their order:" % args.library)
         for p in problems:
             print("  " + p)
         return 1
-    print("the folders of %s/ include each other in one direction" % argv[2])
+    print("the folders of %s/ include each other in one direction" % args.library)
     return 0
 
 

@@ -1,6 +1,6 @@
 #include "loupe/analysis/object_name_rules.h"
 
-#include "platform/text.h"
+#include "keel/automation/object_name_rules.h"
 
 namespace loupe {
 
@@ -34,20 +34,17 @@ const QString& ObjectNameRules::PlaceholderMember()
 
 const LocalizedMessage& ObjectNameRules::LibraryLabel()
 {
-    static const LocalizedMessage label = LocalizedMessage::Create(QStringLiteral("NameLabel.Library"));
-    return label;
+    return keel::ObjectNameRules::LibraryLabel();
 }
 
 const LocalizedMessage& ObjectNameRules::SourceFileLabel()
 {
-    static const LocalizedMessage label = LocalizedMessage::Create(QStringLiteral("NameLabel.SourceFile"));
-    return label;
+    return keel::ObjectNameRules::SourceFileLabel();
 }
 
 const LocalizedMessage& ObjectNameRules::MemberLabel()
 {
-    static const LocalizedMessage label = LocalizedMessage::Create(QStringLiteral("NameLabel.Member"));
-    return label;
+    return keel::ObjectNameRules::MemberLabel();
 }
 
 const LocalizedMessage& ObjectNameRules::NameLabel()
@@ -95,25 +92,13 @@ const QList<LocalizedMessage>& ObjectNameRules::GenerationLabels()
 
 QString ObjectNameRules::Normalize(const QString& text)
 {
-    return platform::ToUpperInvariant(text.trimmed());
+    return keel::ObjectNameRules::Normalize(text);
 }
 
 LocalizedMessage ObjectNameRules::Validate(const QString& name, const LocalizedMessage& label)
 {
-    const QString n = Normalize(name);
-    const QVariant labelArgument = QVariant::fromValue(label);
-    if (n.isEmpty())
-        return LocalizedMessage::Create(QStringLiteral("ObjectName.Required"), {labelArgument});
-    if (n.size() > MaximumLength)
-        return LocalizedMessage::Create(
-            QStringLiteral("ObjectName.TooLong"), {labelArgument, QVariant(qint32(MaximumLength))});
-    if (!IsFirstCharacter(n[0]))
-        return LocalizedMessage::Create(QStringLiteral("ObjectName.BadFirstCharacter"), {labelArgument});
-    for (QChar c : n) {
-        if (!IsNameCharacter(c))
-            return LocalizedMessage::Create(QStringLiteral("ObjectName.BadCharacters"), {labelArgument});
-    }
-    return LocalizedMessage::Empty();
+    // One rule for the analysis and the commands the automation types.
+    return keel::ObjectNameRules::Validate(name, label);
 }
 
 bool ObjectNameRules::IsValid(const QString& name)
@@ -146,12 +131,12 @@ bool ObjectNameRules::SameObject(const QualifiedObjectName& a, const QualifiedOb
 
 bool ObjectNameRules::IsFirstCharacter(QChar c)
 {
-    return (c >= u'A' && c <= u'Z') || c == u'#' || c == u'$' || c == u'@';
+    return keel::ObjectNameRules::IsFirstCharacter(c);
 }
 
 bool ObjectNameRules::IsNameCharacter(QChar c)
 {
-    return IsFirstCharacter(c) || (c >= u'0' && c <= u'9') || c == u'_';
+    return keel::ObjectNameRules::IsNameCharacter(c);
 }
 
 } // namespace loupe

@@ -1,7 +1,8 @@
 #pragma once
 // The object-name rules of the source analysis, the member workflow and the source generators:
 // a name is trimmed and upper-cased, then it must have 1 to 10 characters, start with A-Z, #, $
-// or @ and go on with those or 0-9 and _. These are not the rules of keel's host commands
+// or @ and go on with those or 0-9 and _. The check itself is keel::ObjectNameRules, which the
+// member commands the automation types use too. These are not the rules of the FTP tools
 // (HostObjectNameRules), which differ on purpose: other message keys, no #A_1 there, no A.B here.
 
 #include "loupe/analysis/qualified_object_name.h"

@@ -5,7 +5,7 @@
 #include "vitrine/shell/application.h"
 #include "vitrine/shell/crash_log.h"
 #include "vitrine/shell/main_view_model.h"
-#include "vitrine/theme/app_themes.h"
+#include "vitrine/toolkit/app_themes.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -48,7 +48,7 @@ public:
     using ViewFactory = std::function<QQuickItem*()>;
     using DisposeFunction = std::function<QCoro::Task<void>(MainViewModel&)>;
 
-    static constexpr const char* MainWindowAddress = "qrc:/qt/qml/Bridge/views/MainWindow.qml";
+    static constexpr const char* MainWindowAddress = "qrc:/qt/qml/Bridge/views/shell/MainWindow.qml";
     static constexpr const char* IconFile = ":/qt/qml/Bridge/resources/bridge.svg";
     // Where a failing disposal at desktop exit says it surfaced, in the crash log.
     static constexpr const char* ShutdownSource = "desktop shutdown";

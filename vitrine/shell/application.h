@@ -2,9 +2,9 @@
 // Start-up of the application: the Qt application object, the QML engine with the Bridge
 // module, and the App that makes the first view under the lifetime the platform host runs it in.
 
-#include "vitrine/mvvm/program_version.h"
 #include "vitrine/shell/app.h"
 #include "vitrine/shell/app_builder.h"
+#include "vitrine/toolkit/program_version.h"
 #include "vitrine/vitrine_export.h"
 
 #include <functional>

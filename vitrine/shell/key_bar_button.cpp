@@ -1,7 +1,7 @@
 #include "vitrine/shell/key_bar_button.h"
 
 #include "platform/errors.h"
-#include "vitrine/i18n/localization_service.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <utility>
 

@@ -4,12 +4,12 @@
 
 #include "platform/async.h"
 #include "platform/errors.h"
-#include "vitrine/i18n/localization_service.h"
-#include "vitrine/main/about_view_model.h"
-#include "vitrine/mvvm/window_title.h"
+#include "vitrine/shell/about_view_model.h"
 #include "vitrine/terminal/key_binding_catalog.h"
 #include "vitrine/terminal/terminal_alarm.h"
-#include "vitrine/theme/app_themes.h"
+#include "vitrine/toolkit/app_themes.h"
+#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/window_title.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "vitrine/shell/session_end_confirmation.h"
 
-#include "vitrine/i18n/localization_service.h"
+#include "vitrine/toolkit/localization_service.h"
 
 namespace vitrine {
 

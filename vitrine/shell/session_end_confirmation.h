@@ -11,8 +11,8 @@
 // The texts are messages, shown in the current language and following a switch.
 
 #include "platform/localized_message.h"
-#include "vitrine/mvvm/command.h"
-#include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>

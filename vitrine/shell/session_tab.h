@@ -13,13 +13,13 @@
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
-#include "vitrine/forms/file_transfer_view_model.h"
-#include "vitrine/mvvm/settings_service.h"
-#include "vitrine/mvvm/view_model_base.h"
-#include "vitrine/panels/library_backup_view_model.h"
-#include "vitrine/panels/member_analysis_view_model.h"
-#include "vitrine/terminal/host_export_view_model.h"
+#include "vitrine/analysis/member_analysis_view_model.h"
+#include "vitrine/backup/library_backup_view_model.h"
+#include "vitrine/settings/settings_service.h"
+#include "vitrine/spool_export/host_export_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/view_model_base.h"
+#include "vitrine/transfer/file_transfer_view_model.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "vitrine/shell/view_locator.h"
 
 #include "platform/errors.h"
-#include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include <QHash>
 #include <QQmlComponent>
@@ -17,7 +17,7 @@ const QHash<QByteArray, QUrl>& Views()
 {
     static const QHash<QByteArray, QUrl> views{
         {QByteArrayLiteral("vitrine::MainViewModel"),
-            QUrl(QStringLiteral("qrc:/qt/qml/Bridge/views/main/MainView.qml"))},
+            QUrl(QStringLiteral("qrc:/qt/qml/Bridge/views/shell/MainView.qml"))},
     };
     return views;
 }

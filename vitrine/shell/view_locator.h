@@ -23,7 +23,7 @@ class VITRINE_EXPORT ViewLocator {
 public:
     // {0}: the name of the view looked for.
     static constexpr const char* NotFoundKey = "ViewNotFound";
-    static constexpr const char* NotFoundAddress = "qrc:/qt/qml/Bridge/views/ViewNotFound.qml";
+    static constexpr const char* NotFoundAddress = "qrc:/qt/qml/Bridge/views/shell/ViewNotFound.qml";
 
     explicit ViewLocator(QQmlEngine& engine);
 

@@ -1,6 +1,6 @@
 #include "vitrine/terminal/key_binding_catalog.h"
 
-#include "vitrine/i18n/localization_service.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QStringList>
 

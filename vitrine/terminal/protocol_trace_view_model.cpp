@@ -1,8 +1,8 @@
 #include "vitrine/terminal/protocol_trace_view_model.h"
 
 #include "platform/errors.h"
-#include "vitrine/i18n/localization_service.h"
-#include "vitrine/mvvm/ui_dispatcher.h"
+#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/ui_dispatcher.h"
 
 namespace vitrine {
 

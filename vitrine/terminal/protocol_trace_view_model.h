@@ -15,9 +15,9 @@
 
 #include "keel/terminal/protocol_trace_buffer.h"
 #include "keel/terminal/trace_entry.h"
-#include "vitrine/mvvm/command.h"
-#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/trace_entry_list_model.h"
+#include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "vitrine/terminal/terminal_control.h"
 
 #include "keel/terminal/screen_size.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -33,6 +34,8 @@ TerminalControl::TerminalControl(QQuickItem* parent)
     , m_fontSize(DefaultFontSize)
 {
     setFlag(ItemAcceptsInputMethod, true);
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
+        &TerminalControl::RetranslateNotice);
     setActiveFocusOnTab(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     // Every pixel is painted, with crisp cell edges; text keeps its own antialiasing.
@@ -140,10 +143,29 @@ void TerminalControl::SetNotice(const QString& notice)
         m_session->SetNotice(notice); // its change notifies ours
         return;
     }
+    m_noticeMessage = platform::LocalizedMessage::Empty();
     if (m_notice == notice)
         return;
     m_notice = notice;
     Q_EMIT noticeChanged();
+}
+
+void TerminalControl::ShowNotice(const platform::LocalizedMessage& notice)
+{
+    if (m_session) {
+        m_session->ShowNotice(notice);
+        return;
+    }
+    SetNotice(ViewModelBase::MessageText(notice));
+    m_noticeMessage = notice;
+}
+
+void TerminalControl::RetranslateNotice()
+{
+    if (m_session == nullptr && !m_noticeMessage.IsEmpty()) {
+        const platform::LocalizedMessage message = m_noticeMessage;
+        ShowNotice(message);
+    }
 }
 
 void TerminalControl::SyncInsertMode()

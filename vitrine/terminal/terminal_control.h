@@ -135,6 +135,9 @@ public:
     void SetKeyCommand(QObject* command);
     QString Notice() const;
     void SetNotice(const QString& notice);
+    // The notice as a message, said again in the new language after a switch (the session's
+    // own, when the control has one).
+    void ShowNotice(const platform::LocalizedMessage& notice);
     bool IsInsertMode() const { return m_isInsertMode; }
     int GuideMode() const { return m_guideMode; }
     void SetGuideMode(int mode);
@@ -248,6 +251,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // Says a notice kept as a message again after a language switch.
+    void RetranslateNotice();
     // The font for one size on one paint device, with the letter spacing that makes every
     // character advance exactly one cell.
     struct RunFont {
@@ -324,6 +329,8 @@ private:
     int m_screenVersion = 0;
     QPointer<QObject> m_keyCommand;
     QString m_notice;
+    // The message behind m_notice without a session; empty when plain text was set.
+    platform::LocalizedMessage m_noticeMessage;
     bool m_isInsertMode = false;
     int m_guideMode = 0;
     double m_zoom = 1.0;

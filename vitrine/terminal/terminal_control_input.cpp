@@ -7,8 +7,8 @@
 #include "keel/terminal/screen_token_scanner.h"
 #include "platform/async.h"
 #include "platform/text.h"
-#include "vitrine/mvvm/command.h"
-#include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -34,9 +34,9 @@ bool IsControl(QChar c)
     return u <= 0x1F || (u >= 0x7F && u <= 0x9F);
 }
 
-QString Text(const char* key)
+platform::LocalizedMessage NoticeOf(const char* key, QVariantList arguments = {})
 {
-    return ViewModelBase::Text(QString::fromLatin1(key));
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
 // The selected block clipped to the screen (which may have shrunk since the selection was
@@ -80,20 +80,20 @@ void TerminalControl::SetNoticeFor(EditResult result)
 {
     // clang-format off
     switch (result) {
-    case EditResult::Ok:                SetNotice({}); return;
-    case EditResult::KeyboardLocked:    SetNotice(Text(KeyboardLockedKey)); return;
-    case EditResult::NotInputField:     SetNotice(Text(NotInputFieldKey)); return;
-    case EditResult::CharacterRejected: SetNotice(Text(CharacterRejectedKey)); return;
-    case EditResult::FieldFull:         SetNotice(Text(FieldFullKey)); return;
-    case EditResult::InsertFull:        SetNotice(Text(InsertFullKey)); return;
-    case EditResult::NotInCodePage:     SetNotice(Text(NotInCodePageKey)); return;
+    case EditResult::Ok:                ShowNotice(platform::LocalizedMessage::Empty()); return;
+    case EditResult::KeyboardLocked:    ShowNotice(NoticeOf(KeyboardLockedKey)); return;
+    case EditResult::NotInputField:     ShowNotice(NoticeOf(NotInputFieldKey)); return;
+    case EditResult::CharacterRejected: ShowNotice(NoticeOf(CharacterRejectedKey)); return;
+    case EditResult::FieldFull:         ShowNotice(NoticeOf(FieldFullKey)); return;
+    case EditResult::InsertFull:        ShowNotice(NoticeOf(InsertFullKey)); return;
+    case EditResult::NotInCodePage:     ShowNotice(NoticeOf(NotInCodePageKey)); return;
     }
     // clang-format on
 }
 
 void TerminalControl::SendAid(keel::TerminalKey key)
 {
-    SetNotice({});
+    ShowNotice(platform::LocalizedMessage::Empty());
     const QVariant parameter = QVariant::fromValue(key);
     if (auto* asyncCommand = qobject_cast<AsyncCommand*>(m_keyCommand.data())) {
         if (asyncCommand->CanExecute())
@@ -386,7 +386,7 @@ QCoro::Task<void> TerminalControl::CopyAsync()
     if (m_emulator != nullptr && HasSelection())
         block = NormalisedBlock(*m_selectionAnchor, *m_selectionEnd, m_emulator->Screen().Size());
     if (!block) {
-        SetNotice(Text(NothingSelectedKey));
+        ShowNotice(NoticeOf(NothingSelectedKey));
         co_return;
     }
     // Always a rectangle of the screen; hidden fields read as blanks.
@@ -395,7 +395,7 @@ QCoro::Task<void> TerminalControl::CopyAsync()
     if (clipboard == nullptr)
         co_return;
     clipboard->setText(text);
-    SetNotice(ViewModelBase::FormatText(QString::fromLatin1(RowsCopiedKey), qint32(block->rows)));
+    ShowNotice(NoticeOf(RowsCopiedKey, {qint32(block->rows)}));
 }
 
 QCoro::Task<void> TerminalControl::PasteAsync()
@@ -404,13 +404,13 @@ QCoro::Task<void> TerminalControl::PasteAsync()
         co_return;
     TerminalEmulator& emulator = *m_emulator;
     if (emulator.KeyboardLocked()) {
-        SetNotice(Text(KeyboardLockedKey));
+        ShowNotice(NoticeOf(KeyboardLockedKey));
         co_return;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString text = clipboard != nullptr ? clipboard->text() : QString();
     if (text.isEmpty()) {
-        SetNotice(Text(ClipboardEmptyKey));
+        ShowNotice(NoticeOf(ClipboardEmptyKey));
         co_return;
     }
 
@@ -458,8 +458,7 @@ QCoro::Task<void> TerminalControl::PasteAsync()
         }
         emulator.Tab();
     }
-    SetNotice(
-        rejected > 0 ? ViewModelBase::FormatText(QString::fromLatin1(PasteRejectedKey), rejected) : Text(PastedKey));
+    ShowNotice(rejected > 0 ? NoticeOf(PasteRejectedKey, {rejected}) : NoticeOf(PastedKey));
     AfterLocalEdit();
 }
 

@@ -3,8 +3,8 @@
 #include "keel/terminal/data_stream_exception.h"
 #include "platform/async.h"
 #include "platform/errors.h"
-#include "vitrine/i18n/localization_service.h"
 #include "vitrine/terminal/terminal_palette.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -75,7 +75,12 @@ TerminalSessionViewModel::TerminalSessionViewModel(std::shared_ptr<ITerminalAlar
     , m_traceBuffer(std::make_shared<keel::ProtocolTraceBuffer>(TraceCapacity))
     , m_lifetime(std::make_unique<platform::CancellationSource>())
     , m_ticker([this](const QString& text) { SetElapsedText(text); })
+    , m_automation(new keel::HostScreenAutomation(this))
 {
+    // The automation's local edits and notices are the view's like the user's own.
+    connect(m_automation, &keel::HostScreenAutomation::screenEdited, this, &TerminalSessionViewModel::RefreshStatus);
+    connect(m_automation, &keel::HostScreenAutomation::noticeRequested, this,
+        [this](const platform::LocalizedMessage& notice) { ShowNotice(notice); });
     m_statusMessage = Message(NotConnectedKey);
     m_status = MessageText(m_statusMessage);
     m_cursorPositionText = FormatCursorPosition(1, 1);
@@ -254,6 +259,7 @@ QCoro::Task<void> TerminalSessionViewModel::ConnectAsync(keel::ConnectionOptions
             [trace](const QByteArray& record) { trace->Add(keel::TraceDirection::Inbound, record); });
         session->SetOutboundTrace([trace](const keel::OutboundRecord& record) { trace->Add(record); });
         m_session = session;
+        m_automation->SetSession(session);
         const quint64 generation = ++m_generation;
         m_receiveSource = platform::CancellationSource::CreateLinked(m_lifetime->Token());
         SetTerminal(&session->Emulator());
@@ -301,6 +307,7 @@ QCoro::Task<void> TerminalSessionViewModel::DisconnectAsync()
         m_receiveSource->Cancel();
     const std::shared_ptr<keel::TerminalSession> session = std::move(m_session);
     m_session.reset();
+    m_automation->SetSession(nullptr);
     std::optional<QCoro::Task<void>> loop = std::move(m_receiveTask);
     m_receiveTask.reset();
     m_receiveSource.reset();
@@ -458,23 +465,6 @@ void TerminalSessionViewModel::ResetKeyboard()
     RefreshStatus();
 }
 
-QCoro::Task<bool> TerminalSessionViewModel::WaitForHostAnswerAsync(
-    qint32 versionBefore, platform::CancellationToken token)
-{
-    if (ScreenVersion() == versionBefore) {
-        const bool changed = co_await platform::WaitForSignal(
-            this, &TerminalSessionViewModel::screenVersionChanged, m_keyWaitLimit, token);
-        if (!changed)
-            co_return false;
-    }
-    for (;;) {
-        const bool changed = co_await platform::WaitForSignal(
-            this, &TerminalSessionViewModel::screenVersionChanged, SettleWindow, token);
-        if (!changed)
-            co_return true;
-    }
-}
-
 QCoro::Task<void> TerminalSessionViewModel::DisposeAsync()
 {
     if (m_disposed)
@@ -488,6 +478,7 @@ QCoro::Task<void> TerminalSessionViewModel::DisposeAsync()
         m_receiveSource->Cancel();
     const std::shared_ptr<keel::TerminalSession> session = std::move(m_session);
     m_session.reset();
+    m_automation->SetSession(nullptr);
     std::optional<QCoro::Task<void>> loop = std::move(m_receiveTask);
     m_receiveTask.reset();
     if (session)
@@ -546,6 +537,50 @@ Command* TerminalSessionViewModel::ResetKeyboardCommand()
 AsyncCommand* TerminalSessionViewModel::DisconnectCommand()
 {
     return EnsureAsyncCommand(m_disconnectCommand, [this](QVariant) { return DisconnectAsync(); });
+}
+
+// --- The automation, delegated ----------------------------------------------------------
+
+QCoro::Task<void> TerminalSessionViewModel::PrepareSourceFileAsync(
+    QString library, QString file, QString member, keel::AutomationProgress progress, platform::CancellationToken token)
+{
+    return m_automation->PrepareSourceFileAsync(
+        std::move(library), std::move(file), std::move(member), std::move(progress), std::move(token));
+}
+
+QCoro::Task<bool> TerminalSessionViewModel::RunMemberCommandAsync(
+    QString library, QString file, QString member, platform::CancellationToken token)
+{
+    return m_automation->RunMemberCommandAsync(
+        std::move(library), std::move(file), std::move(member), std::move(token));
+}
+
+QCoro::Task<keel::FieldTextMatch> TerminalSessionViewModel::RemoveMemberAsync(
+    QString library, QString file, QString member, platform::CancellationToken token)
+{
+    return m_automation->RemoveMemberAsync(std::move(library), std::move(file), std::move(member), std::move(token));
+}
+
+QCoro::Task<void> TerminalSessionViewModel::AddMemberAsync(
+    QString library, QString file, QString member, QString sourceType, QString text, platform::CancellationToken token)
+{
+    return m_automation->AddMemberAsync(std::move(library), std::move(file), std::move(member), std::move(sourceType),
+        std::move(text), std::move(token));
+}
+
+QCoro::Task<QStringList> TerminalSessionViewModel::ReadSourceMemberAsync(
+    QString library, QString file, QString member, keel::AutomationProgress progress, platform::CancellationToken token)
+{
+    return m_automation->ReadSourceMemberAsync(
+        std::move(library), std::move(file), std::move(member), std::move(progress), std::move(token));
+}
+
+QCoro::Task<QStringList> TerminalSessionViewModel::WriteSourceMemberAsync(QString library, QString file, QString member,
+    QString sourceType, QStringList lines, QString text, keel::AutomationProgress progress,
+    platform::CancellationToken token)
+{
+    return m_automation->WriteSourceMemberAsync(std::move(library), std::move(file), std::move(member),
+        std::move(sourceType), std::move(lines), std::move(text), std::move(progress), std::move(token));
 }
 
 } // namespace vitrine

@@ -22,6 +22,8 @@
 // Everything runs on the UI thread; the socket work is coroutines there. The owner (the
 // session tab) awaits DisposeAsync before it deletes the view model.
 
+#include "keel/automation/host_screen_automation.h"
+#include "keel/automation/session_automation.h"
 #include "keel/terminal/connection_failure.h"
 #include "keel/terminal/connection_options.h"
 #include "keel/terminal/host_object_list.h"
@@ -31,14 +33,12 @@
 #include "keel/terminal/terminal_key.h"
 #include "keel/terminal/terminal_session.h"
 #include "platform/cancellation.h"
-#include "vitrine/mvvm/command.h"
-#include "vitrine/mvvm/elapsed_time_ticker.h"
-#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/protocol_trace_view_model.h"
-#include "vitrine/terminal/session_automation.h"
-#include "vitrine/terminal/session_automation_error.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_emulator_metatype.h"
+#include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
@@ -53,7 +53,7 @@
 
 namespace vitrine {
 
-class VITRINE_EXPORT TerminalSessionViewModel : public ViewModelBase, public ISessionAutomation {
+class VITRINE_EXPORT TerminalSessionViewModel : public ViewModelBase, public keel::ISessionAutomation {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the session tab.")
@@ -112,10 +112,9 @@ class VITRINE_EXPORT TerminalSessionViewModel : public ViewModelBase, public ISe
 
 public:
     static constexpr std::chrono::milliseconds ConnectLimit{45000};
-    // How long a key waits for the host: the first screen change within KeyWaitLimit, then
-    // until SettleWindow passes without a further one.
-    static constexpr std::chrono::milliseconds KeyWaitLimit{20000};
-    static constexpr std::chrono::milliseconds SettleWindow{250};
+    // How long a key waits for the host (see HostScreenAutomation).
+    static constexpr std::chrono::milliseconds KeyWaitLimit = keel::HostScreenAutomation::KeyWaitLimit;
+    static constexpr std::chrono::milliseconds SettleWindow = keel::HostScreenAutomation::SettleWindow;
     static constexpr int TraceCapacity = 500;
 
     // Status texts.
@@ -141,68 +140,9 @@ public:
     static constexpr const char* KeyNotSentKey = "TerminalKeyNotSent";
     static constexpr const char* AttentionSentKey = "TerminalAttentionSent";
     static constexpr const char* AidOnlySentKey = "TerminalAidOnlySent";
-    // Failures of the automation steps (terminal_session_automation.cpp).
-    static constexpr const char* AutomationBusyKey = "AutomationBusy";
-    static constexpr const char* AutomationEditorOpenKey = "AutomationEditorOpen";
-    static constexpr const char* AutomationNoCommandLineKey = "AutomationNoCommandLine";
-    static constexpr const char* AutomationCommandTooLongKey = "AutomationCommandTooLong"; // {0}: command, {1}: line
-    static constexpr const char* AutomationCommandNotTypedKey = "AutomationCommandNotTyped";
-    static constexpr const char* AutomationKeyRefusedKey = "AutomationKeyRefused";
-    static constexpr const char* AutomationNoAnswerKey = "AutomationNoAnswer";               // {0}: seconds
-    static constexpr const char* AutomationHostMessageKey = "AutomationHostMessage";         // {0}: the message line
-    static constexpr const char* AutomationWithHostMessageKey = "AutomationWithHostMessage"; // {0}: failure, {1}: host
-    // The editor steps' failures and notice (terminal_session_members.cpp).
-    static constexpr const char* AutomationTextNotTypedKey = "AutomationTextNotTyped"; // {0}: the text
-    static constexpr const char* AutomationEditorNotLeftKey = "AutomationEditorNotLeft";
-    static constexpr const char* AutomationWrongColumnKey = "AutomationWrongColumn"; // {0}: column shown
-    static constexpr const char* AutomationLineWiderThanEditorKey = "AutomationLineWiderThanEditor"; // {0}: column
-    static constexpr const char* AutomationEditorClosedKey = "AutomationEditorClosed";         // {0}: line, {1}: lines
-    static constexpr const char* AutomationNoFirstInputLineKey = "AutomationNoFirstInputLine"; // {0}, {1}
-    static constexpr const char* AutomationNoInputLineKey = "AutomationNoInputLine";           // {0}, {1}, {2}: typed
-    static constexpr const char* AutomationLineNotAcceptedKey = "AutomationLineNotAccepted";   // {0}, {1}
-    static constexpr const char* AutomationLineTooLongKey
-        = "AutomationLineTooLong"; // {0}: line, {1}: length, {2}: room
-    // The member operations' progress and failures; {0}-{2}: library, file, member.
-    static constexpr const char* MemberCheckingKey = "MemberChecking";
-    static constexpr const char* MemberCreatingFileKey = "MemberCreatingFile";
-    static constexpr const char* MemberAddingKey = "MemberAdding"; // {0}: member
-    static constexpr const char* MemberCheckingResultKey = "MemberCheckingResult";
-    static constexpr const char* MemberOpeningKey = "MemberOpening";
-    static constexpr const char* MemberLinesReadKey = "MemberLinesRead"; // {0}: count
-    static constexpr const char* MemberClosingKey = "MemberClosing";
-    static constexpr const char* MemberOpeningEditorKey = "MemberOpeningEditor";
-    static constexpr const char* MemberLinesTypedKey = "MemberLinesTyped"; // {0}: typed, {1}: total
-    static constexpr const char* MemberSavingKey = "MemberSaving";
-    static constexpr const char* MemberDiscardingKey = "MemberDiscarding";
-    static constexpr const char* MemberVerifyingKey = "MemberVerifying";
-    static constexpr const char* MemberSettingAttributesKey = "MemberSettingAttributes"; // {0}: source type
-    static constexpr const char* MemberCannotOpenKey = "MemberCannotOpen";
-    static constexpr const char* MemberCannotEditKey = "MemberCannotEdit";
-    static constexpr const char* MemberExistsKey = "MemberExists";
-    static constexpr const char* MemberCheckFailedKey = "MemberCheckFailed";
-    static constexpr const char* MemberAddFailedKey = "MemberAddFailed"; // {3}: host message
-    static constexpr const char* MemberAddFailedShortKey = "MemberAddFailedShort";
-    static constexpr const char* MemberMissingAfterAddKey = "MemberMissingAfterAdd"; // {3}: host message
-    static constexpr const char* MemberMissingAfterAddShortKey = "MemberMissingAfterAddShort";
-    static constexpr const char* MemberChangeTypeFailedKey = "MemberChangeTypeFailed"; // {0}: command, {1}-{3}
-    static constexpr const char* MemberNothingReadKey = "MemberNothingRead";
-    static constexpr const char* MemberLineControlCharacterKey = "MemberLineControlCharacter"; // {0}: line
-    static constexpr const char* MemberLineNotEncodableKey = "MemberLineNotEncodable"; // {0}: line, {1}: character
-    static constexpr const char* MemberNotRemovedKey = "MemberNotRemoved"; // {0}: failure, {1}: remove command
-    static constexpr int EditorPageLimit = 400;
-    static constexpr int MaxInsertedLines = 16;
-    // The list reader's progress, failures and notice (terminal_session_list_reader.cpp).
-    static constexpr const char* HostListOpeningKey = "HostListOpening";
-    static constexpr const char* HostListEntriesReadKey = "HostListEntriesRead"; // {0}: count
-    static constexpr const char* HostListClosingKey = "HostListClosing";
-    static constexpr const char* HostListNoScreenKey = "HostListNoScreen";
-    static constexpr const char* HostListWrongViewKey = "HostListWrongView"; // {0}: expected, {1}: shown
-    static constexpr const char* HostListMergeFailedKey = "HostListMergeFailed";
-    static constexpr const char* HostListNotLeftKey = "HostListNotLeft";
-    // How many polls a screen wait takes, and how far the list reader pages.
-    static constexpr int ScreenWaitPolls = 40;
-    static constexpr int LeaveScreenAttempts = 4;
-    static constexpr int ListPageLimit = 120;
+    // The automation's failure when a second operation would drive the session.
+    static constexpr const char* AutomationBusyKey = keel::HostScreenAutomation::AutomationBusyKey;
+    static constexpr const char* AutomationEditorOpenKey = keel::HostScreenAutomation::AutomationEditorOpenKey;
 
     // A null alarm stays silent (SilentAlarm).
     explicit TerminalSessionViewModel(std::shared_ptr<ITerminalAlarm> alarm = nullptr, QObject* parent = nullptr);
@@ -218,6 +158,11 @@ public:
     void ShowStatus(const QString& text);
     // The notice as a message that follows a language switch.
     void ShowNotice(const platform::LocalizedMessage& message);
+    // The same for the view's own notices: a translation key and its arguments.
+    Q_INVOKABLE void showNotice(const QString& key, const QVariantList& arguments = {})
+    {
+        ShowNotice(platform::LocalizedMessage::Create(key, arguments));
+    }
 
     bool IsConnected() const { return m_isConnected; }
     // False also clears HasCommandLine.
@@ -232,8 +177,8 @@ public:
     QString FailureTechnicalDetails() const;
 
     // The screen report stored when an automation step failed; null until then. Not notified.
-    const QString& LastScreenReport() const { return m_lastScreenReport; }
-    void SetLastScreenReport(const QString& report) { m_lastScreenReport = report; }
+    const QString& LastScreenReport() const { return m_automation->LastScreenReport(); }
+    void SetLastScreenReport(const QString& report) { m_automation->SetLastScreenReport(report); }
 
     // Kept for the life of the view model, across sessions; shared with trace windows.
     const std::shared_ptr<keel::ProtocolTraceBuffer>& TraceBuffer() const { return m_traceBuffer; }
@@ -245,8 +190,8 @@ public:
     void SetConnectLimit(std::chrono::milliseconds limit) { m_connectLimit = limit; }
     // How long a key waits for the host's first answer, and how many pages the list reader
     // takes (KeyWaitLimit and ListPageLimit unless a test changes them).
-    void SetKeyWaitLimit(std::chrono::milliseconds limit) { m_keyWaitLimit = limit; }
-    void SetListPageLimit(int pages) { m_listPageLimit = pages; }
+    void SetKeyWaitLimit(std::chrono::milliseconds limit) { m_automation->SetKeyWaitLimit(limit); }
+    void SetListPageLimit(int pages) { m_automation->SetListPageLimit(pages); }
 
     // Closes the held session, then connects under the limit and starts the receive loop.
     // Never fails: a failure becomes Failure and the status, a cancel the cancelled status.
@@ -267,7 +212,10 @@ public:
     // Waits for the host's answer to a key pressed when ScreenVersion was versionBefore: true
     // once a screen change has come (within KeyWaitLimit) and SettleWindow has passed without
     // a further one, false when none came. Throws OperationCanceled when the token fires.
-    QCoro::Task<bool> WaitForHostAnswerAsync(qint32 versionBefore, platform::CancellationToken token);
+    QCoro::Task<bool> WaitForHostAnswerAsync(qint32 versionBefore, platform::CancellationToken token)
+    {
+        return m_automation->WaitForHostAnswerAsync(versionBefore, std::move(token));
+    }
 
     // Re-reads the emulator after a screen change and steps ScreenVersion; also called by the
     // terminal control and the key bars after their local edits.
@@ -296,105 +244,29 @@ public:
     AsyncCommand* DisconnectCommand();
 
     // --- Session automation -----------------------------------------------------------------
-    // The steps that drive the user's own terminal as a person would: type a host command on
-    // the command line, press a key and wait until the host has answered, wait for a known
-    // screen, read what the host said on its message line. Panels build their host work from
-    // them (the spooled-file list reader below; the member operations of the analysis panels).
-    // Everything runs on the UI thread; every step checks its token at each wait. A step that
-    // cannot go on throws a SessionAutomationError whose message says why.
-    //
-    // Only one operation drives a session at a time: an operation holds an AutomationScope
-    // for as long as it runs, and a second one fails at once with the busy message.
-    class AutomationScope {
-    public:
-        explicit AutomationScope(TerminalSessionViewModel& owner);
-        ~AutomationScope();
-        AutomationScope(const AutomationScope&) = delete;
-        AutomationScope& operator=(const AutomationScope&) = delete;
-
-    private:
-        QPointer<TerminalSessionViewModel> m_owner;
-    };
-    bool IsAutomationRunning() const { return m_automationRunning; }
-
-    // Types the command on the command line (erased first) and presses Enter; how the line
-    // looks afterwards: Empty when the host took the command, Equal when it kept it (a failed
-    // command, its message on the message line), Different otherwise. Refuses, pressing
-    // nothing, when the source editor or its exit screen is shown (leaving it would drop the
-    // user's edits), when the screen has no command line, and when the command is longer
-    // than the line.
-    QCoro::Task<FieldTextMatch> RunCommandAsync(QString command, platform::CancellationToken token);
-    // Sends the key, then waits for the host's first screen change (KeyWaitLimit) and until
-    // SettleWindow passes without a further one.
-    QCoro::Task<void> SendKeyAndWaitAsync(keel::TerminalKey key, platform::CancellationToken token);
-    // Polls every SettleWindow, ScreenWaitPolls times, until the screen is a spooled-file list
-    // (or a source-editing screen); false when it did not come.
-    QCoro::Task<bool> WaitForListScreenAsync(platform::CancellationToken token);
-    QCoro::Task<bool> WaitForSourceScreenAsync(platform::CancellationToken token);
-    // The command line's text; null without one.
-    QString CommandLineText() const;
-    // The last row without trailing blanks and plus signs, trimmed; null when that is empty.
-    QString MessageLineText() const;
-    // Erases the command line when it still shows the last command typed (the host kept it).
-    void ClearStaleCommandLine();
-    // Keeps the screen report (LastScreenReport), reads the message line and clears a stale
-    // command line; the message line.
-    QString CaptureFailureContext();
-    // The failures of the steps.
-    SessionAutomationError NotConnectedError() const;
-    SessionAutomationError ScreenError(const char* key, QVariantList arguments = {}) const;
-    // The message, and after it the host's message line when there is one.
-    SessionAutomationError ScreenErrorWithHostMessage(
-        const platform::LocalizedMessage& message, const QString& hostMessage) const;
-
-    // Reads the host's list of spooled files of the selection (see HostCommandText): opens
-    // it, reads every page in views 2, 3 and 4 (F11) and merges them, pages on (PageDown) to
-    // its end or the page limit, and leaves the list again (F3), also after a failure. The
-    // progress gets the steps.
+    // The host screen automation over the held session (keel/automation): typed commands, the
+    // spooled-file list reader, the source member operations. The view model tells it of each
+    // screen change and takes its local edits and notices in; the panels call it through
+    // keel::ISessionAutomation or Automation().
+    keel::HostScreenAutomation& Automation() { return *m_automation; }
+    bool IsAutomationRunning() const { return m_automation->IsRunning(); }
     QCoro::Task<keel::HostObjectListRequest> ReadHostListAsync(
-        AutomationProgress progress, QString selection, platform::CancellationToken token);
-
-    // The member operations (terminal_session_members.cpp): the member commands on the command
-    // line, and the host's source editor driven page by page. A user's open editor is never
-    // left behind their back (RunCommandAsync refuses); the operations leave the editor they
-    // opened again, also after a failure or a cancel (leaving itself is not cancelled; its
-    // keys are bounded). Reading gives whole lines only: a line that goes on
-    // past the editor's window raises HostScreenException. Writing refuses lines with a
-    // control character, a character of no code page or longer than the editor's input line
-    // before any is typed, saves only when every line went in, and removes the member it
-    // created when it fails (the failure names the remove command when that fails too).
-    QCoro::Task<void> PrepareSourceFileAsync(QString library, QString file, QString member, AutomationProgress progress,
-        platform::CancellationToken token) override;
-    // False only on the host's not-found answer; another refusal fails with its message.
+        keel::AutomationProgress progress, QString selection, platform::CancellationToken token)
+    {
+        return m_automation->ReadHostListAsync(std::move(progress), std::move(selection), std::move(token));
+    }
+    QCoro::Task<void> PrepareSourceFileAsync(QString library, QString file, QString member,
+        keel::AutomationProgress progress, platform::CancellationToken token) override;
     QCoro::Task<bool> RunMemberCommandAsync(
         QString library, QString file, QString member, platform::CancellationToken token) override;
-    QCoro::Task<FieldTextMatch> RemoveMemberAsync(
+    QCoro::Task<keel::FieldTextMatch> RemoveMemberAsync(
         QString library, QString file, QString member, platform::CancellationToken token) override;
     QCoro::Task<void> AddMemberAsync(QString library, QString file, QString member, QString sourceType, QString text,
         platform::CancellationToken token) override;
     QCoro::Task<QStringList> ReadSourceMemberAsync(QString library, QString file, QString member,
-        AutomationProgress progress, platform::CancellationToken token) override;
+        keel::AutomationProgress progress, platform::CancellationToken token) override;
     QCoro::Task<QStringList> WriteSourceMemberAsync(QString library, QString file, QString member, QString sourceType,
-        QStringList lines, QString text, AutomationProgress progress, platform::CancellationToken token) override;
-
-    // The editor steps the member operations are made of.
-    // Leaves the editor: F3, and on its exit screen the answer (save or not) and Enter; at most
-    // LeaveScreenAttempts keys. The notice says so when the editor is still shown.
-    QCoro::Task<void> ReturnToKnownScreenAsync(bool save, platform::CancellationToken token);
-    // Makes the editor show its first column (the window command); HostScreenException when
-    // it does not.
-    QCoro::Task<void> EnsureFirstColumnAsync(platform::CancellationToken token);
-    // The editor's empty new lines: the longest input field of each such row, in screen order.
-    QList<keel::ScreenFieldPtr> SourceInputFields() const;
-    // Asks the editor for `count` new lines after the last line (or the top marker).
-    QCoro::Task<void> InsertSourceLinesAsync(int count, platform::CancellationToken token);
-    // Types the lines into new editor lines, a page per Enter; an empty line as one blank.
-    QCoro::Task<void> WriteSourceLinesAsync(
-        QStringList lines, AutomationProgress progress, platform::CancellationToken token);
-    // The text in the field, cut to its length, a character of no code page as '?'.
-    void TypeIntoField(const keel::ScreenFieldPtr& field, const QString& text);
-    // Whether the host's message says that an object is not there.
-    static bool IsNotFoundMessage(const QString& hostMessage);
+        QStringList lines, QString text, keel::AutomationProgress progress, platform::CancellationToken token) override;
 
 Q_SIGNALS:
     void terminalChanged();
@@ -404,31 +276,6 @@ Q_SIGNALS:
     void connectAttemptEnded();
 
 private:
-    // The member operations' steps, run under the caller's AutomationScope.
-    QCoro::Task<bool> MemberExistsAsync(
-        QString library, QString file, QString member, platform::CancellationToken token);
-    QCoro::Task<void> PrepareSourceFileStepsAsync(
-        QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token);
-    QCoro::Task<void> AddMemberStepsAsync(QString library, QString file, QString member, QString sourceType,
-        QString text, platform::CancellationToken token);
-    QCoro::Task<QStringList> ReadSourceMemberStepsAsync(
-        QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token);
-    QCoro::Task<QStringList> WriteSourceMemberStepsAsync(QString library, QString file, QString member,
-        QString sourceType, QStringList lines, QString text, AutomationProgress progress,
-        platform::CancellationToken token);
-    void TypeIntoRowField(int row, const QString& text);
-    // Shows the column through the editor's window command; whether it is shown.
-    QCoro::Task<bool> ShowColumnAsync(qint32 column, platform::CancellationToken token);
-    // A line fills the window of textWidth columns: HostScreenException when any line goes
-    // on past it; else back to the first column.
-    QCoro::Task<void> CheckNothingPastWindowAsync(qint32 textWidth, platform::CancellationToken token);
-
-    // The list reader's steps.
-    QCoro::Task<void> AlignListViewAsync(platform::CancellationToken token);
-    keel::HostObjectListPage ReadListPage(qint32 expectedKind) const;
-    QCoro::Task<void> LeaveListScreenAsync(platform::CancellationToken token);
-    QCoro::Task<bool> WaitForScreenAsync(bool (*test)(const keel::ScreenBuffer&), platform::CancellationToken token);
-
     QCoro::Task<void> ReceiveLoopAsync(
         std::shared_ptr<keel::TerminalSession> session, platform::CancellationToken token, quint64 generation);
     // The held session is closed or broken: not connected, with the status; it stays held and
@@ -473,7 +320,6 @@ private:
     platform::LocalizedMessage m_statusMessage;
     platform::LocalizedMessage m_noticeMessage;
     platform::LocalizedMessage m_connectingMessage;
-    QString m_lastScreenReport;
     // What CursorPositionText was made from: formatting in the culture costs more than the
     // rest of a status refresh, which comes twice for every key.
     struct CursorTextSource {
@@ -487,11 +333,7 @@ private:
     // every row, and a refresh after a key finds the screen as it was.
     std::optional<uint64_t> m_commandLineChanges;
     bool m_disposed = false;
-    // The trimmed command RunCommandAsync typed last; what ClearStaleCommandLine erases.
-    QString m_lastTypedCommand;
-    bool m_automationRunning = false;
-    std::chrono::milliseconds m_keyWaitLimit = KeyWaitLimit;
-    int m_listPageLimit = ListPageLimit;
+    keel::HostScreenAutomation* m_automation = nullptr;
 
     Command* m_cancelConnectCommand = nullptr;
     Command* m_dismissFailureCommand = nullptr;

@@ -9,12 +9,12 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
-#include "vitrine/mvvm/window_title.h"
 #include "vitrine/shell/crash_log.h"
 #include "vitrine/shell/main_view_model.h"
 #include "vitrine/shell/view_locator.h"
-#include "vitrine/theme/app_themes.h"
-#include "vitrine/theme/theme.h"
+#include "vitrine/toolkit/app_themes.h"
+#include "vitrine/toolkit/theme.h"
+#include "vitrine/toolkit/window_title.h"
 
 #include "qml_harness.h"
 

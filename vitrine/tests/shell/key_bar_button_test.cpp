@@ -4,7 +4,7 @@
 #include "vitrine/shell/session_tab.h"
 
 #include "platform/errors.h"
-#include "vitrine/i18n/localization_service.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QSignalSpy>
 

@@ -16,10 +16,10 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "testing/host5250/record_builder.h"
-#include "vitrine/i18n/localization_service.h"
-#include "vitrine/mvvm/window_title.h"
 #include "vitrine/terminal/key_binding_catalog.h"
-#include "vitrine/theme/app_themes.h"
+#include "vitrine/toolkit/app_themes.h"
+#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/window_title.h"
 
 #include "qml_harness.h"
 

@@ -4,11 +4,11 @@
 #include "vitrine/shell/view_locator.h"
 
 #include "keel/settings/settings_store.h"
-#include "vitrine/i18n/localization_service.h"
-#include "vitrine/main/about_view_model.h"
-#include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/shell/about_view_model.h"
 #include "vitrine/shell/key_bar_button.h"
 #include "vitrine/shell/main_view_model.h"
+#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include "qml_harness.h"
 

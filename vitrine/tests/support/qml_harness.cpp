@@ -1,7 +1,7 @@
 #include "qml_harness.h"
 
 #include "vitrine/shell/application.h"
-#include "vitrine/theme/app_themes.h"
+#include "vitrine/toolkit/app_themes.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "vitrine/terminal/key_binding_catalog.h"
 
-#include "vitrine/i18n/localization_service.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -11,7 +11,7 @@
 #include "keel/terminal/screen_buffer.h"
 #include "platform/errors.h"
 #include "testing/host5250/ibmi_screens.h"
-#include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

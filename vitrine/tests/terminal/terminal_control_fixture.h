@@ -10,8 +10,8 @@
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "testing/host5250/ibmi_screens.h"
 #include "testing/host5250/record_builder.h"
-#include "vitrine/mvvm/command.h"
 #include "vitrine/terminal/terminal_control.h"
+#include "vitrine/toolkit/command.h"
 
 #include <testsupport/tasks.h>
 

@@ -5,8 +5,9 @@
 
 #include "terminal_control_fixture.h"
 
-#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/shell/application.h"
+#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -139,6 +140,33 @@ TEST(TerminalControlKeys, AttentionKeysGoThroughTheKeyCommandOnly)
     letter.ignore();
     QCoreApplication::sendEvent(w.control, &letter);
     EXPECT_FALSE(letter.isAccepted());
+}
+
+// The control's own notices are messages: a language switch says them again, whether the control
+// keeps its notice itself or in its session's view model.
+TEST(TerminalControlKeys, NoticesFollowALanguageSwitch)
+{
+    for (const bool withSession : {false, true}) {
+        SCOPED_TRACE(withSession ? "with a session" : "without a session");
+        std::unique_ptr<TerminalEmulator> emulator = BuiltScreen({{5, 10, 2}});
+        ControlWindow w;
+        TerminalControl& control = *w.control;
+        vitrine::TerminalSessionViewModel session;
+        if (withSession)
+            control.SetSession(&session);
+        control.SetEmulator(emulator.get());
+        control.OnTextInput(QStringLiteral("abc"));
+        const QString english = Text(TerminalControl::FieldFullKey);
+        ASSERT_EQ(control.Notice(), english);
+        vitrine::LocalizationService::Instance()->SetLanguage(1);
+        const QString spanish = Text(TerminalControl::FieldFullKey);
+        EXPECT_NE(spanish, english);
+        EXPECT_EQ(control.Notice(), spanish);
+        vitrine::LocalizationService::Instance()->SetLanguage(0);
+        EXPECT_EQ(control.Notice(), english);
+        control.SetSession(nullptr);
+        testsupport::Run(session.DisposeAsync());
+    }
 }
 
 TEST(TerminalControlKeys, TypingShowsTheResultOfTheLastCharacter)

@@ -5,7 +5,7 @@
 
 #include "terminal_control_fixture.h"
 
-#include "vitrine/mvvm/view_model_base.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -8,10 +8,10 @@
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "platform/errors.h"
 #include "testing/host5250/record_builder.h"
-#include "vitrine/i18n/localization_service.h"
-#include "vitrine/mvvm/view_model_base.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/terminal/terminal_control.h"
+#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include "qml_harness.h"
 
@@ -619,11 +619,11 @@ TEST(TerminalSessionViewModel, DisposalEndsTheSessionAndARunningAttempt)
     testsupport::Run(std::move(attempt));
 }
 
-// Until the automation is built, each operation fails when awaited, with the not-available text.
+// Without a session, each operation delegated to the automation fails with the not-connected text.
 TEST(TerminalSessionViewModel, MemberOperationsNeedAConnection)
 {
     TerminalSessionViewModel vm;
-    vitrine::ISessionAutomation& automation = vm;
+    keel::ISessionAutomation& automation = vm;
     const QString l = QStringLiteral("QGPL"), f = QStringLiteral("QRPGLESRC"), m = QStringLiteral("MEMBER");
     const platform::CancellationToken none;
     // Each operation's own result type is dropped; only its failure counts.
@@ -643,7 +643,7 @@ TEST(TerminalSessionViewModel, MemberOperationsNeedAConnection)
         try {
             testsupport::Run(operations[i]());
             ADD_FAILURE() << "no error";
-        } catch (const vitrine::SessionAutomationError& e) {
+        } catch (const keel::SessionAutomationError& e) {
             EXPECT_EQ(e.UserMessage().Key(), QLatin1String(TerminalSessionViewModel::NotConnectedKey));
         }
     }

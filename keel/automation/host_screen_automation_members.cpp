@@ -1,0 +1,660 @@
+// The source-member operations of the terminal session view model, built from the automation
+// steps: the member commands on the command line, and the host's source editor driven page by
+// page to read a member or type one in.
+//
+//   read:   STRSEU ... OPTION(5)   first column   capture, PageDown ... to the end marker   F3
+//   write:  check, create the member   STRSEU ... OPTION(2)   first column   type a page of
+//           new lines, Enter ...   F3, save (only when every line went in)   read it back
+//
+// The editor and its exit screen are always left again, also after a failure, which is raised
+// afterwards; a write that fails removes the member it created. Only one operation drives a
+// session at a time: each public operation holds an AutomationScope, and calls the others'
+// steps without one.
+
+#include "keel/automation/automation_support.h"
+#include "keel/automation/host_command_text.h"
+#include "keel/automation/host_screen_automation.h"
+#include "keel/automation/host_screen_exception.h"
+#include "keel/terminal/source_screen_reader.h"
+#include "platform/async.h"
+
+#include <algorithm>
+
+namespace keel {
+namespace {
+
+using automation::Message;
+using automation::Report;
+using automation::ThrowIfGone;
+
+constexpr const char* YesAnswer = "Y";
+constexpr const char* NoAnswer = "N";
+// The editor's line command that opens new lines after a line: I followed by the count.
+constexpr const char* InsertLinesCommand = "I";
+// The shortest input field taken for a new source line.
+constexpr int MinSourceFieldLength = 40;
+// "0001.00 " before a line's text on an editor row.
+constexpr int SequenceAreaWidth = 8;
+
+template <typename Test>
+bool ScreenHolds(const TerminalEmulator* emulator, Test test)
+{
+    if (emulator == nullptr)
+        return false;
+    const std::lock_guard lock(emulator->Screen().Lock());
+    return test(emulator->Screen());
+}
+
+int ShownColumn(const TerminalEmulator* emulator)
+{
+    if (emulator == nullptr)
+        return 1;
+    const std::lock_guard lock(emulator->Screen().Lock());
+    return SourceScreenReader::KeywordNumber(emulator->Screen());
+}
+
+QString Padded(const QString& text, int length)
+{
+    return text.size() >= length ? text : text + QString(length - text.size(), u' ');
+}
+
+// Joins editor pages by their overlap: each page's lines go on after the longest run that ends
+// the lines so far and starts the page. Sequence numbers may repeat in a member, so they are no
+// key of their own; a page shown twice adds nothing.
+QList<SourceLine> JoinPage(const QList<SourceLine>& joined, const QList<SourceLine>& page)
+{
+    for (qsizetype overlap = std::min(joined.size(), page.size()); overlap > 0; --overlap) {
+        if (std::equal(page.begin(), page.begin() + overlap, joined.end() - overlap))
+            return page.mid(overlap);
+    }
+    return page;
+}
+
+} // namespace
+
+// --- Editor steps -------------------------------------------------------------------------
+
+void HostScreenAutomation::TypeIntoField(const ScreenFieldPtr& field, const QString& text)
+{
+    TerminalEmulator* emulator = Emulator();
+    if (emulator == nullptr)
+        throw NotConnectedError();
+    QString typed = text.left(field->Length());
+    const EbcdicCodec& codec = emulator->Screen().Codec();
+    for (QChar& c : typed) {
+        if (!codec.CanEncode(c))
+            c = u'?';
+    }
+    emulator->SetCursorPosition(field->DataStart());
+    if (emulator->TypeText(typed) != EditResult::Ok) {
+        EditDone();
+        throw ScreenError(AutomationTextNotTypedKey, {text.trimmed()});
+    }
+}
+
+void HostScreenAutomation::TypeIntoRowField(int row, const QString& text)
+{
+    TerminalEmulator* emulator = Emulator();
+    if (emulator == nullptr)
+        return;
+    ScreenFieldPtr field;
+    {
+        const std::lock_guard lock(emulator->Screen().Lock());
+        field = SourceScreenReader::ShortFieldOnRow(emulator->Screen(), row);
+    }
+    if (!field)
+        return;
+    emulator->SetCursorPosition(field->DataStart());
+    emulator->TypeText(text);
+}
+
+QCoro::Task<void> HostScreenAutomation::ReturnToKnownScreenAsync(bool save, platform::CancellationToken token)
+{
+    QPointer<HostScreenAutomation> self(this);
+    for (int attempt = 0; attempt < LeaveScreenAttempts; ++attempt) {
+        TerminalEmulator* emulator = Emulator();
+        if (!m_session || !ScreenHolds(emulator, &SourceScreenReader::IsSupportedScreen))
+            break;
+        TerminalKey key = TerminalKey::F3;
+        int saveRow = 0, returnRow = 0;
+        {
+            const std::lock_guard lock(emulator->Screen().Lock());
+            if (SourceScreenReader::IsKnownTitleScreen(emulator->Screen())) {
+                saveRow = SourceScreenReader::TitleRowA(emulator->Screen());
+                returnRow = SourceScreenReader::TitleRowB(emulator->Screen());
+                key = TerminalKey::Enter;
+            }
+        }
+        if (key == TerminalKey::Enter) {
+            TypeIntoRowField(saveRow, QString::fromLatin1(save ? YesAnswer : NoAnswer));
+            TypeIntoRowField(returnRow, QString::fromLatin1(NoAnswer));
+        }
+        try {
+            co_await SendKeyAndWaitAsync(key, token);
+        } catch (const platform::OperationCanceled&) {
+            throw;
+        } catch (const platform::InvalidOperationError&) {
+            // A refused key or a slow host: unlock and try again.
+            if (self && Emulator() != nullptr)
+                Emulator()->ResetKeyboard();
+        }
+        ThrowIfGone(self);
+    }
+    if (ScreenHolds(Emulator(), &SourceScreenReader::IsSupportedScreen))
+        ShowNotice(Message(AutomationEditorNotLeftKey));
+    else
+        ClearStaleCommandLine();
+}
+
+QCoro::Task<bool> HostScreenAutomation::ShowColumnAsync(qint32 column, platform::CancellationToken token)
+{
+    QPointer<HostScreenAutomation> self(this);
+    for (const QString& command : SourceScreenReader::NumberLabels(column)) {
+        ScreenFieldPtr field;
+        if (TerminalEmulator* emulator = Emulator()) {
+            const std::lock_guard lock(emulator->Screen().Lock());
+            field = SourceScreenReader::HeaderField(emulator->Screen());
+        }
+        if (!field)
+            continue;
+        TypeIntoField(field, Padded(command, field->Length()));
+        co_await SendKeyAndWaitAsync(TerminalKey::Enter, token);
+        ThrowIfGone(self);
+        if (ShownColumn(Emulator()) == column)
+            co_return true;
+    }
+    co_return ShownColumn(Emulator()) == column;
+}
+
+QCoro::Task<void> HostScreenAutomation::EnsureFirstColumnAsync(platform::CancellationToken token)
+{
+    if (ShownColumn(Emulator()) == 1)
+        co_return;
+    QPointer<HostScreenAutomation> self(this);
+    const bool shown = co_await ShowColumnAsync(1, token);
+    ThrowIfGone(self);
+    if (shown)
+        co_return;
+    KeepScreenReport();
+    const qint32 column = ShownColumn(Emulator());
+    const platform::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
+    throw HostScreenException(message, column);
+}
+
+QCoro::Task<void> HostScreenAutomation::CheckNothingPastWindowAsync(qint32 textWidth, platform::CancellationToken token)
+{
+    // A line as long as the window may go on past it: look at the next columns.
+    QPointer<HostScreenAutomation> self(this);
+    const qint32 next = textWidth + 1;
+    const bool shown = co_await ShowColumnAsync(next, token);
+    ThrowIfGone(self);
+    const qint32 column = ShownColumn(Emulator());
+    if (!shown) {
+        KeepScreenReport();
+        const platform::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
+        throw HostScreenException(message, column);
+    }
+    bool wide = false;
+    if (TerminalEmulator* emulator = Emulator()) {
+        const std::lock_guard lock(emulator->Screen().Lock());
+        const SourceCapture capture = SourceScreenReader::CaptureSourceLines(emulator->Screen(), 0);
+        wide = std::any_of(capture.Lines().begin(), capture.Lines().end(),
+            [](const SourceLine& line) { return !line.Text().isEmpty(); });
+    }
+    if (wide) {
+        KeepScreenReport();
+        const platform::LocalizedMessage message = Message(AutomationLineWiderThanEditorKey, {next});
+        throw HostScreenException(message, next);
+    }
+    co_await EnsureFirstColumnAsync(token);
+}
+
+QList<ScreenFieldPtr> HostScreenAutomation::SourceInputFields() const
+{
+    const TerminalEmulator* emulator = Emulator();
+    if (emulator == nullptr)
+        return {};
+    const ScreenBuffer& screen = emulator->Screen();
+    const std::lock_guard lock(screen.Lock());
+    const QList<int> rows = SourceScreenReader::InsertedLineRows(screen);
+    const QList<ScreenFieldPtr> fields = screen.Fields();
+    QList<ScreenFieldPtr> result;
+    for (const int row : rows) {
+        ScreenFieldPtr longest;
+        for (const ScreenFieldPtr& field : fields) {
+            if (!field->IsInput() || field->Length() < MinSourceFieldLength
+                || field->DataStart() >= screen.Size().CellCount()
+                || screen.Size().ToRowColumn(field->DataStart()).first != row)
+                continue;
+            if (!longest || field->Length() > longest->Length())
+                longest = field;
+        }
+        if (longest)
+            result.append(longest);
+    }
+    std::sort(result.begin(), result.end(),
+        [](const ScreenFieldPtr& a, const ScreenFieldPtr& b) { return a->DataStart() < b->DataStart(); });
+    return result;
+}
+
+QCoro::Task<void> HostScreenAutomation::InsertSourceLinesAsync(int count, platform::CancellationToken token)
+{
+    QPointer<HostScreenAutomation> self(this);
+    int used = 0;
+    for (int finder = 0; finder < 2; ++finder) {
+        ScreenFieldPtr field;
+        int row = 0;
+        if (TerminalEmulator* emulator = Emulator()) {
+            const std::lock_guard lock(emulator->Screen().Lock());
+            row = finder == 0 ? SourceScreenReader::SourceAnchorRow(emulator->Screen())
+                              : SourceScreenReader::FindHeaderRow(emulator->Screen());
+            if (row > 0 && row != used)
+                field = SourceScreenReader::LeadingFieldOnRow(emulator->Screen(), row);
+        } else {
+            co_return;
+        }
+        if (!field)
+            continue;
+        used = row;
+        TypeIntoField(field, Padded(QString::fromLatin1(InsertLinesCommand) + QString::number(count), field->Length()));
+        co_await SendKeyAndWaitAsync(TerminalKey::Enter, token);
+        ThrowIfGone(self);
+        if (!SourceInputFields().isEmpty())
+            co_return;
+    }
+}
+
+QCoro::Task<void> HostScreenAutomation::WriteSourceLinesAsync(
+    QStringList lines, AutomationProgress progress, platform::CancellationToken token)
+{
+    QPointer<HostScreenAutomation> self(this);
+    const qint32 total = qint32(lines.size());
+    qint32 index = 0;
+    while (index < total) {
+        token.ThrowIfCancellationRequested();
+        if (!ScreenHolds(Emulator(), &SourceScreenReader::IsSourceEditScreen))
+            throw ScreenError(AutomationEditorClosedKey, {index + 1, total});
+        QList<ScreenFieldPtr> fields = SourceInputFields();
+        const qint32 remaining = total - index;
+        if (fields.size() < 2 && (remaining > 1 || fields.isEmpty())) {
+            co_await InsertSourceLinesAsync(std::min(MaxInsertedLines, remaining), token);
+            ThrowIfGone(self);
+            QList<ScreenFieldPtr> more = SourceInputFields();
+            if (more.size() > fields.size())
+                fields = std::move(more);
+        }
+        if (fields.isEmpty()) {
+            if (index > 0)
+                throw ScreenError(AutomationNoInputLineKey, {index + 1, total, index});
+            throw ScreenError(AutomationNoFirstInputLineKey, {index + 1, total});
+        }
+        if (index == 0) {
+            // Nothing is cut: a line longer than the editor's input line stops the write
+            // before its first line is typed.
+            const qsizetype room
+                = (*std::min_element(fields.begin(), fields.end(),
+                       [](const ScreenFieldPtr& a, const ScreenFieldPtr& b) { return a->Length() < b->Length(); }))
+                      ->Length();
+            for (qint32 i = 0; i < total; ++i) {
+                if (lines.at(i).size() > room)
+                    throw ScreenError(AutomationLineTooLongKey, {i + 1, qint32(lines.at(i).size()), qint32(room)});
+            }
+        }
+        const qint32 start = index;
+        for (const ScreenFieldPtr& field : std::as_const(fields)) {
+            if (index >= total)
+                break;
+            const QString& line = lines.at(index);
+            TypeIntoField(field, line.isEmpty() ? QStringLiteral(" ") : line);
+            ++index;
+        }
+        Report(progress, Message(MemberLinesTypedKey, {index, total}));
+        co_await SendKeyAndWaitAsync(TerminalKey::Enter, token);
+        ThrowIfGone(self);
+        if (index == start)
+            throw ScreenError(AutomationLineNotAcceptedKey, {index + 1, total});
+    }
+}
+
+// --- Member operations --------------------------------------------------------------------
+
+QCoro::Task<bool> HostScreenAutomation::MemberExistsAsync(
+    QString library, QString file, QString member, platform::CancellationToken token)
+{
+    const QString command = HostCommandText::CheckMember(library, file, member);
+    QPointer<HostScreenAutomation> self(this);
+    const FieldTextMatch match = co_await RunCommandAsync(command, token);
+    ThrowIfGone(self);
+    if (match == FieldTextMatch::Empty)
+        co_return true;
+    if (match == FieldTextMatch::Equal) {
+        // Only the host's not-found answer means the member is missing; any other refusal
+        // (no authority, a lock) is a failure of its own.
+        const QString hostMessage = CaptureFailureContext();
+        if (IsNotFoundMessage(hostMessage))
+            co_return false;
+        throw ScreenErrorWithHostMessage(Message(MemberCheckFailedKey, {library, file, member}), hostMessage);
+    }
+    // Neither taken nor refused: the editor tells.
+    try {
+        co_await ReadSourceMemberStepsAsync(library, file, member, {}, token);
+    } catch (const HostScreenException&) {
+        co_return true; // it opened: the member is there
+    } catch (const platform::OperationCanceled&) {
+        throw;
+    } catch (const platform::InvalidOperationError&) {
+        co_return false;
+    }
+    co_return true;
+}
+
+bool HostScreenAutomation::IsNotFoundMessage(const QString& hostMessage)
+{
+    static const QStringList texts = {QStringLiteral("not found"), QStringLiteral("no encontrado"),
+        QStringLiteral("no se ha encontrado"), QStringLiteral("no existe")};
+    return !hostMessage.isEmpty() && std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
+        return hostMessage.contains(text, Qt::CaseInsensitive);
+    });
+}
+
+QCoro::Task<void> HostScreenAutomation::PrepareSourceFileStepsAsync(
+    QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token)
+{
+    if (!m_session || Emulator() == nullptr)
+        throw NotConnectedError();
+    // Every command is built, and its names checked, before the first is typed.
+    const QString createLibrary = HostCommandText::CreateLibrary(library);
+    const QString createFile = HostCommandText::CreateSourceFile(library, file);
+    const QString addMember = HostCommandText::AddSourceMember(library, file, member);
+    QPointer<HostScreenAutomation> self(this);
+    Report(progress, Message(MemberCheckingKey));
+    if (co_await MemberExistsAsync(library, file, member, token))
+        throw ScreenError(MemberExistsKey, {library, file, member});
+    ThrowIfGone(self);
+    Report(progress, Message(MemberCreatingFileKey));
+    // An existing library or file is fine: their results do not count.
+    co_await RunCommandAsync(createLibrary, token);
+    ThrowIfGone(self);
+    ClearStaleCommandLine();
+    co_await RunCommandAsync(createFile, token);
+    ThrowIfGone(self);
+    ClearStaleCommandLine();
+    Report(progress, Message(MemberAddingKey, {member}));
+    const FieldTextMatch added = co_await RunCommandAsync(addMember, token);
+    ThrowIfGone(self);
+    Report(progress, Message(MemberCheckingResultKey));
+    if (added == FieldTextMatch::Empty)
+        co_return;
+    if (added == FieldTextMatch::Different) {
+        const FieldTextMatch check
+            = co_await RunCommandAsync(HostCommandText::CheckMember(library, file, member), token);
+        ThrowIfGone(self);
+        if (check != FieldTextMatch::Equal)
+            co_return;
+        KeepScreenReport();
+        const QString hostMessage = MessageLineText();
+        ClearStaleCommandLine();
+        if (!hostMessage.isNull())
+            throw ScreenError(MemberMissingAfterAddKey, {library, file, member, hostMessage});
+        throw ScreenError(MemberMissingAfterAddShortKey, {library, file, member});
+    }
+    KeepScreenReport();
+    const QString hostMessage = MessageLineText();
+    ClearStaleCommandLine();
+    if (!hostMessage.isNull())
+        throw ScreenError(MemberAddFailedKey, {library, file, member, hostMessage});
+    throw ScreenError(MemberAddFailedShortKey, {library, file, member});
+}
+
+QCoro::Task<void> HostScreenAutomation::AddMemberStepsAsync(
+    QString library, QString file, QString member, QString sourceType, QString text, platform::CancellationToken token)
+{
+    const QString typeCommand = HostCommandText::ChangeMemberType(library, file, member, sourceType);
+    const QString textCommand = HostCommandText::ChangeMemberText(library, file, member, text);
+    QPointer<HostScreenAutomation> self(this);
+    if (co_await RunCommandAsync(typeCommand, token) == FieldTextMatch::Equal) {
+        const QString hostMessage = CaptureFailureContext();
+        throw ScreenErrorWithHostMessage(
+            Message(MemberChangeTypeFailedKey, {typeCommand, library, file, member}), hostMessage);
+    }
+    ThrowIfGone(self);
+    if (!textCommand.isNull()) {
+        co_await RunCommandAsync(textCommand, token);
+        ThrowIfGone(self);
+        ClearStaleCommandLine();
+    }
+}
+
+QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(
+    QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token)
+{
+    if (!m_session || Emulator() == nullptr)
+        throw NotConnectedError();
+    const QString open = HostCommandText::OpenSourceEditor(library, file, member, false);
+    QPointer<HostScreenAutomation> self(this);
+    Report(progress, Message(MemberOpeningKey));
+    // A command the host kept on the line was refused: no editor is coming.
+    const FieldTextMatch opened = co_await RunCommandAsync(open, token);
+    ThrowIfGone(self);
+    if (opened == FieldTextMatch::Equal || !co_await WaitForSourceScreenAsync(token))
+        throw ScreenErrorWithHostMessage(
+            Message(MemberCannotOpenKey, {library, file, member}), CaptureFailureContext());
+    ThrowIfGone(self);
+
+    QList<SourceLine> joined;
+    std::exception_ptr failure;
+    try {
+        co_await EnsureFirstColumnAsync(token);
+        ThrowIfGone(self);
+        qint32 width = 0;
+        for (int page = 0; page < EditorPageLimit; ++page) {
+            SourceCapture capture;
+            {
+                const ScreenBuffer& screen = Emulator()->Screen();
+                const std::lock_guard lock(screen.Lock());
+                capture = SourceScreenReader::CaptureSourceLines(screen, width);
+            }
+            width = capture.Width();
+            if (page == 0 && !capture.HasContent())
+                break;
+            const qint32 textWidth = width - SequenceAreaWidth;
+            if (textWidth > 0
+                && std::any_of(capture.Lines().begin(), capture.Lines().end(),
+                    [textWidth](const SourceLine& line) { return line.Text().size() >= textWidth; })) {
+                co_await CheckNothingPastWindowAsync(textWidth, token);
+                ThrowIfGone(self);
+            }
+            const QList<SourceLine> added = JoinPage(joined, capture.Lines());
+            joined.append(added);
+            Report(progress, Message(MemberLinesReadKey, {qint32(joined.size())}));
+            if (capture.BottomMarkerSeen() || (page > 0 && added.isEmpty()))
+                break;
+            co_await SendKeyAndWaitAsync(TerminalKey::PageDown, token);
+            ThrowIfGone(self);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ThrowIfGone(self);
+
+    Report(progress, Message(MemberClosingKey));
+    std::exception_ptr leaving;
+    try {
+        // Leaving is not cancelled: the user gets the command line back in any case (the
+        // keys are bounded by the key wait); a cancel ends the read right after it.
+        co_await ReturnToKnownScreenAsync(false, platform::CancellationToken());
+    } catch (...) {
+        leaving = std::current_exception();
+    }
+    ThrowIfGone(self);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (leaving)
+        std::rethrow_exception(leaving);
+    token.ThrowIfCancellationRequested();
+    if (joined.isEmpty())
+        throw ScreenError(MemberNothingReadKey, {library, file, member});
+    QStringList lines;
+    lines.reserve(joined.size());
+    for (const SourceLine& line : std::as_const(joined))
+        lines.append(line.Text());
+    co_return lines;
+}
+
+QCoro::Task<QStringList> HostScreenAutomation::WriteSourceMemberStepsAsync(QString library, QString file,
+    QString member, QString sourceType, QStringList lines, QString text, AutomationProgress progress,
+    platform::CancellationToken token)
+{
+    if (!m_session || Emulator() == nullptr)
+        throw NotConnectedError();
+    // Refused before anything is typed: bad names or type, a control character (a tab would
+    // move the cursor), a character the host's code page does not have. Nothing is replaced.
+    const QString open = HostCommandText::OpenSourceEditor(library, file, member, true);
+    HostCommandText::ChangeMemberType(library, file, member, sourceType);
+    {
+        const EbcdicCodec& codec = Emulator()->Screen().Codec();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            for (const QChar c : lines.at(i)) {
+                if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() <= 159))
+                    throw ScreenError(MemberLineControlCharacterKey, {qint32(i + 1)});
+                if (!codec.CanEncode(c))
+                    throw ScreenError(MemberLineNotEncodableKey, {qint32(i + 1), QString(c)});
+            }
+        }
+    }
+    QPointer<HostScreenAutomation> self(this);
+    co_await PrepareSourceFileStepsAsync(library, file, member, progress, token);
+    ThrowIfGone(self);
+
+    // From here the member is this run's: a failure removes it again.
+    std::exception_ptr failure;
+    QStringList readBack;
+    try {
+        Report(progress, Message(MemberOpeningEditorKey));
+        const FieldTextMatch opened = co_await RunCommandAsync(open, token);
+        ThrowIfGone(self);
+        if (opened == FieldTextMatch::Equal || !co_await WaitForSourceScreenAsync(token))
+            throw ScreenErrorWithHostMessage(
+                Message(MemberCannotEditKey, {library, file, member}), CaptureFailureContext());
+        ThrowIfGone(self);
+        bool saved = false;
+        std::exception_ptr writing;
+        try {
+            co_await EnsureFirstColumnAsync(token);
+            ThrowIfGone(self);
+            co_await WriteSourceLinesAsync(lines, progress, token);
+            ThrowIfGone(self);
+            saved = true;
+        } catch (const platform::InvalidOperationError&) {
+            if (self)
+                KeepScreenReport();
+            writing = std::current_exception();
+        } catch (...) {
+            writing = std::current_exception();
+        }
+        ThrowIfGone(self);
+        Report(progress, Message(saved ? MemberSavingKey : MemberDiscardingKey));
+        std::exception_ptr leaving;
+        try {
+            // Not cancelled either: a canceled write still leaves the editor unsaved.
+            co_await ReturnToKnownScreenAsync(saved, platform::CancellationToken());
+        } catch (...) {
+            leaving = std::current_exception();
+        }
+        ThrowIfGone(self);
+        if (writing)
+            std::rethrow_exception(writing);
+        if (leaving)
+            std::rethrow_exception(leaving);
+        token.ThrowIfCancellationRequested();
+        Report(progress, Message(MemberVerifyingKey));
+        readBack = co_await ReadSourceMemberStepsAsync(library, file, member, progress, token);
+        ThrowIfGone(self);
+        Report(progress, Message(MemberSettingAttributesKey, {sourceType}));
+        co_await AddMemberStepsAsync(library, file, member, sourceType, text, token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return readBack;
+    ThrowIfGone(self);
+
+    // Remove what this run created, whatever the token says; name it when that fails too.
+    const QString remove = HostCommandText::RemoveMember(library, file, member);
+    bool removed = false;
+    try {
+        if (m_session && Emulator() != nullptr && !ScreenHolds(Emulator(), &SourceScreenReader::IsSupportedScreen))
+            removed = co_await RunCommandAsync(remove, platform::CancellationToken()) == FieldTextMatch::Empty;
+    } catch (...) {
+        removed = false;
+    }
+    ThrowIfGone(self);
+    if (!removed)
+        ClearStaleCommandLine();
+    if (removed)
+        std::rethrow_exception(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HostScreenException& e) {
+        const platform::LocalizedMessage message
+            = Message(MemberNotRemovedKey, {QVariant::fromValue(e.UserMessage()), remove});
+        throw HostScreenException(message, e.ReportedColumn());
+    } catch (const SessionAutomationError& e) {
+        const platform::LocalizedMessage message
+            = Message(MemberNotRemovedKey, {QVariant::fromValue(e.UserMessage()), remove});
+        throw SessionAutomationError(message);
+    }
+}
+
+// --- The interface ------------------------------------------------------------------------
+
+QCoro::Task<void> HostScreenAutomation::PrepareSourceFileAsync(
+    QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token)
+{
+    const AutomationScope running(*this);
+    co_await PrepareSourceFileStepsAsync(library, file, member, std::move(progress), token);
+}
+
+QCoro::Task<bool> HostScreenAutomation::RunMemberCommandAsync(
+    QString library, QString file, QString member, platform::CancellationToken token)
+{
+    const AutomationScope running(*this);
+    if (!m_session || Emulator() == nullptr)
+        throw NotConnectedError();
+    co_return co_await MemberExistsAsync(library, file, member, token);
+}
+
+QCoro::Task<FieldTextMatch> HostScreenAutomation::RemoveMemberAsync(
+    QString library, QString file, QString member, platform::CancellationToken token)
+{
+    const AutomationScope running(*this);
+    if (!m_session || Emulator() == nullptr)
+        throw NotConnectedError();
+    co_return co_await RunCommandAsync(HostCommandText::RemoveMember(library, file, member), token);
+}
+
+QCoro::Task<void> HostScreenAutomation::AddMemberAsync(
+    QString library, QString file, QString member, QString sourceType, QString text, platform::CancellationToken token)
+{
+    const AutomationScope running(*this);
+    if (!m_session || Emulator() == nullptr)
+        throw NotConnectedError();
+    co_await AddMemberStepsAsync(library, file, member, sourceType, text, token);
+}
+
+QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberAsync(
+    QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token)
+{
+    const AutomationScope running(*this);
+    co_return co_await ReadSourceMemberStepsAsync(library, file, member, std::move(progress), token);
+}
+
+QCoro::Task<QStringList> HostScreenAutomation::WriteSourceMemberAsync(QString library, QString file, QString member,
+    QString sourceType, QStringList lines, QString text, AutomationProgress progress, platform::CancellationToken token)
+{
+    const AutomationScope running(*this);
+    co_return co_await WriteSourceMemberStepsAsync(
+        library, file, member, sourceType, std::move(lines), text, std::move(progress), token);
+}
+
+} // namespace keel

@@ -1,0 +1,164 @@
+#include "vitrine/shell/desktop_windows.h"
+
+#include "platform/async.h"
+#include "platform/errors.h"
+#include "vitrine/shell/about_view_model.h"
+
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace vitrine {
+namespace {
+
+Q_LOGGING_CATEGORY(lcWindows, "vitrine.windows")
+
+// Makes the window of the component with the properties set before it completes, gives it
+// its owner and deletes it once it has closed.
+QQuickWindow* CreateWindow(QQmlEngine& engine, const char* address, QWindow* owner, const QVariantMap& properties)
+{
+    QQmlComponent component(&engine, QUrl(QString::fromLatin1(address)));
+    QObject* object = component.createWithInitialProperties(properties);
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (window == nullptr) {
+        delete object;
+        qCWarning(lcWindows).noquote() << "cannot make" << address << component.errorString();
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    if (owner != nullptr) {
+        window->setTransientParent(owner);
+        // A dialog, not a plain window: the X11 platform tells the window manager the
+        // transient parent of dialogs only, and without it the owner can cover the window.
+        window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
+    // A window of ours is hidden only by closing it.
+    QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible)
+            window->deleteLater();
+    });
+    return window;
+}
+
+// A QML callback as a plain function; empty for anything that is not a function.
+std::function<void()> CallbackOf(const QJSValue& callback, const char* what)
+{
+    if (!callback.isCallable())
+        return {};
+    return [callback, what] {
+        const QJSValue result = QJSValue(callback).call();
+        if (result.isError())
+            qCWarning(lcWindows).noquote() << what << "callback failed:" << result.toString();
+    };
+}
+
+} // namespace
+
+DesktopWindows::DesktopWindows(QQmlEngine* engine)
+    : m_engine(engine)
+{
+}
+
+DesktopWindows* DesktopWindows::create(QQmlEngine* engine, QJSEngine*)
+{
+    return new DesktopWindows(engine); // owned by the engine
+}
+
+QQuickWindow* DesktopWindows::OpenAboutWindow(
+    QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback, const QString& productAddress)
+{
+    QQuickWindow* window = CreateWindow(engine, AboutWindowAddress, owner, {});
+    if (window == nullptr)
+        return nullptr;
+    if (auto* about = window->property("viewModel").value<AboutViewModel*>()) {
+        about->SetCloseCallback(std::move(closeCallback));
+        about->SetProductAddress(productAddress);
+    }
+    window->show();
+    return window;
+}
+
+QQuickWindow* DesktopWindows::OpenProtocolTraceWindow(
+    QQmlEngine& engine, QWindow* owner, ProtocolTraceViewModel* viewModel)
+{
+    platform::ThrowIfNull(viewModel, "viewModel");
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    QQuickWindow* window = CreateWindow(
+        engine, ProtocolTraceWindowAddress, owner, {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    if (window == nullptr) {
+        delete viewModel;
+        return nullptr;
+    }
+    // Detached by the window's own closing handler; deleted after the window, whose bindings
+    // still read it while it goes.
+    QObject::connect(window, &QObject::destroyed, viewModel, &QObject::deleteLater);
+    window->show();
+    return window;
+}
+
+QQuickWindow* DesktopWindows::OpenProtocolTraceWindow(
+    QQmlEngine& engine, QWindow* owner, std::shared_ptr<keel::ProtocolTraceBuffer> buffer)
+{
+    return OpenProtocolTraceWindow(engine, owner, new ProtocolTraceViewModel(std::move(buffer)));
+}
+
+QQuickWindow* DesktopWindows::OpenAiSettingsWindow(
+    QQmlEngine& engine, QWindow* owner, AiSettingsViewModel* viewModel, std::function<void()> closedCallback)
+{
+    platform::ThrowIfNull(viewModel, "viewModel");
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    const bool takenOver = viewModel->parent() == nullptr;
+    QQuickWindow* window = CreateWindow(
+        engine, AiSettingsWindowAddress, owner, {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    if (window == nullptr) {
+        if (takenOver)
+            delete viewModel;
+        return nullptr;
+    }
+    if (takenOver)
+        QObject::connect(window, &QObject::destroyed, viewModel, &QObject::deleteLater);
+    if (closedCallback)
+        QObject::connect(window, &QWindow::visibleChanged, window, [closedCallback](bool visible) {
+            if (!visible)
+                closedCallback();
+        });
+    window->setModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    window->show();
+    return window;
+}
+
+QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCallback, const QString& productAddress)
+{
+    if (m_engine.isNull())
+        return nullptr;
+    return OpenAboutWindow(*m_engine, owner, CallbackOf(closeCallback, "About window close"), productAddress);
+}
+
+QQuickWindow* DesktopWindows::openProtocolTrace(QWindow* owner, ProtocolTraceViewModel* viewModel)
+{
+    if (m_engine.isNull() || viewModel == nullptr)
+        return nullptr;
+    try {
+        return OpenProtocolTraceWindow(*m_engine, owner, viewModel);
+    } catch (...) {
+        platform::ReportUnhandledException(
+            QStringLiteral("opening the protocol trace window"), std::current_exception());
+        return nullptr;
+    }
+}
+
+QQuickWindow* DesktopWindows::openAiSettings(
+    QWindow* owner, AiSettingsViewModel* viewModel, const QJSValue& closedCallback)
+{
+    if (m_engine.isNull() || viewModel == nullptr)
+        return nullptr;
+    try {
+        return OpenAiSettingsWindow(*m_engine, owner, viewModel, CallbackOf(closedCallback, "AI settings window"));
+    } catch (...) {
+        platform::ReportUnhandledException(QStringLiteral("opening the AI settings window"), std::current_exception());
+        return nullptr;
+    }
+}
+
+} // namespace vitrine

@@ -1,0 +1,82 @@
+#pragma once
+// Opens the application's separate desktop windows: the About window and the AI settings
+// window (modal over their owner) and the protocol-trace window (not modal; one more each
+// time). Each window is made when it opens and deleted once it has closed; with an owner it
+// is a dialog transient for it, which the window system keeps above the owner. From QML:
+//
+//   DesktopWindows.openAbout(Window.window, () => root.viewModel.closeAbout(), root.productLinkAddress)
+//   DesktopWindows.openProtocolTrace(Window.window, session.createProtocolTraceViewModel())
+//   DesktopWindows.openAiSettings(Window.window, viewModel, () => reloadSettings())
+//
+// or from C++ the static forms with its engine. Where the top level is not a desktop window
+// (a single-view device) the main view shows its notice instead and does not call these.
+
+#include "keel/terminal/protocol_trace_buffer.h"
+#include "vitrine/ai_settings/ai_settings_view_model.h"
+#include "vitrine/terminal/protocol_trace_view_model.h"
+#include "vitrine/vitrine_export.h"
+
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace vitrine {
+
+class VITRINE_EXPORT DesktopWindows : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static constexpr const char* AboutWindowAddress = "qrc:/qt/qml/Bridge/views/shell/AboutWindow.qml";
+    static constexpr const char* ProtocolTraceWindowAddress
+        = "qrc:/qt/qml/Bridge/views/terminal/ProtocolTraceWindow.qml";
+    static constexpr const char* AiSettingsWindowAddress = "qrc:/qt/qml/Bridge/views/ai_settings/AiSettingsWindow.qml";
+
+    static DesktopWindows* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    // Shows the About window modal over the owner (may be null) without waiting for it; its
+    // Continue button closes it and then runs the callback (may be empty), its Close button
+    // only closes it. Its links are made from the product's web address (none without one).
+    // Null, with the reason logged, when the window cannot be made.
+    static QQuickWindow* OpenAboutWindow(QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback,
+        const QString& productAddress = QString());
+    // Shows a trace window over the view model, which it takes over: closing the window
+    // detaches the view model, and both are deleted then. Null (the view model deleted) when
+    // the window cannot be made; a null view model is an ArgumentNullError.
+    static QQuickWindow* OpenProtocolTraceWindow(QQmlEngine& engine, QWindow* owner, ProtocolTraceViewModel* viewModel);
+    // The same over a new view model of the buffer.
+    static QQuickWindow* OpenProtocolTraceWindow(
+        QQmlEngine& engine, QWindow* owner, std::shared_ptr<keel::ProtocolTraceBuffer> buffer);
+
+    // Shows the AI settings window modal over the owner (may be null) without waiting for it.
+    // A view model without a parent is taken over and deleted after the window; one with a
+    // parent stays its parent's. The callback (may be empty) runs once the window has closed.
+    // Null when the window cannot be made; a null view model is an ArgumentNullError.
+    static QQuickWindow* OpenAiSettingsWindow(
+        QQmlEngine& engine, QWindow* owner, AiSettingsViewModel* viewModel, std::function<void()> closedCallback);
+
+    // The QML forms; a callback that is not a function is ignored, a null view model opens
+    // nothing. They never throw.
+    Q_INVOKABLE QQuickWindow* openAbout(
+        QWindow* owner, const QJSValue& closeCallback = QJSValue(), const QString& productAddress = QString());
+    Q_INVOKABLE QQuickWindow* openProtocolTrace(QWindow* owner, vitrine::ProtocolTraceViewModel* viewModel);
+    Q_INVOKABLE QQuickWindow* openAiSettings(
+        QWindow* owner, vitrine::AiSettingsViewModel* viewModel, const QJSValue& closedCallback = QJSValue());
+
+private:
+    explicit DesktopWindows(QQmlEngine* engine);
+
+    QPointer<QQmlEngine> m_engine;
+};
+
+} // namespace vitrine

@@ -1,0 +1,131 @@
+// The library backup panel in the main view, offscreen, over a real root view model whose
+// session is signed on to the loopback TN5250 host and whose backup talks to the loopback IBM i
+// FTP host: the user opens it from the Tools menu, fills it in, checks, acknowledges the
+// warnings, backs up, and cancels a second run during its download.
+
+#include "main_view_fixture.h"
+
+#include "keel/tests/terminal/telnet_test_support.h"
+#include "testing/ftphost/ftp_host_server.h"
+#include "vitrine/backup/library_backup_view_model.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace overlaytest;
+using mainviewtest::MainViewTest;
+using vitrine::LibraryBackupViewModel;
+
+namespace {
+
+class LibraryBackupPanelTest : public MainViewTest {
+protected:
+    LibraryBackupViewModel& Backup() { return *m_root->SelectedSession()->LibraryBackup(); }
+    bool Idle()
+    {
+        return testsupport::WaitUntil([&] { return Backup().IsIdle(); }, std::chrono::seconds(20));
+    }
+
+    telnettest::LoopbackHost m_terminalHost{QStringLiteral("signon")};
+    ftphost::FtpHostServer m_ftp{ftphost::FtpHostState::Sample()};
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(LibraryBackupPanelTest, ChecksAcknowledgesBacksUpAndCancels)
+{
+    ASSERT_TRUE(m_ftp.Listen());
+    ASSERT_NE(Open(true), nullptr);
+    // Room for the whole panel, so every field can be clicked where it is drawn.
+    m_harness.Window().resize(1100, 1500);
+    m_page->setSize(QSizeF(1100, 1500));
+    Backup().SetFtpPort(m_ftp.Port());
+    QQuickItem& panel = Item("libraryBackupPanel");
+    QObject* menuItem = m_page->findChild<QObject*>(QStringLiteral("menuLibraryBackup"));
+    ASSERT_NE(menuItem, nullptr);
+    auto* action = qvariant_cast<QObject*>(menuItem->property("action"));
+    EXPECT_FALSE(action->property("enabled").toBool()) << "not connected";
+
+    testsupport::Run(Session().ConnectAsync(m_terminalHost.Options()));
+    ASSERT_TRUE(Session().IsConnected());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return action->property("enabled").toBool(); }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(action, "trigger"));
+    ASSERT_TRUE(panel.isVisible());
+    m_root->CloseConnectionPanelCommand()->Execute();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        QQuickItem* focused = m_harness.Window().activeFocusItem();
+        return focused && focused->objectName() == QStringLiteral("backupLibrary");
+    }));
+    EXPECT_EQ(TextOf(Item("backupStatus")),
+        vitrine::ViewModelBase::FormatText(
+            QString::fromLatin1(LibraryBackupViewModel::ReadyKey), {QStringLiteral("127.0.0.1")}));
+
+    // Filled in as a user types: names come back upper-cased, the save file follows.
+    TypeInto(Item("backupLibrary"), QStringLiteral("mylib"));
+    EXPECT_EQ(TextOf(Item("backupLibrary")), QStringLiteral("MYLIB"));
+    EXPECT_EQ(TextOf(Item("backupSaveFileName")), QStringLiteral("BMYLIB"));
+    TypeInto(Item("backupUser"), QStringLiteral("testusr"));
+    TypeInto(Item("backupPassword"), QStringLiteral("TESTPSW"));
+    const QString backups = m_folder.filePath(QStringLiteral("backups"));
+    TypeInto(Item("backupFolder"), backups);
+    EXPECT_FALSE(Item("backupRun").isEnabled());
+    EXPECT_EQ(TextOf(Item("backupBlocking")), Text(LibraryBackupViewModel::CheckRequiredKey));
+
+    // The check: one line per outcome; the missing save authority is a warning to acknowledge.
+    Press(Item("backupCheck"));
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(Backup().HasCheckResult());
+    m_harness.Window().grabWindow();
+    EXPECT_TRUE(Item("backupPrerequisitesCard").isVisible());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NE(FindBelow(Item("backupPrerequisitesCard"), QStringLiteral("backupMessage%1").arg(i)), nullptr) << i;
+    EXPECT_FALSE(Item("backupRun").isEnabled());
+    ASSERT_TRUE(Item("backupAcknowledge").isVisible());
+    Press(Item("backupAcknowledge"));
+    ASSERT_TRUE(Item("backupRun").isEnabled()) << TextOf(Item("backupBlocking")).toStdString();
+
+    // The run: the save file lands in the folder, the password is gone, a new check is needed.
+    Press(Item("backupRun"));
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(Backup().ResultSucceeded()) << Backup().ResultDetail().toStdString();
+    EXPECT_TRUE(QFile::exists(Backup().DownloadedFilePath()));
+    EXPECT_TRUE(Item("backupOpenFolder").isVisible());
+    EXPECT_EQ(TextOf(Item("backupPassword")), QString());
+    EXPECT_FALSE(Item("backupRun").isEnabled());
+    EXPECT_TRUE(Item("backupLogCard").isVisible());
+
+    // A second run into another folder, cancelled while the save file comes down slowly:
+    // nothing stays locally, and the save file this run made is deleted on the host.
+    m_ftp.State().faults.insert(ftphost::FtpHostFault::SlowData);
+    TypeInto(Item("backupFolder"), m_folder.filePath(QStringLiteral("second")));
+    TypeInto(Item("backupPassword"), QStringLiteral("TESTPSW"));
+    Press(Item("backupCheck"));
+    ASSERT_TRUE(Idle());
+    Press(Item("backupAcknowledge"));
+    ASSERT_TRUE(Item("backupRun").isEnabled());
+    Press(Item("backupRun"));
+    const QString downloading
+        = vitrine::ViewModelBase::FormatText(QStringLiteral("Backup.Downloading"), {QStringLiteral("QGPL/BMYLIB")});
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return Backup().ProgressText() == downloading && Backup().HasProgress(); }));
+    m_harness.Window().grabWindow();
+    ASSERT_TRUE(Item("backupCancel").isVisible());
+    EXPECT_FALSE(Item("backupReset").isVisible());
+    Press(Item("backupCancel"));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(TextOf(Item("backupResult")), Text("Backup.Cancelled"));
+    EXPECT_TRUE(QDir(m_folder.filePath(QStringLiteral("second"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(m_ftp.State().library.FindSaveFile(QStringLiteral("QGPL"), QStringLiteral("BMYLIB")), nullptr);
+
+    // Closed with its button.
+    QQuickItem* close = nullptr;
+    for (QQuickItem* item : panel.findChildren<QQuickItem*>()) {
+        if (item->property("iconKey").toString() == QStringLiteral("IconClose") && item->isVisible())
+            close = item;
+    }
+    ASSERT_NE(close, nullptr);
+    Press(*close);
+    EXPECT_FALSE(m_root->IsLibraryBackupOpen());
+}

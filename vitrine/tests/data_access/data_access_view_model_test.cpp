@@ -1,0 +1,269 @@
+// The data access panel's view model over a real profile file, a real guard with the ODBC
+// connector registered and a SQLite database behind unixODBC: signing in from a profile,
+// paging through a result of 450 rows, the cell texts of each value kind, failures and a
+// cancel told in the status, the history per profile, the remembered password, and an export
+// that holds every row of the shown result.
+
+#include "file_write_counter.h"
+
+#include "keel/settings/profile_store.h"
+#include "ledger/data_feature_switches.h"
+#include "ledger/odbc/odbc_connector.h"
+#include "vitrine/ai_settings/memory_secret_store.h"
+#include "vitrine/data_access/data_access_view_model.h"
+
+#include <testsupport/sqlite_database.h>
+#include <testsupport/tasks.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using keel::ConnectionProfile;
+using vitrine::DataAccessViewModel;
+using vitrine::MemorySecretStore;
+
+namespace {
+
+QString Text(const char* key)
+{
+    return vitrine::ViewModelBase::Text(QString::fromLatin1(key));
+}
+
+class DataAccessViewModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_database = std::make_unique<testsupport::SqliteDatabase>(m_folder.filePath(QStringLiteral("shop.db")));
+        m_database->Execute(QStringLiteral(
+            "CREATE TABLE kinds (n INTEGER, price DECIMAL TEXT, big INTEGER, stamp TIMESTAMP, photo BLOB);"
+            "INSERT INTO kinds VALUES (NULL, '1.50', 9223372036854775807, '2024-01-02 03:04:05', "
+            "x'000102030405060708090a0b0c0d0e0f');"
+            "CREATE TABLE numbers (n INTEGER);"
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 450) "
+            "INSERT INTO numbers SELECT x FROM c;"));
+        keel::ProfileStore(ProfilePath()).SaveAll({Profile(QStringLiteral("Shop")), Profile(QStringLiteral("Stock"))});
+        // Read-only data access through both providers, as the desktop build offers it.
+        m_guard = std::make_shared<ledger::DataAccessGuard>(
+            ledger::DataFeatureSwitches(true, false, true, false, false, false));
+        ledger::RegisterOdbcConnectors(*m_guard);
+    }
+    void TearDown() override
+    {
+        if (m_vm)
+            testsupport::Run(m_vm->DisposeAsync());
+    }
+
+    QString ProfilePath() const { return m_folder.filePath(QStringLiteral("profiles.json")); }
+
+    ConnectionProfile Profile(const QString& name) const
+    {
+        return ConnectionProfile()
+            .WithName(name)
+            .WithHost(QStringLiteral("shop.example"))
+            .WithUserName(QStringLiteral("CLERK"))
+            .WithDatabaseKind(QStringLiteral("OdbcDsn"))
+            .WithDatabaseExtra(testsupport::SqliteOdbcDriver::ConnectionString(m_database->Path()))
+            .Normalize();
+    }
+
+    DataAccessViewModel& Make()
+    {
+        m_vm = std::make_unique<DataAccessViewModel>(
+            std::make_shared<keel::ProfileStore>(ProfilePath()), m_secrets, m_guard);
+        return *m_vm;
+    }
+
+    // Signed in to the first profile with a typed password.
+    DataAccessViewModel& Connected()
+    {
+        DataAccessViewModel& vm = Make();
+        vm.SetPassword(QStringLiteral("s3cret"));
+        testsupport::Run(vm.ConnectAsync());
+        EXPECT_TRUE(vm.IsConnected()) << vm.Status().toStdString();
+        return vm;
+    }
+
+    void Run(DataAccessViewModel& vm, const QString& statement)
+    {
+        vm.SetSql(statement);
+        testsupport::Run(vm.RunAsync());
+    }
+
+    testsupport::SqliteOdbcDriver m_driver;
+    QTemporaryDir m_folder;
+    std::unique_ptr<testsupport::SqliteDatabase> m_database;
+    std::shared_ptr<MemorySecretStore> m_secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<ledger::DataAccessGuard> m_guard;
+    std::unique_ptr<DataAccessViewModel> m_vm;
+};
+
+TEST_F(DataAccessViewModelTest, AProfileFillsTheSignInAndAnOldOrInvalidPortReadsAsTheDefault)
+{
+    for (const qint32 stored : {8076, 0, 70000}) {
+        keel::ProfileStore(ProfilePath()).SaveAll({Profile(QStringLiteral("Shop")).WithDatabasePort(stored)});
+        DataAccessViewModel& vm = Make();
+        EXPECT_EQ(vm.PortText(), QStringLiteral("8471")) << stored;
+    }
+    m_secrets->Set(DataAccessViewModel::SecretKeyFor(Profile(QStringLiteral("Shop"))), QStringLiteral("kept"));
+    DataAccessViewModel& vm = Make();
+    EXPECT_EQ(vm.User(), QStringLiteral("CLERK"));
+    EXPECT_EQ(vm.Password(), QStringLiteral("kept"));
+    EXPECT_TRUE(vm.RememberPassword());
+    EXPECT_EQ(vm.ProviderIndex(), 1);
+    EXPECT_TRUE(vm.CanConnect());
+    vm.SetUser(QStringLiteral("  "));
+    EXPECT_FALSE(vm.CanConnect()) << "a blank user";
+    vm.SetUser(QStringLiteral("CLERK"));
+    vm.SetPassword(QString());
+    EXPECT_FALSE(vm.CanConnect()) << "no password";
+    vm.SetPassword(QStringLiteral("x"));
+    vm.SetPortText(QStringLiteral("0"));
+    EXPECT_FALSE(vm.CanConnect()) << "a bad port";
+}
+
+TEST_F(DataAccessViewModelTest, AResultOf450RowsShowsPagesOf200UntilNoMoreRowsAreLeft)
+{
+    DataAccessViewModel& vm = Connected();
+    EXPECT_TRUE(vm.IsReadOnlySource());
+    EXPECT_EQ(vm.Status(),
+        vm.FormatText(QString::fromLatin1(DataAccessViewModel::ConnectedReadOnlyKey), QStringLiteral("shop.example")));
+    Run(vm, QStringLiteral("SELECT n FROM numbers ORDER BY n"));
+    EXPECT_EQ(vm.RowCount(), 200);
+    EXPECT_TRUE(vm.HasMoreRows());
+    ASSERT_EQ(vm.Columns().size(), 1);
+    EXPECT_TRUE(vm.Columns()[0].IsNumeric());
+    EXPECT_EQ(
+        vm.Status(), vm.FormatText(QString::fromLatin1(DataAccessViewModel::QueryDoneKey), 200, vm.LastDuration()));
+    EXPECT_TRUE(vm.CanExport());
+    testsupport::Run(vm.LoadMoreRowsAsync());
+    EXPECT_EQ(vm.RowCount(), 400);
+    EXPECT_TRUE(vm.HasMoreRows());
+    testsupport::Run(vm.LoadMoreRowsAsync());
+    EXPECT_EQ(vm.RowCount(), 450);
+    EXPECT_FALSE(vm.HasMoreRows());
+    EXPECT_EQ(vm.Rows().last().GetCell(0), QStringLiteral("450"));
+    EXPECT_FALSE(vm.LoadMoreRowsCommand()->CanExecute());
+}
+
+TEST_F(DataAccessViewModelTest, EachValueKindHasItsCellText)
+{
+    DataAccessViewModel& vm = Connected();
+    Run(vm, QStringLiteral("SELECT n, price, big, stamp, photo FROM kinds"));
+    ASSERT_EQ(vm.RowCount(), 1) << vm.Status().toStdString();
+    EXPECT_EQ(vm.Rows()[0].Cells(),
+        (QStringList{QStringLiteral(""), QStringLiteral("1.50"), QStringLiteral("9223372036854775807"),
+            QStringLiteral("2024-01-02 03:04:05"), QStringLiteral("[16 bytes]")}));
+    EXPECT_EQ(vm.Rows()[0].GetCell(9), QString()) << "outside the row";
+}
+
+TEST_F(DataAccessViewModelTest, FailuresRefusalsAndACancelAreToldAndTheConnectionStaysUsable)
+{
+    DataAccessViewModel& vm = Connected();
+    Run(vm, QStringLiteral("SELEC 1"));
+    EXPECT_TRUE(vm.Status().contains(QStringLiteral("(SQLSTATE "))) << vm.Status().toStdString();
+    EXPECT_FALSE(vm.IsBusy());
+
+    vm.SetSql(QStringLiteral("DELETE FROM numbers"));
+    EXPECT_EQ(vm.SqlMessage(), ledger::ReadOnlySqlCheck::NotAQueryMessage(QStringLiteral("DELETE")));
+    EXPECT_FALSE(vm.CanRun());
+
+    vm.SetSql(QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000000) SELECT MAX(x) FROM c"));
+    EXPECT_TRUE(vm.CanRun());
+    QTimer::singleShot(200, &vm, [&vm] { vm.CancelCommand()->Execute(); });
+    testsupport::Run(vm.RunAsync());
+    EXPECT_EQ(vm.Status(), Text(DataAccessViewModel::CancelledKey));
+    Run(vm, QStringLiteral("SELECT COUNT(*) FROM numbers"));
+    EXPECT_EQ(vm.Rows().value(0).GetCell(0), QStringLiteral("450"));
+}
+
+TEST_F(DataAccessViewModelTest, EachProfileKeepsItsOwnShortHistory)
+{
+    DataAccessViewModel& vm = Connected();
+    Run(vm, QStringLiteral("SELECT 1"));
+    Run(vm, QStringLiteral("SELECT 2"));
+    Run(vm, QStringLiteral("SELECT 1"));
+    EXPECT_EQ(vm.History(), (QStringList{QStringLiteral("SELECT 1"), QStringLiteral("SELECT 2")}));
+    for (int i = 3; i <= 22; ++i)
+        Run(vm, QStringLiteral("SELECT %1").arg(i));
+    EXPECT_EQ(vm.History().size(), 20);
+    EXPECT_EQ(vm.History().first(), QStringLiteral("SELECT 22"));
+    EXPECT_FALSE(vm.History().contains(QStringLiteral("SELECT 2"))) << "the oldest went";
+    EXPECT_FALSE(vm.History().join(u' ').contains(QStringLiteral("s3cret")));
+
+    vm.SetSelectedProfileIndex(1);
+    EXPECT_TRUE(vm.History().isEmpty()) << "the other profile has its own";
+    vm.SelectHistoryEntryCommand()->Execute(QStringLiteral("  "));
+    vm.SetSelectedProfileIndex(0);
+    vm.SelectHistoryEntryCommand()->Execute(vm.History()[3]);
+    EXPECT_EQ(vm.Sql(), QStringLiteral("SELECT 19"));
+}
+
+TEST_F(DataAccessViewModelTest, ThePasswordIsRememberedOnlyWhileAskedAndChangedSettingsAreSaved)
+{
+    const QString key = DataAccessViewModel::SecretKeyFor(Profile(QStringLiteral("Shop")));
+    shelltest::FileWriteCounter writes(ProfilePath());
+    {
+        DataAccessViewModel& vm = Make();
+        vm.SetPassword(QStringLiteral("s3cret"));
+        vm.SetRememberPassword(true);
+        testsupport::Run(vm.ConnectAsync());
+        EXPECT_EQ(m_secrets->Get(key), std::optional<QString>(QStringLiteral("s3cret")));
+        EXPECT_FALSE(vm.Status().contains(QStringLiteral("s3cret")));
+        EXPECT_EQ(writes.Take(), 0) << "nothing changed, nothing written";
+        testsupport::Run(vm.DisconnectAsync());
+        EXPECT_EQ(vm.Status(), QStringLiteral("Disconnected."));
+        vm.SetRememberPassword(false);
+        vm.SetPortText(QStringLiteral("9471"));
+        vm.SetLibrary(QStringLiteral(" applib "));
+        testsupport::Run(vm.ConnectAsync());
+        EXPECT_FALSE(m_secrets->Get(key).has_value()) << "remember off removes the stored password";
+    }
+    EXPECT_EQ(writes.Take(), 1);
+    const ConnectionProfile stored = keel::ProfileStore(ProfilePath()).LoadAll().value(0);
+    EXPECT_EQ(stored.DatabasePort(), 9471);
+    EXPECT_EQ(stored.DatabaseLibrary(), QStringLiteral("APPLIB"));
+    EXPECT_EQ(stored.DatabaseKind(), QStringLiteral("OdbcDsn")) << "the profile's provider is kept";
+}
+
+TEST_F(DataAccessViewModelTest, WithoutAGuardThatAllowsItConnectingSaysDataAccessIsNotAvailable)
+{
+    m_guard = std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::None());
+    DataAccessViewModel& vm = Make();
+    vm.SetPassword(QStringLiteral("pw"));
+    testsupport::Run(vm.ConnectAsync());
+    EXPECT_FALSE(vm.IsConnected());
+    EXPECT_EQ(vm.Status(), QStringLiteral("SQL access to the host database is not available in this build."));
+    EXPECT_FALSE(vm.IsBusy());
+}
+
+TEST_F(DataAccessViewModelTest, AnExportHoldsEveryRowOfTheShownResultNotOnlyThePagesOnScreen)
+{
+    DataAccessViewModel& vm = Connected();
+    Run(vm, QStringLiteral("SELECT n FROM numbers ORDER BY n"));
+    ASSERT_EQ(vm.RowCount(), 200);
+    vm.SetSql(QStringLiteral("SELECT 1")); // edited after the run: the export is of what is shown
+    const QString path = m_folder.filePath(QStringLiteral("numbers.json"));
+    EXPECT_TRUE(testsupport::Run(vm.ExportToFileAsync(path, ledger::ExportFormat::Json)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).array();
+    EXPECT_EQ(rows.size(), 450);
+    EXPECT_EQ(rows.last().toObject().value(QStringLiteral("n")).toInt(), 450);
+    EXPECT_EQ(vm.Status(),
+        vm.FormatText(
+            QString::fromLatin1(DataAccessViewModel::ExportDoneKey), QStringLiteral("450"), vm.LastDuration()));
+
+    EXPECT_FALSE(testsupport::Run(
+        vm.ExportToFileAsync(m_folder.filePath(QStringLiteral("no/such/folder/x.json")), ledger::ExportFormat::Json)));
+    EXPECT_EQ(vm.Status(), Text(DataAccessViewModel::ExportFailedKey));
+    EXPECT_FALSE(vm.ErrorMessage().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The host export panel in the main view, offscreen, over a real root view model and a session
+// signed on to the loopback host: the Session menu opens it, it reads the list of spooled
+// files, sorts a column twice to reverse it, shows one options block per format, and takes
+// the folder a (faked) folder picker gives.
+
+#include "main_view_fixture.h"
+
+#include "keel/tests/terminal/telnet_test_support.h"
+#include "vitrine/spool_export/host_export_view_model.h"
+
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace overlaytest;
+using mainviewtest::MainViewTest;
+using telnettest::LoopbackHost;
+using namespace std::chrono_literals;
+
+namespace {
+
+class HostExportPanelTest : public MainViewTest {
+protected:
+    // Connected through the connection panel to a host that starts at its main menu.
+    void Connect(const LoopbackHost& host)
+    {
+        FillForm(QStringLiteral("127.0.0.1"), QString::number(host.Options().Port()));
+        Press(Item("connectionConnect"));
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return Session().HasCommandLine() && !Session().IsKeyboardLocked(); }));
+        m_root->CloseConnectionPanelCommand()->Execute();
+    }
+
+    vitrine::HostExportViewModel& Panel() { return *m_root->CurrentHostExport(); }
+
+    QStringList ShownPages()
+    {
+        QStringList pages;
+        for (const vitrine::HostExportItemViewModel* item : Panel().VisibleItems())
+            pages.append(item->Name() + u'/' + QString::number(item->Number()) + u'/' + item->JobName());
+        return pages;
+    }
+};
+
+TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndAFolder)
+{
+    LoopbackHost host(QStringLiteral("main-menu"));
+    ASSERT_NE(Open(false), nullptr);
+    // Tall enough for the whole panel, so every press lands.
+    m_harness.Window().resize(1100, 1000);
+    m_page->setSize(QSizeF(1100, 1000));
+    QQuickItem& panel = Item("hostExportPanel");
+    EXPECT_FALSE(panel.isVisible());
+    Connect(host);
+
+    Trigger("menuHostExport");
+    ASSERT_TRUE(m_root->IsHostExportOpen());
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.property("exportPanel").value<QObject*>(), &Panel());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Item("hostExportUser").hasActiveFocus(); }))
+        << "the keyboard goes to the panel";
+    EXPECT_EQ(TextOf(Item("hostExportStatus")),
+        vitrine::ViewModelBase::FormatText(
+            QString::fromLatin1(vitrine::HostExportViewModel::ReadyKey), QStringLiteral("*CURRENT")));
+
+    // The list, read through the session.
+    EXPECT_TRUE(Item("hostExportListEmpty").isVisible());
+    Press(Item("hostExportReadList"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Panel().IsBusy() && Panel().HasListed(); }, 60s));
+    EXPECT_TRUE(Panel().ResultSucceeded()) << Panel().ResultText().toStdString();
+    EXPECT_EQ(Panel().Items()->Count(), 22);
+    EXPECT_FALSE(Item("hostExportListEmpty").isVisible());
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        return WindowHarness::Find(m_harness.Window(), QStringLiteral("hostExportRow0")) != nullptr;
+    })) << "the rows are drawn";
+
+    // A column's button twice: the order reverses, and the caption says which way.
+    QQuickItem& pagesButton = Item("hostExportSort5");
+    Press(pagesButton);
+    const QStringList ascending = ShownPages();
+    EXPECT_TRUE(TextOf(pagesButton).endsWith(QString::fromUtf8(vitrine::HostExportViewModel::AscendingMark)));
+    Press(pagesButton);
+    QStringList reversed = ShownPages();
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(reversed, ascending);
+    EXPECT_TRUE(TextOf(pagesButton).endsWith(QString::fromUtf8(vitrine::HostExportViewModel::DescendingMark)));
+
+    // A row's box selects its file.
+    QQuickItem* check = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        check = WindowHarness::Find(m_harness.Window(), QStringLiteral("hostExportRowCheck0"));
+        return check != nullptr;
+    }));
+    Press(*check);
+    EXPECT_TRUE(Panel().VisibleItems().front()->IsSelected());
+    EXPECT_TRUE(Item("hostExportSummary").isVisible());
+
+    // One block of options per format.
+    const char* blocks[] = {"hostExportPdfOptions", "hostExportWorkbookOptions", "hostExportTextOptions"};
+    for (int format = 2; format >= 0; --format) {
+        Press(Item(QStringLiteral("hostExportFormat%1").arg(format).toLatin1().constData()));
+        EXPECT_EQ(Panel().FormatValue(), format);
+        for (int block = 0; block < 3; ++block)
+            EXPECT_EQ(Item(blocks[block]).isVisible(), block == format) << blocks[block] << " for " << format;
+    }
+    // The workbook's two choices are apart: picking the sheets leaves the layout as it was.
+    Press(Item("hostExportFormat1"));
+    Press(Item("hostExportOneSheet"));
+    Press(Item("hostExportWholeLines"));
+    EXPECT_FALSE(Panel().ExportFlag1());
+    EXPECT_FALSE(Panel().SecondOptionOff());
+    EXPECT_TRUE(Item("hostExportOneSheet").property("checked").toBool());
+    EXPECT_TRUE(Item("hostExportWholeLines").property("checked").toBool());
+
+    // The folder the picker gives becomes the target folder.
+    ASSERT_NE(m_page->findChild<QObject*>(QStringLiteral("hostExportFolderPicker")), nullptr);
+    const QTemporaryDir folder;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&panel, "takeFolder", Q_ARG(QVariant, QUrl::fromLocalFile(folder.path()))));
+    EXPECT_EQ(Panel().TargetFolder(), folder.path());
+    EXPECT_EQ(TextOf(Item("hostExportFolder")), folder.path());
+    // A picker that gives no local folder leaves it and says so.
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        &panel, "takeFolder", Q_ARG(QVariant, QUrl(QStringLiteral("content://provider/tree/1")))));
+    EXPECT_EQ(Panel().TargetFolder(), folder.path());
+    EXPECT_EQ(TextOf(Item("hostExportStatus")), Text("FolderPickerUnavailable"));
+
+    // Closed by its own button, it hands the keyboard back.
+    QMetaObject::invokeMethod(&panel, "closeRequested");
+    EXPECT_FALSE(m_root->IsHostExportOpen());
+    EXPECT_TRUE(TerminalHasFocus());
+}
+
+TEST_F(HostExportPanelTest, TheMenuItemWaitsForACommandLine)
+{
+    ASSERT_NE(Open(false), nullptr);
+    QObject* item = m_page->findChild<QObject*>(QStringLiteral("menuHostExport"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->property("enabled").toBool()) << "no session";
+    LoopbackHost host(QStringLiteral("main-menu"));
+    Connect(host);
+    EXPECT_TRUE(item->property("enabled").toBool());
+}
+
+} // namespace

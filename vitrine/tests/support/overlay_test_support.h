@@ -1,0 +1,102 @@
+#pragma once
+// What the tests of the main view's overlays share: one overlay loaded into the offscreen
+// harness with its view models set, lookups that fail the test when an item is missing, and
+// typing into a text box the way a user does.
+
+#include "qml_harness.h"
+
+#include "vitrine/toolkit/view_model_base.h"
+
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QTest>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <utility>
+#include <vector>
+
+// Readable failures: texts print as texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace overlaytest {
+
+using testsupport::QmlHarness;
+using testsupport::WindowHarness;
+
+inline QString Text(const char* key)
+{
+    return vitrine::ViewModelBase::Text(QString::fromLatin1(key));
+}
+
+// The overlay `type` filling the harness's window, with the properties set after creation
+// (as the main view's bindings set them).
+inline QQuickItem* LoadOverlay(
+    QmlHarness& harness, const char* type, const std::vector<std::pair<const char*, QVariant>>& properties)
+{
+    QQuickItem* overlay = harness.Load(QStringLiteral("import QtQuick\nimport Bridge\n%1 { width: 900; height: 700 }\n")
+                                           .arg(QString::fromLatin1(type)));
+    if (overlay == nullptr) {
+        ADD_FAILURE() << type << " did not load: " << harness.TakeWarnings().join(u'\n').toStdString();
+        return nullptr;
+    }
+    for (const auto& [name, value] : properties)
+        EXPECT_TRUE(overlay->setProperty(name, value)) << type << "." << name;
+    EXPECT_TRUE(WindowHarness::Exposed(harness.Window()));
+    return overlay;
+}
+
+inline QQuickItem& Require(QmlHarness& harness, const char* objectName)
+{
+    QQuickItem* item = WindowHarness::Find(harness.Window(), QString::fromLatin1(objectName));
+    if (item == nullptr) {
+        ADD_FAILURE() << "no item " << objectName;
+        static QQuickItem missing;
+        return missing;
+    }
+    return *item;
+}
+
+// The first item below `item` (depth first) with this object name, or null.
+inline QQuickItem* FindBelow(QQuickItem& item, const QString& objectName)
+{
+    for (QQuickItem* child : item.childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem* found = FindBelow(*child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+inline QString TextOf(const QQuickItem& item)
+{
+    return item.property("text").toString();
+}
+
+// A click on the item where it is drawn now: positioners move items only when the window
+// renders, so a frame is rendered first.
+inline void Press(QQuickItem& item)
+{
+    item.window()->grabWindow();
+    WindowHarness::Click(item);
+}
+
+// Focuses the box with a click, selects what it holds and types the text (Latin-1) over it.
+inline void TypeInto(QQuickItem& box, const QString& text)
+{
+    Press(box);
+    QQuickWindow* window = box.window();
+    QTest::keySequence(window, QKeySequence::SelectAll);
+    QTest::keyClick(window, Qt::Key_Delete);
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+    QCoreApplication::processEvents();
+}
+
+} // namespace overlaytest

@@ -1,0 +1,217 @@
+#include "vitrine/toolkit/localization_service.h"
+
+#include "platform/errors.h"
+#include "platform/json.h"
+#include "platform/text.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QLocale>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcI18n, "vitrine.i18n")
+
+namespace vitrine {
+namespace {
+
+const QString TablePath = QStringLiteral(":/qt/qml/Bridge/resources/translations.json");
+
+// Read once; a damaged or missing table leaves the texts as their keys rather than stopping
+// the application, and says so in the log.
+QHash<QString, LocalizationService::TextPair> LoadTable()
+{
+    QHash<QString, LocalizationService::TextPair> table;
+    QFile file(TablePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcI18n) << "translation table" << TablePath << "is missing";
+        return table;
+    }
+    try {
+        const platform::Json root = platform::ParseJson(file.readAll());
+        platform::RequireObject(root, "translation table");
+        table.reserve(qsizetype(root.size()));
+        for (const auto& [key, texts] : root.items()) {
+            const QString name = QString::fromStdString(key);
+            if (!texts.is_array() || texts.size() != 2 || !texts[0].is_string() || !texts[1].is_string()) {
+                qCWarning(lcI18n) << "translation" << name << "is not a pair of texts";
+                continue;
+            }
+            table.insert(
+                name, {platform::AsString(texts[0], "English text"), platform::AsString(texts[1], "Spanish text")});
+        }
+    } catch (const platform::Error& e) {
+        qCWarning(lcI18n).noquote() << "translation table is damaged:" << e.TechnicalText();
+        table.clear();
+    }
+    return table;
+}
+
+void ThrowIfNullKey(const QString& key)
+{
+    if (key.isNull())
+        throw platform::ArgumentNullError(QStringLiteral("key"));
+}
+
+// One argument as text under the current culture. A message among plain format arguments
+// is not translated: it shows its diagnostic form.
+QString ArgumentText(const QVariant& argument, const QLocale& culture)
+{
+    if (argument.metaType() == QMetaType::fromType<platform::LocalizedMessage>())
+        return argument.value<platform::LocalizedMessage>().ToString();
+    return platform::FormatValue(argument, culture);
+}
+
+QString FormatWith(const QString& text, const QVariantList& arguments)
+{
+    const QLocale culture;
+    QStringList texts;
+    texts.reserve(arguments.size());
+    for (const QVariant& argument : arguments)
+        texts.append(ArgumentText(argument, culture));
+    return platform::FormatComposite(text, texts);
+}
+
+} // namespace
+
+TranslatedText::TranslatedText(LocalizationService* service, QString key)
+    : QObject(service)
+    , m_service(service)
+    , m_key(std::move(key))
+{
+}
+
+QString TranslatedText::Value() const
+{
+    return m_service->Get(m_key);
+}
+
+void TranslatedText::Refresh()
+{
+    Q_EMIT valueChanged();
+}
+
+LocalizationService::LocalizationService() = default;
+
+LocalizationService* LocalizationService::Instance()
+{
+    // Never deleted: bound texts may be read until the very end of the process.
+    static LocalizationService* const instance = new LocalizationService;
+    return instance;
+}
+
+LocalizationService* LocalizationService::create(QQmlEngine*, QJSEngine*)
+{
+    LocalizationService* service = Instance();
+    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+    return service;
+}
+
+const QHash<QString, LocalizationService::TextPair>& LocalizationService::Table()
+{
+    static const QHash<QString, TextPair> table = LoadTable();
+    return table;
+}
+
+QString LocalizationService::Lookup(const QString& key, int language)
+{
+    ThrowIfNullKey(key);
+    const auto& table = Table();
+    const auto it = table.constFind(key);
+    if (it == table.constEnd())
+        return key;
+    return language == 1 ? it->second : it->first;
+}
+
+QString LocalizationService::Get(const QString& key) const
+{
+    return Lookup(key, m_language);
+}
+
+QString LocalizationService::Format(const QString& key, const QVariantList& arguments) const
+{
+    const QString text = Get(key);
+    if (arguments.isEmpty())
+        return text;
+    return FormatWith(text, arguments);
+}
+
+QString LocalizationService::Translate(const platform::LocalizedMessage& message) const
+{
+    if (message.IsEmpty())
+        return QStringLiteral("");
+    const QString text = Get(message.Key());
+    if (message.ArgumentCount() == 0)
+        return text;
+    QVariantList arguments = message.Arguments();
+    for (QVariant& argument : arguments) {
+        if (argument.metaType() == QMetaType::fromType<platform::LocalizedMessage>())
+            argument = Translate(argument.value<platform::LocalizedMessage>());
+    }
+    return FormatWith(text, arguments);
+}
+
+bool LocalizationService::SetLanguage(int language)
+{
+    if (language == m_language)
+        return false;
+    m_language = language;
+    for (TranslatedText* text : std::as_const(m_cache))
+        text->Refresh();
+    Q_EMIT languageChanged();
+    return true;
+}
+
+TranslatedText* LocalizationService::GetBinding(const QString& key)
+{
+    ThrowIfNullKey(key);
+    auto it = m_cache.constFind(key);
+    if (it != m_cache.constEnd())
+        return *it;
+    auto* text = new TranslatedText(this, key);
+    QJSEngine::setObjectOwnership(text, QJSEngine::CppOwnership);
+    m_cache.insert(key, text);
+    return text;
+}
+
+QString LocalizationService::get(const QString& key) const
+{
+    if (key.isNull()) {
+        qCWarning(lcI18n) << "a view asked for the text of no key";
+        return QStringLiteral("");
+    }
+    return Get(key);
+}
+
+QString LocalizationService::format(const QString& key, const QVariantList& arguments) const
+{
+    try {
+        return Format(key, arguments);
+    } catch (const platform::Error& e) {
+        qCWarning(lcI18n).noquote() << "text" << key << "does not fit its arguments:" << e.TechnicalText();
+        return key.isNull() ? QStringLiteral("") : Get(key);
+    }
+}
+
+QString LocalizationService::translate(const QVariant& message) const
+{
+    if (message.metaType() != QMetaType::fromType<platform::LocalizedMessage>())
+        return QStringLiteral("");
+    const auto value = message.value<platform::LocalizedMessage>();
+    try {
+        return Translate(value);
+    } catch (const platform::Error& e) {
+        qCWarning(lcI18n).noquote() << "message" << value.Key() << "does not fit its arguments:" << e.TechnicalText();
+        return Get(value.Key());
+    }
+}
+
+TranslatedText* LocalizationService::binding(const QString& key)
+{
+    if (key.isNull()) {
+        qCWarning(lcI18n) << "a view asked for the binding of no key";
+        return nullptr;
+    }
+    return GetBinding(key);
+}
+
+} // namespace vitrine

@@ -1,0 +1,73 @@
+#include "vitrine/toolkit/view_model_base.h"
+
+#include "platform/errors.h"
+#include "platform/message_source.h"
+#include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/localization_service.h"
+
+namespace vitrine {
+
+ViewModelBase::ViewModelBase(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ViewModelBase::~ViewModelBase() = default;
+
+QString ViewModelBase::Text(const QString& key)
+{
+    return LocalizationService::Instance()->Get(key);
+}
+
+QString ViewModelBase::FormatText(const QString& key, const QVariantList& arguments)
+{
+    return LocalizationService::Instance()->Format(key, arguments);
+}
+
+QString ViewModelBase::MessageText(const platform::LocalizedMessage& message)
+{
+    return LocalizationService::Instance()->Translate(message);
+}
+
+QString ViewModelBase::DescribeResult(const std::exception& failure)
+{
+    if (const auto* source = dynamic_cast<const platform::IMessageSource*>(&failure)) {
+        const platform::LocalizedMessage message = source->UserMessage();
+        if (!message.IsEmpty())
+            return MessageText(message);
+    }
+    if (const auto* error = dynamic_cast<const platform::Error*>(&failure))
+        return error->Message();
+    return QString::fromUtf8(failure.what());
+}
+
+QString ViewModelBase::DescribeResult(const std::exception_ptr& failure)
+{
+    if (!failure)
+        throw platform::ArgumentNullError(QStringLiteral("failure"));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return DescribeResult(e);
+    } catch (...) {
+        return QStringLiteral("");
+    }
+}
+
+Command* ViewModelBase::EnsureCommand(
+    Command*& slot, std::function<void(const QVariant&)> action, std::function<bool()> canExecute)
+{
+    if (!slot)
+        slot = new Command(std::move(action), std::move(canExecute), this);
+    return slot;
+}
+
+AsyncCommand* ViewModelBase::EnsureAsyncCommand(
+    AsyncCommand*& slot, std::function<QCoro::Task<void>(QVariant)> action, std::function<bool()> canExecute)
+{
+    if (!slot)
+        slot = new AsyncCommand(std::move(action), std::move(canExecute), this);
+    return slot;
+}
+
+} // namespace vitrine

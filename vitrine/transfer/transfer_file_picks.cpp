@@ -1,0 +1,71 @@
+#include "vitrine/transfer/transfer_file_picks.h"
+
+#include "platform/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlEngine>
+
+namespace vitrine {
+namespace {
+
+// What QFile opens for a URL without a local path: a resource, or the URL itself (Android's
+// content addresses).
+QString OpenableName(const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("qrc"))
+        return u':' + url.path();
+    return url.toString();
+}
+
+} // namespace
+
+TransferFilePicks* TransferFilePicks::Instance()
+{
+    static TransferFilePicks* instance = new TransferFilePicks();
+    return instance;
+}
+
+TransferFilePicks* TransferFilePicks::create(QQmlEngine*, QJSEngine*)
+{
+    QQmlEngine::setObjectOwnership(Instance(), QQmlEngine::CppOwnership);
+    return Instance();
+}
+
+QString TransferFilePicks::ImportCachePath(const QString& fileName, FileTransferViewModel& panel)
+{
+    const QString folder
+        = QDir(platform::LocalApplicationDataFolder()).filePath(QString::fromLatin1(ImportCacheFolderName));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QFileInfo(fileName).fileName());
+    panel.SetStatus(ViewModelBase::FormatText(QString::fromLatin1(CopiedKey), path));
+    return path;
+}
+
+void TransferFilePicks::accept(const QUrl& picked, FileTransferViewModel* panel)
+{
+    if (panel == nullptr || picked.isEmpty())
+        return;
+    if (picked.isLocalFile()) {
+        panel->setLocalFile(picked.toLocalFile());
+        return;
+    }
+    const QString cached = ImportCachePath(picked.fileName(), *panel);
+    const QString status = panel->Status();
+    if (panel->IsUpload()) {
+        QFile source(OpenableName(picked));
+        QFile copy(cached);
+        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || copy.write(source.readAll()) < 0) {
+            panel->SetStatus(ViewModelBase::FormatText(QString::fromLatin1(PickerFailedKey),
+                source.error() != QFileDevice::NoError ? source.errorString() : copy.errorString()));
+            return;
+        }
+    }
+    panel->setLocalFile(cached);
+    if (panel->Status().isEmpty())
+        panel->SetStatus(status);
+}
+
+} // namespace vitrine

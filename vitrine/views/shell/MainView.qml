@@ -1,0 +1,407 @@
+import QtQuick
+import QtQuick.Layouts
+import Bridge
+
+// The single page of the application: the terminal of the selected session tab with the bars
+// around it and every panel laid over it. The root view model is its data context.
+//
+//   MainView { viewModel: root; hasDesktopWindows: true }
+//
+// From the top: the menu bar, the session tabs (with more than one open), the upper key bar;
+// from the bottom: the status bar, the lower key bars, the footer; the terminal fills the
+// rest, with the panels over it in drawing order and the splash over everything. The page
+// keeps no state of its own: a new selected tab re-targets the terminal, the status bar and
+// the panels through their bindings.
+//
+// The keyboard goes where the user looks: to the topmost open panel, else to the terminal of
+// the selected tab. It is placed again after loading, after the splash, whenever a panel
+// shows or hides and whenever another tab is selected or a tab closes; the terminal commands
+// of the menus give it back to the terminal. The request is posted so that the input and
+// layout work under way finish first.
+Item {
+    id: page
+
+    property MainViewModel viewModel: null
+    // True under the desktop lifetime, where separate windows (about, protocol trace) open;
+    // elsewhere those functions explain that they need a desktop window.
+    property bool hasDesktopWindows: false
+    // Opens links: open(address) returns false when the address cannot be opened. Tests put
+    // a recorder in its place.
+    property var launcher: LinkLauncher
+
+    readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
+    readonly property TerminalControl terminal: terminalLoader.item
+
+    // The panels over the terminal, the topmost first.
+    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, memberAnalysisNotice,
+                                     memberAnalysisPanel, fileTransferPanel, fileAnalysisPanel, dataAccessPanel,
+                                     hostExportPanel, libraryBackupPanel, keyBindingPanel, updateCard,
+                                     connectionPanel]
+
+    function focusWhereSeenSoon() {
+        Qt.callLater(page.focusWhereSeen);
+    }
+
+    function focusWhereSeen() {
+        for (const overlay of page.overlays) {
+            if (overlay.visible) {
+                overlay.takeKeyboard();
+                return;
+            }
+        }
+        page.focusTerminal();
+    }
+
+    function focusTerminal() {
+        if (page.terminal)
+            page.terminal.forceActiveFocus();
+    }
+
+    // Shown in the status bar and over the terminal of the selected session, as a key and its
+    // arguments, so that a language switch says it again.
+    function showNotice(key, args) {
+        if (page.session)
+            page.session.showNotice(key, args === undefined ? [] : args);
+    }
+
+    function openLink(address) {
+        if (!page.launcher.open(address))
+            page.showNotice("LinkOpenFailed", [address]);
+    }
+
+    function closeSplashAndFocus() {
+        if (page.viewModel)
+            page.viewModel.closeSplashCommand.execute();
+        page.focusWhereSeenSoon();
+    }
+
+    function copyTerminal() {
+        if (page.terminal)
+            page.terminal.copy();
+        page.focusWhereSeenSoon();
+    }
+
+    function pasteTerminal() {
+        if (page.terminal)
+            page.terminal.paste();
+        page.focusWhereSeenSoon();
+    }
+
+    function selectAllTerminal() {
+        if (page.terminal)
+            page.terminal.selectAll();
+        page.focusWhereSeenSoon();
+    }
+
+    function clearTerminalSelection() {
+        if (page.terminal)
+            page.terminal.clearSelection();
+        page.focusWhereSeenSoon();
+    }
+
+    function resetTerminalZoom() {
+        if (page.terminal)
+            page.terminal.resetZoom();
+        page.focusWhereSeenSoon();
+    }
+
+    // Modal over the page's window, not awaited.
+    function openAboutWindow() {
+        if (!page.hasDesktopWindows) {
+            page.showNotice("NeedsDesktopWindow");
+            return;
+        }
+        DesktopWindows.openAbout(page.Window.window, undefined, page.viewModel ? page.viewModel.productLinkAddress : "");
+    }
+
+    // A new window each time, over a new view of the selected session's trace.
+    function openProtocolTraceWindow() {
+        if (!page.viewModel || !page.session)
+            return;
+        if (!page.hasDesktopWindows) {
+            page.showNotice("NeedsDesktopWindow");
+            return;
+        }
+        DesktopWindows.openProtocolTrace(page.Window.window, page.session.createProtocolTraceViewModel());
+    }
+
+    Component.onCompleted: page.focusWhereSeenSoon()
+
+    Connections {
+        target: page.viewModel
+
+        function onIsAnyPanelOpenChanged() {
+            page.focusWhereSeenSoon();
+        }
+        function onSelectedSessionChanged() {
+            page.focusWhereSeenSoon();
+        }
+    }
+    // A tab closed without changing the selection.
+    Connections {
+        target: page.viewModel ? page.viewModel.sessions : null
+
+        function onRowsRemoved() {
+            page.focusWhereSeenSoon();
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.res.ThemePageBrush
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        MainMenuBar {
+            objectName: "mainMenuBar"
+            Layout.fillWidth: true
+            viewModel: page.viewModel
+            onCopyRequested: page.copyTerminal()
+            onPasteRequested: page.pasteTerminal()
+            onSelectAllRequested: page.selectAllTerminal()
+            onClearSelectionRequested: page.clearTerminalSelection()
+            onResetTerminalZoomRequested: page.resetTerminalZoom()
+            onProtocolTraceRequested: page.openProtocolTraceWindow()
+            onAboutRequested: page.openAboutWindow()
+            onLinkRequested: address => page.openLink(address)
+        }
+        SessionTabStrip {
+            objectName: "sessionTabStrip"
+            Layout.fillWidth: true
+            visible: page.viewModel ? page.viewModel.isSessionTabStripVisible : false
+            viewModel: page.viewModel
+        }
+        KeyBar {
+            objectName: "upperKeyBar"
+            Layout.fillWidth: true
+            visible: page.viewModel ? page.viewModel.isUpperKeyBarVisible : false
+            enabled: page.session ? page.session.isConnected : false
+            viewModel: page.viewModel
+            buttons: page.viewModel ? page.viewModel.upperKeyBarButtons : []
+        }
+
+        // The terminal and the panels over it.
+        Item {
+            id: terminalArea
+
+            objectName: "terminalArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            // Made only with a session to show, so the control never has to take an empty
+            // emulator from a missing one.
+            Loader {
+                id: terminalLoader
+
+                anchors.fill: parent
+                active: page.session !== null
+                onLoaded: page.focusWhereSeenSoon()
+
+                sourceComponent: TerminalControl {
+                    objectName: "terminal"
+                    session: page.session
+                    paletteName: page.viewModel.paletteName
+                    guideMode: page.viewModel.guideMode
+                    zoom: page.viewModel.zoom
+                    minimumFontSize: page.viewModel.minimumFontSize
+                }
+            }
+
+            ConnectionPanel {
+                id: connectionPanel
+
+                objectName: "connectionPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isConnectionPanelOpen : false
+                profileForm: page.viewModel ? page.viewModel.profileForm : null
+                session: page.session
+                canConnect: page.viewModel ? page.viewModel.canConnect : false
+                language: page.viewModel ? page.viewModel.language : 0
+                onConnectRequested: page.viewModel.connectCommand.execute()
+                onCloseRequested: page.viewModel.closeConnectionPanelCommand.execute()
+                onLanguageSelected: language => page.viewModel.selectLanguageCommand.execute(language)
+            }
+            UpdateCard {
+                id: updateCard
+
+                objectName: "updateCard"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                updateCheck: page.viewModel ? page.viewModel.updateCheck : null
+                onLinkRequested: address => page.openLink(address)
+            }
+            KeyBindingPanel {
+                id: keyBindingPanel
+
+                objectName: "keyBindingPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isKeyBindingHelpOpen : false
+                groups: page.viewModel ? page.viewModel.keyBindingGroups : []
+                onCloseRequested: page.viewModel.closeKeyBindingHelpCommand.execute()
+            }
+            HostExportPanel {
+                id: hostExportPanel
+
+                objectName: "hostExportPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isHostExportOpen : false
+                exportPanel: page.viewModel ? page.viewModel.currentHostExport : null
+                onCloseRequested: page.viewModel.closeHostExportCommand.execute()
+            }
+            DataAccessPanel {
+                id: dataAccessPanel
+
+                objectName: "dataAccessPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isDataAccessOpen : false
+                dataAccess: page.viewModel ? page.viewModel.dataAccess : null
+                onCloseRequested: page.viewModel.closeDataAccessCommand.execute()
+            }
+            LibraryBackupPanel {
+                id: libraryBackupPanel
+
+                objectName: "libraryBackupPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isLibraryBackupOpen : false
+                backup: page.viewModel ? page.viewModel.currentLibraryBackup : null
+                onCloseRequested: page.viewModel.closeLibraryBackupCommand.execute()
+                onLinkRequested: address => page.openLink(address)
+            }
+            FileAnalysisPanel {
+                id: fileAnalysisPanel
+
+                objectName: "fileAnalysisPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isFileAnalysisOpen : false
+                analysis: page.viewModel ? page.viewModel.fileAnalysis : null
+                onCloseRequested: page.viewModel.closeFileAnalysisCommand.execute()
+            }
+            FileTransferPanel {
+                id: fileTransferPanel
+
+                objectName: "fileTransferPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isFileTransferOpen : false
+                transfer: page.viewModel ? page.viewModel.currentFileTransfer : null
+                onCloseRequested: page.viewModel.closeFileTransferCommand.execute()
+            }
+            MemberAnalysisPanel {
+                id: memberAnalysisPanel
+
+                objectName: "memberAnalysisPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isMemberAnalysisOpen : false
+                analysis: page.viewModel ? page.viewModel.currentMemberAnalysis : null
+                onCloseRequested: page.viewModel.closeMemberAnalysisCommand.execute()
+            }
+            MemberAnalysisNoticeCard {
+                id: memberAnalysisNotice
+
+                objectName: "memberAnalysisNotice"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                analysis: page.viewModel ? page.viewModel.currentMemberAnalysis : null
+            }
+            AiSettingsPanel {
+                id: aiSettingsPanel
+
+                objectName: "aiSettingsPanel"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                visible: page.viewModel ? page.viewModel.isAiSettingsOpen : false
+                aiSettings: page.viewModel ? page.viewModel.aiSettings : null
+                onCloseRequested: page.viewModel.closeAiSettingsCommand.execute()
+                onLinkRequested: address => page.openLink(address)
+            }
+            FailureCard {
+                id: failureCard
+
+                objectName: "failureCard"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                session: page.session
+            }
+            SessionEndCard {
+                id: sessionEndCard
+
+                objectName: "sessionEndCard"
+                onVisibleChanged: page.focusWhereSeenSoon()
+                anchors.fill: parent
+                confirmation: page.viewModel ? page.viewModel.sessionEndConfirmation : null
+            }
+            // A settings or profile file that could not be read at start: the user learns
+            // that the defaults are in use and where the old file was kept.
+            NoticeBox {
+                objectName: "startupNotice"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 8
+                visible: page.viewModel ? page.viewModel.hasStartupNotice : false
+                kind: "error"
+                text: page.viewModel ? page.viewModel.startupNotice : ""
+
+                FlatButton {
+                    objectName: "startupNoticeDismiss"
+                    text: Tr.t("StartupNoticeDismiss")
+                    semiBold: true
+                    focusPolicy: Qt.NoFocus
+                    onClicked: {
+                        page.viewModel.dismissStartupNoticeCommand.execute();
+                        page.focusWhereSeenSoon();
+                    }
+                }
+            }
+        }
+
+        PageFooter {
+            objectName: "pageFooter"
+            Layout.fillWidth: true
+            productText: page.viewModel ? page.viewModel.productText : ""
+            linkAddress: page.viewModel ? page.viewModel.productLinkAddress : ""
+            onLinkRequested: address => page.openLink(address)
+        }
+        KeyBar {
+            objectName: "functionKeyBar"
+            Layout.fillWidth: true
+            visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
+            enabled: page.session ? page.session.isConnected : false
+            viewModel: page.viewModel
+            buttons: page.viewModel ? page.viewModel.functionKeyBarButtons : []
+        }
+        KeyBar {
+            objectName: "lowerKeyBar"
+            Layout.fillWidth: true
+            visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
+            enabled: page.session ? page.session.isConnected : false
+            viewModel: page.viewModel
+            buttons: page.viewModel ? page.viewModel.lowerKeyBarButtons : []
+        }
+        StatusBar {
+            objectName: "statusBar"
+            Layout.fillWidth: true
+            session: page.session
+            updateCheck: page.viewModel ? page.viewModel.updateCheck : null
+        }
+    }
+
+    Splash {
+        objectName: "splash"
+        anchors.fill: parent
+        visible: page.viewModel ? page.viewModel.isSplashVisible : false
+        caption: page.viewModel ? page.viewModel.productText : ""
+        onDismissed: page.closeSplashAndFocus()
+    }
+}
