@@ -117,8 +117,18 @@ function(bridge_add_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${BRIDGE_TEST_ENVIRONMENT}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    DISCOVERY_TIMEOUT 120)
+  # gtest_discover_tests (CMake 3.25) writes each element of a property's list as a word of
+  # its own, which shifts every property after the first list (the environment kept only its
+  # first variable; the time-out and the labels were lost). So the properties are set once
+  # the tests are known, by a file CTest reads after the one that discovers them.
+  set(properties ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
+  file(WRITE ${properties}
+    "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${BRIDGE_TEST_ENVIRONMENT}\"\n"
+    "    TIMEOUT ${T_TIMEOUT} LABELS \"${T_LABELS}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
 
 # Sources are globbed, so a new header arrives without any CMake edit, and AUTOMOC does not

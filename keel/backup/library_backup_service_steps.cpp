@@ -388,6 +388,9 @@ QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
     if (!IsSocketFailure(error)) {
         try {
             std::rethrow_exception(error);
+        } catch (const IncompleteDownloadError&) {
+            // The data connection's, with the byte counts.
+        } catch (const DataConnectionStalledError&) {
         } catch (const platform::IoError& local) {
             localFailure = local.Message();
         } catch (...) {

@@ -328,14 +328,16 @@ QCoro::Task<FtpReply> FtpClient::UploadAsync(
     const CopyOperation copy = [device, progress](detail::FtpDataConnection& data, platform::CancellationToken t) {
         return data.SendAsync(*device, progress, DataIdleLimit(), std::move(t));
     };
-    co_return co_await TransferAsync(
-        QStringLiteral("STOR ") + remotePath, Direction::Upload, copy, std::nullopt, token);
+    const std::optional<qint64> unchecked;
+    co_return co_await TransferAsync(QStringLiteral("STOR ") + remotePath, Direction::Upload, copy, unchecked, token);
 }
 
 QCoro::Task<FtpReply> FtpClient::DownloadAsync(
     QString remotePath, QIODevice& destination, ProgressReceiver progress, platform::CancellationToken token)
 {
-    co_return co_await DownloadAsync(std::move(remotePath), destination, std::nullopt, std::move(progress), token);
+    // Named: g++ 12 may destroy a converted temporary argument of a coroutine twice.
+    const std::optional<qint64> unknown;
+    co_return co_await DownloadAsync(std::move(remotePath), destination, unknown, std::move(progress), token);
 }
 
 QCoro::Task<FtpReply> FtpClient::DownloadAsync(QString remotePath, QIODevice& destination,

@@ -40,7 +40,9 @@ public:
     static platform::LocalizedMessage ToMessage(const std::exception& error, const QString& host, qint32 port);
 
     // "SocketError: ConnectionRefused - message" for a socket failure found as above, else
-    // "TypeName: message". A null error is an ArgumentNullError.
+    // "TypeName: message" (for a download that did not arrive whole or a stalled data
+    // connection always, with the socket's words after it). A null error is an
+    // ArgumentNullError.
     static QString Describe(const std::exception_ptr& error);
     static QString Describe(const std::exception& error);
 

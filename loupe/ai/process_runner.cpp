@@ -214,10 +214,14 @@ QCoro::Task<ProcessRunResult> ProcessRunner::RunAsync(ProcessRunRequest request,
         const bool done = process.TryReap() && process.OutputDescriptor() < 0 && process.ErrorDescriptor() < 0;
         if (done || ending)
             break;
-        co_await WaitForNews(notifiers(), process.ExitDescriptor() < 0, runToken);
+        // Named: g++ 12 may destroy a temporary argument of an awaited coroutine twice.
+        const std::vector<QSocketNotifier*> watched = notifiers();
+        co_await WaitForNews(watched, process.ExitDescriptor() < 0, runToken);
     }
 
     if (ending) {
+        const std::vector<QSocketNotifier*> nothing;
+        const platform::CancellationToken never;
         process.Terminate();
         QElapsedTimer clock;
         clock.start();
@@ -229,12 +233,12 @@ QCoro::Task<ProcessRunResult> ProcessRunner::RunAsync(ProcessRunRequest request,
                 process.CloseOutput();
             if (process.ErrorDescriptor() >= 0 && !Drain(process.ErrorDescriptor(), dropped, 0, full))
                 process.CloseError();
-            co_await WaitForNews({}, true, platform::CancellationToken());
+            co_await WaitForNews(nothing, true, never);
         }
         if (!process.TryReap()) {
             process.Kill();
             while (!process.TryReap())
-                co_await WaitForNews({}, true, platform::CancellationToken());
+                co_await WaitForNews(nothing, true, never);
         }
         if (outputOverflow || errorOverflow)
             throw CommandLineBackendException::OutputTooLarge(

@@ -240,6 +240,25 @@ TEST_F(BackupService, PartialDownloadsThatNoRunHoldsAreRemoved)
     EXPECT_EQ(LocalFiles(), expected);
 }
 
+// A data connection reset halfway, or one that moves nothing for the idle limit, fails the
+// download with the data connection's own message (not the local disk's), and leaves nothing.
+TEST_F(BackupService, ABrokenOrStalledDataConnectionFailsWithItsOwnMessage)
+{
+    m_host.State().library.AddSaveFile(QStringLiteral("QGPL"), QStringLiteral("BMYLIB")).content
+        = ftphost::SaveFileContent(QStringLiteral("MYLIB"), 1024 * 1024);
+    const FtpClient::ScopedDataIdleTimeout shortIdle(std::chrono::milliseconds(300));
+    for (const auto& [fault, key] : {std::pair{FtpHostFault::DataResetThenComplete, "Transfer.DataBrokenOff"},
+             std::pair{FtpHostFault::DataNeverCloses, "Transfer.DataStalled"}}) {
+        SCOPED_TRACE(key);
+        m_host.State().faults = {fault};
+        const SaveFileDownloadResult result
+            = Await(m_service.DownloadSaveFileAsync(Options(), m_progress.Sink(), CancellationToken()));
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.Message().Key(), QLatin1String(key)) << qPrintable(result.Message().ToString());
+        EXPECT_TRUE(LocalFiles().isEmpty());
+    }
+}
+
 TEST_F(BackupService, AnExistingBackupIsNeverOverwritten)
 {
     QFile earlier(Options().LocalFilePath());
