@@ -130,7 +130,8 @@ platform::LocalizedMessage TransferErrorText::ToMessage(
 QString TransferErrorText::Describe(const std::exception& error)
 {
     // The counts or the limit come first; the socket's words, where there are any, after them.
-    if (dynamic_cast<const IncompleteDownloadError*>(&error) || dynamic_cast<const DataConnectionStalledError*>(&error)) {
+    if (dynamic_cast<const IncompleteDownloadError*>(&error)
+        || dynamic_cast<const DataConnectionStalledError*>(&error)) {
         QString text = TypeNameOf(error) + QStringLiteral(": ") + MessageOf(error);
         if (const platform::SocketError* socket = FindSocketError(error))
             text += QStringLiteral(" (") + SocketErrorName(socket->ErrorCode()) + QStringLiteral(" - ")
