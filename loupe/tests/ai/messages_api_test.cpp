@@ -17,6 +17,8 @@
 
 #include "platform/json.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
@@ -248,10 +250,8 @@ TEST_F(MessagesApi, TheHostsChainVerifiesAndTransportFailuresHaveTheirMessages)
     EXPECT_EQ(openssl.exitCode, 0) << openssl.error.toStdString();
     EXPECT_TRUE(openssl.output.contains("Verify return code: 0 (ok)")) << openssl.output.toStdString();
 
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 refusedPort = closed.serverPort();
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const quint16 refusedPort = closed.Port();
     const testsupport::TestPki other(QStringLiteral("Another authority"));
 
     struct Case {
