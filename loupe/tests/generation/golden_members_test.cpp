@@ -4,6 +4,7 @@
 #include "generation_fixtures.h"
 
 #include "loupe/generation/source_generation_service.h"
+#include "loupe/generation/source_generator_registry.h"
 
 #include <testsupport/golden_file.h>
 
@@ -30,9 +31,14 @@ TEST(GoldenMembers, EachFormWithItsDisplayAndPrintFiles)
         {GenerationOption::FixedRpg, "golden/fixed_rpg.rpg"},
         {GenerationOption::FixedRpgIv, "golden/fixed_rpg_iv.rpgle"},
         {GenerationOption::FreeRpg, "golden/free_rpg.rpgle"},
+        {GenerationOption::CobolClassic, "golden/cobol_classic.cbl"},
+        {GenerationOption::CobolModern, "golden/cobol_modern.cblle"},
     };
     for (const auto& form : forms) {
-        const auto result = SourceGenerationService::Generate(fixtures::OrderRequest(form.option, true, true, true));
+        auto request = fixtures::OrderRequest(form.option, true, true, true);
+        if (form.option == GenerationOption::CobolClassic || form.option == GenerationOption::CobolModern)
+            request = request.WithProgramSourceFile(loupe::SourceGeneratorRegistry::Find(form.option)->SourceFile());
+        const auto result = SourceGenerationService::Generate(request);
         ASSERT_TRUE(result.Succeeded()) << result.FirstIssue().ToString().toStdString();
         EXPECT_TRUE(testsupport::MatchesGoldenFile(QString::fromLatin1(form.program), Text(*result.ProgramMember())));
         if (form.option == GenerationOption::FixedRpgIv) {
@@ -42,4 +48,10 @@ TEST(GoldenMembers, EachFormWithItsDisplayAndPrintFiles)
                 testsupport::MatchesGoldenFile(QStringLiteral("golden/orders.prtf"), Text(*result.CompanionMember())));
         }
     }
+    // C has no companion member.
+    const auto result
+        = SourceGenerationService::Generate(fixtures::OrderRequest(GenerationOption::CSource, false, true, true)
+                                                .WithProgramSourceFile(QStringLiteral("QCSRC")));
+    ASSERT_TRUE(result.Succeeded()) << result.FirstIssue().ToString().toStdString();
+    EXPECT_TRUE(testsupport::MatchesGoldenFile(QStringLiteral("golden/c_program.c"), Text(*result.ProgramMember())));
 }
