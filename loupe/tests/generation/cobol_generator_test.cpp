@@ -213,3 +213,21 @@ TEST(CobolGenerator, AStatementThatDoesNotFitIsRefused)
         EXPECT_GT(cut.Line(), 0);
     }
 }
+
+TEST(CobolGenerator, ATableWithoutKeysPositionsOnTheFilesName)
+{
+    // Validation refuses such a table; the generator asked directly still writes a program.
+    auto table = fixtures::CustomerTable();
+    auto fields = table.Fields();
+    fields[0] = fields[0].WithIsKey(false);
+    const auto context = loupe::GenerationContext::Build(
+        CustomerRequest(GenerationOption::CobolClassic).WithTable(table.WithFields(fields)));
+    const QStringList program = loupe::SourceGeneratorRegistry::Find(GenerationOption::CobolClassic)->Generate(context);
+    const QStringList load = Trimmed(Paragraph(program, 2000));
+    EXPECT_TRUE(load.contains(QStringLiteral("KEY IS NOT LESS THAN CUSTMAST OF CUSREC")));
+    EXPECT_TRUE(load.filter(QStringLiteral("LOW-VALUES")).isEmpty());
+    EXPECT_TRUE(load.filter(QRegularExpression(QStringLiteral("^MOVE ZERO TO .* OF CUSREC\\.$"))).isEmpty());
+    const QStringList keyFromList = Paragraph(program, 3100);
+    ASSERT_FALSE(keyFromList.isEmpty());
+    EXPECT_TRUE(keyFromList.filter(QStringLiteral("MOVE")).isEmpty());
+}
