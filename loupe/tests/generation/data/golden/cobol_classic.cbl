@@ -20,7 +20,6 @@
       *   F3 or F12 = quits
       *   F5 = reads anew
       *   F6 = adds another record
-      *   21  F21 = prints the listing
       *   55  = clears the list of records
       *   61  = the key fields are protected
       *   62  = the others are protected too
@@ -52,13 +51,6 @@
                RECORD KEY IS EXTERNALLY-DESCRIBED-KEY
                FILE STATUS IS FILE-STATUS.
 
-      * The print file of the listing, from the companion member.
-           SELECT PRINTFILE
-               ASSIGN TO FORMATFILE-ORDERPRT01
-               ORGANIZATION IS SEQUENTIAL
-               ACCESS MODE IS SEQUENTIAL
-               FILE STATUS IS REPORT-STATUS.
-
        DATA DIVISION.
        FILE SECTION.
 
@@ -70,10 +62,6 @@
        01  DB-RECORD.
                COPY DDS-ALL-FORMATS OF ORDERLINES.
 
-       FD  PRINTFILE.
-       01  PRINT-IMAGE.
-               COPY DDS-ALL-FORMATS OF ORDERPRT01.
-
        WORKING-STORAGE SECTION.
 
       * Indicators of the screens: INDIC(n) is number n
@@ -84,7 +72,6 @@
       * Status of every file after each of its operations
        01  FILE-STATUS        PIC X(2) VALUE SPACES.
        01  DISPLAY-STATUS     PIC X(2) VALUE SPACES.
-       01  REPORT-STATUS      PIC X(2) VALUE SPACES.
 
       * Switches, the list's record number and the list's limit
        01  LOAD-AGAIN         PIC X VALUE SPACE.
@@ -92,10 +79,6 @@
        01  EXIT-SW            PIC 9(1) VALUE ZERO.
        01  SFRRN              PIC 9(4) VALUE ZERO.
        01  LIST-LIMIT         PIC 9(4) VALUE IS 9999.
-      * The listing: lines used on the page in print,
-      * and the records printed (seven digits).
-       01  LNCNT              PIC 9(3) VALUE ZERO.
-       01  PRCNT              PIC 9(7) VALUE ZERO.
 
        PROCEDURE DIVISION.
 
@@ -119,8 +102,6 @@
                        PERFORM 2000-LOAD-LINES
                    WHEN INDIC(06) = B"1"
                        PERFORM 4000-ADDR
-                   WHEN INDIC(21) = B"1"
-                       PERFORM 7500-PRTLST
                    WHEN COPT OF CTLSFL-I NOT = SPACES
                        PERFORM 3200-CONTROL-OP
                    WHEN OTHER
@@ -130,20 +111,18 @@
                MOVE B"0" TO INDIC(05)
                MOVE B"0" TO INDIC(06)
                MOVE B"0" TO INDIC(15)
-               MOVE B"0" TO INDIC(21)
            END-PERFORM.
 
            PERFORM 9000-ENDPG.
            GOBACK.
 
       ******************************************************************
-      * Open the files: data, screens, list.
+      * Open both files: the data, screens.
       ******************************************************************
        1100-OPENIO.
            OPEN I-O DB-FILE.
            PERFORM 8000-CHK-FILE-STAT.
            OPEN I-O SCREENFILE.
-           OPEN OUTPUT PRINTFILE.
 
            MOVE ALL "0" TO WS-INDICATORS.
            MOVE 0 TO EXIT-SW.
@@ -412,8 +391,8 @@
            MOVE ZERO TO ORDERYEAR1 OF DETAIL-O.
            MOVE ZERO TO ORDERNUMBR OF DETAIL-O.
            MOVE ZERO TO ORDERLINE1 OF DETAIL-O.
-           MOVE ZERO TO ORDERQTY01 OF DETAIL-O.
-           MOVE ZERO TO ORDERAMNT1 OF DETAIL-O.
+           MOVE SPACES TO ORDERITEM1 OF DETAIL-O.
+           MOVE SPACES TO ORDERNOTE1 OF DETAIL-O.
 
       ******************************************************************
       * Data record into detail record: the fields the screen shows.
@@ -422,8 +401,8 @@
            MOVE ORDERYEAR1 OF ORDERLINER TO ORDERYEAR1 OF DETAIL-O.
            MOVE ORDERNUMBR OF ORDERLINER TO ORDERNUMBR OF DETAIL-O.
            MOVE ORDERLINE1 OF ORDERLINER TO ORDERLINE1 OF DETAIL-O.
-           MOVE ORDERQTY01 OF ORDERLINER TO ORDERQTY01 OF DETAIL-O.
-           MOVE ORDERAMNT1 OF ORDERLINER TO ORDERAMNT1 OF DETAIL-O.
+           MOVE ORDERITEM1 OF ORDERLINER TO ORDERITEM1 OF DETAIL-O.
+           MOVE ORDERNOTE1 OF ORDERLINER TO ORDERNOTE1 OF DETAIL-O.
 
       ******************************************************************
       * Detail record to data record: the fields the user has typed.
@@ -432,8 +411,8 @@
            MOVE ORDERYEAR1 OF DETAIL-I TO ORDERYEAR1 OF ORDERLINER.
            MOVE ORDERNUMBR OF DETAIL-I TO ORDERNUMBR OF ORDERLINER.
            MOVE ORDERLINE1 OF DETAIL-I TO ORDERLINE1 OF ORDERLINER.
-           MOVE ORDERQTY01 OF DETAIL-I TO ORDERQTY01 OF ORDERLINER.
-           MOVE ORDERAMNT1 OF DETAIL-I TO ORDERAMNT1 OF ORDERLINER.
+           MOVE ORDERITEM1 OF DETAIL-I TO ORDERITEM1 OF ORDERLINER.
+           MOVE ORDERNOTE1 OF DETAIL-I TO ORDERNOTE1 OF ORDERLINER.
 
       ******************************************************************
       * Change: show the record, then update it.
@@ -569,80 +548,6 @@
            MOVE B"0" TO INDIC(64).
 
       ******************************************************************
-      * Print the listing: its heading, its records, a total
-      ******************************************************************
-       7500-PRTLST.
-           MOVE ZERO TO LNCNT.
-           MOVE ZERO TO PRCNT.
-
-           PERFORM 7600-PRTHED.
-
-      * Every record of the file, from the first key on.
-           MOVE ZERO TO ORDERYEAR1 OF ORDERLINER.
-           MOVE ZERO TO ORDERNUMBR OF ORDERLINER.
-           MOVE ZERO TO ORDERLINE1 OF ORDERLINER.
-
-           START DB-FILE
-               KEY IS NOT LESS THAN ORDERYEAR1 OF ORDERLINER
-               INVALID KEY
-                   CONTINUE
-           END-START.
-
-           READ DB-FILE NEXT RECORD NO LOCK
-               AT END
-                   CONTINUE
-           END-READ.
-
-           PERFORM UNTIL FILE-STATUS NOT = "00"
-      * A new page when the page is full: from line 59 onwards.
-               IF LNCNT >= 59
-                   PERFORM 7600-PRTHED
-               END-IF
-               ADD 1 TO PRCNT
-               ADD 1 TO LNCNT
-               PERFORM 7700-FILL-PRINT-LINE
-               WRITE PRINT-IMAGE
-                   FORMAT IS "PRTDTL"
-               END-WRITE
-               READ DB-FILE NEXT RECORD NO LOCK
-                   AT END
-                       CONTINUE
-               END-READ
-           END-PERFORM.
-
-      * No room for the total lines: start a new page.
-           IF LNCNT > 55
-               PERFORM 7600-PRTHED
-           END-IF.
-
-      * The total line: the number of all records printed
-           MOVE PRCNT TO TCNT OF PRTTOT-O.
-           WRITE PRINT-IMAGE
-               FORMAT IS "PRTTOT"
-           END-WRITE.
-
-      ******************************************************************
-      * Listing heading: start a page with its captions.
-      ******************************************************************
-       7600-PRTHED.
-           WRITE PRINT-IMAGE
-               FORMAT IS "PRTHDR"
-           END-WRITE.
-
-      * The heading takes the first lines of every page.
-           MOVE 5 TO LNCNT.
-
-      ******************************************************************
-      * Fill the listing line from the data record just read in.
-      ******************************************************************
-       7700-FILL-PRINT-LINE.
-           MOVE ORDERYEAR1 OF ORDERLINER TO ORDERYEAR1 OF PRTDTL-O.
-           MOVE ORDERNUMBR OF ORDERLINER TO ORDERNUMBR OF PRTDTL-O.
-           MOVE ORDERLINE1 OF ORDERLINER TO ORDERLINE1 OF PRTDTL-O.
-           MOVE ORDERITEM1 OF ORDERLINER TO ORDERITEM1 OF PRTDTL-O.
-           MOVE ORDERAMNT1 OF ORDERLINER TO ORDERAMNT1 OF PRTDTL-O.
-
-      ******************************************************************
       * Check the file status of the last operation on the data file.
       ******************************************************************
        8000-CHK-FILE-STAT.
@@ -665,9 +570,8 @@
            END-EVALUATE.
 
       ******************************************************************
-      * Close the files: screens, data, list.
+      * Close both files: screen, data file.
       ******************************************************************
        9000-ENDPG.
            CLOSE SCREENFILE.
            CLOSE DB-FILE.
-           CLOSE PRINTFILE.
