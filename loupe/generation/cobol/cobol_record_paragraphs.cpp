@@ -225,7 +225,8 @@ void Writer::WriteListingLine()
     Banner(ListingLineTitle);
     Label(7700);
     // The print line's fields in the order the companion member prints them.
-    for (const LayoutSlot& slot : RecordLayout::Build(m_request).Slots())
+    const RecordLayout layout = RecordLayout::Build(m_request);
+    for (const LayoutSlot& slot : layout.Slots())
         Move(DataField(slot.Field().Name()),
             Cobol::QualifiedOutput(slot.Field().Name(), Companion::CompanionDetailRecordName));
 }
