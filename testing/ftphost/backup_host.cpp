@@ -99,8 +99,8 @@ ibmi::HostLibrary& LibraryOf(RemoteCommandContext& context, const QString& libra
 
 QCoro::Task<Reply> CheckObject(RemoteCommandContext& context, const ibmi::ClCommand& command)
 {
-    if (auto refusal
-        = CheckKeywords(command, {QStringLiteral("OBJ"), QStringLiteral("OBJTYPE"), QStringLiteral("AUT")}))
+    if (auto refusal = CheckKeywords(
+            command, {QStringLiteral("OBJ"), QStringLiteral("OBJTYPE"), QStringLiteral("AUT"), QStringLiteral("MBR")}))
         co_return *refusal;
     const auto object = Qualified(command.Parameter(QStringLiteral("OBJ")));
     if (!object)
@@ -137,6 +137,14 @@ QCoro::Task<Reply> CheckObject(RemoteCommandContext& context, const ibmi::ClComm
         co_return Refused("CPF9810", QStringLiteral("Library %1 not found.").arg(object->library));
     if (type == QLatin1String("*FILE")) {
         ibmi::HostLibrary& files = LibraryOf(context, object->library);
+        const QString member = command.Parameter(QStringLiteral("MBR"));
+        if (ibmi::HostSourceFile* source = files.FindSourceFile(object->library, object->name)) {
+            if (member.isEmpty() || source->FindMember(member))
+                co_return Reply::Completed(command.name);
+            co_return Refused("CPF9815",
+                QStringLiteral("Member %1 file %2 in library %3 not found.")
+                    .arg(member, object->name, object->library));
+        }
         if (files.FindSaveFile(object->library, object->name) || files.FindDatabaseFile(object->library, object->name))
             co_return Reply::Completed(command.name);
     }
@@ -392,7 +400,9 @@ Rows SourceRows(RemoteCommandContext& context, const QString& source)
     return result;
 }
 
-QCoro::Task<Reply> RunSql(RemoteCommandContext& context, const ibmi::ClCommand& command)
+} // namespace
+
+QCoro::Task<Reply> RunBackupSql(RemoteCommandContext& context, const ibmi::ClCommand& command)
 {
     if (auto refusal
         = CheckKeywords(command, {QStringLiteral("SQL"), QStringLiteral("COMMIT"), QStringLiteral("NAMING")}))
@@ -447,8 +457,6 @@ QCoro::Task<Reply> RunSql(RemoteCommandContext& context, const ibmi::ClCommand& 
                 .arg(member.records.size())}};
 }
 
-} // namespace
-
 BackupLibrary* BackupHost::FindLibrary(const QString& name)
 {
     for (BackupLibrary& library : libraries) {
@@ -501,7 +509,7 @@ void RegisterBackupCommands(RemoteCommandRegistry& registry)
     registry.Register(QStringLiteral("DLTF"), DeleteFile);
     registry.Register(QStringLiteral("SAVLIB"), SaveLibrary);
     registry.Register(QStringLiteral("SNDMSG"), SendMessage);
-    registry.Register(QStringLiteral("RUNSQL"), RunSql);
+    registry.Register(QStringLiteral("RUNSQL"), RunBackupSql);
 }
 
 } // namespace ftphost

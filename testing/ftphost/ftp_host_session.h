@@ -103,6 +103,7 @@ private:
     QString m_directory = QStringLiteral("/QSYS.LIB/QGPL.LIB");
     bool m_directoryChosen = false;
     ibmi::HostLibrary m_qtemp;
+    HostJob m_job;
     std::unique_ptr<QTcpServer> m_passive;
 };
 
