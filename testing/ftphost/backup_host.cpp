@@ -137,14 +137,6 @@ QCoro::Task<Reply> CheckObject(RemoteCommandContext& context, const ibmi::ClComm
         co_return Refused("CPF9810", QStringLiteral("Library %1 not found.").arg(object->library));
     if (type == QLatin1String("*FILE")) {
         ibmi::HostLibrary& files = LibraryOf(context, object->library);
-        const QString member = command.Parameter(QStringLiteral("MBR"));
-        if (ibmi::HostSourceFile* source = files.FindSourceFile(object->library, object->name)) {
-            if (member.isEmpty() || source->FindMember(member))
-                co_return Reply::Completed(command.name);
-            co_return Refused("CPF9815",
-                QStringLiteral("Member %1 file %2 in library %3 not found.")
-                    .arg(member, object->name, object->library));
-        }
         if (files.FindSaveFile(object->library, object->name) || files.FindDatabaseFile(object->library, object->name))
             co_return Reply::Completed(command.name);
     }
@@ -152,6 +144,18 @@ QCoro::Task<Reply> CheckObject(RemoteCommandContext& context, const ibmi::ClComm
         for (const BackupObject& each : std::as_const(library->objects)) {
             if (Same(each.name, object->name) && Same(each.type, type))
                 co_return each.denied ? denied() : Reply::Completed(command.name);
+        }
+    }
+    // A source file, and with MBR one of its members (the data-model workspace's checks).
+    if (type == QLatin1String("*FILE")) {
+        const QString member = command.Parameter(QStringLiteral("MBR"));
+        if (ibmi::HostSourceFile* source
+            = LibraryOf(context, object->library).FindSourceFile(object->library, object->name)) {
+            if (member.isEmpty() || source->FindMember(member))
+                co_return Reply::Completed(command.name);
+            co_return Refused("CPF9815",
+                QStringLiteral("Member %1 file %2 in library %3 not found.")
+                    .arg(member, object->name, object->library));
         }
     }
     co_return notFound();
