@@ -99,7 +99,8 @@ QCoro::Task<TableCatalog> CatalogReader::ReadCatalogAsync(
 {
     const QString key = Normalize(library);
     if (const auto cached = m_cache.find(key); cached != m_cache.end())
-        co_return cached->second;
+        // A copy: QCoro moves from a named lvalue that is co_returned.
+        co_return TableCatalog(cached->second);
     const auto report = [&progress](int step) {
         if (progress)
             progress(platform::LocalizedMessage::Create(QString::fromLatin1(ProgressKey), {step, StepCount}));

@@ -107,7 +107,8 @@ QCoro::Task<ObjectCheckResult> HostObjectChecker::RunAsync(QString library, plat
     if (name.isEmpty())
         co_return ObjectCheckResult::Fail(LocalizedMessage::Create(QString::fromLatin1(NoLibraryKey)), QString());
     if (const auto cached = m_cache.find(name); cached != m_cache.end())
-        co_return cached->second;
+        // A copy: QCoro moves from a named lvalue that is co_returned.
+        co_return ObjectCheckResult(cached->second);
     ObjectCheckResult result = co_await CheckLibraryAsync(name, token);
     // Only a library that passed is kept: one found missing may be created before the next look.
     if (result.Succeeded())
