@@ -11,7 +11,6 @@ if(BRIDGE_SANITIZE)
   add_compile_options(${BRIDGE_SANITIZER_FLAGS})
   add_link_options(${BRIDGE_SANITIZER_FLAGS})
 endif()
-
 if(BRIDGE_TSAN)
   if(BRIDGE_SANITIZE)
     message(FATAL_ERROR "BRIDGE_TSAN and BRIDGE_SANITIZE need build trees of their own.")
@@ -87,14 +86,15 @@ set(BRIDGE_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
   "LSAN_OPTIONS=suppressions=${BRIDGE_SOURCE_ROOT}/testing/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${BRIDGE_SOURCE_ROOT}/testing/tsan.supp"
 )
 
-# bridge_add_test(NAME name SOURCES ... LIBS ... [GUI] [DATA_DIR dir])
+# bridge_add_test(NAME name SOURCES ... LIBS ... [GUI] [DATA_DIR dir] [ENVIRONMENT VAR=value ...])
 # One GoogleTest executable; each of its tests becomes a CTest test, so ctest -j spreads them.
 # BRIDGE_TEST_DATA_DIR is DATA_DIR, by default the data/ folder beside the calling CMakeLists.
+# ENVIRONMENT adds to the environment every test runs in.
 function(bridge_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT;DATA_DIR" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT;DATA_DIR" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT T_DATA_DIR)
     set(T_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/data")
   endif()
@@ -117,8 +117,18 @@ function(bridge_add_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${BRIDGE_TEST_ENVIRONMENT}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    DISCOVERY_TIMEOUT 120)
+  # The discovered tests' properties come from a script of their own, run after the tests
+  # are known: gtest_discover_tests hands its PROPERTIES on as one flat list, in which a list
+  # value (the environment, the labels) falls apart into property names.
+  set(test_environment ${BRIDGE_TEST_ENVIRONMENT} ${T_ENVIRONMENT})
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
+  file(WRITE ${properties_file}
+    "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT [==[${test_environment}]==]\n"
+    "                      TIMEOUT ${T_TIMEOUT} LABELS [==[${T_LABELS}]==])\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
 # Sources are globbed, so a new header arrives without any CMake edit, and AUTOMOC does not
