@@ -284,8 +284,12 @@ Reply CreateWorkFile(RemoteCommandContext& context, const QString& library, cons
                     context, "SQL0206", QStringLiteral("Column or global variable %1 not found.").arg(each.expression));
             record += value->left(each.width).leftJustified(each.width, u' ');
         }
+        if (context.state.workspace.widenWorkFiles)
+            record += QStringLiteral("##");
         records.append(record);
     }
+    if (context.state.workspace.widenWorkFiles)
+        width += 2;
     ibmi::HostDatabaseFile& created = files.AddDatabaseFile(library, table, width);
     created.members = {ibmi::HostDataMember{table, records}};
     return Done(

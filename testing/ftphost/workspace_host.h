@@ -63,6 +63,9 @@ struct WorkspaceHost {
     bool refuseKeyAccessPaths = false;
     // QSYS2.JOBLOG_INFO is not offered (SQL0204).
     bool refuseJobLog = false;
+    // Every work file's records come two characters wider than their columns, as a host's
+    // shift characters around double-byte text make them.
+    bool widenWorkFiles = false;
 };
 
 void RegisterWorkspaceCommands(RemoteCommandRegistry& registry);
