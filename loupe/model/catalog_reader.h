@@ -13,12 +13,9 @@
 
 #include <QString>
 
-#include <functional>
 #include <map>
 
 namespace loupe {
-
-using ProgressSink = std::function<void(const platform::LocalizedMessage&)>;
 
 class LOUPE_EXPORT ICatalogReader {
 public:

@@ -23,7 +23,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace loupe {
+
+// Receives the steps of a long host operation as messages for the status line.
+using ProgressSink = std::function<void(const platform::LocalizedMessage&)>;
 
 // One value per template column, in column order, trimmed; the empty text for a value the host
 // did not supply.
