@@ -1,9 +1,9 @@
 #include "keel/ftp/ftp_client.h"
 
 #include "keel/ftp/ftp_log.h"
-#include "keel/terminal/socket_error_codes.h"
-#include "keel/terminal/socket_keep_alive.h"
-#include "keel/terminal/tcp_connect.h"
+#include "keel/net/socket_error_codes.h"
+#include "keel/net/socket_keep_alive.h"
+#include "keel/net/tcp_connect.h"
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/text.h"

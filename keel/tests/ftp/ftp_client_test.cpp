@@ -7,6 +7,8 @@
 #include "keel/ftp/remote_command_text.h"
 #include "platform/async.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
@@ -582,12 +584,8 @@ TEST(FtpClient, ProbeAndConnectFailures)
     FtpHost host;
     EXPECT_TRUE(
         testsupport::Run(FtpClient::ProbeAsync(QStringLiteral("127.0.0.1"), host.Port(), 2s, CancellationToken())));
-    quint16 closedPort = 0;
-    {
-        QTcpServer reserved;
-        ASSERT_TRUE(reserved.listen(QHostAddress::LocalHost, 0));
-        closedPort = reserved.serverPort();
-    }
+    const testsupport::RefusedPort closed;
+    const quint16 closedPort = closed.Port();
     EXPECT_FALSE(
         testsupport::Run(FtpClient::ProbeAsync(QStringLiteral("127.0.0.1"), closedPort, 2s, CancellationToken())));
     try {

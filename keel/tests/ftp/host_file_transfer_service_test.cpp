@@ -6,6 +6,8 @@
 #include "keel/ftp/host_file_transfer_service.h"
 #include "keel/ftp/transfer_error_text.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -324,10 +326,8 @@ TEST_F(HostFileTransferTest, RefusedStepsBecomeResults)
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("up.txt")});
 
     // A refused connection is a network error naming the host and port.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const quint16 closedPort = closed.Port();
     const FileTransferRequest nowhere(loopback, closedPort, QStringLiteral("TESTUSR"), QStringLiteral("TESTPSW"),
         newMember, Local(QStringLiteral("up.txt")), TransferMode::Text, false);
     const FileTransferResult refused = Upload(nowhere);

@@ -8,6 +8,8 @@
 #include "keel/ftp/spooled_file_exporter.h"
 #include "testing/ftphost/spool_commands.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QTemporaryDir>
 
 namespace keel {
@@ -282,13 +284,8 @@ TEST_F(SpooledFileExporterTest, ReportsALocalFileThatCannotBeWritten)
 
 TEST_F(SpooledFileExporterTest, LetsAConnectionFailureEndTheRun)
 {
-    quint16 closed = 0;
-    {
-        QTcpServer server;
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        closed = server.serverPort();
-    }
-    const SpooledFileExportRequest request(QStringLiteral("127.0.0.1"), closed, QStringLiteral("TESTUSR"),
+    const testsupport::RefusedPort closed;
+    const SpooledFileExportRequest request(QStringLiteral("127.0.0.1"), closed.Port(), QStringLiteral("TESTUSR"),
         QStringLiteral("TESTPSW"), {}, m_folder.path(), {});
     EXPECT_THROW(testsupport::Run(m_exporter.ExportAsync(request, {}, CancellationToken())), platform::SocketError);
 }

@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "testsupport/tasks.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -39,10 +41,8 @@ std::exception_ptr FailureOfConnect(const QString& host, quint16 port)
 
 TEST(TransferErrorText, RealFailuresOfConnecting)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const quint16 port = closed.Port();
     const QString loopback = QStringLiteral("127.0.0.1");
     const std::exception_ptr refused = FailureOfConnect(loopback, port);
     ASSERT_TRUE(refused);

@@ -16,6 +16,8 @@
 
 #include "platform/json.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QFile>
 #include <QSslCertificate>
 #include <QTcpServer>
@@ -246,10 +248,8 @@ TEST_F(MessagesApi, TheHostsChainVerifiesAndTransportFailuresHaveTheirMessages)
     EXPECT_EQ(openssl.exitCode, 0) << openssl.error.toStdString();
     EXPECT_TRUE(openssl.output.contains("Verify return code: 0 (ok)")) << openssl.output.toStdString();
 
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 refusedPort = closed.serverPort();
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const quint16 refusedPort = closed.Port();
     const testsupport::TestPki other(QStringLiteral("Another authority"));
 
     struct Case {
