@@ -50,13 +50,6 @@ bool SameNames(const QStringList& a, const QStringList& b)
     return true;
 }
 
-// Whether the catalogue knows its keys: both keys queries answered.
-TableCatalog MarkKeys(TableCatalog catalog, bool keysKnown)
-{
-    Q_UNUSED(keysKnown);
-    return catalog;
-}
-
 } // namespace
 
 CatalogReader::CatalogReader(IHostChannel* channel)
@@ -115,10 +108,11 @@ QCoro::Task<TableCatalog> CatalogReader::ReadCatalogAsync(
     const std::optional<HostQueryRows> uniqueKeys
         = co_await TryRunQueryAsync(HostQueryTemplates::LibraryUniqueKeys(key), token);
 
-    TableCatalog catalog = MarkKeys(
-        TableCatalog(
-            key, BuildTables(tables, fields, keys.value_or(HostQueryRows()), uniqueKeys.value_or(HostQueryRows()))),
-        keys.has_value() && uniqueKeys.has_value());
+    // A refused keys query leaves the catalogue not knowing its keys: a table without keys
+    // there may have some.
+    const TableCatalog catalog = TableCatalog(
+        key, BuildTables(tables, fields, keys.value_or(HostQueryRows()), uniqueKeys.value_or(HostQueryRows())))
+                                     .WithKeysKnown(keys.has_value() && uniqueKeys.has_value());
     m_cache.insert_or_assign(key, catalog);
     co_return catalog;
 }

@@ -110,6 +110,7 @@ TEST_F(CataloguePeers, BothChannelsReadTheSameCatalogue)
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(overSql.Tables()[i], expected[i]) << overSql.Tables()[i].ToString().toStdString();
     EXPECT_EQ(overSql.Library(), QStringLiteral("SHOPLIB"));
+    EXPECT_TRUE(overSql.KeysKnown());
 }
 
 TEST_F(CataloguePeers, AHostWithoutTheKeysViewStillGivesTheCatalogue)
@@ -120,6 +121,7 @@ TEST_F(CataloguePeers, AHostWithoutTheKeysViewStillGivesTheCatalogue)
     const TableCatalog overFtp = ReadOverFtp(std::move(state));
     EXPECT_EQ(overSql, overFtp);
     ASSERT_EQ(overSql.Tables().size(), 5);
+    EXPECT_FALSE(overSql.KeysKnown()) << "a table without keys may have some";
     for (const TableDefinition& table : overSql.Tables())
         EXPECT_EQ(table.KeyFields(), std::nullopt) << table.Name().toStdString();
     EXPECT_EQ(overSql.Tables()[0].KeySets(), QList<QStringList>{{QStringLiteral("CUSNO")}})

@@ -90,6 +90,7 @@ TEST(CatalogReader, BuildsTablesFieldsAndKeysFromTheFourQueries)
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(catalog.Tables()[i], expected[i]) << catalog.Tables()[i].ToString().toStdString();
     EXPECT_EQ(catalog.Library(), QStringLiteral("SHOPLIB"));
+    EXPECT_TRUE(catalog.KeysKnown());
 }
 
 TEST(CatalogReader, MergesTheUniqueKeyUnlessAConstraintHasTheSameNamesInOrder)
@@ -138,6 +139,7 @@ TEST(CatalogReader, RefusedKeysStillReadARefusedFieldsQueryFails)
     CatalogReader reader(&channel);
     const TableCatalog catalog = testsupport::Run(reader.ReadCatalogAsync(QStringLiteral("SHOPLIB"), {}, {}));
     ASSERT_EQ(catalog.Tables().size(), 4);
+    EXPECT_FALSE(catalog.KeysKnown());
     for (const TableDefinition& table : catalog.Tables()) {
         EXPECT_EQ(table.KeyFields(), std::nullopt) << table.Name().toStdString();
         EXPECT_EQ(table.KeySets(), std::nullopt) << table.Name().toStdString();
