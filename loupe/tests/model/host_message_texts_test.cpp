@@ -7,6 +7,7 @@
 #include "loupe/model/host_object_checker.h"
 #include "loupe/model/query_executor.h"
 #include "loupe/model/sql_host_channel.h"
+#include "loupe/model/workspace_operations.h"
 #include "platform/json.h"
 
 #include <QFile>
@@ -28,6 +29,7 @@ TEST(HostMessages, EveryKeyHasTextsWithItsPlaceholders)
     using C = HostObjectChecker;
     using Q = QueryExecutor;
     using R = HostNameRoles;
+    using O = WorkspaceOperations;
     // clang-format off
     const std::pair<const char*, int> keys[] = {
         {F::DisplayKey, 2}, {F::GreetingRefusedKey, 1}, {F::LoginRefusedKey, 0}, {F::QueryFailedKey, 1},
@@ -37,6 +39,14 @@ TEST(HostMessages, EveryKeyHasTextsWithItsPlaceholders)
         {Q::MemberUnreachableKey, 1}, {Q::MemberEmptyKey, 1},
         {C::NoLibraryKey, 0}, {C::HostRefusedKey, 0}, {C::HostMessageKey, 1},
         {R::UserProfileRoleKey, 0}, {R::MemberRoleKey, 0}, {R::ListingRoleKey, 0},
+        {O::CheckingKey, 0}, {O::HostChecksFailedKey, 0}, {O::RefusedModelKey, 1}, {O::FileMissingKey, 1},
+        {O::ConfirmReplaceFileKey, 1}, {O::FileCheckRefusedKey, 2}, {O::WritingSourceKey, 1}, {O::CreatingFileKey, 1},
+        {O::CreatedKey, 1}, {O::ReplacedKey, 1}, {O::CreateFailedKey, 1}, {O::ReadingCompileMessagesKey, 0},
+        {O::CompileFailedKey, 2}, {O::CompileListingMissingKey, 2}, {O::DeleteRefusedKey, 1},
+        {O::LostAfterDeleteKey, 1}, {O::MemberCheckRefusedKey, 2}, {O::ConfirmReplaceMemberKey, 2},
+        {O::AddMemberFailedKey, 2}, {O::NoFreeMemberKey, 1}, {O::AliasFailedKey, 2}, {O::InsertFailedKey, 1},
+        {O::RenameFailedKey, 1}, {O::MemberKeptAsKey, 2}, {O::SourceWrittenKey, 2}, {O::ViewFailedKey, 1},
+        {O::ViewCreatedKey, 1}, {O::ViewReplacedKey, 1},
     };
     // clang-format on
     const QRegularExpression placeholder(QStringLiteral("\\{(\\d+)[^}]*\\}"));
