@@ -344,7 +344,7 @@ QCoro::Task<Reply> RunSql(RemoteCommandContext& context, const ibmi::ClCommand& 
     static const QRegularExpression workFile(Anchored(QStringLiteral(
         "CREATE TABLE (\\w+)/(\\w+) AS \\(SELECT (CAST\\(IFNULL\\(.+) AS LPDATA FROM (.+)\\) WITH DATA")));
     static const QRegularExpression createAlias(
-        Anchored(QStringLiteral("CREATE ALIAS (QTEMP\\.\\w+) FOR (\\w+)\\.(\\w+)\\((\\w+)\\)")));
+        Anchored(QStringLiteral("CREATE ALIAS (QTEMP\\.\\w+) FOR (\\w+)\\.(\\w+)\\(([\\w$#@]+)\\)")));
     static const QRegularExpression dropAlias(Anchored(QStringLiteral("DROP ALIAS (QTEMP\\.\\w+)")));
     static const QRegularExpression insert(
         Anchored(QStringLiteral("INSERT INTO (QTEMP\\.\\w+) \\(SRCSEQ, SRCDAT, SRCDTA\\) VALUES (.+)")));
