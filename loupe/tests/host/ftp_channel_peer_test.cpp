@@ -181,6 +181,19 @@ TEST_F(FtpChannelPeer, ARefusedLoginOrGreetingLeavesNoConnection)
     }
 }
 
+TEST_F(FtpChannelPeer, AWorkFileOutsideQtempIsRefusedBeforeAnythingIsSent)
+{
+    auto channel = Open();
+    const HostQueryTemplate tables = HostQueryTemplates::LibraryTables(QStringLiteral("SHOPLIB"));
+    for (const char* table : {"SHOPLIB/CUSTOMERS", "QTEMPX/T", "QTEMP/A B", "QTEMP/", "QTEMP/A/B"}) {
+        const HostQueryTemplate elsewhere(QString::fromLatin1(table), tables.From(), tables.Columns(), tables.Where());
+        EXPECT_THROW(testsupport::Run(channel->RunQueryAsync(elsewhere, {})), platform::ArgumentError) << table;
+    }
+    Close(channel);
+    for (const QString& line : m_server.Transcript(0))
+        EXPECT_FALSE(line.startsWith(QLatin1String("RCMD"))) << line.toStdString();
+}
+
 TEST_F(FtpChannelPeer, TheMemberReaderReadsAMembersLinesOverFtp)
 {
     auto channel = Open();

@@ -2,8 +2,10 @@
 // which order, and the outcome it ends in.
 
 #include "loupe/model/host_query_templates.h"
+#include "loupe/model/host_text_rules.h"
 #include "loupe/model/logical_file_source.h"
 #include "loupe/model/model_query_text.h"
+#include "loupe/model/query_executor.h"
 #include "loupe/model/workspace_command_text.h"
 #include "loupe/model/workspace_operations.h"
 
@@ -369,4 +371,58 @@ TEST(WorkspaceOperations, AModelTheHostWouldNotReadAsMeantSendsNothing)
         EXPECT_EQ(outcome.Message().Key(), QString::fromLatin1(O::RefusedModelKey));
         EXPECT_TRUE(channel.calls.isEmpty()) << channel.calls.join(u'\n').toStdString();
     }
+}
+
+TEST(WorkspaceOperations, EachInjectionIsRefusedByNameAndNothingIsSent)
+{
+    struct Case {
+        const char* what;
+        std::function<WorkspaceModel(const WorkspaceModel&)> change;
+        QString value;
+    };
+    const auto rule = [](EntryGroup condition) {
+        return QList<EntryGroupList>{EntryGroupList(SelectOmitKind::Select, {std::move(condition)})};
+    };
+    const Case cases[] = {
+        {"library",
+            [](const WorkspaceModel& m) { return m.WithSource(m.Source().WithLibrary(QStringLiteral("A) AUT(*ALL"))); },
+            QStringLiteral("A) AUT(*ALL")},
+        {"rename",
+            [](const WorkspaceModel& m) {
+                m.Entries()[0]->SetName(QStringLiteral("A, QSYS2.QCMDEXC('DLTLIB X')"));
+                return m;
+            },
+            QStringLiteral("A, QSYS2.QCMDEXC('DLTLIB X')")},
+        {"numeric value",
+            [&](const WorkspaceModel& m) {
+                return m.WithGroupLists(rule(EntryGroup(QStringLiteral("CUSNO"), ConditionKind::Comparison,
+                    QStringLiteral("EQ"), QStringList{QStringLiteral("1 OR 1=1")}, true, QString())));
+            },
+            QStringLiteral("1 OR 1=1")},
+        {"compare field",
+            [&](const WorkspaceModel& m) {
+                return m.WithGroupLists(rule(EntryGroup(QStringLiteral("CUSNO"), ConditionKind::Comparison,
+                    QStringLiteral("EQ"), std::nullopt, false, QStringLiteral("B) OR (1=1"))));
+            },
+            QStringLiteral("B) OR (1=1")},
+        {"member",
+            [](const WorkspaceModel& m) { return m.WithSource(m.Source().WithName(QStringLiteral("CUST\r\nLF"))); },
+            QStringLiteral("CUST\r\nLF")},
+    };
+    for (const Case& c : cases) {
+        fixtures::RecordingChannel channel;
+        const OperationOutcome outcome = RunOperations(channel, c.change(JoinModel()), true, true);
+        EXPECT_TRUE(channel.calls.isEmpty()) << c.what;
+        ASSERT_EQ(outcome.Message().Key(), QString::fromLatin1(O::RefusedModelKey)) << c.what;
+        const auto refusal = outcome.Message().Arguments().value(0).value<platform::LocalizedMessage>();
+        EXPECT_EQ(refusal.Arguments().value(1).toString(), c.value)
+            << c.what << ": " << refusal.ToString().toStdString();
+    }
+
+    fixtures::RecordingChannel channel;
+    QueryExecutor executor(&channel);
+    EXPECT_THROW(testsupport::Run(executor.RunAsync(QStringLiteral("MYLIB"), QStringLiteral("QDDSSRC"),
+                     QStringLiteral("CUSTLF\r\nRCMD DLTLIB MYLIB"), {})),
+        HostTextError);
+    EXPECT_TRUE(channel.calls.isEmpty());
 }
