@@ -691,8 +691,8 @@ public:
     QVariant LinkPreviewValue() const;
 
     // A node that is not in the diagram is ignored; none clears the selection.
-    void SelectTable(const loupe::TableNodePtr& node);
-    void SelectRelation(const loupe::RelationLinkPtr& relation);
+    void SelectTable(loupe::TableNodePtr node);
+    void SelectRelation(loupe::RelationLinkPtr relation);
     Q_INVOKABLE void selectTable(loupe::TableNode* node) { SelectTable(NodePtr(node)); }
     Q_INVOKABLE void selectRelation(loupe::RelationLink* relation) { SelectRelation(RelationPtr(relation)); }
     // Selects the relation whose connector passes within 5 pixels; true when one is selected.
@@ -701,13 +701,13 @@ public:
     void DeleteSelected();
 
     void AddTable(TableListItem* item);
-    void RemoveTable(const loupe::TableNodePtr& node);
+    void RemoveTable(loupe::TableNodePtr node);
     void RemoveTableFor(TableListItem* item);
-    void SetPrimaryTable(const loupe::TableNodePtr& node);
+    void SetPrimaryTable(loupe::TableNodePtr node);
     loupe::TableNodePtr PrimaryTable() const;
-    void SetTableColor(const loupe::TableNodePtr& node, int index);
+    void SetTableColor(loupe::TableNodePtr node, int index);
     Q_INVOKABLE void setTableColor(loupe::TableNode* node, int index) { SetTableColor(NodePtr(node), index); }
-    void ToggleShowSelectedFields(const loupe::TableNodePtr& node);
+    void ToggleShowSelectedFields(loupe::TableNodePtr node);
     Q_INVOKABLE void toggleShowSelectedFields(loupe::TableNode* node) { ToggleShowSelectedFields(NodePtr(node)); }
     // The node's fields that its relations join on.
     QStringList RelationFieldNames(const loupe::TableNodePtr& node) const;
@@ -720,7 +720,7 @@ public:
     bool HasRelations() const { return !m_relations.isEmpty(); }
     QString RelationCountText() const;
 
-    void RemoveRelation(const loupe::RelationLinkPtr& relation);
+    void RemoveRelation(loupe::RelationLinkPtr relation);
     QString SelectedRelationCaption() const;
     QString SelectedRelationFromText() const;
     QString SelectedRelationToText() const;
@@ -738,9 +738,9 @@ public:
     // The end's field as TABLE.FIELD and its type: end 0 the to-side, 1 the from-side.
     static QString RelationEndFieldText(const loupe::RelationLink& relation, int end);
 
-    void StartLinkDrag(const loupe::TableNodePtr& node, int row);
+    void StartLinkDrag(loupe::TableNodePtr node, int row);
     void UpdateLinkDrag(double x, double y);
-    bool CompleteLinkDrag(const loupe::TableNodePtr& target, int row);
+    bool CompleteLinkDrag(loupe::TableNodePtr target, int row);
     bool CompleteLinkDragAt(double x, double y);
     void CancelLinkDrag();
     Q_INVOKABLE void startLinkDrag(loupe::TableNode* node, int row) { StartLinkDrag(NodePtr(node), row); }
@@ -769,7 +769,7 @@ public:
 
     const loupe::ModelEntryPtr& SelectedEntry() const { return m_selectedEntry; }
     loupe::ModelEntry* SelectedEntryObject() const { return m_selectedEntry.get(); }
-    void SelectEntry(const loupe::ModelEntryPtr& entry);
+    void SelectEntry(loupe::ModelEntryPtr entry);
     Q_INVOKABLE void selectEntry(loupe::ModelEntry* entry) { SelectEntry(EntryPtr(entry)); }
     loupe::ModelEntryPtr EntryPtr(const loupe::ModelEntry* entry) const;
     QString SelectedEntryCaption() const;

@@ -67,7 +67,7 @@ QVariant DataModelWorkspaceViewModel::LinkPreviewValue() const
 
 // --- Selection --------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::SelectTable(const loupe::TableNodePtr& node)
+void DataModelWorkspaceViewModel::SelectTable(loupe::TableNodePtr node)
 {
     if (node && !m_tables.contains(node))
         return;
@@ -79,7 +79,7 @@ void DataModelWorkspaceViewModel::SelectTable(const loupe::TableNodePtr& node)
         Q_EMIT selectedTableChanged();
 }
 
-void DataModelWorkspaceViewModel::SelectRelation(const loupe::RelationLinkPtr& relation)
+void DataModelWorkspaceViewModel::SelectRelation(loupe::RelationLinkPtr relation)
 {
     for (const loupe::RelationLinkPtr& candidate : std::as_const(m_relations))
         candidate->SetIsHighlighted(candidate == relation);
@@ -164,7 +164,7 @@ int DataModelWorkspaceViewModel::NextColorIndex() const
     return int(m_tables.size() % MaxColorIndex) + 1;
 }
 
-void DataModelWorkspaceViewModel::RemoveTable(const loupe::TableNodePtr& node)
+void DataModelWorkspaceViewModel::RemoveTable(loupe::TableNodePtr node)
 {
     if (!node || !m_tables.contains(node))
         return;
@@ -207,7 +207,7 @@ void DataModelWorkspaceViewModel::RemoveTableFor(TableListItem* item)
     }
 }
 
-void DataModelWorkspaceViewModel::SetPrimaryTable(const loupe::TableNodePtr& node)
+void DataModelWorkspaceViewModel::SetPrimaryTable(loupe::TableNodePtr node)
 {
     if (!node || !m_tables.contains(node))
         return;
@@ -229,7 +229,7 @@ loupe::TableNodePtr DataModelWorkspaceViewModel::PrimaryTable() const
     return nullptr;
 }
 
-void DataModelWorkspaceViewModel::SetTableColor(const loupe::TableNodePtr& node, int index)
+void DataModelWorkspaceViewModel::SetTableColor(loupe::TableNodePtr node, int index)
 {
     if (!node || index < 1 || index > MaxColorIndex)
         return;
@@ -239,7 +239,7 @@ void DataModelWorkspaceViewModel::SetTableColor(const loupe::TableNodePtr& node,
     MarkModified();
 }
 
-void DataModelWorkspaceViewModel::ToggleShowSelectedFields(const loupe::TableNodePtr& node)
+void DataModelWorkspaceViewModel::ToggleShowSelectedFields(loupe::TableNodePtr node)
 {
     if (!node)
         return;
@@ -336,7 +336,7 @@ void DataModelWorkspaceViewModel::AppendRelation(const loupe::RelationLinkPtr& r
     m_relationsModel->Append(relation.get());
 }
 
-void DataModelWorkspaceViewModel::RemoveRelation(const loupe::RelationLinkPtr& relation)
+void DataModelWorkspaceViewModel::RemoveRelation(loupe::RelationLinkPtr relation)
 {
     if (!relation || !m_relations.contains(relation))
         return;
@@ -484,7 +484,7 @@ bool DataModelWorkspaceViewModel::SelectedRelationToIsMany() const
 
 // --- Link drag --------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::StartLinkDrag(const loupe::TableNodePtr& node, int row)
+void DataModelWorkspaceViewModel::StartLinkDrag(loupe::TableNodePtr node, int row)
 {
     if (!node || row < 0 || row >= int(node->VisibleRows().size()))
         return;
@@ -525,7 +525,7 @@ bool DataModelWorkspaceViewModel::CompleteLinkDragAt(double x, double y)
     return CompleteLinkDrag(target, row);
 }
 
-bool DataModelWorkspaceViewModel::CompleteLinkDrag(const loupe::TableNodePtr& target, int row)
+bool DataModelWorkspaceViewModel::CompleteLinkDrag(loupe::TableNodePtr target, int row)
 {
     const bool active = m_linkDragActive;
     const loupe::TableNodePtr source = m_linkDragNode;

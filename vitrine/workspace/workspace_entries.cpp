@@ -164,7 +164,7 @@ void DataModelWorkspaceViewModel::SetAllEntriesIncludedValue(const QVariant& val
 
 // --- The entry panel --------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::SelectEntry(const loupe::ModelEntryPtr& entry)
+void DataModelWorkspaceViewModel::SelectEntry(loupe::ModelEntryPtr entry)
 {
     for (const loupe::ModelEntryPtr& candidate : std::as_const(m_entries))
         candidate->SetIsSelected(candidate == entry);
