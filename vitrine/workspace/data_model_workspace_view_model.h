@@ -1073,6 +1073,8 @@ Q_SIGNALS:
 
 private:
     friend class EditScope;
+    // Tests that change the node list behind the workspace's back, as a re-read would.
+    friend struct WorkspaceTestAccess;
 
     // A text set from messages (re-said after a language switch) or plain.
     struct Shown {
