@@ -206,6 +206,8 @@ QCoro::Task<void> WorkspaceOperationsViewModel::RunOperationsAsync()
     std::optional<loupe::OperationOutcome> outcome;
     std::exception_ptr failure;
     try {
+        // A name the host would misread stops the run before the login.
+        loupe::HostTextRules::RequireSafe(model);
         channel = co_await OpenHostChannelAsync(HostAccessNeed::Commands, source->Token());
         loupe::WorkspaceOperations operations(channel.get());
         const loupe::ProgressSink progress = [self](const platform::LocalizedMessage& message) {

@@ -134,6 +134,9 @@ public:
     QCoro::Task<void> ExportResultAsync(QIODevice* output);
     void Cancel();
     void ClearResult();
+    // The result of a run: its message, the detail (the decisive reply, the diagnostic lines,
+    // then the undo command), the success and confirmation flags.
+    void ApplyOutcome(const loupe::OperationOutcome& outcome);
 
     AsyncCommand* RunQueryCommand();
     AsyncCommand* RunOperationsCommand();
@@ -154,7 +157,6 @@ Q_SIGNALS:
 private:
     QCoro::Task<std::unique_ptr<loupe::IHostChannel>> OpenHostChannelAsync(
         HostAccessNeed need, platform::CancellationToken token);
-    void ApplyOutcome(const loupe::OperationOutcome& outcome);
     void SetResult(const QString& message, const QString& detail);
     void SetIsBusy(bool value);
     void ReportProgress(const platform::LocalizedMessage& message);
