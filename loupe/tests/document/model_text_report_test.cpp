@@ -33,9 +33,9 @@ TEST(ModelTextReport, TheJoinModelsReportMatchesItsGolden)
     const auto render = [](const platform::LocalizedMessage& message) { return Render(message); };
     QStringList lines;
     for (const platform::LocalizedMessage& line : ModelTextReport::BuildFullReport(model))
-        lines.append(render(line));
+        lines.append(line.IsEmpty() ? QString() : render(line));
     const QString text = ModelTextReport::BuildReportText(model, render);
-    EXPECT_EQ(text, lines.join(u'\n')) << "the text is the lines";
+    EXPECT_EQ(text, lines.join(u'\n')) << "the text is the lines, an empty message an empty line";
     const QString golden
         = text + QStringLiteral("\n\n") + Render(ModelTextReport::BuildSummaryText(model)) + QStringLiteral("\n");
     EXPECT_TRUE(testsupport::MatchesGoldenFile(QStringLiteral("golden_v3.report"), golden.toUtf8()));
