@@ -328,12 +328,11 @@ QCoro::Task<bool> HostScreenAutomation::MemberExistsAsync(
     if (match == FieldTextMatch::Empty)
         co_return true;
     if (match == FieldTextMatch::Equal) {
-        // Only the host's not-found answer means the member is missing; any other refusal
-        // (no authority, a lock) is a failure of its own.
-        const QString hostMessage = CaptureFailureContext();
-        if (IsNotFoundMessage(hostMessage))
-            co_return false;
-        throw ScreenErrorWithHostMessage(Message(MemberCheckFailedKey, {library, file, member}), hostMessage);
+        // The host kept the command: it refused the check, in whatever language it says why.
+        // Missing, then: a member that is there after all (a lock, no authority) makes the add
+        // that follows fail with the host's own words, and nothing is written.
+        ClearStaleCommandLine();
+        co_return false;
     }
     // Neither taken nor refused: the editor tells.
     try {
@@ -346,15 +345,6 @@ QCoro::Task<bool> HostScreenAutomation::MemberExistsAsync(
         co_return false;
     }
     co_return true;
-}
-
-bool HostScreenAutomation::IsNotFoundMessage(const QString& hostMessage)
-{
-    static const QStringList texts = {QStringLiteral("not found"), QStringLiteral("no encontrado"),
-        QStringLiteral("no se ha encontrado"), QStringLiteral("no existe")};
-    return !hostMessage.isEmpty() && std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
-        return hostMessage.contains(text, Qt::CaseInsensitive);
-    });
 }
 
 QCoro::Task<void> HostScreenAutomation::PrepareSourceFileStepsAsync(
