@@ -58,6 +58,16 @@ QString Padded(const QString& text, int length)
     return text.size() >= length ? text : text + QString(length - text.size(), u' ');
 }
 
+// The page's lines, the change date after them cut off: by the column of dates the rows share,
+// or the width a page before found, or else (a page of one line shows no such column) by the
+// window's width that the editor's header tells.
+SourceCapture CaptureShownLines(const ScreenBuffer& screen, qint32 width)
+{
+    const int window = SourceScreenReader::WindowWidth(screen);
+    return SourceScreenReader::CaptureSourceLines(
+        screen, width > 0 || window == 0 ? width : SequenceAreaWidth + window);
+}
+
 // Joins editor pages by their overlap: each page's lines go on after the longest run that ends
 // the lines so far and starts the page. Sequence numbers may repeat in a member, so they are no
 // key of their own; a page shown twice adds nothing.
@@ -197,7 +207,7 @@ QCoro::Task<void> HostScreenAutomation::CheckNothingPastWindowAsync(qint32 textW
     bool wide = false;
     if (TerminalEmulator* emulator = Emulator()) {
         const std::lock_guard lock(emulator->Screen().Lock());
-        const SourceCapture capture = SourceScreenReader::CaptureSourceLines(emulator->Screen(), 0);
+        const SourceCapture capture = CaptureShownLines(emulator->Screen(), 0);
         wide = std::any_of(capture.Lines().begin(), capture.Lines().end(),
             [](const SourceLine& line) { return !line.Text().isEmpty(); });
     }
@@ -442,7 +452,7 @@ QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(
             {
                 const ScreenBuffer& screen = Emulator()->Screen();
                 const std::lock_guard lock(screen.Lock());
-                capture = SourceScreenReader::CaptureSourceLines(screen, width);
+                capture = CaptureShownLines(screen, width);
             }
             width = capture.Width();
             if (page == 0 && !capture.HasContent())

@@ -117,6 +117,36 @@ TEST_F(MemberOperationsTest, AWideMemberOffersAnotherWayInsteadOfCutLines)
     }
 }
 
+// The change date the editor shows after each line is no part of the source, however few lines
+// a page shows (with one, no column of dates stands out).
+TEST_F(MemberOperationsTest, ReadsTheSourceColumnsOnlyOfAPageOfOneLine)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("     C* one line")},
+        {QStringLiteral("     C                   Z-ADD     240315        X")},
+        {QString(64, u'=')},
+        {QStringLiteral("     C* two"), QStringLiteral("     C* lines")},
+    };
+    ibmi::HostLibrary library = ibmi::HostLibrary::Sample();
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        ibmi::HostMember member{QStringLiteral("SHORT%1").arg(i), QStringLiteral("RPGLE"), QString(), {}};
+        for (qsizetype n = 0; n < cases[i].size(); ++n)
+            member.lines.append({int(n + 1) * 100, QStringLiteral("240101"), cases[i].at(n)});
+        library.FindSourceFile(Lib, Src)->members.append(member);
+    }
+    AutomationHosts hosts(QStringLiteral("main-menu"), library);
+    hosts.Connect(m_vm);
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Read(QStringLiteral("SHORT%1").arg(i)), cases[i]);
+        // Written, it reads back the same.
+        const QString written = QStringLiteral("BACK%1").arg(i);
+        EXPECT_EQ(testsupport::Run(m_vm.WriteSourceMemberAsync(
+                      Lib, Src, written, QStringLiteral("RPGLE"), cases[i], QString(), {}, CancellationToken())),
+            cases[i]);
+    }
+}
+
 TEST_F(MemberOperationsTest, WritesANewMemberReadsItBackAndNeverOverwrites)
 {
     AutomationHosts hosts;
