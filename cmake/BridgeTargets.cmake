@@ -1,10 +1,6 @@
 # Shared settings for every target of our own: warnings are errors, sanitizers on request.
 
 set(BRIDGE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
-get_filename_component(bridge_default_shared_dir "${BRIDGE_SOURCE_ROOT}/../shared" ABSOLUTE)
-# The shared folder (design notes, recorded sessions) beside the tree; a worktree kept
-# elsewhere points at it with -DBRIDGE_SHARED_DIR=...
-set(BRIDGE_SHARED_DIR "${bridge_default_shared_dir}" CACHE PATH "The shared folder beside the tree")
 
 if(BRIDGE_SANITIZE)
   set(BRIDGE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -106,7 +102,6 @@ function(bridge_add_test)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
-    BRIDGE_SHARED_DIR="${BRIDGE_SHARED_DIR}"
     BRIDGE_TEST_DATA_DIR="${T_DATA_DIR}"
     BRIDGE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     BRIDGE_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -1,6 +1,6 @@
-#include "keel/terminal/socket_keep_alive.h"
+#include "keel/net/socket_keep_alive.h"
 
-#include "keel/terminal/telnet_log.h"
+#include "keel/net/net_log.h"
 #include "platform/errors.h"
 
 #include <cerrno>
@@ -30,7 +30,7 @@ void SocketKeepAlive::Enable(
 void SocketKeepAlive::TrySetTcpOption(qintptr socket, int option, int value)
 {
     if (::setsockopt(int(socket), IPPROTO_TCP, option, &value, sizeof value) != 0)
-        qCDebug(lcTelnet) << "TCP option" << option << "not taken:" << std::strerror(errno);
+        qCDebug(lcNet) << "TCP option" << option << "not taken:" << std::strerror(errno);
 }
 
 } // namespace keel

@@ -1,4 +1,4 @@
-#include "keel/terminal/socket_error_codes.h"
+#include "keel/net/socket_error_codes.h"
 
 namespace keel {
 

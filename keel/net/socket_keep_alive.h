@@ -2,14 +2,14 @@
 // Switches TCP keep-alive on with explicit timing on a socket descriptor. The Telnet connector
 // uses it, and so does the FTP client.
 
-#include "keel/terminal/terminal_export.h"
+#include "keel/net/net_export.h"
 #include <QtGlobal>
 
 #include <chrono>
 
 namespace keel {
 
-class KEEL_TERMINAL_EXPORT SocketKeepAlive {
+class KEEL_NET_EXPORT SocketKeepAlive {
 public:
     // Turns keep-alive on (a failure throws SocketError) and then sets the idle time, the probe
     // interval in whole seconds and the probe count one by one; a platform that refuses one of

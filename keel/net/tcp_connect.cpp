@@ -1,4 +1,4 @@
-#include "keel/terminal/tcp_connect.h"
+#include "keel/net/tcp_connect.h"
 
 #include "platform/async.h"
 #include "platform/errors.h"
