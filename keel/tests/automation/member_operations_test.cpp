@@ -249,6 +249,11 @@ TEST_F(MemberOperationsTest, TellsAMissingMemberByTheCommandLineTheHostLeaves)
     m_vm.ClearStaleCommandLine();
 }
 
+QCoro::Task<host5250::CommandResult> Refuse(QString message)
+{
+    co_return host5250::CommandResult::Failed(message);
+}
+
 // A refused check is told by the command it leaves on the line, whatever language the host's
 // message speaks or whatever it says. Taken as missing, a member that is there after all (no
 // authority to check it, a lock) meets the add, which the host refuses: nothing is written.
@@ -256,10 +261,8 @@ TEST_F(MemberOperationsTest, ARefusedCheckInAnyLanguageCountsAsMissingAndWritesN
 {
     AutomationHosts hosts;
     auto refusal = std::make_shared<QString>();
-    hosts.Commands().Register(QStringLiteral("CHGPFM"),
-        [refusal](host5250::HostJob&, host5250::ClCommand) -> QCoro::Task<host5250::CommandResult> {
-            co_return host5250::CommandResult::Failed(*refusal);
-        });
+    hosts.Commands().Register(
+        QStringLiteral("CHGPFM"), [refusal](host5250::HostJob&, host5250::ClCommand) { return Refuse(*refusal); });
     hosts.Connect(m_vm);
     const CancellationToken none;
     const QString nightly = QStringLiteral("NIGHTLY");
