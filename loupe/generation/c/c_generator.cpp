@@ -366,8 +366,8 @@ void Writer::WriteHeader()
     Comment(0, HeaderOptions);
     Comment(0, KeysHeading);
     Comment(0, Header::ExitKeys);
-    Comment(0, Header::ReloadKey);
-    Comment(0, Header::MakeKey);
+    Comment(0, Header::ReloadKeyLine);
+    Comment(0, Header::MakeKeyLine);
     auto legend = [&](int number, const QString& description) {
         Comment(0, Header::Lead + QString::number(number) + description);
     };

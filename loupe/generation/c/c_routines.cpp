@@ -19,7 +19,7 @@ const QString List = QStringLiteral("sfl");
 const QString Empty = QStringLiteral("empty");
 const QString Detail = QStringLiteral("detl");
 const QString Data = QStringLiteral("rec");
-const QString DataKey = QStringLiteral("key");
+const QString DataKeyHandle = QStringLiteral("key");
 
 QString Select(const QString& handle, const QString& format)
 {
@@ -201,7 +201,7 @@ void Writer::WriteKeyFromList()
     Banner(KeyFromListTitle);
     BeginRoutine(3100);
     for (const GenerationField& key : m_table.KeyFields())
-        CopyMember(key, DataKey, List);
+        CopyMember(key, DataKeyHandle, List);
     EndRoutine();
 }
 
@@ -227,7 +227,7 @@ void Writer::WriteKeyFromControl()
     Banner(KeyFromControlTitle);
     BeginRoutine(3300);
     for (const GenerationEntryIndex& entry : m_context.KeyEntries())
-        CopyFromControl(entry, DataKey);
+        CopyFromControl(entry, DataKeyHandle);
     EndRoutine();
 }
 
@@ -307,7 +307,7 @@ void Writer::WriteDetailToData()
     Blank();
     Comment(1, KeyCopyComment);
     for (const GenerationField& key : m_table.KeyFields())
-        CopyMember(key, DataKey, Detail);
+        CopyMember(key, DataKeyHandle, Detail);
     EndRoutine();
 }
 

@@ -307,7 +307,7 @@ void Writer::Position()
 {
     Blank();
     B(0, PositionHead);
-    B(1, PositionKey + DataField(CobolGenerator::FirstKeyName(m_request)));
+    B(1, PositionKeyPhrase + DataField(CobolGenerator::FirstKeyName(m_request)));
     B(1, ExceptionClause);
     B(2, NoOp);
     B(0, PositionEnd);
@@ -357,8 +357,8 @@ void Writer::WriteIdentification()
     Comment(OptionsOnHeader);
     Comment(KeysHeading);
     Comment(Header::ExitKeys);
-    Comment(Header::ReloadKey);
-    Comment(Header::MakeKey);
+    Comment(Header::ReloadKeyLine);
+    Comment(Header::MakeKeyLine);
     auto legend = [&](int number, const QString& description) {
         Comment(Header::Lead + QString::number(number) + description);
     };
@@ -389,7 +389,7 @@ void Writer::WriteEnvironment()
     B(1, AssignWorkstation + m_request.DisplayFileName() + SeparateIndicators);
     B(1, TransactionOrganization);
     B(1, DynamicAccess);
-    B(1, RelativeKey);
+    B(1, RelativeKeyPhrase);
     B(1, DisplayStatus);
     Blank();
 
@@ -398,7 +398,7 @@ void Writer::WriteEnvironment()
     B(1, AssignDatabase + m_table.File());
     B(1, IndexedOrganization);
     B(1, DynamicAccess);
-    B(1, ExternalKey);
+    B(1, ExternalKeyPhrase);
     B(1, DataStatus);
     Blank();
 
