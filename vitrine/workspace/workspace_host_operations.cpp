@@ -119,7 +119,9 @@ void DataModelWorkspaceViewModel::RefreshFilteredHostTables()
             || item->TableText().contains(filter, Qt::CaseInsensitive))
             shown.append(item);
     }
-    if (shown != m_filteredHostTables->Items())
+    // Sizes first: Qt compares two empty lists with a memcmp of null pointers.
+    const QList<QObject*>& current = m_filteredHostTables->Items();
+    if (shown.size() != current.size() || (!shown.isEmpty() && shown != current))
         m_filteredHostTables->Reset(shown);
 }
 
