@@ -61,6 +61,11 @@ public:
 
     // Invariant text with exactly Scale() decimals: "-12.50", "0.084", "7".
     QString ToString() const;
+    // The longest invariant text: a sign, 29 digits and a point.
+    static constexpr int MaxTextLength = 31;
+    // The invariant text written as ASCII at out, which has room for MaxTextLength characters;
+    // returns the end of what was written (for writers that write bytes).
+    char* WriteInvariant(char* out) const;
     // The same with the culture's decimal separator and minus sign; with groupDigits, also its
     // group separator in the integer part.
     QString ToString(const QLocale& locale, bool groupDigits = false) const;
