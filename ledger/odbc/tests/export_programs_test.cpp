@@ -9,6 +9,7 @@
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,11 +32,12 @@ QString Python()
                                                              : QStringLiteral("python3");
 }
 
-// A date-time cell as LibreOffice writes it without a number format: its serial day number.
-QString SerialDay(int secondsAfter2024)
+// The timestamp of row n as the database holds it and every reader shows it.
+QString Stamp(int secondsAfter2024)
 {
-    constexpr int Day2024 = 45292; // 2024-01-01 counted from 1899-12-30
-    return QString::number(Day2024 + secondsAfter2024 / 86400.0, 'g', 15);
+    return QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)
+        .addSecs(secondsAfter2024)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 struct Ran {
@@ -118,7 +120,7 @@ TEST_F(ExportProgramsTest, TheWorkbookOpensInOpenpyxlWithItsValueKinds)
     const QString workbook = Export(ExportFormat::Workbook, QStringLiteral("orders.xlsx"));
     const Ran ran = RunProgram(Python(),
         {QStringLiteral("-c"), QStringLiteral(R"(
-import datetime, sys, warnings
+import sys, warnings
 warnings.simplefilter("ignore")
 import openpyxl
 rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))
@@ -128,7 +130,7 @@ first, last = rows[1], rows[5000]
 assert first[0] == 1 and isinstance(first[0], int), first
 assert first[1] == "00001", first
 assert first[2] == 1.5 and isinstance(first[2], float), first
-assert first[3] == datetime.datetime(2024, 1, 1, 0, 0, 1), first
+assert first[3] == "2024-01-01 00:00:01", first
 assert first[4] == 'a<b & "c"', first
 assert last[0] == 5000 and last[1] == "05000" and last[2] == 5000.5, last
 print("ok")
@@ -155,9 +157,9 @@ TEST_F(ExportProgramsTest, LibreOfficeConvertsTheWorkbookToTheSameCells)
     const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), RowCount + 1);
     EXPECT_EQ(lines[0].trimmed(), QStringLiteral("id,code,price,stamp,note"));
-    // The workbook has no styles part, so a date shows as the date's serial number.
-    EXPECT_EQ(lines[1].trimmed(), QStringLiteral(R"(1,00001,1.5,%1,"a<b & ""c""")").arg(SerialDay(1)));
-    EXPECT_EQ(lines[RowCount].trimmed(), QStringLiteral(R"(5000,05000,5000.5,%1,"a<b & ""c""")").arg(SerialDay(5000)));
+    // Dates show as written, not as day numbers (the workbook has no styles part to format them).
+    EXPECT_EQ(lines[1].trimmed(), QStringLiteral(R"(1,00001,1.5,%1,"a<b & ""c""")").arg(Stamp(1)));
+    EXPECT_EQ(lines[RowCount].trimmed(), QStringLiteral(R"(5000,05000,5000.5,%1,"a<b & ""c""")").arg(Stamp(5000)));
 }
 
 TEST_F(ExportProgramsTest, UnzipAndXmllintFindEveryPartSoundAndTheJsonHoldsEveryRow)
