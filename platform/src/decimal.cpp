@@ -275,8 +275,50 @@ Decimal Decimal::FromParts(unsigned __int128 coefficient, int scale, bool negati
     return d;
 }
 
+// The common case of plain digits with at most one point and no more than 18 digits, read
+// without the wide arithmetic; none for anything else.
+template <typename Text>
+static std::optional<Decimal> TryParsePlain(Text t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    bool negative = false;
+    if (i < n && (t[i].unicode() == u'+' || t[i].unicode() == u'-')) {
+        negative = t[i].unicode() == u'-';
+        ++i;
+    }
+    std::uint64_t coefficient = 0;
+    int digits = 0;
+    int scale = 0;
+    bool seenPoint = false;
+    for (; i < n; ++i) {
+        const char16_t c = char16_t(t[i].unicode());
+        if (c == u'.' && !seenPoint) {
+            seenPoint = true;
+        } else if (c >= u'0' && c <= u'9' && digits < 18) {
+            coefficient = coefficient * 10 + std::uint64_t(c - u'0');
+            ++digits;
+            scale += seenPoint ? 1 : 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return Decimal::FromParts(coefficient, scale, negative);
+}
+
+std::optional<Decimal> Decimal::TryParse(QLatin1StringView text)
+{
+    if (const std::optional<Decimal> plain = TryParsePlain(text.trimmed()))
+        return plain;
+    return TryParse(QString(text));
+}
+
 std::optional<Decimal> Decimal::TryParse(const QString& text)
 {
+    if (const std::optional<Decimal> plain = TryParsePlain(QStringView(text).trimmed()))
+        return plain;
     const QString t = text.trimmed();
     int i = 0;
     const int n = int(t.size());

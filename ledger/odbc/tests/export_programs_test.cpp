@@ -78,7 +78,10 @@ protected:
             "CREATE TABLE orders (id INTEGER, code VARCHAR(8), price DECIMAL TEXT, stamp TIMESTAMP, note VARCHAR(20));"
             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
             "INSERT INTO orders SELECT x, printf('%05d', x), printf('%d.50', x), "
-            "datetime('2024-01-01 00:00:00', '+' || x || ' seconds'), 'a<b & \"c\"' FROM c;"));
+            "datetime('2024-01-01 00:00:00', '+' || x || ' seconds'), 'a<b & \"c\"' FROM c;"
+            // Decimals with more digits than a double holds.
+            "CREATE TABLE exact (amount DECIMAL TEXT);"
+            "INSERT INTO exact VALUES ('12345678901234567.89'), ('-0.10');"));
         OdbcConnector connector(DataProviderKind::OdbcDsn);
         m_source = testsupport::Run(
             connector.ConnectAsync(DataAccessRequest(QStringLiteral("localhost"), 8471, QStringLiteral("tester"),
@@ -93,12 +96,12 @@ protected:
     }
 
     // Runs the query again for each export, as the panel does, and writes every row.
-    QString Export(ExportFormat format, const QString& name)
+    QString Export(ExportFormat format, const QString& name,
+        const QString& query = QStringLiteral("SELECT id, code, price, stamp, note FROM orders ORDER BY id"),
+        qint64 rowCount = RowCount)
     {
         const ReadOnlyDataSource source(m_source);
-        const auto result = testsupport::Run(
-            source.QueryAsync(QStringLiteral("SELECT id, code, price, stamp, note FROM orders ORDER BY id"),
-                ReadOnlyDataSource::NoRowCap, {}));
+        const auto result = testsupport::Run(source.QueryAsync(query, ReadOnlyDataSource::NoRowCap, {}));
         const QString path = m_folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -106,7 +109,7 @@ protected:
             = testsupport::Run(ReadOnlyDataSource::ExportAsync(&file, result, format, 0, {}, {}));
         file.close();
         testsupport::Run(result->DisposeAsync());
-        EXPECT_EQ(written, ExportResult(RowCount, false));
+        EXPECT_EQ(written, ExportResult(rowCount, false));
         return path;
     }
 
@@ -137,6 +140,33 @@ print("ok")
 )"),
             workbook});
     EXPECT_EQ(ran.exitCode, 0) << ran.output.toStdString();
+}
+
+TEST_F(ExportProgramsTest, DecimalsKeepEveryDigitAndOpenpyxlReadsThemAsNumbers)
+{
+    const QString query = QStringLiteral("SELECT amount FROM exact ORDER BY rowid");
+    const QString json = Export(ExportFormat::Json, QStringLiteral("exact.json"), query, 2);
+    const Ran read = RunProgram(Python(),
+        {QStringLiteral("-c"),
+            QStringLiteral(
+                "import decimal, json, sys; "
+                "print([str(r['amount']) for r in json.load(open(sys.argv[1]), parse_float=decimal.Decimal)])"),
+            json});
+    EXPECT_EQ(read.output.trimmed(), QStringLiteral("['12345678901234567.89', '-0.10']")) << read.output.toStdString();
+    const QString workbook = Export(ExportFormat::Workbook, QStringLiteral("exact.xlsx"), query, 2);
+    const Ran cells = RunProgram(Python(),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, warnings, zipfile
+warnings.simplefilter("ignore")
+import openpyxl
+rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))
+assert all(isinstance(r[0], float) for r in rows[1:]), rows
+sheet = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
+assert "<v>12345678901234567.89</v>" in sheet and "<v>-0.10</v>" in sheet, sheet
+print("ok")
+)"),
+            workbook});
+    EXPECT_EQ(cells.exitCode, 0) << cells.output.toStdString();
 }
 
 TEST_F(ExportProgramsTest, LibreOfficeConvertsTheWorkbookToTheSameCells)

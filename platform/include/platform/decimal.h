@@ -44,6 +44,8 @@ public:
     // optional exponent (e or E, an optional sign, digits), optional blanks. Digits beyond scale
     // 28 are rounded half to even. Nullopt when the text is no number or is out of range.
     static std::optional<Decimal> TryParse(const QString& text);
+    // The same from ASCII (or Latin-1) text, as drivers and files hand numbers out.
+    static std::optional<Decimal> TryParse(QLatin1StringView text);
     // The same, throwing FormatError (not a number) or OverflowError (out of range).
     static Decimal Parse(const QString& text);
     // The nearest decimal of the double's 15 significant digits (the customary conversion);
