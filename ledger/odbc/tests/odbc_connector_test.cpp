@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace ledger;
@@ -76,6 +77,23 @@ TEST_F(OdbcConnectorTest, AQueryPagesThroughEveryRowAndIsCompleteWithTheLastPage
     EXPECT_EQ(last, 450);
     EXPECT_TRUE(testsupport::Run(result->ReadPageAsync(200, {})).isEmpty());
     testsupport::Run(result->DisposeAsync());
+
+    // Pages of another size than the one before (which was read ahead at that size): each
+    // has at most the rows asked, and none is lost or repeated.
+    const auto mixed = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT n FROM numbers ORDER BY n"), 0, {}));
+    QList<qint64> seen;
+    for (const qint32 size : {200, 50, 1, 300, 300}) {
+        const QList<DataRow> page = testsupport::Run(mixed->ReadPageAsync(size, {}));
+        EXPECT_LE(page.size(), size);
+        for (const DataRow& row : page)
+            seen.append(row.value(0).toLongLong());
+    }
+    EXPECT_TRUE(mixed->IsComplete());
+    ASSERT_EQ(seen.size(), 450);
+    EXPECT_EQ(seen.first(), 1);
+    EXPECT_EQ(seen.last(), 450);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()) && std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+    testsupport::Run(mixed->DisposeAsync());
 
     // A cap hands out no more than it says, and says it is complete then.
     const auto capped = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT n FROM numbers"), 5, {}));
