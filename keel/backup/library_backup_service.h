@@ -162,6 +162,11 @@ public:
     static std::optional<qint64> AvailableFreeSpace(const QString& path);
     // Deletes the file when it exists; failures are swallowed.
     static void DeletePartialFile(const QString& path);
+    // Removes the partial downloads of the library's earlier runs in the folder that no run
+    // holds any more (a run killed before it could remove its own): each running download
+    // holds an advisory lock on its partial file, which the system drops with the process.
+    // The paths removed.
+    static QStringList RemoveAbandonedPartialFiles(const QString& folder, const QString& library);
     // The host-message table's message for the reply, else the given one.
     static platform::LocalizedMessage ReplyMessage(const FtpReply& reply, const char* key, QVariantList arguments = {});
     static QString LastLine(const FtpReply& reply) { return reply.LastLine(); }
@@ -250,6 +255,8 @@ public:
     static BackupDiagnostic LimitCapabilityDiagnostic(const BackupPrerequisites& prerequisites);
     static BackupDiagnostic FolderAccessFailure(platform::LocalizedMessage message, QString detail);
     static BackupDiagnostic SizeUnknownDiagnostic(const QString& text, QString detail);
+    // The reply's lines before its last one (empty for a reply of one line).
+    static QString ReplyBeforeLastLine(const FtpReply& reply);
     static QStringList SplitWords(const QString& text);
     static QStringList GroupNames(const QString& groupProfile, const QString& supplementalGroups);
 

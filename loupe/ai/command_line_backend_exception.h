@@ -36,6 +36,8 @@ public:
     // {0}: the time-out in minutes.
     static constexpr const char* TimedOutKey = "CommandLine.TimedOut";
     static constexpr const char* InvalidOutputKey = "CommandLine.InvalidOutput";
+    // {0}: the bound in megabytes.
+    static constexpr const char* OutputTooLargeKey = "CommandLine.OutputTooLarge";
     // {0}: the exit code.
     static constexpr const char* ExitedWithCodeKey = "CommandLine.ExitedWithCode";
 
@@ -56,7 +58,8 @@ public:
     CommandLineFailureKind Kind() const noexcept { return m_kind; }
     const platform::LocalizedMessage& Message() const noexcept { return m_message; }
     platform::LocalizedMessage UserMessage() const override { return m_message; }
-    // Never null; empty when there is none.
+    // Never null; empty when there is none. Secrets the tool echoed are masked
+    // (SecretMasking).
     const QString& Detail() const noexcept { return m_detail; }
 
     static CommandLineBackendException ToolNotFound(const QString& detail);
@@ -64,6 +67,8 @@ public:
     static CommandLineBackendException ReportedFailureTwo(const QString& detail);
     static CommandLineBackendException TimedOut(std::chrono::milliseconds timeout, const QString& detail);
     static CommandLineBackendException InvalidOutput(const QString& detail);
+    // The tool wrote more than the bound (bytes) allows to one of its outputs: InvalidOutput.
+    static CommandLineBackendException OutputTooLarge(qint64 bound, const QString& detail);
     static CommandLineBackendException ExitCode(qint32 exitCode, const QString& detail);
     // A limit marker first, then a sign-in marker, else the exit code; the detail trimmed and
     // clipped to DetailLimit.

@@ -24,12 +24,25 @@ using ftphost::FtpHostFault;
 using ftptest::FtpHost;
 using platform::CancellationToken;
 
-int SocketOption(const QTcpSocket& socket, int level, int option)
+int SocketOption(int descriptor, int level, int option)
 {
     int value = -1;
     socklen_t size = sizeof value;
-    EXPECT_EQ(::getsockopt(int(socket.socketDescriptor()), level, option, &value, &size), 0);
+    EXPECT_EQ(::getsockopt(descriptor, level, option, &value, &size), 0);
     return value;
+}
+
+int SocketOption(const QTcpSocket& socket, int level, int option)
+{
+    return SocketOption(int(socket.socketDescriptor()), level, option);
+}
+
+QString PeerAddress(int descriptor)
+{
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    EXPECT_EQ(::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &size), 0);
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString();
 }
 
 FtpReply Upload(FtpClient& client, const QString& path, const QByteArray& bytes, QList<qint64>* progress = nullptr)
@@ -362,7 +375,7 @@ TEST(FtpClient, TheDataConnectionGoesToTheControlPeerWhateverThePassiveReplyName
     host.AddFault(FtpHostFault::PassiveOtherAddress);
     auto client = host.Logon();
     QString dataPeer;
-    client->SetDataConnectionObserver([&](QTcpSocket& data) { dataPeer = data.peerAddress().toString(); });
+    client->SetDataConnectionObserver([&](int data) { dataPeer = PeerAddress(data); });
     QByteArray received;
     {
         FtpLogCapture log;
@@ -406,8 +419,7 @@ TEST(FtpClient, KeepAliveOnTheControlSocketAndNoDelayOnBoth)
     EXPECT_EQ(SocketOption(control, IPPROTO_TCP, TCP_KEEPCNT), 5);
     EXPECT_NE(SocketOption(control, IPPROTO_TCP, TCP_NODELAY), 0);
     int dataNoDelay = -1;
-    client->SetDataConnectionObserver(
-        [&](QTcpSocket& data) { dataNoDelay = SocketOption(data, IPPROTO_TCP, TCP_NODELAY); });
+    client->SetDataConnectionObserver([&](int data) { dataNoDelay = SocketOption(data, IPPROTO_TCP, TCP_NODELAY); });
     QByteArray received;
     EXPECT_EQ(Download(*client, QStringLiteral("/home/TESTUSR/f.bin"), received).Code(), 226);
     EXPECT_GT(dataNoDelay, 0);
