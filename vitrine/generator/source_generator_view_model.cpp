@@ -290,10 +290,14 @@ void SourceGeneratorViewModel::SetProgramMember(const QString& member)
 
 void SourceGeneratorViewModel::OnProgramMemberChanged()
 {
+    // The name is typed a key at a time: a companion named after the program follows it, one
+    // the user named stays.
     const QString program = Normalize(m_programMember);
-    if (m_companionMember.trimmed().isEmpty() && !program.isEmpty())
+    if ((m_companionMember.trimmed().isEmpty() || m_companionFollowsProgram) && !program.isEmpty()) {
         SetCompanionMember(
             program.size() < ObjectNameRules::MaximumLength ? program + QChar(CompanionSuffix) : program);
+        m_companionFollowsProgram = true;
+    }
     ClearGenerated();
 }
 
@@ -324,6 +328,7 @@ void SourceGeneratorViewModel::SetIncludeCompanion(bool include)
 
 void SourceGeneratorViewModel::SetCompanionMember(const QString& member)
 {
+    m_companionFollowsProgram = false;
     if (!SetField(m_companionMember, UpperCase(member)))
         return;
     Q_EMIT companionMemberChanged();

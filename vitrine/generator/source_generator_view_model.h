@@ -407,6 +407,8 @@ private:
     QString m_memberText;
     bool m_includeCompanion = true;
     QString m_companionMember;
+    // The companion member was named after the program member, not by the user.
+    bool m_companionFollowsProgram = false;
     bool m_useCommonLibrary = true;
     QString m_commonLibrary;
     QString m_displayFileLibrary;

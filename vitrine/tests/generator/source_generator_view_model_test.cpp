@@ -418,13 +418,15 @@ TEST_F(SourceGeneratorPanel, TheSqlReaderServesOnlyItsOwnHostAndNeedsNoSignOn)
 TEST_F(SourceGeneratorPanel, TheCompanionFollowsTheProgramMemberUntilItIsNamed)
 {
     VM& panel = Make();
-    panel.SetProgramMember(QStringLiteral("cus1"));
+    // Typed a key at a time, the companion follows the whole name.
+    for (const char* typed : {"c", "cu", "cus1"})
+        panel.SetProgramMember(QString::fromLatin1(typed));
     EXPECT_EQ(panel.CompanionMember(), QStringLiteral("CUS1P"));
-    panel.SetProgramMember(QStringLiteral("cus2"));
-    EXPECT_EQ(panel.CompanionMember(), QStringLiteral("CUS1P")) << "once filled it stays";
-    panel.SetCompanionMember(QString());
     panel.SetProgramMember(QStringLiteral("ABCDEFGHIJ"));
-    EXPECT_EQ(panel.CompanionMember(), QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(panel.CompanionMember(), QStringLiteral("ABCDEFGHIJ")) << "ten characters leave no room";
+    panel.SetCompanionMember(QStringLiteral("mine"));
+    panel.SetProgramMember(QStringLiteral("cus2"));
+    EXPECT_EQ(panel.CompanionMember(), QStringLiteral("MINE")) << "a name the user gave stays";
 }
 
 TEST_F(SourceGeneratorPanel, AGeneratorWithoutPrintFileNotesItAndAsksForNone)
