@@ -138,6 +138,10 @@ class VITRINE_EXPORT FileAnalysisViewModel : public ViewModelBase {
 
 public:
     static constexpr int MaxFiles = 60;
+    // A file the scan reads: a source the AI service can take in one request is well under a
+    // megabyte, so anything beyond this is no source to analyse, and it is refused before it
+    // is read rather than held whole.
+    static constexpr qint64 MaxScannedFileSize = 16 * 1024 * 1024;
 
     // A null backend uses the selector with its two default backends (a given one serves both
     // providers); an empty output folder the default; a null settings service the default store.
