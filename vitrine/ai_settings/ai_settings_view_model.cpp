@@ -307,7 +307,10 @@ void AiSettingsViewModel::SetShowSecretText(bool value)
 void AiSettingsViewModel::SetStatus(const QString& value)
 {
     m_statusMessage = platform::LocalizedMessage::Empty();
-    if (SetField(m_status, value))
+    // A new status has no detail of its own until one is given.
+    const bool detailGone = !m_statusDetail.isEmpty();
+    m_statusDetail.clear();
+    if (SetField(m_status, value) || detailGone)
         Q_EMIT statusChanged();
 }
 
@@ -586,8 +589,11 @@ QCoro::Task<void> AiSettingsViewModel::TestConnectionAsync()
         co_return;
     if (outcome) {
         // A test also stores what was entered, with its outcome.
-        if (Store(settings.WithLastCheck(outcome->record)))
+        if (Store(settings.WithLastCheck(outcome->record))) {
             ShowStatus(outcome->result.Message());
+            if (SetField(m_statusDetail, outcome->result.Detail()))
+                Q_EMIT statusChanged();
+        }
     } else if (failure) {
         SetStatus(DescribeResult(failure));
     }

@@ -114,6 +114,9 @@ class VITRINE_EXPORT AiSettingsViewModel : public ViewModelBase {
     Q_PROPERTY(
         QString reservedLimitText READ ReservedLimitText WRITE SetReservedLimitText NOTIFY reservedLimitTextChanged)
     Q_PROPERTY(QString status READ Status WRITE SetStatus NOTIFY statusChanged)
+    // Under the status of a failed test of the tool: the tool's own words (clipped, secrets
+    // masked); empty otherwise.
+    Q_PROPERTY(QString statusDetail READ StatusDetail NOTIFY statusChanged)
     Q_PROPERTY(bool isBusy READ IsBusy NOTIFY isBusyChanged)
 
     // Computed.
@@ -239,6 +242,7 @@ public:
     const QString& ReservedLimitText() const { return m_reservedLimitText; }
     void SetReservedLimitText(const QString& value);
     const QString& Status() const { return m_status; }
+    const QString& StatusDetail() const { return m_statusDetail; }
     // Plain text stays as it is; a message's text follows a language switch.
     void SetStatus(const QString& value);
     void ShowStatus(const platform::LocalizedMessage& message);
@@ -369,6 +373,7 @@ private:
     bool m_streaming = true;
     QString m_reservedLimitText;
     QString m_status = QStringLiteral("");
+    QString m_statusDetail;
     // The message behind the status, when it was told as one (it follows a language switch).
     platform::LocalizedMessage m_statusMessage;
     bool m_isBusy = false;

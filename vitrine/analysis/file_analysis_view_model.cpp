@@ -728,7 +728,8 @@ void FileAnalysisViewModel::ExportDocument()
             related.append(file.MemberName() + QStringLiteral(" (") + KindText(file.Kind()) + QLatin1Char(')'));
         const loupe::AnalysisAnswer answer(AnswerSummary(), m_findingList, GeneratedSource(), 0, 0, m_modelText);
         const loupe::DocumentExportRequest request(m_selectedFile->ToSourceMemberRef().QualifiedName(),
-            loupe::QualifiedObjectName::ForMember(m_selectedFile->MemberName() + QStringLiteral("_REVISED"), QString()),
+            loupe::QualifiedObjectName::ForMember(
+                m_selectedFile->MemberName() + QLatin1String(DocumentTargetSuffix), QString()),
             m_instructionText, m_extraText1, answer, related, LanguageText(*m_selectedFile),
             QDateTime::currentDateTime(), std::nullopt,
             FormatText(QStringLiteral("FileAnalysis.DocumentFiles"), m_files.Count()));

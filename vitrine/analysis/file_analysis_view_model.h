@@ -142,6 +142,9 @@ public:
     // megabyte, so anything beyond this is no source to analyse, and it is refused before it
     // is read rather than held whole.
     static constexpr qint64 MaxScannedFileSize = 16 * 1024 * 1024;
+    // After the selected file's member name, the Word document's second name: the corrected
+    // source the answer proposes.
+    static constexpr const char* DocumentTargetSuffix = "_CORRECTED";
 
     // A null backend uses the selector with its two default backends (a given one serves both
     // providers); an empty output folder the default; a null settings service the default store.

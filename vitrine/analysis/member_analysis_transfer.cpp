@@ -480,9 +480,10 @@ void MemberAnalysisViewModel::ReportSendOutcome(
         ShowResult(done, true);
         return;
     }
+    // The failure is said once, in the banner; the status keeps where the result files went.
     const QVariantList failed{QVariant::fromValue(PanelMessage(QString::fromLatin1(mismatchKey), target.Format())),
         QVariant::fromValue(difference)};
-    ShowStatusParts(failed);
+    ShowStatusParts({SavePart()});
     SetIsResultSuccess(false);
     SetResultBannerText(m_bannerStored.RenderParts(failed, ElapsedSuffix()));
 }
@@ -516,7 +517,7 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
         if (!result.Success()) {
             SetErrorDetail(result.Detail());
             const platform::LocalizedMessage removal = co_await RemoveMemberAfterFailureAsync(target);
-            ShowStatusParts({QVariant::fromValue(result.Message()), QVariant::fromValue(removal),
+            ShowStatusParts({QVariant::fromValue(removal),
                 QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.FollowUp"))), SavePart()});
             ShowResult(result.Message(), false);
         } else {
@@ -529,7 +530,7 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     } catch (const platform::InvalidOperationError& failure) {
         const platform::LocalizedMessage first
             = PanelMessage(QStringLiteral("MemberAnalysis.UploadFailed"), DescribeResult(failure));
-        ShowStatusParts({QVariant::fromValue(first), WriteScreenText(false),
+        ShowStatusParts({WriteScreenText(false),
             QVariant::fromValue(
                 PanelMessage(QStringLiteral("MemberAnalysis.RemoveHint"), RemoveMemberCommandText(target))),
             SavePart()});
@@ -594,7 +595,7 @@ QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
     } catch (const platform::InvalidOperationError& failure) {
         const platform::LocalizedMessage first
             = PanelMessage(QStringLiteral("MemberAnalysis.WriteFailed"), DescribeResult(failure));
-        ShowStatusParts({QVariant::fromValue(first), WriteScreenText(false),
+        ShowStatusParts({WriteScreenText(false),
             QVariant::fromValue(
                 PanelMessage(QStringLiteral("MemberAnalysis.WriteRemoveHint"), RemoveMemberCommandText(target))),
             SavePart()});

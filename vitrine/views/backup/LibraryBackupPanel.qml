@@ -65,7 +65,8 @@ OverlayPanel {
             Layout.fillWidth: true
             muted: true
             wrapMode: Text.WrapAnywhere
-            text: panel.backup ? Tr.format("BackupLocalFilePreview", [panel.backup.localFileNamePreview]) : ""
+            text: panel.backup ? Tr.format(panel.backup.localFileWritten ? "BackupLocalFileWritten" : "BackupLocalFilePreview",
+                                           [panel.backup.localFileNamePreview]) : ""
         }
         SubtleButton {
             objectName: "backupReset"
@@ -166,7 +167,8 @@ OverlayPanel {
     NoticeBox {
         objectName: "backupResult"
         width: parent.width
-        kind: panel.backup && panel.backup.resultSucceeded ? "success" : "error"
+        kind: !panel.backup ? "error" : panel.backup.resultSucceeded ? "success"
+                                      : panel.backup.resultIsWarning ? "warning" : "error"
         visible: panel.backup ? panel.backup.hasResultMessage : false
         text: panel.backup ? panel.backup.resultMessage : ""
 

@@ -49,14 +49,24 @@ OverlayPanel {
         onAccepted: panel.takeFolder(selectedFolder)
     }
 
-    // The last result, with its details to select and copy.
+    // The last result, with its details to select and copy. It comes after a press at the
+    // panel's foot, so it is brought into view once laid out.
     NoticeBox {
+        id: resultBox
+
         objectName: "hostExportResult"
         width: parent.width
         visible: panel.exportPanel ? panel.exportPanel.resultText !== "" : false
         kind: panel.exportPanel && panel.exportPanel.resultSucceeded ? "success" : "error"
         text: panel.exportPanel ? panel.exportPanel.resultText : ""
 
+        Connections {
+            target: panel.exportPanel
+            function onResultTextChanged() {
+                if (panel.exportPanel.resultText !== "")
+                    Qt.callLater(panel.reveal, resultBox);
+            }
+        }
         TextEdit {
             objectName: "hostExportResultDetail"
             width: parent.width
