@@ -223,6 +223,25 @@ TEST_F(AppTest, ClosingTheDesktopWindowDisposesTheSessionTabsInListOrder)
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
 }
 
+// A start that fails after the window was made ends by destroying the App with its tabs and
+// their views still there: the views go first, so no binding reads a destroyed tab.
+TEST_F(AppTest, AnAppEndedWithoutItsShutdownLetsItsViewsGoBeforeItsTabs)
+{
+    {
+        App app(harness.Engine());
+        app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+        MainViewModel& root = *app.DesktopViewModel();
+        root.NewSession();
+        root.NewSession();
+        ASSERT_EQ(root.Sessions()->Count(), 3);
+        ASSERT_TRUE(WindowHarness::Exposed(*app.MainWindow()));
+        ASSERT_NE(WindowHarness::Find(*app.MainWindow(), QStringLiteral("sessionTab2")), nullptr);
+    }
+    WindowHarness::RunDeferredDeletes();
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+    EXPECT_EQ(ReadCrashLog(), QString());
+}
+
 TEST_F(AppTest, AFailingDisposalAtDesktopExitGoesToTheCrashLogAndTheExitGoesOn)
 {
     App app(harness.Engine());
