@@ -29,7 +29,7 @@
 #include "vitrine/connection/profile_form_view_model.h"
 #include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/settings/settings_service.h"
-#include "vitrine/shell/key_bar_button.h"
+#include "vitrine/terminal/key_bar_button.h"
 #include "vitrine/shell/product_links.h"
 #include "vitrine/shell/session_end_confirmation.h"
 #include "vitrine/shell/session_tab.h"

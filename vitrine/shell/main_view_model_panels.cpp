@@ -186,8 +186,6 @@ bool MainViewModel::IsDataAccessAvailable()
     return ledger::DataFeatureSwitches::Current().DataAccess();
 }
 
-// --- Key bar --------------------------------------------------------------------------------
-
 QVariantList MainViewModel::UpperKeyBarButtonValues()
 {
     return KeyBarButtons::ToVariants(KeyBarButtons::Upper());
@@ -205,78 +203,8 @@ QVariantList MainViewModel::LowerKeyBarButtonValues()
 
 QCoro::Task<void> MainViewModel::ExecuteKeyBarButtonAsync(std::optional<KeyBarButton> button)
 {
-    if (!button || m_selectedSession == nullptr)
-        co_return;
-    // The sends report their own refusals and failures on the terminal's status line.
-    QPointer<TerminalSessionViewModel> terminal = m_selectedSession->Terminal();
-    switch (button->Kind()) {
-    case KeyBarButtonKind::AttentionKey:
-        co_await terminal->SendKeyAsync(button->Key());
-        co_return;
-    case KeyBarButtonKind::Reset:
-        terminal->ResetKeyboard();
-        co_return;
-    case KeyBarButtonKind::Attention:
-        co_await terminal->SendAttentionAsync();
-        co_return;
-    case KeyBarButtonKind::AidOnly:
-        co_await terminal->SendAidOnlyAsync();
-        co_return;
-    default:
-        break;
-    }
-
-    keel::TerminalEmulator* emulator = terminal->Terminal();
-    if (emulator == nullptr)
-        co_return; // never connected: there is no screen to edit
-    // The editing results (a field that refuses) are not reported: the screen shows them.
-    switch (button->Kind()) {
-    case KeyBarButtonKind::FieldExit:
-        emulator->FieldExit();
-        break;
-    case KeyBarButtonKind::FieldPlus:
-        emulator->FieldPlus();
-        break;
-    case KeyBarButtonKind::FieldMinus:
-        emulator->FieldMinus();
-        break;
-    case KeyBarButtonKind::Dup:
-        emulator->Dup();
-        break;
-    case KeyBarButtonKind::Insert:
-        emulator->ToggleInsertMode();
-        break;
-    case KeyBarButtonKind::Delete:
-        emulator->DeleteChar();
-        break;
-    case KeyBarButtonKind::EraseToEndOfField:
-        emulator->EraseToEndOfField();
-        break;
-    case KeyBarButtonKind::Tab:
-        emulator->Tab();
-        break;
-    case KeyBarButtonKind::Backtab:
-        emulator->Backtab();
-        break;
-    case KeyBarButtonKind::Home:
-        emulator->MoveToFirstInputField();
-        break;
-    case KeyBarButtonKind::CursorLeft:
-        emulator->MoveCursor(-1);
-        break;
-    case KeyBarButtonKind::CursorRight:
-        emulator->MoveCursor(1);
-        break;
-    case KeyBarButtonKind::CursorUp:
-        emulator->MoveCursor(-emulator->Columns());
-        break;
-    case KeyBarButtonKind::CursorDown:
-        emulator->MoveCursor(emulator->Columns());
-        break;
-    default:
-        co_return; // not a kind of button
-    }
-    terminal->RefreshStatus();
+    if (button)
+        co_await KeyBarButtons::PressAsync(CurrentTerminal(), *button);
 }
 
 } // namespace vitrine
