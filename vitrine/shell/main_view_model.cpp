@@ -1,22 +1,16 @@
 #include "vitrine/shell/main_view_model.h"
 
-#include "vitrine/shell/app_services.h"
-
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/shell/about_view_model.h"
-#include "vitrine/terminal/key_binding_catalog.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/toolkit/app_themes.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/window_title.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -42,22 +36,26 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     // The stores have loaded by now; a damaged file has given the defaults and a notice.
     m_settingsNotice = m_settings->LoadNotice();
     m_links = ProductLinks::FromSettings(m_settings->Current());
-    m_profileForm = new ProfileFormViewModel(m_profiles, this);
-    m_profilesNotice = m_profiles->LoadNotice();
     m_updateCheck = updateCheck ? updateCheck : new UpdateCheckViewModel(m_settings, nullptr, std::nullopt, this);
     m_updateCheck->setParent(this);
     m_confirmation = new SessionEndConfirmation(this);
-    connect(m_confirmation, &SessionEndConfirmation::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
-    m_aiSettings = new AiSettingsViewModel(nullptr, nullptr, nullptr, this);
-    // One file analysis panel for the whole application, over the same AI settings form.
-    m_fileAnalysis = new FileAnalysisViewModel(m_aiSettings, nullptr, QString(), m_settings, this);
-    // One database panel for every tab, signing in through the guard start-up provided.
-    m_dataAccess = new DataAccessViewModel(m_profiles, nullptr, AppServices::DataAccessGuard(), this);
+    m_panels = new PanelRegistry(*this, m_settings, m_profiles, this);
+    RegisterPanels(*m_panels);
+    RegisterShellEntries();
+    // The connection form reads the profiles first; a damaged file is told from that read.
+    m_panels->WindowPart(QString::fromLatin1(ConnectionPanelId));
+    m_profilesNotice = m_profiles->LoadNotice();
+    m_panels->Complete();
+    // Open at start, as a fresh installation asks where to connect.
+    m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), true);
 
+    connect(m_panels, &PanelRegistry::openPanelsChanged, this, &MainViewModel::openPanelsChanged);
+    connect(m_panels, &PanelRegistry::openPanelsChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(m_updateCheck, &UpdateCheckViewModel::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
-    connect(m_profileForm, &ProfileFormViewModel::canConnectChanged, this, &MainViewModel::canConnectChanged);
+    connect(m_confirmation, &SessionEndConfirmation::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
+    connect(ProfileForm(), &ProfileFormViewModel::canConnectChanged, this, &MainViewModel::canConnectChanged);
     connect(
-        m_profileForm, &ProfileFormViewModel::selectedProfileChanged, this, &MainViewModel::OnSelectedProfileChanged);
+        ProfileForm(), &ProfileFormViewModel::selectedProfileChanged, this, &MainViewModel::OnSelectedProfileChanged);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
         if (!m_settingsNotice.IsEmpty() || !m_profilesNotice.IsEmpty())
             Q_EMIT startupNoticeChanged();
@@ -65,7 +63,7 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
 
     // The language comes before the first tab so that its title is in the user's language.
     const keel::AppSettings saved = Settings();
-    const std::optional<keel::ConnectionProfile>& profile = m_profileForm->SelectedProfile();
+    const std::optional<keel::ConnectionProfile>& profile = ProfileForm()->SelectedProfile();
     const std::optional<keel::InterfaceLanguage> own = profile ? profile->Language() : std::nullopt;
     ApplyLanguage(static_cast<qint32>(own ? *own : saved.Language()));
 
@@ -77,8 +75,8 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     ApplyPalette(palette ? *palette : TerminalPalette::GreenPhosphor());
     ApplyGuideMode(static_cast<qint32>(saved.GuideMode()));
     ApplyTheme(static_cast<qint32>(saved.Theme()));
-    ApplyUpperKeyBarVisible(saved.UpperKeyBarVisible());
-    ApplyLowerKeyBarVisible(saved.LowerKeyBarsVisible());
+    ApplyFlag(m_isUpperKeyBarVisible, saved.UpperKeyBarVisible(), &MainViewModel::isUpperKeyBarVisibleChanged);
+    ApplyFlag(m_isLowerKeyBarVisible, saved.LowerKeyBarsVisible(), &MainViewModel::isLowerKeyBarVisibleChanged);
     ApplyMinimumFontSize(saved.MinimumFontSize());
     ApplyZoom(saved.Zoom());
 
@@ -86,6 +84,29 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     ShowSplash(splashDuration ? *splashDuration : DefaultSplashDuration);
     platform::FireAndForget(
         m_updateCheck->CheckAtStartupAsync(m_lifetime.Token()), QStringLiteral("start-up update check"));
+}
+
+// The shell's own entries of the Session and Tools menus, among the panels'.
+void MainViewModel::RegisterShellEntries()
+{
+    const auto entry = [](const char* name, const QString& textKey, const char* icon, PanelMenu menu, int order,
+                           PanelEnabling enabling = PanelEnabling::Always, const char* shortcut = "") {
+        return PanelMenuEntry(QString::fromLatin1(name), textKey, QString::fromLatin1(icon), menu, order, enabling)
+            .WithShortcut(QString::fromLatin1(shortcut));
+    };
+    m_panels->AddShellEntry(entry("menuDisconnect", TrKey("MenuDisconnect"), "IconDisconnect", PanelMenu::Session, 110,
+                                PanelEnabling::WhileConnected),
+        DisconnectCommand());
+    m_panels->AddShellEntry(entry("menuNewSession", TrKey("MenuNewSession"), "IconNewSession", PanelMenu::Session, 300,
+                                PanelEnabling::Always, "Ctrl+T"),
+        NewSessionCommand());
+    m_panels->AddShellEntry(entry("menuCloseSession", TrKey("MenuCloseSession"), "IconCloseSession", PanelMenu::Session,
+                                310, PanelEnabling::Always, "Ctrl+W"),
+        CloseSessionCommand());
+    // Zoom 1 and the panned screen back in place, whatever the wheel did: the page's terminal.
+    m_panels->AddShellEntry(
+        entry("menuResetTerminalZoom", TrKey("MenuResetZoom"), "IconFitView", PanelMenu::Tools, 600), nullptr,
+        QStringLiteral("resetTerminalZoom"));
 }
 
 MainViewModel::~MainViewModel()
@@ -103,10 +124,7 @@ SessionTab* MainViewModel::CreateSessionTab()
     terminal->SetPaletteName(m_palette->Name());
     terminal->SetGuideMode(m_guideMode);
     // Numbers count the open tabs, so a closed tab's number comes round again.
-    auto* tab = new SessionTab(QString(), terminal, m_settings, m_aiSettings, this);
-    // The backup logs lie beside the settings file.
-    const QString logs = QFileInfo(m_settings->Store()->FilePath()).dir().filePath(QLatin1String(BackupLogFolder));
-    tab->SetLibraryBackup(new LibraryBackupViewModel(terminal, nullptr, m_settings, logs));
+    auto* tab = new SessionTab(QString(), terminal, m_panels, this);
     tab->SetTitle(
         platform::LocalizedMessage::Create(QString::fromLatin1(SessionTitleKey), {qint32(m_sessions->Count() + 1)}));
     connect(tab, &SessionTab::isConnectedChanged, this, &MainViewModel::OnTabConnectionChanged);
@@ -130,7 +148,7 @@ void MainViewModel::NewSession()
     m_sessions->Append(tab);
     SetSelectedSession(tab);
     UpdateCanCloseSession();
-    SetIsConnectionPanelOpen(true);
+    m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), true);
 }
 
 QCoro::Task<void> MainViewModel::CloseSessionAsync(SessionTab* tab)
@@ -150,7 +168,7 @@ QCoro::Task<void> MainViewModel::CloseSessionAsync(SessionTab* tab)
         SessionTab* fresh = CreateSessionTab();
         m_sessions->Append(fresh);
         SetSelectedSession(fresh);
-        SetIsConnectionPanelOpen(true);
+        m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), true);
     } else if (wasSelected) {
         SetSelectedSession(m_sessions->At(std::min(index, m_sessions->Count() - 1)));
     }
@@ -199,7 +217,7 @@ void MainViewModel::OnTabConnectionChanged()
 {
     TerminalSessionViewModel* terminal = CurrentTerminal();
     if (terminal != nullptr && !terminal->IsConnected())
-        SetIsConnectionPanelOpen(true);
+        m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), true);
     UpdateWindowTitle();
 }
 
@@ -208,11 +226,34 @@ SessionTab* MainViewModel::TabOf(const QVariant& parameter) const
     return qobject_cast<SessionTab*>(parameter.value<QObject*>());
 }
 
+// A guide mode, theme or language; a value that is not a whole number is out of range.
+qint32 MainViewModel::IntegerOf(const QVariant& parameter)
+{
+    bool ok = false;
+    const qint32 value = parameter.toInt(&ok);
+    if (!ok)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("parameter"), parameter.toString());
+    return value;
+}
+
+std::optional<KeyBarButton> MainViewModel::ButtonOf(const QVariant& parameter)
+{
+    if (parameter.metaType() != QMetaType::fromType<KeyBarButton>())
+        return std::nullopt;
+    return parameter.value<KeyBarButton>();
+}
+
+ConnectionPanelViewModel* MainViewModel::ConnectionPanel() const
+{
+    return m_panels->WindowPart<ConnectionPanelViewModel>(QString::fromLatin1(ConnectionPanelId));
+}
+
 TerminalSessionViewModel* MainViewModel::CurrentTerminal() const
 {
     return m_selectedSession ? m_selectedSession->Terminal() : nullptr;
 }
 
+// The selected tab's parts, each the tab's own forward.
 MemberAnalysisViewModel* MainViewModel::CurrentMemberAnalysis() const
 {
     return m_selectedSession ? m_selectedSession->MemberAnalysis() : nullptr;
@@ -233,7 +274,7 @@ QObject* MainViewModel::CurrentSourceGenerator() const
     return m_selectedSession ? m_selectedSession->SourceGenerator() : nullptr;
 }
 
-QObject* MainViewModel::CurrentLibraryBackup() const
+LibraryBackupViewModel* MainViewModel::CurrentLibraryBackup() const
 {
     return m_selectedSession ? m_selectedSession->LibraryBackup() : nullptr;
 }
@@ -248,12 +289,31 @@ QObject* MainViewModel::CurrentAgentPanel() const
     return m_selectedSession ? m_selectedSession->AgentPanel() : nullptr;
 }
 
+bool MainViewModel::IsAnyPanelOpen() const
+{
+    return m_isSplashVisible || m_panels->IsAnyOpen() || m_updateCheck->IsOpen() || m_confirmation->IsOpen();
+}
+
+void MainViewModel::UpdateAnyPanelOpen()
+{
+    if (SetField(m_shownAnyPanelOpen, IsAnyPanelOpen()))
+        Q_EMIT isAnyPanelOpenChanged();
+}
+
+QCoro::Task<void> MainViewModel::ExecuteKeyBarButtonAsync(std::optional<KeyBarButton> button)
+{
+    if (button)
+        co_await KeyBarButtons::PressAsync(CurrentTerminal(), *button);
+}
+
 QCoro::Task<void> MainViewModel::DisposeAsync()
 {
     const QList<SessionTab*> tabs = m_sessions->ToList();
+    QPointer<MainViewModel> self(this);
     for (SessionTab* tab : tabs)
         co_await tab->DisposeAsync();
-    co_await m_dataAccess->DisposeAsync();
+    if (self)
+        co_await m_panels->StopWindowPartsAsync();
 }
 
 // --- Connecting -----------------------------------------------------------------------------
@@ -263,7 +323,7 @@ QCoro::Task<void> MainViewModel::ConnectAsync()
     QPointer<TerminalSessionViewModel> terminal = CurrentTerminal();
     if (!terminal)
         co_return;
-    if (!m_profileForm->CanConnect()) {
+    if (!ProfileForm()->CanConnect()) {
         terminal->ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(FormIncompleteKey)));
         co_return;
     }
@@ -272,11 +332,11 @@ QCoro::Task<void> MainViewModel::ConnectAsync()
     // session without a notice).
     platform::LocalizedMessage saveFailure;
     try {
-        m_profileForm->SaveProfile();
+        ProfileForm()->SaveProfile();
     } catch (const platform::IoError& e) {
         saveFailure = platform::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()});
     }
-    const keel::ConnectionOptions options = m_profileForm->BuildConnectionOptions();
+    const keel::ConnectionOptions options = ProfileForm()->BuildConnectionOptions();
     QPointer<MainViewModel> self(this);
     co_await terminal->ConnectAsync(options);
     if (!self)
@@ -285,14 +345,14 @@ QCoro::Task<void> MainViewModel::ConnectAsync()
         terminal->ShowNotice(saveFailure);
     TerminalSessionViewModel* selected = CurrentTerminal();
     if (selected != nullptr && selected->IsConnected())
-        SetIsConnectionPanelOpen(false);
+        m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), false);
     UpdateWindowTitle();
 }
 
 QCoro::Task<void> MainViewModel::RequestConnectAsync()
 {
     const TerminalSessionViewModel* terminal = CurrentTerminal();
-    if (terminal == nullptr || !terminal->IsConnected() || !m_profileForm->CanConnect()) {
+    if (terminal == nullptr || !terminal->IsConnected() || !ProfileForm()->CanConnect()) {
         co_await ConnectAsync();
         co_return;
     }
@@ -355,7 +415,7 @@ void MainViewModel::UpdateWindowTitle()
 
 void MainViewModel::OnSelectedProfileChanged()
 {
-    const std::optional<keel::ConnectionProfile>& profile = m_profileForm->SelectedProfile();
+    const std::optional<keel::ConnectionProfile>& profile = ProfileForm()->SelectedProfile();
     if (profile && profile->Language())
         SelectLanguage(static_cast<qint32>(*profile->Language()));
 }
@@ -390,24 +450,16 @@ QStringList MainViewModel::HelpLinkAddresses() const
         m_links.Home(), QString::fromLatin1(HostDocumentationLink), m_links.ReleaseNotes(), m_links.NewProblemReport()};
 }
 
-QVariantList MainViewModel::KeyBindingGroups()
-{
-    return KeyBindingCatalog::GroupsAsVariants();
-}
-
 // --- Splash ---------------------------------------------------------------------------------
 
 bool MainViewModel::ShowSplash(std::chrono::milliseconds duration)
 {
     if (duration.count() <= 0)
         return false;
-    SetIsSplashVisible(true);
-    HideSplashLater(duration);
-    return true;
-}
-
-void MainViewModel::HideSplashLater(std::chrono::milliseconds duration)
-{
+    if (SetField(m_isSplashVisible, true)) {
+        Q_EMIT isSplashVisibleChanged();
+        UpdateAnyPanelOpen();
+    }
     // The timer is the root's child, so a splash never outlives its view model.
     if (m_splashTimer == nullptr) {
         m_splashTimer = new QTimer(this);
@@ -417,16 +469,15 @@ void MainViewModel::HideSplashLater(std::chrono::milliseconds duration)
         connect(m_splashTimer, &QTimer::timeout, this, &MainViewModel::CloseSplash);
     }
     m_splashTimer->start(duration);
+    return true;
 }
 
 void MainViewModel::CloseSplash()
 {
-    SetIsSplashVisible(false);
-}
-
-void MainViewModel::SetIsSplashVisible(bool visible)
-{
-    SetPanelFlag(m_isSplashVisible, visible, &MainViewModel::isSplashVisibleChanged);
+    if (!SetField(m_isSplashVisible, false))
+        return;
+    Q_EMIT isSplashVisibleChanged();
+    UpdateAnyPanelOpen();
 }
 
 // --- Preferences ----------------------------------------------------------------------------
@@ -521,35 +572,29 @@ void MainViewModel::SelectLanguage(qint32 language)
     ApplyLanguage(language);
     SaveSettings([language](const keel::AppSettings& s) { return s.WithLanguage(keel::InterfaceLanguage(language)); });
     try {
-        m_profileForm->UpdateSelectedProfileSettings(language);
+        ProfileForm()->UpdateSelectedProfileSettings(language);
     } catch (const platform::IoError& e) {
         ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()}));
     }
 }
 
-void MainViewModel::ApplyUpperKeyBarVisible(bool visible)
+void MainViewModel::ApplyFlag(bool& flag, bool value, void (MainViewModel::*signal)())
 {
-    if (SetField(m_isUpperKeyBarVisible, visible))
-        Q_EMIT isUpperKeyBarVisibleChanged();
+    if (SetField(flag, value))
+        Q_EMIT(this->*signal)();
 }
 
 void MainViewModel::ToggleUpperKeyBar()
 {
     const bool visible = !m_isUpperKeyBarVisible;
-    ApplyUpperKeyBarVisible(visible);
+    ApplyFlag(m_isUpperKeyBarVisible, visible, &MainViewModel::isUpperKeyBarVisibleChanged);
     SaveSettings([visible](const keel::AppSettings& s) { return s.WithUpperKeyBarVisible(visible); });
-}
-
-void MainViewModel::ApplyLowerKeyBarVisible(bool visible)
-{
-    if (SetField(m_isLowerKeyBarVisible, visible))
-        Q_EMIT isLowerKeyBarVisibleChanged();
 }
 
 void MainViewModel::ToggleLowerKeyBars()
 {
     const bool visible = !m_isLowerKeyBarVisible;
-    ApplyLowerKeyBarVisible(visible);
+    ApplyFlag(m_isLowerKeyBarVisible, visible, &MainViewModel::isLowerKeyBarVisibleChanged);
     SaveSettings([visible](const keel::AppSettings& s) { return s.WithLowerKeyBarsVisible(visible); });
 }
 

@@ -1,26 +1,23 @@
 #include "vitrine/shell/session_tab.h"
 
 #include "platform/errors.h"
+#include "vitrine/shell/panel_registry.h"
 #include "vitrine/toolkit/localization_service.h"
 
 #include <QPointer>
 
 namespace vitrine {
 
-SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
-    std::shared_ptr<SettingsService> settings, AiSettingsViewModel* aiSettings, QObject* parent)
+SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal, PanelRegistry* panels, QObject* parent)
     : ViewModelBase(parent)
     , m_terminal(terminal)
-    , m_hostExport(nullptr)
+    , m_panels(panels)
 {
     if (terminal == nullptr)
         throw platform::ArgumentNullError(QStringLiteral("terminal"));
     terminal->setParent(this);
-    m_hostExport = new HostExportViewModel(terminal, nullptr, HostExportViewModel::DefaultFtpPort, this);
-    m_fileTransfer = new FileTransferViewModel(terminal, settings, nullptr, nullptr, this);
-    if (aiSettings != nullptr)
-        m_memberAnalysis = new MemberAnalysisViewModel(terminal, aiSettings, nullptr, QString(), std::move(settings),
-            nullptr, nullptr, nullptr, MemberAnalysisViewModel::DefaultFtpPort, this);
+    if (panels != nullptr)
+        m_parts = panels->CreateTabParts(terminal, this);
     m_shownConnected = terminal->IsConnected();
     SetTitle(title);
     m_connectedWatch
@@ -35,16 +32,7 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
 // The panels go before the terminal they work through.
 SessionTab::~SessionTab()
 {
-    delete m_memberAnalysis;
-    delete m_libraryBackup;
-    delete m_fileTransfer;
-}
-
-void SessionTab::SetLibraryBackup(LibraryBackupViewModel* panel)
-{
-    if (panel != nullptr)
-        panel->setParent(this);
-    m_libraryBackup = panel;
+    qDeleteAll(m_parts);
 }
 
 void SessionTab::SetTitle(const QString& title)
@@ -92,8 +80,9 @@ QCoro::Task<void> SessionTab::DisposeAsync()
     disconnect(m_connectedWatch);
     disconnect(m_hostWatch);
     QPointer<SessionTab> self(this);
-    // A list read drives the terminal: it ends before the terminal goes.
-    co_await m_hostExport->StopAsync();
+    // Work of a panel that drives the terminal ends before the terminal goes.
+    if (m_panels)
+        co_await m_panels->StopAsync(m_parts);
     if (self)
         co_await m_terminal->DisposeAsync();
 }

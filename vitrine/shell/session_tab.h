@@ -4,39 +4,41 @@
 // changes and disposes the session when it closes. The root view model creates tabs
 // (MainViewModel::CreateSessionTab) and keeps exactly one of them selected.
 //
-// The file transfer panel works on the tab's host; the host export panel on its terminal; the
-// member analysis panel reads and writes the host's members through the terminal, and exists
-// when the tab is given the AI settings form. The library backup panel is given by the root
-// view model (SetLibraryBackup). The tool panels of later versions (source generator,
-// data-model workspace, agent panel) have no view model yet: their slots are null, and the
-// root view model's commands for them do nothing.
+// Its panels are those the registry knows to live per tab, each made by its feature's factory
+// on the tab's terminal (Part(id)); the named members below are forwards to them. A tab made
+// without a registry has its terminal only. The tool panels of later versions (source
+// generator, data-model workspace, agent panel) are not registered yet: their parts are null.
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
+#include "vitrine/analysis/analysis_panels.h"
 #include "vitrine/analysis/member_analysis_view_model.h"
+#include "vitrine/backup/library_backup_panel.h"
 #include "vitrine/backup/library_backup_view_model.h"
-#include "vitrine/settings/settings_service.h"
+#include "vitrine/spool_export/host_export_panel.h"
 #include "vitrine/spool_export/host_export_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/view_model_base.h"
+#include "vitrine/transfer/file_transfer_panel.h"
 #include "vitrine/transfer/file_transfer_view_model.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
 namespace vitrine {
+
+class PanelRegistry;
 
 class VITRINE_EXPORT SessionTab : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")
     Q_PROPERTY(vitrine::TerminalSessionViewModel* terminal READ Terminal CONSTANT)
-    // Null without the AI settings form (see above).
     Q_PROPERTY(vitrine::MemberAnalysisViewModel* memberAnalysis READ MemberAnalysis CONSTANT)
     Q_PROPERTY(vitrine::FileTransferViewModel* fileTransfer READ FileTransfer CONSTANT)
     Q_PROPERTY(vitrine::HostExportViewModel* hostExport READ HostExport CONSTANT)
@@ -52,24 +54,27 @@ class VITRINE_EXPORT SessionTab : public ViewModelBase {
     Q_PROPERTY(bool isSelected READ IsSelected WRITE SetIsSelected NOTIFY isSelectedChanged)
 
 public:
-    // The tab takes the terminal over (as its child). A null terminal is an ArgumentNullError.
-    // The panels keep their preferences in the settings (one of their own on the default
-    // file without it); the AI settings form is the one the member analysis panel uses.
-    SessionTab(const QString& title, TerminalSessionViewModel* terminal,
-        std::shared_ptr<SettingsService> settings = nullptr, AiSettingsViewModel* aiSettings = nullptr,
+    // The tab takes the terminal over (as its child) and makes the registry's per-tab panels
+    // on it. A null terminal is an ArgumentNullError.
+    SessionTab(const QString& title, TerminalSessionViewModel* terminal, PanelRegistry* panels = nullptr,
         QObject* parent = nullptr);
     ~SessionTab() override;
 
     TerminalSessionViewModel* Terminal() const { return m_terminal; }
-    MemberAnalysisViewModel* MemberAnalysis() const { return m_memberAnalysis; }
-    FileTransferViewModel* FileTransfer() const { return m_fileTransfer; }
-    HostExportViewModel* HostExport() const { return m_hostExport; }
-    QObject* SourceGenerator() const { return nullptr; }
-    LibraryBackupViewModel* LibraryBackup() const { return m_libraryBackup; }
-    // The tab takes the panel over (as its child); set once, before the tab is shown.
-    void SetLibraryBackup(LibraryBackupViewModel* panel);
-    QObject* Workspace() const { return nullptr; }
-    QObject* AgentPanel() const { return nullptr; }
+    // The tab's view model of the panel, or null.
+    QObject* Part(const QString& id) const { return m_parts.value(id); }
+    template <typename T>
+    T* Part(const char* id) const
+    {
+        return qobject_cast<T*>(Part(QString::fromLatin1(id)));
+    }
+    MemberAnalysisViewModel* MemberAnalysis() const { return Part<MemberAnalysisViewModel>(MemberAnalysisPanelId); }
+    FileTransferViewModel* FileTransfer() const { return Part<FileTransferViewModel>(FileTransferPanelId); }
+    HostExportViewModel* HostExport() const { return Part<HostExportViewModel>(HostExportPanelId); }
+    QObject* SourceGenerator() const { return Part(QStringLiteral("sourceGenerator")); }
+    LibraryBackupViewModel* LibraryBackup() const { return Part<LibraryBackupViewModel>(LibraryBackupPanelId); }
+    QObject* Workspace() const { return Part(QStringLiteral("workspace")); }
+    QObject* AgentPanel() const { return Part(QStringLiteral("agentPanel")); }
 
     const QString& Title() const { return m_title; }
     // A plain title stays as it is; a message's follows a language switch.
@@ -80,8 +85,8 @@ public:
     bool IsSelected() const { return m_isSelected; }
     void SetIsSelected(bool selected);
 
-    // Stops following the terminal and what its panels run on it, then disposes it (its
-    // session and connection). A second call does nothing more.
+    // Stops following the terminal and what its panels run on it (their stops), then disposes
+    // it (its session and connection). A second call does nothing more.
     QCoro::Task<void> DisposeAsync();
 
 Q_SIGNALS:
@@ -95,10 +100,8 @@ private:
     void ApplyTitle(const QString& title);
 
     TerminalSessionViewModel* m_terminal;
-    HostExportViewModel* m_hostExport;
-    FileTransferViewModel* m_fileTransfer;
-    LibraryBackupViewModel* m_libraryBackup = nullptr;
-    MemberAnalysisViewModel* m_memberAnalysis = nullptr;
+    QPointer<PanelRegistry> m_panels;
+    QHash<QString, QObject*> m_parts;
     QString m_title;
     platform::LocalizedMessage m_titleMessage;
     QString m_shownDisplayName;

@@ -59,7 +59,7 @@ TEST_F(AiSettingsViewsTest, ThePanelSwapsCardsRevealsSecretsTogetherAndSavesNoSe
 {
     QmlHarness harness;
     std::unique_ptr<AiSettingsViewModel> form(NewForm());
-    QQuickItem* panel = LoadOverlay(harness, "AiSettingsPanel", {{"aiSettings", QVariant::fromValue(form.get())}});
+    QQuickItem* panel = LoadOverlay(harness, "AiSettingsPanel", {{"viewModel", QVariant::fromValue(form.get())}});
     ASSERT_NE(panel, nullptr);
     // Tall enough that the whole form shows without scrolling, as in the picture.
     harness.Window().resize(900, 1900);

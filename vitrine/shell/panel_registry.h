@@ -1,0 +1,179 @@
+#pragma once
+// The shell's registry of panels: the descriptors the features registered (shell/panel_catalog.cpp),
+// the view models of the panels that live once per window, the one list of open panels, and
+// what the main view builds from them: a place over the terminal for each panel's view and
+// card (one Loader each) and the entries of the Session and Tools menus. It is the PanelHost
+// the features' factories and opening rules meet; per-tab view models live in their tab.
+//
+//   Repeater { model: root.panels.places
+//              delegate: Loader { required property PanelPlace modelData; z: modelData.layer ... } }
+
+#include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/vitrine_export.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+namespace vitrine {
+
+class Command;
+class MainViewModel;
+
+// One view over the terminal: a panel's (shown while it is open) or one of its cards (shown as
+// it decides itself), on the panel's view model of the window or of the selected tab.
+class VITRINE_EXPORT PanelPlace : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the panel registry.")
+    Q_PROPERTY(QUrl source READ Source CONSTANT)
+    Q_PROPERTY(QString name READ Name CONSTANT)
+    Q_PROPERTY(int layer READ Layer CONSTANT)
+    Q_PROPERTY(bool isShown READ IsShown NOTIFY isShownChanged)
+    Q_PROPERTY(QObject* viewModel READ ViewModel NOTIFY viewModelChanged)
+
+public:
+    PanelPlace(MainViewModel& root, const PanelDescriptor& panel, const PanelView& view, bool isCard, QObject* parent);
+    const QUrl& Source() const { return m_view.source; }
+    const QString& Name() const { return m_view.objectName; }
+    int Layer() const { return m_view.layer; }
+    bool IsShown() const;
+    QObject* ViewModel() const;
+    // The panel's close request (its close button).
+    Q_INVOKABLE void close();
+
+Q_SIGNALS:
+    void isShownChanged();
+    void viewModelChanged();
+
+private:
+    MainViewModel& m_root;
+    QString m_id;
+    PanelView m_view;
+    bool m_isCard;
+    bool m_window;
+};
+
+// One entry of the Session or Tools menu: it runs its command (a panel's opening, or the
+// shell's own), opens its panel's window, or asks the page for a request of its own.
+class VITRINE_EXPORT PanelMenuItem : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the panel registry.")
+    Q_PROPERTY(QString name READ Name CONSTANT)
+    Q_PROPERTY(QString textKey READ TextKey CONSTANT)
+    Q_PROPERTY(QString iconKey READ IconKey CONSTANT)
+    Q_PROPERTY(QString shortcut READ Shortcut CONSTANT)
+    // PanelEnabling: 0 always, 1 while connected, 2 while the screen has a command line.
+    Q_PROPERTY(int enabling READ Enabling CONSTANT)
+    // A line stands before it.
+    Q_PROPERTY(bool startsGroup READ StartsGroup CONSTANT)
+    Q_PROPERTY(QObject* command READ Command CONSTANT)
+    Q_PROPERTY(QString windowPanel READ WindowPanel CONSTANT)
+    Q_PROPERTY(QString request READ Request CONSTANT)
+
+public:
+    PanelMenuItem(PanelMenuEntry entry, QObject* command, QString windowPanel, QString request, QObject* parent);
+    const PanelMenuEntry& Entry() const { return m_entry; }
+    const QString& Name() const { return m_entry.objectName; }
+    const QString& TextKey() const { return m_entry.textKey; }
+    const QString& IconKey() const { return m_entry.iconKey; }
+    const QString& Shortcut() const { return m_entry.shortcut; }
+    int Enabling() const { return static_cast<int>(m_entry.enabling); }
+    bool StartsGroup() const { return m_startsGroup; }
+    QObject* Command() const { return m_command; }
+    const QString& WindowPanel() const { return m_windowPanel; }
+    const QString& Request() const { return m_request; }
+
+private:
+    friend class PanelRegistry;
+    PanelMenuEntry m_entry;
+    QObject* m_command;
+    QString m_windowPanel;
+    QString m_request;
+    bool m_startsGroup = false;
+};
+
+class VITRINE_EXPORT PanelRegistry : public PanelHost {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the root view model.")
+    Q_PROPERTY(QList<QObject*> places READ Places CONSTANT)
+    Q_PROPERTY(QList<QObject*> sessionMenu READ SessionMenu CONSTANT)
+    Q_PROPERTY(QList<QObject*> toolsMenu READ ToolsMenu CONSTANT)
+    // The open panels' ids, the topmost first.
+    Q_PROPERTY(QStringList openPanels READ OpenPanels NOTIFY openPanelsChanged)
+
+public:
+    PanelRegistry(MainViewModel& root, std::shared_ptr<SettingsService> settings,
+        std::shared_ptr<keel::ProfileStore> profiles, QObject* parent);
+    ~PanelRegistry() override;
+
+    // Registration, before Complete: the features' descriptors, and the shell's own entries
+    // (a command of the root, or a request the page carries out).
+    void Register(PanelDescriptor panel);
+    void AddShellEntry(PanelMenuEntry entry, QObject* command, const QString& request = QString());
+    // Makes the window's view models in registration order, the places and the menus.
+    void Complete();
+
+    const PanelDescriptor* Find(const QString& id) const;
+    // The tab's view models of the panels that live per tab, each the tab's child.
+    QHash<QString, QObject*> CreateTabParts(TerminalSessionViewModel* terminal, QObject* tab);
+    // The panels' stops, in registration order: of a tab's parts, or of the window's.
+    QCoro::Task<void> StopAsync(QHash<QString, QObject*> parts);
+    QCoro::Task<void> StopWindowPartsAsync();
+
+    QList<QObject*> Places() const { return m_places; }
+    QList<QObject*> SessionMenu() const { return m_menus[0]; }
+    QList<QObject*> ToolsMenu() const { return m_menus[1]; }
+    QStringList OpenPanels() const;
+    bool IsAnyOpen() const { return !m_open.isEmpty(); }
+
+    // Commands made on first use: the opening (through the rule, with the parameter) and the
+    // closing of a panel. For an id no feature registered they do nothing.
+    vitrine::Command* OpenCommand(const QString& id, const QVariant& parameter = QVariant());
+    vitrine::Command* CloseCommand(const QString& id);
+
+    // The separate window of a panel: its view, whether it is modal, and its view model (one
+    // of its own, or the panel's).
+    QUrl WindowSource(const QString& id) const;
+    bool IsWindowModal(const QString& id) const;
+    QObject* MakeWindowModel(const QString& id);
+
+    const std::shared_ptr<SettingsService>& Settings() const override { return m_settings; }
+    const std::shared_ptr<keel::ProfileStore>& Profiles() const override { return m_profiles; }
+    std::shared_ptr<ledger::DataAccessGuard> DataAccessGuard() const override;
+    QObject* WindowPart(const QString& id) override;
+    using PanelHost::WindowPart;
+    TerminalSessionViewModel* CurrentTerminal() const override;
+    bool Open(const QString& id, const QVariant& parameter = QVariant()) override;
+    void SetOpen(const QString& id, bool open) override;
+    bool IsOpen(const QString& id) const override { return m_open.contains(id); }
+    QCoro::Task<void> ConnectAsync() override;
+    void SelectLanguage(qint32 language) override;
+
+Q_SIGNALS:
+    void openPanelsChanged();
+
+private:
+    QObject* PartOf(const PanelDescriptor& panel, QObject* tabOrNull);
+
+    MainViewModel& m_root;
+    std::shared_ptr<SettingsService> m_settings;
+    std::shared_ptr<keel::ProfileStore> m_profiles;
+    std::vector<PanelDescriptor> m_panels;
+    QHash<QString, QObject*> m_windowParts;
+    QList<QObject*> m_places;
+    QList<QObject*> m_menus[2];
+    QList<PanelMenuItem*> m_shellEntries;
+    QStringList m_open;
+    QHash<QString, vitrine::Command*> m_commands;
+};
+
+// Registers every feature's panel (shell/panel_catalog.cpp).
+VITRINE_EXPORT void RegisterPanels(PanelRegistry& registry);
+
+} // namespace vitrine
