@@ -1,7 +1,11 @@
 #include "vitrine/connection/connection_panel.h"
 
+#include "platform/errors.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/localization_service.h"
+
+#include <QPointer>
 
 namespace vitrine {
 
@@ -35,6 +39,36 @@ TerminalSessionViewModel* ConnectionPanelViewModel::Session() const
 qint32 ConnectionPanelViewModel::Language()
 {
     return LocalizationService::Instance()->Language();
+}
+
+QCoro::Task<void> ConnectionPanelViewModel::ConnectAsync()
+{
+    QPointer<TerminalSessionViewModel> terminal = m_host.CurrentTerminal();
+    if (!terminal)
+        co_return;
+    if (!m_form->CanConnect()) {
+        terminal->ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(FormIncompleteKey)));
+        co_return;
+    }
+    // A profile that cannot be stored does not keep the user from connecting; the notice
+    // says why it will be missing next time (told after the connect, which starts the new
+    // session without a notice).
+    platform::LocalizedMessage saveFailure;
+    try {
+        m_form->SaveProfile();
+    } catch (const platform::IoError& e) {
+        saveFailure = platform::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()});
+    }
+    const keel::ConnectionOptions options = m_form->BuildConnectionOptions();
+    QPointer<ConnectionPanelViewModel> self(this);
+    co_await terminal->ConnectAsync(options);
+    if (!self)
+        co_return;
+    if (terminal && !saveFailure.IsEmpty())
+        terminal->ShowNotice(saveFailure);
+    const TerminalSessionViewModel* selected = m_host.CurrentTerminal();
+    if (selected != nullptr && selected->IsConnected())
+        m_host.SetOpen(QString::fromLatin1(ConnectionPanelId), false);
 }
 
 AsyncCommand* ConnectionPanelViewModel::ConnectCommand()

@@ -1,8 +1,9 @@
 #pragma once
 // The connection panel, one for the window, as it registers with the shell (Session >
 // Connection; open when the shell starts), and its view model: the profile form, the selected
-// session whose status and connect progress it shows, and the root's connect and language
-// switch, which it asks the shell for.
+// session whose status and connect progress it shows, connecting that session with the form,
+// and the language switch, which is the root's. The connect button asks the shell, which asks
+// first over a connected session and then calls ConnectAsync.
 //
 //   ConnectionPanel { viewModel: connection }   // connection.profileForm.host, connection.session.status,
 //                                              // connection.connectCommand.execute()
@@ -38,12 +39,18 @@ class VITRINE_EXPORT ConnectionPanelViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::Command* selectLanguageCommand READ SelectLanguageCommand CONSTANT)
 
 public:
+    static constexpr const char* FormIncompleteKey = "ConnectFormIncomplete";
+    static constexpr const char* ProfileSaveFailedKey = "ProfileFileChangeFailed"; // {0}: why
+
     // The form works on the host's profile store; the host outlives the view model.
     explicit ConnectionPanelViewModel(PanelHost& host, QObject* parent = nullptr);
 
     ProfileFormViewModel* ProfileForm() const { return m_form; }
     TerminalSessionViewModel* Session() const;
     static qint32 Language();
+    // Saves the form as a profile and connects the selected session with it; an incomplete
+    // form is told on its status line instead. The panel closes once the session is connected.
+    QCoro::Task<void> ConnectAsync();
     AsyncCommand* ConnectCommand();
     Command* SelectLanguageCommand();
 

@@ -3,6 +3,7 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/shell/about_view_model.h"
+#include "vitrine/shell/app_services.h"
 #include "vitrine/terminal/terminal_alarm.h"
 #include "vitrine/toolkit/app_themes.h"
 #include "vitrine/toolkit/localization_service.h"
@@ -10,10 +11,6 @@
 
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTimer>
-
-#include <algorithm>
-#include <cmath>
 
 namespace vitrine {
 namespace {
@@ -21,6 +18,11 @@ namespace {
 platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
     return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+}
+
+QString Id(const char* id)
+{
+    return QString::fromLatin1(id);
 }
 
 } // namespace
@@ -31,7 +33,6 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     , m_settings(settings ? std::move(settings) : std::make_shared<SettingsService>())
     , m_profiles(profiles ? std::move(profiles) : std::make_shared<keel::ProfileStore>())
     , m_sessions(new TypedListModel<SessionTab>(false, this))
-    , m_palette(&TerminalPalette::GreenPhosphor())
 {
     // The stores have loaded by now; a damaged file has given the defaults and a notice.
     m_settingsNotice = m_settings->LoadNotice();
@@ -39,74 +40,52 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     m_updateCheck = updateCheck ? updateCheck : new UpdateCheckViewModel(m_settings, nullptr, std::nullopt, this);
     m_updateCheck->setParent(this);
     m_confirmation = new SessionEndConfirmation(this);
-    m_panels = new PanelRegistry(*this, m_settings, m_profiles, this);
+    m_display = new TerminalDisplayPreferences(
+        Settings(), [this] { return Terminals(); }, [this](const auto& change) { SaveSettings(change); }, this);
+    m_panels = new PanelRegistry(m_settings, m_profiles, AppServices::DataAccessGuard(),
+        {[this] { return CurrentTerminal(); },
+            [this](const QString& id) { return m_selectedSession ? m_selectedSession->Part(id) : nullptr; },
+            [this] { return RequestConnectAsync(); }, [this](qint32 language) { SelectLanguage(language); }},
+        this);
     RegisterPanels(*m_panels);
     RegisterShellEntries();
     // The connection form reads the profiles first; a damaged file is told from that read.
-    m_panels->WindowPart(QString::fromLatin1(ConnectionPanelId));
+    m_panels->WindowPart(Id(ConnectionPanelId));
     m_profilesNotice = m_profiles->LoadNotice();
     m_panels->Complete();
     // Open at start, as a fresh installation asks where to connect.
-    m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), true);
+    m_panels->SetOpen(Id(ConnectionPanelId), true);
 
+    connect(m_display, &TerminalDisplayPreferences::changed, this, &MainViewModel::displayChanged);
     connect(m_panels, &PanelRegistry::openPanelsChanged, this, &MainViewModel::openPanelsChanged);
     connect(m_panels, &PanelRegistry::openPanelsChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(m_updateCheck, &UpdateCheckViewModel::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(m_confirmation, &SessionEndConfirmation::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(ProfileForm(), &ProfileFormViewModel::canConnectChanged, this, &MainViewModel::canConnectChanged);
-    connect(
-        ProfileForm(), &ProfileFormViewModel::selectedProfileChanged, this, &MainViewModel::OnSelectedProfileChanged);
+    // Picking a profile with a language of its own switches the interface to it.
+    connect(ProfileForm(), &ProfileFormViewModel::selectedProfileChanged, this, [this] {
+        const std::optional<keel::ConnectionProfile>& profile = ProfileForm()->SelectedProfile();
+        if (profile && profile->Language())
+            SelectLanguage(static_cast<qint32>(*profile->Language()));
+    });
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
         if (!m_settingsNotice.IsEmpty() || !m_profilesNotice.IsEmpty())
             Q_EMIT startupNoticeChanged();
     });
 
     // The language comes before the first tab so that its title is in the user's language.
-    const keel::AppSettings saved = Settings();
     const std::optional<keel::ConnectionProfile>& profile = ProfileForm()->SelectedProfile();
     const std::optional<keel::InterfaceLanguage> own = profile ? profile->Language() : std::nullopt;
-    ApplyLanguage(static_cast<qint32>(own ? *own : saved.Language()));
-
+    ApplyLanguage(static_cast<qint32>(own ? *own : Settings().Language()));
     SessionTab* first = CreateSessionTab();
     m_sessions->Append(first);
     SetSelectedSession(first);
-
-    const TerminalPalette* palette = TerminalPalette::Find(saved.PaletteName());
-    ApplyPalette(palette ? *palette : TerminalPalette::GreenPhosphor());
-    ApplyGuideMode(static_cast<qint32>(saved.GuideMode()));
-    ApplyTheme(static_cast<qint32>(saved.Theme()));
-    ApplyFlag(m_isUpperKeyBarVisible, saved.UpperKeyBarVisible(), &MainViewModel::isUpperKeyBarVisibleChanged);
-    ApplyFlag(m_isLowerKeyBarVisible, saved.LowerKeyBarsVisible(), &MainViewModel::isLowerKeyBarVisibleChanged);
-    ApplyMinimumFontSize(saved.MinimumFontSize());
-    ApplyZoom(saved.Zoom());
+    ApplyTheme(static_cast<qint32>(Settings().Theme()));
 
     m_shownAnyPanelOpen = IsAnyPanelOpen();
     ShowSplash(splashDuration ? *splashDuration : DefaultSplashDuration);
     platform::FireAndForget(
         m_updateCheck->CheckAtStartupAsync(m_lifetime.Token()), QStringLiteral("start-up update check"));
-}
-
-// The shell's own entries of the Session and Tools menus, among the panels'.
-void MainViewModel::RegisterShellEntries()
-{
-    const auto entry = [](const char* name, const QString& textKey, const char* icon, PanelMenu menu, int order,
-                           PanelEnabling enabling = PanelEnabling::Always, const char* shortcut = "") {
-        return PanelMenuEntry(QString::fromLatin1(name), textKey, QString::fromLatin1(icon), menu, order, enabling)
-            .WithShortcut(QString::fromLatin1(shortcut));
-    };
-    m_panels->AddShellEntry(entry("menuDisconnect", TrKey("MenuDisconnect"), "IconDisconnect", PanelMenu::Session, 110,
-                                PanelEnabling::WhileConnected),
-        DisconnectCommand());
-    m_panels->AddShellEntry(entry("menuNewSession", TrKey("MenuNewSession"), "IconNewSession", PanelMenu::Session, 300,
-                                PanelEnabling::Always, "Ctrl+T"),
-        NewSessionCommand());
-    m_panels->AddShellEntry(entry("menuCloseSession", TrKey("MenuCloseSession"), "IconCloseSession", PanelMenu::Session,
-                                310, PanelEnabling::Always, "Ctrl+W"),
-        CloseSessionCommand());
-    // Zoom 1 and the panned screen back in place, whatever the wheel did: the page's terminal.
-    m_panels->AddShellEntry(
-        entry("menuResetTerminalZoom", TrKey("MenuResetZoom"), "IconFitView", PanelMenu::Tools, 600), nullptr,
-        QStringLiteral("resetTerminalZoom"));
 }
 
 MainViewModel::~MainViewModel()
@@ -115,20 +94,52 @@ MainViewModel::~MainViewModel()
     m_lifetime.Cancel();
 }
 
+// The shell's own entries of the Session and Tools menus, among the panels'.
+void MainViewModel::RegisterShellEntries()
+{
+    using Entry = PanelMenuEntry;
+    m_panels->AddShellEntry(Entry(Id("menuDisconnect"), TrKey("MenuDisconnect"), Id("IconDisconnect"),
+                                PanelMenu::Session, 110, PanelEnabling::WhileConnected),
+        DisconnectCommand());
+    m_panels->AddShellEntry(
+        Entry(Id("menuNewSession"), TrKey("MenuNewSession"), Id("IconNewSession"), PanelMenu::Session, 300)
+            .WithShortcut(Id("Ctrl+T")),
+        NewSessionCommand());
+    m_panels->AddShellEntry(
+        Entry(Id("menuCloseSession"), TrKey("MenuCloseSession"), Id("IconCloseSession"), PanelMenu::Session, 310)
+            .WithShortcut(Id("Ctrl+W")),
+        CloseSessionCommand());
+    // Zoom 1 and the panned screen back in place, whatever the wheel did: the page's terminal.
+    m_panels->AddShellEntry(
+        Entry(Id("menuResetTerminalZoom"), TrKey("MenuResetZoom"), Id("IconFitView"), PanelMenu::Tools, 600), nullptr,
+        QStringLiteral("resetTerminalZoom"));
+}
+
 // --- Tabs -----------------------------------------------------------------------------------
 
 SessionTab* MainViewModel::CreateSessionTab()
 {
     auto* terminal = new TerminalSessionViewModel(std::make_shared<ConsoleBeepAlarm>());
-    terminal->SetIsAlarmEnabled(Settings().AlarmEnabled());
-    terminal->SetPaletteName(m_palette->Name());
-    terminal->SetGuideMode(m_guideMode);
+    m_display->SetUp(*terminal, Settings());
     // Numbers count the open tabs, so a closed tab's number comes round again.
     auto* tab = new SessionTab(QString(), terminal, m_panels, this);
-    tab->SetTitle(
-        platform::LocalizedMessage::Create(QString::fromLatin1(SessionTitleKey), {qint32(m_sessions->Count() + 1)}));
-    connect(tab, &SessionTab::isConnectedChanged, this, &MainViewModel::OnTabConnectionChanged);
+    tab->SetTitle(Message(SessionTitleKey, {qint32(m_sessions->Count() + 1)}));
+    // A tab that loses its connection while selected asks where to connect.
+    connect(tab, &SessionTab::isConnectedChanged, this, [this] {
+        const TerminalSessionViewModel* selected = CurrentTerminal();
+        if (selected != nullptr && !selected->IsConnected())
+            m_panels->SetOpen(Id(ConnectionPanelId), true);
+        UpdateWindowTitle();
+    });
     return tab;
+}
+
+QList<TerminalSessionViewModel*> MainViewModel::Terminals() const
+{
+    QList<TerminalSessionViewModel*> terminals;
+    for (const SessionTab* tab : m_sessions->ToList())
+        terminals.append(tab->Terminal());
+    return terminals;
 }
 
 void MainViewModel::SetSelectedSession(SessionTab* tab)
@@ -139,6 +150,7 @@ void MainViewModel::SetSelectedSession(SessionTab* tab)
     for (SessionTab* each : m_sessions->ToList())
         each->SetIsSelected(each == tab);
     Q_EMIT selectedSessionChanged();
+    m_panels->SelectedTabChanged();
     UpdateWindowTitle();
 }
 
@@ -148,15 +160,13 @@ void MainViewModel::NewSession()
     m_sessions->Append(tab);
     SetSelectedSession(tab);
     UpdateCanCloseSession();
-    m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), true);
+    m_panels->SetOpen(Id(ConnectionPanelId), true);
 }
 
 QCoro::Task<void> MainViewModel::CloseSessionAsync(SessionTab* tab)
 {
-    if (tab == nullptr)
-        co_return;
     const int index = m_sessions->IndexOf(tab);
-    if (index < 0)
+    if (tab == nullptr || index < 0)
         co_return;
     disconnect(tab, nullptr, this, nullptr);
     const bool wasSelected = tab == m_selectedSession;
@@ -164,14 +174,10 @@ QCoro::Task<void> MainViewModel::CloseSessionAsync(SessionTab* tab)
     // The tab no longer belongs to the root: it is deleted once disposed, even when the root
     // goes first.
     tab->setParent(nullptr);
-    if (m_sessions->Count() == 0) {
-        SessionTab* fresh = CreateSessionTab();
-        m_sessions->Append(fresh);
-        SetSelectedSession(fresh);
-        m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), true);
-    } else if (wasSelected) {
+    if (m_sessions->Count() == 0)
+        NewSession();
+    else if (wasSelected)
         SetSelectedSession(m_sessions->At(std::min(index, m_sessions->Count() - 1)));
-    }
     UpdateCanCloseSession();
 
     QPointer<MainViewModel> self(this);
@@ -194,15 +200,14 @@ QCoro::Task<void> MainViewModel::RequestCloseSessionAsync(SessionTab* tab)
         co_return;
     }
     QPointer<SessionTab> closing(tab);
-    m_confirmation->Ask(Message(ConfirmTitleKey), Message(ConfirmCloseTabKey, {tab->Terminal()->Host()}),
-        Message(ConfirmCloseTabAcceptKey), [this, closing] {
-            // The coroutine takes its state as parameters: the answer's callback may be gone
-            // before the close it starts has ended.
-            return [](MainViewModel* self, QPointer<SessionTab> target) -> QCoro::Task<void> {
-                if (target)
-                    co_await self->CloseSessionAsync(target);
-            }(this, closing);
-        });
+    m_confirmation->AskBeforeClosingTab(tab->Terminal()->Host(), [this, closing] {
+        // The coroutine takes its state as parameters: the answer's callback may be gone
+        // before the close it starts has ended.
+        return [](MainViewModel* self, QPointer<SessionTab> target) -> QCoro::Task<void> {
+            if (target)
+                co_await self->CloseSessionAsync(target);
+        }(this, closing);
+    });
 }
 
 void MainViewModel::UpdateCanCloseSession()
@@ -213,19 +218,6 @@ void MainViewModel::UpdateCanCloseSession()
     }
 }
 
-void MainViewModel::OnTabConnectionChanged()
-{
-    TerminalSessionViewModel* terminal = CurrentTerminal();
-    if (terminal != nullptr && !terminal->IsConnected())
-        m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), true);
-    UpdateWindowTitle();
-}
-
-SessionTab* MainViewModel::TabOf(const QVariant& parameter) const
-{
-    return qobject_cast<SessionTab*>(parameter.value<QObject*>());
-}
-
 // A guide mode, theme or language; a value that is not a whole number is out of range.
 qint32 MainViewModel::IntegerOf(const QVariant& parameter)
 {
@@ -234,59 +226,6 @@ qint32 MainViewModel::IntegerOf(const QVariant& parameter)
     if (!ok)
         throw platform::ArgumentOutOfRangeError(QStringLiteral("parameter"), parameter.toString());
     return value;
-}
-
-std::optional<KeyBarButton> MainViewModel::ButtonOf(const QVariant& parameter)
-{
-    if (parameter.metaType() != QMetaType::fromType<KeyBarButton>())
-        return std::nullopt;
-    return parameter.value<KeyBarButton>();
-}
-
-ConnectionPanelViewModel* MainViewModel::ConnectionPanel() const
-{
-    return m_panels->WindowPart<ConnectionPanelViewModel>(QString::fromLatin1(ConnectionPanelId));
-}
-
-TerminalSessionViewModel* MainViewModel::CurrentTerminal() const
-{
-    return m_selectedSession ? m_selectedSession->Terminal() : nullptr;
-}
-
-// The selected tab's parts, each the tab's own forward.
-MemberAnalysisViewModel* MainViewModel::CurrentMemberAnalysis() const
-{
-    return m_selectedSession ? m_selectedSession->MemberAnalysis() : nullptr;
-}
-
-FileTransferViewModel* MainViewModel::CurrentFileTransfer() const
-{
-    return m_selectedSession ? m_selectedSession->FileTransfer() : nullptr;
-}
-
-HostExportViewModel* MainViewModel::CurrentHostExport() const
-{
-    return m_selectedSession ? m_selectedSession->HostExport() : nullptr;
-}
-
-QObject* MainViewModel::CurrentSourceGenerator() const
-{
-    return m_selectedSession ? m_selectedSession->SourceGenerator() : nullptr;
-}
-
-LibraryBackupViewModel* MainViewModel::CurrentLibraryBackup() const
-{
-    return m_selectedSession ? m_selectedSession->LibraryBackup() : nullptr;
-}
-
-QObject* MainViewModel::CurrentWorkspace() const
-{
-    return m_selectedSession ? m_selectedSession->Workspace() : nullptr;
-}
-
-QObject* MainViewModel::CurrentAgentPanel() const
-{
-    return m_selectedSession ? m_selectedSession->AgentPanel() : nullptr;
 }
 
 bool MainViewModel::IsAnyPanelOpen() const
@@ -318,37 +257,6 @@ QCoro::Task<void> MainViewModel::DisposeAsync()
 
 // --- Connecting -----------------------------------------------------------------------------
 
-QCoro::Task<void> MainViewModel::ConnectAsync()
-{
-    QPointer<TerminalSessionViewModel> terminal = CurrentTerminal();
-    if (!terminal)
-        co_return;
-    if (!ProfileForm()->CanConnect()) {
-        terminal->ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(FormIncompleteKey)));
-        co_return;
-    }
-    // A profile that cannot be stored does not keep the user from connecting; the notice
-    // says why it will be missing next time (told after the connect, which starts the new
-    // session without a notice).
-    platform::LocalizedMessage saveFailure;
-    try {
-        ProfileForm()->SaveProfile();
-    } catch (const platform::IoError& e) {
-        saveFailure = platform::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()});
-    }
-    const keel::ConnectionOptions options = ProfileForm()->BuildConnectionOptions();
-    QPointer<MainViewModel> self(this);
-    co_await terminal->ConnectAsync(options);
-    if (!self)
-        co_return;
-    if (terminal && !saveFailure.IsEmpty())
-        terminal->ShowNotice(saveFailure);
-    TerminalSessionViewModel* selected = CurrentTerminal();
-    if (selected != nullptr && selected->IsConnected())
-        m_panels->SetOpen(QString::fromLatin1(ConnectionPanelId), false);
-    UpdateWindowTitle();
-}
-
 QCoro::Task<void> MainViewModel::RequestConnectAsync()
 {
     const TerminalSessionViewModel* terminal = CurrentTerminal();
@@ -357,16 +265,15 @@ QCoro::Task<void> MainViewModel::RequestConnectAsync()
         co_return;
     }
     // The answer connects the tab selected then; the form is read when it comes.
-    m_confirmation->Ask(Message(ConfirmTitleKey), Message(ConfirmConnectKey, {terminal->Host()}),
-        Message(ConfirmConnectAcceptKey), [this]() { return ConnectAsync(); });
+    m_confirmation->AskBeforeConnecting(terminal->Host(), [this]() { return ConnectAsync(); });
 }
 
 QStringList MainViewModel::ConnectedHosts() const
 {
     QStringList hosts;
-    for (const SessionTab* tab : m_sessions->ToList()) {
-        if (tab->IsConnected())
-            hosts.append(tab->Terminal()->Host());
+    for (const TerminalSessionViewModel* terminal : Terminals()) {
+        if (terminal->IsConnected())
+            hosts.append(terminal->Host());
     }
     return hosts;
 }
@@ -377,10 +284,7 @@ bool MainViewModel::confirmWindowClose()
     if (m_windowCloseConfirmed || hosts.isEmpty())
         return true;
     QPointer<MainViewModel> self(this);
-    const platform::LocalizedMessage text = hosts.size() == 1
-        ? Message(ConfirmCloseWindowKey, {hosts.front()})
-        : Message(ConfirmCloseWindowManyKey, {qint32(hosts.size()), hosts.join(QStringLiteral(", "))});
-    m_confirmation->Ask(Message(ConfirmTitleKey), text, Message(ConfirmCloseWindowAcceptKey), [self] {
+    m_confirmation->AskBeforeClosingWindow(hosts, [self] {
         return [](QPointer<MainViewModel> model) -> QCoro::Task<void> {
             if (model) {
                 model->m_windowCloseConfirmed = true;
@@ -395,10 +299,9 @@ bool MainViewModel::confirmWindowClose()
 QCoro::Task<void> MainViewModel::DisconnectAsync()
 {
     QPointer<TerminalSessionViewModel> terminal = CurrentTerminal();
-    if (!terminal)
-        co_return;
     QPointer<MainViewModel> self(this);
-    co_await terminal->DisconnectAsync();
+    if (terminal)
+        co_await terminal->DisconnectAsync();
     if (self)
         UpdateWindowTitle();
 }
@@ -411,14 +314,7 @@ void MainViewModel::UpdateWindowTitle()
         Q_EMIT windowTitleTextChanged();
 }
 
-// --- Profiles and notices -------------------------------------------------------------------
-
-void MainViewModel::OnSelectedProfileChanged()
-{
-    const std::optional<keel::ConnectionProfile>& profile = ProfileForm()->SelectedProfile();
-    if (profile && profile->Language())
-        SelectLanguage(static_cast<qint32>(*profile->Language()));
-}
+// --- Notices, links, splash -----------------------------------------------------------------
 
 QString MainViewModel::StartupNotice() const
 {
@@ -450,16 +346,11 @@ QStringList MainViewModel::HelpLinkAddresses() const
         m_links.Home(), QString::fromLatin1(HostDocumentationLink), m_links.ReleaseNotes(), m_links.NewProblemReport()};
 }
 
-// --- Splash ---------------------------------------------------------------------------------
-
 bool MainViewModel::ShowSplash(std::chrono::milliseconds duration)
 {
     if (duration.count() <= 0)
         return false;
-    if (SetField(m_isSplashVisible, true)) {
-        Q_EMIT isSplashVisibleChanged();
-        UpdateAnyPanelOpen();
-    }
+    SetSplashVisible(true);
     // The timer is the root's child, so a splash never outlives its view model.
     if (m_splashTimer == nullptr) {
         m_splashTimer = new QTimer(this);
@@ -472,9 +363,9 @@ bool MainViewModel::ShowSplash(std::chrono::milliseconds duration)
     return true;
 }
 
-void MainViewModel::CloseSplash()
+void MainViewModel::SetSplashVisible(bool visible)
 {
-    if (!SetField(m_isSplashVisible, false))
+    if (!SetField(m_isSplashVisible, visible))
         return;
     Q_EMIT isSplashVisibleChanged();
     UpdateAnyPanelOpen();
@@ -487,7 +378,7 @@ void MainViewModel::SaveSettings(const SettingsService::ChangeFunction& change)
     try {
         m_settings->Change(change);
     } catch (const platform::IoError& e) {
-        ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(SettingsSaveFailedKey), {e.Message()}));
+        ShowStatus(Message(SettingsSaveFailedKey, {e.Message()}));
     }
 }
 
@@ -495,48 +386,6 @@ void MainViewModel::ShowStatus(const platform::LocalizedMessage& message)
 {
     if (TerminalSessionViewModel* terminal = CurrentTerminal())
         terminal->ShowStatus(message);
-}
-
-QStringList MainViewModel::PaletteNames()
-{
-    QStringList names;
-    for (const TerminalPalette* palette : TerminalPalette::All())
-        names.append(palette->Name());
-    return names;
-}
-
-void MainViewModel::ApplyPalette(const TerminalPalette& palette)
-{
-    if (m_palette == &palette)
-        return;
-    m_palette = &palette;
-    for (SessionTab* tab : m_sessions->ToList())
-        tab->Terminal()->SetPaletteName(palette.Name());
-    Q_EMIT paletteChanged();
-}
-
-void MainViewModel::SelectPalette(const TerminalPalette* palette)
-{
-    if (palette == nullptr)
-        throw platform::ArgumentNullError(QStringLiteral("palette"));
-    ApplyPalette(*palette);
-    const QString name = palette->Name();
-    SaveSettings([name](const keel::AppSettings& s) { return s.WithPaletteName(name); });
-}
-
-void MainViewModel::ApplyGuideMode(qint32 mode)
-{
-    if (!SetField(m_guideMode, mode))
-        return;
-    for (SessionTab* tab : m_sessions->ToList())
-        tab->Terminal()->SetGuideMode(mode);
-    Q_EMIT guideModeChanged();
-}
-
-void MainViewModel::SetGuideMode(qint32 mode)
-{
-    ApplyGuideMode(mode);
-    SaveSettings([mode](const keel::AppSettings& s) { return s.WithGuideMode(keel::TerminalGuideMode(mode)); });
 }
 
 vitrine::Theme::Variant MainViewModel::ThemeVariant() const
@@ -574,65 +423,8 @@ void MainViewModel::SelectLanguage(qint32 language)
     try {
         ProfileForm()->UpdateSelectedProfileSettings(language);
     } catch (const platform::IoError& e) {
-        ShowStatus(platform::LocalizedMessage::Create(QString::fromLatin1(ProfileSaveFailedKey), {e.Message()}));
+        ShowStatus(Message(ConnectionPanelViewModel::ProfileSaveFailedKey, {e.Message()}));
     }
-}
-
-void MainViewModel::ApplyFlag(bool& flag, bool value, void (MainViewModel::*signal)())
-{
-    if (SetField(flag, value))
-        Q_EMIT(this->*signal)();
-}
-
-void MainViewModel::ToggleUpperKeyBar()
-{
-    const bool visible = !m_isUpperKeyBarVisible;
-    ApplyFlag(m_isUpperKeyBarVisible, visible, &MainViewModel::isUpperKeyBarVisibleChanged);
-    SaveSettings([visible](const keel::AppSettings& s) { return s.WithUpperKeyBarVisible(visible); });
-}
-
-void MainViewModel::ToggleLowerKeyBars()
-{
-    const bool visible = !m_isLowerKeyBarVisible;
-    ApplyFlag(m_isLowerKeyBarVisible, visible, &MainViewModel::isLowerKeyBarVisibleChanged);
-    SaveSettings([visible](const keel::AppSettings& s) { return s.WithLowerKeyBarsVisible(visible); });
-}
-
-void MainViewModel::SetTerminalFlagForAllSessions()
-{
-    const TerminalSessionViewModel* selected = CurrentTerminal();
-    const bool enabled = !(selected != nullptr && selected->IsAlarmEnabled());
-    for (SessionTab* tab : m_sessions->ToList())
-        tab->Terminal()->SetIsAlarmEnabled(enabled);
-    SaveSettings([enabled](const keel::AppSettings& s) { return s.WithAlarmEnabled(enabled); });
-}
-
-void MainViewModel::ApplyMinimumFontSize(double size)
-{
-    if (SetField(m_minimumFontSize, size))
-        Q_EMIT minimumFontSizeChanged();
-}
-
-void MainViewModel::ToggleMinimumFontSize()
-{
-    const double size = m_minimumFontSize <= 0 ? LargeMinimumFontSize : 0.0;
-    ApplyMinimumFontSize(size);
-    SaveSettings([size](const keel::AppSettings& s) { return s.WithMinimumFontSize(size); });
-}
-
-void MainViewModel::ApplyZoom(double zoom)
-{
-    if (std::isnan(zoom))
-        return;
-    if (SetField(m_zoom, std::clamp(zoom, MinimumZoom, MaximumZoom)))
-        Q_EMIT zoomChanged();
-}
-
-void MainViewModel::SetZoom(double zoom)
-{
-    ApplyZoom(zoom);
-    const double kept = m_zoom;
-    SaveSettings([kept](const keel::AppSettings& s) { return s.WithZoom(kept); });
 }
 
 } // namespace vitrine

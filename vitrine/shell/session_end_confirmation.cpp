@@ -24,6 +24,33 @@ void SessionEndConfirmation::Ask(platform::LocalizedMessage title, platform::Loc
         Q_EMIT isOpenChanged();
 }
 
+namespace {
+
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+{
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+}
+
+} // namespace
+
+void SessionEndConfirmation::AskBeforeConnecting(const QString& host, Action action)
+{
+    Ask(Message(TitleKey), Message(ConnectKey, {host}), Message(ConnectAcceptKey), std::move(action));
+}
+
+void SessionEndConfirmation::AskBeforeClosingTab(const QString& host, Action action)
+{
+    Ask(Message(TitleKey), Message(CloseTabKey, {host}), Message(CloseTabAcceptKey), std::move(action));
+}
+
+void SessionEndConfirmation::AskBeforeClosingWindow(const QStringList& hosts, Action action)
+{
+    const platform::LocalizedMessage text = hosts.size() == 1
+        ? Message(CloseWindowKey, {hosts.front()})
+        : Message(CloseWindowManyKey, {qint32(hosts.size()), hosts.join(QStringLiteral(", "))});
+    Ask(Message(TitleKey), text, Message(CloseWindowAcceptKey), std::move(action));
+}
+
 QCoro::Task<void> SessionEndConfirmation::AcceptAsync()
 {
     if (!m_action)

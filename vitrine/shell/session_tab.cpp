@@ -1,7 +1,7 @@
 #include "vitrine/shell/session_tab.h"
 
 #include "platform/errors.h"
-#include "vitrine/shell/panel_registry.h"
+#include "vitrine/panels/panel_registry.h"
 #include "vitrine/toolkit/localization_service.h"
 
 #include <QPointer>
@@ -58,12 +58,6 @@ void SessionTab::ApplyTitle(const QString& title)
 QString SessionTab::DisplayName() const
 {
     return m_terminal->IsConnected() && !m_terminal->Host().isEmpty() ? m_terminal->Host() : m_title;
-}
-
-void SessionTab::SetIsSelected(bool selected)
-{
-    if (SetField(m_isSelected, selected))
-        Q_EMIT isSelectedChanged();
 }
 
 void SessionTab::OnTerminalChanged()

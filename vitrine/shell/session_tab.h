@@ -38,20 +38,25 @@ class VITRINE_EXPORT SessionTab : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")
-    Q_PROPERTY(vitrine::TerminalSessionViewModel* terminal READ Terminal CONSTANT)
-    Q_PROPERTY(vitrine::MemberAnalysisViewModel* memberAnalysis READ MemberAnalysis CONSTANT)
-    Q_PROPERTY(vitrine::FileTransferViewModel* fileTransfer READ FileTransfer CONSTANT)
-    Q_PROPERTY(vitrine::HostExportViewModel* hostExport READ HostExport CONSTANT)
-    Q_PROPERTY(QObject* sourceGenerator READ SourceGenerator CONSTANT)
-    Q_PROPERTY(vitrine::LibraryBackupViewModel* libraryBackup READ LibraryBackup CONSTANT)
-    Q_PROPERTY(QObject* workspace READ Workspace CONSTANT)
-    Q_PROPERTY(QObject* agentPanel READ AgentPanel CONSTANT)
+    // The parts: the terminal, then the per-tab panels' view models (null when not registered).
+    BRIDGE_FORWARD_CONSTANT(vitrine::TerminalSessionViewModel*, terminal, Terminal, m_terminal)
+    BRIDGE_FORWARD_CONSTANT(vitrine::MemberAnalysisViewModel*, memberAnalysis, MemberAnalysis,
+        Part<MemberAnalysisViewModel>(MemberAnalysisPanelId))
+    BRIDGE_FORWARD_CONSTANT(
+        vitrine::FileTransferViewModel*, fileTransfer, FileTransfer, Part<FileTransferViewModel>(FileTransferPanelId))
+    BRIDGE_FORWARD_CONSTANT(
+        vitrine::HostExportViewModel*, hostExport, HostExport, Part<HostExportViewModel>(HostExportPanelId))
+    BRIDGE_FORWARD_CONSTANT(QObject*, sourceGenerator, SourceGenerator, Part(QStringLiteral("sourceGenerator")))
+    BRIDGE_FORWARD_CONSTANT(vitrine::LibraryBackupViewModel*, libraryBackup, LibraryBackup,
+        Part<LibraryBackupViewModel>(LibraryBackupPanelId))
+    BRIDGE_FORWARD_CONSTANT(QObject*, workspace, Workspace, Part(QStringLiteral("workspace")))
+    BRIDGE_FORWARD_CONSTANT(QObject*, agentPanel, AgentPanel, Part(QStringLiteral("agentPanel")))
     Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY titleChanged)
     // The connected host's name, else the title.
     Q_PROPERTY(QString displayName READ DisplayName NOTIFY displayNameChanged)
     Q_PROPERTY(bool isConnected READ IsConnected NOTIFY isConnectedChanged)
     // Set only by the root view model.
-    Q_PROPERTY(bool isSelected READ IsSelected WRITE SetIsSelected NOTIFY isSelectedChanged)
+    BRIDGE_PROPERTY(bool, isSelected, IsSelected, false)
 
 public:
     // The tab takes the terminal over (as its child) and makes the registry's per-tab panels
@@ -60,7 +65,6 @@ public:
         QObject* parent = nullptr);
     ~SessionTab() override;
 
-    TerminalSessionViewModel* Terminal() const { return m_terminal; }
     // The tab's view model of the panel, or null.
     QObject* Part(const QString& id) const { return m_parts.value(id); }
     template <typename T>
@@ -68,22 +72,12 @@ public:
     {
         return qobject_cast<T*>(Part(QString::fromLatin1(id)));
     }
-    MemberAnalysisViewModel* MemberAnalysis() const { return Part<MemberAnalysisViewModel>(MemberAnalysisPanelId); }
-    FileTransferViewModel* FileTransfer() const { return Part<FileTransferViewModel>(FileTransferPanelId); }
-    HostExportViewModel* HostExport() const { return Part<HostExportViewModel>(HostExportPanelId); }
-    QObject* SourceGenerator() const { return Part(QStringLiteral("sourceGenerator")); }
-    LibraryBackupViewModel* LibraryBackup() const { return Part<LibraryBackupViewModel>(LibraryBackupPanelId); }
-    QObject* Workspace() const { return Part(QStringLiteral("workspace")); }
-    QObject* AgentPanel() const { return Part(QStringLiteral("agentPanel")); }
-
     const QString& Title() const { return m_title; }
     // A plain title stays as it is; a message's follows a language switch.
     void SetTitle(const QString& title);
     void SetTitle(const platform::LocalizedMessage& title);
     QString DisplayName() const;
     bool IsConnected() const { return m_terminal->IsConnected(); }
-    bool IsSelected() const { return m_isSelected; }
-    void SetIsSelected(bool selected);
 
     // Stops following the terminal and what its panels run on it (their stops), then disposes
     // it (its session and connection). A second call does nothing more.
@@ -93,7 +87,6 @@ Q_SIGNALS:
     void titleChanged();
     void displayNameChanged();
     void isConnectedChanged();
-    void isSelectedChanged();
 
 private:
     void OnTerminalChanged();
@@ -106,7 +99,6 @@ private:
     platform::LocalizedMessage m_titleMessage;
     QString m_shownDisplayName;
     bool m_shownConnected = false;
-    bool m_isSelected = false;
     QMetaObject::Connection m_connectedWatch;
     QMetaObject::Connection m_hostWatch;
 };

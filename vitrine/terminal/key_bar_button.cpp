@@ -147,6 +147,13 @@ KeyBarButton::KeyBarButton(QString labelKey, KeyBarButtonKind kind, keel::Termin
 {
 }
 
+std::optional<KeyBarButton> KeyBarButton::FromVariant(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<KeyBarButton>())
+        return std::nullopt;
+    return value.value<KeyBarButton>();
+}
+
 KeyBarButton KeyBarButton::FromFunctionKey(int n)
 {
     if (n < 1 || n > 24)

@@ -23,6 +23,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace vitrine {
 
 // What pressing a button does.
@@ -67,6 +69,8 @@ public:
     // A null tooltip key means no tool tip. The key counts only for AttentionKey buttons.
     KeyBarButton(QString labelKey, KeyBarButtonKind kind, keel::TerminalKey key, QString tooltipKey);
 
+    // The button a QML parameter holds, or none for anything else.
+    static std::optional<KeyBarButton> FromVariant(const QVariant& value);
     // The function key n (1 to 24) of the function-key bar: labelled "F<n>", no tool tip.
     // Any other n is an ArgumentOutOfRangeError.
     static KeyBarButton FromFunctionKey(int n);

@@ -9,6 +9,8 @@
 //       BRIDGE_READONLY_PROPERTY(int, screenVersion, ScreenVersion)       // QML reads, C++ sets
 //       BRIDGE_COMMAND(zoomInCommand, ZoomInCommand, SetZoom(m_zoom + 0.25))      // a command
 //       BRIDGE_ASYNC_COMMAND(connectCommand, ConnectCommand, ConnectAsync())     // a coroutine's
+//       BRIDGE_FORWARD(double, zoom, Zoom, displayChanged, m_display->Zoom())    // another's value
+//       BRIDGE_FORWARD_CONSTANT(Command*, openCommand, OpenCommand, m_panels->OpenCommand(id))
 //   public:
 //       ...
 //   };
@@ -17,7 +19,9 @@
 // the read-only form), the signal nameChanged() and the field m_name. The setter notifies
 // only when the value really changes (operator==; two NaNs count as equal). A command line
 // declares Q_PROPERTY(name), the getter Name() that makes the command on first use, and its
-// field; the action (the rest of the line) sees the command's QVariant `parameter`. The macros leave
+// field; the action (the rest of the line) sees the command's QVariant `parameter`. A forward
+// declares Q_PROPERTY(name) and the getter Name() that returns the rest of the line, for a
+// member that another object (a feature's) holds; its owner emits the NOTIFY signal. The macros leave
 // the access at private, so put them at the top of the class. A type with a comma in it needs
 // an alias. For a property whose change also changes others, write the setter by hand with
 // SetField() and emit the dependent signals after the source's own.
@@ -167,3 +171,23 @@ public:                                                                         
                                                                                                                        \
 private:                                                                                                               \
     ::vitrine::AsyncCommand* m_##name = nullptr;
+
+#define BRIDGE_FORWARD(Type, name, Name, notify, ...)                                                                  \
+    Q_PROPERTY(Type name READ Name NOTIFY notify)                                                                      \
+public:                                                                                                                \
+    Type Name() const                                                                                                  \
+    {                                                                                                                  \
+        return __VA_ARGS__;                                                                                            \
+    }                                                                                                                  \
+                                                                                                                       \
+private:
+
+#define BRIDGE_FORWARD_CONSTANT(Type, name, Name, ...)                                                                 \
+    Q_PROPERTY(Type name READ Name CONSTANT)                                                                           \
+public:                                                                                                                \
+    Type Name() const                                                                                                  \
+    {                                                                                                                  \
+        return __VA_ARGS__;                                                                                            \
+    }                                                                                                                  \
+                                                                                                                       \
+private:

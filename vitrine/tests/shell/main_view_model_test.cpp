@@ -452,7 +452,8 @@ TEST_F(MainViewModelTest, EndingAConnectedSessionAsksFirstNamingTheHost)
     ASSERT_TRUE(question.IsOpen());
     EXPECT_TRUE(root.IsAnyPanelOpen()) << "the question holds the keyboard like a panel";
     EXPECT_EQ(question.TextShown(),
-        ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::ConfirmConnectKey), QStringLiteral("127.0.0.1")));
+        ViewModelBase::FormatText(
+            QString::fromLatin1(vitrine::SessionEndConfirmation::ConnectKey), QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(question.TextShown().contains(QStringLiteral("“127.0.0.1”")));
     vitrine::LocalizationService::Instance()->SetLanguage(1);
     EXPECT_TRUE(question.TextShown().contains(QStringLiteral("«127.0.0.1»"))) << "the question follows the language";
@@ -475,7 +476,8 @@ TEST_F(MainViewModelTest, EndingAConnectedSessionAsksFirstNamingTheHost)
     testsupport::Run(root.CloseSessionCommand()->ExecuteAsync(QVariant::fromValue<QObject*>(connected)));
     ASSERT_TRUE(question.IsOpen());
     EXPECT_EQ(question.TextShown(),
-        ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::ConfirmCloseTabKey), QStringLiteral("127.0.0.1")));
+        ViewModelBase::FormatText(
+            QString::fromLatin1(vitrine::SessionEndConfirmation::CloseTabKey), QStringLiteral("127.0.0.1")));
     question.Cancel();
     EXPECT_EQ(root.Sessions()->Count(), 2);
     testsupport::Run(root.CloseSessionCommand()->ExecuteAsync(QVariant::fromValue<QObject*>(connected)));

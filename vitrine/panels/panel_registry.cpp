@@ -1,8 +1,6 @@
-#include "vitrine/shell/panel_registry.h"
+#include "vitrine/panels/panel_registry.h"
 
 #include "platform/errors.h"
-#include "vitrine/shell/app_services.h"
-#include "vitrine/shell/main_view_model.h"
 #include "vitrine/toolkit/command.h"
 
 #include <QPointer>
@@ -11,36 +9,31 @@
 
 namespace vitrine {
 
-PanelPlace::PanelPlace(
-    MainViewModel& root, const PanelDescriptor& panel, const PanelView& view, bool isCard, QObject* parent)
-    : QObject(parent)
-    , m_root(root)
+PanelPlace::PanelPlace(PanelRegistry& registry, const PanelDescriptor& panel, const PanelView& view, bool isCard)
+    : QObject(&registry)
+    , m_registry(registry)
     , m_id(panel.id)
     , m_view(view)
     , m_isCard(isCard)
-    , m_window(panel.scope == PanelScope::Window)
 {
-    auto* registry = qobject_cast<PanelRegistry*>(parent);
-    connect(registry, &PanelRegistry::openPanelsChanged, this, &PanelPlace::isShownChanged);
-    if (!m_window)
-        connect(&root, &MainViewModel::selectedSessionChanged, this, &PanelPlace::viewModelChanged);
+    connect(&registry, &PanelRegistry::openPanelsChanged, this, &PanelPlace::isShownChanged);
+    if (panel.scope == PanelScope::SessionTab)
+        connect(&registry, &PanelHost::currentTerminalChanged, this, &PanelPlace::viewModelChanged);
 }
 
 bool PanelPlace::IsShown() const
 {
-    return m_isCard || m_root.Panels()->IsOpen(m_id);
+    return m_isCard || m_registry.IsOpen(m_id);
 }
 
 QObject* PanelPlace::ViewModel() const
 {
-    if (m_window)
-        return m_root.Panels()->WindowPart(m_id);
-    return m_root.SelectedSession() != nullptr ? m_root.SelectedSession()->Part(m_id) : nullptr;
+    return m_registry.CurrentPart(m_id);
 }
 
 void PanelPlace::close()
 {
-    m_root.Panels()->SetOpen(m_id, false);
+    m_registry.SetOpen(m_id, false);
 }
 
 PanelMenuItem::PanelMenuItem(
@@ -53,14 +46,14 @@ PanelMenuItem::PanelMenuItem(
 {
 }
 
-PanelRegistry::PanelRegistry(MainViewModel& root, std::shared_ptr<SettingsService> settings,
-    std::shared_ptr<keel::ProfileStore> profiles, QObject* parent)
+PanelRegistry::PanelRegistry(std::shared_ptr<SettingsService> settings, std::shared_ptr<keel::ProfileStore> profiles,
+    std::shared_ptr<ledger::DataAccessGuard> guard, Owner owner, QObject* parent)
     : PanelHost(parent)
-    , m_root(root)
     , m_settings(std::move(settings))
     , m_profiles(std::move(profiles))
+    , m_guard(std::move(guard))
+    , m_owner(std::move(owner))
 {
-    connect(&root, &MainViewModel::selectedSessionChanged, this, &PanelHost::currentTerminalChanged);
 }
 
 PanelRegistry::~PanelRegistry() = default;
@@ -86,9 +79,9 @@ void PanelRegistry::Complete()
         if (panel.scope == PanelScope::Window && panel.create)
             WindowPart(panel.id);
         if (panel.view.IsSet())
-            m_places.append(new PanelPlace(m_root, panel, panel.view, false, this));
+            m_places.append(new PanelPlace(*this, panel, panel.view, false));
         for (const PanelView& card : panel.cards)
-            m_places.append(new PanelPlace(m_root, panel, card, true, this));
+            m_places.append(new PanelPlace(*this, panel, card, true));
         for (const PanelMenuEntry& entry : panel.menuEntries) {
             QObject* command = entry.opensWindow ? nullptr : OpenCommand(panel.id, entry.parameter);
             entries.append(
@@ -114,12 +107,17 @@ const PanelDescriptor* PanelRegistry::Find(const QString& id) const
     return found != m_panels.end() ? &*found : nullptr;
 }
 
-QObject* PanelRegistry::PartOf(const PanelDescriptor& panel, QObject* tabOrNull)
+void PanelRegistry::SelectedTabChanged()
 {
-    if (panel.scope == PanelScope::Window)
-        return WindowPart(panel.id);
-    auto* tab = qobject_cast<SessionTab*>(tabOrNull);
-    return tab != nullptr ? tab->Part(panel.id) : nullptr;
+    Q_EMIT currentTerminalChanged();
+}
+
+QObject* PanelRegistry::CurrentPart(const QString& id)
+{
+    const PanelDescriptor* panel = Find(id);
+    if (panel == nullptr)
+        return nullptr;
+    return panel->scope == PanelScope::Window ? WindowPart(id) : m_owner.currentTabPart(id);
 }
 
 QHash<QString, QObject*> PanelRegistry::CreateTabParts(TerminalSessionViewModel* terminal, QObject* tab)
@@ -156,20 +154,23 @@ QStringList PanelRegistry::OpenPanels() const
     return topmostFirst;
 }
 
+Command* PanelRegistry::CachedCommand(const QString& key, std::function<void()> action)
+{
+    Command*& made = m_commands[key];
+    if (made == nullptr)
+        made = new Command([action = std::move(action)](const QVariant&) { action(); }, {}, this);
+    return made;
+}
+
 Command* PanelRegistry::OpenCommand(const QString& id, const QVariant& parameter)
 {
-    const QString key = QStringLiteral("open:%1:%2").arg(id, parameter.toString());
-    if (Command* made = m_commands.value(key))
-        return made;
-    return m_commands[key] = new Command([this, id, parameter](const QVariant&) { Open(id, parameter); }, {}, this);
+    return CachedCommand(
+        QStringLiteral("open:%1:%2").arg(id, parameter.toString()), [this, id, parameter] { Open(id, parameter); });
 }
 
 Command* PanelRegistry::CloseCommand(const QString& id)
 {
-    const QString key = QStringLiteral("close:") + id;
-    if (Command* made = m_commands.value(key))
-        return made;
-    return m_commands[key] = new Command([this, id](const QVariant&) { SetOpen(id, false); }, {}, this);
+    return CachedCommand(QStringLiteral("close:") + id, [this, id] { SetOpen(id, false); });
 }
 
 QUrl PanelRegistry::WindowSource(const QString& id) const
@@ -189,12 +190,7 @@ QObject* PanelRegistry::MakeWindowModel(const QString& id)
     const PanelDescriptor* panel = Find(id);
     if (panel == nullptr || panel->window.isEmpty() || !panel->isOffered())
         return nullptr;
-    return panel->windowModel ? panel->windowModel(*this) : PartOf(*panel, m_root.SelectedSession());
-}
-
-std::shared_ptr<ledger::DataAccessGuard> PanelRegistry::DataAccessGuard() const
-{
-    return AppServices::DataAccessGuard();
+    return panel->windowModel ? panel->windowModel(*this) : CurrentPart(id);
 }
 
 QObject* PanelRegistry::WindowPart(const QString& id)
@@ -204,14 +200,9 @@ QObject* PanelRegistry::WindowPart(const QString& id)
     const PanelDescriptor* panel = Find(id);
     if (panel == nullptr || panel->scope != PanelScope::Window || !panel->create)
         return nullptr;
-    QObject* part = panel->create(*this, nullptr, &m_root);
+    QObject* part = panel->create(*this, nullptr, this);
     m_windowParts.insert(id, part);
     return part;
-}
-
-TerminalSessionViewModel* PanelRegistry::CurrentTerminal() const
-{
-    return m_root.CurrentTerminal();
 }
 
 bool PanelRegistry::Open(const QString& id, const QVariant& parameter)
@@ -220,7 +211,7 @@ bool PanelRegistry::Open(const QString& id, const QVariant& parameter)
     // A panel this build does not offer, or whose view model the tab lacks, never opens.
     if (panel == nullptr || !panel->isOffered() || !panel->view.IsSet())
         return false;
-    QObject* model = PartOf(*panel, m_root.SelectedSession());
+    QObject* model = CurrentPart(id);
     if (panel->create && model == nullptr)
         return false;
     if (panel->open && !panel->open(*this, model, parameter))
@@ -238,16 +229,6 @@ void PanelRegistry::SetOpen(const QString& id, bool open)
     else
         m_open.removeAll(id);
     Q_EMIT openPanelsChanged();
-}
-
-QCoro::Task<void> PanelRegistry::ConnectAsync()
-{
-    return m_root.RequestConnectAsync();
-}
-
-void PanelRegistry::SelectLanguage(qint32 language)
-{
-    m_root.SelectLanguage(language);
 }
 
 } // namespace vitrine

@@ -1,14 +1,17 @@
 #pragma once
-// The shell's registry of panels: the descriptors the features registered (shell/panel_catalog.cpp),
-// the view models of the panels that live once per window, the one list of open panels, and
-// what the main view builds from them: a place over the terminal for each panel's view and
-// card (one Loader each) and the entries of the Session and Tools menus. It is the PanelHost
-// the features' factories and opening rules meet; per-tab view models live in their tab.
+// The registry of panels the shell keeps: the descriptors the features registered (one line
+// each in shell/panel_catalog.cpp), the view models of the panels that live once per window,
+// the one list of open panels, and what the main view builds from them: a place over the
+// terminal for each view and card (one Loader each) and the entries of the Session and Tools
+// menus. It is the PanelHost that the features' factories and rules meet; what only the root
+// view model knows (the selected tab, connecting, the language) it asks its owner through
+// Owner. Per-tab view models live in their tab (CreateTabParts).
 //
 //   Repeater { model: root.panels.places
 //              delegate: Loader { required property PanelPlace modelData; z: modelData.layer ... } }
 
 #include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QHash>
@@ -18,10 +21,24 @@
 
 #include <vector>
 
+// For the registry's owner, whose m_panels is the registry and whose openPanelsChanged follows
+// its list: a panel's open flag (isStemOpen), and its open and close commands (openStemCommand,
+// closeStemCommand), with their getters (IsStemOpen, OpenStemCommand, CloseStemCommand).
+#define BRIDGE_PANEL_FLAG(Stem, id)                                                                                    \
+    BRIDGE_FORWARD(bool, is##Stem##Open, Is##Stem##Open, openPanelsChanged, m_panels->IsOpen(QString::fromLatin1(id)))
+#define BRIDGE_PANEL_CLOSE(Stem, id)                                                                                   \
+    BRIDGE_FORWARD_CONSTANT(vitrine::Command*, close##Stem##Command, Close##Stem##Command,                             \
+        m_panels->CloseCommand(QString::fromLatin1(id)))
+#define BRIDGE_PANEL(Stem, id)                                                                                         \
+    BRIDGE_PANEL_FLAG(Stem, id)                                                                                        \
+    BRIDGE_PANEL_CLOSE(Stem, id)                                                                                       \
+    BRIDGE_FORWARD_CONSTANT(                                                                                           \
+        vitrine::Command*, open##Stem##Command, Open##Stem##Command, m_panels->OpenCommand(QString::fromLatin1(id)))
+
 namespace vitrine {
 
 class Command;
-class MainViewModel;
+class PanelRegistry;
 
 // One view over the terminal: a panel's (shown while it is open) or one of its cards (shown as
 // it decides itself), on the panel's view model of the window or of the selected tab.
@@ -36,7 +53,7 @@ class VITRINE_EXPORT PanelPlace : public QObject {
     Q_PROPERTY(QObject* viewModel READ ViewModel NOTIFY viewModelChanged)
 
 public:
-    PanelPlace(MainViewModel& root, const PanelDescriptor& panel, const PanelView& view, bool isCard, QObject* parent);
+    PanelPlace(PanelRegistry& registry, const PanelDescriptor& panel, const PanelView& view, bool isCard);
     const QUrl& Source() const { return m_view.source; }
     const QString& Name() const { return m_view.objectName; }
     int Layer() const { return m_view.layer; }
@@ -50,11 +67,10 @@ Q_SIGNALS:
     void viewModelChanged();
 
 private:
-    MainViewModel& m_root;
+    PanelRegistry& m_registry;
     QString m_id;
     PanelView m_view;
     bool m_isCard;
-    bool m_window;
 };
 
 // One entry of the Session or Tools menu: it runs its command (a panel's opening, or the
@@ -108,16 +124,28 @@ class VITRINE_EXPORT PanelRegistry : public PanelHost {
     Q_PROPERTY(QStringList openPanels READ OpenPanels NOTIFY openPanelsChanged)
 
 public:
-    PanelRegistry(MainViewModel& root, std::shared_ptr<SettingsService> settings,
-        std::shared_ptr<keel::ProfileStore> profiles, QObject* parent);
+    // What the owner (the root view model) knows: the selected tab's terminal and its view model
+    // of a per-tab panel, its connect of the selected tab and its language switch.
+    struct Owner {
+        std::function<TerminalSessionViewModel*()> currentTerminal;
+        std::function<QObject*(const QString& id)> currentTabPart;
+        std::function<QCoro::Task<void>()> connect;
+        std::function<void(qint32 language)> selectLanguage;
+    };
+
+    PanelRegistry(std::shared_ptr<SettingsService> settings, std::shared_ptr<keel::ProfileStore> profiles,
+        std::shared_ptr<ledger::DataAccessGuard> guard, Owner owner, QObject* parent);
     ~PanelRegistry() override;
 
-    // Registration, before Complete: the features' descriptors, and the shell's own entries
-    // (a command of the root, or a request the page carries out).
+    // Registration, before Complete: the features' descriptors (an id twice is an
+    // InvalidOperationError), and the shell's own entries (a command of the root, or a request
+    // the page carries out).
     void Register(PanelDescriptor panel);
     void AddShellEntry(PanelMenuEntry entry, QObject* command, const QString& request = QString());
     // Makes the window's view models in registration order, the places and the menus.
     void Complete();
+    // Another tab was selected: the places of per-tab panels show its view models.
+    void SelectedTabChanged();
 
     const PanelDescriptor* Find(const QString& id) const;
     // The tab's view models of the panels that live per tab, each the tab's child.
@@ -142,28 +170,31 @@ public:
     QUrl WindowSource(const QString& id) const;
     bool IsWindowModal(const QString& id) const;
     QObject* MakeWindowModel(const QString& id);
+    // The panel's view model of the window or of the selected tab.
+    QObject* CurrentPart(const QString& id);
 
     const std::shared_ptr<SettingsService>& Settings() const override { return m_settings; }
     const std::shared_ptr<keel::ProfileStore>& Profiles() const override { return m_profiles; }
-    std::shared_ptr<ledger::DataAccessGuard> DataAccessGuard() const override;
+    std::shared_ptr<ledger::DataAccessGuard> DataAccessGuard() const override { return m_guard; }
     QObject* WindowPart(const QString& id) override;
     using PanelHost::WindowPart;
-    TerminalSessionViewModel* CurrentTerminal() const override;
+    TerminalSessionViewModel* CurrentTerminal() const override { return m_owner.currentTerminal(); }
     bool Open(const QString& id, const QVariant& parameter = QVariant()) override;
     void SetOpen(const QString& id, bool open) override;
     bool IsOpen(const QString& id) const override { return m_open.contains(id); }
-    QCoro::Task<void> ConnectAsync() override;
-    void SelectLanguage(qint32 language) override;
+    QCoro::Task<void> ConnectAsync() override { return m_owner.connect(); }
+    void SelectLanguage(qint32 language) override { m_owner.selectLanguage(language); }
 
 Q_SIGNALS:
     void openPanelsChanged();
 
 private:
-    QObject* PartOf(const PanelDescriptor& panel, QObject* tabOrNull);
+    vitrine::Command* CachedCommand(const QString& key, std::function<void()> action);
 
-    MainViewModel& m_root;
     std::shared_ptr<SettingsService> m_settings;
     std::shared_ptr<keel::ProfileStore> m_profiles;
+    std::shared_ptr<ledger::DataAccessGuard> m_guard;
+    Owner m_owner;
     std::vector<PanelDescriptor> m_panels;
     QHash<QString, QObject*> m_windowParts;
     QList<QObject*> m_places;
@@ -172,8 +203,5 @@ private:
     QStringList m_open;
     QHash<QString, vitrine::Command*> m_commands;
 };
-
-// Registers every feature's panel (shell/panel_catalog.cpp).
-VITRINE_EXPORT void RegisterPanels(PanelRegistry& registry);
 
 } // namespace vitrine
