@@ -29,6 +29,12 @@ ConnectionPanelViewModel::ConnectionPanelViewModel(PanelHost& host, QObject* par
     connect(&host, &PanelHost::currentTerminalChanged, this, &ConnectionPanelViewModel::sessionChanged);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
         &ConnectionPanelViewModel::languageChanged);
+    // Picking a profile with a language of its own switches the interface to it.
+    connect(m_form, &ProfileFormViewModel::selectedProfileChanged, this, [this] {
+        const std::optional<keel::ConnectionProfile>& profile = m_form->SelectedProfile();
+        if (profile && profile->Language())
+            m_host.SelectLanguage(static_cast<qint32>(*profile->Language()));
+    });
 }
 
 TerminalSessionViewModel* ConnectionPanelViewModel::Session() const

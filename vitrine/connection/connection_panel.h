@@ -2,8 +2,9 @@
 // The connection panel, one for the window, as it registers with the shell (Session >
 // Connection; open when the shell starts), and its view model: the profile form, the selected
 // session whose status and connect progress it shows, connecting that session with the form,
-// and the language switch, which is the root's. The connect button asks the shell, which asks
-// first over a connected session and then calls ConnectAsync.
+// and the language switch, which is the root's (a picked profile with a language of its own
+// switches to it too). The connect button asks the shell, which asks first over a connected
+// session and then calls ConnectAsync.
 //
 //   ConnectionPanel { viewModel: connection }   // connection.profileForm.host, connection.session.status,
 //                                              // connection.connectCommand.execute()

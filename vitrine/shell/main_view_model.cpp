@@ -2,11 +2,10 @@
 
 #include "platform/async.h"
 #include "platform/errors.h"
-#include "vitrine/shell/about_view_model.h"
 #include "vitrine/shell/app_services.h"
 #include "vitrine/terminal/terminal_alarm.h"
-#include "vitrine/toolkit/app_themes.h"
 #include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/window_title.h"
 
 #include <QPointer>
@@ -14,11 +13,6 @@
 
 namespace vitrine {
 namespace {
-
-platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
 
 QString Id(const char* id)
 {
@@ -34,8 +28,6 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     , m_profiles(profiles ? std::move(profiles) : std::make_shared<keel::ProfileStore>())
     , m_sessions(new TypedListModel<SessionTab>(false, this))
 {
-    // The stores have loaded by now; a damaged file has given the defaults and a notice.
-    m_settingsNotice = m_settings->LoadNotice();
     m_links = ProductLinks::FromSettings(m_settings->Current());
     m_updateCheck = updateCheck ? updateCheck : new UpdateCheckViewModel(m_settings, nullptr, std::nullopt, this);
     m_updateCheck->setParent(this);
@@ -49,9 +41,10 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
         this);
     RegisterPanels(*m_panels);
     RegisterShellEntries();
-    // The connection form reads the profiles first; a damaged file is told from that read.
+    // The stores have loaded by now (the connection form reads the profiles): a damaged file
+    // has given the defaults and a notice, told from that read.
     m_panels->WindowPart(Id(ConnectionPanelId));
-    m_profilesNotice = m_profiles->LoadNotice();
+    m_startupNotice = LinesMessage({m_settings->LoadNotice(), m_profiles->LoadNotice()});
     m_panels->Complete();
     // Open at start, as a fresh installation asks where to connect.
     m_panels->SetOpen(Id(ConnectionPanelId), true);
@@ -61,17 +54,8 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     connect(m_panels, &PanelRegistry::openPanelsChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(m_updateCheck, &UpdateCheckViewModel::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
     connect(m_confirmation, &SessionEndConfirmation::isOpenChanged, this, &MainViewModel::UpdateAnyPanelOpen);
+    connect(m_confirmation, &SessionEndConfirmation::windowCloseAgreed, this, &MainViewModel::windowCloseConfirmed);
     connect(ProfileForm(), &ProfileFormViewModel::canConnectChanged, this, &MainViewModel::canConnectChanged);
-    // Picking a profile with a language of its own switches the interface to it.
-    connect(ProfileForm(), &ProfileFormViewModel::selectedProfileChanged, this, [this] {
-        const std::optional<keel::ConnectionProfile>& profile = ProfileForm()->SelectedProfile();
-        if (profile && profile->Language())
-            SelectLanguage(static_cast<qint32>(*profile->Language()));
-    });
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        if (!m_settingsNotice.IsEmpty() || !m_profilesNotice.IsEmpty())
-            Q_EMIT startupNoticeChanged();
-    });
 
     // The language comes before the first tab so that its title is in the user's language.
     const std::optional<keel::ConnectionProfile>& profile = ProfileForm()->SelectedProfile();
@@ -83,6 +67,10 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     ApplyTheme(static_cast<qint32>(Settings().Theme()));
 
     m_shownAnyPanelOpen = IsAnyPanelOpen();
+    // The splash stays for at least its duration; a coarse timer may end it 5% early.
+    m_splashTimer.setSingleShot(true);
+    m_splashTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_splashTimer, &QTimer::timeout, this, &MainViewModel::CloseSplash);
     ShowSplash(splashDuration ? *splashDuration : DefaultSplashDuration);
     platform::FireAndForget(
         m_updateCheck->CheckAtStartupAsync(m_lifetime.Token()), QStringLiteral("start-up update check"));
@@ -115,15 +103,13 @@ void MainViewModel::RegisterShellEntries()
         QStringLiteral("resetTerminalZoom"));
 }
 
-// --- Tabs -----------------------------------------------------------------------------------
-
 SessionTab* MainViewModel::CreateSessionTab()
 {
     auto* terminal = new TerminalSessionViewModel(std::make_shared<ConsoleBeepAlarm>());
     m_display->SetUp(*terminal, Settings());
     // Numbers count the open tabs, so a closed tab's number comes round again.
     auto* tab = new SessionTab(QString(), terminal, m_panels, this);
-    tab->SetTitle(Message(SessionTitleKey, {qint32(m_sessions->Count() + 1)}));
+    tab->SetTitle(PanelMessage(Id(SessionTitleKey), qint32(m_sessions->Count() + 1)));
     // A tab that loses its connection while selected asks where to connect.
     connect(tab, &SessionTab::isConnectedChanged, this, [this] {
         const TerminalSessionViewModel* selected = CurrentTerminal();
@@ -218,21 +204,6 @@ void MainViewModel::UpdateCanCloseSession()
     }
 }
 
-// A guide mode, theme or language; a value that is not a whole number is out of range.
-qint32 MainViewModel::IntegerOf(const QVariant& parameter)
-{
-    bool ok = false;
-    const qint32 value = parameter.toInt(&ok);
-    if (!ok)
-        throw platform::ArgumentOutOfRangeError(QStringLiteral("parameter"), parameter.toString());
-    return value;
-}
-
-bool MainViewModel::IsAnyPanelOpen() const
-{
-    return m_isSplashVisible || m_panels->IsAnyOpen() || m_updateCheck->IsOpen() || m_confirmation->IsOpen();
-}
-
 void MainViewModel::UpdateAnyPanelOpen()
 {
     if (SetField(m_shownAnyPanelOpen, IsAnyPanelOpen()))
@@ -255,8 +226,6 @@ QCoro::Task<void> MainViewModel::DisposeAsync()
         co_await m_panels->StopWindowPartsAsync();
 }
 
-// --- Connecting -----------------------------------------------------------------------------
-
 QCoro::Task<void> MainViewModel::RequestConnectAsync()
 {
     const TerminalSessionViewModel* terminal = CurrentTerminal();
@@ -278,34 +247,6 @@ QStringList MainViewModel::ConnectedHosts() const
     return hosts;
 }
 
-bool MainViewModel::confirmWindowClose()
-{
-    const QStringList hosts = ConnectedHosts();
-    if (m_windowCloseConfirmed || hosts.isEmpty())
-        return true;
-    QPointer<MainViewModel> self(this);
-    m_confirmation->AskBeforeClosingWindow(hosts, [self] {
-        return [](QPointer<MainViewModel> model) -> QCoro::Task<void> {
-            if (model) {
-                model->m_windowCloseConfirmed = true;
-                Q_EMIT model->windowCloseConfirmed();
-            }
-            co_return;
-        }(self);
-    });
-    return false;
-}
-
-QCoro::Task<void> MainViewModel::DisconnectAsync()
-{
-    QPointer<TerminalSessionViewModel> terminal = CurrentTerminal();
-    QPointer<MainViewModel> self(this);
-    if (terminal)
-        co_await terminal->DisconnectAsync();
-    if (self)
-        UpdateWindowTitle();
-}
-
 void MainViewModel::UpdateWindowTitle()
 {
     const TerminalSessionViewModel* terminal = CurrentTerminal();
@@ -314,36 +255,10 @@ void MainViewModel::UpdateWindowTitle()
         Q_EMIT windowTitleTextChanged();
 }
 
-// --- Notices, links, splash -----------------------------------------------------------------
-
-QString MainViewModel::StartupNotice() const
-{
-    QStringList lines;
-    for (const platform::LocalizedMessage* notice : {&m_settingsNotice, &m_profilesNotice}) {
-        if (!notice->IsEmpty())
-            lines.append(MessageText(*notice));
-    }
-    return lines.join(u'\n');
-}
-
 void MainViewModel::DismissStartupNotice()
 {
-    if (m_settingsNotice.IsEmpty() && m_profilesNotice.IsEmpty())
-        return;
-    m_settingsNotice = platform::LocalizedMessage::Empty();
-    m_profilesNotice = platform::LocalizedMessage::Empty();
-    Q_EMIT startupNoticeChanged();
-}
-
-QString MainViewModel::ProductText()
-{
-    return QStringLiteral("Bridge %1 - TN5250 for IBM i").arg(AboutViewModel::ShortVersionText());
-}
-
-QStringList MainViewModel::HelpLinkAddresses() const
-{
-    return {
-        m_links.Home(), QString::fromLatin1(HostDocumentationLink), m_links.ReleaseNotes(), m_links.NewProblemReport()};
+    if (SetField(m_startupNotice, platform::LocalizedMessage::Empty()))
+        Q_EMIT startupNoticeChanged();
 }
 
 bool MainViewModel::ShowSplash(std::chrono::milliseconds duration)
@@ -351,15 +266,7 @@ bool MainViewModel::ShowSplash(std::chrono::milliseconds duration)
     if (duration.count() <= 0)
         return false;
     SetSplashVisible(true);
-    // The timer is the root's child, so a splash never outlives its view model.
-    if (m_splashTimer == nullptr) {
-        m_splashTimer = new QTimer(this);
-        m_splashTimer->setSingleShot(true);
-        // The splash stays for at least its duration; a coarse timer may end it 5% early.
-        m_splashTimer->setTimerType(Qt::PreciseTimer);
-        connect(m_splashTimer, &QTimer::timeout, this, &MainViewModel::CloseSplash);
-    }
-    m_splashTimer->start(duration);
+    m_splashTimer.start(duration);
     return true;
 }
 
@@ -371,26 +278,13 @@ void MainViewModel::SetSplashVisible(bool visible)
     UpdateAnyPanelOpen();
 }
 
-// --- Preferences ----------------------------------------------------------------------------
-
 void MainViewModel::SaveSettings(const SettingsService::ChangeFunction& change)
 {
     try {
         m_settings->Change(change);
     } catch (const platform::IoError& e) {
-        ShowStatus(Message(SettingsSaveFailedKey, {e.Message()}));
+        ShowStatus(PanelMessage(Id(SettingsSaveFailedKey), e.Message()));
     }
-}
-
-void MainViewModel::ShowStatus(const platform::LocalizedMessage& message)
-{
-    if (TerminalSessionViewModel* terminal = CurrentTerminal())
-        terminal->ShowStatus(message);
-}
-
-vitrine::Theme::Variant MainViewModel::ThemeVariant() const
-{
-    return AppThemes::VariantOf(m_theme);
 }
 
 void MainViewModel::ApplyTheme(qint32 theme)
@@ -423,7 +317,7 @@ void MainViewModel::SelectLanguage(qint32 language)
     try {
         ProfileForm()->UpdateSelectedProfileSettings(language);
     } catch (const platform::IoError& e) {
-        ShowStatus(Message(ConnectionPanelViewModel::ProfileSaveFailedKey, {e.Message()}));
+        ShowStatus(PanelMessage(Id(ConnectionPanelViewModel::ProfileSaveFailedKey), e.Message()));
     }
 }
 

@@ -26,6 +26,7 @@
 #include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/panels/panel_registry.h"
 #include "vitrine/settings/settings_service.h"
+#include "vitrine/shell/about_view_model.h"
 #include "vitrine/shell/product_links.h"
 #include "vitrine/shell/session_end_confirmation.h"
 #include "vitrine/shell/session_tab.h"
@@ -34,6 +35,7 @@
 #include "vitrine/terminal/terminal_display_preferences.h"
 #include "vitrine/terminal/terminal_panels.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/app_themes.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/theme.h"
@@ -84,21 +86,26 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
     BRIDGE_FORWARD_CONSTANT(vitrine::ProfileFormViewModel*, profileForm, ProfileForm, ConnectionPanel()->ProfileForm())
 
     // Parts of the selected tab.
-    Q_PROPERTY(vitrine::TerminalSessionViewModel* currentTerminal READ CurrentTerminal NOTIFY selectedSessionChanged)
-    Q_PROPERTY(vitrine::MemberAnalysisViewModel* currentMemberAnalysis READ CurrentMemberAnalysis NOTIFY
-            selectedSessionChanged)
-    Q_PROPERTY(
-        vitrine::FileTransferViewModel* currentFileTransfer READ CurrentFileTransfer NOTIFY selectedSessionChanged)
-    Q_PROPERTY(vitrine::HostExportViewModel* currentHostExport READ CurrentHostExport NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentSourceGenerator READ CurrentSourceGenerator NOTIFY selectedSessionChanged)
-    Q_PROPERTY(
-        vitrine::LibraryBackupViewModel* currentLibraryBackup READ CurrentLibraryBackup NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentWorkspace READ CurrentWorkspace NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentAgentPanel READ CurrentAgentPanel NOTIFY selectedSessionChanged)
+    BRIDGE_FORWARD(vitrine::TerminalSessionViewModel*, currentTerminal, CurrentTerminal, selectedSessionChanged,
+        Current(&SessionTab::Terminal))
+    BRIDGE_FORWARD(vitrine::MemberAnalysisViewModel*, currentMemberAnalysis, CurrentMemberAnalysis,
+        selectedSessionChanged, Current(&SessionTab::MemberAnalysis))
+    BRIDGE_FORWARD(vitrine::FileTransferViewModel*, currentFileTransfer, CurrentFileTransfer, selectedSessionChanged,
+        Current(&SessionTab::FileTransfer))
+    BRIDGE_FORWARD(vitrine::HostExportViewModel*, currentHostExport, CurrentHostExport, selectedSessionChanged,
+        Current(&SessionTab::HostExport))
+    BRIDGE_FORWARD(QObject*, currentSourceGenerator, CurrentSourceGenerator, selectedSessionChanged,
+        Current(&SessionTab::SourceGenerator))
+    BRIDGE_FORWARD(vitrine::LibraryBackupViewModel*, currentLibraryBackup, CurrentLibraryBackup, selectedSessionChanged,
+        Current(&SessionTab::LibraryBackup))
+    BRIDGE_FORWARD(
+        QObject*, currentWorkspace, CurrentWorkspace, selectedSessionChanged, Current(&SessionTab::Workspace))
+    BRIDGE_FORWARD(
+        QObject*, currentAgentPanel, CurrentAgentPanel, selectedSessionChanged, Current(&SessionTab::AgentPanel))
 
     // Display preferences (TerminalDisplayPreferences); paletteNames in menu order.
     BRIDGE_FORWARD(QString, paletteName, PaletteName, displayChanged, m_display->Palette().Name())
-    Q_PROPERTY(QStringList paletteNames READ PaletteNames CONSTANT)
+    BRIDGE_FORWARD_CONSTANT(QStringList, paletteNames, PaletteNames, TerminalDisplayPreferences::PaletteNames())
     BRIDGE_FORWARD(qint32, guideMode, GuideMode, displayChanged, m_display->GuideMode())
     BRIDGE_FORWARD(bool, isGuideModeOff, IsGuideModeOff, displayChanged, m_display->GuideMode() == 0)
     BRIDGE_FORWARD(bool, isGuideModeRuler, IsGuideModeRuler, displayChanged, m_display->GuideMode() == 1)
@@ -140,22 +147,27 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
 
     BRIDGE_FORWARD(bool, canConnect, CanConnect, canConnectChanged, ProfileForm()->CanConnect())
     BRIDGE_FORWARD(QString, windowTitleText, WindowTitleText, windowTitleTextChanged, m_windowTitleText)
-    Q_PROPERTY(QString productText READ ProductText CONSTANT)
+    BRIDGE_FORWARD_CONSTANT(QString, productText, ProductText,
+        QStringLiteral("Bridge %1 - TN5250 for IBM i").arg(AboutViewModel::ShortVersionText()))
     // The product's web address (the settings' ProductWebAddress), empty without one; the
     // footer link and the product's Help items show only with it. The Help links in menu
     // order: the user guide, the IBM i documentation, the release notes, a problem report.
     BRIDGE_FORWARD_CONSTANT(QString, productLinkAddress, ProductLinkAddress, m_links.Home())
     BRIDGE_FORWARD_CONSTANT(bool, hasProductLinks, HasProductLinks, m_links.IsConfigured())
-    Q_PROPERTY(QStringList helpLinkAddresses READ HelpLinkAddresses CONSTANT)
+    BRIDGE_FORWARD_CONSTANT(QStringList, helpLinkAddresses, HelpLinkAddresses, m_links.HelpLinks())
     // What start-up found wrong with the settings or profile file; empty when nothing, or
     // once dismissed.
-    Q_PROPERTY(QString startupNotice READ StartupNotice NOTIFY startupNoticeChanged)
-    BRIDGE_FORWARD(bool, hasStartupNotice, HasStartupNotice, startupNoticeChanged, !StartupNotice().isEmpty())
-    Q_PROPERTY(QVariantList keyBindingGroups READ KeyBindingGroups CONSTANT)
+    BRIDGE_FORWARD(
+        platform::LocalizedMessage, startupNotice, StartupNoticeMessage, startupNoticeChanged, m_startupNotice)
+    BRIDGE_FORWARD(bool, hasStartupNotice, HasStartupNotice, startupNoticeChanged, !m_startupNotice.IsEmpty())
+    BRIDGE_FORWARD_CONSTANT(QVariantList, keyBindingGroups, KeyBindingGroups, KeyBindingHelpViewModel::Groups())
     // The three key bars (KeyBarButton values).
-    Q_PROPERTY(QVariantList upperKeyBarButtons READ UpperKeyBarButtonValues CONSTANT)
-    Q_PROPERTY(QVariantList functionKeyBarButtons READ FunctionKeyBarButtonValues CONSTANT)
-    Q_PROPERTY(QVariantList lowerKeyBarButtons READ LowerKeyBarButtonValues CONSTANT)
+    BRIDGE_FORWARD_CONSTANT(
+        QVariantList, upperKeyBarButtons, UpperKeyBarButtonValues, KeyBarButtons::ToVariants(KeyBarButtons::Upper()))
+    BRIDGE_FORWARD_CONSTANT(QVariantList, functionKeyBarButtons, FunctionKeyBarButtonValues,
+        KeyBarButtons::ToVariants(KeyBarButtons::FunctionKeys()))
+    BRIDGE_FORWARD_CONSTANT(
+        QVariantList, lowerKeyBarButtons, LowerKeyBarButtonValues, KeyBarButtons::ToVariants(KeyBarButtons::Lower()))
 
     // Commands. Parameters: a SessionTab (closeSession: none means the selected tab), a
     // KeyBarButton, an integer (guide mode, theme, language) or a palette name. Connecting a
@@ -169,9 +181,9 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
         m_panels->OpenCommand(QString::fromLatin1(FileTransferPanelId), true))
     BRIDGE_ASYNC_COMMAND(executeKeyBarButtonCommand, ExecuteKeyBarButtonCommand,
         ExecuteKeyBarButtonAsync(KeyBarButton::FromVariant(parameter)))
-    BRIDGE_COMMAND(setGuideModeCommand, SetGuideModeCommand, m_display->SetGuideMode(IntegerOf(parameter)))
-    BRIDGE_COMMAND(selectThemeCommand, SelectThemeCommand, SelectTheme(IntegerOf(parameter)))
-    BRIDGE_COMMAND(selectLanguageCommand, SelectLanguageCommand, SelectLanguage(IntegerOf(parameter)))
+    BRIDGE_COMMAND(setGuideModeCommand, SetGuideModeCommand, m_display->SetGuideMode(IntegerParameter(parameter)))
+    BRIDGE_COMMAND(selectThemeCommand, SelectThemeCommand, SelectTheme(IntegerParameter(parameter)))
+    BRIDGE_COMMAND(selectLanguageCommand, SelectLanguageCommand, SelectLanguage(IntegerParameter(parameter)))
     BRIDGE_COMMAND(selectPaletteCommand, SelectPaletteCommand,
         m_display->SelectPalette(TerminalPalette::Find(parameter.toString())))
     BRIDGE_COMMAND(toggleUpperKeyBarCommand, ToggleUpperKeyBarCommand, ToggleUpperKeyBar())
@@ -188,7 +200,6 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
 public:
     static constexpr std::chrono::milliseconds DefaultSplashDuration{3000};
     static constexpr double ZoomStep = 0.25;
-    static constexpr const char* HostDocumentationLink = "https://www.ibm.com/docs/en/i";
     // The source generator of a later version: no feature registers it yet.
     static constexpr const char* SourceGeneratorPanelId = "sourceGenerator";
     static constexpr const char* SessionTitleKey = "SessionTabTitle"; // {0}: the tab's number
@@ -228,27 +239,15 @@ public:
     {
         return WindowPart<ConnectionPanelViewModel>(ConnectionPanelId);
     }
-    TerminalSessionViewModel* CurrentTerminal() const
-    {
-        return m_selectedSession ? m_selectedSession->Terminal() : nullptr;
-    }
     template <typename T>
     T* Current(T* (SessionTab::*part)() const) const
     {
         return m_selectedSession ? (m_selectedSession->*part)() : nullptr;
     }
-    MemberAnalysisViewModel* CurrentMemberAnalysis() const { return Current(&SessionTab::MemberAnalysis); }
-    FileTransferViewModel* CurrentFileTransfer() const { return Current(&SessionTab::FileTransfer); }
-    HostExportViewModel* CurrentHostExport() const { return Current(&SessionTab::HostExport); }
-    QObject* CurrentSourceGenerator() const { return Current(&SessionTab::SourceGenerator); }
-    LibraryBackupViewModel* CurrentLibraryBackup() const { return Current(&SessionTab::LibraryBackup); }
-    QObject* CurrentWorkspace() const { return Current(&SessionTab::Workspace); }
-    QObject* CurrentAgentPanel() const { return Current(&SessionTab::AgentPanel); }
 
     // Display preferences: the terminal's (TerminalDisplayPreferences), the theme, the language.
     TerminalDisplayPreferences* Display() const { return m_display; }
     const TerminalPalette& Palette() const { return m_display->Palette(); }
-    static QStringList PaletteNames() { return TerminalDisplayPreferences::PaletteNames(); }
     void SelectPalette(const TerminalPalette* palette) { m_display->SelectPalette(palette); }
     void SetGuideMode(qint32 mode) { m_display->SetGuideMode(mode); }
     void ToggleUpperKeyBar() { m_display->ToggleUpperKeyBar(); }
@@ -256,7 +255,7 @@ public:
     void ToggleMinimumFontSize() { m_display->ToggleMinimumFontSize(); }
     void SetTerminalFlagForAllSessions() { m_display->ToggleAlarm(CurrentTerminal()); }
     void SetZoom(double zoom) { m_display->SetZoom(zoom); }
-    vitrine::Theme::Variant ThemeVariant() const;
+    vitrine::Theme::Variant ThemeVariant() const { return AppThemes::VariantOf(m_theme); }
     void SelectTheme(qint32 theme);
     // The current language again does nothing; another is applied, saved and remembered by
     // the selected profile.
@@ -265,7 +264,10 @@ public:
     // on the selected terminal's status line (the change holds for this run).
     void SaveSettings(const SettingsService::ChangeFunction& change);
 
-    bool IsAnyPanelOpen() const;
+    bool IsAnyPanelOpen() const
+    {
+        return m_isSplashVisible || m_panels->IsAnyOpen() || m_updateCheck->IsOpen() || m_confirmation->IsOpen();
+    }
     // The opening rules are the panels' own (their descriptors); these ask the registry.
     void OpenMemberAnalysis() { m_panels->Open(QString::fromLatin1(MemberAnalysisPanelId)); }
     void OpenFileAnalysis() { m_panels->Open(QString::fromLatin1(FileAnalysisPanelId)); }
@@ -278,26 +280,20 @@ public:
     QCoro::Task<void> ConnectAsync() { return ConnectionPanel()->ConnectAsync(); }
     // ConnectAsync, after asking when the selected tab is connected (the connect command's way).
     QCoro::Task<void> RequestConnectAsync();
-    QCoro::Task<void> DisconnectAsync();
+    QCoro::Task<void> DisconnectAsync() { return CurrentTerminal()->DisconnectAsync(); }
     // The hosts of the connected tabs, in tab order.
     QStringList ConnectedHosts() const;
     // Whether the window may close now: true without a connected tab or once the user has
     // agreed; else false, and the question is asked; agreeing emits windowCloseConfirmed.
-    Q_INVOKABLE bool confirmWindowClose();
+    Q_INVOKABLE bool confirmWindowClose() { return m_confirmation->ConfirmWindowClose(ConnectedHosts()); }
 
-    static QString ProductText();
     const ProductLinks& Links() const { return m_links; }
-    QStringList HelpLinkAddresses() const;
-    QString StartupNotice() const;
+    QString StartupNotice() const { return MessageText(m_startupNotice); }
     void DismissStartupNotice();
 
-    static QVariantList KeyBindingGroups() { return KeyBindingHelpViewModel::Groups(); }
     static const QList<KeyBarButton>& UpperKeyBarButtons() { return KeyBarButtons::Upper(); }
     static const QList<KeyBarButton>& FunctionKeyBarButtons() { return KeyBarButtons::FunctionKeys(); }
     static const QList<KeyBarButton>& LowerKeyBarButtons() { return KeyBarButtons::Lower(); }
-    static QVariantList UpperKeyBarButtonValues() { return KeyBarButtons::ToVariants(UpperKeyBarButtons()); }
-    static QVariantList FunctionKeyBarButtonValues() { return KeyBarButtons::ToVariants(FunctionKeyBarButtons()); }
-    static QVariantList LowerKeyBarButtonValues() { return KeyBarButtons::ToVariants(LowerKeyBarButtons()); }
     // Presses the button on the selected tab (KeyBarButtons::PressAsync); nothing for none.
     QCoro::Task<void> ExecuteKeyBarButtonAsync(std::optional<KeyBarButton> button);
 
@@ -336,7 +332,7 @@ private:
     void ApplyTheme(qint32 theme);
     void ApplyLanguage(qint32 language);
     // Tells the user on the selected terminal's status line.
-    void ShowStatus(const platform::LocalizedMessage& message);
+    void ShowStatus(const platform::LocalizedMessage& message) { CurrentTerminal()->ShowStatus(message); }
     template <typename T>
     T* WindowPart(const char* id) const
     {
@@ -346,7 +342,6 @@ private:
     {
         return qobject_cast<SessionTab*>(parameter.value<QObject*>());
     }
-    static qint32 IntegerOf(const QVariant& parameter);
 
     std::shared_ptr<SettingsService> m_settings;
     std::shared_ptr<keel::ProfileStore> m_profiles;
@@ -358,13 +353,11 @@ private:
     UpdateCheckViewModel* m_updateCheck = nullptr;
     SessionEndConfirmation* m_confirmation = nullptr;
     ProductLinks m_links;
-    platform::LocalizedMessage m_settingsNotice;
-    platform::LocalizedMessage m_profilesNotice;
+    platform::LocalizedMessage m_startupNotice;
     QString m_windowTitleText;
-    QTimer* m_splashTimer = nullptr;
+    QTimer m_splashTimer;
     qint32 m_theme = 0;
     qint32 m_language = 0;
-    bool m_windowCloseConfirmed = false;
     bool m_shownCanCloseSession = false;
     bool m_isSplashVisible = false;
     bool m_shownAnyPanelOpen = true;

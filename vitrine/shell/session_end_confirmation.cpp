@@ -2,6 +2,8 @@
 
 #include "vitrine/toolkit/localization_service.h"
 
+#include <QPointer>
+
 namespace vitrine {
 
 SessionEndConfirmation::SessionEndConfirmation(QObject* parent)
@@ -49,6 +51,23 @@ void SessionEndConfirmation::AskBeforeClosingWindow(const QStringList& hosts, Ac
         ? Message(CloseWindowKey, {hosts.front()})
         : Message(CloseWindowManyKey, {qint32(hosts.size()), hosts.join(QStringLiteral(", "))});
     Ask(Message(TitleKey), text, Message(CloseWindowAcceptKey), std::move(action));
+}
+
+bool SessionEndConfirmation::ConfirmWindowClose(const QStringList& hosts)
+{
+    if (m_windowCloseAgreed || hosts.isEmpty())
+        return true;
+    QPointer<SessionEndConfirmation> self(this);
+    AskBeforeClosingWindow(hosts, [self] {
+        return [](QPointer<SessionEndConfirmation> question) -> QCoro::Task<void> {
+            if (question) {
+                question->m_windowCloseAgreed = true;
+                Q_EMIT question->windowCloseAgreed();
+            }
+            co_return;
+        }(self);
+    });
+    return false;
 }
 
 QCoro::Task<void> SessionEndConfirmation::AcceptAsync()

@@ -63,6 +63,9 @@ public:
     void AskBeforeConnecting(const QString& host, Action action);
     void AskBeforeClosingTab(const QString& host, Action action);
     void AskBeforeClosingWindow(const QStringList& hosts, Action action);
+    // Whether the window may close now over the connected hosts: true without any, or once the
+    // user has agreed; else false, and the question is asked. Agreeing emits windowCloseAgreed.
+    bool ConfirmWindowClose(const QStringList& hosts);
     // Closes the question, then runs its action; nothing while none is open.
     QCoro::Task<void> AcceptAsync();
     void Cancel();
@@ -73,12 +76,14 @@ public:
 Q_SIGNALS:
     void isOpenChanged();
     void textsChanged();
+    void windowCloseAgreed();
 
 private:
     platform::LocalizedMessage m_title;
     platform::LocalizedMessage m_text;
     platform::LocalizedMessage m_acceptText;
     Action m_action;
+    bool m_windowCloseAgreed = false;
     AsyncCommand* m_acceptCommand = nullptr;
     Command* m_cancelCommand = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/errors.h"
 #include "vitrine/panels/panel_registry.h"
-#include "vitrine/toolkit/localization_service.h"
 
 #include <QPointer>
 
@@ -23,10 +22,6 @@ SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
     m_connectedWatch
         = connect(terminal, &TerminalSessionViewModel::isConnectedChanged, this, &SessionTab::OnTerminalChanged);
     m_hostWatch = connect(terminal, &TerminalSessionViewModel::hostChanged, this, &SessionTab::OnTerminalChanged);
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        if (!m_titleMessage.IsEmpty())
-            ApplyTitle(MessageText(m_titleMessage));
-    });
 }
 
 // The panels go before the terminal they work through.
@@ -35,19 +30,7 @@ SessionTab::~SessionTab()
     qDeleteAll(m_parts);
 }
 
-void SessionTab::SetTitle(const QString& title)
-{
-    m_titleMessage = platform::LocalizedMessage::Empty();
-    ApplyTitle(title);
-}
-
 void SessionTab::SetTitle(const platform::LocalizedMessage& title)
-{
-    m_titleMessage = title;
-    ApplyTitle(MessageText(title));
-}
-
-void SessionTab::ApplyTitle(const QString& title)
 {
     if (!SetField(m_title, title))
         return;
@@ -55,15 +38,15 @@ void SessionTab::ApplyTitle(const QString& title)
     OnTerminalChanged();
 }
 
-QString SessionTab::DisplayName() const
+platform::LocalizedMessage SessionTab::DisplayNameMessage() const
 {
-    return m_terminal->IsConnected() && !m_terminal->Host().isEmpty() ? m_terminal->Host() : m_title;
+    return m_terminal->IsConnected() && !m_terminal->Host().isEmpty() ? PlainMessage(m_terminal->Host()) : m_title;
 }
 
 void SessionTab::OnTerminalChanged()
 {
     // Both follow the terminal; each tells only a real change.
-    if (SetField(m_shownDisplayName, DisplayName()))
+    if (SetField(m_shownDisplayName, DisplayNameMessage()))
         Q_EMIT displayNameChanged();
     if (SetField(m_shownConnected, m_terminal->IsConnected()))
         Q_EMIT isConnectedChanged();

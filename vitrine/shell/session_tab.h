@@ -18,6 +18,7 @@
 #include "vitrine/spool_export/host_export_panel.h"
 #include "vitrine/spool_export/host_export_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/transfer/file_transfer_panel.h"
 #include "vitrine/transfer/file_transfer_view_model.h"
@@ -51,9 +52,10 @@ class VITRINE_EXPORT SessionTab : public ViewModelBase {
         Part<LibraryBackupViewModel>(LibraryBackupPanelId))
     BRIDGE_FORWARD_CONSTANT(QObject*, workspace, Workspace, Part(QStringLiteral("workspace")))
     BRIDGE_FORWARD_CONSTANT(QObject*, agentPanel, AgentPanel, Part(QStringLiteral("agentPanel")))
-    Q_PROPERTY(QString title READ Title WRITE SetTitle NOTIFY titleChanged)
-    // The connected host's name, else the title.
-    Q_PROPERTY(QString displayName READ DisplayName NOTIFY displayNameChanged)
+    // Messages, translated where they are shown: the title, and the connected host's name or
+    // else the title.
+    BRIDGE_FORWARD(platform::LocalizedMessage, title, TitleMessage, titleChanged, m_title)
+    Q_PROPERTY(platform::LocalizedMessage displayName READ DisplayNameMessage NOTIFY displayNameChanged)
     Q_PROPERTY(bool isConnected READ IsConnected NOTIFY isConnectedChanged)
     // Set only by the root view model.
     BRIDGE_PROPERTY(bool, isSelected, IsSelected, false)
@@ -72,11 +74,12 @@ public:
     {
         return qobject_cast<T*>(Part(QString::fromLatin1(id)));
     }
-    const QString& Title() const { return m_title; }
+    QString Title() const { return MessageText(m_title); }
     // A plain title stays as it is; a message's follows a language switch.
-    void SetTitle(const QString& title);
+    void SetTitle(const QString& title) { SetTitle(PlainMessage(title)); }
     void SetTitle(const platform::LocalizedMessage& title);
-    QString DisplayName() const;
+    platform::LocalizedMessage DisplayNameMessage() const;
+    QString DisplayName() const { return MessageText(DisplayNameMessage()); }
     bool IsConnected() const { return m_terminal->IsConnected(); }
 
     // Stops following the terminal and what its panels run on it (their stops), then disposes
@@ -90,14 +93,12 @@ Q_SIGNALS:
 
 private:
     void OnTerminalChanged();
-    void ApplyTitle(const QString& title);
 
     TerminalSessionViewModel* m_terminal;
     QPointer<PanelRegistry> m_panels;
     QHash<QString, QObject*> m_parts;
-    QString m_title;
-    platform::LocalizedMessage m_titleMessage;
-    QString m_shownDisplayName;
+    platform::LocalizedMessage m_title;
+    platform::LocalizedMessage m_shownDisplayName;
     bool m_shownConnected = false;
     QMetaObject::Connection m_connectedWatch;
     QMetaObject::Connection m_hostWatch;

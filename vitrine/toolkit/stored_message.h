@@ -4,6 +4,7 @@
 // its place, is left as it stands.
 
 #include "platform/localized_message.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 
 #include <QString>
@@ -14,15 +15,6 @@
 #include <utility>
 
 namespace vitrine {
-
-// The message of a key and its arguments; a nested message goes in as it is, to be translated
-// first.
-template <typename... Args>
-platform::LocalizedMessage PanelMessage(const QString& key, Args&&... arguments)
-{
-    return platform::LocalizedMessage::Create(
-        key, QVariantList{ViewModelBase::ToArgument(std::forward<Args>(arguments))...});
-}
 
 class StoredMessage {
 public:

@@ -54,6 +54,15 @@ QString ViewModelBase::DescribeResult(const std::exception_ptr& failure)
     }
 }
 
+qint32 ViewModelBase::IntegerParameter(const QVariant& parameter)
+{
+    bool ok = false;
+    const qint32 value = parameter.toInt(&ok);
+    if (!ok)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("parameter"), parameter.toString());
+    return value;
+}
+
 Command* ViewModelBase::EnsureCommand(
     Command*& slot, std::function<void(const QVariant&)> action, std::function<bool()> canExecute)
 {

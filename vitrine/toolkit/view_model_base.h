@@ -70,6 +70,9 @@ public:
     static QString DescribeResult(const std::exception_ptr& failure);
     static QString DescribeResult(const std::exception& failure);
 
+    // A command's whole-number parameter; anything else is an ArgumentOutOfRangeError.
+    static qint32 IntegerParameter(const QVariant& parameter);
+
     // Assigns and returns true when the value differs; two NaNs count as equal.
     template <typename T, typename U>
     static bool SetField(T& field, U&& value)

@@ -536,11 +536,11 @@ TEST_F(MainViewModelTest, DamagedFilesAtStartShowTheNoticeAndTheDefaults)
     EXPECT_EQ(root.ProfileForm()->Profiles()->Count(), 0);
     EXPECT_TRUE(root.IsConnectionPanelOpen());
 
-    // The notice follows the language, and goes when dismissed.
-    QSignalSpy changes(&root, &MainViewModel::startupNoticeChanged);
+    // The notice is kept as its messages, so it follows the language; it goes when dismissed.
+    const QString english = root.StartupNotice();
     root.SelectLanguageCommand()->Execute(1);
     EXPECT_EQ(root.StartupNotice(), notice());
-    EXPECT_GE(changes.count(), 1);
+    EXPECT_NE(root.StartupNotice(), english);
     root.DismissStartupNoticeCommand()->Execute();
     EXPECT_FALSE(root.HasStartupNotice());
     EXPECT_EQ(root.StartupNotice(), QString());

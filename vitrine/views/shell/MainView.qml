@@ -298,7 +298,7 @@ Item {
                 anchors.margins: 8
                 visible: page.viewModel ? page.viewModel.hasStartupNotice : false
                 kind: "error"
-                text: page.viewModel ? page.viewModel.startupNotice : ""
+                text: page.viewModel ? Tr.message(page.viewModel.startupNotice) : ""
 
                 FlatButton {
                     objectName: "startupNoticeDismiss"
