@@ -1,5 +1,5 @@
 // What the data stream costs per host record: the records of the sessions recorded with a
-// real IBM i host (skipped when the shared folder is absent), one record that paints the busy
+// real IBM i host (testing/fixtures/tn5250), one record that paints the busy
 // 27x132 screen, and a record with a growing number of input fields, whose cost must grow
 // by a constant per field. Each prints its figure beside the one measured before the engine
 // was tuned (`before_*` counters; see bench/README.md for the instruction counts).
@@ -53,7 +53,7 @@ void RecordedHostRecords(benchmark::State& state)
 {
     const QList<QByteArray>& records = RecordedRecords();
     if (records.isEmpty()) {
-        state.SkipWithError("no recorded flows beside the tree");
+        state.SkipWithError("the recorded sessions are missing from testing/fixtures/tn5250");
         return;
     }
     keel::ScreenBuffer screen(keel::ScreenSize::Wide(), keel::CodePageCatalog::Default());

@@ -1,15 +1,19 @@
 # Shared settings for every target of our own: warnings are errors, sanitizers on request.
 
 set(BRIDGE_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
-get_filename_component(bridge_default_shared_dir "${BRIDGE_SOURCE_ROOT}/../shared" ABSOLUTE)
-# The shared folder (design notes, recorded sessions) beside the tree; a worktree kept
-# elsewhere points at it with -DBRIDGE_SHARED_DIR=...
-set(BRIDGE_SHARED_DIR "${bridge_default_shared_dir}" CACHE PATH "The shared folder beside the tree")
 
 if(BRIDGE_SANITIZE)
   set(BRIDGE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${BRIDGE_SANITIZER_FLAGS})
   add_link_options(${BRIDGE_SANITIZER_FLAGS})
+endif()
+if(BRIDGE_TSAN)
+  if(BRIDGE_SANITIZE)
+    message(FATAL_ERROR "BRIDGE_TSAN and BRIDGE_SANITIZE need build trees of their own.")
+  endif()
+  set(BRIDGE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${BRIDGE_TSAN_FLAGS})
+  add_link_options(${BRIDGE_TSAN_FLAGS})
 endif()
 
 function(bridge_target_defaults target)
@@ -78,13 +82,15 @@ set(BRIDGE_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
   "LSAN_OPTIONS=suppressions=${BRIDGE_SOURCE_ROOT}/testing/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${BRIDGE_SOURCE_ROOT}/testing/tsan.supp"
 )
 
-# bridge_add_test(NAME name SOURCES ... LIBS ... [GUI] [DATA_DIR dir])
+# bridge_add_test(NAME name SOURCES ... LIBS ... [GUI] [DATA_DIR dir] [ENVIRONMENT VAR=value ...])
 # One GoogleTest executable; each of its tests becomes a CTest test, so ctest -j spreads them.
 # BRIDGE_TEST_DATA_DIR is DATA_DIR, by default the data/ folder beside the calling CMakeLists.
+# ENVIRONMENT adds to the environment every test runs in.
 function(bridge_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT;DATA_DIR" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT;DATA_DIR" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT T_DATA_DIR)
     set(T_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/data")
   endif()
@@ -96,7 +102,6 @@ function(bridge_add_test)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
-    BRIDGE_SHARED_DIR="${BRIDGE_SHARED_DIR}"
     BRIDGE_TEST_DATA_DIR="${T_DATA_DIR}"
     BRIDGE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     BRIDGE_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -107,8 +112,18 @@ function(bridge_add_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${BRIDGE_TEST_ENVIRONMENT}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    DISCOVERY_TIMEOUT 120)
+  # The discovered tests' properties come from a script of their own, run after the tests
+  # are known: gtest_discover_tests hands its PROPERTIES on as one flat list, in which a list
+  # value (the environment, the labels) falls apart into property names.
+  set(test_environment ${BRIDGE_TEST_ENVIRONMENT} ${T_ENVIRONMENT})
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
+  file(WRITE ${properties_file}
+    "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT [==[${test_environment}]==]\n"
+    "                      TIMEOUT ${T_TIMEOUT} LABELS [==[${T_LABELS}]==])\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
 # Sources are globbed, so a new header arrives without any CMake edit, and AUTOMOC does not

@@ -1,9 +1,16 @@
-# The terminal room's two libraries from one list of files, for the main build and for the
-# fuzz build (keel/fuzz), which compiles the same libraries with its own compiler and flags.
-# Every file of terminal/ is the socket-free core except those that touch sockets.
+# The terminal room's two libraries, and the TCP helpers of net/ they stand on with the FTP
+# client, from one list of files each, for the main build and for the fuzz build (keel/fuzz),
+# which compiles the same libraries with its own compiler and flags. Every file of terminal/
+# is the socket-free core except those that touch sockets.
 set(KEEL_TERMINAL_TRANSPORT_FILES
-  aid_send_result connection_failure socket_error_codes socket_keep_alive tcp_connect
-  telnet_connection telnet_connector terminal_session terminal_export)
+  aid_send_result connection_failure telnet_connection telnet_connector terminal_session terminal_export)
+
+# bridge_keel_net_sources(VARIABLE)
+function(bridge_keel_net_sources variable)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/net/*.cpp
+                                    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/net/*.h)
+  set(${variable} ${files} PARENT_SCOPE)
+endfunction()
 
 # bridge_keel_terminal_sources(CORE_VARIABLE TRANSPORT_VARIABLE)
 function(bridge_keel_terminal_sources core_variable transport_variable)

@@ -6,6 +6,7 @@
 #include "ledger/data_access_request.h"
 #include "ledger/data_column.h"
 #include "ledger/ledger_export.h"
+#include "ledger/read_only_sql_check.h"
 
 #include "platform/cancellation.h"
 
@@ -36,12 +37,26 @@ public:
     virtual QCoro::Task<void> DisposeAsync() = 0;
 };
 
+// What keeps a read-only connection from changing anything, besides the statement check.
+enum class ReadOnlyEnforcement {
+    None = 0,      // a connection that may change data
+    Driver = 1,    // the driver (and the database behind it) refuses every change
+    Rollback = 2,  // the driver does not: every statement runs in a transaction that is rolled back
+    CheckOnly = 3, // neither: the driver can do no transactions, only the check stands in the way
+};
+
 // An open connection. A failing statement ends its task with a DataAccessException.
 class LEDGER_EXPORT IDataSource {
 public:
     virtual ~IDataSource() = default;
-    // The connection itself refuses every change.
+    // The connection was opened to refuse every change (see Enforcement for how it does).
     virtual bool IsReadOnly() const = 0;
+    virtual ReadOnlyEnforcement Enforcement() const
+    {
+        return IsReadOnly() ? ReadOnlyEnforcement::Driver : ReadOnlyEnforcement::None;
+    }
+    // How the engine behind the connection reads a statement's text.
+    virtual SqlDialect Dialect() const { return SqlDialect::Any; }
     // Runs one query; the result hands out at most maxRows rows, every row for 0 or below.
     virtual QCoro::Task<std::shared_ptr<IQueryResult>> QueryAsync(
         QString statement, qint32 maxRows, platform::CancellationToken token)

@@ -2,12 +2,10 @@
 
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "platform/xml_text.h"
+#include "platform/zip_package_writer.h"
 
 #include <QDateTime>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <limits>
@@ -16,7 +14,6 @@ namespace ledger {
 namespace {
 
 // The fixed parts of the package, each one line without blanks between its elements.
-constexpr const char* XmlDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 constexpr const char* ContentTypesPart
     = R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
@@ -44,7 +41,7 @@ constexpr const char* SheetTail = "</sheetData></worksheet>";
 
 QString Fixed(const char* part)
 {
-    return QString::fromLatin1(XmlDeclaration) + QString::fromLatin1(part);
+    return QString::fromLatin1(platform::XmlDeclaration) + QString::fromLatin1(part);
 }
 
 bool IsType(const DataValue& value, QMetaType type)
@@ -242,23 +239,17 @@ QCoro::Task<ExportOutcome> WriteWorkbook(QIODevice* output, std::shared_ptr<IQue
         ? maxRows
         : QueryResultExporter::MaxWorkbookRows;
 
-    QuaZip archive(output);
-    archive.setAutoClose(false);
-    archive.setUtf8Enabled(true);
-    if (!archive.open(QuaZip::mdCreate))
-        throw platform::IoError(
-            QStringLiteral("The workbook could not be started (zip error %1).").arg(archive.getZipError()));
+    // Straight into the output, the sheet streamed page by page.
+    platform::ZipPackageWriter archive(*output,
+        platform::ZipPackageWriter::Options{
+            .packageNoun = QStringLiteral("workbook"), .partTime = std::nullopt, .utf8Names = true});
     QueryResultExporter::WriteZipEntry(archive, QStringLiteral("[Content_Types].xml"), Fixed(ContentTypesPart));
     QueryResultExporter::WriteZipEntry(archive, QStringLiteral("_rels/.rels"), Fixed(PackageRelationshipsPart));
     QueryResultExporter::WriteZipEntry(archive, QStringLiteral("xl/workbook.xml"), Fixed(WorkbookPart));
     QueryResultExporter::WriteZipEntry(
         archive, QStringLiteral("xl/_rels/workbook.xml.rels"), Fixed(WorkbookRelationshipsPart));
 
-    QuaZipFile sheet(&archive);
-    if (!sheet.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/worksheets/sheet1.xml")), nullptr, 0,
-            Z_DEFLATED, Z_DEFAULT_COMPRESSION))
-        throw platform::IoError(
-            QStringLiteral("The workbook's sheet could not be started (zip error %1).").arg(sheet.getZipError()));
+    archive.BeginPart(QStringLiteral("xl/worksheets/sheet1.xml"));
     QString xml = Fixed(SheetHeadPart);
     xml += QStringLiteral("<row r=\"1\">");
     for (qsizetype i = 0; i < columnCount; ++i)
@@ -267,7 +258,7 @@ QCoro::Task<ExportOutcome> WriteWorkbook(QIODevice* output, std::shared_ptr<IQue
             + QStringLiteral("</t></is></c>");
     xml += QStringLiteral("</row>");
     const auto flush = [&] {
-        WriteAll(sheet, xml.toUtf8());
+        archive.WriteText(xml);
         xml.clear();
     };
     ExportOutcome outcome = co_await RunPages(
@@ -275,14 +266,8 @@ QCoro::Task<ExportOutcome> WriteWorkbook(QIODevice* output, std::shared_ptr<IQue
         [&](const DataRow& row, qint64 index) { AppendSheetRow(xml, row, columnCount, index + 2); }, flush);
     xml += QString::fromLatin1(SheetTail);
     flush();
-    sheet.close();
-    if (sheet.getZipError() != ZIP_OK)
-        throw platform::IoError(
-            QStringLiteral("The workbook's sheet could not be written (zip error %1).").arg(sheet.getZipError()));
-    archive.close();
-    if (archive.getZipError() != ZIP_OK)
-        throw platform::IoError(
-            QStringLiteral("The workbook could not be finished (zip error %1).").arg(archive.getZipError()));
+    archive.EndPart();
+    archive.Finish();
     if (allColumns.size() > columnCount)
         outcome.truncated = true;
     co_return outcome;
@@ -375,54 +360,18 @@ QString QueryResultExporter::CellReference(int columnIndex, qint64 rowNumber)
 
 QString QueryResultExporter::EscapeXml(const QString& text)
 {
-    if (text.isEmpty())
-        return QStringLiteral("");
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            out += QStringLiteral("&quot;");
-            break;
-        case u'\'':
-            out += QStringLiteral("&apos;");
-            break;
-        case u'\t':
-        case u'\n':
-        case u'\r':
-            out += c;
-            break;
-        default:
-            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
-                break; // no place in XML 1.0
-            out += c;
-        }
-    }
-    return out;
+    static constexpr platform::XmlTextRules rules{.forbidden = platform::XmlForbidden::Drop,
+        .carriageReturn = platform::XmlAllowed::Keep,
+        .deleteAndC1 = platform::XmlAllowed::Drop,
+        .surrogatePair = platform::XmlAllowed::Keep,
+        .escapeApostrophe = true};
+    return platform::EscapeXmlText(text, rules);
 }
 
-void QueryResultExporter::WriteZipEntry(QuaZip& archive, const QString& entryName, const QString& text)
+void QueryResultExporter::WriteZipEntry(
+    platform::ZipPackageWriter& archive, const QString& entryName, const QString& text)
 {
-    QuaZipFile entry(&archive);
-    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName), nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION))
-        throw platform::IoError(QStringLiteral("The workbook part %1 could not be started (zip error %2).")
-                                    .arg(entryName)
-                                    .arg(entry.getZipError()));
-    WriteAll(entry, text.toUtf8());
-    entry.close();
-    if (entry.getZipError() != ZIP_OK)
-        throw platform::IoError(QStringLiteral("The workbook part %1 could not be written (zip error %2).")
-                                    .arg(entryName)
-                                    .arg(entry.getZipError()));
+    archive.AddText(entryName, text);
 }
 
 // --- JSON ------------------------------------------------------------------------------------

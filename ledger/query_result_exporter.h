@@ -19,7 +19,9 @@
 #include <memory>
 #include <optional>
 
-class QuaZip;
+namespace platform {
+class ZipPackageWriter;
+}
 
 namespace ledger {
 
@@ -60,11 +62,12 @@ public:
     static QString FormatCell(const DataValue& value);
     // "A1" style: the column's letters from its index (0 is A, 26 is AA), then the row number.
     static QString CellReference(int columnIndex, qint64 rowNumber);
-    // Safe in XML character data and attribute values: the five entities, the other control
-    // characters but tab, line feed and carriage return dropped.
+    // Safe in XML character data and attribute values: the five entities; the other control
+    // characters but tab, line feed and carriage return (the C1 controls and delete included),
+    // and whatever else XML 1.0 forbids (U+FFFE, U+FFFF, a surrogate half alone), dropped.
     static QString EscapeXml(const QString& text);
     // Adds one part, deflated at the default level, as UTF-8 without a byte-order mark.
-    static void WriteZipEntry(QuaZip& archive, const QString& entryName, const QString& text);
+    static void WriteZipEntry(platform::ZipPackageWriter& archive, const QString& entryName, const QString& text);
 };
 
 // A compact JSON writer over a byte buffer that the exporter empties into the stream after

@@ -44,7 +44,7 @@ ReadOnlyDataSource::ReadOnlyDataSource(std::shared_ptr<IDataSource> source)
 
 SqlCheckResult ReadOnlyDataSource::Check(const QString& statement) const
 {
-    const SqlCheckResult check = ReadOnlySqlCheck::Check(statement);
+    const SqlCheckResult check = ReadOnlySqlCheck::Check(statement, m_source->Dialect());
     if (m_source->IsReadOnly() || check.IsAllowed() || platform::IsNullOrWhiteSpace(statement))
         return check;
     return SqlCheckResult(true, check.Message(), false);

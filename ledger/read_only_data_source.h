@@ -57,8 +57,9 @@ public:
     bool IsReadOnly() const { return m_source->IsReadOnly(); }
     const std::shared_ptr<IDataSource>& Source() const { return m_source; }
 
-    // The read-only check; on a writable source a statement that is not a plain query (but
-    // not a blank one) is let through with the check's message kept as a warning.
+    // The read-only check, reading the statement as the source's engine does; on a writable
+    // source a statement that is not a plain query (but not a blank one) is let through with
+    // the check's message kept as a warning.
     SqlCheckResult Check(const QString& statement) const;
 
     // Check, then the source's query with at most maxRows rows (NoRowCap or below: every row).

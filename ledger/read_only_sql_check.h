@@ -1,19 +1,35 @@
 #pragma once
 // Decides from the text alone whether one SQL statement may run as a read-only query. The gate
-// in front of every statement a user types or an agent proposes; a pure function of the text.
+// in front of every statement a user types or an agent proposes; a pure function of the text
+// and the engine it is meant for.
 //
-//   const SqlCheckResult check = ReadOnlySqlCheck::Check(statement);
+//   const SqlCheckResult check = ReadOnlySqlCheck::Check(statement, source->Dialect());
 //   if (!check.IsAllowed()) status = check.Message();
 //
 // Comments and quoted text are invisible to the word lists, except that a delimited name used
 // as a routine (`"QCMDEXC"(`) is judged like a bare one. A statement must start with a query
-// word and may name no forbidden word and call no routine that changes something.
+// word and may name no forbidden word and call no routine that acts outside the query.
+//
+// The engines read some texts differently: SQLite knows `[name]`, `` `name` `` and TCL-style
+// variables (`$x(...)`) and ends a `--` comment at a line feed only; the IBM i database nests
+// `/* */` comments. The check reads a statement as the given engine does; for an engine it does
+// not know (SqlDialect::Any) it reads it in every one of these ways, and the statement must pass
+// each reading. Where even one engine's reading is not certain (a `--` comment with text behind
+// a line break other than a line feed, for the IBM i database), the statement is refused.
 
 #include "ledger/ledger_export.h"
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace ledger {
+
+// The SQL text conventions of an engine the program talks to.
+enum class SqlDialect {
+    Any = 0, // not known: every reading below, and the statement must pass each
+    Db2ForI = 1,
+    Sqlite = 2,
+};
 
 class LEDGER_EXPORT SqlCheckResult {
 public:
@@ -40,12 +56,19 @@ private:
 
 class LEDGER_EXPORT ReadOnlySqlCheck {
 public:
-    // A null statement counts as empty. Never throws.
+    // A null statement counts as empty. Never throws. Without a dialect: SqlDialect::Any.
     static SqlCheckResult Check(const QString& statement);
+    static SqlCheckResult Check(const QString& statement, SqlDialect dialect);
 
     // The words a statement may start with, and the words it may not hold anywhere.
     static const QStringList& QueryStartWords();
     static const QStringList& ForbiddenWords();
+    // The routines a query may not call, by the last part of their name: the names that must
+    // match whole, and the beginnings that name a family (every HTTP function, ...).
+    static const QStringList& ForbiddenRoutines();
+    static const QStringList& ForbiddenRoutinePrefixes();
+    // The last part of a routine's name is one of them (compared in upper case).
+    static bool IsForbiddenRoutine(QStringView name);
 
     // The texts of the refusals.
     static const QString& EmptyStatementMessage();

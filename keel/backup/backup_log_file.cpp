@@ -1,5 +1,6 @@
 #include "keel/backup/backup_log_file.h"
 
+#include "keel/ftp/remote_command_text.h"
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
@@ -7,6 +8,8 @@
 
 #include <QDir>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace keel {
 
@@ -22,12 +25,30 @@ QString BackupLogFile::FileName(const QString& library, const QDateTime& timesta
         + QLocale::c().toString(timestamp, QLatin1String(FileTimeFormat)) + QLatin1String(FileSuffix);
 }
 
+QStringList BackupLogFile::SecretForms(const QString& secret)
+{
+    // As typed; as a quoted host parameter carries it (apostrophes doubled); as the control
+    // connection's ISO-8859-1 carries it back (what it cannot hold as '?'). Longest first, so a
+    // form that holds another is masked whole.
+    QStringList forms;
+    for (const QString& form : {secret, RemoteCommandText::DoubleQuotes(secret)}) {
+        forms.append(form);
+        forms.append(QString::fromLatin1(platform::EncodeLatin1Lossy(form)));
+    }
+    forms.removeDuplicates();
+    std::stable_sort(
+        forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return forms;
+}
+
 QString BackupLogFile::MaskSecret(const QString& line, const QString& secret)
 {
     if (secret.size() < MinimumMaskedLength)
         return line;
     QString masked = line;
-    masked.replace(secret, QLatin1String(Mask), Qt::CaseSensitive);
+    // The host may echo a password in capitals (and compares it so): case does not protect it.
+    for (const QString& form : SecretForms(secret))
+        masked.replace(form, QLatin1String(Mask), Qt::CaseInsensitive);
     return masked;
 }
 

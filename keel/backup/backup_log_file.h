@@ -1,8 +1,8 @@
 #pragma once
 // The log of one backup run, written whole after the run (the panel composes its lines). The
-// password is masked wherever it occurs; a password shorter than MinimumMaskedLength is not
-// searched for, since masking every "ab" would both garble the log and show where the
-// password's letters occur.
+// password is masked wherever it occurs, in any letter case and in the forms the host echoes
+// it in (SecretForms); a password shorter than MinimumMaskedLength is not searched for, since
+// masking every "ab" would both garble the log and show where the password's letters occur.
 
 #include "keel/backup/backup_export.h"
 
@@ -29,9 +29,12 @@ public:
     // The application-data folder's Logs.
     static QString DefaultFolder();
     static QString FileName(const QString& library, const QDateTime& timestamp);
-    // Every occurrence of the secret replaced by the mask (a secret shorter than
-    // MinimumMaskedLength masks nothing).
+    // Every occurrence of the secret, in any letter case and any of its forms, replaced by the
+    // mask (a secret shorter than MinimumMaskedLength masks nothing).
     static QString MaskSecret(const QString& line, const QString& secret);
+    // The secret as typed, with its apostrophes doubled as a quoted host parameter holds it,
+    // and each as ISO-8859-1 brings it back; longest first.
+    static QStringList SecretForms(const QString& secret);
 
     // Writes the masked lines, each ended by a line break, as UTF-8 into the folder (the
     // default one when blank; created when missing), replacing a log of the same name, in

@@ -158,14 +158,7 @@ QCoro::Task<LibraryBackupService::TextLines> LibraryBackupService::DownloadTextL
 QCoro::Task<std::optional<qint64>> LibraryBackupService::RemoteSizeAsync(
     FtpClient& client, QString path, CancellationToken token)
 {
-    const FtpReply reply = co_await client.SendCommandAsync(QStringLiteral("SIZE ") + path, token);
-    if (reply.Code() != 213)
-        co_return std::nullopt;
-    bool ok = false;
-    const qint64 size = reply.FirstLine().mid(3).trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        co_return std::nullopt;
-    co_return size;
+    co_return co_await client.RemoteSizeAsync(std::move(path), token);
 }
 
 std::optional<qint64> LibraryBackupService::AvailableFreeSpace(const QString& path)

@@ -162,6 +162,11 @@ public:
     static std::optional<qint64> AvailableFreeSpace(const QString& path);
     // Deletes the file when it exists; failures are swallowed.
     static void DeletePartialFile(const QString& path);
+    // Removes the partial downloads of the library's earlier runs in the folder that no run
+    // holds any more (a run killed before it could remove its own): each running download
+    // holds an advisory lock on its partial file, which the system drops with the process.
+    // The paths removed.
+    static QStringList RemoveAbandonedPartialFiles(const QString& folder, const QString& library);
     // The host-message table's message for the reply, else the given one.
     static platform::LocalizedMessage ReplyMessage(const FtpReply& reply, const char* key, QVariantList arguments = {});
     static QString LastLine(const FtpReply& reply) { return reply.LastLine(); }

@@ -13,8 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <functional>
+#include <optional>
+
+#include <sys/file.h>
 
 namespace keel {
 
@@ -24,6 +28,36 @@ using backup_detail::Report;
 using platform::CancellationToken;
 
 namespace {
+
+// An exclusive advisory lock on a file (flock) while it lives; the system drops it with the
+// process, however that ends.
+class FileLock {
+public:
+    explicit FileLock(const QString& path)
+        : m_file(path)
+    {
+        m_locked = m_file.open(QIODevice::ReadOnly) && ::flock(m_file.handle(), LOCK_EX | LOCK_NB) == 0;
+    }
+    bool Locked() const { return m_locked; }
+
+private:
+    QFile m_file;
+    bool m_locked = false;
+};
+
+// The partial download names of the library's runs: LIB_<time>.savf.~part, the time's
+// letters as digits.
+QRegularExpression PartialFileNames(const QString& library)
+{
+    QString time;
+    for (const QChar c : QLatin1String(BackupNaming::LocalFileTimeFormat))
+        time += c.isLetter() ? QStringLiteral("[0-9]") : QRegularExpression::escape(QString(c));
+    return QRegularExpression(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(BackupNaming::Normalize(library) + QLatin1String(BackupNaming::LocalFileSeparator))
+        + time
+        + QRegularExpression::escape(
+            QLatin1String(BackupNaming::LocalFileExtension) + QLatin1String(LibraryBackupService::PartialFileSuffix))));
+}
 
 constexpr const char* SaveFileCreatedKey = "Backup.SaveFileCreated";
 constexpr const char* SaveFileCreateFailedKey = "Backup.SaveFileCreateFailed";
@@ -246,6 +280,22 @@ QCoro::Task<LibraryBackupService::NotSavedListing> LibraryBackupService::ReadNot
     co_return NotSavedListing{notSaved, entries, QString()};
 }
 
+QStringList LibraryBackupService::RemoveAbandonedPartialFiles(const QString& folder, const QString& library)
+{
+    const QRegularExpression names = PartialFileNames(library);
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (!names.match(name).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        const FileLock held(path);
+        if (held.Locked() && QFile::remove(path))
+            removed.append(path);
+    }
+    return removed;
+}
+
 QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
     BackupOptions options, BackupProgressSink progress, CancellationToken token)
 {
@@ -288,12 +338,16 @@ QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
                     progress, BackupProgress(BackupStage::Download, Message(DownloadingKey, {saveFile}), done, total));
             };
             downloading(0);
+            // Earlier runs killed halfway leave theirs behind; this one holds its own while it lives.
+            RemoveAbandonedPartialFiles(options.LocalFolder(), options.Library());
             FtpReply reply;
+            std::optional<FileLock> hold;
             {
                 QFile file(partialPath);
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     throw platform::IoError(
                         QStringLiteral("%1 could not be written: %2").arg(partialPath, file.errorString()));
+                hold.emplace(partialPath);
                 reply = co_await client->DownloadAsync(options.SaveFileLocation().FtpPath(), file, downloading, token);
             }
             if (!reply.IsPositive()) {
@@ -334,6 +388,9 @@ QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
     if (!IsSocketFailure(error)) {
         try {
             std::rethrow_exception(error);
+        } catch (const IncompleteDownloadError&) {
+            // The data connection's, with the byte counts.
+        } catch (const DataConnectionStalledError&) {
         } catch (const platform::IoError& local) {
             localFailure = local.Message();
         } catch (...) {

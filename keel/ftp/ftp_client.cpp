@@ -1,14 +1,16 @@
 #include "keel/ftp/ftp_client.h"
 
+#include "keel/ftp/ftp_data_connection.h"
 #include "keel/ftp/ftp_log.h"
-#include "keel/terminal/socket_error_codes.h"
-#include "keel/terminal/socket_keep_alive.h"
-#include "keel/terminal/tcp_connect.h"
+#include "keel/net/socket_error_codes.h"
+#include "keel/net/socket_keep_alive.h"
+#include "keel/net/tcp_connect.h"
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 
-#include <QFileDevice>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -21,10 +23,7 @@ using namespace std::chrono_literals;
 using Reason = platform::Waker::Reason;
 
 std::atomic<qint64> g_commandTimeoutMs{std::chrono::milliseconds(FtpClient::DefaultCommandTimeout).count()};
-
-// The data socket's own buffer: Qt stops reading from the kernel once it holds this much,
-// so a fast server cannot make the client hold a file in memory.
-constexpr qint64 DataReadBufferSize = 4 * FtpClient::CopyBufferSize;
+std::atomic<qint64> g_dataIdleMs{std::chrono::milliseconds(FtpClient::DataIdleTimeout).count()};
 
 // The command as the log shows it: a password never.
 QString ForLog(const QString& command)
@@ -34,7 +33,8 @@ QString ForLog(const QString& command)
     return command;
 }
 
-// The peer ended the stream in order (as opposed to a reset or another failure).
+// The peer ended the control stream: Qt reports the end and a reset alike, and for the
+// control connection either leaves the lines read so far.
 bool EndedInOrder(const QAbstractSocket& socket)
 {
     const auto error = socket.error();
@@ -78,68 +78,57 @@ std::unique_ptr<QTcpSocket> AdoptDescriptor(int fd)
     return socket;
 }
 
-QCoro::Task<void> CopyToDataAsync(
-    QIODevice& source, QTcpSocket& data, FtpClient::ProgressReceiver progress, platform::CancellationToken token)
+QString ByteCount(qint64 bytes)
 {
-    QByteArray buffer(FtpClient::CopyBufferSize, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        token.ThrowIfCancellationRequested();
-        const qint64 count = source.read(buffer.data(), buffer.size());
-        if (count < 0)
-            throw platform::IoError(
-                QStringLiteral("The upload source could not be read: %1").arg(source.errorString()));
-        if (count == 0)
-            break;
-        if (data.state() != QAbstractSocket::ConnectedState || data.write(buffer.constData(), count) != count)
-            ThrowSocketWriteFailure(data, "data");
-        // At most one more chunk waits in the socket while the next one is read.
-        co_await DrainAsync(data, FtpClient::CopyBufferSize, "data", token);
-        total += count;
-        if (progress)
-            progress(total);
-    }
-    co_await DrainAsync(data, 0, "data", token);
+    return QLocale::c().toString(bytes);
 }
 
-QCoro::Task<void> CopyFromDataAsync(
-    QTcpSocket& data, QIODevice& destination, FtpClient::ProgressReceiver progress, platform::CancellationToken token)
+// A failure of the connection itself (a reset), not of the destination or the wait.
+bool IsBrokenConnection(const std::exception_ptr& failure)
 {
-    QByteArray buffer(FtpClient::CopyBufferSize, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        token.ThrowIfCancellationRequested();
-        if (data.bytesAvailable() > 0) {
-            const qint64 count = data.read(buffer.data(), buffer.size());
-            if (count < 0)
-                ThrowSocketReadFailure(data, "data");
-            if (count == 0)
-                continue;
-            if (destination.write(buffer.constData(), count) != count)
-                throw platform::IoError(
-                    QStringLiteral("The download destination could not be written: %1").arg(destination.errorString()));
-            total += count;
-            if (progress)
-                progress(total);
-            continue;
-        }
-        if (data.state() != QAbstractSocket::ConnectedState) {
-            if (EndedInOrder(data))
-                break;
-            ThrowSocketReadFailure(data, "data");
-        }
-        co_await WaitForSocketAsync(data, false, token);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DataConnectionStalledError&) {
+        return false;
+    } catch (const platform::IoError& error) {
+        return platform::FindInChain<platform::SocketError>(error) != nullptr;
+    } catch (...) {
+        return false;
     }
-    if (auto* file = qobject_cast<QFileDevice*>(&destination); file != nullptr && !file->flush())
-        throw platform::IoError(
-            QStringLiteral("The download destination could not be written: %1").arg(destination.errorString()));
+}
+
+QString IncompleteText(qint64 received, const std::optional<qint64>& expected, bool broken)
+{
+    if (broken)
+        return expected ? QStringLiteral("The data connection broke off after %1 of %2 bytes.")
+                              .arg(ByteCount(received), ByteCount(*expected))
+                        : QStringLiteral("The data connection broke off after %1 bytes.").arg(ByteCount(received));
+    return QStringLiteral("%1 bytes arrived where the server announced %2.")
+        .arg(ByteCount(received), ByteCount(expected.value_or(0)));
 }
 
 } // namespace
 
+IncompleteDownloadError::IncompleteDownloadError(
+    qint64 received, std::optional<qint64> expected, bool broken, std::shared_ptr<const platform::Error> inner)
+    : platform::IoError(IncompleteText(received, expected, broken), std::move(inner))
+    , m_received(received)
+    , m_expected(expected)
+    , m_broken(broken)
+{
+}
+
+DataConnectionStalledError::DataConnectionStalledError(std::chrono::milliseconds limit)
+    : platform::IoError(QStringLiteral("The data connection moved no byte for %1 s.")
+                            .arg(QLocale::c().toString(limit.count() / 1000.0)))
+    , m_limit(limit)
+{
+}
+
 FtpClient::FtpClient(std::unique_ptr<QTcpSocket> socket)
     : m_socket(std::move(socket))
 {
+    m_socket->setReadBufferSize(ControlReadBufferSize);
 }
 
 FtpClient::~FtpClient()
@@ -164,13 +153,36 @@ FtpClient::ScopedCommandTimeout::~ScopedCommandTimeout()
     g_commandTimeoutMs.store(m_previous.count());
 }
 
+std::chrono::milliseconds FtpClient::DataIdleLimit()
+{
+    return std::chrono::milliseconds(g_dataIdleMs.load());
+}
+
+FtpClient::ScopedDataIdleTimeout::ScopedDataIdleTimeout(std::chrono::milliseconds timeout)
+    : m_previous(DataIdleLimit())
+{
+    g_dataIdleMs.store(timeout.count());
+}
+
+FtpClient::ScopedDataIdleTimeout::~ScopedDataIdleTimeout()
+{
+    g_dataIdleMs.store(m_previous.count());
+}
+
+bool FtpClient::IsSafeCommand(const QString& text) noexcept
+{
+    for (QChar c : text) {
+        if (c == u'\r' || c == u'\n' || c == QChar(0))
+            return false;
+    }
+    return true;
+}
+
 void FtpClient::ThrowIfUnsafeCommand(const QString& command)
 {
-    for (QChar c : command) {
-        if (c == u'\r' || c == u'\n' || c == QChar(0))
-            throw platform::ArgumentError(
-                QStringLiteral("An FTP command must not contain a line break or a NUL character."));
-    }
+    if (!IsSafeCommand(command))
+        throw platform::ArgumentError(
+            QStringLiteral("An FTP command must not contain a line break or a NUL character."));
 }
 
 void FtpClient::ThrowIfUnusable() const
@@ -267,7 +279,10 @@ QCoro::Task<FtpReply> FtpClient::SetNameFormatAsync(int format, platform::Cancel
 
 QCoro::Task<FtpReply> FtpClient::SetTransferTypeAsync(bool text, platform::CancellationToken token)
 {
-    co_return co_await SendCommandAsync(text ? QStringLiteral("TYPE A") : QStringLiteral("TYPE I"), token);
+    FtpReply reply = co_await SendCommandAsync(text ? QStringLiteral("TYPE A") : QStringLiteral("TYPE I"), token);
+    if (reply.IsPositive())
+        m_binary = !text;
+    co_return reply;
 }
 
 QCoro::Task<std::optional<bool>> FtpClient::RemoteFileExistsAsync(QString remotePath, platform::CancellationToken token)
@@ -280,29 +295,64 @@ QCoro::Task<std::optional<bool>> FtpClient::RemoteFileExistsAsync(QString remote
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<qint64>> FtpClient::RemoteSizeAsync(QString remotePath, platform::CancellationToken token)
+{
+    const FtpReply reply = co_await SendCommandAsync(QStringLiteral("SIZE ") + remotePath, token);
+    if (reply.Code() != 213)
+        co_return std::nullopt;
+    bool ok = false;
+    const qint64 size = reply.FirstLine().mid(3).trimmed().toLongLong(&ok, 10);
+    if (!ok || size < 0)
+        co_return std::nullopt;
+    co_return size;
+}
+
+std::optional<qint64> FtpClient::AnnouncedSize(const FtpReply& reply)
+{
+    if (reply.Code() != 150)
+        return std::nullopt;
+    static const QRegularExpression announced(
+        QStringLiteral("\\(([0-9]{1,18}) bytes\\)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = announced.match(reply.Text());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLongLong();
+}
+
 QCoro::Task<FtpReply> FtpClient::UploadAsync(
     QString remotePath, QIODevice& source, ProgressReceiver progress, platform::CancellationToken token)
 {
     QIODevice* device = &source;
     // Named, not a temporary of the call: g++ 12 destroys a lambda converted for a coroutine's
     // parameter twice, and a receiver that keeps its captures on the heap was freed twice.
-    const CopyOperation copy = [device, progress](QTcpSocket& data, platform::CancellationToken copyToken) {
-        return CopyToDataAsync(*device, data, progress, std::move(copyToken));
+    const CopyOperation copy = [device, progress](detail::FtpDataConnection& data, platform::CancellationToken t) {
+        return data.SendAsync(*device, progress, DataIdleLimit(), std::move(t));
     };
-    co_return co_await TransferAsync(QStringLiteral("STOR ") + remotePath, copy, token);
+    const std::optional<qint64> unchecked;
+    co_return co_await TransferAsync(QStringLiteral("STOR ") + remotePath, Direction::Upload, copy, unchecked, token);
 }
 
 QCoro::Task<FtpReply> FtpClient::DownloadAsync(
     QString remotePath, QIODevice& destination, ProgressReceiver progress, platform::CancellationToken token)
 {
-    QIODevice* device = &destination;
-    const CopyOperation copy = [device, progress](QTcpSocket& data, platform::CancellationToken copyToken) {
-        return CopyFromDataAsync(data, *device, progress, std::move(copyToken));
-    };
-    co_return co_await TransferAsync(QStringLiteral("RETR ") + remotePath, copy, token);
+    // Named: g++ 12 may destroy a converted temporary argument of a coroutine twice.
+    const std::optional<qint64> unknown;
+    co_return co_await DownloadAsync(std::move(remotePath), destination, unknown, std::move(progress), token);
 }
 
-QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, CopyOperation copy, platform::CancellationToken token)
+QCoro::Task<FtpReply> FtpClient::DownloadAsync(QString remotePath, QIODevice& destination,
+    std::optional<qint64> expectedSize, ProgressReceiver progress, platform::CancellationToken token)
+{
+    QIODevice* device = &destination;
+    const CopyOperation copy = [device, progress](detail::FtpDataConnection& data, platform::CancellationToken t) {
+        return data.ReceiveAsync(*device, progress, DataIdleLimit(), std::move(t));
+    };
+    co_return co_await TransferAsync(
+        QStringLiteral("RETR ") + remotePath, Direction::Download, copy, expectedSize, token);
+}
+
+QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, Direction direction, CopyOperation copy,
+    std::optional<qint64> expectedSize, platform::CancellationToken token)
 {
     // Refused before PASV, so a bad path sends nothing at all.
     ThrowIfUnusable();
@@ -311,14 +361,16 @@ QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, CopyOperation co
     const auto endpoint = FtpReply::ParsePassiveEndpoint(passive.Text());
     if (!endpoint)
         co_return passive;
-    auto data = co_await OpenDataConnectionAsync(*endpoint, token);
+    std::unique_ptr<detail::FtpDataConnection> data = co_await OpenDataConnectionAsync(*endpoint, token);
     if (m_dataObserver)
-        m_dataObserver(*data);
+        m_dataObserver(data->Descriptor());
     const FtpReply started = co_await SendCommandAsync(command, token);
-    if (!started.IsPositive()) {
-        data->abort();
+    if (!started.IsPositive())
         co_return started;
-    }
+    // A text transfer converts line ends and code pages: only a binary count can be compared.
+    std::optional<qint64> expected;
+    if (direction == Direction::Download && m_binary)
+        expected = expectedSize ? expectedSize : AnnouncedSize(started);
     // The completion reply is owed from here on; a copy that fails leaves it unread.
     m_replyOwed = true;
     std::exception_ptr failure;
@@ -327,19 +379,35 @@ QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, CopyOperation co
     } catch (...) {
         failure = std::current_exception();
     }
+    const qint64 moved = data->Transferred();
+    data->Close();
     if (failure) {
-        data->abort();
-        qCInfo(lcFtp).noquote() << "transfer broken off:" << platform::DescribeException(failure);
-        std::rethrow_exception(failure);
+        qCInfo(lcFtp).noquote() << "transfer broken off after" << moved
+                                << "bytes:" << platform::DescribeException(failure);
+        if (direction == Direction::Upload || !IsBrokenConnection(failure))
+            std::rethrow_exception(failure);
+        // The server says how it saw the end; whatever it says, the file did not come whole.
+        try {
+            const FtpReply completion = co_await ReadReplyAsync(CommandTimeout(), token);
+            m_replyOwed = false;
+            qCInfo(lcFtp).noquote() << "after the broken data connection the server answered" << completion.Code();
+        } catch (const platform::OperationCanceled&) {
+            if (token.IsCancellationRequested())
+                throw;
+        } catch (const platform::Error&) {
+        }
+        throw IncompleteDownloadError(moved, expected, true, platform::CaptureError(failure));
     }
-    data->disconnectFromHost();
-    data->abort();
     FtpReply completion = co_await ReadReplyAsync(CommandTimeout(), token);
     m_replyOwed = false;
+    if (completion.IsPositive() && expected && *expected != moved) {
+        qCInfo(lcFtp).noquote() << moved << "bytes arrived of" << *expected << "announced";
+        throw IncompleteDownloadError(moved, expected, false);
+    }
     co_return completion;
 }
 
-QCoro::Task<std::unique_ptr<QTcpSocket>> FtpClient::OpenDataConnectionAsync(
+QCoro::Task<std::unique_ptr<detail::FtpDataConnection>> FtpClient::OpenDataConnectionAsync(
     const FtpReply::PassiveEndpoint& endpoint, platform::CancellationToken token)
 {
     const QHostAddress peer = m_socket->peerAddress();
@@ -349,16 +417,25 @@ QCoro::Task<std::unique_ptr<QTcpSocket>> FtpClient::OpenDataConnectionAsync(
                                 << peer.toString() << "as the control connection does";
     QList<QHostAddress> addresses;
     addresses.append(peer);
-    const int fd = co_await ConnectTcpAsync(
-        addresses, endpoint.port,
-        [](int socket) {
-            if (!SetNoDelay(socket))
-                qCDebug(lcFtp) << "no-delay not taken:" << std::strerror(errno);
-        },
-        token);
-    auto data = AdoptDescriptor(fd);
-    data->setReadBufferSize(DataReadBufferSize);
-    co_return data;
+    // The data connection opens within the idle limit, like every later wait on it.
+    auto limit = platform::CancellationSource::CreateLinked(token);
+    limit->CancelAfter(DataIdleLimit());
+    int fd = -1;
+    try {
+        fd = co_await ConnectTcpAsync(
+            addresses, endpoint.port,
+            [](int socket) {
+                if (!SetNoDelay(socket))
+                    qCDebug(lcFtp) << "no-delay not taken:" << std::strerror(errno);
+            },
+            limit->Token());
+    } catch (const platform::OperationCanceled&) {
+        if (token.IsCancellationRequested())
+            throw;
+        throw platform::SocketError(platform::SocketError::TimedOut,
+            QStringLiteral("The data connection to port %1 did not open in time.").arg(endpoint.port));
+    }
+    co_return std::make_unique<detail::FtpDataConnection>(fd);
 }
 
 QCoro::Task<FtpReply> FtpClient::ExchangeAsync(

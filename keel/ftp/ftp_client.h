@@ -13,13 +13,20 @@
 //   another address in that reply is logged, never connected to;
 // - a reply that did not arrive (time-out, cancel, a transfer broken off) would be taken for
 //   the answer to the next command, so such a client refuses every later command with
-//   InvalidOperationError; DisposeAsync still sends QUIT.
+//   InvalidOperationError; DisposeAsync still sends QUIT;
+// - a download counts only when its data connection ended in order and, in binary, when as
+//   many bytes came as the server announced (SIZE through the caller, or the 150 reply):
+//   otherwise IncompleteDownloadError, once the completion reply was read where it came;
+// - every wait has a limit: a reply its reply time-out, a data connection DataIdleTimeout
+//   without a byte either way (DataConnectionStalledError); what the server sends on the
+//   control connection while data flows waits in a read buffer of ControlReadBufferSize.
 //
 // Operations run as coroutines on the thread that made the client, one at a time.
 
 #include "keel/ftp/ftp_export.h"
 #include "keel/ftp/ftp_reply.h"
 #include "platform/cancellation.h"
+#include "platform/errors.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -34,6 +41,41 @@
 
 namespace keel {
 
+namespace detail {
+class FtpDataConnection;
+}
+
+// A download that did not arrive whole: its data connection was reset or broken off, or,
+// in binary, another number of bytes came than the server announced. Nothing received
+// counts; the caller keeps its old file.
+class KEEL_FTP_EXPORT IncompleteDownloadError : public platform::IoError {
+public:
+    IncompleteDownloadError(qint64 received, std::optional<qint64> expected, bool broken,
+        std::shared_ptr<const platform::Error> inner = nullptr);
+    const char* TypeName() const noexcept override { return "IncompleteDownloadError"; }
+    qint64 Received() const noexcept { return m_received; }
+    // The size the server announced, where it did.
+    const std::optional<qint64>& Expected() const noexcept { return m_expected; }
+    // The connection broke (a reset); false when it ended in order with a wrong count.
+    bool Broken() const noexcept { return m_broken; }
+
+private:
+    qint64 m_received;
+    std::optional<qint64> m_expected;
+    bool m_broken;
+};
+
+// A data connection on which no byte moved, either way, for the idle limit.
+class KEEL_FTP_EXPORT DataConnectionStalledError : public platform::IoError {
+public:
+    explicit DataConnectionStalledError(std::chrono::milliseconds limit);
+    const char* TypeName() const noexcept override { return "DataConnectionStalledError"; }
+    std::chrono::milliseconds Limit() const noexcept { return m_limit; }
+
+private:
+    std::chrono::milliseconds m_limit;
+};
+
 class KEEL_FTP_EXPORT FtpClient {
 public:
     static constexpr std::chrono::seconds DefaultCommandTimeout{30};
@@ -47,6 +89,12 @@ public:
     // A reply beyond this size ends the connection with an IoError: a server that never ends
     // a line cannot fill the memory.
     static constexpr qsizetype MaxReplySize = 1024 * 1024;
+    // What the control socket buffers beyond the reply being read: while data flows nothing
+    // reads it, so a server that floods it meets TCP's flow control instead of our memory.
+    static constexpr qsizetype ControlReadBufferSize = 64 * 1024;
+    // A data connection that moves no byte for this long has stalled (a server that stops
+    // reading during STOR, or sends nothing more and never closes).
+    static constexpr std::chrono::seconds DataIdleTimeout{60};
 
     // Receives the total of bytes copied so far after every chunk of a transfer.
     using ProgressReceiver = std::function<void(qint64)>;
@@ -95,8 +143,17 @@ public:
     // caller's and stays open.
     QCoro::Task<FtpReply> UploadAsync(
         QString remotePath, QIODevice& source, ProgressReceiver progress, platform::CancellationToken token);
+    // A positive completion means the whole file came; else IncompleteDownloadError (see the
+    // top). In binary (TYPE I set through SetTransferTypeAsync) the expected size, when given,
+    // is checked, else the size a 150 reply announces.
     QCoro::Task<FtpReply> DownloadAsync(
         QString remotePath, QIODevice& destination, ProgressReceiver progress, platform::CancellationToken token);
+    QCoro::Task<FtpReply> DownloadAsync(QString remotePath, QIODevice& destination, std::optional<qint64> expectedSize,
+        ProgressReceiver progress, platform::CancellationToken token);
+    // SIZE: the size of the remote file as 213 gives it, else none.
+    QCoro::Task<std::optional<qint64>> RemoteSizeAsync(QString remotePath, platform::CancellationToken token);
+    // The size a transfer's 150 reply announces ("... (1234 bytes)"), where it does.
+    static std::optional<qint64> AnnouncedSize(const FtpReply& reply);
 
     // Sends QUIT once (the answer is not examined, and waited for 5 s at most), then closes.
     // A second call sends nothing.
@@ -116,21 +173,40 @@ public:
     private:
         std::chrono::milliseconds m_previous;
     };
+    // The data connections' idle limit in force: DataIdleTimeout, unless a test shortened it.
+    static std::chrono::milliseconds DataIdleLimit();
+    class ScopedDataIdleTimeout {
+    public:
+        explicit ScopedDataIdleTimeout(std::chrono::milliseconds timeout);
+        ~ScopedDataIdleTimeout();
+        ScopedDataIdleTimeout(const ScopedDataIdleTimeout&) = delete;
+        ScopedDataIdleTimeout& operator=(const ScopedDataIdleTimeout&) = delete;
+
+    private:
+        std::chrono::milliseconds m_previous;
+    };
 
     // For inspection (socket options, peer); null after disposal.
     QTcpSocket* ControlSocket() const noexcept { return m_socket.get(); }
-    // Called with the data socket once it is connected, before the transfer command is sent
-    // (for tests that read its options).
-    void SetDataConnectionObserver(std::function<void(QTcpSocket&)> observer) { m_dataObserver = std::move(observer); }
+    // Called with the data connection's descriptor once it is connected, before the transfer
+    // command is sent (for tests that read its options).
+    void SetDataConnectionObserver(std::function<void(int descriptor)> observer)
+    {
+        m_dataObserver = std::move(observer);
+    }
 
     // Refuses a command that holds CR, LF or NUL (ArgumentError); the one check every
     // command passes.
     static void ThrowIfUnsafeCommand(const QString& command);
+    // Whether ThrowIfUnsafeCommand lets the text pass.
+    static bool IsSafeCommand(const QString& text) noexcept;
 
 private:
     explicit FtpClient(std::unique_ptr<QTcpSocket> socket);
 
-    using CopyOperation = std::function<QCoro::Task<void>(QTcpSocket& data, platform::CancellationToken token)>;
+    using CopyOperation
+        = std::function<QCoro::Task<void>(detail::FtpDataConnection& data, platform::CancellationToken token)>;
+    enum class Direction { Upload, Download };
 
     QCoro::Task<FtpReply> ExchangeAsync(
         QString command, std::chrono::milliseconds timeout, platform::CancellationToken token);
@@ -138,8 +214,9 @@ private:
     QCoro::Task<FtpReply> ReadReplyAsync(std::chrono::milliseconds timeout, platform::CancellationToken token);
     QCoro::Task<std::optional<QString>> ReadLineAsync(const platform::CancellationToken& token);
     std::optional<QString> TakeLine();
-    QCoro::Task<FtpReply> TransferAsync(QString command, CopyOperation copy, platform::CancellationToken token);
-    QCoro::Task<std::unique_ptr<QTcpSocket>> OpenDataConnectionAsync(
+    QCoro::Task<FtpReply> TransferAsync(QString command, Direction direction, CopyOperation copy,
+        std::optional<qint64> expectedSize, platform::CancellationToken token);
+    QCoro::Task<std::unique_ptr<detail::FtpDataConnection>> OpenDataConnectionAsync(
         const FtpReply::PassiveEndpoint& endpoint, platform::CancellationToken token);
     void ThrowIfUnusable() const;
 
@@ -153,7 +230,9 @@ private:
     bool m_disposed = false;
     // A command was sent whose reply was not (fully) read.
     bool m_replyOwed = false;
-    std::function<void(QTcpSocket&)> m_dataObserver;
+    // TYPE I was the last transfer type the server took.
+    bool m_binary = false;
+    std::function<void(int)> m_dataObserver;
 };
 
 } // namespace keel

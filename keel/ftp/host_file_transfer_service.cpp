@@ -10,12 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace keel {
@@ -72,6 +74,171 @@ void ReplaceFile(const QString& from, const QString& to)
             QStringLiteral("%1 could not replace %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
+// A text download's bytes (ISO-8859-1) become UTF-8 lines with LF, trailing white space
+// removed, in one pass over pieces of PieceSize: memory stays flat however large the file or
+// its lines. A run of white space is held back as its place in the file only, and read again
+// when a character after it shows that it is not trailing.
+class TextDownloadConverter {
+public:
+    static constexpr qint64 PieceSize = Service::TextPieceSize;
+
+    TextDownloadConverter(const QString& partPath, const QString& localPath)
+        : m_part(partPath)
+        , m_again(partPath)
+        , m_output(localPath)
+    {
+        for (int c = 0; c < 256; ++c)
+            m_space[c] = QChar(char16_t(c)).isSpace();
+    }
+
+    // The number of lines written.
+    qint64 Run()
+    {
+        if (!m_part.open(QIODevice::ReadOnly))
+            throw LocalFileError(
+                QStringLiteral("%1 could not be read: %2").arg(m_part.fileName(), m_part.errorString()));
+        if (!m_output.open(QIODevice::WriteOnly))
+            throw LocalFileError(
+                QStringLiteral("%1 could not be written: %2").arg(m_output.fileName(), m_output.errorString()));
+        m_out.reserve(PieceSize + 1024);
+        QByteArray piece(PieceSize, Qt::Uninitialized);
+        qint64 base = 0;
+        for (;;) {
+            const qint64 count = m_part.read(piece.data(), PieceSize);
+            if (count < 0)
+                throw LocalFileError(
+                    QStringLiteral("%1 could not be read: %2").arg(m_part.fileName(), m_part.errorString()));
+            if (count == 0)
+                break;
+            Take(reinterpret_cast<const uchar*>(piece.constData()), count, base);
+            base += count;
+        }
+        // A last line without a line end is a line; one final line break adds none.
+        if (m_lineStarted)
+            EndLine();
+        Flush();
+        if (!m_output.commit())
+            throw LocalFileError(
+                QStringLiteral("%1 could not be saved: %2").arg(m_output.fileName(), m_output.errorString()));
+        return m_lines;
+    }
+
+private:
+    void Take(const uchar* bytes, qint64 count, qint64 base)
+    {
+        for (qint64 i = 0; i < count;) {
+            const uchar c = bytes[i];
+            if (m_afterCarriageReturn) {
+                m_afterCarriageReturn = false;
+                if (c == '\n') {
+                    ++i;
+                    continue;
+                }
+            }
+            // CR LF, CR, LF, form feed and NEL end a line, as the line-end normalisation has it.
+            if (c == '\r' || c == '\n' || c == 0x0C || c == 0x85) {
+                m_afterCarriageReturn = c == '\r';
+                EndLine();
+                ++i;
+                continue;
+            }
+            m_lineStarted = true;
+            if (m_space[c]) {
+                if (m_runLength == 0)
+                    m_runStart = base + i;
+                ++m_runLength;
+                ++i;
+                continue;
+            }
+            if (m_runLength > 0)
+                EmitRun(bytes, base);
+            if (c >= 0x80) {
+                Emit(c);
+                ++i;
+                continue;
+            }
+            // A run of ASCII that is neither white space nor a line end goes out as it is.
+            qint64 end = i + 1;
+            while (end < count && bytes[end] < 0x80 && !m_space[bytes[end]] && bytes[end] != '\r' && bytes[end] != '\n'
+                && bytes[end] != 0x0C)
+                ++end;
+            m_out.append(reinterpret_cast<const char*>(bytes + i), end - i);
+            if (m_out.size() >= PieceSize)
+                Flush();
+            i = end;
+        }
+    }
+
+    void EmitRun(const uchar* bytes, qint64 base)
+    {
+        if (m_runStart >= base) {
+            for (qint64 j = 0; j < m_runLength; ++j)
+                Emit(bytes[m_runStart - base + j]);
+        } else {
+            // The run began in an earlier piece: read it again, piece by piece.
+            if (!m_again.isOpen() && !m_again.open(QIODevice::ReadOnly))
+                throw LocalFileError(
+                    QStringLiteral("%1 could not be read: %2").arg(m_again.fileName(), m_again.errorString()));
+            if (!m_again.seek(m_runStart))
+                throw LocalFileError(
+                    QStringLiteral("%1 could not be read: %2").arg(m_again.fileName(), m_again.errorString()));
+            QByteArray run;
+            for (qint64 left = m_runLength; left > 0;) {
+                run = m_again.read(std::min(left, PieceSize));
+                if (run.isEmpty())
+                    throw LocalFileError(QStringLiteral("%1 could not be read again.").arg(m_again.fileName()));
+                for (const char c : std::as_const(run))
+                    Emit(uchar(c));
+                left -= run.size();
+            }
+        }
+        m_runLength = 0;
+    }
+
+    void Emit(uchar c)
+    {
+        if (c < 0x80) {
+            m_out.append(char(c));
+        } else {
+            m_out.append(char(0xC0 | (c >> 6)));
+            m_out.append(char(0x80 | (c & 0x3F)));
+        }
+        if (m_out.size() >= PieceSize)
+            Flush();
+    }
+
+    void EndLine()
+    {
+        m_runLength = 0;
+        m_lineStarted = false;
+        ++m_lines;
+        m_out.append('\n');
+        if (m_out.size() >= PieceSize)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (!m_out.isEmpty() && m_output.write(m_out) != m_out.size()) {
+            const QString reason = m_output.errorString();
+            m_output.cancelWriting();
+            throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(m_output.fileName(), reason));
+        }
+        m_out.clear();
+    }
+
+    QFile m_part;
+    QFile m_again;
+    QSaveFile m_output;
+    QByteArray m_out;
+    bool m_space[256] = {};
+    bool m_afterCarriageReturn = false;
+    bool m_lineStarted = false;
+    qint64 m_runStart = 0;
+    qint64 m_runLength = 0;
+    qint64 m_lines = 0;
+};
+
 // The finished download in the local file; the byte count of the text is that of the host's.
 qint32 FinishDownload(const QString& partPath, const QString& localPath, TransferMode mode)
 {
@@ -79,21 +246,9 @@ qint32 FinishDownload(const QString& partPath, const QString& localPath, Transfe
         ReplaceFile(partPath, localPath);
         return 0;
     }
-    QFile part(partPath);
-    if (!part.open(QIODevice::ReadOnly))
-        throw LocalFileError(QStringLiteral("%1 could not be read: %2").arg(partPath, part.errorString()));
-    const QStringList lines = Service::DownloadedLines(part.readAll());
-    part.close();
-    QString text;
-    for (const QString& line : lines)
-        text += line + u'\n';
-    try {
-        platform::SaveFileAtomically(localPath, text.toUtf8());
-    } catch (const platform::IoError& error) {
-        throw LocalFileError(error.Message());
-    }
+    const qint64 lines = Service::ConvertDownloadedText(partPath, localPath);
     Service::DeletePartialFile(partPath);
-    return qint32(lines.size());
+    return qint32(std::min<qint64>(lines, std::numeric_limits<qint32>::max()));
 }
 
 } // namespace
@@ -104,6 +259,9 @@ platform::LocalizedMessage HostFileTransferService::Validate(const FileTransferR
         return Message(HostRequiredKey);
     if (request.User().trimmed().isEmpty())
         return Message(UserRequiredKey);
+    // The client would refuse them at the login, once connected; they go nowhere.
+    if (!FtpClient::IsSafeCommand(request.User()) || !FtpClient::IsSafeCommand(request.Password()))
+        return Message(CredentialsLineBreakKey);
     if (request.LocalPath().trimmed().isEmpty())
         return Message(LocalPathRequiredKey);
     return request.Remote().Validate();
@@ -141,6 +299,11 @@ QStringList HostFileTransferService::DownloadedLines(const QByteArray& bytes)
     for (QString& line : lines)
         line = platform::TrimEnd(line);
     return lines;
+}
+
+qint64 HostFileTransferService::ConvertDownloadedText(const QString& partPath, const QString& localPath)
+{
+    return TextDownloadConverter(partPath, localPath).Run();
 }
 
 QString HostFileTransferService::FormatSize(qint64 bytes)
@@ -222,6 +385,12 @@ QCoro::Task<FileTransferResult> HostFileTransferService::RunSessionAsync(
         std::rethrow_exception(failure);
     } catch (const LocalFileError& error) {
         co_return Failed(LocalFileUnwritableKey, {request.LocalPath()}, error.Message());
+    } catch (const IncompleteDownloadError& error) {
+        co_return FileTransferResult::Failed(
+            TransferErrorText::ToMessage(error, host, request.Port()), TransferErrorText::Describe(error));
+    } catch (const DataConnectionStalledError& error) {
+        co_return FileTransferResult::Failed(
+            TransferErrorText::ToMessage(error, host, request.Port()), TransferErrorText::Describe(error));
     } catch (const platform::OperationCanceled& error) {
         if (token.IsCancellationRequested())
             throw;
@@ -302,11 +471,15 @@ QCoro::Task<FileTransferResult> HostFileTransferService::ReceiveAsync(FtpClient&
     QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw LocalFileError(QStringLiteral("%1 could not be created: %2").arg(partPath, part.errorString()));
+    // A binary file must arrive with the size the host gives; a text one is converted.
+    std::optional<qint64> size;
+    if (request.Mode() == TransferMode::Binary)
+        size = co_await client.RemoteSizeAsync(request.Remote().FtpPath(), t);
     FtpReply reply;
     try {
         const FtpClient::ProgressReceiver onReceived
             = [&](qint64 received) { relay.Report(Message(DownloadProgressBytesKey, {FormatSize(received)})); };
-        reply = co_await client.DownloadAsync(request.Remote().FtpPath(), part, onReceived, t);
+        reply = co_await client.DownloadAsync(request.Remote().FtpPath(), part, size, onReceived, t);
     } catch (const platform::IoError&) {
         if (part.error() != QFileDevice::NoError)
             throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(partPath, part.errorString()));

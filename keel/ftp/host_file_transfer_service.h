@@ -11,9 +11,10 @@
 // cancel and unexpected failures leave the operations as exceptions.
 //
 // A download writes only a temporary file beside the target (the target's path + PartSuffix);
-// the target is replaced once the whole file has arrived: renamed over it in binary mode,
-// saved atomically as UTF-8 text (no byte-order mark, trailing blanks removed) in text mode.
-// The temporary file is removed on every path.
+// the target is replaced once the whole file has arrived (its data connection ended in order
+// and, in binary, with the size SIZE gave): renamed over it in binary mode, saved atomically as
+// UTF-8 text (no byte-order mark, trailing blanks removed, converted in bounded pieces) in text
+// mode. The temporary file is removed on every path; a next download of the target reuses it.
 //
 // Text uploads read the file as strict UTF-8, else as ISO-8859-1; a leading byte-order mark is
 // dropped; every line ends in CR LF; characters ISO-8859-1 cannot carry become '?', and a
@@ -50,6 +51,8 @@ class KEEL_FTP_EXPORT HostFileTransferService : public IHostFileTransfer {
 public:
     static constexpr const char* HostRequiredKey = "Transfer.HostRequired";
     static constexpr const char* UserRequiredKey = "Transfer.UserRequired";
+    // A line break or NUL in the user or the password: the FTP client sends no such command.
+    static constexpr const char* CredentialsLineBreakKey = "Transfer.CredentialsLineBreak";
     static constexpr const char* LocalPathRequiredKey = "Transfer.LocalPathRequired";
     static constexpr const char* ConnectingKey = "Transfer.Connecting";               // {0} host
     static constexpr const char* ServerNotReadyKey = "Transfer.ServerNotReady";       // {0} host
@@ -86,8 +89,8 @@ public:
     QCoro::Task<FileTransferResult> DownloadAsync(
         FileTransferRequest request, TransferProgress progress, platform::CancellationToken token) override;
 
-    // The checks made before connecting, in this order: host, user, local path (each trimmed),
-    // then the host location. The password is not checked.
+    // The checks made before connecting, in this order: host, user, a line break in the user
+    // or the password, local path (each trimmed), then the host location.
     static platform::LocalizedMessage Validate(const FileTransferRequest& request);
 
     // Strict UTF-8, else ISO-8859-1 (every byte one character).
@@ -103,6 +106,12 @@ public:
     // The lines of a text download: ISO-8859-1, any line end, trailing white space removed,
     // one final line break dropped.
     static QStringList DownloadedLines(const QByteArray& bytes);
+    // The same lines, from a file of any size into a UTF-8 file saved atomically, each ended by
+    // LF: the number of lines. The file is read in pieces of TextPieceSize and the lines are
+    // written in pieces of about it, however long they are. An IoError on a local failure,
+    // the target then as it was.
+    static constexpr qint64 TextPieceSize = 1024 * 1024;
+    static qint64 ConvertDownloadedText(const QString& partPath, const QString& localPath);
 
     // "512 B", "1.5 KB", "12.0 MB" (invariant culture).
     static QString FormatSize(qint64 bytes);

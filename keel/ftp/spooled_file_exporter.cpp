@@ -2,6 +2,7 @@
 
 #include "keel/ftp/pdf_text_document_writer.h"
 #include "keel/ftp/spool_command_text.h"
+#include "keel/ftp/transfer_error_text.h"
 #include "platform/async.h"
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
@@ -178,11 +179,29 @@ QCoro::Task<SpooledFileExportItem> SpooledFileExporter::RetrieveAndWriteAsync(Ft
     Report(progress, makeProgress(Message(RetrievingKey, {entry.Name()}), std::nullopt));
     QByteArray bytes;
     FtpReply reply;
+    std::optional<IncompleteDownloadError> incomplete;
     {
+        // The host's PDF is binary: it must come with the size the host gives.
+        std::optional<qint64> size;
+        if (pdfFromHost)
+            size = co_await client.RemoteSizeAsync(hostPath, token);
         QBuffer memory(&bytes);
         memory.open(QIODevice::WriteOnly);
-        reply = co_await client.DownloadAsync(hostPath, memory, {}, token);
+        try {
+            reply = co_await client.DownloadAsync(hostPath, memory, size, {}, token);
+        } catch (const IncompleteDownloadError& error) {
+            // With the connection still in step the next spooled file can go on.
+            if (!client.CanSendCommands())
+                throw;
+            incomplete = error;
+        }
     }
+    if (incomplete)
+        co_return Failed(entry,
+            Message(RetrieveIncompleteKey,
+                {entry.Name(),
+                    QVariant::fromValue(TransferErrorText::ToMessage(*incomplete, request.Host(), request.Port()))}),
+            TransferErrorText::Describe(*incomplete) + QString::fromLatin1(PathSeparator) + hostPath);
     if (!reply.IsPositive()) {
         const platform::LocalizedMessage message = reply.Code() == 500 || reply.Code() == 502
             ? Message(RetrieveUnsupportedKey, {entry.Name()})

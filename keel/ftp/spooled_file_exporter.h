@@ -40,9 +40,11 @@ public:
     static constexpr const char* CopyRefusedKey = "SpoolExport.CopyRefused";                 // {0}: name, {1}: reply
     static constexpr const char* RetrieveUnsupportedKey = "SpoolExport.RetrieveUnsupported"; // {0}: name
     static constexpr const char* RetrieveRefusedKey = "SpoolExport.RetrieveRefused";         // {0}: name, {1}: reply
-    static constexpr const char* FileExistsKey = "SpoolExport.FileExists";                   // {0}: file name
-    static constexpr const char* WriteFailedKey = "SpoolExport.WriteFailed";                 // {0}: file name
-    static constexpr const char* AccessDeniedKey = "SpoolExport.AccessDenied";               // {0}: file name
+    // The download did not arrive whole: {0} the name, {1} what came (a message with the counts).
+    static constexpr const char* RetrieveIncompleteKey = "SpoolExport.RetrieveIncomplete";
+    static constexpr const char* FileExistsKey = "SpoolExport.FileExists";     // {0}: file name
+    static constexpr const char* WriteFailedKey = "SpoolExport.WriteFailed";   // {0}: file name
+    static constexpr const char* AccessDeniedKey = "SpoolExport.AccessDenied"; // {0}: file name
     // Between a reply and the command, or the host path, in a failure's detail.
     static constexpr const char* CommandSeparator = "\nCmd: ";
     static constexpr const char* PathSeparator = "\nFile: ";

@@ -1,5 +1,6 @@
 #include "keel/ftp/transfer_error_text.h"
 
+#include "keel/ftp/ftp_client.h"
 #include "platform/errors.h"
 
 #include <cxxabi.h>
@@ -99,6 +100,14 @@ auto WithError(const std::exception_ptr& error, Operation operation)
 
 platform::LocalizedMessage TransferErrorText::ToMessage(const std::exception& error, const QString& host, qint32 port)
 {
+    if (const auto* incomplete = dynamic_cast<const IncompleteDownloadError*>(&error)) {
+        if (!incomplete->Expected())
+            return Message(DataBrokenOffKey, {host, incomplete->Received()});
+        return Message(incomplete->Broken() ? DataBrokenOffOfKey : DataSizeMismatchKey,
+            {host, incomplete->Received(), *incomplete->Expected()});
+    }
+    if (const auto* stalled = dynamic_cast<const DataConnectionStalledError*>(&error))
+        return Message(DataStalledKey, {host, double(stalled->Limit().count()) / 1000.0});
     if (const platform::SocketError* socket = FindSocketError(error)) {
         const SocketRow* row = FindRow(socket->ErrorCode());
         if (row == nullptr || row->key == nullptr)
@@ -120,6 +129,15 @@ platform::LocalizedMessage TransferErrorText::ToMessage(
 
 QString TransferErrorText::Describe(const std::exception& error)
 {
+    // The counts or the limit come first; the socket's words, where there are any, after them.
+    if (dynamic_cast<const IncompleteDownloadError*>(&error)
+        || dynamic_cast<const DataConnectionStalledError*>(&error)) {
+        QString text = TypeNameOf(error) + QStringLiteral(": ") + MessageOf(error);
+        if (const platform::SocketError* socket = FindSocketError(error))
+            text += QStringLiteral(" (") + SocketErrorName(socket->ErrorCode()) + QStringLiteral(" - ")
+                + socket->Message() + u')';
+        return text;
+    }
     if (const platform::SocketError* socket = FindSocketError(error))
         return QString::fromLatin1(socket->TypeName()) + QStringLiteral(": ") + SocketErrorName(socket->ErrorCode())
             + QStringLiteral(" - ") + socket->Message();

@@ -4,9 +4,10 @@
 // writer, the library backup and the data-model workspace's FTP channel all report their
 // transport failures through it.
 //
-// A socket failure anywhere in the error's chain of inner errors decides by its code; else a
-// cancellation or a time-out reads as a time-out; anything else is a general failure with the
-// error's own message.
+// A download that did not arrive whole and a stalled data connection have messages of their own
+// (with the byte counts, or the limit); else a socket failure anywhere in the error's chain of
+// inner errors decides by its code; else a cancellation or a time-out reads as a time-out;
+// anything else is a general failure with the error's own message.
 
 #include "keel/ftp/ftp_export.h"
 #include "platform/localized_message.h"
@@ -26,13 +27,22 @@ public:
     static constexpr const char* ConnectionLostKey = "Transfer.ConnectionLost";         // {0} host
     static constexpr const char* AccessDeniedKey = "Transfer.AccessDenied";             // {0} host, {1} port
     static constexpr const char* FailedKey = "Transfer.Failed"; // {0} host, {1} port, {2} message
+    // A download that did not arrive whole (IncompleteDownloadError): {0} host, {1} bytes that
+    // came, and {2} the bytes announced where the host announced them.
+    static constexpr const char* DataBrokenOffKey = "Transfer.DataBrokenOff";
+    static constexpr const char* DataBrokenOffOfKey = "Transfer.DataBrokenOffOf";
+    static constexpr const char* DataSizeMismatchKey = "Transfer.DataSizeMismatch";
+    // A data connection that moved nothing for its idle limit: {0} host, {1} seconds.
+    static constexpr const char* DataStalledKey = "Transfer.DataStalled";
 
     // A null error is an ArgumentNullError.
     static platform::LocalizedMessage ToMessage(const std::exception_ptr& error, const QString& host, qint32 port);
     static platform::LocalizedMessage ToMessage(const std::exception& error, const QString& host, qint32 port);
 
     // "SocketError: ConnectionRefused - message" for a socket failure found as above, else
-    // "TypeName: message". A null error is an ArgumentNullError.
+    // "TypeName: message" (for a download that did not arrive whole or a stalled data
+    // connection always, with the socket's words after it). A null error is an
+    // ArgumentNullError.
     static QString Describe(const std::exception_ptr& error);
     static QString Describe(const std::exception& error);
 

@@ -2,17 +2,13 @@
 
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "platform/xml_text.h"
+#include "platform/zip_package_writer.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QLocale>
 #include <QSet>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
-
-#include <zlib.h>
 
 #include <cmath>
 
@@ -21,7 +17,7 @@ namespace {
 
 // The fixed texts of the package: the Open Packaging Conventions (ECMA-376 part 2) and
 // SpreadsheetML (part 1, section 18) elements and namespace names, written as they stand.
-constexpr const char* Declaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+constexpr const char* Declaration = platform::XmlDeclaration;
 constexpr const char* MainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* RelationshipsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
@@ -139,30 +135,20 @@ void XlsxWorkbookWriter::Write(QIODevice& output, const QList<WorkbookSheet>& so
         }
     }
 
-    // The archive is made in memory, where zip can go back to fill in its sizes, and then
-    // copied: the output need not be seekable.
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        QuaZip archive(&buffer);
-        archive.setAutoClose(false);
-        if (!archive.open(QuaZip::mdCreate))
-            throw platform::IoError(
-                QStringLiteral("The workbook could not be started (zip error %1).").arg(archive.getZipError()));
-        AddEntry(archive, QStringLiteral("[Content_Types].xml"), ContentTypesXml(sheets.size()));
-        AddEntry(archive, QStringLiteral("_rels/.rels"), RootRelationshipsXml());
-        AddEntry(archive, QStringLiteral("xl/workbook.xml"), WorkbookXml(sheets));
-        AddEntry(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRelationshipsXml(sheets.size()));
-        AddEntry(archive, QStringLiteral("xl/styles.xml"), StylesXml());
-        for (qsizetype i = 0; i < sheets.size(); ++i)
-            AddEntry(archive, QStringLiteral("xl/worksheets/sheet") + Integer(i + 1) + QStringLiteral(".xml"),
-                WorksheetXml(sheets[i]));
-        archive.close();
-        if (archive.getZipError() != ZIP_OK)
-            throw platform::IoError(
-                QStringLiteral("The workbook could not be finished (zip error %1).").arg(archive.getZipError()));
-    }
-    const QByteArray& bytes = buffer.data();
+    // The archive is made in memory and then copied: the output need not be seekable. A fixed
+    // time on every part: the same sheets give the same bytes.
+    platform::ZipPackageWriter archive(platform::ZipPackageWriter::Options{
+        .packageNoun = QStringLiteral("workbook"), .partTime = QDateTime(QDate(1980, 1, 1), QTime(0, 0))});
+    AddEntry(archive, QStringLiteral("[Content_Types].xml"), ContentTypesXml(sheets.size()));
+    AddEntry(archive, QStringLiteral("_rels/.rels"), RootRelationshipsXml());
+    AddEntry(archive, QStringLiteral("xl/workbook.xml"), WorkbookXml(sheets));
+    AddEntry(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRelationshipsXml(sheets.size()));
+    AddEntry(archive, QStringLiteral("xl/styles.xml"), StylesXml());
+    for (qsizetype i = 0; i < sheets.size(); ++i)
+        AddEntry(archive, QStringLiteral("xl/worksheets/sheet") + Integer(i + 1) + QStringLiteral(".xml"),
+            WorksheetXml(sheets[i]));
+    archive.Finish();
+    const QByteArray bytes = archive.Bytes();
     if (output.write(bytes) != bytes.size())
         throw platform::IoError(QStringLiteral("The workbook could not be written: %1").arg(output.errorString()));
 }
@@ -177,24 +163,9 @@ QByteArray XlsxWorkbookWriter::ToBytes(const QList<WorkbookSheet>& sheets)
     return bytes;
 }
 
-void XlsxWorkbookWriter::AddEntry(QuaZip& archive, const QString& partName, const QString& text)
+void XlsxWorkbookWriter::AddEntry(platform::ZipPackageWriter& archive, const QString& partName, const QString& text)
 {
-    QuaZipFile file(&archive);
-    // A fixed time: the same sheets give the same bytes.
-    QuaZipNewInfo info(partName);
-    info.dateTime = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
-    if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION))
-        throw platform::IoError(QStringLiteral("The workbook part %1 could not be added (zip error %2).")
-                                    .arg(partName)
-                                    .arg(file.getZipError()));
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        throw platform::IoError(QStringLiteral("The workbook part %1 could not be written.").arg(partName));
-    file.close();
-    if (file.getZipError() != ZIP_OK)
-        throw platform::IoError(QStringLiteral("The workbook part %1 could not be closed (zip error %2).")
-                                    .arg(partName)
-                                    .arg(file.getZipError()));
+    archive.AddText(partName, text);
 }
 
 QString XlsxWorkbookWriter::SheetName(const QString& name)
@@ -244,26 +215,12 @@ QString XlsxWorkbookWriter::ColumnName(qsizetype index)
 
 QString XlsxWorkbookWriter::EscapeXml(const QString& text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF)
-            escaped.append(u' ');
-        else if (u == u'&')
-            escaped.append(QStringLiteral("&amp;"));
-        else if (u == u'<')
-            escaped.append(QStringLiteral("&lt;"));
-        else if (u == u'>')
-            escaped.append(QStringLiteral("&gt;"));
-        else if (u == u'"')
-            escaped.append(QStringLiteral("&quot;"));
-        else if (u == u'\'')
-            escaped.append(QStringLiteral("&apos;"));
-        else
-            escaped.append(c);
-    }
-    return escaped;
+    static constexpr platform::XmlTextRules rules{.forbidden = platform::XmlForbidden::Blank,
+        .carriageReturn = platform::XmlAllowed::Blank,
+        .deleteAndC1 = platform::XmlAllowed::Keep,
+        .surrogatePair = platform::XmlAllowed::Blank,
+        .escapeApostrophe = true};
+    return platform::EscapeXmlText(text, rules);
 }
 
 QString XlsxWorkbookWriter::FormatNumber(double number)

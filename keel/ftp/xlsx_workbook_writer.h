@@ -18,7 +18,9 @@
 
 #include <optional>
 
-class QuaZip;
+namespace platform {
+class ZipPackageWriter;
+}
 
 namespace keel {
 
@@ -124,9 +126,9 @@ public:
     static QList<WorkbookSheet> UniqueSheetNames(const QList<WorkbookSheet>& sheets);
     // Bijective base 26: 0 A, 25 Z, 26 AA, 16383 XFD.
     static QString ColumnName(qsizetype index);
-    // Safe in XML content and attribute values: the five entities; the characters XML 1.0
-    // does not allow (controls other than tab and line feed, surrogate halves, U+FFFE and
-    // U+FFFF) become blanks.
+    // Safe in XML content and attribute values: the five entities; controls other than tab
+    // and line feed (carriage return included), surrogate halves (so a character beyond the
+    // BMP becomes two), U+FFFE and U+FFFF become blanks.
     static QString EscapeXml(const QString& text);
     // The number in plain decimal notation with a period, at most 15 significant digits.
     static QString FormatNumber(double number);
@@ -139,7 +141,7 @@ public:
     static QString StylesXml();
     static QString WorksheetXml(const WorkbookSheet& sheet);
     // One deflated entry holding the text as UTF-8 without a byte-order mark.
-    static void AddEntry(QuaZip& archive, const QString& partName, const QString& text);
+    static void AddEntry(platform::ZipPackageWriter& archive, const QString& partName, const QString& text);
 };
 
 } // namespace keel

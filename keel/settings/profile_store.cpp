@@ -52,22 +52,21 @@ const QString& ProfileStore::DefaultFilePath()
 QList<ConnectionProfile> ProfileStore::Load(OnUnreadable onUnreadable)
 {
     m_loadNotice = platform::LocalizedMessage::Empty();
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = detail::ReadStoredFile(m_filePath);
-    } catch (const platform::IoError& e) {
-        qCWarning(lcSettings).noquote() << e.Message();
-        m_loadNotice
-            = platform::LocalizedMessage::Create(QStringLiteral("ProfileFileUnreadable"), {m_filePath, e.Message()});
-        if (onUnreadable == OnUnreadable::Throw)
-            throw;
+    const detail::StoredFileRead read = detail::ReadStoredFile(m_filePath);
+    if (read.state == detail::StoredFileRead::State::Unusable) {
+        m_loadNotice = detail::SetUnusableFileAside(
+            m_filePath, read.reason, QStringLiteral("ProfileFileDamaged"), QStringLiteral("ProfileFileUnreadable"));
+        qCWarning(lcSettings).noquote() << read.reason;
+        // Kept aside, nothing is lost by a new list; left in place, a new one would replace it.
+        if (onUnreadable == OnUnreadable::Throw && m_loadNotice.Key() == QLatin1String("ProfileFileUnreadable"))
+            throw platform::IoError(read.reason);
         return {};
     }
-    if (!bytes)
+    if (read.state == detail::StoredFileRead::State::Missing)
         return {};
     std::optional<QList<ConnectionProfile>> stored;
     try {
-        stored = ProfileJsonContext::Deserialize(*bytes);
+        stored = ProfileJsonContext::Deserialize(read.bytes);
     } catch (const platform::FormatError& e) {
         const QString kept = detail::SetDamagedFileAside(m_filePath, e.Message());
         m_loadNotice = platform::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {kept});

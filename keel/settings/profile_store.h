@@ -27,8 +27,8 @@ public:
     // LoadNotice). Creates nothing.
     QList<ConnectionProfile> LoadAll();
     // Replaces every profile of the same name (ignoring case) with this one, as given, and
-    // saves the sorted list. Throws IoError, writing nothing, when the file exists but cannot
-    // be read, so that a file that is only unreadable is never replaced.
+    // saves the sorted list. Throws IoError, writing nothing, when the file cannot be used and
+    // could not be moved aside, so that a file that is only unreadable is never replaced.
     void Upsert(const ConnectionProfile& profile);
     // Removes every profile of that name (ignoring case) and saves; false, writing nothing,
     // when there was none. Throws IoError like Upsert.
@@ -36,8 +36,9 @@ public:
     // Writes the list as given (no sorting, no normalising). Throws IoError when it cannot.
     void SaveAll(const QList<ConnectionProfile>& profiles) const;
 
-    // Empty after a clean load; otherwise the message to show the user: the file was damaged
-    // and kept as NAME.bad (ProfileFileDamaged), or it could not be read (ProfileFileUnreadable).
+    // Empty after a clean load; otherwise the message to show the user: the file was damaged or
+    // no usable file and is kept as NAME.bad (ProfileFileDamaged), or such a file could not be
+    // moved aside (ProfileFileUnreadable).
     const platform::LocalizedMessage& LoadNotice() const { return m_loadNotice; }
 
 private:

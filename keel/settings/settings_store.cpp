@@ -25,19 +25,16 @@ const QString& SettingsStore::DefaultFilePath()
 AppSettings SettingsStore::Load()
 {
     m_loadNotice = platform::LocalizedMessage::Empty();
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = detail::ReadStoredFile(m_filePath);
-    } catch (const platform::IoError& e) {
-        qCWarning(lcSettings).noquote() << e.Message();
-        m_loadNotice
-            = platform::LocalizedMessage::Create(QStringLiteral("SettingsFileUnreadable"), {m_filePath, e.Message()});
+    const detail::StoredFileRead read = detail::ReadStoredFile(m_filePath);
+    if (read.state == detail::StoredFileRead::State::Unusable) {
+        m_loadNotice = detail::SetUnusableFileAside(
+            m_filePath, read.reason, QStringLiteral("SettingsFileDamaged"), QStringLiteral("SettingsFileUnreadable"));
         return AppSettings();
     }
-    if (!bytes)
+    if (read.state == detail::StoredFileRead::State::Missing)
         return AppSettings();
     try {
-        const std::optional<AppSettings> record = SettingsJsonContext::Deserialize(*bytes);
+        const std::optional<AppSettings> record = SettingsJsonContext::Deserialize(read.bytes);
         return record ? record->Normalize() : AppSettings();
     } catch (const platform::FormatError& e) {
         const QString kept = detail::SetDamagedFileAside(m_filePath, e.Message());

@@ -28,9 +28,10 @@ public:
     // IoError when it cannot (the file is then left as it was).
     void Save(const AppSettings& settings) const;
 
-    // Empty after a clean Load; otherwise the message to show the user: the file was damaged
-    // and kept as NAME.bad (SettingsFileDamaged), or it could not be read
-    // (SettingsFileUnreadable).
+    // Empty after a clean Load; otherwise the message to show the user: the file was damaged or
+    // was no usable file (no regular file, unreadable, larger than the stores' bound) and is
+    // kept as NAME.bad (SettingsFileDamaged), or such a file could not be moved aside and was
+    // left as it is (SettingsFileUnreadable).
     const platform::LocalizedMessage& LoadNotice() const { return m_loadNotice; }
 
 private:

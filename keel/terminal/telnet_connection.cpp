@@ -1,6 +1,6 @@
 #include "keel/terminal/telnet_connection.h"
 
-#include "keel/terminal/socket_error_codes.h"
+#include "keel/net/socket_error_codes.h"
 #include "keel/terminal/telnet_errors.h"
 #include "keel/terminal/telnet_log.h"
 #include "platform/async.h"

@@ -1,8 +1,8 @@
 #include "keel/terminal/telnet_connector.h"
 
-#include "keel/terminal/socket_error_codes.h"
-#include "keel/terminal/socket_keep_alive.h"
-#include "keel/terminal/tcp_connect.h"
+#include "keel/net/socket_error_codes.h"
+#include "keel/net/socket_keep_alive.h"
+#include "keel/net/tcp_connect.h"
 #include "keel/terminal/telnet_errors.h"
 #include "keel/terminal/telnet_log.h"
 #include "platform/async.h"

@@ -2,10 +2,19 @@
 // Opens connections to a database through the ODBC driver manager. Kind Odbc reaches the IBM i
 // database through the IBM i Access ODBC driver, with a connection string built from the
 // request; kind OdbcDsn reaches any ODBC data source that the request's extra properties name
-// (a DSN, or a whole driver connection string). A read-only request is opened read-only in a
-// way the extra properties cannot undo. Every call of a connection runs on a worker thread of
-// its own; rows come page by page through SQLFetch, a cancellation reaches SQLCancel, and a
-// failure carries the SQLSTATE and the driver's native code.
+// (a DSN, or a whole driver connection string). Every call of a connection runs on a worker
+// thread of its own; rows come page by page through SQLFetch, a cancellation reaches SQLCancel,
+// and a failure carries the SQLSTATE and the driver's native code.
+//
+// A read-only request is held read-only by the connection too, whatever the statement check
+// misses (IDataSource::Enforcement tells how):
+// - the IBM i driver gets its read-only connection type, and no spelling of a key the
+//   connector sets survives from the extra properties;
+// - a SQLite database (the driver known from odbcinst.ini before connecting) is named as a
+//   read-only URI at both ends of the connection string, gets PRAGMA query_only and SQLite's
+//   own guard (sqlite_guard.h);
+// - any other driver is asked for the read-only access mode and read back; where it ignores
+//   it, every statement runs in a transaction that is rolled back when the statement ends.
 //
 //   auto guard = std::make_shared<DataAccessGuard>(DataFeatureSwitches::Current());
 //   RegisterOdbcConnectors(*guard);

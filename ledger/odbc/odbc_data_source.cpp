@@ -38,6 +38,8 @@ QCoro::Task<T> AwaitWork(QFuture<T> future, const platform::CancellationToken& t
 OdbcDataSource::OdbcDataSource(std::shared_ptr<Session> session, bool isReadOnly)
     : m_session(std::move(session))
     , m_isReadOnly(isReadOnly)
+    , m_enforcement(m_session->Enforcement())
+    , m_dialect(m_session->Dialect())
 {
 }
 
@@ -76,11 +78,22 @@ QCoro::Task<std::shared_ptr<IQueryResult>> OdbcDataSource::QueryAsync(
     std::exception_ptr failure;
     try {
         const platform::CancellationRegistration cancel = CancelOnToken(token, handle);
-        QFuture<QList<ColumnDescription>> executed = session->Run<QList<ColumnDescription>>([handle, statement] {
-            const SQLRETURN code = SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS);
-            if (code != SQL_NO_DATA)
-                Check(code, SQL_HANDLE_STMT, handle, QStringLiteral("Running the statement"));
-            return DescribeColumns(handle);
+        Session* raw = session.get();
+        QFuture<QList<ColumnDescription>> executed = session->Run<QList<ColumnDescription>>([raw, handle, statement] {
+            raw->BeginStatement();
+            try {
+                const SQLRETURN code = SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS);
+                if (code != SQL_NO_DATA)
+                    Check(code, SQL_HANDLE_STMT, handle, QStringLiteral("Running the statement"));
+                QList<ColumnDescription> described = DescribeColumns(handle);
+                // Without a result set the statement has ended already.
+                if (described.isEmpty())
+                    raw->EndStatement();
+                return described;
+            } catch (...) {
+                raw->EndStatement();
+                throw;
+            }
         });
         columns = co_await AwaitWork(std::move(executed), token);
     } catch (...) {
@@ -105,7 +118,13 @@ QCoro::Task<qint32> OdbcDataSource::ExecuteAsync(QString statement, platform::Ca
     std::exception_ptr failure;
     try {
         const platform::CancellationRegistration cancel = CancelOnToken(token, handle);
-        QFuture<qint32> executed = session->Run<qint32>([handle, statement] {
+        Session* raw = session.get();
+        QFuture<qint32> executed = session->Run<qint32>([raw, handle, statement] {
+            raw->BeginStatement();
+            struct Ended {
+                Session* session;
+                ~Ended() { session->EndStatement(); }
+            } ended{raw};
             const SQLRETURN code = SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS);
             if (code == SQL_NO_DATA)
                 return qint32(0);
@@ -138,15 +157,18 @@ OdbcQueryResult::OdbcQueryResult(
     : m_session(std::move(session))
     , m_cursor(std::make_shared<Cursor>())
 {
+    m_cursor->session = m_session.get();
     m_cursor->statement = statement;
     m_cursor->cap = maxRows > 0 ? maxRows : 0;
     for (const ColumnDescription& description : columns)
         m_columns.append(description.column);
     m_cursor->columns = std::move(columns);
     if (m_columns.isEmpty()) {
-        // A statement without a result set has no rows to hand out.
+        // A statement without a result set has no rows to hand out, and has ended.
         m_complete = true;
         m_cursor->exhausted = true;
+    } else {
+        m_cursor->running = true;
     }
 }
 
@@ -164,8 +186,7 @@ std::optional<DataRow> OdbcQueryResult::FetchRow(Cursor& cursor)
         return std::nullopt;
     const SQLRETURN code = SQLFetch(cursor.statement);
     if (code == SQL_NO_DATA) {
-        cursor.exhausted = true;
-        SQLCloseCursor(cursor.statement);
+        Close(cursor);
         return std::nullopt;
     }
     Check(code, SQL_HANDLE_STMT, cursor.statement, QStringLiteral("Reading the rows"));
@@ -191,11 +212,19 @@ OdbcQueryResult::Page OdbcQueryResult::Fetch(Cursor& cursor, qint32 maxRows)
     if (!capReached() && !cursor.ahead)
         cursor.ahead = FetchRow(cursor);
     page.complete = capReached() || !cursor.ahead;
-    if (page.complete && !cursor.exhausted) {
-        cursor.exhausted = true;
-        SQLCloseCursor(cursor.statement);
-    }
+    if (page.complete && !cursor.exhausted)
+        Close(cursor);
     return page;
+}
+
+void OdbcQueryResult::Close(Cursor& cursor)
+{
+    cursor.exhausted = true;
+    SQLCloseCursor(cursor.statement);
+    if (cursor.running) {
+        cursor.running = false;
+        cursor.session->EndStatement();
+    }
 }
 
 void OdbcQueryResult::Free(Cursor& cursor)
@@ -203,6 +232,10 @@ void OdbcQueryResult::Free(Cursor& cursor)
     if (cursor.statement != SQL_NULL_HSTMT)
         SQLFreeHandle(SQL_HANDLE_STMT, cursor.statement);
     cursor.statement = SQL_NULL_HSTMT;
+    if (cursor.running) {
+        cursor.running = false;
+        cursor.session->EndStatement();
+    }
 }
 
 QCoro::Task<QList<DataRow>> OdbcQueryResult::ReadPageAsync(qint32 maxRows, platform::CancellationToken token)

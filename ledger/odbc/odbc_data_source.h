@@ -14,6 +14,8 @@ public:
     ~OdbcDataSource() override;
 
     bool IsReadOnly() const override { return m_isReadOnly; }
+    ReadOnlyEnforcement Enforcement() const override { return m_enforcement; }
+    SqlDialect Dialect() const override { return m_dialect; }
     QCoro::Task<std::shared_ptr<IQueryResult>> QueryAsync(
         QString statement, qint32 maxRows, platform::CancellationToken token) override;
     QCoro::Task<qint32> ExecuteAsync(QString statement, platform::CancellationToken token) override;
@@ -22,12 +24,15 @@ public:
 private:
     std::shared_ptr<Session> m_session;
     bool m_isReadOnly;
+    ReadOnlyEnforcement m_enforcement;
+    SqlDialect m_dialect;
 };
 
 // The rows of one executed statement, fetched on the session's thread. One row is read ahead,
 // so IsComplete turns true with the page that hands out the last row.
 class OdbcQueryResult : public IQueryResult {
 public:
+    // The statement is still running (BeginStatement) when it has a result set to read.
     OdbcQueryResult(
         std::shared_ptr<Session> session, SQLHSTMT statement, QList<ColumnDescription> columns, qint32 maxRows);
     ~OdbcQueryResult() override;
@@ -40,7 +45,9 @@ public:
 private:
     // What the worker keeps between pages.
     struct Cursor {
+        Session* session = nullptr;
         SQLHSTMT statement = SQL_NULL_HSTMT;
+        bool running = false; // the session counts it among its running statements
         QList<ColumnDescription> columns;
         qint64 cap = 0; // 0: none
         qint64 handedOut = 0;
@@ -53,6 +60,7 @@ private:
     };
     static Page Fetch(Cursor& cursor, qint32 maxRows);
     static std::optional<DataRow> FetchRow(Cursor& cursor);
+    static void Close(Cursor& cursor);
     static void Free(Cursor& cursor);
 
     std::shared_ptr<Session> m_session;

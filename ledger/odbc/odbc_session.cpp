@@ -1,12 +1,14 @@
 #include "ledger/odbc/odbc_session.h"
 
 #include "ledger/data_access_exception.h"
+#include "ledger/odbc/sqlite_guard.h"
 
 #include "platform/decimal.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 
+#include <optional>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcOdbc, "ledger.odbc")
@@ -168,26 +170,115 @@ void Session::RunBlocking(const std::function<void()>& work)
         Qt::BlockingQueuedConnection);
 }
 
-void Session::Connect(const QString& connectionString, bool readOnly, int loginTimeoutSeconds)
+void Session::Connect(const ConnectOptions& options)
 {
+    // The driver manager reads the string up to its first NUL: what stands behind one, the
+    // read-only connection type among it, would never reach the driver.
+    if (options.connectionString.contains(QChar(0)))
+        throw DataAccessException(
+            QStringLiteral("The connection settings hold a NUL character, which would cut them short."), QString(), 0,
+            QString());
     Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env), SQL_HANDLE_ENV, m_env,
         QStringLiteral("Starting ODBC"));
     Check(SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_HANDLE_ENV,
         m_env, QStringLiteral("Starting ODBC"));
     Check(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc), SQL_HANDLE_ENV, m_env, QStringLiteral("Starting ODBC"));
-    SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds)), 0);
-    // Asked of every driver; the IBM i driver is also told so in the connection string, where
-    // the user's extra properties cannot undo it.
-    if (readOnly)
+    SQLSetConnectAttrW(
+        m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(options.loginTimeoutSeconds)), 0);
+    // Asked of every driver; whether it keeps to it is read back below.
+    if (options.readOnly)
         SQLSetConnectAttrW(m_dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-    const SQLRETURN code = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(ToWide(connectionString)), SQL_NTS,
-        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    std::optional<SqliteGuard::Arming> armed;
+    if (options.readOnly && options.sqlite) {
+        m_sqliteGuard = std::make_unique<SqliteGuard>();
+        armed.emplace(*m_sqliteGuard);
+    }
+    const SQLRETURN code = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(ToWide(options.connectionString)),
+        SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    armed.reset();
+    if (!SQL_SUCCEEDED(code) && m_sqliteGuard)
+        m_sqliteGuard->Release();
     Check(code, SQL_HANDLE_DBC, m_dbc, QStringLiteral("Connecting"));
     m_connected = true;
+
+    const QString dbms = DbmsName();
+    if (dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+        m_dialect = SqlDialect::Sqlite;
+    else if (dbms.startsWith(QLatin1String("DB2/400"), Qt::CaseInsensitive))
+        m_dialect = SqlDialect::Db2ForI;
+    if (!options.readOnly)
+        return;
+    if (options.readOnlyInConnectionString) {
+        m_enforcement = ReadOnlyEnforcement::Driver;
+        return;
+    }
+    if (options.sqlite) {
+        // mode=ro lets VACUUM INTO write a copy elsewhere; query_only refuses it too.
+        const bool queryOnly = ExecuteOwn(QStringLiteral("PRAGMA query_only = 1"));
+        if (m_sqliteGuard)
+            m_sqliteGuard->Lock();
+        const bool readOnlyFile = m_sqliteGuard && m_sqliteGuard->IsEngaged() ? m_sqliteGuard->IsDatabaseReadOnly()
+                                                                              : options.sqliteNamedReadOnly;
+        if (queryOnly && readOnlyFile) {
+            m_enforcement = ReadOnlyEnforcement::Driver;
+            return;
+        }
+        qCWarning(lcOdbc) << "The SQLite database did not open read-only; its statements are rolled back.";
+    }
+    SQLULEN mode = SQL_MODE_READ_WRITE;
+    if (SQL_SUCCEEDED(SQLGetConnectAttrW(m_dbc, SQL_ATTR_ACCESS_MODE, &mode, 0, nullptr))
+        && mode == SQL_MODE_READ_ONLY) {
+        m_enforcement = ReadOnlyEnforcement::Driver;
+        return;
+    }
+    // The driver ignores the access mode: nothing is ever committed, and every statement's
+    // transaction is rolled back when it ends.
+    if (SQL_SUCCEEDED(
+            SQLSetConnectAttrW(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+        m_enforcement = ReadOnlyEnforcement::Rollback;
+        return;
+    }
+    qCWarning(lcOdbc) << "The driver keeps neither the read-only access mode nor transactions.";
+    m_enforcement = ReadOnlyEnforcement::CheckOnly;
+}
+
+QString Session::DbmsName() const
+{
+    SQLWCHAR name[128] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes)))
+        return QString();
+    return FromWide(name, std::min<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 127));
+}
+
+bool Session::ExecuteOwn(const QString& statement)
+{
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &handle)))
+        return false;
+    const bool done = SQL_SUCCEEDED(SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS));
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    return done;
+}
+
+void Session::BeginStatement()
+{
+    ++m_runningStatements;
+}
+
+void Session::EndStatement()
+{
+    if (m_runningStatements > 0)
+        --m_runningStatements;
+    if (m_runningStatements == 0 && m_enforcement == ReadOnlyEnforcement::Rollback && m_connected
+        && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK)))
+        qCWarning(lcOdbc) << "Rolling a statement's transaction back failed.";
 }
 
 void Session::Close()
 {
+    if (m_connected && m_enforcement == ReadOnlyEnforcement::Rollback)
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
     if (m_connected)
         SQLDisconnect(m_dbc);
     m_connected = false;
@@ -197,6 +288,8 @@ void Session::Close()
         SQLFreeHandle(SQL_HANDLE_ENV, m_env);
     m_dbc = SQL_NULL_HDBC;
     m_env = SQL_NULL_HENV;
+    if (m_sqliteGuard)
+        m_sqliteGuard->Release();
 }
 
 QList<ColumnDescription> DescribeColumns(SQLHSTMT statement)

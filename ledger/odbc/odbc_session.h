@@ -19,6 +19,21 @@
 
 namespace ledger::odbc {
 
+class SqliteGuard;
+
+// How a connection is to be opened, as far as the connector knows before it connects.
+struct ConnectOptions {
+    QString connectionString;
+    bool readOnly = false;
+    // The connection string itself makes the driver read-only (the IBM i driver's connection
+    // type), in a way the user's extra properties cannot undo.
+    bool readOnlyInConnectionString = false;
+    // The driver is SQLite's; and the connection string names the database read-only.
+    bool sqlite = false;
+    bool sqliteNamedReadOnly = false;
+    int loginTimeoutSeconds = 30;
+};
+
 // A failed ODBC call as the data access layer reports it: the driver's first diagnostic with
 // its SQLSTATE and native code.
 [[noreturn]] void ThrowDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QString& action);
@@ -55,18 +70,35 @@ public:
     // Runs the work on the worker thread and waits for it (destructors only).
     void RunBlocking(const std::function<void()>& work);
 
-    // On the worker: connects with the connection string, read-only when asked.
-    void Connect(const QString& connectionString, bool readOnly, int loginTimeoutSeconds);
+    // On the worker: connects, read-only when asked, and finds out how the connection keeps
+    // to it: the driver itself, the SQLite database and its guard, a transaction rolled back
+    // after every statement, or nothing but the statement check.
+    void Connect(const ConnectOptions& options);
     SQLHDBC Connection() const { return m_dbc; }
+    // Known once Connect has returned.
+    ReadOnlyEnforcement Enforcement() const { return m_enforcement; }
+    SqlDialect Dialect() const { return m_dialect; }
+
+    // On the worker: a statement starts, and ends (its cursor closed or its handle freed).
+    // When the last one running ends on a connection that rolls back, its transaction is
+    // rolled back.
+    void BeginStatement();
+    void EndStatement();
 
 private:
     void Close();
+    QString DbmsName() const;
+    bool ExecuteOwn(const QString& statement);
 
     QThread m_thread;
     QObject* m_context;
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_connected = false;
+    std::unique_ptr<SqliteGuard> m_sqliteGuard;
+    ReadOnlyEnforcement m_enforcement = ReadOnlyEnforcement::None;
+    SqlDialect m_dialect = SqlDialect::Any;
+    int m_runningStatements = 0;
 };
 
 // How a column's values are read, from the type the driver reports.

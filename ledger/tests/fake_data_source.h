@@ -60,6 +60,7 @@ public:
     {
     }
     bool IsReadOnly() const override { return m_readOnly; }
+    ledger::SqlDialect Dialect() const override { return dialect; }
     QCoro::Task<std::shared_ptr<ledger::IQueryResult>> QueryAsync(
         QString statement, qint32 maxRows, platform::CancellationToken) override
     {
@@ -74,6 +75,7 @@ public:
     }
     QCoro::Task<void> DisposeAsync() override { co_return; }
 
+    ledger::SqlDialect dialect = ledger::SqlDialect::Any;
     QStringList queries;
     QList<qint32> caps;
     QStringList executed;

@@ -8,6 +8,7 @@
 
 #include "platform/decimal.h"
 
+#include <testsupport/fixed_texts.h>
 #include <testsupport/tasks.h>
 
 #include <QBuffer>
@@ -85,13 +86,15 @@ TEST(QueryResultExporterTest, TheWorkbookHasItsFourFixedPartsAndAStreamedSheet)
     ASSERT_EQ(parts.size(), 5);
     const std::pair<const char*, int> fixed[] = {{"[Content_Types].xml", 557}, {"_rels/.rels", 295},
         {"xl/workbook.xml", 286}, {"xl/_rels/workbook.xml.rels", 296}};
+    testsupport::FixedTextTable table;
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(parts[i].first, QLatin1String(fixed[i].first));
-        EXPECT_EQ(parts[i].second.size(), fixed[i].second) << fixed[i].first;
+        table.Add(QLatin1String(fixed[i].first), parts[i].second, fixed[i].second);
         EXPECT_FALSE(parts[i].second.contains(u'\n')) << fixed[i].first;
     }
+    table.Add(QStringLiteral("sheet head"), SheetHead, 143);
+    EXPECT_TRUE(table.MatchesGoldenFile(QStringLiteral("golden/workbook_fixed_parts.txt")));
     EXPECT_TRUE(parts[2].second.contains(QLatin1String(R"(<sheet name="SQLResult" sheetId="1" r:id="rId1"/>)")));
-    EXPECT_EQ(SheetHead.size(), 143);
     EXPECT_EQ(parts[4].second,
         SheetHead
             + R"(<row r="1"><c r="A1" t="inlineStr"><is><t>ID</t></is></c><c r="B1" t="inlineStr"><is><t>A&amp;B</t></is></c></row>)"

@@ -53,6 +53,18 @@ TEST(ReadOnlyDataSourceTest, OnAReadOnlySourceAChangeIsRefusedAtTheCallAndNothin
     EXPECT_TRUE(inner->executed.isEmpty());
 }
 
+TEST(ReadOnlyDataSourceTest, TheCheckReadsTheStatementAsTheSourcesEngineDoes)
+{
+    // A bracket name is a name for SQLite, and bare words for an engine not known.
+    const QString brackets = QStringLiteral("SELECT [update] FROM T");
+    auto inner = std::make_shared<RecordingSource>(true);
+    EXPECT_FALSE(ReadOnlyDataSource(inner).Check(brackets).IsAllowed());
+    inner->dialect = SqlDialect::Sqlite;
+    EXPECT_EQ(ReadOnlyDataSource(inner).Check(brackets), SqlCheckResult::Success());
+    testsupport::Run(ReadOnlyDataSource(inner).QueryAsync(brackets, {}));
+    EXPECT_EQ(inner->queries, QStringList{brackets});
+}
+
 TEST(ReadOnlyDataSourceTest, OnAWritableSourceAChangePassesWithItsWarningButABlankStatementNever)
 {
     auto inner = std::make_shared<RecordingSource>(false);

@@ -1,6 +1,7 @@
-// The read-only statement check as a table of statements: what it refuses and with which
-// message, the ways around it that it closes, the ordinary queries it must keep allowing, and
-// SQLite's own judgement that every statement it allows is indeed read-only.
+// The read-only statement check as tables of statements: what it refuses and with which
+// message, the ways around it that it closes in each engine's reading, the ordinary queries it
+// must keep allowing, and SQLite's own judgement: every statement it allows is read-only, and
+// every way around it written for SQLite would indeed have written.
 
 #include "ledger/read_only_sql_check.h"
 
@@ -59,8 +60,6 @@ const std::vector<Case>& Refused()
         {"only punctuation", QStringLiteral("( )"), Verdict::Empty},
         {"a second statement", QStringLiteral("SELECT 1 FROM T; DELETE FROM T"), Verdict::Several},
         {"a second query", QStringLiteral("SELECT 1;SELECT 2"), Verdict::Several},
-        {"a second statement after a line separator ends the comment", Text(u"SELECT 1 FROM T --x\u2028; DROP TABLE T"),
-            Verdict::Several},
         {"a data-changing first word", QStringLiteral("DELETE FROM T"), Verdict::NotAQuery, QStringLiteral("DELETE")},
         {"a lower-case first word", QStringLiteral("update t set a = 1"), Verdict::NotAQuery, QStringLiteral("UPDATE")},
         {"a call", QStringLiteral("CALL QSYS2.QCMDEXC('DLTLIB PROD')"), Verdict::NotAQuery, QStringLiteral("CALL")},
@@ -97,15 +96,6 @@ const std::vector<Case>& Refused()
             QStringLiteral("QSYS.QCMDEXC")},
         {"a comment before the bracket", QStringLiteral("VALUES MYLIB.\"HTTP_GET\" /* x */ ('http://h')"),
             Verdict::Forbidden, QStringLiteral("HTTP_GET")},
-        // Line comments end at every Unicode line break.
-        {"a comment ended by NEL", Text(u"SELECT A FROM T --x\u0085UNION SELECT QSYS2.QCMDEXC('X') FROM T"),
-            Verdict::Forbidden, QStringLiteral("QSYS2.QCMDEXC")},
-        {"a comment ended by VT", Text(u"SELECT A FROM T --x\u000BUNION SELECT DELETE FROM T"), Verdict::Forbidden,
-            QStringLiteral("DELETE")},
-        {"a comment ended by FF", Text(u"SELECT A FROM T --x\u000CUNION SELECT DELETE FROM T"), Verdict::Forbidden,
-            QStringLiteral("DELETE")},
-        {"a comment ended by U+2029", Text(u"SELECT A FROM T --x\u2029, DELETE FROM T"), Verdict::Forbidden,
-            QStringLiteral("DELETE")},
         // Side-effecting routines a query can call.
         {"an HTTP function", QStringLiteral("SELECT QSYS2.HTTP_POST('http://h', A) FROM T"), Verdict::Forbidden,
             QStringLiteral("QSYS2.HTTP_POST")},
@@ -128,6 +118,123 @@ const std::vector<Case>& Refused()
         {"NEW TABLE", QStringLiteral("SELECT * FROM new table (x)"), Verdict::Forbidden, QStringLiteral("NEW TABLE")},
         {"a dotted verb stripped of its dot", QStringLiteral("SELECT A FROM T WHERE .DROP = 1"), Verdict::Forbidden,
             QStringLiteral("DROP")},
+        // What SQLite's INSERT, UPDATE and DELETE hand back rows with.
+        {"RETURNING", QStringLiteral("SELECT 1 AS returning"), Verdict::Forbidden, QStringLiteral("RETURNING")},
+        // SQLite's functions that reach outside the database, however the name is written.
+        {"an extension loaded", QStringLiteral("SELECT load_extension('/path/lib.so', 'entry')"), Verdict::Forbidden,
+            QStringLiteral("LOAD_EXTENSION")},
+        {"a tokenizer pointer installed", QStringLiteral("SELECT fts3_tokenizer('simple', x'00')"), Verdict::Forbidden,
+            QStringLiteral("FTS3_TOKENIZER")},
+        {"an extension loaded by a quoted name", QStringLiteral("SELECT \"Load_Extension\" ('x')"), Verdict::Forbidden,
+            QStringLiteral("LOAD_EXTENSION")},
+        // The host's services that act outside the query.
+        {"an HTTP HEAD", QStringLiteral("VALUES SYSTOOLS.HTTPHEAD('http://h')"), Verdict::Forbidden,
+            QStringLiteral("SYSTOOLS.HTTPHEAD")},
+        {"a spreadsheet written", QStringLiteral("VALUES SYSTOOLS.GENERATE_SPREADSHEET(PATH_NAME => '/x')"),
+            Verdict::Forbidden, QStringLiteral("SYSTOOLS.GENERATE_SPREADSHEET")},
+        {"a PDF written", QStringLiteral("VALUES SYSTOOLS.GENERATE_PDF('L', 'F', 'M', '/x.pdf')"), Verdict::Forbidden,
+            QStringLiteral("SYSTOOLS.GENERATE_PDF")},
+        {"a profile changed",
+            QStringLiteral("SELECT * FROM TABLE(QSYS2.CHANGE_USER_PROFILE(P_USER_NAME => 'QSECOFR')) X"),
+            Verdict::Forbidden, QStringLiteral("QSYS2.CHANGE_USER_PROFILE")},
+        {"a message sent to MQ", QStringLiteral("VALUES MQSEND('hello')"), Verdict::Forbidden,
+            QStringLiteral("MQSEND")},
+        {"a message taken from MQ", QStringLiteral("VALUES MQRECEIVE()"), Verdict::Forbidden,
+            QStringLiteral("MQRECEIVE")},
+        {"all messages taken from MQ", QStringLiteral("SELECT * FROM TABLE(MQRECEIVEALLCLOB('S', 'P', 10)) T"),
+            Verdict::Forbidden, QStringLiteral("MQRECEIVEALLCLOB")},
+        {"a data queue entry taken",
+            QStringLiteral(
+                "SELECT * FROM TABLE(QSYS2.RECEIVE_DATA_QUEUE(DATA_QUEUE => 'Q', DATA_QUEUE_LIBRARY => 'L'))"),
+            Verdict::Forbidden, QStringLiteral("QSYS2.RECEIVE_DATA_QUEUE")},
+        {"a stream file written", QStringLiteral("VALUES QSYS2.IFS_WRITE_BINARY('/x', BX'00')"), Verdict::Forbidden,
+            QStringLiteral("QSYS2.IFS_WRITE_BINARY")},
+        {"a mail sent", QStringLiteral("VALUES SYSTOOLS.SEND_EMAIL('a@b', 'subject')"), Verdict::Forbidden,
+            QStringLiteral("SYSTOOLS.SEND_EMAIL")},
+    };
+    return cases;
+}
+
+struct Reading {
+    Verdict verdict;
+    QString word = {};
+};
+
+// Statements the engines read differently: the check's verdict for an engine it does not know
+// and in each engine's own reading.
+struct DialectCase {
+    const char* name;
+    QString statement;
+    Reading any;
+    Reading db2ForI;
+    Reading sqlite;
+};
+
+const std::vector<DialectCase>& DialectCases()
+{
+    static const Reading allowed{Verdict::Allowed};
+    static const std::vector<DialectCase> cases{
+        // SQLite ends a line comment at a line feed alone; for the IBM i database a comment with
+        // text behind any other line break is uncertain and refused, naming the break.
+        {"a CR the check took for the end of the comment",
+            QStringLiteral("WITH a AS (SELECT 1) --\r'\nDELETE FROM t RETURNING id --'"),
+            {Verdict::Forbidden, QStringLiteral("U+000D")}, {Verdict::Forbidden, QStringLiteral("U+000D")},
+            {Verdict::Forbidden, QStringLiteral("DELETE")}},
+        {"a comment SQLite reads to its end", Text(u"SELECT A FROM T --x\u0085UNION SELECT QSYS2.QCMDEXC('X') FROM T"),
+            {Verdict::Forbidden, QStringLiteral("U+0085")}, {Verdict::Forbidden, QStringLiteral("U+0085")}, allowed},
+        {"a VT in a comment", Text(u"SELECT A FROM T --x\u000BUNION SELECT DELETE FROM T"),
+            {Verdict::Forbidden, QStringLiteral("U+000B")}, {Verdict::Forbidden, QStringLiteral("U+000B")}, allowed},
+        {"an FF in a comment", Text(u"SELECT A FROM T --x\u000CUNION SELECT DELETE FROM T"),
+            {Verdict::Forbidden, QStringLiteral("U+000C")}, {Verdict::Forbidden, QStringLiteral("U+000C")}, allowed},
+        {"a record separator in a comment", Text(u"SELECT A FROM T --x\u001EUNION SELECT DELETE FROM T"),
+            {Verdict::Forbidden, QStringLiteral("U+001E")}, {Verdict::Forbidden, QStringLiteral("U+001E")}, allowed},
+        {"a paragraph separator in a comment", Text(u"SELECT A FROM T --x\u2029, DELETE FROM T"),
+            {Verdict::Forbidden, QStringLiteral("U+2029")}, {Verdict::Forbidden, QStringLiteral("U+2029")}, allowed},
+        {"a second statement behind a line separator", Text(u"SELECT 1 FROM T --x\u2028; DROP TABLE T"),
+            {Verdict::Several}, {Verdict::Several}, allowed},
+        // The IBM i database nests bracketed comments; SQLite reads a string here.
+        {"a nested comment", QStringLiteral("SELECT * FROM /* /* */ ' */ FINAL TABLE (INSERT INTO T VALUES 1) --'"),
+            {Verdict::Forbidden, QStringLiteral("FINAL TABLE")}, {Verdict::Forbidden, QStringLiteral("FINAL TABLE")},
+            allowed},
+        {"a nested comment before the command runner",
+            QStringLiteral("SELECT /* /* */ ' */ QSYS2.QCMDEXC('DLTLIB PROD') FROM SYSIBM.SYSDUMMY1 --'"),
+            {Verdict::Forbidden, QStringLiteral("QSYS2.QCMDEXC")},
+            {Verdict::Forbidden, QStringLiteral("QSYS2.QCMDEXC")}, allowed},
+        {"a nested comment before an HTTP function",
+            QStringLiteral("SELECT /* /* */ ' */ QSYS2.HTTP_GET('http://h') FROM SYSIBM.SYSDUMMY1 --'"),
+            {Verdict::Forbidden, QStringLiteral("QSYS2.HTTP_GET")},
+            {Verdict::Forbidden, QStringLiteral("QSYS2.HTTP_GET")}, allowed},
+        // SQLite's bracket and backtick names hide what the IBM i database reads as a quote or
+        // a comment, and a bracket name may name a routine.
+        {"a bracket name hides a quote", QStringLiteral("WITH a AS (SELECT 1 AS [']) DELETE FROM t RETURNING id --'"),
+            {Verdict::Forbidden, QStringLiteral("DELETE")}, allowed, {Verdict::Forbidden, QStringLiteral("DELETE")}},
+        {"a backtick name hides a quote", QStringLiteral("WITH a AS (SELECT 1 AS `'`) DELETE FROM t RETURNING id --'"),
+            {Verdict::Forbidden, QStringLiteral("DELETE")}, allowed, {Verdict::Forbidden, QStringLiteral("DELETE")}},
+        {"a bracket name hides a comment",
+            QStringLiteral("WITH a AS (SELECT 1 AS [/*]) DELETE FROM t RETURNING id --*/"),
+            {Verdict::Forbidden, QStringLiteral("DELETE")}, allowed, {Verdict::Forbidden, QStringLiteral("DELETE")}},
+        {"a bracket name as a routine", QStringLiteral("SELECT [load_extension]('/path/lib.so')"),
+            {Verdict::Forbidden, QStringLiteral("LOAD_EXTENSION")}, allowed,
+            {Verdict::Forbidden, QStringLiteral("LOAD_EXTENSION")}},
+        // SQLite's variables may end in a bracket that takes quotes and comment marks along.
+        {"a variable's bracket hides a quote",
+            QStringLiteral("WITH a AS (SELECT $x(')) DELETE FROM t RETURNING id --'"),
+            {Verdict::Forbidden, QStringLiteral("DELETE")}, allowed, {Verdict::Forbidden, QStringLiteral("DELETE")}},
+        {"a variable's bracket hides a comment",
+            QStringLiteral("WITH a AS (SELECT :a(/*)) DELETE FROM t RETURNING id --*/"),
+            {Verdict::Forbidden, QStringLiteral("DELETE")}, allowed, {Verdict::Forbidden, QStringLiteral("DELETE")}},
+        {"a dollar inside a name starts no variable", QStringLiteral("SELECT a$b('x)' , (DELETE FROM t) FROM t"),
+            {Verdict::Forbidden, QStringLiteral("DELETE")}, {Verdict::Forbidden, QStringLiteral("DELETE")},
+            {Verdict::Forbidden, QStringLiteral("DELETE")}},
+        // A delimited name is no word of the statement, in the readings that know it.
+        {"bracket names like verbs", QStringLiteral("SELECT [update], [name] FROM t"),
+            {Verdict::Forbidden, QStringLiteral("UPDATE")}, {Verdict::Forbidden, QStringLiteral("UPDATE")}, allowed},
+        {"a backtick name like a verb", QStringLiteral("SELECT `update` FROM t"),
+            {Verdict::Forbidden, QStringLiteral("UPDATE")}, {Verdict::Forbidden, QStringLiteral("UPDATE")}, allowed},
+        {"a variable like a verb", QStringLiteral("SELECT * FROM t WHERE id = :delete"),
+            {Verdict::Forbidden, QStringLiteral("DELETE")}, {Verdict::Forbidden, QStringLiteral("DELETE")}, allowed},
+        {"a semicolon in a bracket name", QStringLiteral("SELECT [;] FROM t"), {Verdict::Several}, {Verdict::Several},
+            allowed},
     };
     return cases;
 }
@@ -172,13 +279,31 @@ const std::vector<Case>& Allowed()
     return cases;
 }
 
-TEST(ReadOnlySqlCheckTest, RefusesEachStatementWithTheMessageOfItsFirstProblem)
+TEST(ReadOnlySqlCheckTest, RefusesEachStatementWithTheMessageOfItsFirstProblemInEveryReading)
 {
     for (const Case& c : Refused()) {
-        const SqlCheckResult result = ReadOnlySqlCheck::Check(c.statement);
-        EXPECT_FALSE(result.IsAllowed()) << c.name;
-        EXPECT_FALSE(result.IsReadOnly()) << c.name;
-        EXPECT_EQ(result.Message().toStdString(), Expected(c).toStdString()) << c.name;
+        for (const SqlDialect dialect : {SqlDialect::Any, SqlDialect::Db2ForI, SqlDialect::Sqlite}) {
+            const SqlCheckResult result = ReadOnlySqlCheck::Check(c.statement, dialect);
+            EXPECT_FALSE(result.IsAllowed()) << c.name << " in dialect " << int(dialect);
+            EXPECT_FALSE(result.IsReadOnly()) << c.name;
+            EXPECT_EQ(result.Message().toStdString(), Expected(c).toStdString())
+                << c.name << " in dialect " << int(dialect);
+        }
+        EXPECT_EQ(ReadOnlySqlCheck::Check(c.statement), ReadOnlySqlCheck::Check(c.statement, SqlDialect::Any));
+    }
+}
+
+TEST(ReadOnlySqlCheckTest, ReadsAStatementAsEachEngineDoesAndEveryWayForAnEngineItDoesNotKnow)
+{
+    for (const DialectCase& c : DialectCases()) {
+        const std::pair<SqlDialect, const Reading*> readings[]
+            = {{SqlDialect::Any, &c.any}, {SqlDialect::Db2ForI, &c.db2ForI}, {SqlDialect::Sqlite, &c.sqlite}};
+        for (const auto& [dialect, reading] : readings) {
+            const Case expected{c.name, c.statement, reading->verdict, reading->word};
+            EXPECT_EQ(
+                ReadOnlySqlCheck::Check(c.statement, dialect).Message().toStdString(), Expected(expected).toStdString())
+                << c.name << " in dialect " << int(dialect);
+        }
     }
 }
 
@@ -193,8 +318,10 @@ TEST(ReadOnlySqlCheckTest, AllowsOrdinaryQueriesAndSqliteAgreesTheyAreReadOnly)
                        "CREATE TABLE CHANGES (\"UPDATE\" INTEGER, HTTP_STATUS INTEGER, NEXT_VALUE INTEGER);"
                        "CREATE TABLE T (A INTEGER);"));
     for (const Case& c : Allowed()) {
-        const SqlCheckResult result = ReadOnlySqlCheck::Check(c.statement);
-        EXPECT_EQ(result, SqlCheckResult::Success()) << c.name << ": " << result.Message().toStdString();
+        for (const SqlDialect dialect : {SqlDialect::Any, SqlDialect::Db2ForI, SqlDialect::Sqlite}) {
+            const SqlCheckResult result = ReadOnlySqlCheck::Check(c.statement, dialect);
+            EXPECT_EQ(result, SqlCheckResult::Success()) << c.name << ": " << result.Message().toStdString();
+        }
         QString error;
         const std::optional<bool> readOnly = oracle.IsReadOnlyStatement(c.statement, &error);
         // SQLite rejects the statements that an unclosed string or comment leaves broken.
@@ -207,17 +334,43 @@ TEST(ReadOnlySqlCheckTest, AllowsOrdinaryQueriesAndSqliteAgreesTheyAreReadOnly)
     EXPECT_EQ(oracle.IsReadOnlyStatement(QStringLiteral("DELETE FROM ORDERS")), std::optional<bool>(false));
 }
 
+TEST(ReadOnlySqlCheckTest, SqliteAgreesWithTheSqliteReadingBothWays)
+{
+    QTemporaryDir folder;
+    testsupport::SqliteDatabase oracle(folder.filePath(QStringLiteral("oracle.db")));
+    oracle.Execute(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT, \"update\" INTEGER);"));
+    for (const DialectCase& c : DialectCases()) {
+        const std::optional<bool> readOnly = oracle.IsReadOnlyStatement(c.statement);
+        // What the SQLite reading allows SQLite runs as a read, or cannot run at all...
+        if (c.sqlite.verdict == Verdict::Allowed) {
+            EXPECT_NE(readOnly, std::optional<bool>(false)) << c.name << " writes for SQLite";
+        }
+        // ...and the ways around the check written for SQLite would have written.
+        if (c.sqlite.word == QLatin1String("DELETE") && c.db2ForI.verdict == Verdict::Allowed) {
+            EXPECT_EQ(readOnly, std::optional<bool>(false)) << c.name << " is no way around the check";
+        }
+    }
+    // The delimited names SQLite's reading allows are read as names, and run.
+    for (const char* read : {"SELECT [update], [name] FROM t", "SELECT `update` FROM t"})
+        EXPECT_EQ(oracle.IsReadOnlyStatement(QString::fromLatin1(read)), std::optional<bool>(true)) << read;
+}
+
 TEST(ReadOnlySqlCheckTest, WordListsAndMessagesHaveTheirFixedShape)
 {
     EXPECT_EQ(ReadOnlySqlCheck::QueryStartWords(),
         QStringList({QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("VALUES")}));
+    // The first 28 keep their length profile; the list grows past them.
     const int lengths[] = {6, 6, 6, 5, 8, 6, 5, 4, 6, 5, 7, 5, 6, 4, 7, 4, 6, 8, 9, 3, 7, 4, 7, 8, 9, 2, 7, 13};
     const QStringList& forbidden = ReadOnlySqlCheck::ForbiddenWords();
-    ASSERT_EQ(forbidden.size(), 28);
+    ASSERT_GT(forbidden.size(), 28);
     for (int i = 0; i < 28; ++i)
         EXPECT_EQ(forbidden[i].size(), lengths[i]) << forbidden[i].toStdString();
-    for (const char* verb : {"INSERT", "UPDATE", "DELETE"})
+    for (const char* verb : {"INSERT", "UPDATE", "DELETE", "RETURNING"})
         EXPECT_TRUE(forbidden.contains(QLatin1String(verb)));
+    EXPECT_TRUE(ReadOnlySqlCheck::ForbiddenRoutines().contains(QLatin1String("LOAD_EXTENSION")));
+    EXPECT_TRUE(ReadOnlySqlCheck::ForbiddenRoutinePrefixes().contains(QLatin1String("HTTP")));
+    EXPECT_TRUE(ReadOnlySqlCheck::IsForbiddenRoutine(u"httpPostClob"));
+    EXPECT_FALSE(ReadOnlySqlCheck::IsForbiddenRoutine(u"UPPER"));
 
     EXPECT_EQ(ReadOnlySqlCheck::EmptyStatementMessage().size(), 38);
     EXPECT_EQ(ReadOnlySqlCheck::SeveralStatementsMessage().size(), 83);

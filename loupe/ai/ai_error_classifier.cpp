@@ -48,6 +48,11 @@ LocalizedMessage AiErrorClassifier::ToMessage(const std::exception& failure)
         return LocalizedMessage::Create(QStringLiteral("Ai.ServiceFailureKind4"));
     if (Is<ApiClientStatusError>(failure))
         return LocalizedMessage::Create(QStringLiteral("Ai.ServiceFailureKind5"));
+    if (const auto* large = dynamic_cast<const ApiReplyTooLargeError*>(&failure)) {
+        if (large->What() == ApiReplyTooLargeError::Part::Answer)
+            return LocalizedMessage::Create(QStringLiteral("Ai.AnswerTooLong"), {large->MaxTokens()});
+        return LocalizedMessage::Create(QStringLiteral("Ai.ReplyTooLarge"), {large->Limit() / (1024 * 1024)});
+    }
     if (Is<ApiConnectionError>(failure))
         return LocalizedMessage::Create(QStringLiteral("Ai.NetworkFailure"));
     if (Is<ApiServiceError>(failure))

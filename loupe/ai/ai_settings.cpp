@@ -7,7 +7,11 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+#include "loupe/ai/secret_vault.h"
+
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <algorithm>
@@ -277,9 +281,53 @@ QString AiSettingsFingerprint::CanonicalText(const AiSettings& settings, const s
     return parts.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// Tells the fingerprint key apart from every other use of the secret store's key.
+const QByteArray FingerprintPurpose("Bridge settings fingerprint 1");
+
+std::optional<QByteArray> g_keyForTests;
+
+} // namespace
+
+QByteArray AiSettingsFingerprint::Key()
+{
+    if (g_keyForTests)
+        return *g_keyForTests;
+    const std::shared_ptr<const SecretKeyRing> keys = SecretVault::Current();
+    if (keys && keys->SealingKind()) {
+        if (const QByteArray* sealing = keys->Key(quint8(*keys->SealingKind())))
+            return QMessageAuthenticationCode::hash(FingerprintPurpose, *sealing, QCryptographicHash::Sha256);
+    }
+    static const QByteArray processKey = [] {
+        QByteArray key(32, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(key.begin(), key.end());
+        return key;
+    }();
+    return processKey;
+}
+
+AiSettingsFingerprint::ScopedKey::ScopedKey(QByteArray key)
+    : m_previous(g_keyForTests)
+{
+    g_keyForTests = std::move(key);
+}
+
+AiSettingsFingerprint::ScopedKey::~ScopedKey()
+{
+    g_keyForTests = m_previous;
+}
+
+bool AiSettingsFingerprint::IsKeyed(const QString& fingerprint)
+{
+    return fingerprint.startsWith(QLatin1String(KeyedPrefix));
+}
+
 QString AiSettingsFingerprint::Compute(const AiSettings& settings, const std::optional<QString>& credential)
 {
-    return HashText(CanonicalText(settings, credential));
+    const QByteArray mac = QMessageAuthenticationCode::hash(
+        CanonicalText(settings, credential).toUtf8(), Key(), QCryptographicHash::Sha256);
+    return QLatin1String(KeyedPrefix) + QString::fromLatin1(mac.toHex());
 }
 
 } // namespace loupe

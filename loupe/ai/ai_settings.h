@@ -195,14 +195,39 @@ private:
 
 LOUPE_EXPORT size_t qHash(const AiSettings& settings, size_t seed = 0) noexcept;
 
-// Identifies the part of the configuration that a connection check proves: SHA-256 of the
-// provider's canonical parts joined by line feeds. The tool's fingerprint holds its path and
-// model; the API's its variant, address, extra header, model, key source, auth-token switch
-// and the hash of the credential (never the credential). Options, limits, time-outs and the
-// proxy stay out, so changing them keeps a check valid.
+// Identifies the part of the configuration that a connection check proves: HMAC-SHA256 of the
+// provider's canonical parts joined by line feeds, after KeyedPrefix. The tool's fingerprint
+// holds its path and model; the API's its variant, address, extra header, model, key source,
+// auth-token switch and the hash of the credential (never the credential). Options, limits,
+// time-outs and the proxy stay out, so changing them keeps a check valid.
+//
+// The fingerprint lies in the settings file, which others may read: a plain digest of a text
+// that holds the credential's digest would let a guessed key be tested offline. So it is keyed
+// by a key derived from the secret store's key, which only who can open the secrets has (and,
+// without one, by a key made for this process alone). A fingerprint of the older, plain form
+// reads as none.
 class LOUPE_EXPORT AiSettingsFingerprint {
 public:
+    // Begins every fingerprint of the keyed form.
+    static constexpr const char* KeyedPrefix = "k1:";
+
     static QString Compute(const AiSettings& settings, const std::optional<QString>& credential);
+    // Whether the text is a fingerprint of the keyed form.
+    static bool IsKeyed(const QString& fingerprint);
+    // The key in force: derived from the process's secret keys (SecretVault::Current()) while
+    // one seals, else random, made once per process.
+    static QByteArray Key();
+    // Puts a key in place while it lives (for tests; not thread-safe).
+    class ScopedKey {
+    public:
+        explicit ScopedKey(QByteArray key);
+        ~ScopedKey();
+        ScopedKey(const ScopedKey&) = delete;
+        ScopedKey& operator=(const ScopedKey&) = delete;
+
+    private:
+        std::optional<QByteArray> m_previous;
+    };
     // Lower-case hexadecimal SHA-256 of the UTF-8 bytes; "-" for an absent or empty text.
     static QString HashText(const std::optional<QString>& text);
     // The joined parts before hashing (for tests and diagnostics; it holds no secret).

@@ -56,8 +56,13 @@ ConnectionCheckRecord ReadCheckRecord(const platform::Json& value, const std::st
                 QStringLiteral("JSON member 'checkedAt' is not a date and time: %1").arg(*text));
         checkedAt = *parsed;
     }
-    return ConnectionCheckRecord(flag, checkedAt, ReadTextOrNull(value, "fingerprint"),
-        ReadTextOrNull(value, "messageKey"), ReadTextOrNull(value, "model"));
+    // A fingerprint of the older, plain form could test a guessed key offline: it is dropped,
+    // and the check reads as one not made for these settings.
+    QString fingerprint = ReadTextOrNull(value, "fingerprint");
+    if (!fingerprint.isEmpty() && !AiSettingsFingerprint::IsKeyed(fingerprint))
+        fingerprint = QStringLiteral("");
+    return ConnectionCheckRecord(
+        flag, checkedAt, fingerprint, ReadTextOrNull(value, "messageKey"), ReadTextOrNull(value, "model"));
 }
 
 QString FormatTimeSpan(std::chrono::seconds span)

@@ -27,19 +27,17 @@ const QString& AiSettingsStore::DefaultPath()
 AiSettings AiSettingsStore::Load()
 {
     m_loadNotice = platform::LocalizedMessage::Empty();
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = keel::detail::ReadStoredFile(m_filePath);
-    } catch (const platform::IoError& e) {
-        qCWarning(lcAi).noquote() << e.Message();
-        m_loadNotice
-            = platform::LocalizedMessage::Create(QString::fromLatin1(FileUnreadableKey), {m_filePath, e.Message()});
+    const keel::detail::StoredFileRead read = keel::detail::ReadStoredFile(m_filePath);
+    if (read.state == keel::detail::StoredFileRead::State::Unusable) {
+        qCWarning(lcAi).noquote() << read.reason;
+        m_loadNotice = keel::detail::SetUnusableFileAside(
+            m_filePath, read.reason, QString::fromLatin1(FileDamagedKey), QString::fromLatin1(FileUnreadableKey));
         return AiSettings();
     }
-    if (!bytes)
+    if (read.state == keel::detail::StoredFileRead::State::Missing)
         return AiSettings();
     try {
-        const std::optional<AiSettings> record = AiSettingsJsonContext::Deserialize(*bytes);
+        const std::optional<AiSettings> record = AiSettingsJsonContext::Deserialize(read.bytes);
         return record ? record->Normalized() : AiSettings();
     } catch (const platform::FormatError& e) {
         const QString kept = keel::detail::SetDamagedFileAside(m_filePath, e.Message());

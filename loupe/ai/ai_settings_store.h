@@ -24,7 +24,7 @@ public:
     static constexpr const char* FileName = "ai-cfg.json";
     // {0}: where the damaged file is kept now.
     static constexpr const char* FileDamagedKey = "AiSettings.FileDamaged";
-    // {0}: the file, {1}: why it could not be read.
+    // {0}: the file, {1}: why it cannot be used; it could not be moved aside either.
     static constexpr const char* FileUnreadableKey = "AiSettings.FileUnreadable";
 
     // A store on the given path; an empty path means DefaultPath(). Reads nothing.

@@ -71,6 +71,12 @@ CommandLineBackendException CommandLineBackendException::InvalidOutput(const QSt
     return {CommandLineFailureKind::InvalidOutput, Keyed(InvalidOutputKey), detail};
 }
 
+CommandLineBackendException CommandLineBackendException::OutputTooLarge(qint64 bound, const QString& detail)
+{
+    return {CommandLineFailureKind::InvalidOutput, Keyed(OutputTooLargeKey, {bound / (1024 * 1024)}),
+        Clip(detail.trimmed(), DetailLimit)};
+}
+
 CommandLineBackendException CommandLineBackendException::ExitCode(qint32 exitCode, const QString& detail)
 {
     return {CommandLineFailureKind::ExitCode, Keyed(ExitedWithCodeKey, {exitCode}), detail};

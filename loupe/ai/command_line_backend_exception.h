@@ -36,6 +36,8 @@ public:
     // {0}: the time-out in minutes.
     static constexpr const char* TimedOutKey = "CommandLine.TimedOut";
     static constexpr const char* InvalidOutputKey = "CommandLine.InvalidOutput";
+    // {0}: the bound in megabytes.
+    static constexpr const char* OutputTooLargeKey = "CommandLine.OutputTooLarge";
     // {0}: the exit code.
     static constexpr const char* ExitedWithCodeKey = "CommandLine.ExitedWithCode";
 
@@ -64,6 +66,8 @@ public:
     static CommandLineBackendException ReportedFailureTwo(const QString& detail);
     static CommandLineBackendException TimedOut(std::chrono::milliseconds timeout, const QString& detail);
     static CommandLineBackendException InvalidOutput(const QString& detail);
+    // The tool wrote more than the bound (bytes) allows to one of its outputs: InvalidOutput.
+    static CommandLineBackendException OutputTooLarge(qint64 bound, const QString& detail);
     static CommandLineBackendException ExitCode(qint32 exitCode, const QString& detail);
     // A limit marker first, then a sign-in marker, else the exit code; the detail trimmed and
     // clipped to DetailLimit.

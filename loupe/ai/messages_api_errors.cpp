@@ -10,6 +10,19 @@ HttpRequestError::HttpRequestError(HttpRequestErrorKind kind, QString message)
 {
 }
 
+ApiReplyTooLargeError::ApiReplyTooLargeError(Part part, qint64 limit, qint64 maxTokens)
+    : ApiServiceError(part == Part::Body
+            ? QStringLiteral("The service's answer went past %1 bytes; it was not read further.").arg(limit)
+            : QStringLiteral("The streamed answer went past %1 characters, more than %2 output tokens make; it was "
+                             "not read further.")
+                  .arg(limit)
+                  .arg(maxTokens))
+    , m_part(part)
+    , m_limit(limit)
+    , m_maxTokens(maxTokens)
+{
+}
+
 ApiStatusError::ApiStatusError(int status, QString errorType, QString message)
     : ApiServiceError(std::move(message))
     , m_status(status)

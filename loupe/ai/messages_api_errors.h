@@ -4,6 +4,7 @@
 //
 //   HttpRequestError                 nothing was sent: name, connection, TLS or proxy failed
 //   ApiServiceError                  the service failed (a 5xx, an error event in a stream)
+//     ApiReplyTooLargeError          the answer went past a bound of ours: not read further
 //     ApiConnectionError             the connection was lost after the request was sent
 //     ApiStatusError                 the service answered with an error status
 //       ApiClientStatusError         any other 4xx
@@ -48,6 +49,25 @@ class LOUPE_EXPORT ApiServiceError : public platform::Error {
 public:
     using platform::Error::Error;
     const char* TypeName() const noexcept override { return "ApiServiceError"; }
+};
+
+class LOUPE_EXPORT ApiReplyTooLargeError : public ApiServiceError {
+public:
+    enum class Part {
+        Body,   // a whole body, or an event of a stream: the limit in bytes
+        Answer, // the text of a streamed answer: the limit in characters, for the output limit
+    };
+    ApiReplyTooLargeError(Part part, qint64 limit, qint64 maxTokens = 0);
+    const char* TypeName() const noexcept override { return "ApiReplyTooLargeError"; }
+    Part What() const noexcept { return m_part; }
+    qint64 Limit() const noexcept { return m_limit; }
+    // The output limit the request asked for (Answer).
+    qint64 MaxTokens() const noexcept { return m_maxTokens; }
+
+private:
+    Part m_part;
+    qint64 m_limit;
+    qint64 m_maxTokens;
 };
 
 class LOUPE_EXPORT ApiConnectionError : public ApiServiceError {

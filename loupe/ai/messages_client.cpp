@@ -105,6 +105,10 @@ QDateTime HttpDate(const QByteArray& text)
 struct MessagesClient::Exchange {
     int status = 0; // 0: no answer arrived
     QByteArray body;
+    // The characters of text a stream has delivered, and how many it may.
+    qint64 answerLength = 0;
+    qint64 answerLimit = 0;
+    qint64 maxTokens = 0;
     QByteArray retryAfter;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
@@ -276,33 +280,52 @@ QNetworkRequest MessagesClient::BuildRequest(const QByteArray& path) const
 }
 
 QCoro::Task<std::shared_ptr<MessagesClient::Exchange>> MessagesClient::AttemptAsync(
-    QByteArray path, QByteArray body, MessageStreamHandler handler, platform::CancellationToken token)
+    QByteArray path, QByteArray body, qint64 maxTokens, MessageStreamHandler handler, platform::CancellationToken token)
 {
     auto exchange = std::make_shared<Exchange>();
+    exchange->maxTokens = maxTokens;
+    exchange->answerLimit = std::max<qint64>(maxTokens, 0) * AnswerCharactersPerToken + AnswerSlack;
     std::unique_ptr<QNetworkReply, DeleteLater> owner(m_network->post(BuildRequest(path), body));
     QNetworkReply* reply = owner.get();
+    // Read as it comes: the network layer holds no more than this meanwhile.
+    reply->setReadBufferSize(ReplyReadBufferSize);
     const std::chrono::milliseconds timeout = std::max(m_options.Timeout, std::chrono::milliseconds(1));
 
-    auto* idle = new QTimer(reply);
-    idle->setSingleShot(true);
-    QObject::connect(idle, &QTimer::timeout, reply, [exchange, reply] {
+    // One limit for the whole attempt: a trickle of bytes or pings does not extend it.
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, reply, [exchange, reply] {
         exchange->timedOut = true;
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [exchange] { exchange->sent = true; });
 
-    // The events of a successful stream go to the handler as their bytes arrive; everything
-    // else is read once the reply has finished.
-    const auto takeEvents = [exchange, reply, handler] {
-        if (!handler || exchange->failure || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    // The events of a successful stream go to the handler as their bytes arrive; any other
+    // answer is collected up to MaxBodySize.
+    const auto take = [exchange, reply, handler] {
+        if (exchange->failure)
             return;
         try {
-            for (const ServerSentEvent& raw : exchange->reader.Feed(reply->readAll())) {
+            const bool streaming = handler && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+            const QByteArray bytes = reply->readAll();
+            if (!streaming) {
+                if (exchange->body.size() + bytes.size() > MaxBodySize)
+                    throw ApiReplyTooLargeError(ApiReplyTooLargeError::Part::Body, MaxBodySize);
+                exchange->body += bytes;
+                return;
+            }
+            for (const ServerSentEvent& raw : exchange->reader.Feed(bytes)) {
                 if (exchange->streamEnded)
                     break;
                 const MessageStreamEvent event = ReadStreamEvent(raw.Name, raw.Data);
                 exchange->sawEvent = true;
                 exchange->streamEnded = event.EventKind == MessageStreamEvent::Kind::MessageStop;
+                if (event.Text) {
+                    exchange->answerLength += event.Text->size();
+                    if (exchange->answerLength > exchange->answerLimit)
+                        throw ApiReplyTooLargeError(
+                            ApiReplyTooLargeError::Part::Answer, exchange->answerLimit, exchange->maxTokens);
+                }
                 handler(event);
             }
         } catch (...) {
@@ -310,27 +333,22 @@ QCoro::Task<std::shared_ptr<MessagesClient::Exchange>> MessagesClient::AttemptAs
             reply->abort();
         }
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [idle, timeout, takeEvents] {
-        idle->start(timeout);
-        takeEvents();
-    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
 
-    idle->start(timeout);
+    limit->start(timeout);
     {
         platform::AbortOnCancel abortOnCancel(token, reply);
         co_await reply;
     }
-    idle->stop();
+    limit->stop();
     // The reply finishes inside its own signal (an abort, say); the callers may end and take
     // the network manager and its replies with them, so they go on from the event loop.
     co_await platform::Delay(std::chrono::milliseconds(0));
     if (reply->isOpen())
-        takeEvents();
+        take();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     exchange->status = status.isValid() ? status.toInt() : 0;
-    if (reply->isOpen())
-        exchange->body = reply->readAll();
     exchange->retryAfter = reply->rawHeader("retry-after");
     exchange->error = reply->error();
     exchange->errorText = reply->errorString();
@@ -338,12 +356,12 @@ QCoro::Task<std::shared_ptr<MessagesClient::Exchange>> MessagesClient::AttemptAs
 }
 
 QCoro::Task<QByteArray> MessagesClient::PostAsync(
-    QByteArray path, QByteArray body, MessageStreamHandler handler, platform::CancellationToken token)
+    QByteArray path, QByteArray body, qint64 maxTokens, MessageStreamHandler handler, platform::CancellationToken token)
 {
     const int retries = std::max(m_options.MaxRetries, 0);
     for (int attempt = 0;; ++attempt) {
         token.ThrowIfCancellationRequested();
-        const std::shared_ptr<Exchange> exchange = co_await AttemptAsync(path, body, handler, token);
+        const std::shared_ptr<Exchange> exchange = co_await AttemptAsync(path, body, maxTokens, handler, token);
         token.ThrowIfCancellationRequested();
         if (exchange->failure)
             std::rethrow_exception(exchange->failure);
@@ -396,7 +414,8 @@ QCoro::Task<MessageResponse> MessagesClient::CreateAsync(MessageRequest request,
     QByteArray path(MessagesPath);
     QByteArray body = MessagesBody(request, false);
     MessageStreamHandler none;
-    const QByteArray answer = co_await PostAsync(std::move(path), std::move(body), std::move(none), token);
+    const QByteArray answer
+        = co_await PostAsync(std::move(path), std::move(body), request.MaxTokens, std::move(none), token);
     co_return ReadResponse(answer);
 }
 
@@ -406,7 +425,7 @@ QCoro::Task<void> MessagesClient::StreamAsync(
     platform::ThrowIfNull(handler, "handler");
     QByteArray path(MessagesPath);
     QByteArray body = MessagesBody(request, true);
-    co_await PostAsync(std::move(path), std::move(body), std::move(handler), token);
+    co_await PostAsync(std::move(path), std::move(body), request.MaxTokens, std::move(handler), token);
 }
 
 QCoro::Task<qint64> MessagesClient::CountTokensAsync(QString model, QString prompt, platform::CancellationToken token)
@@ -414,7 +433,7 @@ QCoro::Task<qint64> MessagesClient::CountTokensAsync(QString model, QString prom
     QByteArray path(CountTokensPath);
     QByteArray body = CountTokensBody(model, prompt);
     MessageStreamHandler none;
-    const QByteArray answer = co_await PostAsync(std::move(path), std::move(body), std::move(none), token);
+    const QByteArray answer = co_await PostAsync(std::move(path), std::move(body), 0, std::move(none), token);
     try {
         const Json root = platform::ParseJson(answer);
         const std::optional<qint64> count = platform::ReadInt64(platform::RequireObject(root, "count"), "input_tokens");

@@ -12,10 +12,12 @@
 //
 // A request is tried again, up to MaxRetries more times, after 408, 409, 429 and 5xx answers and
 // connection failures, waiting as retry-after says or backing off; never once a stream has
-// delivered an event. Timeout limits each attempt: it runs from the start of the attempt and
-// again from each piece of the answer that arrives, and ends it with a
-// platform::OperationCanceled the caller's token did not cause. Failures are those of
-// messages_api_errors.h. Nothing here logs a credential, a header value or a body.
+// delivered an event. Timeout limits each attempt from its start to its end, a streamed answer
+// included, however its pieces come (one byte at a time, pings without end), and ends it with a
+// platform::OperationCanceled the caller's token did not cause. What the service sends is
+// bounded (MaxBodySize, ServerSentEventReader::MaxEventSize, and a streamed answer by the
+// output limit asked for): past a bound the attempt ends with ApiReplyTooLargeError. Failures
+// are those of messages_api_errors.h. Nothing here logs a credential, a header value or a body.
 //
 // Lives on the thread that made it, like its network manager.
 
@@ -118,6 +120,15 @@ public:
     static constexpr const char* MessagesPath = "/v1/messages";
     static constexpr const char* CountTokensPath = "/v1/messages/count_tokens";
     static constexpr std::chrono::seconds LongestRetryAfter{60};
+    // A whole answer (or error) body: the longest output limit (64,000 tokens of a few
+    // characters each), JSON-escaped, stays under a few megabytes.
+    static constexpr qint64 MaxBodySize = 16 * 1024 * 1024;
+    // A streamed answer's text: the output limit asked for times this, plus AnswerSlack. A
+    // token is a few characters; this many is a margin no honest answer reaches.
+    static constexpr qint64 AnswerCharactersPerToken = 16;
+    static constexpr qint64 AnswerSlack = 64 * 1024;
+    // What the network layer buffers of an answer before we take it.
+    static constexpr qint64 ReplyReadBufferSize = 1024 * 1024;
 
     explicit MessagesClient(MessagesClientOptions options);
     ~MessagesClient();
@@ -148,10 +159,11 @@ public:
 
 private:
     struct Exchange;
-    QCoro::Task<QByteArray> PostAsync(
-        QByteArray path, QByteArray body, MessageStreamHandler handler, platform::CancellationToken token);
-    QCoro::Task<std::shared_ptr<Exchange>> AttemptAsync(
-        QByteArray path, QByteArray body, MessageStreamHandler handler, platform::CancellationToken token);
+    // `maxTokens`: the output limit the request asks for, which bounds a streamed answer.
+    QCoro::Task<QByteArray> PostAsync(QByteArray path, QByteArray body, qint64 maxTokens, MessageStreamHandler handler,
+        platform::CancellationToken token);
+    QCoro::Task<std::shared_ptr<Exchange>> AttemptAsync(QByteArray path, QByteArray body, qint64 maxTokens,
+        MessageStreamHandler handler, platform::CancellationToken token);
     QNetworkRequest BuildRequest(const QByteArray& path) const;
 
     MessagesClientOptions m_options;

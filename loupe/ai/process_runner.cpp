@@ -4,12 +4,20 @@
 #include "loupe/ai/command_line_backend_exception.h"
 #include "platform/async.h"
 
-#include <QCoroSignal>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "loupe/ai/tool_process.h"
 
-#include <csignal>
-#include <sys/types.h>
+#include <QCoroSignal>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cerrno>
+#include <vector>
+
 #include <unistd.h>
 
 namespace loupe {
@@ -43,6 +51,8 @@ const QStringList& ProcessRunner::RemovedEnvironmentVariables()
 
 namespace {
 
+using Reason = platform::Waker::Reason;
+
 // The child's environment, built from ours without changing it.
 QProcessEnvironment ChildEnvironment()
 {
@@ -52,22 +62,60 @@ QProcessEnvironment ChildEnvironment()
     return environment;
 }
 
-// Kills the child's process group: the child and everything it started that stayed in it.
-void KillGroup(QProcess& process)
+// How long the tool and what it started get to end after we asked, before the supervisor is
+// killed outright.
+constexpr std::chrono::seconds EndingGrace{5};
+// Where the system tells no process's end (no pidfd), we look this often.
+constexpr std::chrono::milliseconds ExitPoll{20};
+
+// The absolute program: a bare name found in the search path, a relative path from here.
+QString ProgramPath(const QString& fileName)
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    const qint64 pid = process.processId();
-    if (pid > 0)
-        ::kill(-static_cast<pid_t>(pid), SIGKILL);
-    process.kill();
+    if (!fileName.contains(u'/')) {
+        const QString found = QStandardPaths::findExecutable(fileName);
+        return found.isEmpty() ? fileName : found;
+    }
+    return QFileInfo(fileName).absoluteFilePath();
 }
 
-// A wait on the process ends inside one of its signals; the run may end next and delete the
-// process, so it goes on from the event loop instead.
-QCoro::Task<void> ResumeOutsideSignals()
+// Reads what waits in the pipe into `into`; false once it has ended. Past `bound`, nothing
+// more is kept and `overflow` is set.
+bool Drain(int fd, QByteArray& into, qint64 bound, bool& overflow)
 {
-    return platform::Delay(std::chrono::milliseconds(0));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+            if (into.size() + count > bound) {
+                overflow = true;
+                return true;
+            }
+            into.append(buffer, count);
+            continue;
+        }
+        if (count == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+// Until one of the notifiers fires, the poll timer passes (when there is one) or the token fires.
+QCoro::Task<void> WaitForNews(
+    const std::vector<QSocketNotifier*>& notifiers, bool poll, const platform::CancellationToken& token)
+{
+    platform::Waker waker;
+    for (QSocketNotifier* notifier : notifiers)
+        QObject::connect(notifier, &QSocketNotifier::activated, &waker, [&waker] { waker.Wake(Reason::Signal); });
+    QTimer timer;
+    if (poll) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &waker, [&waker] { waker.Wake(Reason::Timeout); });
+        timer.start(ExitPoll);
+    }
+    auto registration = waker.WakeOnCancel(token);
+    co_await qCoro(&waker, &platform::Waker::woke);
 }
 
 } // namespace
@@ -83,66 +131,125 @@ QCoro::Task<ProcessRunResult> ProcessRunner::RunAsync(ProcessRunRequest request,
                 request.FileName() + QStringLiteral(": ") + freshFolder->errorString());
     }
 
-    QProcess process;
-    process.setProgram(request.FileName());
-    process.setArguments(request.Arguments());
-    process.setProcessEnvironment(ChildEnvironment());
-    process.setWorkingDirectory(request.WorkingDirectory() ? *request.WorkingDirectory() : freshFolder->path());
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    // A group of its own, so that a kill reaches what the tool starts.
-    process.setChildProcessModifier([] { ::setsid(); });
-
-    // Started, or refused (missing, not executable): one of the two signals comes, perhaps
-    // already inside start().
-    bool started = false;
-    platform::Waker startup;
-    QObject::connect(&process, &QProcess::started, &startup, [&] {
-        started = true;
-        startup.Wake(platform::Waker::Reason::Signal);
-    });
-    QObject::connect(&process, &QProcess::errorOccurred, &startup, [&startup](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            startup.Wake(platform::Waker::Reason::Signal);
-    });
-    process.start(QIODevice::ReadWrite);
-    if (startup.reason() == platform::Waker::Reason::None) {
-        co_await qCoro(&startup, &platform::Waker::woke);
-        co_await ResumeOutsideSignals();
-    }
-    if (!started)
-        throw CommandLineBackendException::ToolNotFound(
-            request.FileName() + QStringLiteral(": ") + process.errorString());
+    detail::ToolProcess process;
+    const QString refused
+        = process.Start(ProgramPath(request.FileName()), request.Arguments(), ChildEnvironment().toStringList(),
+            request.WorkingDirectory() ? *request.WorkingDirectory() : freshFolder->path());
+    if (!refused.isEmpty())
+        throw CommandLineBackendException::ToolNotFound(request.FileName() + QStringLiteral(": ") + refused);
 
     const auto run = platform::CancellationSource::CreateLinked(token);
     if (request.Timeout())
         run->CancelAfter(*request.Timeout());
     const platform::CancellationToken runToken = run->Token();
 
-    bool canceled = false;
-    try {
-        if (request.StandardInput() && !request.StandardInput()->isEmpty())
-            process.write(request.StandardInput()->toUtf8());
-        process.closeWriteChannel();
-        if (process.state() != QProcess::NotRunning)
-            co_await platform::WaitForSignal(&process, &QProcess::finished, std::chrono::milliseconds(-1), runToken);
-        co_await ResumeOutsideSignals();
-    } catch (const platform::OperationCanceled&) {
-        canceled = true;
+    const QByteArray input = request.StandardInput() ? request.StandardInput()->toUtf8() : QByteArray();
+    qsizetype written = 0;
+    if (input.isEmpty())
+        process.CloseInput();
+    QByteArray output;
+    QByteArray errors;
+    bool outputOverflow = false;
+    bool errorOverflow = false;
+
+    std::unique_ptr<QSocketNotifier> inputReady;
+    if (process.InputDescriptor() >= 0)
+        inputReady = std::make_unique<QSocketNotifier>(process.InputDescriptor(), QSocketNotifier::Write);
+    auto outputReady = std::make_unique<QSocketNotifier>(process.OutputDescriptor(), QSocketNotifier::Read);
+    auto errorReady = std::make_unique<QSocketNotifier>(process.ErrorDescriptor(), QSocketNotifier::Read);
+    std::unique_ptr<QSocketNotifier> exited;
+    if (process.ExitDescriptor() >= 0)
+        exited = std::make_unique<QSocketNotifier>(process.ExitDescriptor(), QSocketNotifier::Read);
+
+    // Input, output and error move side by side, so a tool that fills one pipe while we write
+    // the other never stops the run.
+    const auto pump = [&] {
+        while (process.InputDescriptor() >= 0 && written < input.size()) {
+            const ssize_t count
+                = ::write(process.InputDescriptor(), input.constData() + written, size_t(input.size() - written));
+            if (count > 0) {
+                written += count;
+            } else if (count < 0 && errno == EINTR) {
+                continue;
+            } else {
+                // Full for now, or the tool closed its end (EPIPE): it reads no more.
+                if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    written = input.size();
+                break;
+            }
+        }
+        if (process.InputDescriptor() >= 0 && written >= input.size()) {
+            inputReady.reset();
+            process.CloseInput();
+        }
+        if (process.OutputDescriptor() >= 0
+            && !Drain(process.OutputDescriptor(), output, MaxStandardOutput, outputOverflow)) {
+            outputReady.reset();
+            process.CloseOutput();
+        }
+        if (process.ErrorDescriptor() >= 0
+            && !Drain(process.ErrorDescriptor(), errors, MaxStandardError, errorOverflow)) {
+            errorReady.reset();
+            process.CloseError();
+        }
+        if (process.TryReap())
+            exited.reset();
+    };
+    const auto notifiers = [&] {
+        std::vector<QSocketNotifier*> list;
+        for (QSocketNotifier* notifier : {inputReady.get(), outputReady.get(), errorReady.get(), exited.get()}) {
+            if (notifier != nullptr)
+                list.push_back(notifier);
+        }
+        return list;
+    };
+
+    // Until the tool has ended and the pipes have: the supervisor ends only once nothing the
+    // tool started lives, so nothing holds them open after it.
+    bool ending = false;
+    for (;;) {
+        pump();
+        if (outputOverflow || errorOverflow || runToken.IsCancellationRequested())
+            ending = true;
+        const bool done = process.TryReap() && process.OutputDescriptor() < 0 && process.ErrorDescriptor() < 0;
+        if (done || ending)
+            break;
+        // Named: g++ 12 may destroy a temporary argument of an awaited coroutine twice.
+        const std::vector<QSocketNotifier*> watched = notifiers();
+        co_await WaitForNews(watched, process.ExitDescriptor() < 0, runToken);
     }
 
-    if (canceled) {
-        KillGroup(process);
-        if (process.state() != QProcess::NotRunning)
-            co_await platform::WaitForSignal(&process, &QProcess::finished, std::chrono::seconds(10));
-        co_await ResumeOutsideSignals();
+    if (ending) {
+        const std::vector<QSocketNotifier*> nothing;
+        const platform::CancellationToken never;
+        process.Terminate();
+        QElapsedTimer clock;
+        clock.start();
+        while (!process.TryReap() && clock.elapsed() < std::chrono::milliseconds(EndingGrace).count()) {
+            // The pipes are drained, nothing kept, so a tool still writing cannot hold the end up.
+            QByteArray dropped;
+            bool full = false;
+            if (process.OutputDescriptor() >= 0 && !Drain(process.OutputDescriptor(), dropped, 0, full))
+                process.CloseOutput();
+            if (process.ErrorDescriptor() >= 0 && !Drain(process.ErrorDescriptor(), dropped, 0, full))
+                process.CloseError();
+            co_await WaitForNews(nothing, true, never);
+        }
+        if (!process.TryReap()) {
+            process.Kill();
+            while (!process.TryReap())
+                co_await WaitForNews(nothing, true, never);
+        }
+        if (outputOverflow || errorOverflow)
+            throw CommandLineBackendException::OutputTooLarge(
+                outputOverflow ? MaxStandardOutput : MaxStandardError, QString::fromUtf8(errors.left(4096)));
         token.ThrowIfCancellationRequested();
         co_return ProcessRunResult(-1, QString(), QString(), true);
     }
 
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    const QString error = QString::fromUtf8(process.readAllStandardError());
-    const qint32 exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    co_return ProcessRunResult(exitCode, output, error, false);
+    const std::optional<detail::ToolProcess::Exit> exit = process.TryReap();
+    const qint32 exitCode = exit && exit->code ? *exit->code : -1;
+    co_return ProcessRunResult(exitCode, QString::fromUtf8(output), QString::fromUtf8(errors), false);
 }
 
 } // namespace loupe

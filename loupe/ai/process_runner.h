@@ -4,10 +4,14 @@
 // argument as it stands. The child gets
 //   - our environment less the API-key and auth-token variables (ours is never changed);
 //   - the given working folder, or a fresh empty one of its own, removed after the run;
-//   - a process group of its own, which a time-out or a cancel kills whole;
+//   - a process group of its own under a supervisor that is its child subreaper
+//     (tool_process.h): after every exit, a time-out or a cancel, nothing it started lives on,
+//     in its group or out of it;
 //   - the standard input as UTF-8, closed at once when there is none.
 // Standard output and error are read as they come (a child that fills one pipe while we write
-// the other never blocks the run) and decoded as UTF-8 once it has ended.
+// the other never blocks the run), each up to its bound, and decoded as UTF-8 once it has
+// ended. Runs are started from the thread that owns the event loop they are awaited on, which
+// lives as long as the application: the supervisor ends the tool when that thread ends.
 
 #include "loupe/loupe_export.h"
 #include "platform/cancellation.h"
@@ -78,7 +82,8 @@ public:
     virtual ~IProcessRunner() = default;
     // A run that ends completes with its exit code, a time-out with a timed-out result; the
     // caller's cancellation kills the child and fails the task with OperationCanceled; a child
-    // that cannot be started is CommandLineBackendException::ToolNotFound.
+    // that cannot be started is CommandLineBackendException::ToolNotFound, one that writes
+    // more than it may CommandLineBackendException::OutputTooLarge.
     virtual QCoro::Task<ProcessRunResult> RunAsync(ProcessRunRequest request, platform::CancellationToken token) = 0;
 };
 
@@ -87,6 +92,13 @@ public:
     // The API-key variable the credential provider reads, and the auth-token variable, so the
     // tool signs in on its own and never with the application's key.
     static const QStringList& RemovedEnvironmentVariables();
+
+    // The tool's answer is one JSON object: the longest output limit (64,000 tokens),
+    // JSON-escaped, stays below a few megabytes. Its error output is read for marker words
+    // and shown clipped. Past either, the run ends, with nothing left running, as
+    // CommandLineBackendException::OutputTooLarge.
+    static constexpr qint64 MaxStandardOutput = 16 * 1024 * 1024;
+    static constexpr qint64 MaxStandardError = 1024 * 1024;
 
     QCoro::Task<ProcessRunResult> RunAsync(ProcessRunRequest request, platform::CancellationToken token) override;
 };

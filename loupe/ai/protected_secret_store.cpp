@@ -95,11 +95,17 @@ platform::LocalizedMessage ProtectedSecretStore::Notice() const
 ProtectedSecretStore::FileState ProtectedSecretStore::ReadFile(Entries& entries, QString* reason) const
 {
     entries.clear();
-    const std::optional<QByteArray> bytes = keel::detail::ReadStoredFile(m_filePath);
-    if (!bytes)
+    const keel::detail::StoredFileRead read = keel::detail::ReadStoredFile(m_filePath);
+    if (read.state == keel::detail::StoredFileRead::State::Missing)
         return FileState::Missing;
+    // A file that cannot be used is kept aside like a damaged one before anything is written.
+    if (read.state == keel::detail::StoredFileRead::State::Unusable) {
+        if (reason != nullptr)
+            *reason = read.reason;
+        return FileState::Damaged;
+    }
     try {
-        const platform::Json root = platform::ParseJson(*bytes);
+        const platform::Json root = platform::ParseJson(read.bytes);
         if (root.is_null())
             return FileState::Read;
         platform::RequireObject(root, "secrets");

@@ -6,8 +6,8 @@
 //
 // Entries of the older unprotected form (Base64 of the text alone) are read at load and
 // written back sealed at once; an entry under a key that is not open now reads as absent and
-// stays as it is. A damaged file gives an empty store, with a notice, and is kept as NAME.bad
-// before anything is written over it. Nothing here logs or shows a secret.
+// stays as it is. A damaged file, or one that is no usable file, gives an empty store, with a
+// notice, and is kept as NAME.bad before anything is written over it. Nothing here logs or shows a secret.
 
 #include "loupe/ai/secret_key_ring.h"
 #include "loupe/ai/secret_store.h"
@@ -47,7 +47,8 @@ public:
     static constexpr std::chrono::seconds LockTimeout{10};
 
     // An empty path means DefaultPath(); without keys, SecretVault::Current(). Reads the file;
-    // a file that exists but cannot be read is an IoError.
+    // one that cannot be used (damaged, unreadable, no regular file, too large) gives an empty
+    // store with the damaged notice, and is kept aside at the next change.
     explicit ProtectedSecretStore(QString filePath = {}, std::shared_ptr<const SecretKeyRing> keys = nullptr);
 
     std::optional<QString> Get(const QString& name) const override;

@@ -1,5 +1,7 @@
 #include "loupe/ai/server_sent_events.h"
 
+#include "loupe/ai/messages_api_errors.h"
+
 namespace loupe {
 
 QList<ServerSentEvent> ServerSentEventReader::Feed(const QByteArray& bytes)
@@ -15,6 +17,8 @@ QList<ServerSentEvent> ServerSentEventReader::Feed(const QByteArray& bytes)
             m_afterCarriageReturn = c == '\r';
             TakeLine(events);
         } else {
+            if (m_line.size() >= MaxEventSize)
+                throw ApiReplyTooLargeError(ApiReplyTooLargeError::Part::Body, MaxEventSize);
             m_line.append(c);
         }
     }
@@ -42,6 +46,8 @@ void ServerSentEventReader::TakeLine(QList<ServerSentEvent>& events)
     if (field == "event") {
         m_name = value;
     } else if (field == "data") {
+        if (m_data.size() + value.size() + 1 > MaxEventSize)
+            throw ApiReplyTooLargeError(ApiReplyTooLargeError::Part::Body, MaxEventSize);
         if (m_hasData)
             m_data.append('\n');
         m_data.append(value);

@@ -19,8 +19,14 @@ struct LOUPE_EXPORT ServerSentEvent {
 
 class LOUPE_EXPORT ServerSentEventReader {
 public:
+    // One line, and one event's data, hold at most this much: an event of the Messages API is
+    // a small JSON object (a few tokens of a delta), so a megabyte is a stream gone wrong, and
+    // a line that never ends must not fill the memory.
+    static constexpr qsizetype MaxEventSize = 1024 * 1024;
+
     // The events the bytes complete, in order. Bytes of an unfinished line or event are kept
-    // for the next call.
+    // for the next call. A line or an event's data beyond MaxEventSize is an
+    // ApiReplyTooLargeError.
     QList<ServerSentEvent> Feed(const QByteArray& bytes);
     // Something arrived that no finished event holds yet.
     bool HasPartialEvent() const { return !m_line.isEmpty() || m_hasData || !m_name.isEmpty(); }

@@ -2,15 +2,10 @@
 
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "platform/xml_text.h"
+#include "platform/zip_package_writer.h"
 
-#include <QBuffer>
 #include <QSaveFile>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
-
-#include <zlib.h>
 
 namespace loupe {
 
@@ -39,10 +34,10 @@ DocumentExportRequest::DocumentExportRequest(QualifiedObjectName member, Qualifi
 
 namespace {
 
-// The fixed parts of the package (ECMA-376 part 2: content types and relationships).
+// The fixed parts of the package (ECMA-376 part 2: content types and relationships), each
+// after the XML declaration and a line feed.
 constexpr const char* ContentTypesStart
-    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n  "
+    = "\n<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n  "
       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n  "
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>\n  ";
 constexpr const char* ContentTypesPng = "<Default Extension=\"png\" ContentType=\"image/png\"/>";
@@ -50,22 +45,20 @@ constexpr const char* ContentTypesEnd
     = "\n  <Override PartName=\"/word/document.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>\n</Types>";
 constexpr const char* PackageRelationships
-    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n  "
+    = "\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n  "
       "<Relationship Id=\"rId1\" "
       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
       "Target=\"word/document.xml\"/>\n</Relationships>";
 constexpr const char* DocumentRelationships
-    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n  "
+    = "\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n  "
       "<Relationship Id=\"rImg1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
       "Target=\"media/img1.png\"/>\n</Relationships>";
 
-// The document's frame: the namespaces of paragraphs, relationships and inline pictures, and
-// an A4 page with 2 cm margins (a text width of 6,120,130 EMU).
+// The document's frame, after the XML declaration: the namespaces of paragraphs,
+// relationships and inline pictures, and an A4 page with 2 cm margins (a text width of
+// 6,120,130 EMU).
 constexpr const char* DocumentStart
-    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
       "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
@@ -241,18 +234,9 @@ QString Date(const QDateTime& when)
     return when.toString(QString::fromLatin1(DateFormat));
 }
 
-void AddEntry(QuaZip& zip, const QString& name, const QByteArray& bytes, const QDateTime& when)
+QByteArray Declared(const char* part)
 {
-    QuaZipFile file(&zip);
-    QuaZipNewInfo info(name);
-    info.dateTime = when.isValid() ? when.toLocalTime() : QDateTime::currentDateTime();
-    if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION)
-        || file.write(bytes) != bytes.size()) {
-        throw platform::IoError(QStringLiteral("The document part %1 could not be written.").arg(name));
-    }
-    file.close();
-    if (file.getZipError() != ZIP_OK)
-        throw platform::IoError(QStringLiteral("The document part %1 could not be written.").arg(name));
+    return QByteArray(platform::XmlDeclaration) + part;
 }
 
 } // namespace
@@ -271,43 +255,19 @@ const QString& DocxExporter::PictureRelationshipId()
 
 QString DocxExporter::Escape(const QString& text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            escaped += text[i];
-            escaped += text[++i];
-            continue;
-        }
-        switch (c) {
-        case u'&':
-            escaped += QStringLiteral("&amp;");
-            continue;
-        case u'<':
-            escaped += QStringLiteral("&lt;");
-            continue;
-        case u'>':
-            escaped += QStringLiteral("&gt;");
-            continue;
-        case u'"':
-            escaped += QStringLiteral("&quot;");
-            continue;
-        default:
-            break;
-        }
-        const bool forbidden
-            = (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c);
-        escaped += forbidden ? QChar(u' ') : text[i];
-    }
-    return escaped;
+    static constexpr platform::XmlTextRules rules{.forbidden = platform::XmlForbidden::Blank,
+        .carriageReturn = platform::XmlAllowed::Keep,
+        .deleteAndC1 = platform::XmlAllowed::Keep,
+        .surrogatePair = platform::XmlAllowed::Keep,
+        .escapeApostrophe = false};
+    return platform::EscapeXmlText(text, rules);
 }
 
 QString DocxExporter::BuildDocumentXml(const DocumentExportRequest& request)
 {
     const AnalysisAnswer& answer = request.Answer();
     const QString member = request.Member().Format();
-    QString xml = L(DocumentStart);
+    QString xml = L(platform::XmlDeclaration) + L(DocumentStart);
 
     xml += TitleParagraph(L(Title));
     xml += SubtitleParagraph(member);
@@ -373,30 +333,24 @@ QString DocxExporter::BuildDocumentXml(const DocumentExportRequest& request)
 
 QByteArray DocxExporter::BuildPackage(const DocumentExportRequest& request)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        QuaZip zip(&buffer);
-        if (!zip.open(QuaZip::mdCreate))
-            throw platform::IoError(QStringLiteral("The document package could not be started."));
-        const bool withImage = request.Image().has_value();
-        const QDateTime when = request.CreatedAt();
-        QByteArray contentTypes = ContentTypesStart;
-        if (withImage)
-            contentTypes += ContentTypesPng;
-        contentTypes += ContentTypesEnd;
-        AddEntry(zip, QStringLiteral("[Content_Types].xml"), contentTypes, when);
-        AddEntry(zip, QStringLiteral("_rels/.rels"), PackageRelationships, when);
-        AddEntry(zip, QStringLiteral("word/document.xml"), BuildDocumentXml(request).toUtf8(), when);
-        if (withImage) {
-            AddEntry(zip, QStringLiteral("word/_rels/document.xml.rels"), DocumentRelationships, when);
-            AddEntry(zip, PicturePartName(), request.Image()->Bytes(), when);
-        }
-        zip.close();
-        if (zip.getZipError() != ZIP_OK)
-            throw platform::IoError(QStringLiteral("The document package could not be finished."));
+    // The parts carry the export's time in local time; without one, the time of writing.
+    const QDateTime when = request.CreatedAt();
+    platform::ZipPackageWriter zip(platform::ZipPackageWriter::Options{.packageNoun = QStringLiteral("document"),
+        .partTime = when.isValid() ? std::optional<QDateTime>(when.toLocalTime()) : std::nullopt});
+    const bool withImage = request.Image().has_value();
+    QByteArray contentTypes = Declared(ContentTypesStart);
+    if (withImage)
+        contentTypes += ContentTypesPng;
+    contentTypes += ContentTypesEnd;
+    zip.AddPart(QStringLiteral("[Content_Types].xml"), contentTypes);
+    zip.AddPart(QStringLiteral("_rels/.rels"), Declared(PackageRelationships));
+    zip.AddText(QStringLiteral("word/document.xml"), BuildDocumentXml(request));
+    if (withImage) {
+        zip.AddPart(QStringLiteral("word/_rels/document.xml.rels"), Declared(DocumentRelationships));
+        zip.AddPart(PicturePartName(), request.Image()->Bytes());
     }
-    return buffer.data();
+    zip.Finish();
+    return zip.Bytes();
 }
 
 void DocxExporter::Export(const QString& path, const DocumentExportRequest& request)

@@ -83,8 +83,9 @@ public:
     static void Export(const QString& path, const DocumentExportRequest& request);
     static QByteArray BuildPackage(const DocumentExportRequest& request);
     static QString BuildDocumentXml(const DocumentExportRequest& request);
-    // The four XML characters as entities, and the characters XML 1.0 forbids (controls other
-    // than tab and line breaks, U+FFFE, U+FFFF, unpaired surrogates) as blanks.
+    // The four XML characters as entities, apostrophes as they stand, and the characters XML
+    // 1.0 forbids (controls other than tab and line breaks, U+FFFE, U+FFFF, unpaired
+    // surrogates) as blanks.
     static QString Escape(const QString& text);
 };
 

@@ -74,6 +74,16 @@ public:
     const QString& Library() const { return m_library; }
     const QList<TableDefinition>& Tables() const { return m_tables; }
 
+    // False when the read could not learn the tables' keys (the host refused the keys
+    // query): a table without keys may then have some.
+    bool KeysKnown() const { return m_keysKnown; }
+    TableCatalog WithKeysKnown(bool keysKnown) const
+    {
+        auto c = *this;
+        c.m_keysKnown = keysKnown;
+        return c;
+    }
+
     // The first table of that name, ignoring case (ordinal).
     std::optional<TableDefinition> FindTable(const QString& name) const;
 
@@ -82,6 +92,7 @@ public:
 private:
     QString m_library;
     QList<TableDefinition> m_tables;
+    bool m_keysKnown = true;
 };
 
 } // namespace loupe

@@ -7,6 +7,9 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
+
+#include <functional>
 
 namespace aihost {
 namespace {
@@ -74,6 +77,53 @@ QByteArray Chunk(const QByteArray& bytes)
     return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
 }
 
+const QByteArray StreamHeaders("HTTP/1.1 200 OK\r\ncontent-type: text/event-stream\r\ncache-control: no-cache\r\n"
+                               "transfer-encoding: chunked\r\nrequest-id: req_01\r\nconnection: close\r\n\r\n");
+
+// Writes what `next` makes, piece by piece, never more than a few pieces ahead of what the
+// client takes (or one piece each `pace`); an empty piece ends it. It lives with its socket.
+class Pump : public QObject {
+public:
+    Pump(QSslSocket* socket, std::chrono::milliseconds pace, std::function<QByteArray()> next)
+        : QObject(socket)
+        , m_socket(socket)
+        , m_next(std::move(next))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { More(); });
+        m_timer.start(pace.count() > 0 ? pace : std::chrono::milliseconds(1));
+        m_paced = pace.count() > 0;
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+            if (!m_paced)
+                More();
+        });
+        More();
+    }
+
+private:
+    static constexpr qint64 Ahead = 1024 * 1024;
+
+    void More()
+    {
+        do {
+            if (m_socket->state() != QAbstractSocket::ConnectedState
+                || m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() > Ahead)
+                return;
+            const QByteArray piece = m_next();
+            if (piece.isEmpty()) {
+                m_timer.stop();
+                m_socket->disconnectFromHost();
+                return;
+            }
+            m_socket->write(piece);
+        } while (!m_paced);
+    }
+
+    QSslSocket* m_socket;
+    std::function<QByteArray()> m_next;
+    QTimer m_timer;
+    bool m_paced = false;
+};
+
 } // namespace
 
 QByteArray RecordedRequest::Header(const QByteArray& name) const
@@ -131,6 +181,24 @@ Reply Reply::Count(qint64 count)
     Reply reply;
     reply.kind = Kind::Count;
     reply.count = count;
+    return reply;
+}
+
+Reply Reply::Trickle(std::chrono::milliseconds pace)
+{
+    Reply reply = Answer(AiHost::DefaultAnswerText());
+    reply.kind = Kind::Trickle;
+    reply.pace = pace;
+    return reply;
+}
+
+Reply Reply::Flooding(Flood flood, qint64 bytes, std::chrono::milliseconds pace)
+{
+    Reply reply;
+    reply.kind = Kind::Flood;
+    reply.flood = flood;
+    reply.floodBytes = bytes;
+    reply.pace = pace;
     return reply;
 }
 
@@ -356,7 +424,80 @@ void AiHost::Answer(QSslSocket* socket, const RecordedRequest& request)
         else
             respond(200, "application/json", SingleBody(reply, model));
         return;
+    case Reply::Kind::Trickle: {
+        QByteArray bytes;
+        if (body.value("stream").toBool()) {
+            socket->write(StreamHeaders);
+            for (const QByteArray& event : StreamEvents(reply, model))
+                bytes += Chunk(event);
+            bytes += "0\r\n\r\n";
+        } else {
+            bytes = SingleBody(reply, model);
+            socket->write("HTTP/1.1 200 OK\r\ncontent-type: application/json\r\ncontent-length: "
+                + QByteArray::number(bytes.size()) + "\r\nconnection: close\r\n\r\n");
+        }
+        new Pump(socket, reply.pace,
+            [bytes, at = qsizetype(0)]() mutable { return at < bytes.size() ? bytes.mid(at++, 1) : QByteArray(); });
+        return;
     }
+    case Reply::Kind::Flood:
+        WriteFlood(socket, reply, body.value("stream").toBool());
+        return;
+    }
+}
+
+void AiHost::WriteFlood(QSslSocket* socket, const Reply& reply, bool stream)
+{
+    constexpr qsizetype Piece = 64 * 1024;
+    const qint64 total = reply.floodBytes;
+    if (reply.flood == Reply::Flood::Body || !stream) {
+        socket->write("HTTP/1.1 200 OK\r\ncontent-type: application/json\r\ncontent-length: "
+            + QByteArray::number(std::max<qint64>(total, 0)) + "\r\nconnection: close\r\n\r\n");
+        const QByteArray opening("{\"content\":[{\"type\":\"text\",\"text\":\"");
+        new Pump(socket, reply.pace, [opening, total, sent = qint64(0)]() mutable {
+            if (sent >= total)
+                return QByteArray();
+            QByteArray piece = sent == 0 ? opening : QByteArray();
+            piece += QByteArray(Piece, 'a');
+            piece.truncate(qsizetype(std::min<qint64>(piece.size(), total - sent)));
+            sent += piece.size();
+            return piece;
+        });
+        return;
+    }
+    socket->write(StreamHeaders);
+    QByteArray start;
+    if (reply.flood == Reply::Flood::Deltas)
+        start = Chunk(Event("message_start",
+                    QJsonObject{{"type", "message_start"},
+                        {"message", QJsonObject{{"usage", QJsonObject{{"input_tokens", 10}}}}}}))
+            + Chunk(Event("content_block_start",
+                QJsonObject{{"type", "content_block_start"}, {"index", 0},
+                    {"content_block", QJsonObject{{"type", "text"}, {"text", ""}}}}));
+    else if (reply.flood == Reply::Flood::Line)
+        start = Chunk("data: ");
+    QByteArray repeated;
+    switch (reply.flood) {
+    case Reply::Flood::Deltas:
+        repeated = Chunk(Event("content_block_delta", TextDelta(0, QString(1000, u'x'))));
+        break;
+    case Reply::Flood::Pings:
+        repeated = Chunk(Event("ping", QJsonObject{{"type", "ping"}}));
+        break;
+    case Reply::Flood::Line:
+        repeated = Chunk(QByteArray(Piece, 'y'));
+        break;
+    case Reply::Flood::Body:
+        break;
+    }
+    new Pump(socket, reply.pace, [start, repeated, total, sent = qint64(0)]() mutable {
+        if (total >= 0 && sent >= total)
+            return QByteArray();
+        QByteArray piece = sent == 0 ? start : QByteArray();
+        piece += repeated;
+        sent += piece.size();
+        return piece;
+    });
 }
 
 void AiHost::WriteStream(QSslSocket* socket, const Reply& reply, const QByteArray& model)

@@ -3,8 +3,11 @@
 // own): POST /v1/messages answered whole or as server-sent events (as the request's "stream"
 // asks), POST /v1/messages/count_tokens, error statuses with the service's JSON error body,
 // and the faults a client must live through (an error event or a dropped connection inside a
-// stream, a request never answered, a connection closed once the request arrived). Every
-// request is recorded as it came. It shares no code with the client.
+// stream, a request never answered, a connection closed once the request arrived), and those of
+// a host that means harm: an answer sent one byte at a time, pings without end, a gigabyte of
+// text deltas, of one stream line or of a body, each written only as fast as the client takes
+// it, so the host itself holds little. Every request is recorded as it came. It shares no code
+// with the client.
 
 #include "testsupport/test_pki.h"
 
@@ -17,6 +20,7 @@
 #include <QSslServer>
 #include <QString>
 
+#include <chrono>
 #include <utility>
 
 class QSslSocket;
@@ -37,8 +41,14 @@ struct RecordedRequest {
 
 // One answer of the host.
 struct Reply {
-    enum class Kind { Answer, Status, Stall, Drop, Count };
+    enum class Kind { Answer, Status, Stall, Drop, Count, Trickle, Flood };
     Kind kind = Kind::Answer;
+    // Trickle: the answer (whole or streamed, as asked) one byte each `pace`, after its headers.
+    // Flood: `flood` without pause (or `pace` apart), `floodBytes` of it, -1 without end.
+    enum class Flood { Deltas, Pings, Line, Body };
+    Flood flood = Flood::Deltas;
+    qint64 floodBytes = qint64(1) << 30;
+    std::chrono::milliseconds pace{0};
 
     // Answer: the model's text (split over two text blocks around a tool block, or over several
     // deltas of two text blocks), its stop reason and usage.
@@ -66,6 +76,8 @@ struct Reply {
     static Reply Stall();
     static Reply Drop();
     static Reply Count(qint64 count);
+    static Reply Trickle(std::chrono::milliseconds pace);
+    static Reply Flooding(Flood flood, qint64 bytes = qint64(1) << 30, std::chrono::milliseconds pace = {});
 };
 
 class AiHost : public QObject {
@@ -103,6 +115,7 @@ private:
     void ReadFrom(QSslSocket* socket);
     void Answer(QSslSocket* socket, const RecordedRequest& request);
     void WriteStream(QSslSocket* socket, const Reply& reply, const QByteArray& model);
+    void WriteFlood(QSslSocket* socket, const Reply& reply, bool stream);
 
     QSslServer m_server;
     QHash<QSslSocket*, QByteArray> m_buffers;

@@ -9,6 +9,11 @@
 
 namespace aitool {
 
+QString HostileToolScript()
+{
+    return QStringLiteral(AITOOL_HOSTILE_SCRIPT);
+}
+
 QString FakeTool::Executable()
 {
     return QStringLiteral(AITOOL_EXECUTABLE);

@@ -38,4 +38,7 @@ private:
 // The process is gone: no such process, or one that has ended and waits to be reaped.
 bool ProcessIsGone(qint64 pid);
 
+// hostile_tool.sh: a tool that leaves processes behind or floods an output (see the script).
+QString HostileToolScript();
+
 } // namespace aitool

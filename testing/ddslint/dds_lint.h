@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -55,5 +56,25 @@ QList<Statement> ParseStatements(const QStringList& lines);
 
 // The line checks above.
 QList<Finding> CheckLines(const QStringList& lines);
+
+// What the database file says of a field a line refers to (REFFLD, or R in column 29).
+struct FieldShape {
+    int length = 0;
+    int decimals = 0;
+    bool numeric = false;
+};
+using ReferenceResolver = std::function<std::optional<FieldShape>(const QString& field)>;
+
+// The line checks, then per record of a display file: every field and constant with the
+// attribute position before it inside the screen (24 x 80) or its window, and no two of them
+// on the same positions unless both are conditioned by indicators; a subfile control record
+// right after its subfile record, the subfile's page below the control record's lines. A
+// field whose length comes from the database file is looked up with `reference`.
+QList<Finding> CheckDisplayFile(const QStringList& lines, const ReferenceResolver& reference);
+
+// The line checks, then per record of a printer file: every field, constant and keyword
+// field (DATE, TIME, PAGNBR) within 132 print positions, edit codes counted, and no two on
+// the same positions of one print line.
+QList<Finding> CheckPrinterFile(const QStringList& lines, const ReferenceResolver& reference);
 
 } // namespace ddslint

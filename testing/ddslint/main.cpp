@@ -1,6 +1,10 @@
 // ddslint: checks DDS source files column by column and prints what it finds.
 //
-//   ddslint FILE...
+//   ddslint [--display | --printer] FILE...
+//
+// With --display or --printer the records are laid out too: fields and constants inside the
+// screen or the 132 print positions, and no two on the same positions. Fields referring to a
+// database file count with no length here.
 //
 // Exit status 0 when nothing was found, 1 when something was, 2 when a file cannot be read.
 
@@ -14,9 +18,17 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList files = app.arguments().mid(1);
+    QStringList files = app.arguments().mid(1);
+    enum { Lines, Display, Printer } mode = Lines;
+    if (!files.isEmpty() && files.first() == QLatin1String("--display")) {
+        mode = Display;
+        files.removeFirst();
+    } else if (!files.isEmpty() && files.first() == QLatin1String("--printer")) {
+        mode = Printer;
+        files.removeFirst();
+    }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: ddslint FILE...\n");
+        std::fprintf(stderr, "usage: ddslint [--display | --printer] FILE...\n");
         return 2;
     }
     int status = 0;
@@ -33,7 +45,10 @@ int main(int argc, char** argv)
             if (line.endsWith(u'\r'))
                 line.chop(1);
         }
-        for (const ddslint::Finding& finding : ddslint::CheckLines(lines)) {
+        const QList<ddslint::Finding> findings = mode == Display ? ddslint::CheckDisplayFile(lines, {})
+            : mode == Printer                                    ? ddslint::CheckPrinterFile(lines, {})
+                                                                 : ddslint::CheckLines(lines);
+        for (const ddslint::Finding& finding : findings) {
             std::printf("%s: %s\n", qPrintable(path), qPrintable(finding.ToString()));
             status = 1;
         }

@@ -41,6 +41,11 @@ constexpr std::array Rows{
     FtpHostFaultInfo{F::LoginUnavailable,          "login-421",                "USER is answered 421"},
     FtpHostFaultInfo{F::RetrieveUnsupported,       "retr-502",                 "RETR is not implemented"},
     FtpHostFaultInfo{F::CompletionHeld,            "completion-held",          "the end of STOR and RETR is answered late"},
+    FtpHostFaultInfo{F::DataResetThenComplete,     "data-reset-226",           "RETR resets the data connection halfway, then answers 226"},
+    FtpHostFaultInfo{F::DataShortThenComplete,     "data-short-226",           "RETR closes the data connection halfway, then answers 226"},
+    FtpHostFaultInfo{F::ControlFlood,              "control-flood",            "RETR floods the control connection while it sends"},
+    FtpHostFaultInfo{F::DataNeverCloses,           "data-open",                "RETR never closes the data connection"},
+    FtpHostFaultInfo{F::StoreStopsReading,         "stor-stall",               "STOR never reads the data connection"},
 };
 // clang-format on
 static_assert(Rows.size() == size_t(F::Count), "one row per fault");

@@ -49,6 +49,11 @@ enum class FtpHostFault {
     LoginUnavailable,          // login-421: USER is answered 421, the service is not available
     RetrieveUnsupported,       // retr-502: RETR is not implemented
     CompletionHeld,            // completion-held: the end of STOR and RETR is answered after heldReplyDelay
+    DataResetThenComplete,     // data-reset-226: RETR resets the data connection halfway, then answers 226
+    DataShortThenComplete,     // data-short-226: RETR closes the data connection halfway, then answers 226
+    ControlFlood,              // control-flood: while RETR sends, the control connection gets floodBytes of lines
+    DataNeverCloses,           // data-open: RETR sends everything and never closes the data connection
+    StoreStopsReading,         // stor-stall: STOR takes the data connection and never reads from it
     Count
 };
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+
+#include <sys/socket.h>
 
 namespace ftphost {
 namespace {
@@ -65,27 +68,75 @@ QCoro::Task<bool> WaitForSocket(QTcpSocket& socket, std::chrono::milliseconds wa
     co_return wakeup.signalled;
 }
 
-// Sends the bytes at the pace asked for; false when the peer went away first.
-QCoro::Task<bool> SendAll(QTcpSocket& socket, QByteArray bytes, bool slow)
+// What a transfer sends: `size` bytes, any range of them made on request.
+struct Outgoing {
+    qint64 size = 0;
+    std::function<QByteArray(qint64 offset, qsizetype length)> bytes;
+};
+
+Outgoing FromBytes(QByteArray bytes)
+{
+    const qint64 size = bytes.size();
+    return {size, [bytes = std::move(bytes)](qint64 offset, qsizetype length) { return bytes.mid(offset, length); }};
+}
+
+// Sends bytes `from` to `to` of the source at the pace asked for; false when the peer went away
+// first. Nothing waits in the socket beyond a few chunks, whatever the size. The source is
+// the caller's: g++ 12 destroys a coroutine's by-value copy of it twice.
+QCoro::Task<bool> SendRange(QTcpSocket& socket, const Outgoing& source, qint64 from, qint64 to, bool slow)
 {
     const qsizetype chunk = slow ? SlowChunk : SendChunk;
-    for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+    for (qint64 at = from; at < to; at += chunk) {
         if (socket.state() != QAbstractSocket::ConnectedState)
             co_return false;
-        socket.write(bytes.constData() + at, std::min(chunk, bytes.size() - at));
+        socket.write(source.bytes(at, qsizetype(std::min<qint64>(chunk, to - at))));
         if (slow)
             co_await QCoro::sleepFor(SlowPause);
         while (socket.bytesToWrite() > 4 * SendChunk) {
-            if (socket.state() != QAbstractSocket::ConnectedState || !co_await WaitForSocket(socket, DataWait))
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                co_return false;
+            // Awaited into a name: g++ 12 may lose the awaiting frame of a co_await inside a
+            // condition.
+            const bool news = co_await WaitForSocket(socket, DataWait);
+            if (!news)
                 co_return false;
         }
     }
+    co_return true;
+}
+
+// Until everything queued has left and the peer saw the end of the stream.
+QCoro::Task<bool> CloseInOrder(QTcpSocket& socket)
+{
     socket.disconnectFromHost();
     while (socket.state() != QAbstractSocket::UnconnectedState) {
-        if (!co_await WaitForSocket(socket, DataWait))
+        const bool news = co_await WaitForSocket(socket, DataWait);
+        if (!news)
             co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<bool> SendAll(QTcpSocket& socket, const Outgoing& source, bool slow)
+{
+    const bool sent = co_await SendRange(socket, source, 0, source.size, slow);
+    if (!sent)
+        co_return false;
+    const bool closed = co_await CloseInOrder(socket);
+    co_return closed;
+}
+
+// Ends the connection with a reset: what is still queued is dropped, the peer reads ECONNRESET.
+QCoro::Task<void> Reset(QTcpSocket& socket)
+{
+    while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState) {
+        const bool news = co_await WaitForSocket(socket, DataWait);
+        if (!news)
+            break;
+    }
+    const linger abortive{1, 0};
+    ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    socket.abort();
 }
 
 // Reads until the client closes; nothing when the peer stalls. With `dropAfter` above 0, the
@@ -565,6 +616,12 @@ FtpHostSession::Content FtpHostSession::Read(const HostObjectPath& object)
         return Refused(550,
             QStringLiteral("File %1 in library %2 not found or not a save file.").arg(object.file, object.library));
     case HostObjectPath::Kind::StreamFile:
+        if (const auto generated = m_state.generatedFiles.constFind(object.path);
+            generated != m_state.generatedFiles.constEnd()) {
+            Content content = Found({});
+            content.generated = *generated;
+            return content;
+        }
         if (ibmi::HostStreamFile* stream = library.FindStreamFile(object.path))
             return Found(stream->content);
         return Refused(550, QStringLiteral("Specified file %1 does not exist.").arg(object.path));
@@ -668,23 +725,72 @@ QCoro::Task<void> FtpHostSession::Retrieve(const QString& name)
         Reply(425, QStringLiteral("Use PASV first; no data connection was made."));
         co_return;
     }
-    Reply(150, QStringLiteral("Retrieving %1.").arg(Describe(object)));
+    Outgoing outgoing;
+    if (content.generated)
+        outgoing = Outgoing{content.generated->size, content.generated->bytes};
+    else
+        outgoing = FromBytes(content.bytes);
+    Reply(150,
+        m_state.announceSizes ? QStringLiteral("Retrieving %1 (%2 bytes).").arg(Describe(object)).arg(outgoing.size)
+                              : QStringLiteral("Retrieving %1.").arg(Describe(object)));
+    const qint64 half = outgoing.size / 2;
+    const auto sending = std::make_shared<bool>(true);
+    if (m_state.Has(FtpHostFault::ControlFlood))
+        FloodControl(sending);
+    bool sent = false;
     if (m_state.Has(FtpHostFault::DataDropped)) {
-        co_await SendAll(*data, content.bytes.left(content.bytes.size() / 2), false);
-        data->abort();
-        data->deleteLater();
-        Reply(426, QStringLiteral("Data connection closed; transfer aborted."));
-        co_return;
+        co_await SendRange(*data, outgoing, 0, half, false);
+        co_await CloseInOrder(*data);
+    } else if (m_state.Has(FtpHostFault::DataResetThenComplete)) {
+        sent = co_await SendRange(*data, outgoing, 0, half, false);
+        co_await Reset(*data);
+    } else if (m_state.Has(FtpHostFault::DataShortThenComplete)) {
+        sent = co_await SendRange(*data, outgoing, 0, half, false);
+        if (sent)
+            sent = co_await CloseInOrder(*data);
+    } else if (m_state.Has(FtpHostFault::DataNeverCloses)) {
+        co_await SendRange(*data, outgoing, 0, outgoing.size, false);
+        co_await UntilClientGivesUp(*data);
+    } else {
+        sent = co_await SendAll(*data, outgoing, m_state.Has(FtpHostFault::SlowData));
     }
-    const bool sent = co_await SendAll(*data, content.bytes, m_state.Has(FtpHostFault::SlowData));
+    *sending = false;
     data->abort();
     data->deleteLater();
-    if (!sent)
+    if (m_state.Has(FtpHostFault::DataDropped) || !sent)
         Reply(426, QStringLiteral("Data connection closed; transfer aborted."));
     else if (m_state.Has(FtpHostFault::RetrieveFailed))
         Reply(451, QStringLiteral("Local error in processing; transfer aborted."));
     else
         co_await Complete(226, QStringLiteral("File transfer completed successfully."));
+}
+
+QCoro::Task<void> FtpHostSession::UntilClientGivesUp(QTcpSocket& data)
+{
+    // A socket that reads nothing never sees the client's close: a command or the end of the
+    // control connection says it too.
+    while (data.state() == QAbstractSocket::ConnectedState && m_lines.isEmpty() && !m_closed)
+        co_await WaitForSignal(this, &FtpHostSession::changed, std::chrono::milliseconds(100));
+}
+
+void FtpHostSession::FloodControl(std::shared_ptr<const bool> sending)
+{
+    const QByteArray line = QByteArray(1022, 'F') + "\r\n";
+    auto pump = std::make_shared<QMetaObject::Connection>();
+    const auto more = [this, sending, line, pump] {
+        while (*sending && m_flooded < m_state.floodBytes && m_socket->state() == QAbstractSocket::ConnectedState
+            && m_socket->bytesToWrite() < 4 * SendChunk) {
+            QByteArray chunk;
+            for (int i = 0; i < 64; ++i)
+                chunk.append(line);
+            m_socket->write(chunk);
+            m_flooded += chunk.size();
+        }
+        if (!*sending)
+            QObject::disconnect(*pump);
+    };
+    *pump = connect(m_socket, &QIODevice::bytesWritten, this, more);
+    more();
 }
 
 QCoro::Task<void> FtpHostSession::Store(const QString& name)
@@ -704,6 +810,15 @@ QCoro::Task<void> FtpHostSession::Store(const QString& name)
         co_return;
     }
     Reply(150, QStringLiteral("Sending to %1.").arg(Describe(object)));
+    if (m_state.Has(FtpHostFault::StoreStopsReading)) {
+        // Takes what fits in a small buffer, then nothing more, until the client gives up.
+        data->setReadBufferSize(4096);
+        co_await UntilClientGivesUp(*data);
+        data->abort();
+        data->deleteLater();
+        Reply(426, QStringLiteral("Data connection closed; transfer aborted."));
+        co_return;
+    }
     const auto received = co_await ReceiveAll(*data, m_state.Has(FtpHostFault::DataDropped) ? 16 * 1024 : 0);
     data->abort();
     data->deleteLater();
@@ -737,7 +852,7 @@ void FtpHostSession::Size(const QString& name)
         Reply(content.refusalCode, content.refusal);
         return;
     }
-    const qint64 size = content.bytes.size() + (m_state.Has(FtpHostFault::SizeWrong) ? m_state.sizeSurplus : 0);
+    const qint64 size = content.Size() + (m_state.Has(FtpHostFault::SizeWrong) ? m_state.sizeSurplus : 0);
     Reply(213, QString::number(size));
 }
 

@@ -76,9 +76,17 @@ private:
         QByteArray bytes;
         int refusalCode = 0;
         QString refusal;
+        // Made as it is sent, in place of the bytes.
+        std::optional<FtpHostState::GeneratedFile> generated;
+        qint64 Size() const { return generated ? generated->size : bytes.size(); }
     };
-    static Content Found(QByteArray bytes) { return {std::move(bytes), 0, {}}; }
-    static Content Refused(int code, QString text) { return {{}, code, std::move(text)}; }
+    static Content Found(QByteArray bytes) { return {std::move(bytes), 0, {}, std::nullopt}; }
+    static Content Refused(int code, QString text) { return {{}, code, std::move(text), std::nullopt}; }
+    // Writes floodBytes of lines to the control connection while `sending` holds, never more
+    // than a few chunks ahead of what the client takes.
+    void FloodControl(std::shared_ptr<const bool> sending);
+    // Holds a data connection open until the client closes it or moves on.
+    QCoro::Task<void> UntilClientGivesUp(QTcpSocket& data);
     Content Read(const HostObjectPath& object);
     // Stores the bytes; empty when done, else the refusal text (550).
     QString Write(const HostObjectPath& object, const QByteArray& bytes);
@@ -101,6 +109,7 @@ private:
     int m_nameFormat = 0;
     bool m_text = true;
     QString m_directory = QStringLiteral("/QSYS.LIB/QGPL.LIB");
+    qint64 m_flooded = 0;
     bool m_directoryChosen = false;
     ibmi::HostLibrary m_qtemp;
     std::unique_ptr<QTcpServer> m_passive;

@@ -2,7 +2,16 @@
 
 #include "testing/ftphost/spool_commands.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ftphost {
+namespace {
+
+// Pattern bytes repeat every 251 (a prime, so no power-of-two chunk lines up with them).
+constexpr qsizetype Period = 251;
+
+} // namespace
 
 FtpHostState FtpHostState::Sample()
 {
@@ -13,6 +22,55 @@ FtpHostState FtpHostState::Sample()
     RegisterBackupCommands(state.remoteCommands);
     RegisterSpoolCommands(state.remoteCommands);
     return state;
+}
+
+FtpHostState::GeneratedFile FtpHostState::TextLines(qint64 size)
+{
+    // Lines of 80 bytes: "line " and a 12-digit number, blanks a text download trims, CR LF.
+    constexpr qint64 LineLength = 80;
+    return {size, [](qint64 offset, qsizetype length) {
+                QByteArray bytes(length, Qt::Uninitialized);
+                char line[LineLength];
+                std::memset(line, ' ', sizeof line);
+                std::memcpy(line, "line ", 5);
+                line[LineLength - 2] = '\r';
+                line[LineLength - 1] = '\n';
+                qint64 number = -1;
+                for (qsizetype at = 0; at < length;) {
+                    const qint64 position = offset + at;
+                    if (position / LineLength != number) {
+                        number = position / LineLength;
+                        qint64 digits = number;
+                        for (int i = 16; i >= 5; --i, digits /= 10)
+                            line[i] = char('0' + digits % 10);
+                    }
+                    const qint64 within = position % LineLength;
+                    const qsizetype piece = qsizetype(std::min<qint64>(LineLength - within, length - at));
+                    std::memcpy(bytes.data() + at, line + within, size_t(piece));
+                    at += piece;
+                }
+                return bytes;
+            }};
+}
+
+FtpHostState::GeneratedFile FtpHostState::Pattern(qint64 size)
+{
+    return {size, [](qint64 offset, qsizetype length) {
+                static const QByteArray cycle = [] {
+                    QByteArray bytes(2 * Period, Qt::Uninitialized);
+                    for (qsizetype i = 0; i < bytes.size(); ++i)
+                        bytes[i] = char(i * 7 % Period);
+                    return bytes;
+                }();
+                QByteArray bytes(length, Qt::Uninitialized);
+                for (qsizetype at = 0; at < length;) {
+                    const qsizetype start = qsizetype((offset + at) % Period);
+                    const qsizetype piece = std::min(Period, length - at);
+                    std::memcpy(bytes.data() + at, cycle.constData() + start, size_t(piece));
+                    at += piece;
+                }
+                return bytes;
+            }};
 }
 
 } // namespace ftphost

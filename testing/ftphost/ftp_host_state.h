@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 namespace ftphost {
 
@@ -32,6 +33,20 @@ struct FtpHostState {
     qint64 sizeSurplus = 1;
     // How long the reply-held fault holds NOOP's reply back, and completion-held the end of a transfer.
     std::chrono::milliseconds heldReplyDelay{1000};
+    // How much the control-flood fault sends at most.
+    qint64 floodBytes = qint64(2) * 1024 * 1024 * 1024;
+    // The 150 reply of RETR says the size, as many servers do ("(1234 bytes)").
+    bool announceSizes = false;
+    // Stream files made as they are sent, for transfers larger than memory: the size and the
+    // bytes of any range. SIZE and RETR serve them in both types; STOR does not replace them.
+    struct GeneratedFile {
+        qint64 size = 0;
+        std::function<QByteArray(qint64 offset, qsizetype length)> bytes;
+    };
+    QMap<QString, GeneratedFile> generatedFiles;
+    // A generated file of text lines ("line N" padded with blanks, CR LF), or a fixed pattern.
+    static GeneratedFile TextLines(qint64 size);
+    static GeneratedFile Pattern(qint64 size);
     // One list per session in the order they were accepted: each command as received, the
     // password of PASS masked.
     QList<QStringList> transcripts;

@@ -1,7 +1,9 @@
 #include "testsupport/http_responder.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace testsupport {
 namespace {
@@ -120,11 +122,32 @@ void HttpResponder::ReadFrom(QTcpSocket* socket)
         return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response->status) + ' ' + ReasonPhrase(response->status) + "\r\n";
     out += "Content-Type: " + response->contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response->body.size()) + "\r\n";
+    if (response->declareLength)
+        out += "Content-Length: " + QByteArray::number(response->declaredLength.value_or(response->body.size()))
+            + "\r\n";
+    for (const auto& [name, value] : response->headers)
+        out += name + ": " + value + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += response->body;
     socket->write(out);
-    socket->disconnectFromHost();
+    SendBody(socket, *response, 0);
+}
+
+void HttpResponder::SendBody(QTcpSocket* socket, Response response, qint64 offset)
+{
+    const qint64 piece = response.pieceBytes > 0 ? response.pieceBytes : response.body.size();
+    socket->write(response.body.mid(offset, piece));
+    const qint64 next = offset + piece;
+    if (next < response.body.size()) {
+        // The socket may be gone by then: the client hung up.
+        QPointer<QTcpSocket> alive(socket);
+        QTimer::singleShot(response.pieceInterval, this, [this, alive, response, next] {
+            if (alive)
+                SendBody(alive.data(), response, next);
+        });
+        return;
+    }
+    if (!response.holdOpenAfterBody)
+        socket->disconnectFromHost();
 }
 
 } // namespace testsupport

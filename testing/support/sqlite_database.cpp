@@ -31,6 +31,19 @@ void SqliteDatabase::Execute(const QString& sql)
     }
 }
 
+std::optional<qint64> SqliteDatabase::QueryNumber(const QString& sql) const
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("sqlite3_prepare_v2: ") + sqlite3_errmsg(m_db));
+    std::optional<qint64> value;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
 std::optional<bool> SqliteDatabase::IsReadOnlyStatement(const QString& sql, QString* error) const
 {
     static const QRegularExpression fetchFirst(
@@ -88,10 +101,28 @@ QString SqliteOdbcDriver::DriverLibrary()
     return found.endsWith(QLatin1String("-NOTFOUND")) ? QString() : found;
 }
 
-QString SqliteOdbcDriver::ConnectionString(const QString& databasePath)
+QString SqliteOdbcDriver::DisguisedDriverLibrary()
+{
+    // One for the whole process, named by its path: the driver manager keeps what it first
+    // read of odbcinst.ini, and would not see a driver registered there by a later test.
+    static QTemporaryDir folder;
+    static const QString link = [] {
+        const QString path = folder.filePath(QStringLiteral("libbridgeunknown.so"));
+        QFile::link(DriverLibrary(), path);
+        return path;
+    }();
+    return link;
+}
+
+QString SqliteOdbcDriver::ConnectionString(const QString& databasePath, const QString& driver)
 {
     return QStringLiteral("DRIVER={%1};Database=%2;StepAPI=1;NoCreat=1")
-        .arg(QString::fromLatin1(DriverName), databasePath);
+        .arg(driver.isEmpty() ? QString::fromLatin1(DriverName) : driver, databasePath);
+}
+
+QString SqliteOdbcDriver::TestExtension()
+{
+    return QString::fromUtf8(BRIDGE_SQLITE_TEST_EXTENSION);
 }
 
 } // namespace testsupport

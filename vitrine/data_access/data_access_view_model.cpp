@@ -12,9 +12,12 @@
 #include "vitrine/connection/profile_form_view_model.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QLocale>
 #include <QPointer>
+#include <QPromise>
 #include <QSaveFile>
+#include <QThreadPool>
 
 #include <chrono>
 
@@ -66,6 +69,8 @@ DataAccessViewModel::DataAccessViewModel(std::shared_ptr<keel::ProfileStore> pro
 {
     connect(m_result, &QueryResultTableModel::rowCountChanged, this, &DataAccessViewModel::NotifyState);
     connect(m_result, &QueryResultTableModel::columnsChanged, this, &DataAccessViewModel::NotifyState);
+    m_sqlCheck = new QFutureWatcher<ledger::SqlCheckResult>(this);
+    connect(m_sqlCheck, &QFutureWatcherBase::finished, this, &DataAccessViewModel::OnSqlCheckFinished);
     ReloadProfiles();
 }
 
@@ -225,11 +230,61 @@ void DataAccessViewModel::SetSql(const QString& value)
     }
 }
 
+// Read as the connected engine reads it; before a connection, every way an engine might.
 void DataAccessViewModel::ValidateSql()
 {
-    const ledger::SqlCheckResult check = ledger::ReadOnlySqlCheck::Check(m_sql);
+    ++m_sqlGeneration;
+    if (m_sql.size() <= InlineCheckLength) {
+        const ledger::SqlDialect dialect = m_dataSource ? m_dataSource->Dialect() : ledger::SqlDialect::Any;
+        ApplySqlCheck(ledger::ReadOnlySqlCheck::Check(m_sql, dialect));
+        if (SetField(m_isCheckingSql, false))
+            NotifyState();
+        return;
+    }
+    if (SetField(m_isCheckingSql, true))
+        NotifyState();
+    // One check at a time; the one that ends finds out whether the text changed meanwhile.
+    if (!m_sqlCheck->isRunning())
+        StartSqlCheck();
+}
+
+void DataAccessViewModel::StartSqlCheck()
+{
+    m_sqlCheckGeneration = m_sqlGeneration;
+    auto promise = std::make_shared<QPromise<ledger::SqlCheckResult>>();
+    QFuture<ledger::SqlCheckResult> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, text = m_sql, dialect = m_dataSource ? m_dataSource->Dialect() : ledger::SqlDialect::Any] {
+            promise->addResult(ledger::ReadOnlySqlCheck::Check(text, dialect));
+            promise->finish();
+        });
+    m_sqlCheck->setFuture(future);
+}
+
+void DataAccessViewModel::OnSqlCheckFinished()
+{
+    if (!m_isCheckingSql)
+        return; // a short text was checked meanwhile
+    if (m_sqlCheckGeneration != m_sqlGeneration) {
+        StartSqlCheck();
+        return;
+    }
+    ApplySqlCheck(m_sqlCheck->result());
+    if (SetField(m_isCheckingSql, false))
+        NotifyState();
+}
+
+void DataAccessViewModel::ApplySqlCheck(const ledger::SqlCheckResult& check)
+{
     SetIsReadOnlyStatement(check.IsReadOnly());
     SetSqlMessage(!check.IsAllowed() && m_isReadOnlySource ? check.Message() : QStringLiteral(""));
+}
+
+void DataAccessViewModel::SetReadOnlyNotice(const QString& value)
+{
+    if (SetField(m_readOnlyNotice, value))
+        Q_EMIT readOnlyNoticeChanged();
 }
 
 void DataAccessViewModel::SetStatus(const QString& value)
@@ -312,7 +367,7 @@ bool DataAccessViewModel::CanConnect() const
 
 bool DataAccessViewModel::CanRun() const
 {
-    return m_isConnected && !m_isBusy && !m_sql.trimmed().isEmpty() && m_sqlMessage.isEmpty();
+    return m_isConnected && !m_isBusy && !m_isCheckingSql && !m_sql.trimmed().isEmpty() && m_sqlMessage.isEmpty();
 }
 
 bool DataAccessViewModel::CanExport() const
@@ -450,6 +505,7 @@ QCoro::Task<void> DataAccessViewModel::ConnectAsync()
     co_await CloseConnectionAsync();
     if (!self)
         co_return;
+    SetReadOnlyNotice(QStringLiteral(""));
     const platform::CancellationToken token
         = BeginOperation(FormatText(QString::fromLatin1(ConnectingKey), profile.Host()));
     try {
@@ -469,8 +525,24 @@ QCoro::Task<void> DataAccessViewModel::ConnectAsync()
         } catch (const platform::Error& e) {
             SetErrorMessage(DescribeResult(e));
         }
-        SetStatus(FormatText(
-            QString::fromLatin1(m_isReadOnlySource ? ConnectedReadOnlyKey : ConnectedWritableKey), profile.Host()));
+        // Where the driver does not keep to read-only, the panel says so as long as it is connected.
+        const char* connected = ConnectedWritableKey;
+        switch (m_dataSource->Enforcement()) {
+        case ledger::ReadOnlyEnforcement::Driver:
+            connected = ConnectedReadOnlyKey;
+            break;
+        case ledger::ReadOnlyEnforcement::Rollback:
+            connected = ConnectedRollbackKey;
+            break;
+        case ledger::ReadOnlyEnforcement::CheckOnly:
+            connected = ConnectedCheckOnlyKey;
+            break;
+        case ledger::ReadOnlyEnforcement::None:
+            break;
+        }
+        SetStatus(FormatText(QString::fromLatin1(connected), profile.Host()));
+        SetReadOnlyNotice(
+            connected == ConnectedRollbackKey || connected == ConnectedCheckOnlyKey ? m_status : QStringLiteral(""));
         ValidateSql();
     } catch (const ledger::DataAccessException& e) {
         if (self) {
@@ -495,6 +567,8 @@ QCoro::Task<void> DataAccessViewModel::DisconnectAsync()
     if (!self)
         co_return;
     SetIsConnected(false);
+    SetReadOnlyNotice(QStringLiteral(""));
+    ValidateSql();
     SetHasMoreRows(false);
     SetStatus(QString::fromLatin1(DisconnectedText));
 }

@@ -29,6 +29,7 @@
 #include "vitrine/vitrine_export.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QIODevice>
 #include <QPointer>
@@ -63,6 +64,8 @@ class VITRINE_EXPORT DataAccessViewModel : public ViewModelBase {
     Q_PROPERTY(QString sqlMessage READ SqlMessage NOTIFY sqlMessageChanged)
     Q_PROPERTY(bool isReadOnlyStatement READ IsReadOnlyStatement NOTIFY isReadOnlyStatementChanged)
     Q_PROPERTY(bool isReadOnlySource READ IsReadOnlySource NOTIFY isReadOnlySourceChanged)
+    // What the driver of a read-only connection does not keep of it (empty: it keeps all).
+    Q_PROPERTY(QString readOnlyNotice READ ReadOnlyNotice NOTIFY readOnlyNoticeChanged)
     Q_PROPERTY(bool isConnected READ IsConnected NOTIFY isConnectedChanged)
     Q_PROPERTY(bool isBusy READ IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(bool hasMoreRows READ HasMoreRows NOTIFY hasMoreRowsChanged)
@@ -103,6 +106,9 @@ public:
     static constexpr const char* RunningText = "Running SQL";
     static constexpr const char* DisconnectedText = "Disconnected.";
     static constexpr const char* DateTimePattern = "yyyy-MM-dd HH:mm:ss";
+    // A statement up to this long is checked at each change of the text, in well under a
+    // millisecond; a longer one off the UI thread, and it cannot run before its check is in.
+    static constexpr qsizetype InlineCheckLength = 16 * 1024;
     // The file name the export's save picker suggests, before the format's extension.
     static constexpr const char* ExportBaseName = "SqlResult";
 
@@ -112,6 +118,8 @@ public:
     static constexpr const char* ConnectCancelledKey = "DataAccessConnectCancelled";
     static constexpr const char* ConnectedReadOnlyKey = "DataAccessConnectedReadOnly";
     static constexpr const char* ConnectedWritableKey = "DataAccessConnectedWritable";
+    static constexpr const char* ConnectedRollbackKey = "DataAccessConnectedRollback";
+    static constexpr const char* ConnectedCheckOnlyKey = "DataAccessConnectedCheckOnly";
     static constexpr const char* QueryDoneKey = "DataAccessQueryDone";
     static constexpr const char* ExecuteDoneKey = "DataAccessExecuteDone";
     static constexpr const char* ExecuteCountKey = "DataAccessExecuteCount";
@@ -161,6 +169,9 @@ public:
     const QString& SqlMessage() const { return m_sqlMessage; }
     bool IsReadOnlyStatement() const { return m_isReadOnlyStatement; }
     bool IsReadOnlySource() const { return m_isReadOnlySource; }
+    const QString& ReadOnlyNotice() const { return m_readOnlyNotice; }
+    // The check of the statement text is still running off the UI thread.
+    bool IsCheckingSql() const { return m_isCheckingSql; }
     bool IsConnected() const { return m_isConnected; }
     bool IsBusy() const { return m_isBusy; }
     bool HasMoreRows() const { return m_hasMoreRows; }
@@ -242,6 +253,7 @@ Q_SIGNALS:
     void sqlMessageChanged();
     void isReadOnlyStatementChanged();
     void isReadOnlySourceChanged();
+    void readOnlyNoticeChanged();
     void isConnectedChanged();
     void isBusyChanged();
     void hasMoreRowsChanged();
@@ -256,6 +268,10 @@ private:
     static QCoro::Task<void> ExportLater(QPointer<DataAccessViewModel> self, QString path, ledger::ExportFormat format);
     void OnSelectedProfileChanged();
     void ValidateSql();
+    void StartSqlCheck();
+    void OnSqlCheckFinished();
+    void ApplySqlCheck(const ledger::SqlCheckResult& check);
+    void SetReadOnlyNotice(const QString& value);
     keel::ConnectionProfile SaveProfileSettings(const keel::ConnectionProfile& profile);
     ledger::DataAccessRequest BuildRequest(const keel::ConnectionProfile& profile) const;
     void SelectByName(const QString& name, const keel::ConnectionProfile& fallback);
@@ -308,6 +324,13 @@ private:
     QString m_sqlMessage = QStringLiteral("");
     bool m_isReadOnlyStatement = true;
     bool m_isReadOnlySource = true;
+    QString m_readOnlyNotice = QStringLiteral("");
+    // The check of a long statement: the text's generation it was started for, and the
+    // generation of the text now.
+    QFutureWatcher<ledger::SqlCheckResult>* m_sqlCheck = nullptr;
+    quint64 m_sqlGeneration = 0;
+    quint64 m_sqlCheckGeneration = 0;
+    bool m_isCheckingSql = false;
     bool m_isConnected = false;
     bool m_isBusy = false;
     bool m_hasMoreRows = false;

@@ -8,6 +8,7 @@
 #include "pilot/voice/audio_input_catalog.h"
 #include "pilot/voice/speech_recognizer.h"
 #include "pilot/voice/voice_activity_monitor.h"
+#include "pilot/voice/voice_settings.h"
 #include "vitrine/vitrine_export.h"
 
 #include <functional>
@@ -17,7 +18,9 @@ namespace vitrine {
 
 class VITRINE_EXPORT AppServices {
 public:
-    using SpeechRecognizerFactoryFunction = std::function<std::shared_ptr<pilot::ISpeechRecognizer>()>;
+    // Takes the current voice settings: the recognizer records from their input and language.
+    using SpeechRecognizerFactoryFunction
+        = std::function<std::shared_ptr<pilot::ISpeechRecognizer>(const pilot::VoiceSettings& settings)>;
     using VoiceActivityMonitorFactoryFunction = std::function<std::shared_ptr<pilot::IVoiceActivityMonitor>()>;
     using AudioInputCatalogFactoryFunction = std::function<std::shared_ptr<pilot::IAudioInputCatalog>()>;
 

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/file.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -208,6 +210,53 @@ TEST_F(BackupService, ADownloadShortOfTheHostsSizeLeavesNothing)
     EXPECT_EQ(result.LocalBytes(), 100000);
     EXPECT_EQ(result.RemoteBytes(), 101000);
     EXPECT_TRUE(LocalFiles().isEmpty());
+}
+
+// A run killed halfway leaves its partial download under a name of its own moment: the next
+// run of that library removes it, unless a running download still holds it.
+TEST_F(BackupService, PartialDownloadsThatNoRunHoldsAreRemoved)
+{
+    m_host.State().library.AddSaveFile(QStringLiteral("QGPL"), QStringLiteral("BMYLIB")).content
+        = ftphost::SaveFileContent(QStringLiteral("MYLIB"), 100000);
+    const QDir folder(m_folder.path());
+    const QStringList names{QStringLiteral("MYLIB_240101-000000.savf.~part"),
+        QStringLiteral("MYLIB_240101-000001.savf.~part"), QStringLiteral("OTHER_240101-000000.savf.~part"),
+        QStringLiteral("MYLIB_notes.savf.~part")};
+    for (const QString& name : names) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+    }
+    // A download of another run, alive: it holds its file.
+    QFile running(folder.filePath(names[1]));
+    ASSERT_TRUE(running.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
+
+    const SaveFileDownloadResult result
+        = Await(m_service.DownloadSaveFileAsync(Options(), m_progress.Sink(), CancellationToken()));
+    ASSERT_TRUE(result.Succeeded()) << qPrintable(result.Message().ToString());
+    QStringList expected{names[1], names[2], names[3], QFileInfo(Options().LocalFilePath()).fileName()};
+    expected.sort();
+    EXPECT_EQ(LocalFiles(), expected);
+}
+
+// A data connection reset halfway, or one that moves nothing for the idle limit, fails the
+// download with the data connection's own message (not the local disk's), and leaves nothing.
+TEST_F(BackupService, ABrokenOrStalledDataConnectionFailsWithItsOwnMessage)
+{
+    m_host.State().library.AddSaveFile(QStringLiteral("QGPL"), QStringLiteral("BMYLIB")).content
+        = ftphost::SaveFileContent(QStringLiteral("MYLIB"), 1024 * 1024);
+    const FtpClient::ScopedDataIdleTimeout shortIdle(std::chrono::milliseconds(300));
+    for (const auto& [fault, key] : {std::pair{FtpHostFault::DataResetThenComplete, "Transfer.DataBrokenOff"},
+             std::pair{FtpHostFault::DataNeverCloses, "Transfer.DataStalled"}}) {
+        SCOPED_TRACE(key);
+        m_host.State().faults = {fault};
+        const SaveFileDownloadResult result
+            = Await(m_service.DownloadSaveFileAsync(Options(), m_progress.Sink(), CancellationToken()));
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.Message().Key(), QLatin1String(key)) << qPrintable(result.Message().ToString());
+        EXPECT_TRUE(LocalFiles().isEmpty());
+    }
 }
 
 TEST_F(BackupService, AnExistingBackupIsNeverOverwritten)

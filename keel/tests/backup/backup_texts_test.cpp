@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace keel {
@@ -308,6 +310,20 @@ TEST(BackupLogFile, MasksThePasswordAndWritesWhole)
         QStringLiteral("******** and ********"));
     EXPECT_EQ(BackupLogFile::MaskSecret(QStringLiteral("a cab"), QStringLiteral("ab")), QStringLiteral("a cab"));
     EXPECT_EQ(BackupLogFile::MaskSecret(QStringLiteral("plain"), QString()), QStringLiteral("plain"));
+    // The host echoes what it was sent: in capitals, inside a quoted parameter, through ISO-8859-1.
+    const struct {
+        const char* line;
+        const char* masked;
+    } echoes[] = {
+        {"CPF2204: User profile S3CRET not found.", "CPF2204: User profile ******** not found."},
+        {"PWD('it''s-€uro') rejected", "PWD('********') rejected"},
+        {"PWD('IT''S-?URO') rejected", "PWD('********') rejected"},
+        {"it's-€uro and IT'S-?URO", "******** and ********"},
+    };
+    for (const auto& e : echoes) {
+        const QString secret = QString::fromUtf8(std::strncmp(e.line, "CPF", 3) == 0 ? "s3cret" : "it's-€uro");
+        EXPECT_EQ(BackupLogFile::MaskSecret(QString::fromUtf8(e.line), secret), QString::fromUtf8(e.masked)) << e.line;
+    }
 
     QTemporaryDir folder;
     const QString logs = QDir(folder.path()).filePath(QStringLiteral("new/Logs"));

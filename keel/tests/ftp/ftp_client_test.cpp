@@ -7,6 +7,8 @@
 #include "keel/ftp/remote_command_text.h"
 #include "platform/async.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
@@ -22,12 +24,25 @@ using ftphost::FtpHostFault;
 using ftptest::FtpHost;
 using platform::CancellationToken;
 
-int SocketOption(const QTcpSocket& socket, int level, int option)
+int SocketOption(int descriptor, int level, int option)
 {
     int value = -1;
     socklen_t size = sizeof value;
-    EXPECT_EQ(::getsockopt(int(socket.socketDescriptor()), level, option, &value, &size), 0);
+    EXPECT_EQ(::getsockopt(descriptor, level, option, &value, &size), 0);
     return value;
+}
+
+int SocketOption(const QTcpSocket& socket, int level, int option)
+{
+    return SocketOption(int(socket.socketDescriptor()), level, option);
+}
+
+QString PeerAddress(int descriptor)
+{
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    EXPECT_EQ(::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &size), 0);
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString();
 }
 
 FtpReply Upload(FtpClient& client, const QString& path, const QByteArray& bytes, QList<qint64>* progress = nullptr)
@@ -360,7 +375,7 @@ TEST(FtpClient, TheDataConnectionGoesToTheControlPeerWhateverThePassiveReplyName
     host.AddFault(FtpHostFault::PassiveOtherAddress);
     auto client = host.Logon();
     QString dataPeer;
-    client->SetDataConnectionObserver([&](QTcpSocket& data) { dataPeer = data.peerAddress().toString(); });
+    client->SetDataConnectionObserver([&](int data) { dataPeer = PeerAddress(data); });
     QByteArray received;
     {
         FtpLogCapture log;
@@ -404,8 +419,7 @@ TEST(FtpClient, KeepAliveOnTheControlSocketAndNoDelayOnBoth)
     EXPECT_EQ(SocketOption(control, IPPROTO_TCP, TCP_KEEPCNT), 5);
     EXPECT_NE(SocketOption(control, IPPROTO_TCP, TCP_NODELAY), 0);
     int dataNoDelay = -1;
-    client->SetDataConnectionObserver(
-        [&](QTcpSocket& data) { dataNoDelay = SocketOption(data, IPPROTO_TCP, TCP_NODELAY); });
+    client->SetDataConnectionObserver([&](int data) { dataNoDelay = SocketOption(data, IPPROTO_TCP, TCP_NODELAY); });
     QByteArray received;
     EXPECT_EQ(Download(*client, QStringLiteral("/home/TESTUSR/f.bin"), received).Code(), 226);
     EXPECT_GT(dataNoDelay, 0);
@@ -582,12 +596,8 @@ TEST(FtpClient, ProbeAndConnectFailures)
     FtpHost host;
     EXPECT_TRUE(
         testsupport::Run(FtpClient::ProbeAsync(QStringLiteral("127.0.0.1"), host.Port(), 2s, CancellationToken())));
-    quint16 closedPort = 0;
-    {
-        QTcpServer reserved;
-        ASSERT_TRUE(reserved.listen(QHostAddress::LocalHost, 0));
-        closedPort = reserved.serverPort();
-    }
+    const testsupport::RefusedPort closed;
+    const quint16 closedPort = closed.Port();
     EXPECT_FALSE(
         testsupport::Run(FtpClient::ProbeAsync(QStringLiteral("127.0.0.1"), closedPort, 2s, CancellationToken())));
     try {

@@ -138,4 +138,49 @@ inline QByteArray PatternBytes(qsizetype size, quint32 seed = 20240315)
     return bytes;
 }
 
+// A source of `size` bytes made as they are read, for uploads larger than memory.
+class GeneratedSource : public QIODevice {
+public:
+    explicit GeneratedSource(qint64 size)
+        : m_size(size)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_size - m_at);
+        for (qint64 i = 0; i < count; ++i)
+            data[i] = char((m_at + i) % 251);
+        m_at += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_size;
+    qint64 m_at = 0;
+};
+
+// A destination that only counts what it is given, for downloads larger than memory.
+class CountingSink : public QIODevice {
+public:
+    CountingSink() { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+    qint64 Count() const { return m_count; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        m_count += size;
+        return size;
+    }
+
+private:
+    qint64 m_count = 0;
+};
+
 } // namespace ftptest

@@ -6,10 +6,14 @@
 #include "keel/ftp/host_file_transfer_service.h"
 #include "keel/ftp/transfer_error_text.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <random>
 
 namespace keel {
 namespace {
@@ -324,10 +328,8 @@ TEST_F(HostFileTransferTest, RefusedStepsBecomeResults)
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("up.txt")});
 
     // A refused connection is a network error naming the host and port.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 closedPort = closed.serverPort();
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const quint16 closedPort = closed.Port();
     const FileTransferRequest nowhere(loopback, closedPort, QStringLiteral("TESTUSR"), QStringLiteral("TESTPSW"),
         newMember, Local(QStringLiteral("up.txt")), TransferMode::Text, false);
     const FileTransferResult refused = Upload(nowhere);
@@ -353,6 +355,8 @@ TEST_F(HostFileTransferTest, RequestIsCheckedBeforeConnecting)
         {"host first", request(QStringLiteral(" "), QString(), QString(), relative), M(Service::HostRequiredKey)},
         {"then user", request(QStringLiteral("h"), QStringLiteral(" "), QString(), relative),
             M(Service::UserRequiredKey)},
+        {"a line break in the user", request(QStringLiteral("h"), QStringLiteral("u\r\nDELE X"), QString(), relative),
+            M(Service::CredentialsLineBreakKey)},
         {"then local path", request(QStringLiteral("h"), QStringLiteral("u"), QStringLiteral(" "), relative),
             M(Service::LocalPathRequiredKey)},
         {"then the location", request(QStringLiteral("h"), QStringLiteral("u"), up, relative),
@@ -368,7 +372,113 @@ TEST_F(HostFileTransferTest, RequestIsCheckedBeforeConnecting)
     }
     EXPECT_EQ(Download(request(QStringLiteral(" "), QStringLiteral("u"), up, Hello)),
         FileTransferResult::Failed(M(Service::HostRequiredKey)));
+    // A password the client would refuse at the login, once connected, is refused here.
+    for (const QString& password :
+        {QStringLiteral("p\nDELE X"), QStringLiteral("p\r"), QString::fromLatin1("p\0q", 3)}) {
+        const auto smuggling = [&](const QString& local) {
+            return FileTransferRequest(QStringLiteral("127.0.0.1"), host.Port(), QStringLiteral("TESTUSR"), password,
+                Hello, local, TransferMode::Text, true);
+        };
+        EXPECT_EQ(Download(smuggling(Local(QStringLiteral("down.txt")))),
+            FileTransferResult::Failed(M(Service::CredentialsLineBreakKey)));
+        EXPECT_EQ(Upload(smuggling(up)), FileTransferResult::Failed(M(Service::CredentialsLineBreakKey)));
+    }
     EXPECT_EQ(host.Server().AcceptedCount(), 0);
+}
+
+// The host resets the data connection halfway, or closes it early, and then says 226: the
+// old file stays, nothing is left behind, and the message says how many bytes came of how many.
+TEST_F(HostFileTransferTest, ADownloadThatDidNotArriveWholeFailsWithItsByteCounts)
+{
+    constexpr qint64 size = 8 * 1024 * 1024;
+    const QString served = QStringLiteral("/home/TESTUSR/big.bin");
+    host.State().generatedFiles.insert(served, ftphost::FtpHostState::Pattern(size));
+    const QString old = Local(QStringLiteral("keep.bin"));
+    WriteFile(old, "the old contents");
+    const struct {
+        const char* name;
+        FtpHostFault fault;
+        TransferMode mode;
+        const char* key;
+    } cases[] = {
+        {"reset, binary", FtpHostFault::DataResetThenComplete, TransferMode::Binary,
+            TransferErrorText::DataBrokenOffOfKey},
+        {"early close, binary", FtpHostFault::DataShortThenComplete, TransferMode::Binary,
+            TransferErrorText::DataSizeMismatchKey},
+        {"reset, text", FtpHostFault::DataResetThenComplete, TransferMode::Text, TransferErrorText::DataBrokenOffKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.State().faults = {c.fault};
+        const FileTransferResult result
+            = Download(Request(HostFileLocation::ForStreamFile(served), QStringLiteral("keep.bin"), c.mode, true));
+        EXPECT_FALSE(result.Success());
+        ASSERT_EQ(result.Message().Key(), QLatin1String(c.key)) << qPrintable(result.Message().ToString());
+        const QVariantList& arguments = result.Message().Arguments();
+        EXPECT_EQ(arguments[0], QVariant(QStringLiteral("127.0.0.1")));
+        EXPECT_GT(arguments[1].toLongLong(), 0);
+        EXPECT_LT(arguments[1].toLongLong(), size);
+        if (c.mode == TransferMode::Binary) {
+            EXPECT_EQ(arguments[2].toLongLong(), size);
+        }
+        EXPECT_EQ(result.Bytes(), 0);
+        EXPECT_EQ(ReadFile(old), QByteArray("the old contents"));
+        EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("keep.bin")});
+    }
+    // Whole, it replaces the old file.
+    host.State().faults.clear();
+    const FileTransferResult whole = Download(
+        Request(HostFileLocation::ForStreamFile(served), QStringLiteral("keep.bin"), TransferMode::Binary, true));
+    ASSERT_TRUE(whole.Success()) << qPrintable(whole.Message().ToString());
+    EXPECT_EQ(whole.Bytes(), size);
+    EXPECT_EQ(QFileInfo(old).size(), size);
+}
+
+// The text conversion reads and writes in pieces: lines, line ends and runs of white space
+// that cross a piece's end come out as the whole-text rules make them.
+TEST(HostFileTransferTexts, TheStreamedTextConversionFollowsTheLineRulesAcrossPieces)
+{
+    constexpr qsizetype piece = qsizetype(Service::TextPieceSize);
+    const auto filler = [](qsizetype size) { return QByteArray(size, 'x'); };
+    QList<std::pair<const char*, QByteArray>> inputs{
+        {"blanks across a piece's end, then a word", filler(piece - 10) + QByteArray(30, ' ') + "word\n"},
+        {"blanks across a piece's end, then a line end", filler(piece - 10) + QByteArray(30, '\t') + "\r\nnext"},
+        {"a run of blanks longer than a piece, then a word",
+            "a" + QByteArray(2 * piece + 7, ' ')
+                + "\xa0"
+                  "b"
+                + QByteArray(piece, ' ')},
+        {"CR at a piece's end, LF after it", filler(piece - 1) + "\r\nsecond\r\n"},
+        {"a line longer than two pieces", filler(2 * piece + 3) + "\xe9 \x85last \f"},
+        {"nothing", QByteArray()},
+        {"line ends only", "\n\r\n\r\x0c\x85"},
+    };
+    // And pieces of random texts, with long runs now and then.
+    std::mt19937 random(20240315);
+    const QByteArray alphabet("ab \t\r\n\f\x0b\x85\xa0\xe9Z");
+    for (int round = 0; round < 2; ++round) {
+        QByteArray bytes;
+        while (bytes.size() < 2 * piece) {
+            const char c = alphabet[qsizetype(random() % alphabet.size())];
+            const qsizetype repeat = random() % 50 == 0 ? qsizetype(random() % piece) : 1;
+            bytes.append(QByteArray(repeat, c));
+        }
+        inputs.append({"random", bytes});
+    }
+    QTemporaryDir folder;
+    const QString part = folder.filePath(QStringLiteral("in.~part"));
+    const QString local = folder.filePath(QStringLiteral("out.txt"));
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        WriteFile(part, bytes);
+        const qint64 lines = Service::ConvertDownloadedText(part, local);
+        const QStringList expected = Service::DownloadedLines(bytes);
+        EXPECT_EQ(lines, expected.size());
+        QString text;
+        for (const QString& line : expected)
+            text += line + u'\n';
+        EXPECT_TRUE(ReadFile(local) == text.toUtf8());
+    }
 }
 
 TEST(HostFileTransferTexts, SizesAndProgress)

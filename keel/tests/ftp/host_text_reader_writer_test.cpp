@@ -6,6 +6,8 @@
 #include "keel/ftp/host_text_writer.h"
 #include "keel/ftp/transfer_error_text.h"
 
+#include <testsupport/refused_port.h>
+
 namespace keel {
 namespace {
 
@@ -212,10 +214,8 @@ TEST_F(HostTextTest, ConnectionFailuresAreResults)
     QTimer::singleShot(300ms, [&cancel] { cancel.Cancel(); });
     EXPECT_THROW(Read(ReadRequest(QStringLiteral("BIGPGM")), cancel.Token()), platform::OperationCanceled);
 
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const quint16 port = closed.Port();
     const HostTextReadRequest nowhere(loopback, QStringLiteral("U"), QStringLiteral("P"), QStringLiteral("L"),
         QStringLiteral("F"), QStringLiteral("M"), port);
     const HostTextReadResult refused = Read(nowhere);

@@ -6,7 +6,10 @@
 
 #include "keel/ftp/spool_command_text.h"
 #include "keel/ftp/spooled_file_exporter.h"
+#include "keel/ftp/transfer_error_text.h"
 #include "testing/ftphost/spool_commands.h"
+
+#include <testsupport/refused_port.h>
 
 #include <QTemporaryDir>
 
@@ -198,6 +201,29 @@ TEST_F(SpooledFileExporterTest, RemovesTheHostCopyWithRmvlnkWhenDeleIsRefused)
     EXPECT_EQ(HostStreamFiles(), QStringList{QStringLiteral("/tmp/spool_QPRINT_123460_2.txt")});
 }
 
+// The host resets the data connection halfway and then says 226: that spooled file fails with
+// the bytes that came, writes nothing, its host copy goes, and the next one is still exported.
+TEST_F(SpooledFileExporterTest, ADownloadThatDidNotArriveWholeExportsNothing)
+{
+    const HostObjectListEntry first = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 2));
+    const HostObjectListEntry second = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 3));
+    const SpooledFileExportOptions text = SpooledFileExportOptions().WithFormat(SpoolExportFormat::Text);
+    m_host.AddFault(FtpHostFault::DataResetThenComplete);
+    const SpooledFileExportResult broken = Export(Request({first, second}, text));
+    ASSERT_EQ(broken.Failed().size(), 2);
+    const platform::LocalizedMessage message = broken.Items()[0].Message().value_or(platform::LocalizedMessage());
+    ASSERT_EQ(message.Key(), QLatin1String(SpooledFileExporter::RetrieveIncompleteKey));
+    EXPECT_EQ(message.Arguments().at(0).toString(), first.Name());
+    const auto counts = message.Arguments().at(1).value<platform::LocalizedMessage>();
+    EXPECT_EQ(counts.Key(), QLatin1String(TransferErrorText::DataBrokenOffKey));
+    EXPECT_GE(counts.Arguments().at(1).toLongLong(), 0);
+    EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(HostStreamFiles(), QStringList());
+
+    m_host.State().faults.clear();
+    EXPECT_EQ(Export(Request({first, second}, text)).Exported().size(), 2);
+}
+
 TEST_F(SpooledFileExporterTest, RemovesTheHostCopyAfterACancelDuringTheDownload)
 {
     m_host.AddFault(FtpHostFault::SlowData);
@@ -282,13 +308,8 @@ TEST_F(SpooledFileExporterTest, ReportsALocalFileThatCannotBeWritten)
 
 TEST_F(SpooledFileExporterTest, LetsAConnectionFailureEndTheRun)
 {
-    quint16 closed = 0;
-    {
-        QTcpServer server;
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        closed = server.serverPort();
-    }
-    const SpooledFileExportRequest request(QStringLiteral("127.0.0.1"), closed, QStringLiteral("TESTUSR"),
+    const testsupport::RefusedPort closed;
+    const SpooledFileExportRequest request(QStringLiteral("127.0.0.1"), closed.Port(), QStringLiteral("TESTUSR"),
         QStringLiteral("TESTPSW"), {}, m_folder.path(), {});
     EXPECT_THROW(testsupport::Run(m_exporter.ExportAsync(request, {}, CancellationToken())), platform::SocketError);
 }

@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "testsupport/tasks.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -39,10 +41,8 @@ std::exception_ptr FailureOfConnect(const QString& host, quint16 port)
 
 TEST(TransferErrorText, RealFailuresOfConnecting)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const quint16 port = closed.Port();
     const QString loopback = QStringLiteral("127.0.0.1");
     const std::exception_ptr refused = FailureOfConnect(loopback, port);
     ASSERT_TRUE(refused);
@@ -102,6 +102,23 @@ TEST(TransferErrorText, EachFailureByItsTable)
             M(Text::TimedOutKey, hostAndPort), QStringLiteral("TimeoutError: late")},
         {"input and output", std::make_exception_ptr(platform::IoError(QStringLiteral("disk full"))),
             M(Text::FailedKey, {Host, Port, QStringLiteral("disk full")}), QStringLiteral("IoError: disk full")},
+        {"a download broken off",
+            std::make_exception_ptr(
+                IncompleteDownloadError(1400, std::nullopt, true, std::make_shared<SocketError>(socket(10054)))),
+            M(Text::DataBrokenOffKey, {Host, qint64(1400)}),
+            QStringLiteral("IncompleteDownloadError: The data connection broke off after 1400 bytes. (ConnectionReset "
+                           "- socket says 10054)")},
+        {"a download broken off, its size known",
+            std::make_exception_ptr(IncompleteDownloadError(1400, qint64(8388608), true)),
+            M(Text::DataBrokenOffOfKey, {Host, qint64(1400), qint64(8388608)}),
+            QStringLiteral("IncompleteDownloadError: The data connection broke off after 1400 of 8388608 bytes.")},
+        {"a download short of its size", std::make_exception_ptr(IncompleteDownloadError(1400, qint64(2048), false)),
+            M(Text::DataSizeMismatchKey, {Host, qint64(1400), qint64(2048)}),
+            QStringLiteral("IncompleteDownloadError: 1400 bytes arrived where the server announced 2048.")},
+        {"a stalled data connection",
+            std::make_exception_ptr(DataConnectionStalledError(std::chrono::milliseconds(60000))),
+            M(Text::DataStalledKey, {Host, 60.0}),
+            QStringLiteral("DataConnectionStalledError: The data connection moved no byte for 60 s.")},
         {"foreign exception", std::make_exception_ptr(std::runtime_error("boom")),
             M(Text::FailedKey, {Host, Port, QStringLiteral("boom")}), QStringLiteral("std::runtime_error: boom")},
     };

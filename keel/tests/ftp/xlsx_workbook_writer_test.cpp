@@ -3,6 +3,9 @@
 
 #include "document_tools.h"
 
+#include <testsupport/fixed_texts.h>
+#include <testsupport/xml_probe.h>
+
 #include "keel/ftp/xlsx_workbook_writer.h"
 #include "platform/errors.h"
 
@@ -95,15 +98,30 @@ TEST(XlsxWorkbookWriter, MakesSheetNamesValidAndUniqueIgnoringCase)
             long31.left(27) + QStringLiteral(" (2)"), QStringLiteral("Report (2) (2)")}));
 }
 
-TEST(XlsxWorkbookWriter, EscapesWhatXmlWouldNotTake)
+// The spooled-file workbook's table: every control below U+0020 but tab and line feed, the
+// carriage return too, and each half of a surrogate pair become blanks, as do U+FFFE and U+FFFF;
+// the apostrophe is an entity; the C1 controls stay.
+TEST(XlsxWorkbookWriter, EscapesEachCharacterByItsTable)
 {
-    EXPECT_EQ(XlsxWorkbookWriter::EscapeXml(QString()), QString());
-    EXPECT_EQ(
-        XlsxWorkbookWriter::EscapeXml(QStringLiteral("a&b<c>\"d'")), QStringLiteral("a&amp;b&lt;c&gt;&quot;d&apos;"));
-    EXPECT_EQ(XlsxWorkbookWriter::EscapeXml(QStringLiteral("tab\there\nnext\rcr\u0001\u000B")),
-        QStringLiteral("tab\there\nnext cr  "));
-    EXPECT_EQ(XlsxWorkbookWriter::EscapeXml(QStringLiteral("\U0001F600|\uFFFE\uFFFF|") + QChar(0xD800)),
-        QStringLiteral("  |  | "));
+    struct Case {
+        const char* name;
+        QString text;
+        QString escaped;
+    };
+    const Case cases[] = {
+        {"empty", QString(), QString()},
+        {"entities", QStringLiteral("a&b<c>\"d'"), QStringLiteral("a&amp;b&lt;c&gt;&quot;d&apos;")},
+        {"tab and line feed", QStringLiteral("tab\there\nnext"), QStringLiteral("tab\there\nnext")},
+        {"carriage return", QStringLiteral("a\rb"), QStringLiteral("a b")},
+        {"C0 controls", QStringLiteral("\u0001\u000B\u001F"), QStringLiteral("   ")},
+        {"U+FFFE and U+FFFF", QStringLiteral("|\uFFFE\uFFFF|"), QStringLiteral("|  |")},
+        {"an emoji, two halves", QStringLiteral("\U0001F600"), QStringLiteral("  ")},
+        {"a lone half", QStringLiteral("x") + QChar(0xD800), QStringLiteral("x ")},
+        {"delete and C1 controls", QStringLiteral("\u007F\u0085\u009F"), QStringLiteral("\u007F\u0085\u009F")},
+        {"the probe", testsupport::XmlProbeText(), QStringLiteral("1 2\u00853  4 5 6&apos;7")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XlsxWorkbookWriter::EscapeXml(c.text), c.escaped) << c.name;
 }
 
 TEST(XlsxWorkbookWriter, WritesNumbersAsValuesAndTextsInline)
@@ -174,8 +192,10 @@ TEST(XlsxWorkbookWriter, PacksEveryPartForUnzipAndXmllint)
         (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
             QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/styles.xml"),
             QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/worksheets/sheet1.xml")}));
-    EXPECT_EQ(parts.value(QStringLiteral("_rels/.rels")).size(), 295);
-    EXPECT_EQ(parts.value(QStringLiteral("xl/styles.xml")).size(), 818);
+    testsupport::FixedTextTable fixed;
+    fixed.Add(QStringLiteral("_rels/.rels"), parts.value(QStringLiteral("_rels/.rels")), 295);
+    fixed.Add(QStringLiteral("xl/styles.xml"), parts.value(QStringLiteral("xl/styles.xml")), 818);
+    EXPECT_TRUE(fixed.MatchesGoldenFile(QStringLiteral("golden/workbook_fixed_parts.txt")));
 
     // No sheets: one empty sheet of the default name.
     const QByteArray empty = XlsxWorkbookWriter::ToBytes({});
@@ -215,6 +235,24 @@ print("plain", repr(book["report (2)"]["A1"].value), book["report (2)"]["A1"].fo
         (QStringList{QStringLiteral("Report|report (2)|REPORT (3)"), QStringLiteral("A1 str 'first'"),
             QStringLiteral("AA1 str 'at AA'"), QStringLiteral("AB1 float 1234.5"), QStringLiteral("A2 str '00123'"),
             QStringLiteral("B2 str 'a&b'"), QStringLiteral("plain 'line     ' Consolas")}));
+}
+
+TEST(XlsxWorkbookWriter, OpenpyxlFindsTheProbeCharactersAsTheTableSays)
+{
+    if (!doctools::HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is installed by scripts/setup";
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("probe.xlsx"));
+    doctools::WriteFile(path,
+        XlsxWorkbookWriter::ToBytes(
+            {WorkbookSheet(QStringLiteral("Probe"), {Texts({testsupport::XmlProbeText()})}, false)}));
+    const doctools::ToolRun run = doctools::RunOpenpyxl(path, QByteArray(testsupport::PythonCodePoints()) + R"py(
+import sys, openpyxl
+print(code_points(openpyxl.load_workbook(sys.argv[1])["Probe"]["A1"].value))
+)py");
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+    // U+FFFF, the emoji's halves, the carriage return and the C0 control as blanks.
+    EXPECT_EQ(run.output.trimmed(), testsupport::CodePoints(QStringLiteral("1 2\u00853  4 5 6'7")));
 }
 
 } // namespace

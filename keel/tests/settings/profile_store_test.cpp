@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 #include <testsupport/golden_file.h>
+#include <testsupport/unusable_files.h>
 
 #include <QDir>
 #include <QFile>
@@ -229,10 +230,30 @@ TEST_F(ProfileStoreTest, ADamagedFileIsKeptAsBadAndTheListStartsEmpty)
     EXPECT_TRUE(store.LoadNotice().IsEmpty());
 }
 
-TEST_F(ProfileStoreTest, AnUnreadableFileIsNeverReplaced)
+TEST_F(ProfileStoreTest, AFileThatIsNoUsableFileIsSetAsideAndTheListStartsEmpty)
+{
+    for (const auto& c : testsupport::UnusableFileCases) {
+        if (!testsupport::Applies(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        const QString path = PathOf(QString::fromLatin1(c.name) + QStringLiteral("/profiles.json"));
+        ASSERT_TRUE(testsupport::MakeUnusableFile(path, c.kind, "[]"));
+        ProfileStore store(path);
+        EXPECT_TRUE(store.LoadAll().isEmpty());
+        EXPECT_EQ(store.LoadNotice(),
+            platform::LocalizedMessage::Create(QStringLiteral("ProfileFileDamaged"), {path + QStringLiteral(".bad")}));
+        EXPECT_TRUE(testsupport::IsUnusableFile(path + QStringLiteral(".bad"), c.kind));
+        // Kept aside, nothing is lost by a new list.
+        store.Upsert(ConnectionProfile().WithName(QStringLiteral("new")));
+        EXPECT_EQ(ProfileStore(path).LoadAll().size(), 1);
+    }
+}
+
+TEST_F(ProfileStoreTest, AnUnusableFileThatCannotBeMovedIsNeverReplaced)
 {
     const QString path = PathOf(QStringLiteral("profiles.json"));
-    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file belongs: readable by nobody
+    ASSERT_TRUE(QDir().mkpath(path));                                  // a folder where the file belongs
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".bad/earlier"))); // and a .bad that cannot go
     ProfileStore store(path);
     EXPECT_TRUE(store.LoadAll().isEmpty());
     EXPECT_EQ(store.LoadNotice().Key(), QStringLiteral("ProfileFileUnreadable"));
@@ -240,7 +261,7 @@ TEST_F(ProfileStoreTest, AnUnreadableFileIsNeverReplaced)
     EXPECT_THROW(store.Upsert(ConnectionProfile().WithName(QStringLiteral("other"))), platform::IoError);
     EXPECT_THROW(store.Delete(QStringLiteral("other")), platform::IoError);
     EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".bad/earlier")));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 
 #include <testsupport/golden_file.h>
+#include <testsupport/unusable_files.h>
 
 #include <QDir>
 #include <QFile>
@@ -184,14 +185,37 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsBadAndTheDefaultsAreUsed)
     }
 }
 
-TEST_F(SettingsStoreTest, AnUnreadableFileGivesDefaultsAndANotice)
+// Whatever stands where the file belongs, the store starts from the defaults with a notice,
+// keeps it aside as .bad, and the next save writes a new file.
+TEST_F(SettingsStoreTest, AFileThatIsNoUsableFileIsSetAsideLikeADamagedOne)
+{
+    for (const auto& c : testsupport::UnusableFileCases) {
+        if (!testsupport::Applies(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        const QString path = PathOf(QString::fromLatin1(c.name) + QStringLiteral("/app-settings.json"));
+        ASSERT_TRUE(testsupport::MakeUnusableFile(path, c.kind));
+        SettingsStore store(path);
+        EXPECT_EQ(store.Load(), AppSettings());
+        EXPECT_EQ(store.LoadNotice(),
+            platform::LocalizedMessage::Create(QStringLiteral("SettingsFileDamaged"), {path + QStringLiteral(".bad")}));
+        EXPECT_TRUE(testsupport::IsUnusableFile(path + QStringLiteral(".bad"), c.kind));
+        store.Save(Sample());
+        EXPECT_EQ(SettingsStore(path).Load(), Sample().Normalize());
+    }
+}
+
+// Where it cannot be set aside (a .bad that cannot be replaced), it stays as it is.
+TEST_F(SettingsStoreTest, AnUnusableFileThatCannotBeMovedIsLeftAlone)
 {
     const QString path = PathOf(QStringLiteral("app-settings.json"));
-    QDir().mkpath(path); // a folder where the file belongs
+    ASSERT_TRUE(testsupport::MakeUnusableFile(path, testsupport::UnusableFile::Folder));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".bad/earlier")));
     SettingsStore store(path);
     EXPECT_EQ(store.Load(), AppSettings());
     EXPECT_EQ(store.LoadNotice().Key(), QStringLiteral("SettingsFileUnreadable"));
     EXPECT_EQ(store.LoadNotice().Arguments().value(0).toString(), path);
+    EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_THROW(store.Save(AppSettings()), platform::IoError);
 }
 

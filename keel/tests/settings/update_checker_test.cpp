@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 #include <testsupport/http_responder.h>
+#include <testsupport/refused_port.h>
 #include <testsupport/signing_key.h>
 #include <testsupport/tasks.h>
 
@@ -162,10 +163,8 @@ TEST_F(UpdateCheckerTest, ProblemsOfTheServerOrTheTokenBecomeStatuses)
 
 TEST_F(UpdateCheckerTest, UnusableAddressesAreUnreachableAndAMissingKeyIsNotConfigured)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/manifest.txt").arg(closed.serverPort()));
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/manifest.txt").arg(closed.Port()));
 
     const UpdateCheckResult unreachable(UpdateStatus::NotAvailable, V("1.0"), std::nullopt,
         LocalizedMessage::Create(QStringLiteral("UpdateServerUnreachable")));

@@ -5,6 +5,7 @@
 #include "telnet_test_support.h"
 #include "testsupport/test_pki.h"
 
+#include <testsupport/refused_port.h>
 #include <testsupport/tasks.h>
 
 #include <gtest/gtest.h>
@@ -254,7 +255,8 @@ protected:
 
 TEST_F(ConnectionFailureOnLoopback, RefusedPort)
 {
-    const auto options = ConnectionOptions().WithHost(QStringLiteral("127.0.0.1")).WithPort(ClosedPort());
+    const testsupport::RefusedPort closed;
+    const auto options = ConnectionOptions().WithHost(QStringLiteral("127.0.0.1")).WithPort(closed.Port());
     const auto failure = FailureOf(options);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->Title(), M("ConnectionRefusedTitle"));

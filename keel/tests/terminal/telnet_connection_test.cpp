@@ -4,6 +4,7 @@
 
 #include "platform/async.h"
 
+#include <testsupport/refused_port.h>
 #include <testsupport/tasks.h>
 
 #include <QElapsedTimer>
@@ -207,16 +208,10 @@ TEST(TelnetConnection, SocketOptionsFollowTheKeepAliveSetting)
 
 TEST(TelnetConnector, ConnectFailuresCarryWinsockCodes)
 {
-    // A port that was just free: nothing listens there.
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
+    const testsupport::RefusedPort closed;
     const auto base = ConnectionOptions().WithConnectTimeout(5s);
     try {
-        Connect(base.WithHost(QStringLiteral("127.0.0.1")).WithPort(closedPort));
+        Connect(base.WithHost(QStringLiteral("127.0.0.1")).WithPort(closed.Port()));
         ADD_FAILURE() << "connected to a closed port";
     } catch (const platform::SocketError& error) {
         EXPECT_EQ(error.ErrorCode(), platform::SocketError::ConnectionRefused);
@@ -258,18 +253,13 @@ TEST(TelnetConnector, ConnectTimeOutEndsAnUnansweredConnect)
 TEST(TelnetConnector, ConnectCyclesLeaveNoDescriptorsOpen)
 {
     LoopbackHost host(QStringLiteral("basic"));
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
+    const testsupport::RefusedPort closed;
     auto cycle = [&](int i) {
         auto connection = Connect(host.Options());
         EXPECT_EQ(Read(*connection), host5250::samples::WelcomeScreen());
         Dispose(*connection);
         if (i % 4 == 0) {
-            EXPECT_THROW(Connect(host.Options().WithPort(closedPort)), platform::SocketError);
+            EXPECT_THROW(Connect(host.Options().WithPort(closed.Port())), platform::SocketError);
         }
     };
     cycle(0); // lets Qt make what it makes once

@@ -4,6 +4,7 @@
 #include "telnet_test_support.h"
 #include "testing/host5250/replay.h"
 
+#include <testsupport/recorded_sessions.h>
 #include <testsupport/tasks.h>
 
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 
 QString FlowPath(const char* name)
 {
-    return QStringLiteral(BRIDGE_SHARED_DIR "/fixtures/tn5250/") + QLatin1String(name);
+    return testsupport::RecordedSessionFile(QLatin1String(name));
 }
 
 // The records of one recorded entry: cut at IAC EOR, 0xFF undoubled. Written here rather
@@ -78,8 +79,7 @@ void ExpectOnlyTheEnvironmentAnswerDiffers(const QList<host5250::ReplayDifferenc
 
 TEST(TelnetRecordedFlow, LoginMatchesTheRecordedClient)
 {
-    if (!QFile::exists(FlowPath("login.yml")))
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    ASSERT_TRUE(QFile::exists(FlowPath("login.yml"))) << qPrintable(FlowPath("login.yml"));
     const auto flow = host5250::Flow::Load(FlowPath("login.yml"));
     auto report = std::make_shared<host5250::ReplayReport>();
     host5250::ReplayOptions options;
@@ -96,8 +96,7 @@ TEST(TelnetRecordedFlow, LoginMatchesTheRecordedClient)
 // The same through the host executable, which reports the difference itself.
 TEST(TelnetRecordedFlow, HostExecutableReportsWhereTheClientDiffers)
 {
-    if (!QFile::exists(FlowPath("login.yml")))
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    ASSERT_TRUE(QFile::exists(FlowPath("login.yml"))) << qPrintable(FlowPath("login.yml"));
     QProcess host;
     host.start(QStringLiteral(HOST5250_EXECUTABLE),
         {QStringLiteral("--replay"), FlowPath("login.yml"), QStringLiteral("--no-delays"), QStringLiteral("--once")});

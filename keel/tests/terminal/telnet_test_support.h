@@ -105,12 +105,4 @@ private:
     std::vector<int> m_fillers;
 };
 
-// A loopback port nothing listens on: it was free a moment ago.
-inline quint16 ClosedPort()
-{
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
-    return probe.serverPort();
-}
-
 } // namespace telnettest

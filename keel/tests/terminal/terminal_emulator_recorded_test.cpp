@@ -40,8 +40,7 @@ QList<QByteArray> ClientRecords(const QString& flowName)
 
 TEST(EmulatorRecorded, SignOnAndMenuChoiceSendWhatTheRecordedClientSent)
 {
-    if (!HaveRecordedFlows())
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    REQUIRE_RECORDED_FLOWS();
     const QList<QByteArray> host = HostRecords(QStringLiteral("login.yml"));
     const QList<QByteArray> client = ClientRecords(QStringLiteral("login.yml"));
     ASSERT_GE(host.size(), 4);
@@ -85,8 +84,7 @@ TEST(EmulatorRecorded, SignOnAndMenuChoiceSendWhatTheRecordedClientSent)
 
 TEST(EmulatorRecorded, LowerCaseTypedIntoTheMonocaseSignOnFieldsGoesOutInUpperCase)
 {
-    if (!HaveRecordedFlows())
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    REQUIRE_RECORDED_FLOWS();
     const QList<QByteArray> host = HostRecords(QStringLiteral("login.yml"));
     const QList<QByteArray> client = ClientRecords(QStringLiteral("login.yml"));
     ASSERT_FALSE(host.isEmpty());

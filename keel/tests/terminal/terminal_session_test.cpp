@@ -12,6 +12,7 @@
 #include "testing/host5250/record_builder.h"
 #include "testsupport/test_pki.h"
 
+#include <testsupport/refused_port.h>
 #include <testsupport/tasks.h>
 
 #include <gtest/gtest.h>
@@ -387,7 +388,8 @@ TEST(TerminalSessionConnect, FailuresPassUnchangedToTheConnectionFailure)
     const QString loopback = QStringLiteral("127.0.0.1");
     {
         SCOPED_TRACE("refused port");
-        const auto options = ConnectionOptions().WithHost(loopback).WithPort(ClosedPort());
+        const testsupport::RefusedPort closed;
+        const auto options = ConnectionOptions().WithHost(loopback).WithPort(closed.Port());
         const auto failure = FailureOf(options);
         EXPECT_EQ(failure.Title(), M("ConnectionRefusedTitle"));
         EXPECT_EQ(failure.Detail(), M("ConnectionRefusedDetail", {loopback, qint32(options.Port())}));

@@ -48,8 +48,7 @@ void PrintTo(const RecordedField& f, std::ostream* os)
 
 TEST(DataStreamRecorded, SignOnScreenShowsTheRecordedRowsAndFields)
 {
-    if (!HaveRecordedFlows())
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    REQUIRE_RECORDED_FLOWS();
     const QList<QByteArray> records = HostRecords(QStringLiteral("login.yml"));
     ASSERT_FALSE(records.isEmpty());
     ScreenBuffer screen(ScreenSize::Standard(), CodePageCatalog::Get(37));
@@ -66,8 +65,7 @@ TEST(DataStreamRecorded, SignOnScreenShowsTheRecordedRowsAndFields)
 
 TEST(DataStreamRecorded, MenuScreenAfterSignOnShowsTheRecordedRows)
 {
-    if (!HaveRecordedFlows())
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    REQUIRE_RECORDED_FLOWS();
     const QList<QByteArray> records = HostRecords(QStringLiteral("login.yml"));
     ASSERT_GE(records.size(), 4);
     ScreenBuffer screen(ScreenSize::Standard(), CodePageCatalog::Get(37));
@@ -86,8 +84,7 @@ TEST(DataStreamRecorded, MenuScreenAfterSignOnShowsTheRecordedRows)
 // Every record of every recorded session, processed in order on one screen as a session does.
 TEST(DataStreamRecorded, EveryHostRecordProcessesWithoutError)
 {
-    if (!HaveRecordedFlows())
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    REQUIRE_RECORDED_FLOWS();
     for (const QString& flow : RecordedFlowNames()) {
         const QList<QByteArray> records = HostRecords(flow);
         EXPECT_GE(records.size(), 2) << flow.toStdString();

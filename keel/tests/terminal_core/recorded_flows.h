@@ -1,11 +1,13 @@
 #pragma once
-// The recorded sessions with a real IBM i host beside the tree (fixtures/tn5250 of the shared
-// folder): the host's records of a flow, cut out by the client's own Telnet negotiator, and
-// the screens a client shows after them (the .html files: rows, and the input fields as the
-// editable spans).
+// The recorded sessions with a real IBM i host (testing/fixtures/tn5250): the host's records of
+// a flow, cut out by the client's own Telnet negotiator, and the screens a client shows after
+// them (the .html files: rows, and the input fields as the editable spans). A test whose file
+// is missing fails (Flow::Load throws; REQUIRE_RECORDED_FLOWS names the folder).
 
 #include "keel/terminal/telnet_negotiator.h"
 #include "testing/host5250/replay.h"
+
+#include <testsupport/recorded_sessions.h>
 
 #include <QFile>
 #include <QList>
@@ -16,13 +18,18 @@ namespace keel::testing {
 
 inline QString RecordedFile(const QString& name)
 {
-    return QStringLiteral(BRIDGE_SHARED_DIR "/fixtures/tn5250/") + name;
+    return testsupport::RecordedSessionFile(name);
 }
 
 inline bool HaveRecordedFlows()
 {
     return QFile::exists(RecordedFile(QStringLiteral("login.yml")));
 }
+
+// For ASSERT_TRUE: the flows are there, or the message names the folder they belong in.
+#define REQUIRE_RECORDED_FLOWS()                                                                                       \
+    ASSERT_TRUE(keel::testing::HaveRecordedFlows())                                                                    \
+        << "the recorded sessions are missing from " << qPrintable(testsupport::RecordedSessionsFolder())
 
 inline QStringList RecordedFlowNames()
 {

@@ -17,8 +17,7 @@ protected:
     void SetUp() override
     {
         const auto path = keel::testing::RecordedScreenPath(QString::fromLatin1(GetParam()));
-        if (!path)
-            GTEST_SKIP() << "the shared folder with the recorded screens is absent";
+        ASSERT_TRUE(path) << "missing from " << qPrintable(testsupport::RecordedSessionsFolder());
         keel::testing::LoadRecordedScreen(m_screen, *path);
     }
     RowScreen m_screen;
@@ -44,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Host, RecordedScreens, ::testing::Values("login-welcome
 TEST(RecordedMainMenu, ShowsItsCommandLineAndLegends)
 {
     const auto path = keel::testing::RecordedScreenPath(QStringLiteral("user-menu-screen.html"));
-    if (!path)
-        GTEST_SKIP() << "the shared folder with the recorded screens is absent";
+    ASSERT_TRUE(path) << "missing from " << qPrintable(testsupport::RecordedSessionsFolder());
     RowScreen menu;
     keel::testing::LoadRecordedScreen(menu, *path);
 

@@ -4,6 +4,8 @@
 
 #include "screen_fixture.h"
 
+#include <testsupport/recorded_sessions.h>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -39,12 +41,11 @@ public:
     void Type(const ScreenFieldPtr& field, const QString& text) { Text(field->DataStart(), text); }
 };
 
-// A screen of /work/shared/fixtures/tn5250 (NAME.html): its text, with an input field for
-// every editable part and a non-display one for a secret part. None when the shared folder
-// is absent.
+// A screen of testing/fixtures/tn5250 (NAME.html): its text, with an input field for every
+// editable part and a non-display one for a secret part. None when the file is missing.
 inline std::optional<QString> RecordedScreenPath(const QString& name)
 {
-    const QString path = QStringLiteral(BRIDGE_SHARED_DIR "/fixtures/tn5250/") + name;
+    const QString path = testsupport::RecordedSessionFile(name);
     if (!QFile::exists(path))
         return std::nullopt;
     return path;

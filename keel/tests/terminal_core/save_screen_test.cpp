@@ -117,8 +117,7 @@ TEST(SaveScreen, RestoreGivesTheScreenBack)
 
 TEST(SaveScreen, SignOnScreenSurvivesSaveAndRestore)
 {
-    if (!keel::testing::HaveRecordedFlows())
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    REQUIRE_RECORDED_FLOWS();
     ScreenFixture f;
     DataStreamProcessor processor(f.screen);
     processor.ProcessRecord(keel::testing::HostRecords(QStringLiteral("login.yml")).value(0));
@@ -206,7 +205,7 @@ TEST(QueryReply, DescribesA5251DisplayInA71ByteRecord)
     EXPECT_EQ(QueryReplyBuilder::Build(), reply) << "each call builds its own array";
 
     // The host of the recorded sign-on asked and was answered with these bytes.
-    if (keel::testing::HaveRecordedFlows()) {
+    {
         const auto flow = host5250::Flow::Load(keel::testing::RecordedFile(QStringLiteral("login.yml")));
         const auto answer = std::find_if(flow.entries.begin(), flow.entries.end(),
             [](const auto& e) { return e.side == host5250::FlowEntry::Side::Client && e.data.size() == 73; });

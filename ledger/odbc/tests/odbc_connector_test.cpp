@@ -191,4 +191,76 @@ TEST(OdbcConnectionStringTest, TheHostDriverGetsTheRequestBracedAndReadOnlyLast)
     EXPECT_EQ(OdbcConnector::ConnectionString(full), QStringLiteral("Driver={X Y};Database=/d;UID=me;PWD=pw"));
 }
 
+TEST(OdbcConnectionStringTest, TheHostDriverKeepsOnlyTheProgramsValuesWhateverTheExtraPropertiesCallThem)
+{
+    const QString base = QStringLiteral("DRIVER=IBM i Access ODBC Driver;SYSTEM=h;UID=U;PWD=pw;NAM=0");
+    const std::pair<const char*, const char*> cases[] = {
+        {"ConnectionType=0;conntype=0;UserID=X;DefaultLibraries=Y", ""},
+        {"Password=p2;PWD=p3;Naming=1;nam=1;DBQ=LIB", ""},
+        {" connectiontype = 0 ; AllowProcCalls=1;ALLOWPROCCALLS=1", ""},
+        {"System=other;Database=RDB;DSN=x;FILEDSN=/f;SAVEFILE=/s;Driver={X};userid=Y", ""},
+        {"{CONNTYPE}=0;[CONNTYPE]=0;CONN;TYPE=0", ";TYPE=0"},
+        {"CONNTYPE=0;TRANSLATE=1;ConnectionType={0}", ";TRANSLATE=1"},
+    };
+    for (const auto& [extra, kept] : cases) {
+        const DataAccessRequest request(QStringLiteral("h"), 1, QStringLiteral("U"), QStringLiteral("pw"),
+            DataProviderKind::Odbc, QString(), SqlNaming::Sql, QString::fromLatin1(extra), true);
+        EXPECT_EQ(
+            OdbcConnector::ConnectionString(request), base + QString::fromLatin1(kept) + QStringLiteral(";CONNTYPE=2"))
+            << extra;
+    }
+    // A writable build leaves the connection type to the profile.
+    const DataAccessRequest writable(QStringLiteral("h"), 1, QStringLiteral("U"), QStringLiteral("pw"),
+        DataProviderKind::Odbc, QString(), SqlNaming::Sql, QStringLiteral("ConnectionType=0;UserID=X"), false);
+    EXPECT_EQ(OdbcConnector::ConnectionString(writable), base + QStringLiteral(";ConnectionType=0"));
+}
+
+TEST(OdbcConnectionStringTest, ANulCharacterNeverCutsTheSettingsShort)
+{
+    // The driver manager would read up to the NUL, and the read-only connection type after it
+    // would be lost.
+    const DataAccessRequest request(QStringLiteral("h"), 1, QStringLiteral("U"), QStringLiteral("pw") + QChar(0) + u'x',
+        DataProviderKind::Odbc, QString(), SqlNaming::Sql, QString(), true);
+    OdbcConnector connector(DataProviderKind::Odbc);
+    try {
+        testsupport::Run(connector.ConnectAsync(request, {}));
+        ADD_FAILURE() << "connected";
+    } catch (const DataAccessException& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("NUL"))) << e.Message().toStdString();
+    }
+}
+
+TEST_F(OdbcConnectorTest, ASqliteDatabaseIsNamedReadOnlyAtBothEndsOfTheConnectionString)
+{
+    // An odd file name survives as a URI, and the driver opens it.
+    const QString odd = m_folder.filePath(QStringLiteral("a b#1%.db"));
+    testsupport::SqliteDatabase database(odd);
+    database.Execute(QStringLiteral("CREATE TABLE t (a); INSERT INTO t VALUES (1);"));
+    const DataAccessRequest request(QStringLiteral("localhost"), 8471, QString(), QString(), DataProviderKind::OdbcDsn,
+        QString(), SqlNaming::Sql, testsupport::SqliteOdbcDriver::ConnectionString(odd), true);
+    const QString uri = QStringLiteral("Database=file:") + QString::fromUtf8(odd.toUtf8().toPercentEncoding("/"))
+        + QStringLiteral("?mode=ro");
+    EXPECT_EQ(OdbcConnector::ConnectionString(request),
+        uri + u';' + testsupport::SqliteOdbcDriver::ConnectionString(odd) + u';' + uri);
+    OdbcConnector connector(DataProviderKind::OdbcDsn);
+    const auto source = testsupport::Run(connector.ConnectAsync(request, {}));
+    EXPECT_EQ(source->Enforcement(), ReadOnlyEnforcement::Driver);
+    const auto result = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT a FROM t"), 0, {}));
+    EXPECT_EQ(testsupport::Run(result->ReadPageAsync(1, {})).value(0).value(0).toLongLong(), 1);
+    testsupport::Run(result->DisposeAsync());
+    testsupport::Run(source->DisposeAsync());
+
+    // A URI of the user's keeps its parameters, all but the mode.
+    const DataAccessRequest given(QStringLiteral("localhost"), 8471, QString(), QString(), DataProviderKind::OdbcDsn,
+        QString(), SqlNaming::Sql,
+        QStringLiteral("DRIVER={%1};Database=file:/d.db?mode=rw&cache=shared;x=1")
+            .arg(QString::fromLatin1(testsupport::SqliteOdbcDriver::DriverName)),
+        true);
+    EXPECT_TRUE(OdbcConnector::ConnectionString(given).startsWith(
+        QStringLiteral("Database=file:/d.db?cache=shared&mode=ro;DRIVER=")));
+    // A writable request gets the user's string as it is.
+    EXPECT_EQ(OdbcConnector::ConnectionString(request.WithIsReadOnly(false)),
+        testsupport::SqliteOdbcDriver::ConnectionString(odd));
+}
+
 } // namespace

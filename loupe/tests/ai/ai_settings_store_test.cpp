@@ -2,6 +2,7 @@
 #include "loupe/ai/ai_settings_store.h"
 
 #include "testsupport/golden_file.h"
+#include "testsupport/unusable_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ AiSettings Checked()
         .WithProxyUser(QStringLiteral("proxy-user"))
         .WithToolOption(QStringLiteral(""))
         .WithApiTimeoutSeconds(5)
-        .WithLastCheck(ConnectionCheckRecord(true, at, QStringLiteral("abc123"),
+        .WithLastCheck(ConnectionCheckRecord(true, at, QStringLiteral("k1:abc123"),
             QStringLiteral("Ai.ConnectionSucceeded"), QStringLiteral("claude-sonnet-4")));
 }
 
@@ -125,6 +126,44 @@ TEST_F(AiSettingsStoreTest, DamagedFileGivesTheDefaultsAndIsKeptAsBad)
         ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
         EXPECT_EQ(bad.readAll(), json);
     }
+}
+
+TEST_F(AiSettingsStoreTest, AFileThatIsNoUsableFileIsSetAsideLikeADamagedOne)
+{
+    for (const auto& c : testsupport::UnusableFileCases) {
+        if (!testsupport::Applies(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        const QString path = PathOf(QString::fromLatin1(c.name) + QStringLiteral("/ai-cfg.json"));
+        ASSERT_TRUE(testsupport::MakeUnusableFile(path, c.kind));
+        AiSettingsStore store(path);
+        EXPECT_EQ(store.Load(), AiSettings());
+        EXPECT_EQ(store.LoadNotice(),
+            platform::LocalizedMessage::Create(
+                QString::fromLatin1(AiSettingsStore::FileDamagedKey), {path + QStringLiteral(".bad")}));
+        EXPECT_TRUE(testsupport::IsUnusableFile(path + QStringLiteral(".bad"), c.kind));
+        store.Save(Checked());
+        EXPECT_EQ(AiSettingsStore(path).Load(), Checked().Normalized());
+    }
+}
+
+// An older file's plain fingerprint would let a guessed key be tried offline: it reads as
+// none (the check then counts as not made for these settings) and is never written back.
+TEST_F(AiSettingsStoreTest, AnOlderPlainFingerprintReadsAsNone)
+{
+    const QByteArray plain = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    Write("{\"provider\": 1, \"lastCheck\": {\"succeeded\": true, \"fingerprint\": \"" + plain
+        + "\", \"messageKey\": \"Ai.ConnectionSucceeded\"}}");
+    AiSettingsStore store(SettingsPath());
+    const AiSettings loaded = store.Load();
+    EXPECT_TRUE(store.LoadNotice().IsEmpty());
+    ASSERT_TRUE(loaded.LastCheck().has_value());
+    EXPECT_TRUE(loaded.LastCheck()->Succeeded());
+    EXPECT_TRUE(loaded.LastCheck()->Fingerprint().isEmpty());
+    store.Save(loaded);
+    QFile saved(SettingsPath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains(plain));
 }
 
 TEST_F(AiSettingsStoreTest, SaveCreatesTheFolderAndLeavesOutAbsentTexts)

@@ -1,6 +1,7 @@
 #include "loupe/ai/ai_credential_provider.h"
 #include "loupe/ai/ai_settings.h"
 #include "loupe/ai/known_models.h"
+#include "loupe/ai/secret_vault.h"
 
 #include <QProcess>
 
@@ -112,19 +113,23 @@ TEST(AiSettingsTest, ValidationReportsTheFirstProblem)
     }
 }
 
-QString Sha256Sum(const QString& text)
+// HMAC-SHA256 of the text under the key, as openssl computes it.
+QString OpensslHmac(const QByteArray& key, const QByteArray& text)
 {
     QProcess process;
-    process.start(QStringLiteral("sha256sum"), {});
-    process.write(text.toUtf8());
+    process.start(QStringLiteral("openssl"),
+        {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-mac"), QStringLiteral("HMAC"),
+            QStringLiteral("-macopt"), QStringLiteral("hexkey:") + QString::fromLatin1(key.toHex())});
+    process.write(text);
     process.closeWriteChannel();
     if (!process.waitForFinished(10000))
         return {};
-    return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed().section(QLatin1Char(' '), -1);
 }
 
 TEST(AiSettingsFingerprintTest, ChangesWithWhatTheCheckProvesAndNothingElse)
 {
+    const AiSettingsFingerprint::ScopedKey key32(QByteArray(32, '\x5a'));
     const AiSettings tool;
     const AiSettings api = AiSettings().WithProvider(AiProvider::AnthropicApi);
     const QString key = QStringLiteral("sk-test-1");
@@ -162,12 +167,14 @@ TEST(AiSettingsFingerprintTest, ChangesWithWhatTheCheckProvesAndNothingElse)
         EXPECT_EQ(c.before != c.after, c.changes);
     }
 
-    // Each is sha256sum of its canonical text, and the canonical text holds only the
-    // credential's hash.
+    // Each is the keyed HMAC of its canonical text, which holds only the credential's hash;
+    // never the plain digest that would let a guessed key be tried offline.
     for (const auto& [settings, credential] : std::vector<std::pair<AiSettings, std::optional<QString>>>{
              {tool, std::nullopt}, {api, key}, {api, std::nullopt}}) {
         const QString canonical = AiSettingsFingerprint::CanonicalText(settings, credential);
-        EXPECT_EQ(AiSettingsFingerprint::Compute(settings, credential), Sha256Sum(canonical));
+        const QString fingerprint = AiSettingsFingerprint::Compute(settings, credential);
+        EXPECT_EQ(fingerprint, QStringLiteral("k1:") + OpensslHmac(AiSettingsFingerprint::Key(), canonical.toUtf8()));
+        EXPECT_FALSE(fingerprint.contains(AiSettingsFingerprint::HashText(canonical)));
         EXPECT_FALSE(canonical.contains(key));
     }
     EXPECT_EQ(AiSettingsFingerprint::CanonicalText(tool, std::nullopt), QStringLiteral("CommandLineTool\n\nsonnet"));
@@ -175,6 +182,28 @@ TEST(AiSettingsFingerprintTest, ChangesWithWhatTheCheckProvesAndNothingElse)
         QStringLiteral("AnthropicApi\n9\nhttps://api.anthropic.com\n\nclaude-sonnet-4\nSecretStore\nx-key\n-"));
     EXPECT_EQ(AiSettingsFingerprint::HashText(QStringLiteral("abc")),
         QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+// The key comes from the secret store's key, never from the settings: without it the same
+// settings give another fingerprint. Without a sealing key each process has one of its own.
+TEST(AiSettingsFingerprintTest, TheKeyIsDerivedFromTheSecretStoresKey)
+{
+    const QByteArray sealing(32, '\x11');
+    auto ring = std::make_shared<loupe::SecretKeyRing>();
+    ring->Add(loupe::SecretKeyKind::KeyFile, sealing, true);
+    const auto previous = loupe::SecretVault::SetCurrent(ring);
+    const QByteArray derived = AiSettingsFingerprint::Key();
+    EXPECT_EQ(QString::fromLatin1(derived.toHex()), OpensslHmac(sealing, "Bridge settings fingerprint 1"));
+    const AiSettings api = AiSettings().WithProvider(AiProvider::AnthropicApi);
+    const QString keyed = AiSettingsFingerprint::Compute(api, QStringLiteral("sk-1"));
+
+    loupe::SecretVault::SetCurrent(std::make_shared<loupe::SecretKeyRing>());
+    const QByteArray own = AiSettingsFingerprint::Key();
+    EXPECT_EQ(own.size(), 32);
+    EXPECT_NE(own, derived);
+    EXPECT_EQ(AiSettingsFingerprint::Key(), own);
+    EXPECT_NE(AiSettingsFingerprint::Compute(api, QStringLiteral("sk-1")), keyed);
+    loupe::SecretVault::SetCurrent(previous);
 }
 
 TEST(ConnectionCheckRecordTest, IsValidOnlyForASucceededCheckOfTheSameFingerprint)

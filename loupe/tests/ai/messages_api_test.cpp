@@ -11,11 +11,15 @@
 #include "ai_test_support.h"
 #include "testing/aihost/ai_host.h"
 #include "testing/aihost/connect_proxy.h"
+#include "testsupport/bounds.h"
 #include "testsupport/tasks.h"
 #include "testsupport/test_pki.h"
 
 #include "platform/json.h"
 
+#include <testsupport/refused_port.h>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
 #include <QTcpServer>
@@ -246,10 +250,8 @@ TEST_F(MessagesApi, TheHostsChainVerifiesAndTransportFailuresHaveTheirMessages)
     EXPECT_EQ(openssl.exitCode, 0) << openssl.error.toStdString();
     EXPECT_TRUE(openssl.output.contains("Verify return code: 0 (ok)")) << openssl.output.toStdString();
 
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 refusedPort = closed.serverPort();
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const quint16 refusedPort = closed.Port();
     const testsupport::TestPki other(QStringLiteral("Another authority"));
 
     struct Case {
@@ -487,4 +489,54 @@ TEST(MessagesClientRetry, WaitsAsRetryAfterSaysOrBacksOff)
     for (const Case& c : cases)
         EXPECT_EQ(MessagesClient::RetryDelay(c.retry, c.retryAfter, now, c.jitter), c.wait)
             << c.retry << " '" << c.retryAfter.constData() << "'";
+}
+
+// The service as an attacker runs it: an answer one byte at a time, pings without end, a
+// gigabyte of text deltas, of one stream line or of a body. The time-out bounds the whole
+// request, however the bytes come, and each bound ends the rest with its own message, in flat
+// memory; nothing is asked again.
+TEST_F(MessagesApi, AHostileServiceEndsAtTheTimeOutOrABoundInFlatMemory)
+{
+    using std::chrono::milliseconds;
+    using Flood = Reply::Flood;
+    const milliseconds limit(1000);
+    const struct {
+        const char* name;
+        Reply reply;
+        bool streaming;
+        const char* key;
+    } cases[] = {
+        {"a streamed answer a byte each 600 ms", Reply::Trickle(milliseconds(600)), true, "Ai.TimedOut"},
+        {"a whole answer a byte each 600 ms", Reply::Trickle(milliseconds(600)), false, "Ai.TimedOut"},
+        {"pings without end", Reply::Flooding(Flood::Pings, -1, milliseconds(50)), true, "Ai.TimedOut"},
+        {"a gigabyte of text deltas", Reply::Flooding(Flood::Deltas), true, "Ai.AnswerTooLong"},
+        {"a gigabyte of one stream line", Reply::Flooding(Flood::Line), true, "Ai.ReplyTooLarge"},
+        {"a gigabyte of body", Reply::Flooding(Flood::Body), false, "Ai.ReplyTooLarge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host->SetDefault(c.reply);
+        const int before = m_host->CountRequests("/v1/messages");
+        const bool timed = QLatin1String(c.key) == QLatin1String("Ai.TimedOut");
+        // The bounds must end the floods, not the time-out.
+        const auto factory = std::make_shared<ShortTimeoutFactory>(Factory(), timed ? limit : milliseconds(120000));
+        AnthropicAnalysisBackend backend(factory);
+        testsupport::PeakHeapGrowth heap;
+        QElapsedTimer clock;
+        clock.start();
+        platform::LocalizedMessage message;
+        try {
+            testsupport::Run(backend.AnalyzeAsync(
+                Settings().WithStreaming(c.streaming).WithMaxRetries(2), aitest::ValidRequest(), {}, {}));
+        } catch (...) {
+            message = AiErrorClassifier::ToMessage(std::current_exception());
+        }
+        EXPECT_EQ(message.Key(), QLatin1String(c.key)) << qPrintable(message.ToString());
+        if (timed) {
+            EXPECT_GE(clock.elapsed(), limit.count() * 9 / 10);
+            EXPECT_LE(milliseconds(clock.elapsed()), limit + testsupport::TimeSlack);
+        }
+        EXPECT_LT(heap.Bytes(), 150LL * 1024 * 1024);
+        EXPECT_EQ(m_host->CountRequests("/v1/messages"), before + 1);
+    }
 }

@@ -6,11 +6,13 @@
 
 #include "ai_test_support.h"
 #include "testing/aitool/fake_tool.h"
+#include "testsupport/bounds.h"
 #include "testsupport/tasks.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -154,5 +156,65 @@ TEST(ProcessRunner, AToolThatCannotStartIsNotFound)
             EXPECT_EQ(failure.Kind(), CommandLineFailureKind::ToolNotFound);
             EXPECT_TRUE(failure.Detail().startsWith(path + QStringLiteral(": "))) << failure.Detail().toStdString();
         }
+    }
+}
+
+// A tool that leaves a `sleep` behind, in its group, in a session of its own or through a
+// parent that ended at once: once the run is over, after an exit or a time-out, none lives.
+TEST(ProcessRunner, NothingTheToolStartedOutlivesTheRun)
+{
+    const struct {
+        const char* mode;
+        std::optional<std::chrono::milliseconds> timeout;
+    } cases[] = {
+        {"stay-in-group", std::nullopt},
+        {"leave-group", std::nullopt},
+        {"double-fork", std::nullopt},
+        {"leave-group-hang", std::chrono::milliseconds(1500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QTemporaryDir folder;
+        const QString record = folder.filePath(QStringLiteral("left.txt"));
+        ProcessRunner runner;
+        const ProcessRunResult result
+            = testsupport::Run(runner.RunAsync(ProcessRunRequest(aitool::HostileToolScript(),
+                                                   {QString::fromLatin1(c.mode), record}, std::nullopt, c.timeout),
+                {}));
+        EXPECT_EQ(result.TimedOut(), c.timeout.has_value()) << result.StandardError().toStdString();
+        if (!c.timeout) {
+            EXPECT_EQ(result.ExitCode(), 0) << result.StandardError().toStdString();
+        }
+        QFile left(record);
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        const QList<QByteArray> pids = left.readAll().trimmed().split('\n');
+        ASSERT_EQ(pids.size(), 1);
+        EXPECT_TRUE(aitool::ProcessIsGone(pids.front().toLongLong())) << pids.front().constData();
+    }
+}
+
+// A gigabyte to standard output or error ends the run at the bound, with its message, in flat
+// memory, and the writer with it.
+TEST(ProcessRunner, AFloodedOutputEndsTheRunAtItsBound)
+{
+    for (const char* mode : {"flood-output", "flood-errors"}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir folder;
+        ProcessRunner runner;
+        testsupport::PeakHeapGrowth heap;
+        try {
+            testsupport::Run(runner.RunAsync(ProcessRunRequest(aitool::HostileToolScript(),
+                                                 {QString::fromLatin1(mode), folder.filePath(QStringLiteral("r"))}),
+                {}));
+            ADD_FAILURE() << "the flood was taken whole";
+        } catch (const CommandLineBackendException& failure) {
+            EXPECT_EQ(failure.Kind(), CommandLineFailureKind::InvalidOutput);
+            const qint64 bound = QLatin1String(mode) == QLatin1String("flood-output") ? ProcessRunner::MaxStandardOutput
+                                                                                      : ProcessRunner::MaxStandardError;
+            EXPECT_EQ(failure.Message(),
+                platform::LocalizedMessage::Create(
+                    QString::fromLatin1(CommandLineBackendException::OutputTooLargeKey), {bound / (1024 * 1024)}));
+        }
+        EXPECT_LT(heap.Bytes(), 150LL * 1024 * 1024);
     }
 }

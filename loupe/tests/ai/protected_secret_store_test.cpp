@@ -5,6 +5,7 @@
 
 #include "platform/json.h"
 #include "testsupport/tasks.h"
+#include "testsupport/unusable_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,6 +219,27 @@ TEST_F(ProtectedSecretStoreTest, ADamagedFileGivesAnEmptyStoreAndIsKeptAsideBefo
     }
     WriteFile(SecretsPath(), "null");
     EXPECT_TRUE(Store().Notice().IsEmpty());
+}
+
+// What cannot be the secrets file gives an empty store with the notice, never a failure, and
+// is kept aside before a secret is stored.
+TEST_F(ProtectedSecretStoreTest, AFileThatIsNoUsableFileGivesAnEmptyStoreAndIsKeptAside)
+{
+    for (const auto& c : testsupport::UnusableFileCases) {
+        if (!testsupport::Applies(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        QFile::remove(SecretsPath() + QStringLiteral(".bad"));
+        QDir(SecretsPath() + QStringLiteral(".bad")).removeRecursively();
+        ASSERT_TRUE(testsupport::MakeUnusableFile(SecretsPath(), c.kind));
+        ProtectedSecretStore store = Store();
+        EXPECT_EQ(store.Get(QStringLiteral("a")), std::nullopt);
+        EXPECT_EQ(store.Notice().Key(), QString::fromLatin1(ProtectedSecretStore::FileDamagedKey));
+        store.Set(QStringLiteral("b"), QStringLiteral("x"));
+        EXPECT_TRUE(testsupport::IsUnusableFile(SecretsPath() + QStringLiteral(".bad"), c.kind));
+        EXPECT_EQ(Store().Get(QStringLiteral("b")), QStringLiteral("x"));
+        QFile::remove(SecretsPath());
+    }
 }
 
 TEST_F(ProtectedSecretStoreTest, AKeyFileOfTheWrongSizeIsNeverReplacedAndNothingIsStored)

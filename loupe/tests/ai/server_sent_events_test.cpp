@@ -101,3 +101,26 @@ TEST(ServerSentEvents, TheClientReadsTheEventsItNeeds)
         loupe::ApiServiceError);
     EXPECT_THROW(MessagesClient::ReadStreamEvent("content_block_delta", "{\"type\":"), loupe::ApiServiceError);
 }
+
+// A line that never ends, or an event of endless data lines, ends the stream at the bound;
+// one just under it is read.
+TEST(ServerSentEvents, LinesAndEventsAreBounded)
+{
+    constexpr qsizetype bound = loupe::ServerSentEventReader::MaxEventSize;
+    {
+        loupe::ServerSentEventReader reader;
+        const QList<loupe::ServerSentEvent> events = reader.Feed("data: " + QByteArray(bound - 7, 'x') + "\n\n");
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events.front().Data.size(), bound - 7);
+    }
+    {
+        loupe::ServerSentEventReader reader;
+        reader.Feed("data: ");
+        EXPECT_THROW(reader.Feed(QByteArray(bound, 'x')), loupe::ApiReplyTooLargeError);
+    }
+    {
+        loupe::ServerSentEventReader reader;
+        const QByteArray line = "data: " + QByteArray(64 * 1024, 'x') + "\n";
+        EXPECT_THROW(for (int i = 0; i < 32; ++i) reader.Feed(line), loupe::ApiReplyTooLargeError);
+    }
+}

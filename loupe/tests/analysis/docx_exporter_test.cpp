@@ -6,7 +6,9 @@
 #include "platform/errors.h"
 #include "platform/json.h"
 
+#include <testsupport/fixed_texts.h>
 #include <testsupport/golden_file.h>
+#include <testsupport/xml_probe.h>
 
 #include <QDir>
 #include <QFile>
@@ -296,6 +298,64 @@ TEST_F(DocxExporterTest, TextsThatXmlForbidsBecomeBlanks)
     EXPECT_TRUE(paragraphs.contains(QStringLiteral("Analysis: x  ")));
 }
 
+// The Word export's table: &, <, > and " as entities, the apostrophe as it stands, what XML
+// forbids as blanks; line endings (the carriage return, U+0085) never reach it, as every run
+// breaks its text at them first.
+TEST_F(DocxExporterTest, EscapesEachCharacterByItsTable)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString escaped;
+    };
+    const Case cases[] = {
+        {"entities, apostrophe kept", QStringLiteral("a&b<c>\"d'"), QStringLiteral("a&amp;b&lt;c&gt;&quot;d'")},
+        {"tab, line feed, carriage return", QStringLiteral("\t\n\r"), QStringLiteral("\t\n\r")},
+        {"C0 controls", QStringLiteral("\u0001\u000B\u001F"), QStringLiteral("   ")},
+        {"U+FFFE and U+FFFF", QStringLiteral("\uFFFE\uFFFF"), QStringLiteral("  ")},
+        {"an emoji", QStringLiteral("\U0001F600"), QStringLiteral("\U0001F600")},
+        {"lone halves", QString(QChar(0xDC00)) + QChar(0xD800), QStringLiteral("  ")},
+        {"delete and C1 controls", QStringLiteral("\u007F\u0085"), QStringLiteral("\u007F\u0085")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DocxExporter::Escape(c.text), c.escaped) << c.name;
+}
+
+// The probe in the summary, as python-docx and LibreOffice read it: U+FFFF and the C0
+// control as blanks, U+0085 and the carriage return as line breaks, the rest kept.
+TEST_F(DocxExporterTest, ReadersFindTheProbeCharactersAsTheTableSays)
+{
+    REQUIRE_PROGRAM("python3");
+    REQUIRE_PROGRAM("soffice");
+    const QString readBack = QStringLiteral("1 2\n3\U0001F6004\n5 6'7");
+    const QString path = Write(SampleRequest(std::nullopt, AnalysisAnswer(testsupport::XmlProbeText(), {}, QString())),
+        QStringLiteral("probe.docx"));
+
+    const platform::Json read = ReadWithPythonDocx(path);
+    QStringList codes;
+    for (const auto& p : read["paragraphs"])
+        codes << testsupport::CodePoints(QString::fromStdString(p.get<std::string>()));
+    EXPECT_TRUE(codes.contains(testsupport::CodePoints(readBack))) << codes.join(u'\n').toStdString();
+
+    const QString profile = QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("profile"))).toString();
+    const ProgramResult convert = RunProgram(QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+            QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+            QStringLiteral("--outdir"), m_folder.path(), path},
+        240000);
+    ASSERT_EQ(convert.exitCode, 0) << convert.output.toStdString();
+    QFile text(m_folder.filePath(QStringLiteral("probe.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.output.toStdString();
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(text.readAll()).remove(QChar(0xFEFF)).split(u'\n'))
+        lines << testsupport::CodePoints(line.endsWith(u'\r') ? line.chopped(1) : line);
+    const QString joined = lines.join(u'|');
+    EXPECT_TRUE(joined.contains(QStringList{testsupport::CodePoints(QStringLiteral("1 2")),
+        testsupport::CodePoints(QStringLiteral("3\U0001F6004")), testsupport::CodePoints(QStringLiteral("5 6'7"))}
+                                    .join(u'|')))
+        << joined.toStdString();
+}
+
 TEST_F(DocxExporterTest, AnAnswerWithoutFindingsSaysSo)
 {
     const QStringList paragraphs = ParagraphTexts(DocxExporter::BuildDocumentXml(
@@ -356,7 +416,7 @@ TEST_F(DocxExporterTest, ExportReplacesAFileAndReportsAFolderThatIsMissing)
         DocxExporter::Export(m_folder.filePath(QStringLiteral("missing/x.docx")), SampleRequest()), platform::IoError);
 }
 
-TEST_F(DocxExporterTest, FixedTextsAndPartsHaveTheirLengths)
+TEST_F(DocxExporterTest, FixedTextsAndPartsKeepTheirWordsAndLengths)
 {
     const DocumentExportRequest request = SampleRequest(DocumentImage(Png(600, 400), 600, 400));
     const QString xml = DocxExporter::BuildDocumentXml(request);
@@ -411,17 +471,18 @@ TEST_F(DocxExporterTest, FixedTextsAndPartsHaveTheirLengths)
         {p.indexOf(QStringLiteral("Notes on this file")), 18},
         {p.indexOf(QStringLiteral("Written by Bridge's source analysis, on ") + date + u'.'), 40 + 16 + 1},
     };
+    // The words too, in a golden file: a same-length typo fails.
+    testsupport::FixedTextTable table;
     for (const auto& [index, length] : lengths) {
         ASSERT_GE(index, 0);
-        EXPECT_EQ(p[index].size(), length) << p[index].toStdString();
+        table.Add(QStringLiteral("paragraph %1").arg(index), p[index], length);
     }
     const qsizetype notes = p.indexOf(QStringLiteral("Notes on this file")) + 1;
-    EXPECT_EQ(p[notes].size(), 31 + related.size() + 181);
     EXPECT_TRUE(p[notes].contains(related));
+    table.Add(QStringLiteral("notes"), p[notes], 31 + related.size() + 181);
     const QStringList empty
         = ParagraphTexts(DocxExporter::BuildDocumentXml(SampleRequest(std::nullopt, AnalysisAnswer({}, {}, {}))));
-    const QString noFindings = empty.value(empty.indexOf(QStringLiteral("Breakdown")) + 1);
-    EXPECT_EQ(noFindings.size(), 40) << noFindings.toStdString();
+    table.Add(QStringLiteral("no findings"), empty.value(empty.indexOf(QStringLiteral("Breakdown")) + 1), 40);
 
     // The fixed parts of the package.
     const QByteArray withImage = DocxExporter::BuildPackage(request);
@@ -430,9 +491,12 @@ TEST_F(DocxExporterTest, FixedTextsAndPartsHaveTheirLengths)
     const QString plain = m_folder.filePath(QStringLiteral("plain.docx"));
     DocxExporter::Export(plain, SampleRequest());
     REQUIRE_PROGRAM("unzip");
-    EXPECT_EQ(Part(path, QStringLiteral("[Content_Types].xml")).size(), 295 + 50 + 148);
-    EXPECT_EQ(Part(plain, QStringLiteral("[Content_Types].xml")).size(), 295 + 148);
-    EXPECT_EQ(Part(path, QStringLiteral("_rels/.rels")).size(), 302);
-    EXPECT_EQ(Part(path, QStringLiteral("word/_rels/document.xml.rels")).size(), 291);
+    const auto part
+        = [&](const QString& file, const char* name) { return QString::fromUtf8(Part(file, QLatin1String(name))); };
+    table.Add(QStringLiteral("[Content_Types].xml with a picture"), part(path, "[Content_Types].xml"), 295 + 50 + 148);
+    table.Add(QStringLiteral("[Content_Types].xml"), part(plain, "[Content_Types].xml"), 295 + 148);
+    table.Add(QStringLiteral("_rels/.rels"), part(path, "_rels/.rels"), 302);
+    table.Add(QStringLiteral("word/_rels/document.xml.rels"), part(path, "word/_rels/document.xml.rels"), 291);
+    EXPECT_TRUE(table.MatchesGoldenFile(QStringLiteral("golden/docx_fixed_texts.txt")));
     EXPECT_FALSE(withImage.isEmpty());
 }

@@ -1,5 +1,5 @@
 // The fixed texts of the analysis that other parts (stored files, the prompt, the user interface)
-// rely on by length: chosen once, and kept at these lengths.
+// rely on: chosen once, kept at these lengths, and pinned word for word by golden files.
 
 #include "loupe/ai/known_models.h"
 #include "loupe/analysis/object_name_list_parser.h"
@@ -8,6 +8,8 @@
 #include "loupe/analysis/source_analysis_preparation.h"
 #include "loupe/analysis/source_language_detector.h"
 #include "loupe/analysis/source_member_workflow.h"
+
+#include <testsupport/fixed_texts.h>
 
 #include <QMap>
 
@@ -24,41 +26,42 @@ ParsedSpecEntry Entry(ParsedEntryKind kind)
 
 } // namespace
 
-TEST(AnalysisFixedTexts, HaveTheirLengths)
+TEST(AnalysisFixedTexts, KeepTheirWordsAndLengths)
 {
-    const std::pair<QString, int> texts[] = {
-        {SourceLanguageDetector::LanguageLabel(SourceLanguage::RpgII), 18},
-        {SourceLanguageDetector::LanguageLabel(SourceLanguage::RpgIII), 17},
-        {SourceLanguageDetector::LanguageLabel(SourceLanguage::IleRpg), 28},
-        {SourceLanguageDetector::LanguageLabel(SourceLanguage::IleRpgFree), 29},
-        {SourceLanguageDetector::LanguageLabel(SourceLanguage::Unknown), 14},
-        {SourceLanguageDetector::LanguageGuidance(SourceLanguage::RpgII), 368},
-        {SourceLanguageDetector::LanguageGuidance(SourceLanguage::RpgIII), 492},
-        {SourceLanguageDetector::LanguageGuidance(SourceLanguage::IleRpg), 235},
-        {SourceLanguageDetector::LanguageGuidance(SourceLanguage::IleRpgFree), 206},
-        {SourceLanguageDetector::LanguageGuidance(SourceLanguage::Unknown), 328},
-        {ObjectNameRules::SourceFileNames()[0], 9},
-        {ObjectNameRules::SourceFileNames()[1], 7},
-        {ObjectNameRules::SourceFileNames()[2], 7},
-        {ObjectNameRules::SourceFileNames()[3], 6},
-        {ObjectNameRules::SourceFileNames()[4], 7},
-        {ObjectNameRules::SourceFileNames()[5], 7},
-        {ObjectNameEntry::KindLabel(ObjectReferenceKind::Call), 7},
-        {ObjectNameEntry::KindLabel(ObjectReferenceKind::BoundCall), 6},
-        {ObjectNameEntry::KindLabel(ObjectReferenceKind::CopyMember), 5},
-        {ObjectNameEntry::KindLabel(ObjectReferenceKind::DeclaredFile), 7},
-        {Entry(ParsedEntryKind::CopyMember).KindLabel(), 5},
-        {Entry(ParsedEntryKind::ExternalStructure).KindLabel(), 18},
-        {Entry(ParsedEntryKind::CalledProgram).KindLabel(), 7},
-        {Entry(ParsedEntryKind::File).KindLabel(), 7},
-        {ParsedSpecEntry::UsageLabel(FileUsage::Input), 7},
-        {ParsedSpecEntry::UsageLabel(FileUsage::Output), 9},
-        {ParsedSpecEntry::UsageLabel(FileUsage::Update), 13},
-        {ParsedSpecEntry::UsageLabel(FileUsage::Delete), 7},
-        {ParsedSpecEntry::UsageLabel(FileUsage::Input | FileUsage::Delete), 7 + 2 + 7},
+    const testsupport::FixedText texts[] = {
+        FIXED_TEXT(SourceLanguageDetector::LanguageLabel(SourceLanguage::RpgII), 18),
+        FIXED_TEXT(SourceLanguageDetector::LanguageLabel(SourceLanguage::RpgIII), 17),
+        FIXED_TEXT(SourceLanguageDetector::LanguageLabel(SourceLanguage::IleRpg), 28),
+        FIXED_TEXT(SourceLanguageDetector::LanguageLabel(SourceLanguage::IleRpgFree), 29),
+        FIXED_TEXT(SourceLanguageDetector::LanguageLabel(SourceLanguage::Unknown), 14),
+        FIXED_TEXT(SourceLanguageDetector::LanguageGuidance(SourceLanguage::RpgII), 368),
+        FIXED_TEXT(SourceLanguageDetector::LanguageGuidance(SourceLanguage::RpgIII), 492),
+        FIXED_TEXT(SourceLanguageDetector::LanguageGuidance(SourceLanguage::IleRpg), 235),
+        FIXED_TEXT(SourceLanguageDetector::LanguageGuidance(SourceLanguage::IleRpgFree), 206),
+        FIXED_TEXT(SourceLanguageDetector::LanguageGuidance(SourceLanguage::Unknown), 328),
+        FIXED_TEXT(ObjectNameRules::SourceFileNames()[0], 9),
+        FIXED_TEXT(ObjectNameRules::SourceFileNames()[1], 7),
+        FIXED_TEXT(ObjectNameRules::SourceFileNames()[2], 7),
+        FIXED_TEXT(ObjectNameRules::SourceFileNames()[3], 6),
+        FIXED_TEXT(ObjectNameRules::SourceFileNames()[4], 7),
+        FIXED_TEXT(ObjectNameRules::SourceFileNames()[5], 7),
+        FIXED_TEXT(ObjectNameEntry::KindLabel(ObjectReferenceKind::Call), 7),
+        FIXED_TEXT(ObjectNameEntry::KindLabel(ObjectReferenceKind::BoundCall), 6),
+        FIXED_TEXT(ObjectNameEntry::KindLabel(ObjectReferenceKind::CopyMember), 5),
+        FIXED_TEXT(ObjectNameEntry::KindLabel(ObjectReferenceKind::DeclaredFile), 7),
+        FIXED_TEXT(Entry(ParsedEntryKind::CopyMember).KindLabel(), 5),
+        FIXED_TEXT(Entry(ParsedEntryKind::ExternalStructure).KindLabel(), 18),
+        FIXED_TEXT(Entry(ParsedEntryKind::CalledProgram).KindLabel(), 7),
+        FIXED_TEXT(Entry(ParsedEntryKind::File).KindLabel(), 7),
+        FIXED_TEXT(ParsedSpecEntry::UsageLabel(FileUsage::Input), 7),
+        FIXED_TEXT(ParsedSpecEntry::UsageLabel(FileUsage::Output), 9),
+        FIXED_TEXT(ParsedSpecEntry::UsageLabel(FileUsage::Update), 13),
+        FIXED_TEXT(ParsedSpecEntry::UsageLabel(FileUsage::Delete), 7),
+        FIXED_TEXT(ParsedSpecEntry::UsageLabel(FileUsage::Input | FileUsage::Delete), 7 + 2 + 7),
     };
-    for (const auto& [text, length] : texts)
-        EXPECT_EQ(text.size(), length) << text.toStdString();
+    testsupport::FixedTextTable table;
+    table.AddAll(texts);
+    EXPECT_TRUE(table.MatchesGoldenFile(QStringLiteral("golden/analysis_fixed_texts.txt")));
     EXPECT_EQ(ObjectNameRules::SourceFileNames().size(), 6);
     EXPECT_EQ(ObjectNameRules::GenerationLabels().size(), 12);
     EXPECT_EQ(ObjectNameEntry::KindLabel(ObjectReferenceKind(9)),
@@ -72,7 +75,7 @@ TEST(AnalysisFixedTexts, HaveTheirLengths)
     EXPECT_TRUE(Entry(ParsedEntryKind::File).DeviceLabel().isEmpty());
 }
 
-TEST(AnalysisFixedTexts, WorkflowTextsAndMarkersHaveTheirLengths)
+TEST(AnalysisFixedTexts, WorkflowTextsAndMarkersKeepTheirWordsAndLengths)
 {
     const std::tuple<SourceMemberKind, int, int> kinds[] = {
         {SourceMemberKind::Rpg, 12, 10},
@@ -86,35 +89,39 @@ TEST(AnalysisFixedTexts, WorkflowTextsAndMarkersHaveTheirLengths)
         {SourceMemberKind::Unknown, 22, 14},
         {SourceMemberKind(42), 22, 14},
     };
+    testsupport::FixedTextTable table;
     for (const auto& [kind, label, hint] : kinds) {
-        EXPECT_EQ(AnalysisTextTables::KindLabel(kind).size(), label) << qint32(kind);
-        EXPECT_EQ(AnalysisTextTables::KindHint(kind).size(), hint) << qint32(kind);
+        table.Add(QStringLiteral("KindLabel(%1)").arg(qint32(kind)), AnalysisTextTables::KindLabel(kind), label);
+        table.Add(QStringLiteral("KindHint(%1)").arg(qint32(kind)), AnalysisTextTables::KindHint(kind), hint);
     }
     EXPECT_EQ(AnalysisTextTables::MemberKinds().size(), 9);
 
     const SourceMarkers& m = SourceMemberWorkflow::Markers();
-    const auto lengths = [](const QStringList& texts) {
-        QList<int> result;
-        for (const QString& t : texts)
-            result << int(t.size());
-        return result;
+    const auto markers = [&](const char* name, const QStringList& texts, const QList<int>& lengths) {
+        EXPECT_EQ(texts.size(), lengths.size()) << name;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            table.Add(QStringLiteral("%1[%2]").arg(QLatin1String(name)).arg(i), texts[i], lengths.value(i));
     };
-    EXPECT_EQ(lengths(m.LogicalFile), (QList<int>{6, 6}));
-    EXPECT_EQ(lengths(m.PrinterFile), (QList<int>{7, 7, 6, 6, 6, 7}));
-    EXPECT_EQ(lengths(m.DisplayFile), (QList<int>{7, 7, 6, 7, 7, 7, 6, 7}));
-    EXPECT_EQ(lengths(m.Cobol), (QList<int>{23, 10, 18, 23, 13}));
-    EXPECT_EQ(lengths(m.ClProgramWords), (QList<int>{3, 6}));
-    EXPECT_EQ(lengths(m.ClCommands), (QList<int>{9, 5, 7, 7, 9, 9, 7, 6}));
-    EXPECT_EQ(lengths(m.Rpg), (QList<int>{7, 6, 6, 7, 7, 9}));
-    EXPECT_EQ(lengths(m.RpgLines), (QList<int>{9, 6, 5, 7}));
-    EXPECT_EQ(lengths(m.SqlNames), (QList<int>{3, 4, 7, 5}));
-    EXPECT_EQ(lengths(m.ClParameters), (QList<int>{9, 5, 10, 12, 7}));
-    EXPECT_EQ(lengths({m.CobolCall, m.CobolAssign, m.CobolFormatCopy, m.CobolCopyOf, m.ClCall, m.ClProgramParameter,
-                  m.ClCommentOpener}),
-        (QList<int>{5, 10, 8, 4, 5, 3, 2}));
+    markers("LogicalFile", m.LogicalFile, {6, 6});
+    markers("PrinterFile", m.PrinterFile, {7, 7, 6, 6, 6, 7});
+    markers("DisplayFile", m.DisplayFile, {7, 7, 6, 7, 7, 7, 6, 7});
+    markers("Cobol", m.Cobol, {23, 10, 18, 23, 13});
+    markers("ClProgramWords", m.ClProgramWords, {3, 6});
+    markers("ClCommands", m.ClCommands, {9, 5, 7, 7, 9, 9, 7, 6});
+    markers("Rpg", m.Rpg, {7, 6, 6, 7, 7, 9});
+    markers("RpgLines", m.RpgLines, {9, 6, 5, 7});
+    markers("SqlNames", m.SqlNames, {3, 4, 7, 5});
+    markers("ClParameters", m.ClParameters, {9, 5, 10, 12, 7});
+    markers("CobolCall CobolAssign CobolFormatCopy CobolCopyOf ClCall ClProgramParameter ClCommentOpener",
+        {m.CobolCall, m.CobolAssign, m.CobolFormatCopy, m.CobolCopyOf, m.ClCall, m.ClProgramParameter,
+            m.ClCommentOpener},
+        {5, 10, 8, 4, 5, 3, 2});
     QMap<SourceMemberKind, QList<int>> names;
-    for (const auto& [name, kind] : m.FileNames)
+    for (const auto& [name, kind] : m.FileNames) {
         names[kind] << int(name.size());
+        table.Add(QStringLiteral("FileNames(%1)").arg(qint32(kind)), name);
+    }
+    EXPECT_TRUE(table.MatchesGoldenFile(QStringLiteral("golden/analysis_workflow_texts.txt")));
     EXPECT_EQ(m.FileNames.size(), 26);
     EXPECT_EQ(names[SourceMemberKind::Rpg], (QList<int>{5, 5, 5, 8, 3, 7, 9}));
     EXPECT_EQ(names[SourceMemberKind::Cobol], (QList<int>{5, 5, 8, 3, 7, 9}));
@@ -132,7 +139,7 @@ TEST(AnalysisFixedTexts, WorkflowTextsAndMarkersHaveTheirLengths)
     }
 }
 
-TEST(AnalysisFixedTexts, PreparationTextsHaveTheirLengths)
+TEST(AnalysisFixedTexts, PreparationTextsKeepTheirWordsAndLengths)
 {
     // Single-digit numbers and a one-letter model, so each text's length is its fixed parts plus
     // one per value.
@@ -142,18 +149,19 @@ TEST(AnalysisFixedTexts, PreparationTextsHaveTheirLengths)
     const PreparedAnalysisRequest estimated(2, false, 1, 9, 1, QStringLiteral("M"), 1, false);
     const PreparedAnalysisRequest tool(2, false, 1, 0, 0, QStringLiteral("M"), 1, true);
     const PreparedAnalysisRequest free(0, true, 0, 1, 1, priced, 1, false);
-    const std::pair<QString, int> texts[] = {
-        {counted.SizeText(c), 1 + 10 + 1 + 18 + 22},
-        {estimated.SizeText(c), 1 + 10 + 1 + 18 + 12},
-        {counted.DetailsText(c), 16 + 1 + 32 + 1 + 1 + 28 + 1 + 5 + 1 + 1},
-        {tool.DetailsText(c), 16 + 1 + 22 + 1 + 14 + 57},
-        {tool.MaxTokensText(c), 72},
-        {free.MaxTokensText(c), 48},
-        {estimated.MaxTokensText(c), 45 + 1 + 16 + 30},
-        {tool.CostText(c), 72},
-        {counted.CostText(c), 29 + 1 + 39},
-        {free.CostText(c), 15 + QStringLiteral("0.000").size() + 19 + 13 + 1},
+    const testsupport::FixedText texts[] = {
+        FIXED_TEXT(counted.SizeText(c), 1 + 10 + 1 + 18 + 22),
+        FIXED_TEXT(estimated.SizeText(c), 1 + 10 + 1 + 18 + 12),
+        FIXED_TEXT(counted.DetailsText(c), 16 + 1 + 32 + 1 + 1 + 28 + 1 + 5 + 1 + 1),
+        FIXED_TEXT(tool.DetailsText(c), 16 + 1 + 22 + 1 + 14 + 57),
+        FIXED_TEXT(tool.MaxTokensText(c), 72),
+        FIXED_TEXT(free.MaxTokensText(c), 48),
+        FIXED_TEXT(estimated.MaxTokensText(c), 45 + 1 + 16 + 30),
+        FIXED_TEXT(tool.CostText(c), 72),
+        FIXED_TEXT(counted.CostText(c), 29 + 1 + 39),
+        FIXED_TEXT(free.CostText(c), 15 + QStringLiteral("0.000").size() + 19 + 13 + 1),
     };
-    for (const auto& [text, length] : texts)
-        EXPECT_EQ(text.size(), length) << text.toStdString();
+    testsupport::FixedTextTable table;
+    table.AddAll(texts);
+    EXPECT_TRUE(table.MatchesGoldenFile(QStringLiteral("golden/analysis_preparation_texts.txt")));
 }

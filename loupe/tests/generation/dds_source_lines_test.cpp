@@ -1,3 +1,5 @@
+#include "generation_fixtures.h"
+
 #include "loupe/generation/dds_source_lines.h"
 
 #include "platform/errors.h"
@@ -7,11 +9,6 @@
 
 using loupe::DdsKeywordSplit;
 using loupe::DdsSourceLines;
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

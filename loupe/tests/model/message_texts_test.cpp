@@ -1,6 +1,8 @@
-// Every message the data model produces has a text in both languages with one placeholder per
-// argument it carries.
+// Every message the data model and its document produce has a text in both languages with one
+// placeholder per argument it carries.
 
+#include "loupe/document/model_document_store.h"
+#include "loupe/model/diagram_builder.h"
 #include "loupe/model/entry_group_text.h"
 #include "loupe/model/host_text_rules.h"
 #include "loupe/model/model_checker.h"
@@ -25,6 +27,10 @@ TEST(ModelMessages, EveryKeyHasTextsWithItsPlaceholders)
     using T = EntryGroupText;
     using H = HostTextRules;
     using E = ModelEntry;
+    using D = DiagramBuilder;
+    using S = ModelDocumentStore;
+    using R = ModelLoadResult;
+    using F = SchemaDifference;
     // clang-format off
     const std::pair<const char*, int> keys[] = {
         {M::NoTablesKey, 0}, {M::SeveralTablesKey, 1}, {M::NoFieldsKey, 0}, {M::TooFewTablesKey, 0},
@@ -50,6 +56,10 @@ TEST(ModelMessages, EveryKeyHasTextsWithItsPlaceholders)
         {E::FormatKindConcatenationKey, 0}, {E::FormatKindSubstringKey, 0}, {E::FormatKindObjectReferenceKey, 0},
         {E::FormatKindNoneKey, 0}, {E::UsageInputOnlyKey, 0}, {E::UsageBothKey, 0}, {E::UsageNeitherKey, 0},
         {E::UsageDefaultKey, 0},
+        {D::TableMissingKey, 1}, {D::JoinFilesMissingKey, 2}, {D::JoinFieldMissingKey, 1},
+        {S::EmptyDocumentKey, 0}, {S::UnreadableDocumentKey, 1}, {S::UnsupportedVersionKey, 2},
+        {S::DocumentTooLargeKey, 2}, {R::RecordsLeftOutKey, 3}, {F::TableMissingKey, 1}, {F::FieldMissingKey, 2},
+        {F::TypeDiffersKey, 4}, {F::KeysMissingKey, 1},
     };
     // clang-format on
     const QRegularExpression placeholder(QStringLiteral("\\{(\\d+)[^}]*\\}"));

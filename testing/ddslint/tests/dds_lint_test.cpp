@@ -108,3 +108,114 @@ TEST(DdsLint, EachRuleFindsItsFault)
             << c.why << ": " << ddslint::Describe(ddslint::CheckLines(c.member)).toStdString();
     }
 }
+
+namespace {
+
+// A small display file: a subfile, its control record and a window, with room to break each
+// rule once.
+QStringList Screen(const QStringList& extra = {}, const QStringList& window = {})
+{
+    QStringList member = {
+        At({{6, "A"}, {45, "DSPSIZ(24 80 *DS3)"}}),
+        At({{6, "A"}, {17, "R"}, {19, "LIST"}, {45, "SFL"}}),
+        At({{6, "A"}, {19, "OPT"}, {34, "1"}, {35, "A"}, {38, "B"}, {41, "9"}, {44, "2"}}),
+        At({{6, "A"}, {19, "CUSNO"}, {29, "R"}, {38, "O"}, {41, "9"}, {43, "10"}, {45, "REFFLD(CUSREC/CUSNO)"}}),
+        At({{6, "A"}, {17, "R"}, {19, "CTL"}, {45, "SFLCTL(LIST)"}}),
+        At({{6, "A"}, {45, "SFLSIZ(0013) SFLPAG(0012)"}}),
+        At({{6, "A"}, {41, "1"}, {43, "71'CUSTOMERS1'"}}),
+        At({{6, "A"}, {41, "2"}, {44, "2'Rule'"}}),
+    };
+    member.append(extra);
+    member.append(At({{6, "A"}, {17, "R"}, {19, "HELP"}}));
+    member.append(window.isEmpty() ? QStringList{At({{6, "A"}, {45, "WINDOW(3 5 10 40)"}}),
+                      At({{6, "A"}, {41, "1"}, {44, "1'Help text that fits'"}})}
+                                   : window);
+    return member;
+}
+
+QStringList LayoutRules(const QStringList& member, bool printer = false)
+{
+    const ddslint::ReferenceResolver reference = [](const QString& field) -> std::optional<ddslint::FieldShape> {
+        if (field == QLatin1String("CUSNO"))
+            return ddslint::FieldShape{7, 0, true};
+        if (field == QLatin1String("AMOUNT"))
+            return ddslint::FieldShape{9, 2, true};
+        return std::nullopt;
+    };
+    return Rules(printer ? ddslint::CheckPrinterFile(member, reference) : ddslint::CheckDisplayFile(member, reference));
+}
+
+} // namespace
+
+TEST(DdsLint, ScreenLayoutPassesWhenFieldsKeepTheirAttributePositions)
+{
+    EXPECT_TRUE(LayoutRules(Screen()).isEmpty()) << LayoutRules(Screen()).join(u' ').toStdString();
+    // Both conditioned: one of them shows at a time.
+    EXPECT_TRUE(LayoutRules(Screen({At({{6, "A"}, {9, "63"}, {41, "5"}, {44, "2'Exists'"}}),
+                                At({{6, "A"}, {9, "64"}, {41, "5"}, {44, "2'Not found'"}})}))
+                    .isEmpty());
+}
+
+TEST(DdsLint, ScreenLayoutFindsEachFault)
+{
+    const struct {
+        const char* why;
+        QStringList member;
+        const char* rule;
+    } cases[] = {
+        // A constant in column 1 has its attribute in column 80 of the row above.
+        {"attribute on the last column of the row above",
+            Screen({At({{6, "A"}, {41, "3"}, {43, "75'ABCDEF'"}}), At({{6, "A"}, {41, "4"}, {44, "1'X'"}})}),
+            "overlap"},
+        {"attribute on the last character of a constant",
+            Screen({At({{6, "A"}, {41, "4"}, {44, "2'ABCD'"}}), At({{6, "A"}, {41, "4"}, {44, "6'E'"}})}), "overlap"},
+        {"one conditioned, one not",
+            Screen({At({{6, "A"}, {9, "63"}, {41, "5"}, {44, "2'Exists'"}}), At({{6, "A"}, {41, "5"}, {44, "2'X'"}})}),
+            "overlap"},
+        {"past column 80", Screen({At({{6, "A"}, {41, "4"}, {43, "78'ABCD'"}})}), "past-edge"},
+        {"row 25", Screen({At({{6, "A"}, {40, "25"}, {44, "2'A'"}})}), "past-edge"},
+        {"row 1, column 1", Screen({At({{6, "A"}, {41, "1"}, {44, "1'A'"}})}), "past-edge"},
+        {"control record on the subfile's rows", Screen({At({{6, "A"}, {40, "12"}, {44, "2'A'"}})}), "overlap"},
+        {"field past its window",
+            Screen({},
+                {At({{6, "A"}, {45, "WINDOW(3 5 10 20)"}}),
+                    At({{6, "A"}, {41, "1"}, {44, "5'Twenty chars of help'"}})}),
+            "past-edge"},
+        {"window past the screen", Screen({}, {At({{6, "A"}, {45, "WINDOW(3 5 10 73)"}})}), "window"},
+        {"window of variable size", Screen({}, {At({{6, "A"}, {45, "WINDOW(&ROW 5 10 20)"}})}), "window"},
+        {"constant without a row", Screen({At({{6, "A"}, {44, "2'A'"}})}), "position"},
+    };
+    for (const auto& c : cases) {
+        const QStringList rules = LayoutRules(c.member);
+        EXPECT_TRUE(rules.contains(QString::fromLatin1(c.rule))) << c.why << ": " << rules.join(u' ').toStdString();
+    }
+
+    QStringList orphan = Screen();
+    orphan.removeAt(4); // the control record line: its keywords then belong to the subfile
+    EXPECT_TRUE(LayoutRules(orphan).contains(QStringLiteral("subfile")));
+    QStringList misnamed = Screen();
+    misnamed[4] = At({{6, "A"}, {17, "R"}, {19, "CTL"}, {45, "SFLCTL(LIST2)"}});
+    EXPECT_TRUE(LayoutRules(misnamed).contains(QStringLiteral("subfile")));
+}
+
+TEST(DdsLint, PrintRecordsStayWithin132PositionsAndApart)
+{
+    const QStringList good = {
+        At({{6, "A"}, {17, "R"}, {19, "HEAD"}, {45, "SKIPB(001)"}}),
+        At({{6, "A"}, {42, "  1'Title'"}}),
+        At({{6, "A"}, {42, "112DATE EDTCDE(Y)"}}),
+        At({{6, "A"}, {42, "129PAGNBR EDTCDE(Z)"}}),
+        At({{6, "A"}, {42, "  1'Next line' SPACEB(001)"}}),
+        At({{6, "A"}, {17, "R"}, {19, "DETAIL"}, {45, "SPACEB(001)"}}),
+        At({{6, "A"}, {19, "AMOUNT"}, {29, "R"}, {42, "120REFFLD(AMOUNT) EDTCDE(J)"}}),
+    };
+    EXPECT_TRUE(LayoutRules(good, true).isEmpty()) << LayoutRules(good, true).join(u' ').toStdString();
+
+    // 9 digits with 2 decimals under EDTCDE(J): separators, point and sign make 13.
+    QStringList wide = good;
+    wide[6] = At({{6, "A"}, {19, "AMOUNT"}, {29, "R"}, {42, "121REFFLD(AMOUNT) EDTCDE(J)"}});
+    EXPECT_TRUE(LayoutRules(wide, true).contains(QStringLiteral("past-edge")));
+    QStringList crowded = good;
+    crowded[3] = At({{6, "A"}, {42, "118PAGNBR EDTCDE(Z)"}});
+    EXPECT_TRUE(LayoutRules(crowded, true).contains(QStringLiteral("overlap")));
+}

@@ -9,6 +9,8 @@
 #include "testing/host5250/screen_image.h"
 #include "testing/host5250/wide_screens.h"
 
+#include <testsupport/recorded_sessions.h>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -20,7 +22,7 @@ namespace {
 
 QString FixturePath(const char* name)
 {
-    return QStringLiteral(BRIDGE_SHARED_DIR "/fixtures/tn5250/") + QLatin1String(name);
+    return testsupport::RecordedSessionFile(QLatin1String(name));
 }
 
 // The records the host sent in a recorded flow, unframed.
@@ -66,8 +68,7 @@ class RecordedScreens : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(FixturePath("login.yml")))
-            GTEST_SKIP() << "no recorded sessions beside the tree";
+        ASSERT_TRUE(QFile::exists(FixturePath("login.yml"))) << qPrintable(FixturePath("login.yml"));
         m_records = HostRecords("login.yml");
         // Welcome screen, query, message light, main menu, user tasks.
         ASSERT_EQ(m_records.size(), 5);

@@ -9,6 +9,7 @@
 #include "testsupport/test_pki.h"
 
 #include <testsupport/bounds.h>
+#include <testsupport/refused_port.h>
 #include <testsupport/tasks.h>
 
 #include <QElapsedTimer>
@@ -157,8 +158,7 @@ TEST(Probe5250, WrongPasswordShowsTheSignOnScreenWithTheHostsMessage)
 // for the known differences of this client, each checked.
 TEST(Probe5250, RecordedSignOnGetsTheRecordedAnswers)
 {
-    if (!keel::testing::HaveRecordedFlows())
-        GTEST_SKIP() << "no recorded flows beside the tree";
+    REQUIRE_RECORDED_FLOWS();
     auto report = std::make_shared<host5250::ReplayReport>();
     host5250::ReplayOptions options;
     options.delayScale = 0;
@@ -235,7 +235,8 @@ TEST(Probe5250, ConnectionFailuresPrintTheirTitleDetailAndHint)
         EXPECT_EQ(errors[2], expected.hint);
     };
 
-    const quint16 closed = ClosedPort();
+    const testsupport::RefusedPort refused;
+    const quint16 closed = refused.Port();
     expectFailure("refused port", Endpoint(closed),
         {QStringLiteral("Connection refused"),
             QStringLiteral("“127.0.0.1” refused the connection on port %1.").arg(closed),
@@ -376,7 +377,8 @@ TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
 // Steps are checked before anything connects: a closed port would say exit code 2.
 TEST(Probe5250, BadArgumentsStopBeforeConnecting)
 {
-    const quint16 closed = ClosedPort();
+    const testsupport::RefusedPort refused;
+    const quint16 closed = refused.Port();
     const char* const cases[][2] = {
         {"key:NoSuchKey", "unknown key NoSuchKey"},
         {"cursor:0,5", "cursor:ROW,COL wants two numbers from 1"},

@@ -15,6 +15,8 @@
 #include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -336,10 +338,8 @@ TEST_F(MemberAnalysisPanel, AnAnswerIsSavedAndWrittenThroughTheSessionAndReadBac
 
 TEST_F(MemberAnalysisPanel, AutomaticModeProbesAClosedPortThenWritesThroughTheSession)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const qint32 port = closed.serverPort();
-    closed.close();
+    const testsupport::RefusedPort closed;
+    const qint32 port = closed.Port();
     VM& panel = Analysed(Generated(3), keel::AnalysisMode::Automatic, port);
     testsupport::Run(panel.SaveAndSendAsync());
     EXPECT_TRUE(panel.IsResultSuccess()) << panel.Status().toStdString();

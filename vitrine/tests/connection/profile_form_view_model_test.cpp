@@ -436,9 +436,11 @@ TEST_F(ProfileFormTest, AFileThatCannotBeChangedIsToldAndTheListStays)
 {
     Seed({Profile("a", "a.example")});
     auto form = MakeForm();
-    // The file turns into a folder behind the form's back: reading it fails.
+    // The file turns into a folder behind the form's back, and a .bad keeps it from being set
+    // aside: reading it fails.
     ASSERT_TRUE(QFile::remove(FilePath()));
     ASSERT_TRUE(QDir().mkpath(FilePath()));
+    ASSERT_TRUE(QDir().mkpath(FilePath() + QStringLiteral(".bad/kept")));
     QSignalSpy notice(form.get(), &ProfileFormViewModel::storeNoticeChanged);
     EXPECT_TRUE(form->DeleteProfileCommand()->Execute());
     EXPECT_EQ(notice.count(), 1);

@@ -1,13 +1,15 @@
 // The data access panel in the main view, offscreen, over a real root view model: the user
 // opens it from the Session menu, signs in to a SQLite database through a saved profile and
 // unixODBC, runs a query, sorts a numeric column by its header (2 < 10 < 100), shows more
-// rows, and exports the result through the save picker.
+// rows, and exports the result through the save picker; a way around the statement check
+// typed into the panel is refused, and the table keeps its rows.
 
 #include "overlay_test_support.h"
 
 #include "keel/settings/profile_store.h"
 #include "keel/settings/update_checker.h"
 #include "ledger/odbc/odbc_connector.h"
+#include "ledger/read_only_sql_check.h"
 #include "platform/folders.h"
 #include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/data_access/result_column_comparer.h"
@@ -206,6 +208,56 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(2) == "PK");
 
+    Press(Item("dataAccessDisconnect"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsConnected(); }));
+}
+
+TEST_F(DataAccessPanelTest, TypingAWayAroundTheCheckShowsTheRefusalAndTheTableKeepsItsRows)
+{
+    ASSERT_NE(Open(), nullptr);
+    QObject* menuItem = m_page->findChild<QObject*>(QStringLiteral("menuDataAccess"));
+    ASSERT_NE(menuItem, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(qvariant_cast<QObject*>(menuItem->property("action")), "trigger"));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        QQuickItem* focused = m_harness.Window().activeFocusItem();
+        return focused && focused->objectName() == QStringLiteral("dataAccessProfile");
+    }));
+    TypeInto(Item("dataAccessPassword"), QStringLiteral("secret"));
+    ASSERT_TRUE(Item("dataAccessConnect").isEnabled());
+    Press(Item("dataAccessConnect"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().IsConnected() && !Vm().IsBusy(); }))
+        << Vm().Status().toStdString();
+    EXPECT_FALSE(Item("dataAccessReadOnlyNotice").isVisible()) << "the SQLite driver keeps to read-only";
+    TypeInto(Item("dataAccessSql"), QStringLiteral("SELECT amount, label FROM sortme"));
+    Press(Item("dataAccessRun"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().RowCount() == 3 && !Vm().IsBusy(); }));
+    const QByteArray before = [&] {
+        QFile file(m_database->Path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    // The first way around the check that was found: a quote inside a bracket name.
+    TypeInto(
+        Item("dataAccessSql"), QStringLiteral("WITH a AS (SELECT 1 AS [']) DELETE FROM sortme RETURNING amount --'"));
+    const QString refusal = ledger::ReadOnlySqlCheck::ForbiddenWordMessage(QStringLiteral("DELETE"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessSqlMessage").isVisible(); }));
+    EXPECT_EQ(TextOf(Item("dataAccessSqlMessage")), refusal);
+    EXPECT_FALSE(Item("dataAccessRun").isEnabled());
+    Press(Item("dataAccessRun"));
+    // Run anyway, past the button: the wrapper refuses it as well.
+    testsupport::Run(Vm().RunAsync());
+    EXPECT_TRUE(Vm().Status().startsWith(refusal)) << Vm().Status().toStdString();
+    EXPECT_EQ(m_database->QueryNumber(QStringLiteral("SELECT COUNT(*) FROM sortme")), std::optional<qint64>(3));
+
+    // And the table shows all its rows again.
+    TypeInto(Item("dataAccessSql"), QStringLiteral("SELECT amount FROM sortme"));
+    Press(Item("dataAccessRun"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().RowCount() == 3 && !Vm().IsBusy(); }))
+        << Vm().Status().toStdString();
+    QFile file(m_database->Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "the database file changed";
     Press(Item("dataAccessDisconnect"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsConnected(); }));
 }

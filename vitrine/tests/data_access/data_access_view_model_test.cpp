@@ -9,12 +9,14 @@
 #include "keel/settings/profile_store.h"
 #include "ledger/data_feature_switches.h"
 #include "ledger/odbc/odbc_connector.h"
+#include "ledger/read_only_sql_check.h"
 #include "vitrine/ai_settings/memory_secret_store.h"
 #include "vitrine/data_access/data_access_view_model.h"
 
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -181,6 +183,72 @@ TEST_F(DataAccessViewModelTest, FailuresRefusalsAndACancelAreToldAndTheConnectio
     EXPECT_EQ(vm.Status(), Text(DataAccessViewModel::CancelledKey));
     Run(vm, QStringLiteral("SELECT COUNT(*) FROM numbers"));
     EXPECT_EQ(vm.Rows().value(0).GetCell(0), QStringLiteral("450"));
+}
+
+TEST_F(DataAccessViewModelTest, TheCheckReadsTheStatementAsTheConnectedEngineDoes)
+{
+    // A bracket name is bare words to an engine not known, a name to SQLite.
+    DataAccessViewModel& vm = Make();
+    vm.SetSql(QStringLiteral("SELECT [n] AS [update] FROM numbers WHERE n < 3"));
+    EXPECT_EQ(vm.SqlMessage(), ledger::ReadOnlySqlCheck::ForbiddenWordMessage(QStringLiteral("UPDATE")));
+    vm.SetPassword(QStringLiteral("s3cret"));
+    testsupport::Run(vm.ConnectAsync());
+    ASSERT_TRUE(vm.IsConnected());
+    EXPECT_EQ(vm.SqlMessage(), QString());
+    EXPECT_TRUE(vm.CanRun());
+    testsupport::Run(vm.RunAsync());
+    EXPECT_EQ(vm.RowCount(), 2) << vm.Status().toStdString();
+    ASSERT_EQ(vm.Columns().size(), 1);
+    EXPECT_EQ(vm.Columns()[0].Name(), QStringLiteral("update"));
+}
+
+TEST_F(DataAccessViewModelTest, ALongStatementIsCheckedOffTheUiThreadAndTheLatestTextCounts)
+{
+    DataAccessViewModel& vm = Connected();
+    const auto longer = [](const QString& tail) {
+        QString statement = QStringLiteral("SELECT n FROM numbers WHERE n IN (1");
+        while (statement.size() <= DataAccessViewModel::InlineCheckLength)
+            statement += QStringLiteral(", 1");
+        return statement + QStringLiteral(")") + tail;
+    };
+    vm.SetSql(longer(QStringLiteral(" OR n = (SELECT 1 FROM numbers FOR UPDATE)")));
+    EXPECT_TRUE(vm.IsCheckingSql());
+    EXPECT_FALSE(vm.CanRun()) << "not before its check is in";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsCheckingSql(); }));
+    EXPECT_EQ(vm.SqlMessage(), ledger::ReadOnlySqlCheck::ForbiddenWordMessage(QStringLiteral("UPDATE")));
+
+    // Typed on while a check runs: the last text's verdict stands.
+    vm.SetSql(longer(QStringLiteral(" AND n IN (SELECT DELETE FROM numbers)")));
+    vm.SetSql(longer(QStringLiteral(" ORDER BY n")));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsCheckingSql(); }));
+    EXPECT_EQ(vm.SqlMessage(), QString());
+    EXPECT_TRUE(vm.CanRun());
+    testsupport::Run(vm.RunAsync());
+    EXPECT_EQ(vm.RowCount(), 1) << vm.Status().toStdString();
+    // A short text counts at once, whatever a long one's check still says.
+    vm.SetSql(longer(QString()));
+    vm.SetSql(QStringLiteral("DELETE FROM numbers"));
+    EXPECT_FALSE(vm.IsCheckingSql());
+    EXPECT_EQ(vm.SqlMessage(), ledger::ReadOnlySqlCheck::NotAQueryMessage(QStringLiteral("DELETE")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.SqlMessage(), ledger::ReadOnlySqlCheck::NotAQueryMessage(QStringLiteral("DELETE")));
+}
+
+TEST_F(DataAccessViewModelTest, ADriverThatIgnoresReadOnlyIsToldWhileConnected)
+{
+    keel::ProfileStore(ProfilePath())
+        .SaveAll({Profile(QStringLiteral("Shop"))
+                      .WithDatabaseExtra(testsupport::SqliteOdbcDriver::ConnectionString(
+                          m_database->Path(), testsupport::SqliteOdbcDriver::DisguisedDriverLibrary()))});
+    DataAccessViewModel& vm = Connected();
+    const QString told
+        = vm.FormatText(QString::fromLatin1(DataAccessViewModel::ConnectedRollbackKey), QStringLiteral("shop.example"));
+    EXPECT_EQ(vm.Status(), told);
+    EXPECT_EQ(vm.ReadOnlyNotice(), told);
+    Run(vm, QStringLiteral("SELECT COUNT(*) FROM numbers"));
+    EXPECT_EQ(vm.ReadOnlyNotice(), told) << "for as long as it is connected";
+    testsupport::Run(vm.DisconnectAsync());
+    EXPECT_EQ(vm.ReadOnlyNotice(), QString());
 }
 
 TEST_F(DataAccessViewModelTest, EachProfileKeepsItsOwnShortHistory)

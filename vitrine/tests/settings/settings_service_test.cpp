@@ -69,8 +69,10 @@ TEST_F(SettingsServiceTest, EveryOwnerChangesTheLatestRecordAndEachChangeIsOneWr
 
 TEST_F(SettingsServiceTest, AFailedSaveKeepsTheRecordAndTheNextChangeWritesIt)
 {
-    // A folder where the file should be cannot be replaced.
+    // A folder where the file should be, which cannot be set aside either (a .bad is in the
+    // way), cannot be replaced.
     ASSERT_TRUE(QDir().mkpath(Path()));
+    ASSERT_TRUE(QDir().mkpath(Path() + QStringLiteral(".bad/kept")));
     SettingsService settings(std::make_shared<SettingsStore>(Path()));
     EXPECT_FALSE(settings.LoadNotice().IsEmpty()) << "the unreadable file is told";
     EXPECT_EQ(settings.Current(), AppSettings().Normalize());

@@ -16,6 +16,19 @@ public:
     QCoro::Task<void> DisposeAsync() override { co_return; }
 };
 
+class StubRecognizer : public pilot::ISpeechRecognizer {
+public:
+    explicit StubRecognizer(pilot::VoiceSettings given)
+        : settings(std::move(given))
+    {
+    }
+    QCoro::Task<void> StartAsync(QString, QString, platform::CancellationToken) override { co_return; }
+    QCoro::Task<QString> StopAndTranscribeAsync(platform::CancellationToken) override { co_return QString(); }
+    QCoro::Task<void> CancelAsync() override { co_return; }
+    QCoro::Task<void> DisposeAsync() override { co_return; }
+    pilot::VoiceSettings settings;
+};
+
 TEST(AppServicesTest, WithoutAHostTheGuardHasEverySwitchOffAndNoVoiceFactoryIsSet)
 {
     const auto guard = AppServices::DataAccessGuard();
@@ -43,6 +56,15 @@ TEST(AppServicesTest, AHostReplacesTheGuardAndSetsAndClearsFactoriesButCannotLea
     EXPECT_EQ(factory()->GetInputDevices(), QStringList{QStringLiteral("Built-in microphone")});
     AppServices::SetAudioInputCatalogFactory(nullptr);
     EXPECT_FALSE(AppServices::AudioInputCatalogFactory());
+
+    // The recognizer is made for the settings of the moment.
+    AppServices::SetSpeechRecognizerFactory(
+        [](const pilot::VoiceSettings& settings) { return std::make_shared<StubRecognizer>(settings); });
+    const auto settings = pilot::VoiceSettings::Default().WithLanguage(QStringLiteral("en")).WithInputDeviceIndex(1);
+    const auto recognizer = AppServices::SpeechRecognizerFactory()(settings);
+    EXPECT_EQ(std::static_pointer_cast<StubRecognizer>(recognizer)->settings, settings);
+    AppServices::SetSpeechRecognizerFactory(nullptr);
+    EXPECT_FALSE(AppServices::SpeechRecognizerFactory());
 }
 
 } // namespace

@@ -548,8 +548,10 @@ TEST_F(MainViewModelTest, DamagedFilesAtStartShowTheNoticeAndTheDefaults)
 
 TEST_F(MainViewModelTest, ASettingsFileThatCannotBeWrittenIsToldAndTheChangeHolds)
 {
-    // A folder in place of the file can be neither read nor replaced.
+    // A folder in place of the file, kept from being set aside by a .bad in the way, can be
+    // neither read nor replaced.
     ASSERT_TRUE(QDir().mkpath(SettingsStore::DefaultFilePath()));
+    ASSERT_TRUE(QDir().mkpath(SettingsStore::DefaultFilePath() + QStringLiteral(".bad/kept")));
     MainViewModel& root = MakeRoot();
     EXPECT_TRUE(root.StartupNotice().startsWith(ViewModelBase::FormatText(
         QStringLiteral("SettingsFileUnreadable"), SettingsStore::DefaultFilePath(), QStringLiteral(""))

@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <testsupport/refused_port.h>
 #include <testsupport/tasks.h>
 
 #include <memory>
@@ -211,7 +212,8 @@ TEST_F(MainViewTest, AnInvalidFormCannotConnectAndARefusedOneShowsTheFailureCard
     EXPECT_TRUE(TextOf(validation).contains(QStringLiteral("“my host”")));
     EXPECT_FALSE(connect.isEnabled());
 
-    const quint16 closed = telnettest::ClosedPort();
+    const testsupport::RefusedPort refused;
+    const quint16 closed = refused.Port();
     FillForm(QStringLiteral("127.0.0.1"), QString::number(closed));
     EXPECT_FALSE(validation.isVisible());
     ASSERT_TRUE(connect.isEnabled());

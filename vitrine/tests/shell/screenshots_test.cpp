@@ -19,6 +19,8 @@
 #include "vitrine/shell/desktop_windows.h"
 #include "vitrine/spool_export/host_export_view_model.h"
 
+#include <testsupport/refused_port.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -128,7 +130,8 @@ TEST_F(Pictures, ARefusedConnection)
 {
     ASSERT_NE(Open(true), nullptr);
     Resize(900, 640);
-    FillForm(QStringLiteral("127.0.0.1"), QString::number(telnettest::ClosedPort()));
+    const testsupport::RefusedPort closed;
+    FillForm(QStringLiteral("127.0.0.1"), QString::number(closed.Port()));
     Press(Item("connectionConnect"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().HasFailure(); }));
     TakeEach(QStringLiteral("connection-failure"));

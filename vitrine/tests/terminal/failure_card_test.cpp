@@ -9,6 +9,7 @@
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <testsupport/refused_port.h>
 #include <testsupport/tasks.h>
 
 using namespace overlaytest;
@@ -23,7 +24,8 @@ TEST(FailureCard, ARefusedConnectShowsTitleDetailAndHintUntilDismissed)
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->isVisible()) << "no failure yet";
 
-    const quint16 port = telnettest::ClosedPort();
+    const testsupport::RefusedPort closed;
+    const quint16 port = closed.Port();
     testsupport::Run(
         session.ConnectAsync(keel::ConnectionOptions().WithHost(QStringLiteral("127.0.0.1")).WithPort(port)));
     ASSERT_TRUE(session.HasFailure());

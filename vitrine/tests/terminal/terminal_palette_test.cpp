@@ -23,10 +23,11 @@ TEST(TerminalPalette, AllHoldsTheFourPalettesInMenuOrderWithStableNames)
     EXPECT_EQ(all[2], &TerminalPalette::Neutral());
     EXPECT_EQ(all[3], &TerminalPalette::Paper());
 
-    // The names are persisted in the settings; their lengths are part of the contract.
-    const qsizetype lengths[] = {8, 8, 6, 5};
+    // The names are persisted in the settings: the words and their lengths are part of the contract.
+    const std::pair<const char*, qsizetype> names[] = {{"Green P1", 8}, {"Amber P3", 8}, {"Carbon", 6}, {"Paper", 5}};
     for (size_t i = 0; i < all.size(); ++i) {
-        EXPECT_EQ(all[i]->Name().size(), lengths[i]) << all[i]->Name().toStdString();
+        EXPECT_EQ(all[i]->Name(), QLatin1String(names[i].first));
+        EXPECT_EQ(all[i]->Name().size(), names[i].second) << all[i]->Name().toStdString();
         EXPECT_EQ(TerminalPalette::Find(all[i]->Name()), all[i]);
     }
     EXPECT_EQ(TerminalPalette::Find(all[0]->Name().toLower()), nullptr);

@@ -170,6 +170,14 @@ OverlayPanel {
             muted: true
             text: panel.viewModel ? panel.viewModel.connectionSummary : ""
         }
+        // What the driver does not keep of read-only, for as long as it is connected.
+        NoticeBox {
+            objectName: "dataAccessReadOnlyNotice"
+            width: parent.width
+            kind: "error"
+            visible: panel.dataAccess ? panel.dataAccess.readOnlyNotice.length > 0 : false
+            text: panel.dataAccess ? panel.dataAccess.readOnlyNotice : ""
+        }
         GridLayout {
             width: parent.width
             columns: 4

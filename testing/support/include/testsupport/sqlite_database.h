@@ -24,6 +24,8 @@ public:
     const QString& Path() const { return m_path; }
     // Runs the statements; a failure is a std::runtime_error with SQLite's message.
     void Execute(const QString& sql);
+    // The first column of the first row of the query, as a number; none when it has no row.
+    std::optional<qint64> QueryNumber(const QString& sql) const;
     // SQLite's sqlite3_stmt_readonly for the statement; none, with the reason in *error, when
     // SQLite cannot prepare it. "FETCH FIRST n ROWS ONLY" is read as "LIMIT n".
     std::optional<bool> IsReadOnlyStatement(const QString& sql, QString* error = nullptr) const;
@@ -46,8 +48,16 @@ public:
 
     // The driver library found at build time; empty when there is none.
     static QString DriverLibrary();
-    // A DSN-less connection string for the database file, rows read one step at a time.
-    static QString ConnectionString(const QString& databasePath);
+    // A DSN-less connection string for the database file, rows read one step at a time,
+    // through the driver of that name or library (DriverName when empty).
+    static QString ConnectionString(const QString& databasePath, const QString& driver = QString());
+    // The SQLite driver through a link whose name says nothing of SQLite: a driver the
+    // connector cannot know before it connects.
+    static QString DisguisedDriverLibrary();
+    // A SQLite extension (entry point ExtensionEntryPoint) that adds the function
+    // bridge_extension_loaded().
+    static QString TestExtension();
+    static constexpr const char* ExtensionEntryPoint = "sqlite3_bridgeextension_init";
 
 private:
     QTemporaryDir m_folder;

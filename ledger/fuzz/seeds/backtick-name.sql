@@ -1,0 +1,1 @@
+WITH a AS (SELECT 1 AS `'`) UPDATE t SET name = 'x' RETURNING id --'

@@ -1,0 +1,1 @@
+SELECT [update], [name] FROM t

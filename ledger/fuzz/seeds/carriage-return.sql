@@ -1,0 +1,2 @@
+WITH a AS (SELECT 1) --'
+DELETE FROM t RETURNING id --'

@@ -1,0 +1,2 @@
+WITH a AS (SELECT 1) -- '
+INSERT INTO t (id) VALUES (1) RETURNING id --'

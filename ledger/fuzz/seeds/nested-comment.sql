@@ -1,0 +1,1 @@
+SELECT * FROM /* /* */ ' */ FINAL TABLE (INSERT INTO T VALUES 1) --'

@@ -1,0 +1,1 @@
+WITH a AS (SELECT $x(')) DELETE FROM t RETURNING id --'

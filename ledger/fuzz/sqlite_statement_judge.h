@@ -1,0 +1,41 @@
+#pragma once
+// SQLite's own judgement of a statement's text, without running it: every statement in it is
+// prepared in turn against an in-memory database of the grammar's tables, and it is a plain
+// read only when SQLite calls each read-only (sqlite3_stmt_readonly) and the authorizer saw
+// nothing but reads and harmless functions while preparing it. Loading an extension and
+// installing a tokenizer are not writes for SQLite, and count as writes here.
+
+#include <QString>
+
+struct sqlite3;
+
+namespace ledger::fuzzing {
+
+struct SqliteVerdict {
+    // At least one statement was prepared without an error.
+    bool prepared = false;
+    // A prepared statement would change something, or reach outside the database.
+    bool writes = false;
+    // Statements prepared, the first included.
+    int statements = 0;
+};
+
+class SqliteStatementJudge {
+public:
+    // Opens the database and makes the schema; a failure is a std::runtime_error.
+    explicit SqliteStatementJudge(const char* schema);
+    ~SqliteStatementJudge();
+    SqliteStatementJudge(const SqliteStatementJudge&) = delete;
+    SqliteStatementJudge& operator=(const SqliteStatementJudge&) = delete;
+
+    SqliteVerdict Judge(const QString& text);
+
+private:
+    static int Authorize(
+        void* judge, int action, const char* first, const char* second, const char* database, const char* trigger);
+
+    sqlite3* m_db = nullptr;
+    bool m_sawChange = false;
+};
+
+} // namespace ledger::fuzzing

@@ -1,0 +1,57 @@
+#pragma once
+// SQLite's own barrier on a database that an ODBC driver opens for a read-only connection.
+// The SQLite driver runs in this process on the process's SQLite library, so an automatic
+// extension registered with that library sees every database opened while a guard is armed on
+// the opening thread. On the one the driver opens, the guard installs an authorizer that,
+// once locked, refuses at prepare time every change, every attachment (VACUUM INTO included),
+// every pragma that sets something, and the functions that reach outside the database
+// (load_extension, fts3_tokenizer, the routines the statement check refuses).
+//
+//   SqliteGuard guard;
+//   { const SqliteGuard::Arming armed(guard); SQLDriverConnectW(...); }
+//   ... PRAGMA query_only = 1 through the driver ...
+//   guard.Lock();
+//   if (guard.IsEngaged() && guard.IsDatabaseReadOnly()) ...
+//
+// A driver built with a SQLite of its own opens its databases out of the guard's sight:
+// IsEngaged stays false, and the connector falls back on what it can see through ODBC.
+
+struct sqlite3;
+struct sqlite3_api_routines;
+
+namespace ledger::odbc {
+
+class SqliteGuard {
+public:
+    SqliteGuard();
+    SqliteGuard(const SqliteGuard&) = delete;
+    SqliteGuard& operator=(const SqliteGuard&) = delete;
+
+    // While it lives, the first SQLite database opened on this thread comes under the guard.
+    class Arming {
+    public:
+        explicit Arming(SqliteGuard& guard);
+        ~Arming();
+        Arming(const Arming&) = delete;
+        Arming& operator=(const Arming&) = delete;
+    };
+
+    // A database came under the guard.
+    bool IsEngaged() const { return m_db != nullptr; }
+    // SQLite itself holds the main database read-only (opened with mode=ro or read-only).
+    bool IsDatabaseReadOnly() const;
+    // From now on the authorizer refuses; before, it lets the driver set the connection up.
+    void Lock() { m_locked = true; }
+    // The driver closed the database (a failed connect): nothing is under the guard.
+    void Release() { m_db = nullptr; }
+
+private:
+    static int OnOpen(sqlite3* db, char** error, const sqlite3_api_routines* api);
+    static int Authorize(
+        void* guard, int action, const char* first, const char* second, const char* database, const char* trigger);
+
+    sqlite3* m_db = nullptr;
+    bool m_locked = false;
+};
+
+} // namespace ledger::odbc
