@@ -217,7 +217,7 @@ TEST_F(DataAccessPanelTest, TypingAWayAroundTheCheckShowsTheRefusalAndTheTableKe
     ASSERT_NE(Open(), nullptr);
     QObject* menuItem = m_page->findChild<QObject*>(QStringLiteral("menuDataAccess"));
     ASSERT_NE(menuItem, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(qvariant_cast<QObject*>(menuItem->property("action")), "trigger"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
     m_root->CloseConnectionPanelCommand()->Execute();
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         QQuickItem* focused = m_harness.Window().activeFocusItem();
