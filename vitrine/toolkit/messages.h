@@ -39,3 +39,39 @@ VITRINE_EXPORT platform::LocalizedMessage JoinedMessage(const QList<platform::Lo
 VITRINE_EXPORT platform::LocalizedMessage LinesMessage(const QList<platform::LocalizedMessage>& lines);
 
 } // namespace vitrine
+
+// A text the view model shows, kept as its message: QML reads the message and translates it
+// where it shows it (text: Tr.message(vm.status)), C++ reads the text in the current language
+// (Status()) or the message (StatusMessage()). The setters take a message, or plain text that
+// stays as it is. Each line declares Q_PROPERTY(name), the getters, the setters (protected for
+// the read-only form), the signal nameChanged() and the field m_name; the access is left at
+// private.
+#define BRIDGE_MESSAGE_PROPERTY_BODY(name, Name, setters)                                                              \
+    Q_PROPERTY(platform::LocalizedMessage name READ Name##Message NOTIFY name##Changed)                                \
+public:                                                                                                                \
+    QString Name() const                                                                                               \
+    {                                                                                                                  \
+        return ::vitrine::ViewModelBase::MessageText(m_##name);                                                        \
+    }                                                                                                                  \
+    const platform::LocalizedMessage& Name##Message() const                                                            \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+Q_SIGNALS:                                                                                                             \
+    void name##Changed();                                                                                              \
+    setters:                                                                                                           \
+    void Set##Name(const platform::LocalizedMessage& value)                                                            \
+    {                                                                                                                  \
+        if (::vitrine::ViewModelBase::SetField(m_##name, value))                                                       \
+            Q_EMIT name##Changed();                                                                                    \
+    }                                                                                                                  \
+    void Set##Name(const QString& text)                                                                                \
+    {                                                                                                                  \
+        Set##Name(::vitrine::PlainMessage(text));                                                                      \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    platform::LocalizedMessage m_##name;
+
+#define BRIDGE_MESSAGE_PROPERTY(name, Name) BRIDGE_MESSAGE_PROPERTY_BODY(name, Name, public)
+#define BRIDGE_READONLY_MESSAGE_PROPERTY(name, Name) BRIDGE_MESSAGE_PROPERTY_BODY(name, Name, protected)

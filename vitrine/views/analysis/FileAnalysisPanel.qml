@@ -75,7 +75,7 @@ OverlayPanel {
     MessageBox {
         objectName: "fileAnalysisMessage"
         width: parent.width
-        summary: panel.viewModel ? panel.viewModel.resultBannerText : ""
+        summary: panel.viewModel ? Tr.message(panel.viewModel.resultBannerText) : ""
         details: panel.viewModel ? panel.viewModel.errorDetail : ""
         expanded: panel.viewModel ? !panel.viewModel.isResultSuccess : false
         onDismissRequested: panel.viewModel.dismissResultCommand.execute()
@@ -85,7 +85,7 @@ OverlayPanel {
         width: parent.width
         visible: !panel.busy && text !== ""
         wrapMode: Text.Wrap
-        text: panel.viewModel ? panel.viewModel.status : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
     }
 
     // 4. The folder.
@@ -258,7 +258,7 @@ OverlayPanel {
                 y: 8
                 width: parent.width - 20
                 wrapMode: Text.Wrap
-                text: panel.viewModel ? panel.viewModel.selectionHintsText : ""
+                text: panel.viewModel ? Tr.message(panel.viewModel.selectionHintsText) : ""
             }
         }
         BodyText {
@@ -314,7 +314,7 @@ OverlayPanel {
             objectName: "fileAnalysisUsage"
             width: parent.width
             small: true
-            text: panel.viewModel ? panel.viewModel.usageText : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.usageText) : ""
         }
         Repeater {
             model: panel.viewModel ? panel.viewModel.findings : []
@@ -421,9 +421,9 @@ OverlayPanel {
         objectName: "fileAnalysisVeil"
         parent: panel
         busy: panel.busy
-        progressText: panel.viewModel ? panel.viewModel.activityLabel : ""
+        progressText: panel.viewModel ? Tr.message(panel.viewModel.activityLabel) : ""
         elapsedText: panel.viewModel ? panel.viewModel.elapsedText : ""
-        statusText: panel.viewModel ? panel.viewModel.status : ""
+        statusText: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
         canCancel: panel.viewModel ? panel.viewModel.isAnalyzing : false
         onCancelRequested: panel.viewModel.cancelCommand.execute()
     }

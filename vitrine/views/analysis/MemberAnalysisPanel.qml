@@ -49,7 +49,7 @@ OverlayPanel {
     MessageBox {
         objectName: "memberAnalysisMessage"
         width: parent.width
-        summary: panel.viewModel ? panel.viewModel.resultBannerText : ""
+        summary: panel.viewModel ? Tr.message(panel.viewModel.resultBannerText) : ""
         details: panel.viewModel ? panel.viewModel.errorDetail : ""
         expanded: panel.viewModel ? !panel.viewModel.isResultSuccess : false
         onDismissRequested: panel.viewModel.dismissResultCommand.execute()
@@ -57,7 +57,7 @@ OverlayPanel {
     BusyBox {
         width: parent.width
         busy: panel.busy && !(panel.viewModel && panel.viewModel.isAnalyzing)
-        progressText: panel.viewModel ? panel.viewModel.status : ""
+        progressText: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
         elapsedText: panel.viewModel ? panel.viewModel.elapsedText : ""
     }
     BodyText {
@@ -65,7 +65,7 @@ OverlayPanel {
         width: parent.width
         visible: !panel.busy && text !== ""
         wrapMode: Text.Wrap
-        text: panel.viewModel ? panel.viewModel.status : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
     }
 
     Card {
@@ -201,7 +201,7 @@ OverlayPanel {
                     width: parent.width
                     visible: panel.viewModel ? panel.viewModel.hasFtpPromptReason : false
                     wrapMode: Text.Wrap
-                    text: panel.viewModel ? panel.viewModel.ftpPromptReason : ""
+                    text: panel.viewModel ? Tr.message(panel.viewModel.ftpPromptReason) : ""
                 }
                 RowLayout {
                     width: parent.width
@@ -306,7 +306,7 @@ OverlayPanel {
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                         muted: true
-                        text: memberRow.item.detailText + " · " + memberRow.item.status
+                        text: memberRow.item.detailText + " · " + Tr.message(memberRow.item.status)
                     }
                 }
             }
@@ -387,7 +387,7 @@ OverlayPanel {
             width: parent.width
             muted: true
             wrapMode: Text.Wrap
-            text: panel.viewModel ? panel.viewModel.usageText : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.usageText) : ""
         }
         Repeater {
             model: panel.viewModel ? panel.viewModel.findings : []
@@ -592,9 +592,9 @@ OverlayPanel {
     BusyVeil {
         parent: panel
         busy: panel.busy
-        progressText: panel.viewModel ? panel.viewModel.activityLabel : ""
+        progressText: panel.viewModel ? Tr.message(panel.viewModel.activityLabel) : ""
         elapsedText: panel.viewModel ? panel.viewModel.elapsedText : ""
-        statusText: panel.viewModel ? panel.viewModel.status : ""
+        statusText: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
         canCancel: panel.viewModel ? panel.viewModel.isAnalyzing : false
         onCancelRequested: panel.viewModel.cancelCommand.execute()
     }
