@@ -116,9 +116,6 @@ AiSettingsViewModel::AiSettingsViewModel(std::shared_ptr<loupe::AiSettingsStore>
         ShowStatus(secretsNotice);
 
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        // A status told as a message follows the switch; one written as plain text stays.
-        if (!m_statusMessage.IsEmpty() && SetField(m_status, MessageText(m_statusMessage)))
-            Q_EMIT statusChanged();
         Q_EMIT textsChanged();
         Q_EMIT verificationChanged();
     });
@@ -325,19 +322,6 @@ void AiSettingsViewModel::SetShowSecretText(bool value)
         Q_EMIT showSecretTextChanged();
 }
 
-void AiSettingsViewModel::SetStatus(const QString& value)
-{
-    m_statusMessage = platform::LocalizedMessage::Empty();
-    if (SetField(m_status, value))
-        Q_EMIT statusChanged();
-}
-
-void AiSettingsViewModel::ShowStatus(const platform::LocalizedMessage& message)
-{
-    SetStatus(MessageText(message));
-    m_statusMessage = message;
-}
-
 void AiSettingsViewModel::SetIsBusy(bool value)
 {
     if (SetField(m_isBusy, value))
@@ -394,14 +378,14 @@ QString AiSettingsViewModel::EnvironmentSwitchNote() const
     return Text(QStringLiteral("AiEnvironmentSwitchNote"));
 }
 
-QString AiSettingsViewModel::VerificationRequiredNotice() const
+platform::LocalizedMessage AiSettingsViewModel::VerificationRequiredNoticeMessage()
 {
-    return Text(QStringLiteral("AiVerificationRequiredNotice"));
+    return platform::LocalizedMessage::Create(QStringLiteral("AiVerificationRequiredNotice"));
 }
 
-QString AiSettingsViewModel::VerificationRequiredStatus() const
+platform::LocalizedMessage AiSettingsViewModel::VerificationRequiredStatusMessage()
 {
-    return Text(QStringLiteral("AiVerificationRequiredStatus"));
+    return platform::LocalizedMessage::Create(QStringLiteral("AiVerificationRequiredStatus"));
 }
 
 // --- The record -----------------------------------------------------------------------------
@@ -542,7 +526,7 @@ bool AiSettingsViewModel::Store(const AiSettings& settings)
         m_store->Save(settings);
     } catch (const platform::Error& e) {
         // The message names the file and the reason; it never holds a secret.
-        SetStatus(FormatText(QString::fromLatin1(SaveFailedKey), DescribeResult(e)));
+        ShowStatus(PanelMessage(QString::fromLatin1(SaveFailedKey), DescribeResult(e)));
         return false;
     }
     m_settings = settings;
@@ -610,7 +594,7 @@ QCoro::Task<void> AiSettingsViewModel::TestConnectionAsync()
         if (Store(settings.WithLastCheck(outcome->record)))
             ShowStatus(outcome->result.Message());
     } else if (failure) {
-        SetStatus(DescribeResult(failure));
+        SetStatus(PlainMessage(DescribeResult(failure)));
     }
     SetIsBusy(false);
     NotifyVerificationChanged();

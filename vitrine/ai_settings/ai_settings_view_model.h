@@ -24,6 +24,7 @@
 #include "platform/cancellation.h"
 #include "vitrine/ai_settings/ai_connection_checks.h"
 #include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
@@ -113,7 +114,8 @@ class VITRINE_EXPORT AiSettingsViewModel : public ViewModelBase {
     Q_PROPERTY(bool streaming READ Streaming WRITE SetStreaming NOTIFY streamingChanged)
     Q_PROPERTY(
         QString reservedLimitText READ ReservedLimitText WRITE SetReservedLimitText NOTIFY reservedLimitTextChanged)
-    Q_PROPERTY(QString status READ Status WRITE SetStatus NOTIFY statusChanged)
+    // A message, translated where it is shown; plain text set into it stays as it is.
+    BRIDGE_MESSAGE_PROPERTY(status, Status)
     Q_PROPERTY(bool isBusy READ IsBusy NOTIFY isBusyChanged)
 
     // Computed.
@@ -238,10 +240,8 @@ public:
     void SetStreaming(bool value);
     const QString& ReservedLimitText() const { return m_reservedLimitText; }
     void SetReservedLimitText(const QString& value);
-    const QString& Status() const { return m_status; }
     // Plain text stays as it is; a message's text follows a language switch.
-    void SetStatus(const QString& value);
-    void ShowStatus(const platform::LocalizedMessage& message);
+    void ShowStatus(const platform::LocalizedMessage& message) { SetStatus(message); }
     bool IsBusy() const { return m_isBusy; }
 
     bool UsesCommandLineProvider() const { return SelectedProvider().Value == loupe::AiProvider::CommandLineTool; }
@@ -259,8 +259,10 @@ public:
     bool IsCustomModel() const { return SelectedModel().Id == loupe::KnownModels::CustomModelId(); }
     bool IsConfigurationVerified() const;
     QString VerificationStatusText() const;
-    QString VerificationRequiredNotice() const;
-    QString VerificationRequiredStatus() const;
+    QString VerificationRequiredNotice() const { return MessageText(VerificationRequiredNoticeMessage()); }
+    QString VerificationRequiredStatus() const { return MessageText(VerificationRequiredStatusMessage()); }
+    static platform::LocalizedMessage VerificationRequiredNoticeMessage();
+    static platform::LocalizedMessage VerificationRequiredStatusMessage();
 
     // The record the form was last filled from, saved or tested.
     const loupe::AiSettings& Settings() const { return m_settings; }
@@ -316,7 +318,6 @@ Q_SIGNALS:
     void maxTokensTextChanged();
     void streamingChanged();
     void reservedLimitTextChanged();
-    void statusChanged();
     void isBusyChanged();
     // The translated computed texts (provider, hints, notes), also after a language switch.
     void textsChanged();
@@ -368,9 +369,7 @@ private:
     QString m_maxTokensText;
     bool m_streaming = true;
     QString m_reservedLimitText;
-    QString m_status = QStringLiteral("");
     // The message behind the status, when it was told as one (it follows a language switch).
-    platform::LocalizedMessage m_statusMessage;
     bool m_isBusy = false;
 
     AsyncCommand* m_testConnectionCommand = nullptr;

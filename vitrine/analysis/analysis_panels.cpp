@@ -18,8 +18,8 @@ bool RedirectToAiSettingsUnlessVerified(PanelHost& host)
     auto* ai = host.WindowPart<AiSettingsViewModel>(QString::fromLatin1(AiSettingsPanelId));
     if (ai == nullptr || ai->IsConfigurationVerified())
         return false;
-    host.CurrentTerminal()->ShowStatus(ai->VerificationRequiredNotice());
-    ai->SetStatus(ai->VerificationRequiredStatus());
+    host.CurrentTerminal()->ShowStatus(AiSettingsViewModel::VerificationRequiredNoticeMessage());
+    ai->ShowStatus(AiSettingsViewModel::VerificationRequiredStatusMessage());
     host.SetOpen(QString::fromLatin1(AiSettingsPanelId), true);
     return true;
 }

@@ -529,7 +529,7 @@ OverlayPanel {
             width: parent.width
             visible: text !== ""
             wrapMode: Text.WordWrap
-            text: panel.viewModel ? panel.viewModel.status : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
         }
     }
 

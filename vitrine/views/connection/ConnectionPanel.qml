@@ -52,7 +52,7 @@ OverlayPanel {
         BodyText {
             objectName: "connectionStatus"
             Layout.fillWidth: true
-            text: panel.session ? panel.session.status : ""
+            text: panel.session ? Tr.message(panel.session.status) : ""
         }
         Row {
             id: languageGroup
@@ -400,7 +400,7 @@ OverlayPanel {
                     objectName: "connectionProgressText"
                     Layout.fillWidth: true
                     elide: Text.ElideRight
-                    text: panel.session ? panel.session.connectingText : ""
+                    text: panel.session ? Tr.message(panel.session.connectingText) : ""
                 }
                 ValueText {
                     objectName: "connectionElapsed"
