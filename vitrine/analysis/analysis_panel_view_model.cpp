@@ -18,7 +18,6 @@
 namespace vitrine {
 namespace {
 
-constexpr const char* WithElapsedKey = "Analysis.WithElapsed"; // {0}: what happened, {1}: how long it took
 constexpr const char* SaveFailedKey = "FileAnalysis.SaveFailed";
 constexpr const char* NothingToExportKey = "FileAnalysis.NothingToExport";
 constexpr const char* ExportedKey = "FileAnalysis.Exported";
@@ -334,9 +333,7 @@ void AnalysisPanelViewModel::ShowResult(const platform::LocalizedMessage& messag
     // Only what ends the timed work says how long it took; the time kept after it is not the
     // time of a later result.
     SetIsResultSuccess(success);
-    SetResultBannerText(m_ticker.IsRunning() && !ElapsedText().isEmpty()
-            ? PanelMessage(QString::fromLatin1(WithElapsedKey), message, ElapsedText())
-            : message);
+    SetResultBannerText(m_ticker.IsRunning() ? WithElapsedMessage(message, ElapsedText()) : message);
 }
 
 void AnalysisPanelViewModel::ShowFailure(const platform::LocalizedMessage& message)

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <exception>
 #include <utility>
 
 namespace vitrine {
@@ -37,6 +38,17 @@ VITRINE_EXPORT platform::LocalizedMessage PlainMessage(const QString& text);
 // itself.
 VITRINE_EXPORT platform::LocalizedMessage JoinedMessage(const QList<platform::LocalizedMessage>& parts);
 VITRINE_EXPORT platform::LocalizedMessage LinesMessage(const QList<platform::LocalizedMessage>& lines);
+// The parts one after the other with nothing between them (the separators are parts of their
+// own); empty parts are left out.
+VITRINE_EXPORT platform::LocalizedMessage ConcatMessage(const QList<platform::LocalizedMessage>& parts);
+// "What happened (how long it took)"; without an elapsed text, the message itself.
+VITRINE_EXPORT platform::LocalizedMessage WithElapsedMessage(
+    const platform::LocalizedMessage& message, const QString& elapsed);
+// What a failure tells the user: its own message when it has one, else its text as it stands;
+// an exception that is no std::exception gives the empty message. A null pointer is an
+// ArgumentNullError.
+VITRINE_EXPORT platform::LocalizedMessage FailureDescription(const std::exception& failure);
+VITRINE_EXPORT platform::LocalizedMessage FailureDescription(const std::exception_ptr& failure);
 
 } // namespace vitrine
 

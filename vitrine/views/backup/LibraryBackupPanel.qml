@@ -90,8 +90,8 @@ OverlayPanel {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             // While a result box says it, the status would only repeat it.
-            text: !panel.viewModel ? "" : panel.busy ? panel.viewModel.progressText
-                                                  : panel.viewModel.hasResultMessage ? "" : panel.viewModel.status
+            text: !panel.viewModel ? "" : panel.busy ? Tr.message(panel.viewModel.progressText)
+                                                  : panel.viewModel.hasResultMessage ? "" : Tr.message(panel.viewModel.status)
         }
         ValueText {
             objectName: "backupElapsed"
@@ -145,7 +145,7 @@ OverlayPanel {
         width: parent.width
         kind: "error"
         visible: panel.viewModel ? panel.viewModel.bannerVisible : false
-        text: panel.viewModel ? panel.viewModel.bannerText : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.bannerText) : ""
 
         BodyText {
             width: parent.width
@@ -168,7 +168,7 @@ OverlayPanel {
         width: parent.width
         kind: panel.viewModel && panel.viewModel.resultSucceeded ? "success" : "error"
         visible: panel.viewModel ? panel.viewModel.hasResultMessage : false
-        text: panel.viewModel ? panel.viewModel.resultMessage : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.resultMessage) : ""
 
         TextEdit {
             objectName: "backupResultDetail"
@@ -729,7 +729,7 @@ OverlayPanel {
                 objectName: "backupMessageText"
                 width: parent.width
                 wrapMode: Text.WordWrap
-                text: panel.viewModel ? panel.viewModel.messageCardText : ""
+                text: panel.viewModel ? Tr.message(panel.viewModel.messageCardText) : ""
             }
             FieldLabel {
                 visible: reply.visible

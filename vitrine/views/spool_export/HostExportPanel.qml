@@ -53,9 +53,9 @@ OverlayPanel {
     NoticeBox {
         objectName: "hostExportResult"
         width: parent.width
-        visible: panel.viewModel ? panel.viewModel.resultText !== "" : false
+        visible: text !== ""
         kind: panel.viewModel && panel.viewModel.resultSucceeded ? "success" : "error"
-        text: panel.viewModel ? panel.viewModel.resultText : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.resultText) : ""
 
         TextEdit {
             objectName: "hostExportResultDetail"
@@ -64,7 +64,7 @@ OverlayPanel {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            text: panel.viewModel ? panel.viewModel.resultDetail : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.resultDetail) : ""
             font.family: Theme.monoFamily
             font.pixelSize: 12
             color: Theme.res.ThemeTextBrush
@@ -511,7 +511,7 @@ OverlayPanel {
                 objectName: "hostExportProgress"
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
-                text: panel.viewModel ? panel.viewModel.progressText : ""
+                text: panel.viewModel ? Tr.message(panel.viewModel.progressText) : ""
             }
             ValueText {
                 objectName: "hostExportElapsed"
@@ -524,7 +524,7 @@ OverlayPanel {
             visible: text !== ""
             wrapMode: Text.WordWrap
             muted: true
-            text: panel.viewModel ? panel.viewModel.progressDetail : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.progressDetail) : ""
         }
     }
 
@@ -575,6 +575,6 @@ OverlayPanel {
         objectName: "hostExportStatus"
         width: parent.width
         wrapMode: Text.WordWrap
-        text: panel.viewModel ? panel.viewModel.status : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
     }
 }

@@ -53,7 +53,7 @@ OverlayPanel {
         width: parent.width
         visible: panel.viewModel ? panel.viewModel.hasDetail : false
         kind: panel.viewModel && panel.viewModel.lastSucceeded ? "success" : "error"
-        text: panel.viewModel ? panel.viewModel.detail : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.detail) : ""
 
         TextEdit {
             objectName: "fileTransferResult"
@@ -179,7 +179,7 @@ OverlayPanel {
         width: parent.width
         visible: panel.viewModel ? panel.viewModel.hasLocalFileInfo : false
         wrapMode: Text.WordWrap
-        text: panel.viewModel ? panel.viewModel.localFileInfo : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.localFileInfo) : ""
     }
     BodyText {
         objectName: "fileTransferNote"
@@ -309,7 +309,12 @@ OverlayPanel {
             objectName: "fileTransferProgress"
             Layout.fillWidth: true
             elide: Text.ElideRight
-            text: panel.viewModel ? (panel.viewModel.status !== "" ? panel.viewModel.status : panel.viewModel.operationText) : ""
+            text: {
+                if (!panel.viewModel)
+                    return "";
+                const status = Tr.message(panel.viewModel.status);
+                return status !== "" ? status : Tr.message(panel.viewModel.operationText);
+            }
         }
         ValueText {
             objectName: "fileTransferElapsed"
@@ -321,7 +326,7 @@ OverlayPanel {
         width: parent.width
         visible: !panel.busy && text !== ""
         wrapMode: Text.WordWrap
-        text: panel.viewModel ? panel.viewModel.status : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
     }
 
     // 10. Buttons.
