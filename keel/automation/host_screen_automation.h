@@ -97,7 +97,6 @@ public:
     static constexpr const char* MemberCannotOpenKey = "MemberCannotOpen";
     static constexpr const char* MemberCannotEditKey = "MemberCannotEdit";
     static constexpr const char* MemberExistsKey = "MemberExists";
-    static constexpr const char* MemberCheckFailedKey = "MemberCheckFailed";
     static constexpr const char* MemberAddFailedKey = "MemberAddFailed"; // {3}: host message
     static constexpr const char* MemberAddFailedShortKey = "MemberAddFailedShort";
     static constexpr const char* MemberMissingAfterAddKey = "MemberMissingAfterAdd"; // {3}: host message
@@ -206,7 +205,8 @@ public:
     // when it fails (the failure names the remove command when that fails too).
     QCoro::Task<void> PrepareSourceFileAsync(QString library, QString file, QString member, AutomationProgress progress,
         platform::CancellationToken token) override;
-    // False only on the host's not-found answer; another refusal fails with its message.
+    // By the command line the host leaves: cleared, the member is there; kept (refused), it is
+    // not; anything else, the editor is asked. No message is read: its language is the host's.
     QCoro::Task<bool> RunMemberCommandAsync(
         QString library, QString file, QString member, platform::CancellationToken token) override;
     QCoro::Task<FieldTextMatch> RemoveMemberAsync(
@@ -234,8 +234,6 @@ public:
         QStringList lines, AutomationProgress progress, platform::CancellationToken token);
     // The text in the field, cut to its length, a character of no code page as '?'.
     void TypeIntoField(const ScreenFieldPtr& field, const QString& text);
-    // Whether the host's message says that an object is not there.
-    static bool IsNotFoundMessage(const QString& hostMessage);
 
 Q_SIGNALS:
     // One step of ScreenVersion.

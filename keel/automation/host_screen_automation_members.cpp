@@ -58,6 +58,16 @@ QString Padded(const QString& text, int length)
     return text.size() >= length ? text : text + QString(length - text.size(), u' ');
 }
 
+// The page's lines, the change date after them cut off: by the column of dates the rows share,
+// or the width a page before found, or else (a page of one line shows no such column) by the
+// window's width that the editor's header tells.
+SourceCapture CaptureShownLines(const ScreenBuffer& screen, qint32 width)
+{
+    const int window = SourceScreenReader::WindowWidth(screen);
+    return SourceScreenReader::CaptureSourceLines(
+        screen, width > 0 || window == 0 ? width : SequenceAreaWidth + window);
+}
+
 // Joins editor pages by their overlap: each page's lines go on after the longest run that ends
 // the lines so far and starts the page. Sequence numbers may repeat in a member, so they are no
 // key of their own; a page shown twice adds nothing.
@@ -197,7 +207,7 @@ QCoro::Task<void> HostScreenAutomation::CheckNothingPastWindowAsync(qint32 textW
     bool wide = false;
     if (TerminalEmulator* emulator = Emulator()) {
         const std::lock_guard lock(emulator->Screen().Lock());
-        const SourceCapture capture = SourceScreenReader::CaptureSourceLines(emulator->Screen(), 0);
+        const SourceCapture capture = CaptureShownLines(emulator->Screen(), 0);
         wide = std::any_of(capture.Lines().begin(), capture.Lines().end(),
             [](const SourceLine& line) { return !line.Text().isEmpty(); });
     }
@@ -328,12 +338,11 @@ QCoro::Task<bool> HostScreenAutomation::MemberExistsAsync(
     if (match == FieldTextMatch::Empty)
         co_return true;
     if (match == FieldTextMatch::Equal) {
-        // Only the host's not-found answer means the member is missing; any other refusal
-        // (no authority, a lock) is a failure of its own.
-        const QString hostMessage = CaptureFailureContext();
-        if (IsNotFoundMessage(hostMessage))
-            co_return false;
-        throw ScreenErrorWithHostMessage(Message(MemberCheckFailedKey, {library, file, member}), hostMessage);
+        // The host kept the command: it refused the check, in whatever language it says why.
+        // Missing, then: a member that is there after all (a lock, no authority) makes the add
+        // that follows fail with the host's own words, and nothing is written.
+        ClearStaleCommandLine();
+        co_return false;
     }
     // Neither taken nor refused: the editor tells.
     try {
@@ -346,15 +355,6 @@ QCoro::Task<bool> HostScreenAutomation::MemberExistsAsync(
         co_return false;
     }
     co_return true;
-}
-
-bool HostScreenAutomation::IsNotFoundMessage(const QString& hostMessage)
-{
-    static const QStringList texts = {QStringLiteral("not found"), QStringLiteral("no encontrado"),
-        QStringLiteral("no se ha encontrado"), QStringLiteral("no existe")};
-    return !hostMessage.isEmpty() && std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
-        return hostMessage.contains(text, Qt::CaseInsensitive);
-    });
 }
 
 QCoro::Task<void> HostScreenAutomation::PrepareSourceFileStepsAsync(
@@ -452,7 +452,7 @@ QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(
             {
                 const ScreenBuffer& screen = Emulator()->Screen();
                 const std::lock_guard lock(screen.Lock());
-                capture = SourceScreenReader::CaptureSourceLines(screen, width);
+                capture = CaptureShownLines(screen, width);
             }
             width = capture.Width();
             if (page == 0 && !capture.HasContent())

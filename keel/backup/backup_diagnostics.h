@@ -51,6 +51,15 @@ public:
     DiagnosticSeverity Severity() const { return m_severity; }
     const platform::LocalizedMessage& Message() const { return m_message; }
     const QString& Detail() const { return m_detail; }
+    // What the log keeps and the list of outcomes does not show: a long statement sent and
+    // the host's reply to it. Empty for most.
+    const QString& LogDetail() const { return m_logDetail; }
+    BackupDiagnostic WithLogDetail(QString logDetail) const
+    {
+        BackupDiagnostic copy = *this;
+        copy.m_logDetail = std::move(logDetail);
+        return copy;
+    }
     const std::optional<QStringList>& Items() const { return m_items; }
     QStringList ItemList() const { return m_items.value_or(QStringList()); }
     bool IsFailure() const { return m_severity == DiagnosticSeverity::Failed; }
@@ -62,7 +71,7 @@ public:
     bool operator==(const BackupDiagnostic& other) const
     {
         return m_kind == other.m_kind && m_severity == other.m_severity && m_message == other.m_message
-            && m_detail == other.m_detail && m_items == other.m_items;
+            && m_detail == other.m_detail && m_items == other.m_items && m_logDetail == other.m_logDetail;
     }
 
 private:
@@ -71,6 +80,7 @@ private:
     platform::LocalizedMessage m_message;
     QString m_detail;
     std::optional<QStringList> m_items;
+    QString m_logDetail;
 };
 
 class KEEL_BACKUP_EXPORT BackupPrerequisites {

@@ -255,6 +255,8 @@ public:
     static BackupDiagnostic LimitCapabilityDiagnostic(const BackupPrerequisites& prerequisites);
     static BackupDiagnostic FolderAccessFailure(platform::LocalizedMessage message, QString detail);
     static BackupDiagnostic SizeUnknownDiagnostic(const QString& text, QString detail);
+    // The reply's lines before its last one (empty for a reply of one line).
+    static QString ReplyBeforeLastLine(const FtpReply& reply);
     static QStringList SplitWords(const QString& text);
     static QStringList GroupNames(const QString& groupProfile, const QString& supplementalGroups);
 

@@ -382,9 +382,11 @@ QCoro::Task<LibraryBackupService::SpaceCheck> LibraryBackupService::CheckSpaceAs
     const QString table = QLatin1String(BackupCommandText::LibrarySizeTable);
     const Exchange query
         = co_await RunWorkTableSqlAsync(client, table, BackupCommandText::LibrarySizeQuery(options.Library()), token);
+    // The list shows what the host said; the statement, long, goes to the log with the reply.
     if (!query.reply.IsPositive())
-        co_return SpaceCheck{
-            SizeUnknownDiagnostic(LastLine(query.reply), DescribeExchange(query)), 0, 0, 1, 0, localFree};
+        co_return SpaceCheck{SizeUnknownDiagnostic(LastLine(query.reply), ReplyBeforeLastLine(query.reply))
+                                 .WithLogDetail(DescribeExchange(query)),
+            0, 0, 1, 0, localFree};
     const TextLines downloaded = co_await DownloadTextLinesAsync(client, table, token);
     if (downloaded.refused || downloaded.lines.isEmpty())
         co_return SpaceCheck{SizeUnknownDiagnostic(downloaded.refused ? LastLine(*downloaded.refused) : QString(),
@@ -495,6 +497,17 @@ BackupDiagnostic LibraryBackupService::LimitCapabilityDiagnostic(const BackupPre
 BackupDiagnostic LibraryBackupService::FolderAccessFailure(platform::LocalizedMessage message, QString detail)
 {
     return BackupDiagnostic(Kind::FolderAccess, Severity::Failed, std::move(message), std::move(detail));
+}
+
+QString LibraryBackupService::ReplyBeforeLastLine(const FtpReply& reply)
+{
+    // The message already carries the last line.
+    QStringList lines = reply.Text().split(u'\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (!lines.isEmpty())
+        lines.removeLast();
+    return lines.join(u'\n');
 }
 
 BackupDiagnostic LibraryBackupService::SizeUnknownDiagnostic(const QString& text, QString detail)

@@ -110,10 +110,59 @@ QList<ColumnSpan> ReportColumns::SpansAt(const QList<int>& counts, int threshold
 
 QStringList ReportColumns::SplitRow(const QString& line, const QList<ColumnSpan>& columns)
 {
+    // Each cell's positions [from, to): its column's, widened by what the line holds outside
+    // every column (a title over a gap, a page number past the last column), so nothing is
+    // lost. A run of characters outside the columns joins the column it touches, else the
+    // nearest one (the left one on a tie); runs in a gap thus never cross each other.
+    const qsizetype count = columns.size();
+    QList<qsizetype> from(count), to(count);
+    for (qsizetype c = 0; c < count; ++c) {
+        from[c] = columns[c].Start();
+        to[c] = qsizetype(columns[c].Start()) + columns[c].Width();
+    }
+    const auto inColumn = [&](qsizetype position) {
+        for (const ColumnSpan& column : columns) {
+            if (position >= column.Start() && position < qsizetype(column.Start()) + column.Width())
+                return true;
+        }
+        return false;
+    };
+    const auto blank = [&line](qsizetype position) { return line.at(position).isSpace(); };
+    for (qsizetype p = 0; p < line.size();) {
+        if (inColumn(p) || blank(p)) {
+            ++p;
+            continue;
+        }
+        const qsizetype start = p;
+        while (p < line.size() && !inColumn(p) && !blank(p))
+            ++p;
+        const qsizetype end = p; // the run is [start, end)
+        // The columns on either side, by their own positions.
+        qsizetype left = -1, right = -1;
+        for (qsizetype c = 0; c < count; ++c) {
+            const qsizetype columnEnd = qsizetype(columns[c].Start()) + columns[c].Width();
+            if (columnEnd <= start)
+                left = c;
+            else if (right < 0 && columns[c].Start() >= end)
+                right = c;
+        }
+        qsizetype owner = left >= 0 ? left : right;
+        if (left >= 0 && right >= 0) {
+            const qsizetype leftEnd = qsizetype(columns[left].Start()) + columns[left].Width();
+            const bool touchesLeft = start == leftEnd && !blank(start - 1);
+            const bool touchesRight = end == columns[right].Start() && end < line.size() && !blank(end);
+            if (!touchesLeft && (touchesRight || columns[right].Start() - end < start - leftEnd))
+                owner = right;
+        }
+        if (owner < 0)
+            continue;
+        from[owner] = std::min(from[owner], start);
+        to[owner] = std::max(to[owner], end);
+    }
     QStringList texts;
-    texts.reserve(columns.size());
-    for (const ColumnSpan& column : columns)
-        texts.append(column.Slice(line));
+    texts.reserve(count);
+    for (qsizetype c = 0; c < count; ++c)
+        texts.append(from[c] >= line.size() ? QString() : line.mid(from[c], to[c] - from[c]).trimmed());
     return texts;
 }
 

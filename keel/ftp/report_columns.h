@@ -48,7 +48,8 @@ public:
     static QList<ColumnSpan> Detect(const QStringList& lines, int threshold = AutomaticThreshold);
     // The columns where more than `threshold` lines hold a character.
     static QList<ColumnSpan> SpansAt(const QList<int>& counts, int threshold);
-    // One trimmed text per column.
+    // One trimmed text per column; a character outside every column joins the nearest
+    // column's text (the one it touches first), so every character of the line is in a cell.
     static QStringList SplitRow(const QString& line, const QList<ColumnSpan>& columns);
 };
 

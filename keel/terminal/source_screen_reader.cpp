@@ -363,6 +363,28 @@ int SourceScreenReader::KeywordNumber(const ScreenBuffer& screen)
     return 1;
 }
 
+int SourceScreenReader::WindowWidth(const ScreenBuffer& screen)
+{
+    // The same row as KeywordNumber: "Columns . . . :    1  71", the first and last shown.
+    for (const QString& row : screen.RowTexts()) {
+        for (const QString& keyword : NumberKeywords()) {
+            const qsizetype at = screen_reading::IndexOfIgnoreCase(row, keyword);
+            const qsizetype colon = at < 0 ? -1 : row.indexOf(u':', at + keyword.size());
+            if (colon < 0)
+                continue;
+            const QStringList words = row.mid(colon + 1).split(u' ', Qt::SkipEmptyParts);
+            if (words.size() < 2)
+                continue;
+            bool firstOk = false, lastOk = false;
+            const int first = words[0].toInt(&firstOk, 10);
+            const int last = words[1].toInt(&lastOk, 10);
+            if (firstOk && lastOk && first >= 1 && last >= first && last <= MaxShownColumn)
+                return last - first + 1;
+        }
+    }
+    return 0;
+}
+
 std::array<QString, 2> SourceScreenReader::NumberLabels(qint32 n)
 {
     const QString number = QString::number(n);

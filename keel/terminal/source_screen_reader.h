@@ -180,6 +180,11 @@ public:
     // The number after the first keyword that has one: after the keyword the first colon, then
     // the first word, a number 1-200. 1 when no row gives one.
     static int KeywordNumber(const ScreenBuffer& screen);
+    // How many source columns the window shows: the first and the last number after the same
+    // keyword ("Columns . . . :    1  71" shows 71). 0 when no row gives both.
+    static int WindowWidth(const ScreenBuffer& screen);
+    // The highest column a source window shows (a record holds at most 240 characters).
+    static constexpr int MaxShownColumn = 240;
     // The editor's two spellings of the command that shows column n: "W n" and "Wn".
     static std::array<QString, 2> NumberLabels(qint32 n);
 

@@ -1,5 +1,7 @@
 #include "loupe/ai/command_line_backend_exception.h"
 
+#include "loupe/ai/secret_masking.h"
+
 #include "platform/text.h"
 
 #include <QLocale>
@@ -27,7 +29,7 @@ CommandLineBackendException::CommandLineBackendException(
     : platform::Error(message.Key(), std::move(inner))
     , m_kind(kind)
     , m_message(std::move(message))
-    , m_detail(detail.isNull() ? QStringLiteral("") : std::move(detail))
+    , m_detail(detail.isNull() ? QStringLiteral("") : SecretMasking::Apply(detail))
 {
 }
 
@@ -144,7 +146,8 @@ CommandLineBackendException CommandLineBackendException::FromFailure(
     QString lower = platform::ToUpperInvariant(given);
     for (QChar& c : lower)
         c = c.toLower();
-    const QString clipped = Clip(given.trimmed(), DetailLimit);
+    // Masked before the cut, so that no part of a secret is left at its edge.
+    const QString clipped = Clip(SecretMasking::Apply(given.trimmed()), DetailLimit);
     const auto holdsAny = [&lower](const QStringList& markers) {
         return std::any_of(
             markers.begin(), markers.end(), [&lower](const QString& marker) { return ContainsMarker(lower, marker); });

@@ -58,7 +58,8 @@ public:
     CommandLineFailureKind Kind() const noexcept { return m_kind; }
     const platform::LocalizedMessage& Message() const noexcept { return m_message; }
     platform::LocalizedMessage UserMessage() const override { return m_message; }
-    // Never null; empty when there is none.
+    // Never null; empty when there is none. Secrets the tool echoed are masked
+    // (SecretMasking).
     const QString& Detail() const noexcept { return m_detail; }
 
     static CommandLineBackendException ToolNotFound(const QString& detail);

@@ -65,7 +65,7 @@ QCoro::Task<ConnectionCheckResult> CommandLineBackendFactory::CheckAsync(
             platform::LocalizedMessage::Create(
                 QString::fromLatin1(CheckSucceededWithVersionKey), {normal.ToolModel(), versionText}));
     } catch (const CommandLineBackendException& failure) {
-        failed = ConnectionCheckResult(false, failure.Message());
+        failed = ConnectionCheckResult(false, failure.Message(), 0, 0, failure.Detail());
     }
     co_return *failed;
 }

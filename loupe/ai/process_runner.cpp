@@ -220,6 +220,12 @@ QCoro::Task<ProcessRunResult> ProcessRunner::RunAsync(ProcessRunRequest request,
     }
 
     if (ending) {
+        // Gone before their descriptors close below: a notifier over a closed descriptor is
+        // what the event loop warns about.
+        inputReady.reset();
+        outputReady.reset();
+        errorReady.reset();
+        exited.reset();
         const std::vector<QSocketNotifier*> nothing;
         const platform::CancellationToken never;
         process.Terminate();

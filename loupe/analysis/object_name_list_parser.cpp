@@ -94,26 +94,51 @@ std::optional<ObjectNameEntry> FileDeclaration(
         QualifiedObjectName(source.Library(), ObjectNameRules::SourceFileNames()[2], name, QString()), lineNumber);
 }
 
+// Between words; a word is then split at its parentheses, unless it is a call's extender.
 bool IsCallSeparator(QChar c)
 {
-    return c == u' ' || c == u'\t' || c == u'(' || c == u')' || c == u';' || c == u':';
+    return c == u' ' || c == u'\t' || c == u';' || c == u':';
+}
+
+bool IsCallWord(const QString& word)
+{
+    const QString upper = platform::ToUpperInvariant(word);
+    return upper == QLatin1String("CALLB") || ObjectNameListParser::CallKeywords().contains(upper);
 }
 
 std::optional<ObjectNameEntry> Call(const QString& line, int lineNumber, const QualifiedObjectName& source)
 {
+    // The line's pieces between the separators; a call's extender ("CALLP(E)") belongs to the
+    // operation, it names nothing that is called.
     QStringList pieces;
     QString current;
-    for (QChar c : line) {
-        if (IsCallSeparator(c)) {
-            if (!current.isEmpty())
-                pieces.append(current);
-            current.clear();
+    const auto take = [&pieces, &current] {
+        const QString code = source_text::WithoutExtender(current);
+        if (code != current && IsCallWord(code)) {
+            pieces.append(code);
         } else {
-            current += c;
+            QString part;
+            for (const QChar c : std::as_const(current)) {
+                if (c == u'(' || c == u')') {
+                    if (!part.isEmpty())
+                        pieces.append(part);
+                    part.clear();
+                } else {
+                    part += c;
+                }
+            }
+            if (!part.isEmpty())
+                pieces.append(part);
         }
+        current.clear();
+    };
+    for (const QChar c : line) {
+        if (IsCallSeparator(c))
+            take();
+        else
+            current += c;
     }
-    if (!current.isEmpty())
-        pieces.append(current);
+    take();
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
         const QString word = platform::ToUpperInvariant(pieces[i]);
         ObjectReferenceKind kind;

@@ -1,6 +1,7 @@
 #include "loupe/analysis/object_name_rules.h"
 
 #include "keel/automation/object_name_rules.h"
+#include "loupe/analysis/cobol_member_types.h"
 
 namespace loupe {
 
@@ -13,7 +14,7 @@ const QStringList& ObjectNameRules::SourceFileNames()
         QStringLiteral("QRPGSRC"),
         QStringLiteral("QDDSSRC"),
         QStringLiteral("QCLSRC"),
-        QStringLiteral("QCBLSRC"),
+        QString(CobolMemberTypes::ClassicSourceFile),
         QStringLiteral("QSQLSRC"),
     };
     return names;

@@ -389,7 +389,9 @@ std::optional<ParsedSpecEntry> CalculationSpecification(
 
 std::optional<ParsedSpecEntry> FreeStatement(const QString& statement, int lineNumber)
 {
-    const QString word = platform::ToUpperInvariant(RpgSourceParser::FirstWord(statement));
+    // "CALLP(E) PGM(...)": the extender belongs to the operation.
+    const QString word
+        = platform::ToUpperInvariant(source_text::WithoutExtender(RpgSourceParser::FirstWord(statement)));
     const QString rest = source_text::AfterFirstWord(statement).trimmed();
     if (word == QLatin1String("DCL-F")) {
         QString fileWord = RpgSourceParser::FirstWord(rest);
@@ -526,7 +528,7 @@ QList<ParsedSpecEntry> RpgSourceParser::Parse(const QStringList& lines, SourceLa
         if (!statement.isEmpty()) {
             statement += u' ';
         } else {
-            if (!StatementStarts().contains(platform::ToUpperInvariant(FirstWord(part))))
+            if (!StatementStarts().contains(platform::ToUpperInvariant(source_text::WithoutExtender(FirstWord(part)))))
                 continue;
             statementLine = lineNumber;
         }

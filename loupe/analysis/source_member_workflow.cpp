@@ -1,5 +1,6 @@
 #include "loupe/analysis/source_member_workflow.h"
 
+#include "loupe/analysis/cobol_member_types.h"
 #include "loupe/analysis/fixed_column_text.h"
 #include "loupe/analysis/object_name_list_parser.h"
 #include "loupe/analysis/object_name_rules.h"
@@ -176,12 +177,12 @@ const SourceMarkers& SourceMemberWorkflow::Markers()
             {QStringLiteral("RPG"), SourceMemberKind::Rpg},
             {files[1], SourceMemberKind::Rpg},
             {files[0], SourceMemberKind::Rpg},
-            {QStringLiteral("CBLLE"), SourceMemberKind::Cobol},
+            {QString(CobolMemberTypes::ModernSourceType), SourceMemberKind::Cobol},
             {QStringLiteral("COBOL"), SourceMemberKind::Cobol},
             {QStringLiteral("SQLCBLLE"), SourceMemberKind::Cobol},
-            {QStringLiteral("CBL"), SourceMemberKind::Cobol},
-            {QStringLiteral("QCBLSRC"), SourceMemberKind::Cobol},
-            {QStringLiteral("QCBLLESRC"), SourceMemberKind::Cobol},
+            {QString(CobolMemberTypes::ClassicSourceType), SourceMemberKind::Cobol},
+            {QString(CobolMemberTypes::ClassicSourceFile), SourceMemberKind::Cobol},
+            {QString(CobolMemberTypes::ModernSourceFile), SourceMemberKind::Cobol},
             {QStringLiteral("CLP"), SourceMemberKind::Cl},
             {QStringLiteral("CL"), SourceMemberKind::Cl},
             {QStringLiteral("CLLE"), SourceMemberKind::Cl},

@@ -26,6 +26,20 @@ inline bool IsBlankOrTab(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+// An operation code written with its extender ("CALLP(E)", letters in parentheses right after
+// it): the code alone; any other word as it stands.
+inline QString WithoutExtender(const QString& word)
+{
+    const qsizetype open = word.indexOf(u'(');
+    if (open <= 0 || !word.endsWith(u')'))
+        return word;
+    for (qsizetype i = open + 1; i + 1 < word.size(); ++i) {
+        if (!word[i].isLetter())
+            return word;
+    }
+    return word.left(open);
+}
+
 // The text after leading white space up to its first blank or tab.
 inline QString FirstWord(const QString& text)
 {

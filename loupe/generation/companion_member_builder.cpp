@@ -42,14 +42,12 @@ constexpr FixedText SpacingOpening{"SPACEB(", 7};
 constexpr FixedText SkipOpening{"SKIPB(", 6};
 constexpr FixedText EditOpening{" EDTCDE(", 8};
 constexpr FixedText KeywordClosing{")", 1};
-const QChar QualifierSeparator = u'/';
 
 // Print positions of the heading's date, time and page number.
 constexpr int DateLabelPosition = 105;
 constexpr int DatePosition = 112;
 constexpr int PageLabelPosition = 121;
 constexpr int PagePosition = 129;
-constexpr int CountDigits = 7;
 
 QString Number(int n)
 {
@@ -99,9 +97,9 @@ QStringList CompanionMemberBuilder::Build(const RecordLayout& layout)
     comment(ListingOver + table.QualifiedName() + OfProgram + request.ProgramName() + Period);
     comment(PrintedOn + CompanionKeyName);
     comment(QString());
-    comment(CreateFile + library + QualifierSeparator + member + Continued);
-    comment(FromSource + library + QualifierSeparator + request.CompanionSourceFile() + Between + SourceMember + member
-        + Continued);
+    comment(CreateFile + library + GenerationTable::QualifierSeparator() + member + Continued);
+    comment(FromSource + library + GenerationTable::QualifierSeparator() + request.CompanionSourceFile() + Between
+        + SourceMember + member + Continued);
     comment(PageSize + QString::number(PageLength) + u' ' + QString::number(PageWidth) + Between + Overflow
         + QString::number(OverflowLine) + PitchRest);
     comment(QString());
@@ -139,7 +137,8 @@ QStringList CompanionMemberBuilder::Build(const RecordLayout& layout)
     comment(TotalComment);
     add(Dds::RecordLine(CompanionTotalRecordName, LineSpacingKeyword(2)));
     add(Dds::ConstantAtColumn(1, TotalLabel));
-    add(Dds::FieldAtColumn(CompanionCountName(), CountDigits, u'S', TotalLabel.Length() + 2, 0, CountKeyword));
+    add(Dds::FieldAtColumn(
+        CompanionCountName(), CompanionMemberBuilder::CountDigits, u'S', TotalLabel.Length() + 2, 0, CountKeyword));
     add(Dds::ConstantAtColumn(1, EndOfListing, LineSpacingKeyword(2)));
     return lines;
 }

@@ -21,6 +21,7 @@ public:
     static constexpr FixedText CompanionTotalRecordName{"PRTTOT", 6};
     // The listing's 7-digit record count; the layout's reserved name.
     static QString CompanionCountName();
+    static constexpr int CountDigits = 7;
 
     // Page 66 by 132, overflow at line 60.
     static constexpr int PageLength = 66;

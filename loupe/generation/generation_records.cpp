@@ -5,7 +5,7 @@
 namespace loupe {
 namespace {
 
-const QChar QualifierSeparator = u'/';
+const QChar Separator = u'/';
 const QString LineBreak = QStringLiteral("\n");
 // A caption is cut into words at these.
 const QString CaptionSeparators = QStringLiteral(" \t\r\n");
@@ -141,9 +141,14 @@ QList<GenerationField> GenerationTable::KeyFields() const
     return keys;
 }
 
+QChar GenerationTable::QualifierSeparator()
+{
+    return Separator;
+}
+
 QString GenerationTable::QualifiedName() const
 {
-    return m_library + QualifierSeparator + m_file;
+    return m_library + Separator + m_file;
 }
 
 std::optional<GenerationField> GenerationTable::FindField(const QString& name) const

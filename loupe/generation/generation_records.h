@@ -80,6 +80,8 @@ public:
     QList<GenerationField> KeyFields() const;
     // LIBRARY/FILE.
     QString QualifiedName() const;
+    // The character between a library and an object in every qualified name generated.
+    static QChar QualifierSeparator();
     // The first field whose normalised name is the normalised argument.
     std::optional<GenerationField> FindField(const QString& name) const;
 

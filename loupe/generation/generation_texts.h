@@ -15,4 +15,34 @@ constexpr FixedText Period{".", 1};
 // The function key of the companion listing, as the screens and comments name it.
 constexpr FixedText CompanionKeyName{"F21", 3};
 
+// The header comment of the COBOL and C programs: the title, the labels of the values (one
+// width, so that the values line up), the command that makes the program, the lines on what it
+// does and the legend of the indicators it sets.
+namespace ProgramHeader {
+
+constexpr FixedText Title{"Work with the records of a data file.", 37};
+constexpr FixedText ProgramLabel{"Program . . : ", 14};
+constexpr FixedText TextLabel{"Text  . . . : ", 14};
+constexpr FixedText FileLabel{"File  . . . : ", 14};
+constexpr FixedText FormatLabel{"Format  . . : ", 14};
+constexpr FixedText ScreensLabel{"Screens . . : ", 14};
+constexpr FixedText CommandHeading{"Compile with:", 13};
+// Leads the command line and every line of the legend.
+constexpr FixedText Lead{"  ", 2};
+// The command's parameters: the program after its name, then the source file.
+constexpr FixedText ProgramParameter{" PGM(", 5};
+constexpr FixedText SourceFileParameter{") SRCFILE(", 10};
+constexpr FixedText CommandEnd{")", 1};
+constexpr FixedText WhatItDoes{"Shows the file's records as a list of lines.", 44};
+constexpr FixedText ExitKeys{"  F3 or F12 = quits", 19};
+constexpr FixedText ReloadKeyLine{"  F5 = reads anew", 17};
+constexpr FixedText MakeKeyLine{"  F6 = adds another record", 26};
+constexpr FixedText ClearListIndicator{"  = clears the list of records", 30};
+constexpr FixedText ProtectKeysIndicator{"  = the key fields are protected", 32};
+constexpr FixedText ProtectOthersIndicator{"  = the others are protected too", 32};
+constexpr FixedText ExistsIndicator{"  = wrong option or key exists", 30};
+constexpr FixedText NotFoundIndicator{"  = no record has the key typed", 31};
+
+} // namespace ProgramHeader
+
 } // namespace loupe::GenerationTexts

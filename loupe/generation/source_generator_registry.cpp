@@ -1,5 +1,7 @@
 #include "loupe/generation/source_generator_registry.h"
 
+#include "loupe/generation/c/c_generator.h"
+#include "loupe/generation/cobol/cobol_generator.h"
 #include "loupe/generation/rpg/fixed_rpg_generator.h"
 #include "loupe/generation/rpg/fixed_rpg_iv_generator.h"
 #include "loupe/generation/rpg/free_rpg_generator.h"
@@ -15,6 +17,9 @@ const QList<std::shared_ptr<const ISourceGenerator>>& SourceGeneratorRegistry::A
         std::make_shared<FixedRpgGenerator>(),
         std::make_shared<FixedRpgIvGenerator>(),
         std::make_shared<FreeRpgGenerator>(),
+        std::make_shared<CobolGenerator>(std::make_shared<CobolDialectClassic>()),
+        std::make_shared<CobolGenerator>(std::make_shared<CobolDialectModern>()),
+        std::make_shared<CGenerator>(),
     };
     return generators;
 }

@@ -429,6 +429,12 @@ void CheckPrintRecord(const Record& record, QList<Finding>& findings)
 
 } // namespace
 
+FieldShape FieldShapeOf(const Statement& statement, const ReferenceResolver& reference)
+{
+    const Shape shape = ShapeOf(statement, Keywords(statement.keywords), reference);
+    return {shape.length, shape.decimals, shape.numeric};
+}
+
 QList<Finding> CheckDisplayFile(const QStringList& lines, const ReferenceResolver& reference)
 {
     QList<Finding> findings = CheckLines(lines);

@@ -65,6 +65,10 @@ struct FieldShape {
 };
 using ReferenceResolver = std::function<std::optional<FieldShape>(const QString& field)>;
 
+// A field statement's shape: a reference field's from the database field it names (REFFLD, or
+// its own name), then its own length, data type and decimals where the line has them.
+FieldShape FieldShapeOf(const Statement& statement, const ReferenceResolver& reference);
+
 // The line checks, then per record of a display file: every field and constant with the
 // attribute position before it inside the screen (24 x 80) or its window, and no two of them
 // on the same positions unless both are conditioned by indicators; a subfile control record

@@ -99,8 +99,8 @@ ibmi::HostLibrary& LibraryOf(RemoteCommandContext& context, const QString& libra
 
 QCoro::Task<Reply> CheckObject(RemoteCommandContext& context, const ibmi::ClCommand& command)
 {
-    if (auto refusal
-        = CheckKeywords(command, {QStringLiteral("OBJ"), QStringLiteral("OBJTYPE"), QStringLiteral("AUT")}))
+    if (auto refusal = CheckKeywords(
+            command, {QStringLiteral("OBJ"), QStringLiteral("OBJTYPE"), QStringLiteral("AUT"), QStringLiteral("MBR")}))
         co_return *refusal;
     const auto object = Qualified(command.Parameter(QStringLiteral("OBJ")));
     if (!object)
@@ -144,6 +144,18 @@ QCoro::Task<Reply> CheckObject(RemoteCommandContext& context, const ibmi::ClComm
         for (const BackupObject& each : std::as_const(library->objects)) {
             if (Same(each.name, object->name) && Same(each.type, type))
                 co_return each.denied ? denied() : Reply::Completed(command.name);
+        }
+    }
+    // A source file, and with MBR one of its members (the data-model workspace's checks).
+    if (type == QLatin1String("*FILE")) {
+        const QString member = command.Parameter(QStringLiteral("MBR"));
+        if (ibmi::HostSourceFile* source
+            = LibraryOf(context, object->library).FindSourceFile(object->library, object->name)) {
+            if (member.isEmpty() || source->FindMember(member))
+                co_return Reply::Completed(command.name);
+            co_return Refused("CPF9815",
+                QStringLiteral("Member %1 file %2 in library %3 not found.")
+                    .arg(member, object->name, object->library));
         }
     }
     co_return notFound();
@@ -392,7 +404,9 @@ Rows SourceRows(RemoteCommandContext& context, const QString& source)
     return result;
 }
 
-QCoro::Task<Reply> RunSql(RemoteCommandContext& context, const ibmi::ClCommand& command)
+} // namespace
+
+QCoro::Task<Reply> RunBackupSql(RemoteCommandContext& context, const ibmi::ClCommand& command)
 {
     if (auto refusal
         = CheckKeywords(command, {QStringLiteral("SQL"), QStringLiteral("COMMIT"), QStringLiteral("NAMING")}))
@@ -447,8 +461,6 @@ QCoro::Task<Reply> RunSql(RemoteCommandContext& context, const ibmi::ClCommand& 
                 .arg(member.records.size())}};
 }
 
-} // namespace
-
 BackupLibrary* BackupHost::FindLibrary(const QString& name)
 {
     for (BackupLibrary& library : libraries) {
@@ -501,7 +513,7 @@ void RegisterBackupCommands(RemoteCommandRegistry& registry)
     registry.Register(QStringLiteral("DLTF"), DeleteFile);
     registry.Register(QStringLiteral("SAVLIB"), SaveLibrary);
     registry.Register(QStringLiteral("SNDMSG"), SendMessage);
-    registry.Register(QStringLiteral("RUNSQL"), RunSql);
+    registry.Register(QStringLiteral("RUNSQL"), RunBackupSql);
 }
 
 } // namespace ftphost

@@ -17,6 +17,9 @@
 //   state.backup.libraries[0].objects.append({"PAYROLL", "*PGM"});
 //   state.backup.notSaved = {"LOCKED *FILE"};  // the next SAVLIB ends with CPF3771
 
+#include "testing/ibmi/cl_command.h"
+
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,5 +94,10 @@ struct BackupHost {
 QByteArray SaveFileContent(const QString& library, qint64 size);
 
 void RegisterBackupCommands(RemoteCommandRegistry& registry);
+
+struct RemoteCommandContext;
+struct RemoteCommandReply;
+// RUNSQL with the backup's statements; the workspace's RUNSQL hands it what it does not know.
+QCoro::Task<RemoteCommandReply> RunBackupSql(RemoteCommandContext& context, const ibmi::ClCommand& command);
 
 } // namespace ftphost

@@ -2,6 +2,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -912,9 +913,19 @@ QCoro::Task<void> FtpHostSession::RemoteCommand(const QString& text)
         ReplyLines(reply.code, reply.lines);
         co_return;
     }
-    RemoteCommandContext context{m_state, m_state.library, m_qtemp, m_user};
+    RemoteCommandContext context{m_state, m_state.library, m_qtemp, m_user, m_job};
     const RemoteCommandHandler call = *handler;
     const RemoteCommandReply reply = co_await call(context, *command);
+    // The host's job log keeps what a refused command sent: the last message is its escape.
+    if (reply.code >= 400) {
+        static const QRegularExpression message(QStringLiteral("^([A-Z]{2,4}[0-9]{4}): (.*)$"));
+        for (qsizetype i = 0; i < reply.lines.size(); ++i) {
+            if (const auto match = message.match(reply.lines[i]); match.hasMatch())
+                m_job.log.append({match.captured(1),
+                    i + 1 == reply.lines.size() ? QStringLiteral("ESCAPE") : QStringLiteral("DIAGNOSTIC"),
+                    match.captured(2)});
+        }
+    }
     ReplyLines(reply.code, reply.lines.isEmpty() ? QStringList{QString()} : reply.lines);
 }
 

@@ -112,6 +112,7 @@ private:
     qint64 m_flooded = 0;
     bool m_directoryChosen = false;
     ibmi::HostLibrary m_qtemp;
+    HostJob m_job;
     std::unique_ptr<QTcpServer> m_passive;
 };
 

@@ -21,6 +21,13 @@ FtpHostState FtpHostState::Sample()
     state.backup = BackupHost::Sample();
     RegisterBackupCommands(state.remoteCommands);
     RegisterSpoolCommands(state.remoteCommands);
+    state.workspace.catalogue = ibmi::HostCatalogue::Sample();
+    for (const ibmi::HostCatalogueTable& table : std::as_const(state.workspace.catalogue.tables)) {
+        if (table.fileType == QLatin1String("D"))
+            state.library.AddDatabaseFile(table.library, table.name.toUpper(), 0);
+    }
+    state.library.AddSourceFile(QStringLiteral("SHOPLIB"), QStringLiteral("QDDSSRC"));
+    RegisterWorkspaceCommands(state.remoteCommands);
     return state;
 }
 

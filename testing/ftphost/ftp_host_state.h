@@ -7,6 +7,7 @@
 #include "testing/ftphost/backup_host.h"
 #include "testing/ftphost/ftp_host_faults.h"
 #include "testing/ftphost/remote_commands.h"
+#include "testing/ftphost/workspace_host.h"
 #include "testing/ibmi/host_library.h"
 
 #include <QMap>
@@ -29,6 +30,8 @@ struct FtpHostState {
     QString release = QStringLiteral("V7R4M0");
     // The library backup's libraries, profiles and pools; its commands are registered.
     BackupHost backup;
+    // The data-model workspace's catalogue and scenarios; its commands are registered.
+    WorkspaceHost workspace;
     // How many bytes more than there are SIZE reports under the size-wrong fault.
     qint64 sizeSurplus = 1;
     // How long the reply-held fault holds NOOP's reply back, and completion-held the end of a transfer.
@@ -54,7 +57,8 @@ struct FtpHostState {
     bool Has(FtpHostFault fault) const { return faults.contains(fault); }
 
     // User TESTUSR with password TESTPSW over the host library's sample, with the remote
-    // commands of the spooled-file export (spool_commands.h).
+    // commands of the spooled-file export (spool_commands.h), the backup and the workspace; the
+    // catalogue's sample, its tables as files of the library and SHOPLIB/QDDSSRC for members.
     static FtpHostState Sample();
 };
 

@@ -16,6 +16,7 @@
 // A handler may await (a slow save, a delay a fault asks for); it sees the session's QTEMP
 // and user through the context, and the shared library and faults through it too.
 
+#include "testing/ftphost/workspace_host.h"
 #include "testing/ibmi/cl_command.h"
 #include "testing/ibmi/host_library.h"
 
@@ -46,6 +47,7 @@ struct RemoteCommandContext {
     ibmi::HostLibrary& library; // the shared library
     ibmi::HostLibrary& qtemp;   // this session's QTEMP: files under library QTEMP
     QString user;               // the signed-on user
+    HostJob& job;               // this session's job log, listings and aliases
 };
 
 using RemoteCommandHandler

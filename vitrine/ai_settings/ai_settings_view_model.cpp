@@ -322,6 +322,14 @@ void AiSettingsViewModel::SetShowSecretText(bool value)
         Q_EMIT showSecretTextChanged();
 }
 
+void AiSettingsViewModel::SetStatus(const platform::LocalizedMessage& message)
+{
+    const bool detailGone = !m_statusDetail.isEmpty();
+    m_statusDetail.clear();
+    if (SetField(m_status, message) || detailGone)
+        Q_EMIT statusChanged();
+}
+
 void AiSettingsViewModel::SetIsBusy(bool value)
 {
     if (SetField(m_isBusy, value))
@@ -591,8 +599,11 @@ QCoro::Task<void> AiSettingsViewModel::TestConnectionAsync()
         co_return;
     if (outcome) {
         // A test also stores what was entered, with its outcome.
-        if (Store(settings.WithLastCheck(outcome->record)))
+        if (Store(settings.WithLastCheck(outcome->record))) {
             ShowStatus(outcome->result.Message());
+            if (SetField(m_statusDetail, outcome->result.Detail()))
+                Q_EMIT statusChanged();
+        }
     } else if (failure) {
         SetStatus(PlainMessage(DescribeResult(failure)));
     }

@@ -115,7 +115,10 @@ class VITRINE_EXPORT AiSettingsViewModel : public ViewModelBase {
     Q_PROPERTY(
         QString reservedLimitText READ ReservedLimitText WRITE SetReservedLimitText NOTIFY reservedLimitTextChanged)
     // A message, translated where it is shown; plain text set into it stays as it is.
-    BRIDGE_MESSAGE_PROPERTY(status, Status)
+    Q_PROPERTY(platform::LocalizedMessage status READ StatusMessage NOTIFY statusChanged)
+    // Under the status of a failed test of the tool: the tool's own words (clipped, secrets
+    // masked); empty otherwise.
+    Q_PROPERTY(QString statusDetail READ StatusDetail NOTIFY statusChanged)
     Q_PROPERTY(bool isBusy READ IsBusy NOTIFY isBusyChanged)
 
     // Computed.
@@ -240,6 +243,12 @@ public:
     void SetStreaming(bool value);
     const QString& ReservedLimitText() const { return m_reservedLimitText; }
     void SetReservedLimitText(const QString& value);
+    QString Status() const { return MessageText(m_status); }
+    const platform::LocalizedMessage& StatusMessage() const { return m_status; }
+    const QString& StatusDetail() const { return m_statusDetail; }
+    // A new status has no detail of its own until one is given.
+    void SetStatus(const platform::LocalizedMessage& message);
+    void SetStatus(const QString& text) { SetStatus(PlainMessage(text)); }
     // Plain text stays as it is; a message's text follows a language switch.
     void ShowStatus(const platform::LocalizedMessage& message) { SetStatus(message); }
     bool IsBusy() const { return m_isBusy; }
@@ -291,6 +300,7 @@ public:
     Command* ResetCommand();
 
 Q_SIGNALS:
+    void statusChanged();
     void selectedProviderChanged();
     void selectedCliSwitchValueChanged();
     void selectedApiVariantChanged();
@@ -369,7 +379,8 @@ private:
     QString m_maxTokensText;
     bool m_streaming = true;
     QString m_reservedLimitText;
-    // The message behind the status, when it was told as one (it follows a language switch).
+    platform::LocalizedMessage m_status;
+    QString m_statusDetail;
     bool m_isBusy = false;
 
     AsyncCommand* m_testConnectionCommand = nullptr;

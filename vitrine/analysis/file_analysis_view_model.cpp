@@ -403,7 +403,8 @@ std::optional<loupe::DocumentExportRequest> FileAnalysisViewModel::DocumentReque
     for (const loupe::SourceMemberRef& file : RelatedFileRefs())
         related.append(file.MemberName() + QStringLiteral(" (") + KindText(file.Kind()) + QLatin1Char(')'));
     return loupe::DocumentExportRequest(m_selectedFile->ToSourceMemberRef().QualifiedName(),
-        loupe::QualifiedObjectName::ForMember(m_selectedFile->MemberName() + QStringLiteral("_REVISED"), QString()),
+        loupe::QualifiedObjectName::ForMember(
+            m_selectedFile->MemberName() + QLatin1String(DocumentTargetSuffix), QString()),
         InstructionText(), ExtraText1(), answer, related, LanguageText(*m_selectedFile), QDateTime::currentDateTime(),
         std::nullopt, FormatText(QStringLiteral("FileAnalysis.DocumentFiles"), m_files.Count()));
 }

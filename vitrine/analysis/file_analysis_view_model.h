@@ -89,6 +89,9 @@ class VITRINE_EXPORT FileAnalysisViewModel : public AnalysisPanelViewModel {
 
 public:
     static constexpr int MaxFiles = 60;
+    // After the selected file's member name, the Word document's second name: the corrected
+    // source the answer proposes.
+    static constexpr const char* DocumentTargetSuffix = "_CORRECTED";
 
     // A null backend uses the selector with its two default backends (a given one serves both
     // providers); an empty output folder the default; a null settings service the default store.

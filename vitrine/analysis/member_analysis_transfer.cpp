@@ -455,9 +455,10 @@ void MemberAnalysisViewModel::ReportSendOutcome(
         ShowResult(done, true);
         return;
     }
+    // The failure is said once, in the banner; the status keeps where the result files went.
     const platform::LocalizedMessage failed
         = JoinedMessage({PanelMessage(QString::fromLatin1(mismatchKey), target.Format()), difference});
-    ShowStatus(failed);
+    ShowStatus(SaveMessage());
     ShowResult(failed, false);
 }
 
@@ -490,8 +491,8 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
         if (!result.Success()) {
             SetErrorDetail(result.Detail());
             const platform::LocalizedMessage removal = co_await RemoveMemberAfterFailureAsync(target);
-            ShowStatus(JoinedMessage(
-                {result.Message(), removal, PanelMessage(QStringLiteral("MemberAnalysis.FollowUp")), SaveMessage()}));
+            ShowStatus(
+                JoinedMessage({removal, PanelMessage(QStringLiteral("MemberAnalysis.FollowUp")), SaveMessage()}));
             ShowResult(result.Message(), false);
         } else {
             ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Verifying")));
@@ -503,7 +504,7 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     } catch (const platform::InvalidOperationError& failure) {
         const platform::LocalizedMessage first
             = PanelMessage(QStringLiteral("MemberAnalysis.UploadFailed"), DescribeResult(failure));
-        ShowStatus(JoinedMessage({first, PlainMessage(WriteScreenText(false)),
+        ShowStatus(JoinedMessage({PlainMessage(WriteScreenText(false)),
             PanelMessage(QStringLiteral("MemberAnalysis.RemoveHint"), RemoveMemberCommandText(target)),
             SaveMessage()}));
         ShowResult(first, false);
@@ -567,7 +568,7 @@ QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
     } catch (const platform::InvalidOperationError& failure) {
         const platform::LocalizedMessage first
             = PanelMessage(QStringLiteral("MemberAnalysis.WriteFailed"), DescribeResult(failure));
-        ShowStatus(JoinedMessage({first, PlainMessage(WriteScreenText(false)),
+        ShowStatus(JoinedMessage({PlainMessage(WriteScreenText(false)),
             PanelMessage(QStringLiteral("MemberAnalysis.WriteRemoveHint"), RemoveMemberCommandText(target)),
             SaveMessage()}));
         ShowResult(first, false);

@@ -53,6 +53,8 @@ LibraryBackupViewModel::LibraryBackupViewModel(TerminalSessionViewModel* session
     };
     connect(session, &TerminalSessionViewModel::isConnectedChanged, this, sessionChanged);
     connect(session, &TerminalSessionViewModel::hostChanged, this, sessionChanged);
+    connect(this, &LibraryBackupViewModel::libraryChanged, this, &LibraryBackupViewModel::localFileChanged);
+    connect(this, &LibraryBackupViewModel::runResultChanged, this, &LibraryBackupViewModel::localFileChanged);
     // The texts made as they are read; the messages follow by themselves where they are shown.
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
         Q_EMIT runStateChanged();
@@ -97,6 +99,9 @@ void LibraryBackupViewModel::SetLibrary(const QString& library)
 
 void LibraryBackupViewModel::ApplyLibrary()
 {
+    // What a check found out is about the library it was made for, not this one.
+    if (m_lastCheck && m_library.trimmed() != m_checkedLibrary)
+        ForgetCheck();
     // The save file follows the library until the user names one of their own.
     if (m_saveFileName.isEmpty() || m_saveFileName == m_lastAutomaticSaveFileName) {
         m_lastAutomaticSaveFileName = keel::BackupNaming::DefaultSaveFileName(m_library);
@@ -241,8 +246,15 @@ void LibraryBackupViewModel::SetWarningsAcknowledged(bool acknowledged)
     RaiseRunStateChanged();
 }
 
+bool LibraryBackupViewModel::LocalFileWritten() const
+{
+    return !m_downloadedFilePath.isEmpty() && m_downloadedLibrary == m_library.trimmed();
+}
+
 QString LibraryBackupViewModel::LocalFileNamePreview() const
 {
+    if (LocalFileWritten())
+        return QFileInfo(m_downloadedFilePath).fileName();
     const QString library = m_library.trimmed().isEmpty() ? QLatin1String(PreviewLibrary) : m_library;
     return keel::BackupNaming::LocalFileName(library, QDateTime::currentDateTime());
 }
@@ -424,9 +436,17 @@ void LibraryBackupViewModel::Finish(const platform::LocalizedMessage& message, b
 {
     m_resultMessage = message;
     m_resultSucceeded = succeeded;
+    m_resultWarning = false;
     m_resultDetail = detail;
     Q_EMIT resultChanged();
     SetStatus(message);
+}
+
+void LibraryBackupViewModel::FinishWithWarning(const platform::LocalizedMessage& message)
+{
+    Finish(message, false, QString());
+    m_resultWarning = true;
+    Q_EMIT resultChanged();
 }
 
 QStringList LibraryBackupViewModel::LogLines() const
@@ -476,6 +496,7 @@ void LibraryBackupViewModel::Reset()
     SetReplaceSaveFile(false);
     SetPassword(QString());
     m_downloadedFilePath.clear();
+    m_downloadedLibrary.clear();
     m_runWarnings.clear();
     m_savedObjectCount.reset();
     Q_EMIT runResultChanged();
@@ -493,6 +514,7 @@ void LibraryBackupViewModel::Reset()
     m_resultMessage = {};
     m_resultDetail.clear();
     m_resultSucceeded = false;
+    m_resultWarning = false;
     Q_EMIT resultChanged();
     SetStatus(platform::LocalizedMessage::Empty());
     SetBanner(false, platform::LocalizedMessage::Empty(), QString());

@@ -77,7 +77,9 @@ class VITRINE_EXPORT LibraryBackupViewModel : public ViewModelBase {
     Q_PROPERTY(QString recipient READ Recipient WRITE SetRecipient NOTIFY recipientChanged)
     Q_PROPERTY(bool warningsAcknowledged READ WarningsAcknowledged WRITE SetWarningsAcknowledged NOTIFY
             warningsAcknowledgedChanged)
-    Q_PROPERTY(QString localFileNamePreview READ LocalFileNamePreview NOTIFY libraryChanged)
+    // The file the last run wrote for this library, or else how the next one will be named.
+    Q_PROPERTY(QString localFileNamePreview READ LocalFileNamePreview NOTIFY localFileChanged)
+    Q_PROPERTY(bool localFileWritten READ LocalFileWritten NOTIFY localFileChanged)
     Q_PROPERTY(QStringList saveActiveChoices READ SaveActiveChoices CONSTANT)
     Q_PROPERTY(QStringList compressionChoices READ CompressionChoices CONSTANT)
     Q_PROPERTY(QStringList targetReleases READ TargetReleases NOTIFY targetReleasesChanged)
@@ -127,6 +129,8 @@ class VITRINE_EXPORT LibraryBackupViewModel : public ViewModelBase {
     Q_PROPERTY(platform::LocalizedMessage resultMessage READ ResultMessageMessage NOTIFY resultChanged)
     Q_PROPERTY(bool hasResultMessage READ HasResultMessage NOTIFY resultChanged)
     Q_PROPERTY(bool resultSucceeded READ ResultSucceeded NOTIFY resultChanged)
+    // Not a success, not a failure either: a check that passed with warnings.
+    Q_PROPERTY(bool resultIsWarning READ ResultIsWarning NOTIFY resultChanged)
     Q_PROPERTY(QString resultDetail READ ResultDetail NOTIFY resultChanged)
     Q_PROPERTY(bool hasResultDetail READ HasResultDetail NOTIFY resultChanged)
     Q_PROPERTY(QString downloadedFilePath READ DownloadedFilePath NOTIFY runResultChanged)
@@ -249,6 +253,7 @@ public:
     bool WarningsAcknowledged() const { return m_warningsAcknowledged; }
     void SetWarningsAcknowledged(bool acknowledged);
     QString LocalFileNamePreview() const;
+    bool LocalFileWritten() const;
     static QStringList SaveActiveChoices();
     static QStringList CompressionChoices();
     const QStringList& TargetReleases() const { return m_targetReleases; }
@@ -309,6 +314,7 @@ public:
     const platform::LocalizedMessage& ResultMessageMessage() const { return m_resultMessage; }
     bool HasResultMessage() const { return !m_resultMessage.IsEmpty(); }
     bool ResultSucceeded() const { return m_resultSucceeded; }
+    bool ResultIsWarning() const { return m_resultWarning; }
     const QString& ResultDetail() const { return m_resultDetail; }
     bool HasResultDetail() const { return !m_resultDetail.isEmpty(); }
     const QString& DownloadedFilePath() const { return m_downloadedFilePath; }
@@ -360,6 +366,7 @@ public:
 
 Q_SIGNALS:
     void libraryChanged();
+    void localFileChanged();
     void saveFileLibraryChanged();
     void saveFileNameChanged();
     void qualifiedSaveFileNameChanged();
@@ -408,6 +415,8 @@ private:
     void SetIsBusy(bool busy);
     void SetBanner(bool visible, const platform::LocalizedMessage& text, const QString& detail);
     void Finish(const platform::LocalizedMessage& message, bool succeeded, const QString& detail);
+    // Not a success, shown as a warning.
+    void FinishWithWarning(const platform::LocalizedMessage& message);
     void BeginBusy();
     void EndBusy();
     void RaiseRunStateChanged() { Q_EMIT runStateChanged(); }
@@ -415,6 +424,8 @@ private:
     void AddLogText(const QString& text);
     void OnProgress(const keel::BackupProgress& progress);
     void ApplyCheckResult(const keel::PrerequisiteCheckResult& result);
+    // The check's outcome goes: it was made for another library.
+    void ForgetCheck();
     void ApplyRunResult(const keel::BackupOptions& options, const keel::BackupRunResult& result);
     void WriteLog(const keel::BackupOptions& options, const QString& password);
     void RebuildTargetReleases(const std::optional<keel::HostRelease>& release);
@@ -463,6 +474,8 @@ private:
 
     std::optional<keel::PrerequisiteCheckResult> m_lastCheck;
     QString m_checkFingerprint;
+    // The trimmed library the last check was made for.
+    QString m_checkedLibrary;
     TypedListModel<BackupMessageItem>* m_messages;
     bool m_bannerVisible = false;
     platform::LocalizedMessage m_bannerText;
@@ -470,8 +483,11 @@ private:
 
     platform::LocalizedMessage m_resultMessage;
     bool m_resultSucceeded = false;
+    bool m_resultWarning = false;
     QString m_resultDetail;
     QString m_downloadedFilePath;
+    // The library of the run that wrote it.
+    QString m_downloadedLibrary;
     QStringList m_runWarnings;
     std::optional<qint32> m_savedObjectCount;
     QString m_logFilePath;

@@ -105,11 +105,14 @@ void LibraryBackupViewModel::ApplyCheckResult(const keel::PrerequisiteCheckResul
 {
     m_lastCheck = result;
     m_checkFingerprint = OptionsFingerprint();
+    m_checkedLibrary = m_library.trimmed();
     m_messages->Clear();
     for (const keel::BackupDiagnostic& diagnostic : result.Diagnostics()) {
         auto* item = new BackupMessageItem(diagnostic);
         m_messages->Append(item);
         AddLogLine(item->Glyph() + QLatin1String(LogSeparator), diagnostic.Message());
+        if (!diagnostic.LogDetail().isEmpty())
+            AddLogText(diagnostic.LogDetail());
     }
     RebuildTargetReleases(result.Prerequisites().HostRelease());
     Q_EMIT checkResultChanged();
@@ -118,13 +121,23 @@ void LibraryBackupViewModel::ApplyCheckResult(const keel::PrerequisiteCheckResul
     if (result.HasFailures())
         Finish(Message(ChecksBlockedKey, {passed}), false, QString());
     else if (result.NeedsAttention())
-        Finish(Message(ChecksWithWarningsKey, {passed}), false, QString());
+        FinishWithWarning(Message(ChecksWithWarningsKey, {passed}));
     else
         Finish(Message(ChecksPassedKey), true, QString());
     // The download needs the save file's library by path: without it nothing else matters.
     const std::optional<keel::BackupDiagnostic> access = result.FirstOfKind(keel::BackupDiagnosticKind::FolderAccess);
     if (access && access->IsFailure())
         SetBanner(true, access->Message(), access->Detail());
+}
+
+void LibraryBackupViewModel::ForgetCheck()
+{
+    m_lastCheck.reset();
+    m_checkFingerprint.clear();
+    m_checkedLibrary.clear();
+    m_messages->Clear();
+    SetWarningsAcknowledged(false);
+    Q_EMIT checkResultChanged();
 }
 
 // --- The library list -----------------------------------------------------------------------
@@ -260,6 +273,7 @@ void LibraryBackupViewModel::ApplyRunResult(const keel::BackupOptions& options, 
         AddLogText(warning + entry);
     Finish(result.Message(), result.Succeeded(), detail);
     m_downloadedFilePath = result.LocalPath().value_or(QString());
+    m_downloadedLibrary = options.Library();
     m_runWarnings = result.NotSavedObjectList();
     m_savedObjectCount = result.SavedObjectCount();
     Q_EMIT runResultChanged();

@@ -19,13 +19,31 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 // For the registry's owner, whose m_panels is the registry and whose openPanelsChanged follows
-// its list: a panel's open flag (isStemOpen), and its open and close commands (openStemCommand,
-// closeStemCommand), with their getters (IsStemOpen, OpenStemCommand, CloseStemCommand).
+// its list: a panel's open flag (isStemOpen, with its own change signal), and its open and close
+// commands (openStemCommand, closeStemCommand), with their getters and IsStemOpen's setter
+// SetIsStemOpen and the plain OpenStem.
 #define BRIDGE_PANEL_FLAG(Stem, id)                                                                                    \
-    BRIDGE_FORWARD(bool, is##Stem##Open, Is##Stem##Open, openPanelsChanged, m_panels->IsOpen(QString::fromLatin1(id)))
+    Q_PROPERTY(bool is##Stem##Open READ Is##Stem##Open NOTIFY is##Stem##OpenChanged)                                   \
+public:                                                                                                                \
+    bool Is##Stem##Open() const                                                                                        \
+    {                                                                                                                  \
+        return m_panels->IsOpen(QString::fromLatin1(id));                                                              \
+    }                                                                                                                  \
+    void SetIs##Stem##Open(bool open)                                                                                  \
+    {                                                                                                                  \
+        m_panels->SetOpen(QString::fromLatin1(id), open);                                                              \
+    }                                                                                                                  \
+Q_SIGNALS:                                                                                                             \
+    void is##Stem##OpenChanged();                                                                                      \
+                                                                                                                       \
+private:                                                                                                               \
+    ::vitrine::PanelFlagRelay m_is##Stem##OpenRelay{this, &std::remove_pointer_t<decltype(this)>::openPanelsChanged,   \
+        [this] { return Is##Stem##Open(); }, [this] { Q_EMIT is##Stem##OpenChanged(); }};
 #define BRIDGE_PANEL_CLOSE(Stem, id)                                                                                   \
     BRIDGE_FORWARD_CONSTANT(vitrine::Command*, close##Stem##Command, Close##Stem##Command,                             \
         m_panels->CloseCommand(QString::fromLatin1(id)))
@@ -33,12 +51,50 @@
     BRIDGE_PANEL_FLAG(Stem, id)                                                                                        \
     BRIDGE_PANEL_CLOSE(Stem, id)                                                                                       \
     BRIDGE_FORWARD_CONSTANT(                                                                                           \
-        vitrine::Command*, open##Stem##Command, Open##Stem##Command, m_panels->OpenCommand(QString::fromLatin1(id)))
+        vitrine::Command*, open##Stem##Command, Open##Stem##Command, m_panels->OpenCommand(QString::fromLatin1(id)))   \
+public:                                                                                                                \
+    void Open##Stem()                                                                                                  \
+    {                                                                                                                  \
+        m_panels->Open(QString::fromLatin1(id));                                                                       \
+    }                                                                                                                  \
+                                                                                                                       \
+private:
 
 namespace vitrine {
 
 class Command;
 class PanelRegistry;
+
+// One open flag's own change signal: on each change of its owner's list of open panels it reads
+// the flag again and tells when its value moved.
+class PanelFlagRelay {
+public:
+    template <typename Owner>
+    PanelFlagRelay(Owner* owner, void (Owner::*listChanged)(), std::function<bool()> read, std::function<void()> moved)
+        : m_read(std::move(read))
+        , m_moved(std::move(moved))
+    {
+        m_connection = QObject::connect(owner, listChanged, owner, [this] { Follow(); });
+    }
+    ~PanelFlagRelay() { QObject::disconnect(m_connection); }
+    PanelFlagRelay(const PanelFlagRelay&) = delete;
+    PanelFlagRelay& operator=(const PanelFlagRelay&) = delete;
+
+private:
+    void Follow()
+    {
+        const bool now = m_read();
+        if (now == m_last)
+            return;
+        m_last = now;
+        m_moved();
+    }
+
+    std::function<bool()> m_read;
+    std::function<void()> m_moved;
+    QMetaObject::Connection m_connection;
+    bool m_last = false;
+};
 
 // One view over the terminal: a panel's (shown while it is open) or one of its cards (shown as
 // it decides itself), on the panel's view model of the window or of the selected tab.

@@ -269,10 +269,7 @@ public:
         return m_isSplashVisible || m_panels->IsAnyOpen() || m_updateCheck->IsOpen() || m_confirmation->IsOpen();
     }
     // The opening rules are the panels' own (their descriptors); these ask the registry.
-    void OpenMemberAnalysis() { m_panels->Open(QString::fromLatin1(MemberAnalysisPanelId)); }
-    void OpenFileAnalysis() { m_panels->Open(QString::fromLatin1(FileAnalysisPanelId)); }
-    void OpenHostExport() { m_panels->Open(QString::fromLatin1(HostExportPanelId)); }
-    void OpenDataAccess() { m_panels->Open(QString::fromLatin1(DataAccessPanelId)); }
+    void OpenFileTransfer(bool upload) { m_panels->Open(QString::fromLatin1(FileTransferPanelId), upload); }
     static bool IsLibraryBackupAvailable() { return IsLibraryBackupOffered(); }
     static bool IsDataAccessAvailable() { return IsDataAccessOffered(); }
 

@@ -1,6 +1,6 @@
 // The source-member operations against the loopback host: reading through the editor gives
 // whole lines and every line, writing creates a new member only and leaves nothing behind when
-// it fails, the member check tells a missing member from a refusal, and the member commands
+// it fails, the member check goes by the command line the host leaves, and the member commands
 // are built from checked names only.
 
 #include "automation_hosts.h"
@@ -117,6 +117,36 @@ TEST_F(MemberOperationsTest, AWideMemberOffersAnotherWayInsteadOfCutLines)
     }
 }
 
+// The change date the editor shows after each line is no part of the source, however few lines
+// a page shows (with one, no column of dates stands out).
+TEST_F(MemberOperationsTest, ReadsTheSourceColumnsOnlyOfAPageOfOneLine)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("     C* one line")},
+        {QStringLiteral("     C                   Z-ADD     240315        X")},
+        {QString(64, u'=')},
+        {QStringLiteral("     C* two"), QStringLiteral("     C* lines")},
+    };
+    ibmi::HostLibrary library = ibmi::HostLibrary::Sample();
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        ibmi::HostMember member{QStringLiteral("SHORT%1").arg(i), QStringLiteral("RPGLE"), QString(), {}};
+        for (qsizetype n = 0; n < cases[i].size(); ++n)
+            member.lines.append({int(n + 1) * 100, QStringLiteral("240101"), cases[i].at(n)});
+        library.FindSourceFile(Lib, Src)->members.append(member);
+    }
+    AutomationHosts hosts(QStringLiteral("main-menu"), library);
+    hosts.Connect(m_vm);
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Read(QStringLiteral("SHORT%1").arg(i)), cases[i]);
+        // Written, it reads back the same.
+        const QString written = QStringLiteral("BACK%1").arg(i);
+        EXPECT_EQ(testsupport::Run(m_vm.WriteSourceMemberAsync(
+                      Lib, Src, written, QStringLiteral("RPGLE"), cases[i], QString(), {}, CancellationToken())),
+            cases[i]);
+    }
+}
+
 TEST_F(MemberOperationsTest, WritesANewMemberReadsItBackAndNeverOverwrites)
 {
     AutomationHosts hosts;
@@ -207,7 +237,7 @@ TEST_F(MemberOperationsTest, ACanceledWriteEndsAtOnceAndRemovesItsMember)
     EXPECT_FALSE(m_vm.IsAutomationRunning());
 }
 
-TEST_F(MemberOperationsTest, TellsAMissingMemberFromARefusedCheck)
+TEST_F(MemberOperationsTest, TellsAMissingMemberByTheCommandLineTheHostLeaves)
 {
     AutomationHosts hosts;
     hosts.Connect(m_vm);
@@ -217,18 +247,53 @@ TEST_F(MemberOperationsTest, TellsAMissingMemberFromARefusedCheck)
     EXPECT_FALSE(testsupport::Run(m_vm.RunMemberCommandAsync(Lib, Src, QStringLiteral("HELLO"), none)));
     EXPECT_EQ(testsupport::Run(m_vm.RemoveMemberAsync(Lib, Src, QStringLiteral("HELLO"), none)), FieldTextMatch::Equal);
     m_vm.ClearStaleCommandLine();
+}
 
-    // Another refusal is no answer about the member.
+QCoro::Task<host5250::CommandResult> Refuse(QString message)
+{
+    co_return host5250::CommandResult::Failed(message);
+}
+
+// A refused check is told by the command it leaves on the line, whatever language the host's
+// message speaks or whatever it says. Taken as missing, a member that is there after all (no
+// authority to check it, a lock) meets the add, which the host refuses: nothing is written.
+TEST_F(MemberOperationsTest, ARefusedCheckInAnyLanguageCountsAsMissingAndWritesNothing)
+{
+    AutomationHosts hosts;
+    auto refusal = std::make_shared<QString>();
     hosts.Commands().Register(
-        QStringLiteral("CHGPFM"), [](host5250::HostJob&, host5250::ClCommand) -> QCoro::Task<host5250::CommandResult> {
-            co_return host5250::CommandResult::Failed(QStringLiteral("Not authorized to file QRPGLESRC in MYLIB."));
-        });
-    automationhosts::AutomatedTerminal other;
-    hosts.Connect(other);
-    EXPECT_EQ(FailureKey(other.RunMemberCommandAsync(Lib, Src, QStringLiteral("NIGHTLY"), none)),
-        QLatin1String(HostScreenAutomation::AutomationWithHostMessageKey));
-    EXPECT_EQ(other.CommandLineText(), QString()) << "the refused command was cleared";
-    testsupport::Run(other.DisposeAsync());
+        QStringLiteral("CHGPFM"), [refusal](host5250::HostJob&, host5250::ClCommand) { return Refuse(*refusal); });
+    hosts.Connect(m_vm);
+    const CancellationToken none;
+    const QString nightly = QStringLiteral("NIGHTLY");
+    const QString clSource = QStringLiteral("QCLSRC");
+    for (const QString& text : {QStringLiteral("Miembro NIGHTLY no encontrado."),
+             QStringLiteral("Le membre NIGHTLY n'existe pas dans le fichier QCLSRC."),
+             QStringLiteral("Teildatei NIGHTLY in Datei QCLSRC nicht gefunden."),
+             QStringLiteral("Keine Berechtigung f\u00fcr Datei QCLSRC in Bibliothek MYLIB."),
+             QStringLiteral("Membro NIGHTLY in uso."), QStringLiteral("CPF3C27"), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        *refusal = text;
+        EXPECT_FALSE(testsupport::Run(m_vm.RunMemberCommandAsync(Lib, clSource, nightly, none)));
+        EXPECT_EQ(m_vm.CommandLineText(), QString()) << "the refused command was cleared";
+    }
+
+    const auto texts = [&] {
+        QStringList lines;
+        for (const ibmi::HostSourceLine& line : hosts.Library().FindMember(Lib, clSource, nightly)->lines)
+            lines.append(line.text);
+        return lines;
+    };
+    const QStringList before = texts();
+    EXPECT_EQ(FailureKey(m_vm.WriteSourceMemberAsync(
+                  Lib, clSource, nightly, QStringLiteral("CLLE"), {QStringLiteral("PGM")}, QString(), {}, none)),
+        QLatin1String(HostScreenAutomation::MemberAddFailedKey));
+    EXPECT_EQ(texts(), before);
+    for (const QString& command : hosts.CommandLog()) {
+        EXPECT_FALSE(command.startsWith(QLatin1String("RMVM"))) << command.toStdString();
+        EXPECT_FALSE(command.startsWith(QLatin1String("STRSEU"))) << command.toStdString();
+    }
+    EXPECT_TRUE(m_vm.HasCommandLine());
 }
 
 TEST_F(MemberOperationsTest, LeavesAUsersOpenEditorAlone)

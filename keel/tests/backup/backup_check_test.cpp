@@ -171,7 +171,14 @@ TEST_F(PrerequisiteCheck, AMissingLibraryAndAnExistingSaveFile)
             {QStringLiteral("NOLIB"), QStringLiteral("550 CPF9801: Object NOLIB in library QSYS not found.")}));
     EXPECT_EQ(Of(result, Kind::ObjectAuthority).Message(), Msg("Backup.ObjectCheckSkipped"));
     EXPECT_EQ(Of(result, Kind::Space).Severity(), Severity::Unknown);
-    EXPECT_EQ(Of(result, Kind::Space).Message().Key(), QLatin1String("Backup.LibrarySizeUnknown"));
+    // The host's message for the list; the statement, with the reply, for the log only.
+    const BackupDiagnostic space = Of(result, Kind::Space);
+    const QString refusal = QStringLiteral("550 SQL0443: LIBRARY_INFO failed: library NOLIB not found.");
+    EXPECT_EQ(space.Message(), Msg("Backup.LibrarySizeUnknown", {refusal}));
+    EXPECT_EQ(space.Detail(), QString());
+    EXPECT_TRUE(space.LogDetail().startsWith(QStringLiteral("> RUNSQL SQL('CREATE TABLE ")))
+        << space.LogDetail().toStdString();
+    EXPECT_TRUE(space.LogDetail().endsWith(u'\n' + refusal)) << space.LogDetail().toStdString();
     EXPECT_EQ(
         Of(result, Kind::SaveFile).Message(), Msg("Backup.SaveFileAlreadyExists", {QStringLiteral("QGPL/BNOLIB")}));
     EXPECT_TRUE(result.Prerequisites().SaveFileExists());

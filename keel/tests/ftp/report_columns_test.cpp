@@ -124,6 +124,36 @@ TEST(ReportColumns, SlicesShortLinesIntoEmptyCells)
     EXPECT_EQ(ColumnSpan(3, 5).Slice(QString()), QString());
 }
 
+// Nothing of a line is lost between the columns: what lies outside every column joins the
+// cell whose text it touches, else the nearest cell (the left one when both are as near).
+TEST(ReportColumns, EveryCharacterOfALineLandsInACell)
+{
+    const QList<ColumnSpan> two{ColumnSpan(0, 4), ColumnSpan(10, 4)};
+    struct Case {
+        const char* line;
+        QList<ColumnSpan> columns;
+        QStringList cells;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJKLMN", two, {"ABCDEFGHIJ", "KLMN"}},
+        {"ABCD  X   EFGH", two, {"ABCD  X", "EFGH"}},
+        {"ABCD    X EFGH", two, {"ABCD", "X EFGH"}},
+        {"ABCD   X  EFGH", two, {"ABCD", "X  EFGH"}},
+        {"ABCD   X   EFGH", {ColumnSpan(0, 4), ColumnSpan(11, 4)}, {"ABCD   X", "EFGH"}},
+        {"ABCD  XY ZW EFGH", {ColumnSpan(0, 4), ColumnSpan(12, 4)}, {"ABCD  XY", "ZW EFGH"}},
+        {"XY  ABCD", {ColumnSpan(4, 4)}, {"XY  ABCD"}},
+        {"ABCD    PAGE 1", {ColumnSpan(0, 4)}, {"ABCD    PAGE 1"}},
+        {" MANUFACTURING  PAGE", {ColumnSpan(2, 11), ColumnSpan(16, 4)}, {"MANUFACTURING", "PAGE"}},
+        {"AB", two, {"AB", ""}},
+    };
+    for (const Case& c : cases) {
+        QStringList expected;
+        for (const QString& cell : c.cells)
+            expected.append(cell);
+        EXPECT_EQ(ReportColumns::SplitRow(QString::fromLatin1(c.line), c.columns), expected) << c.line;
+    }
+}
+
 SpoolDocument Report()
 {
     return SpoolDocument::Parse(QStringLiteral("1EMP NO  NAME        AMOUNT\n"

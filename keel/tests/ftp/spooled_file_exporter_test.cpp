@@ -11,7 +11,10 @@
 
 #include <testsupport/refused_port.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace keel {
 namespace {
@@ -127,6 +130,115 @@ TEST_F(SpooledFileExporterTest, WritesEachFormatAndRemovesTheHostCopy)
         platform::LocalizedMessage::Create(QStringLiteral("SpoolExport.DocumentSize"),
             {QLocale().toString(qlonglong(expected.PageCount())),
                 QLocale().toString(qlonglong(expected.LineCount()))}));
+}
+
+// The workbook of report columns keeps every character of every line, titles and headings
+// included, in both sheet modes, as the programs users open it with read it: openpyxl (the
+// sheets' rows) and LibreOffice (the one sheet as CSV). Numbers stay numbers.
+TEST_F(SpooledFileExporterTest, AWorkbookOfReportColumnsKeepsEveryCharacterOfEveryLine)
+{
+    if (!doctools::HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is installed by scripts/setup";
+    // Each row read back: per cell, whether it holds a number, and its value as text.
+    static const QByteArray rowsScript = "import json, sys, openpyxl\n"
+                                         "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                         "print(json.dumps([[[isinstance(v, (int, float)), '' if v is None else str(v)]"
+                                         " for v in row] for sheet in book.worksheets"
+                                         " for row in sheet.iter_rows(values_only=True)]))\n";
+    const auto compact = [](const QString& text) {
+        QString kept;
+        for (const QChar c : text) {
+            if (!c.isSpace())
+                kept.append(c);
+        }
+        return kept;
+    };
+    // The payroll register's figures are numbers; the object listing's sizes ("40,960") are
+    // ambiguous and stay texts.
+    const struct {
+        QString job;
+        int number;
+        bool figures;
+    } files[] = {{QStringLiteral("PAYROLL"), 3, true}, {QStringLiteral("NIGHTLY"), 1, false}};
+    for (const auto& [job, number, figures] : files) {
+        const ibmi::HostSpooledFile& file = SampleFile(m_host, job, number);
+        const SpoolDocument document
+            = SpoolDocument::Parse(QString::fromLatin1(ftphost::SpooledFileStreamText(file)), true);
+        const QStringList lines = document.AllLines();
+        for (const bool perPage : {false, true}) {
+            SCOPED_TRACE(job.toStdString() + (perPage ? " one sheet per page" : " one sheet"));
+            const SpooledFileExportOptions options = SpooledFileExportOptions()
+                                                         .WithFormat(SpoolExportFormat::Workbook)
+                                                         .WithTableLayout(SpoolTableLayout::Columns)
+                                                         .WithSheetPerPage(perPage)
+                                                         .WithRepeatHeader(false)
+                                                         .WithOverwrite(true);
+            const SpooledFileExportResult result = Export(Request({EntryOf(file)}, options));
+            ASSERT_TRUE(result.Items().front().OutputPath()) << qPrintable(result.Items().front().ToString());
+            const QString book = *result.Items().front().OutputPath();
+            const doctools::ToolRun read = doctools::RunOpenpyxl(book, rowsScript);
+            ASSERT_EQ(read.exitCode, 0) << qPrintable(read.errors);
+            const QJsonArray rows = QJsonDocument::fromJson(read.output.toUtf8()).array();
+            ASSERT_EQ(rows.size(), lines.size());
+            int whole = 0, numbers = 0;
+            QList<qsizetype> plainRows;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                QString cells;
+                bool fractions = false;
+                for (const QJsonValue& cell : rows[i].toArray()) {
+                    const QString value = cell.toArray()[1].toString();
+                    cells += value;
+                    if (cell.toArray()[0].toBool()) {
+                        ++numbers;
+                        fractions = fractions || value.contains(u'.');
+                    }
+                }
+                // A row without grouped or fractional numbers reads as its line, character for
+                // character; in the others, every word with a letter is there whole.
+                if (!lines[i].contains(u',') && !fractions) {
+                    EXPECT_EQ(compact(cells), compact(lines[i])) << "line " << i + 1 << ": " << qPrintable(lines[i]);
+                    ++whole;
+                    plainRows.append(i);
+                    continue;
+                }
+                for (const QString& word : lines[i].split(u' ', Qt::SkipEmptyParts)) {
+                    const bool hasLetter = std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); });
+                    if (!hasLetter)
+                        continue;
+                    bool found = false;
+                    for (const QJsonValue& cell : rows[i].toArray())
+                        found
+                            = found || cell.toArray()[1].toString().contains(word.chopped(word.endsWith(u',') ? 1 : 0));
+                    EXPECT_TRUE(found) << "line " << i + 1 << " lost " << qPrintable(word);
+                }
+            }
+            EXPECT_GT(whole, 2 * document.PageCount()) << "every page's titles and headings compared";
+            if (figures) {
+                EXPECT_GT(numbers, 10) << "the report's figures stay numbers";
+            }
+
+            // LibreOffice's CSV of the one sheet says the same.
+            if (perPage || !doctools::HasTool(QStringLiteral("soffice")))
+                continue;
+            const QTemporaryDir out;
+            const QString profile = QUrl::fromLocalFile(out.filePath(QStringLiteral("profile"))).toString();
+            const doctools::ToolRun converted = doctools::RunTool(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                    QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                    QStringLiteral("--outdir"), out.path(), book},
+                240000);
+            ASSERT_EQ(converted.exitCode, 0) << qPrintable(converted.output + converted.errors);
+            QFile csv(out.filePath(QFileInfo(book).completeBaseName() + QStringLiteral(".csv")));
+            ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << qPrintable(converted.output + converted.errors);
+            const QStringList csvLines = QString::fromUtf8(csv.readAll()).split(u'\n');
+            ASSERT_GE(csvLines.size(), lines.size());
+            for (const qsizetype i : std::as_const(plainRows)) {
+                QString fields = csvLines[i];
+                fields.remove(u',').remove(u'"');
+                EXPECT_EQ(compact(fields), compact(lines[i])) << "line " << i + 1 << ": " << qPrintable(lines[i]);
+            }
+        }
+    }
 }
 
 TEST_F(SpooledFileExporterTest, KeepsTheHostsPdfAsItIsOverABinaryTransfer)

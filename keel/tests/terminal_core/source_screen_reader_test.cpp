@@ -238,27 +238,32 @@ TEST(SourceScreenReader, TheExitScreensAnswerRows)
 
 TEST(SourceScreenReader, KeywordNumber)
 {
+    // The first column shown, and how many the window shows.
     struct Case {
         QStringList rows;
         int number;
+        int width;
     };
     // clang-format off
     const Case cases[] = {
-        {{" Columns . . . :    1  71           Edit"}, 1},
-        {{" Columns . . . :   11  74           Browse"}, 11},
-        {{" Columnas  . . :  200 263"}, 200},
-        {{" Columns . . . :  250 313"}, 1},
-        {{" Columns . . . :    0  63"}, 1},
-        {{" Columns: x 5"}, 1},
+        {{" Columns . . . :    1  71           Edit"}, 1, 71},
+        {{" Columns . . . :   11  74           Browse"}, 11, 64},
+        {{" Columnas  . . :  200 263"}, 200, 0},
+        {{" Columns . . . :  250 313"}, 1, 0},
+        {{" Columns . . . :    0  63"}, 1, 0},
+        {{" Columns . . . :   30  20"}, 30, 0},
+        {{" Columns . . . :    1"}, 1, 0},
+        {{" Columns: x 5"}, 1, 0},
         // No colon after the keyword on row 1: row 2 decides.
-        {{" Columns 40", " COLUMNS . . . :   30"}, 30},
-        {{" Line . . . :  40"}, 1},
+        {{" Columns 40", " COLUMNS . . . :   30  93"}, 30, 64},
+        {{" Line . . . :  40  80"}, 1, 0},
     };
     // clang-format on
     for (const Case& c : cases) {
         RowScreen f;
         f.Rows(c.rows);
         EXPECT_EQ(SourceScreenReader::KeywordNumber(f.screen), c.number) << c.rows.join(u'|').toStdString();
+        EXPECT_EQ(SourceScreenReader::WindowWidth(f.screen), c.width) << c.rows.join(u'|').toStdString();
     }
     EXPECT_EQ(SourceScreenReader::KeywordNumber(EditScreen({}, 21)->screen), 21);
     EXPECT_EQ(SourceScreenReader::NumberLabels(1), (std::array<QString, 2>{"W 1", "W1"}));

@@ -8,6 +8,7 @@
 #include "loupe/ai/command_line_backend_exception.h"
 #include "loupe/ai/command_line_backend_factory.h"
 #include "loupe/ai/message_exception.h"
+#include "loupe/ai/secret_masking.h"
 
 #include "ai_test_support.h"
 #include "testing/aitool/fake_tool.h"
@@ -211,6 +212,47 @@ TEST_F(CommandLineBackendTest, TheCheckProbesTheVersionAndAnAnswerWithTheToolsOf
     }
     const ConnectionCheckResult missing = Check(Settings().WithToolPath(m_tool.Folder() + QStringLiteral("/none")));
     EXPECT_EQ(missing.Message().Key(), QStringLiteral("CommandLine.ToolNotFound"));
+}
+
+// A failed check carries what the tool said, as a failed analysis does: its error output,
+// secrets masked, clipped as every failure's detail is.
+TEST_F(CommandLineBackendTest, AFailedCheckCarriesTheToolsWordsMaskedAndClipped)
+{
+    m_tool.Configure(QJsonObject{{"stdout", ""}, {"exit", 2},
+        {"stderr", "Error: proxy refused the request (HTTP 502)\nAuthorization: Bearer abcdEFGH12345678xyz\n"}});
+    const ConnectionCheckResult refused = Check(Settings());
+    EXPECT_FALSE(refused.Succeeded());
+    EXPECT_EQ(refused.Message(), platform::LocalizedMessage::Create(QStringLiteral("CommandLine.ExitedWithCode"), {2}));
+    EXPECT_EQ(refused.Detail(),
+        QStringLiteral("Error: proxy refused the request (HTTP 502)\nAuthorization: Bearer ********"));
+
+    // A key right at the cut is masked before it, so nothing of it is left at the edge.
+    const QString key = QStringLiteral("sk-ant-api03-") + QString(40, u'k');
+    const QString words = QString(CommandLineBackendException::DetailLimit - 16, u'e') + QStringLiteral(" key ") + key;
+    m_tool.Configure(QJsonObject{{"stdout", ""}, {"exit", 2}, {"stderr", words}});
+    const QString detail = Check(Settings()).Detail();
+    EXPECT_EQ(detail.size(), CommandLineBackendException::DetailLimit + 1);
+    EXPECT_TRUE(detail.endsWith(QChar(CommandLineBackendException::Ellipsis)));
+    EXPECT_FALSE(detail.contains(QStringLiteral("kkkk"))) << detail.right(40).toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral(" key sk-ant-*"))) << detail.right(40).toStdString();
+}
+
+TEST(SecretMasking, MasksTheValueOfWhatNamesASecretAndLeavesThePhrases)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Invalid API key \u00b7 Please run /login", "Invalid API key \u00b7 Please run /login"},
+        {"using sk-ant-api03-AbC_dEf-123456 failed", "using sk-ant-******** failed"},
+        {"Authorization: Bearer eyJhbGciOi.J9xx", "Authorization: Bearer ********"},
+        {"x-api-key: sk-live-1234567890", "x-api-key: ********"},
+        {"api_key=\"abcd1234\", retry", "api_key=\"********\", retry"},
+        {"{\"access_token\": \"tok-998877\"}", "{\"access_token\": \"********\"}"},
+        {"PASSWORD = hunter22; user = bob", "PASSWORD = ********; user = bob"},
+        {"the token was rejected", "the token was rejected"},
+        {"refused (token=abcd1234) twice", "refused (token=********) twice"},
+        {"exit code 2", "exit code 2"},
+    };
+    for (const auto& [text, masked] : cases)
+        EXPECT_EQ(SecretMasking::Apply(QString::fromUtf8(text)), QString::fromUtf8(masked)) << text;
 }
 
 TEST(CommandLineBackendCheck, ProbesWaitAMinuteAndThreeMinutes)

@@ -168,6 +168,33 @@ TEST(ObjectNameListParser, ListsFilesAndCallsOncePerTargetInLineOrder)
     EXPECT_EQ(entries, expected);
 }
 
+// The extender in parentheses after a call's operation code is part of the operation: the
+// program called is the name after it, never the extender's letter.
+TEST(ObjectNameListParser, ACallsExtenderBelongsToItsOperation)
+{
+    struct Case {
+        const char* line;
+        ObjectReferenceKind kind;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"       callp(e) sendmail(addr:text);", ObjectReferenceKind::Call, "SENDMAIL"},
+        {"       CALLP(E) PGM(parm1:parm2);", ObjectReferenceKind::Call, "PGM"},
+        {"     C                   CALLP(E)  SENDMAIL(A:B)", ObjectReferenceKind::Call, "SENDMAIL"},
+        {"     C                   CALL(E)   'PGMA'", ObjectReferenceKind::Call, "PGMA"},
+        {"     C                   CALLB(D)  'PROCB'", ObjectReferenceKind::BoundCall, "PROCB"},
+        {"       callp(em) qcmdexc(cmd:%len(cmd));", ObjectReferenceKind::Call, "QCMDEXC"},
+    };
+    const QualifiedObjectName source(
+        QStringLiteral("SRCLIB"), QStringLiteral("QRPGLESRC"), QStringLiteral("ORDENT"), QStringLiteral("RPGLE"));
+    for (const Case& c : cases) {
+        const QList<ObjectNameEntry> entries = ObjectNameListParser::Parse({QString::fromLatin1(c.line)}, source);
+        ASSERT_EQ(entries.size(), 1) << c.line;
+        EXPECT_EQ(entries[0].Kind(), c.kind) << c.line;
+        EXPECT_EQ(entries[0].Name(), QString::fromLatin1(c.name)) << c.line;
+    }
+}
+
 TEST(ObjectNameListParser, FullyFreeMembersHaveNoFileColumns)
 {
     const QStringList lines = {

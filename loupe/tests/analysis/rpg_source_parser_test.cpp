@@ -104,6 +104,23 @@ TEST(RpgSourceParser, FreeFormFileDeclarationsReadUsageDeviceAndDescription)
     EXPECT_FALSE(Find(entries, ParsedEntryKind::CalledProgram, "NEVERCLOSED"));
 }
 
+// In free form the extender of CALLP belongs to the operation: the prototype after it is
+// what is called.
+TEST(RpgSourceParser, AFreeFormCallsExtenderBelongsToItsOperation)
+{
+    const QList<ParsedSpecEntry> entries
+        = RpgSourceParser().Parse({QStringLiteral("**FREE"), QStringLiteral("callp(e) sendmail(addr:text);"),
+                                      QStringLiteral("CALLP(E) PGM(parm1"), QStringLiteral("   : parm2);"),
+                                      QStringLiteral("callp(em) %subst(x:1:2);")},
+            SourceLanguage::IleRpgFree);
+    QStringList called;
+    for (const ParsedSpecEntry& e : entries) {
+        if (e.Kind() == ParsedEntryKind::CalledProgram)
+            called.append(e.Name() + u'@' + QString::number(e.Line()));
+    }
+    EXPECT_EQ(called, (QStringList{QStringLiteral("SENDMAIL@2"), QStringLiteral("PGM@3")}));
+}
+
 TEST(RpgSourceParser, FixedFormCallsAndContinuations)
 {
     const QList<ParsedSpecEntry> ile = ParseFixture("ordent_fixed.rpgle", SourceLanguage::IleRpg);

@@ -94,16 +94,46 @@ inline GenerationRequest OrderRequest(GenerationOption option, bool companion, b
         QStringLiteral("ORDERLIB01"), QStringLiteral("QDDSSRC"));
 }
 
+// A stock file keyed by two character fields, with numbers and characters on the detail panel;
+// the names take all the room of the form, as in OrderRequest.
+inline GenerationRequest StockRequest(GenerationOption option, bool companion)
+{
+    const bool narrow = option == GenerationOption::FixedRpg;
+    auto name = [&](const char* shortName, const char* longName) {
+        return QString::fromLatin1(narrow ? shortName : longName);
+    };
+    const QList<GenerationField> fields = {
+        GenerationField(name("STKWH", "WAREHOUSE1"), 3, 0, false, true, QStringLiteral("Warehouse"), {}),
+        GenerationField(name("STKITM", "ITEMCODE01"), 15, 0, false, true, QStringLiteral("Item code"), {}),
+        GenerationField(name("STKDSC", "ITEMDESCR1"), 30, 0, false, false, QStringLiteral("Description"), {}),
+        GenerationField(name("STKQTY", "ONHANDQTY1"), 9, 3, true, false, QStringLiteral("On hand"), {}),
+        GenerationField(name("STKBIN", "BINNUMBER1"), 5, 0, true, false, QStringLiteral("Bin"), {}),
+    };
+    const QStringList list = {fields[0].Name(), fields[1].Name(), fields[2].Name(), fields[3].Name()};
+    const QStringList detail
+        = {fields[0].Name(), fields[1].Name(), fields[2].Name(), fields[3].Name(), fields[4].Name()};
+    return GenerationRequest(GenerationTable(QStringLiteral("STOCKLIB01"), name("STOCK", "STOCKITEMS"),
+                                 name("STKREC", "STOCKITEMR"), fields),
+        list, detail, name("STKPGM", "STOCKPGM01"), name("STKDSP", "STOCKDSP01"), QStringLiteral("STOCKLIB01"),
+        QStringLiteral("QRPGLESRC"), QStringLiteral("STOCKLIB01"), QStringLiteral("QDDSSRC"), option,
+        QStringLiteral("Stock by warehouse"), companion, name("STKPRT", "STOCKPRT01"), QStringLiteral("STOCKLIB01"),
+        QStringLiteral("QDDSSRC"));
+}
+
 // Every case of the matrix, with a name for messages.
 struct MatrixCase {
     QString name;
     GenerationRequest request;
 };
 
+// The companion cases only for a generator that supports the companion member.
 inline QList<MatrixCase> Matrix(GenerationOption option)
 {
     QList<MatrixCase> cases;
+    const bool companions = option != GenerationOption::CSource;
     for (bool companion : {false, true}) {
+        if (companion && !companions)
+            continue;
         for (bool keyEntries : {true, false}) {
             for (bool numericDetail : {false, true}) {
                 cases.append({QStringLiteral("option %1%2%3%4")
@@ -118,6 +148,10 @@ inline QList<MatrixCase> Matrix(GenerationOption option)
                           .arg(qint32(option))
                           .arg(companion ? QStringLiteral(", companion") : QString()),
             CustomerRequest(option, companion)});
+        cases.append({QStringLiteral("option %1 stock, character keys%2")
+                          .arg(qint32(option))
+                          .arg(companion ? QStringLiteral(", companion") : QString()),
+            StockRequest(option, companion)});
     }
     return cases;
 }

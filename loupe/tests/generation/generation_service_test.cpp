@@ -19,7 +19,7 @@ using loupe::SourceGenerationService;
 using loupe::SourceGeneratorRegistry;
 using platform::LocalizedMessage;
 
-TEST(SourceGeneratorRegistry, HoldsTheRpgFormsInKindOrder)
+TEST(SourceGeneratorRegistry, HoldsTheSixGeneratorsInKindOrder)
 {
     const auto& all = SourceGeneratorRegistry::All();
     EXPECT_EQ(&all, &SourceGeneratorRegistry::All());
@@ -32,8 +32,11 @@ TEST(SourceGeneratorRegistry, HoldsTheRpgFormsInKindOrder)
         {GenerationOption::FixedRpg, "RPG", "QRPGSRC", "CRTRPGPGM"},
         {GenerationOption::FixedRpgIv, "RPGLE", "QRPGLESRC", "CRTBNDRPG"},
         {GenerationOption::FreeRpg, "RPGLE", "QRPGLESRC", "CRTBNDRPG"},
+        {GenerationOption::CobolClassic, "CBL", "QCBLSRC", "CRTCBLPGM"},
+        {GenerationOption::CobolModern, "CBLLE", "QCBLLESRC", "CRTBNDCBL"},
+        {GenerationOption::CSource, "C", "QCSRC", "CRTBNDC"},
     };
-    ASSERT_EQ(all.size(), 3);
+    ASSERT_EQ(all.size(), 6);
     for (qsizetype i = 0; i < all.size(); ++i) {
         const auto& expected = identities[i];
         EXPECT_EQ(all[i]->Kind(), expected.kind);
@@ -41,11 +44,12 @@ TEST(SourceGeneratorRegistry, HoldsTheRpgFormsInKindOrder)
         EXPECT_EQ(all[i]->SourceType(), QLatin1String(expected.type));
         EXPECT_EQ(all[i]->SourceFile(), QLatin1String(expected.file));
         EXPECT_EQ(all[i]->CommandName(), QLatin1String(expected.command));
-        EXPECT_FALSE(all[i]->UsesIndicatorArea());
-        EXPECT_TRUE(all[i]->SupportsCompanionMember());
+        // The COBOL and C programs read their indicators from an area of their own.
+        EXPECT_EQ(all[i]->UsesIndicatorArea(), i >= 3);
+        EXPECT_EQ(all[i]->SupportsCompanionMember(), i != 5);
+        EXPECT_TRUE(all[i]->Validate(CustomerRequest(expected.kind)).IsEmpty());
     }
-    // COBOL and C are not registered yet.
-    for (int kind : {3, 4, 5, 6, -1})
+    for (int kind : {6, -1})
         EXPECT_EQ(SourceGeneratorRegistry::Find(GenerationOption(kind)), nullptr) << kind;
 }
 

@@ -4,6 +4,9 @@
 
 #include "generation_fixtures.h"
 
+#include "loupe/analysis/source_member_workflow.h"
+#include "loupe/generation/c/c_generator.h"
+#include "loupe/generation/cobol/cobol_generator.h"
 #include "loupe/generation/companion_member_builder.h"
 #include "loupe/generation/display_file_generator.h"
 #include "loupe/generation/generation_context.h"
@@ -12,9 +15,13 @@
 #include "loupe/generation/rpg/free_rpg_generator.h"
 #include "loupe/generation/rpg/rpg_program.h"
 #include "loupe/generation/source_generation_service.h"
+#include "loupe/generation/source_generator_registry.h"
+
+#include "platform/errors.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <testsupport/golden_file.h>
@@ -95,8 +102,54 @@ TEST(GenerationTexts, HaveTheirLengths)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(prefixes[i].size(), prefixLengths[i]) << i;
     EXPECT_EQ(loupe::RecordLayout::ReservedName(), CompanionMemberBuilder::CompanionCountName());
+
+    // The COBOL paragraphs: a four-digit number, a hyphen and a name of its length, five of
+    // them the RPG routines' names.
+    using loupe::CobolGenerator;
+    const std::pair<int, int> paragraphs[] = {{1000, 9}, {1100, 6}, {1200, 11}, {2000, 10}, {2100, 11}, {2200, 15},
+        {2500, 11}, {3000, 8}, {3100, 15}, {3200, 10}, {3300, 15}, {4000, 4}, {4100, 11}, {4200, 15}, {4300, 15},
+        {5000, 6}, {6000, 4}, {7000, 9}, {7500, 6}, {7600, 6}, {7700, 15}, {8000, 13}, {9000, 5}};
+    for (const auto& [number, length] : paragraphs) {
+        const QString name = CobolGenerator::ParagraphName(number);
+        EXPECT_TRUE(name.startsWith(QString::number(number) + u'-')) << number;
+        EXPECT_EQ(name.size(), 5 + length) << number;
+    }
+    EXPECT_EQ(CobolGenerator::ParagraphName(4000).mid(5), QString(Rpg::AddRoutine));
+    EXPECT_EQ(CobolGenerator::ParagraphName(6000).mid(5), QString(Rpg::DeleteRoutine));
+    EXPECT_EQ(CobolGenerator::ParagraphName(7500).mid(5), QString(Rpg::PrintRoutine));
+    EXPECT_EQ(CobolGenerator::ParagraphName(7600).mid(5), QString(Rpg::PrintHeadingRoutine));
+    EXPECT_EQ(CobolGenerator::ParagraphName(9000).mid(5), QString(Rpg::EndRoutine));
+    EXPECT_EQ(QString(CobolGenerator::LineCountName).size(), 5);
+    EXPECT_EQ(QString(CobolGenerator::ListedCountName).size(), 5);
+    const loupe::CobolDialectClassic classic;
+    const loupe::CobolDialectModern modern;
+    EXPECT_EQ(classic.Description().size(), 21);
+    EXPECT_EQ(modern.Description().size(), 9);
+    // The C routines are identifiers of C.
+    for (const QString& name : loupe::CGenerator::RoutineNames(
+             loupe::GenerationContext::Build(fixtures::CustomerRequest(GenerationOption::CSource))))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^r\\d{4}_[a-z_]+$")).match(name).hasMatch())
+            << name.toStdString();
+    EXPECT_THROW(CobolGenerator::ParagraphName(1300), platform::ArgumentOutOfRangeError);
+    EXPECT_THROW(loupe::CGenerator::RoutineName(1000), platform::ArgumentOutOfRangeError);
     // The subfile control keyword names the list record: 13 characters.
     EXPECT_EQ(QStringLiteral("SFLCTL(") + DisplayFileGenerator::ListRecordName + u')', QStringLiteral("SFLCTL(SFL01)"));
+}
+
+// The member types and source files of the COBOL generators are the ones the member workflow
+// takes for COBOL.
+TEST(GenerationTexts, TheWorkflowKnowsTheCobolMembersItGenerates)
+{
+    for (const GenerationOption option : {GenerationOption::CobolClassic, GenerationOption::CobolModern}) {
+        const auto* generator = loupe::SourceGeneratorRegistry::Find(option);
+        ASSERT_NE(generator, nullptr);
+        EXPECT_EQ(loupe::SourceMemberWorkflow::Classify(
+                      QStringLiteral("PGM.") + generator->SourceFile(), {QStringLiteral("X")}),
+            loupe::SourceMemberKind::Cobol);
+        EXPECT_EQ(loupe::SourceMemberWorkflow::Classify(
+                      QStringLiteral("SRC/PGM.") + generator->SourceType(), {QStringLiteral("X")}),
+            loupe::SourceMemberKind::Cobol);
+    }
 }
 
 TEST(GenerationTexts, EveryMemberOpensWithTheSameText)
@@ -125,9 +178,9 @@ TEST(GenerationTexts, EveryMemberConvertsToTheHostsCodePages)
         if (!name.endsWith(QStringLiteral(".fail")))
             files.append(golden.filePath(name));
     }
-    ASSERT_GE(files.size(), 5);
-    for (const GenerationOption option :
-        {GenerationOption::FixedRpg, GenerationOption::FixedRpgIv, GenerationOption::FreeRpg}) {
+    ASSERT_GE(files.size(), 8);
+    for (const auto& generator : loupe::SourceGeneratorRegistry::All()) {
+        const GenerationOption option = generator->Kind();
         for (const auto& c : fixtures::Matrix(option)) {
             const auto result = loupe::SourceGenerationService::Generate(c.request);
             ASSERT_TRUE(result.Succeeded()) << c.name.toStdString();

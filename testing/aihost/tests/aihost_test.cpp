@@ -50,7 +50,8 @@ TEST(AiHostProcess, ServesCurlThroughItsProxyAndPrintsTheRequest)
             QStringLiteral("{\"model\":\"m\",\"max_tokens\":16,\"messages\":[],\"stream\":false}"),
             QStringLiteral("https://localhost:") + port + QStringLiteral("/v1/messages")});
     const QByteArray request = testsupport::Run(ReadLineAsync(host));
-    ASSERT_TRUE(curl.waitForFinished(20000));
+    // curl may have ended while the host's line was awaited; waiting then says false.
+    ASSERT_TRUE(curl.state() == QProcess::NotRunning || curl.waitForFinished(20000));
     EXPECT_EQ(curl.exitCode(), 0) << curl.readAllStandardError().toStdString();
     const QJsonObject answer = QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
     EXPECT_EQ(answer.value("type").toString(), QStringLiteral("message"));

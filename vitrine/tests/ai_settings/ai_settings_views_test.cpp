@@ -7,6 +7,7 @@
 
 #include "loupe/ai/protected_secret_store.h"
 #include "loupe/ai/secret_vault.h"
+#include "testing/aitool/fake_tool.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/shell/desktop_windows.h"
 
@@ -53,6 +54,39 @@ protected:
 bool Masked(const QQuickItem& box)
 {
     return box.property("echoMode").toInt() == 2; // TextInput.Password
+}
+
+// A tool that fails its test says more than its exit code: its own words show under the
+// status, a secret in them masked.
+TEST_F(AiSettingsViewsTest, AFailedToolTestShowsTheToolsWordsUnderTheStatus)
+{
+    aitool::FakeTool tool;
+    ASSERT_TRUE(tool.Ok());
+    tool.Configure(QJsonObject{{"stdout", ""}, {"exit", 2},
+        {"stderr", "Error: the proxy refused the request (HTTP 502, x-api-key: sk-test-9f8e7d6c5b)"}});
+    QmlHarness harness;
+    std::unique_ptr<AiSettingsViewModel> form(NewForm());
+    form->SetToolPath(tool.Path());
+    QQuickItem* panel = LoadOverlay(harness, "AiSettingsPanel", {{"viewModel", QVariant::fromValue(form.get())}});
+    ASSERT_NE(panel, nullptr);
+    harness.Window().resize(900, 1900);
+    panel->setHeight(1900);
+    ASSERT_TRUE(WindowHarness::Exposed(harness.Window()));
+    QQuickItem& detail = Require(harness, "aiStatusDetail");
+    EXPECT_FALSE(detail.isVisible());
+
+    Press(Require(harness, "aiTest"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !form->IsBusy() && !form->StatusDetail().isEmpty(); }));
+    harness.Window().grabWindow();
+    EXPECT_EQ(TextOf(Require(harness, "aiStatus")),
+        vitrine::ViewModelBase::FormatText(QStringLiteral("CommandLine.ExitedWithCode"), {2}));
+    EXPECT_TRUE(detail.isVisible());
+    EXPECT_EQ(TextOf(detail), QStringLiteral("Error: the proxy refused the request (HTTP 502, x-api-key: ********)"));
+    EXPECT_FALSE(SettingsFile().contains("sk-test-9f8e7d6c5b"));
+
+    // Any other status goes without it.
+    form->SaveCommand()->Execute();
+    EXPECT_FALSE(detail.isVisible());
 }
 
 TEST_F(AiSettingsViewsTest, ThePanelSwapsCardsRevealsSecretsTogetherAndSavesNoSecret)

@@ -245,7 +245,10 @@ TEST_F(FileAnalysisViewModelTest, AnalysisWithTheToolThenResultFilesAndAWordDocu
             panel->LastDocumentPath()});
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_TRUE(QString::fromUtf8(python.readAllStandardOutput()).contains(QStringLiteral("Unchecked customer")));
+    const QString document = QString::fromUtf8(python.readAllStandardOutput());
+    EXPECT_TRUE(document.contains(QStringLiteral("Unchecked customer")));
+    // The second name: the member's with the ten-character suffix of the corrected source.
+    EXPECT_TRUE(document.contains(QStringLiteral(": CUSINQ_CORRECTED\n"))) << document.toStdString();
 }
 
 // The texts stored when they are set follow a switch of the language: the finished run's status

@@ -115,6 +115,30 @@ protected:
         TypeInto(Item("memberAnalysisTargetMember"), QStringLiteral("neword"));
     }
 
+    // How many texts the panel shows hold this one.
+    int TimesShown(const QString& text)
+    {
+        int count = 0;
+        const std::function<void(QQuickItem&)> visit = [&](QQuickItem& item) {
+            if (item.isVisible() && item.property("text").toString().contains(text))
+                ++count;
+            for (QQuickItem* child : item.childItems())
+                visit(*child);
+        };
+        visit(Item("memberAnalysisPanel"));
+        return count;
+    }
+
+    QStringList WrittenLines(sharedhosts::SharedHosts& hosts)
+    {
+        QStringList lines;
+        if (const ibmi::HostMember* written = Written(hosts)) {
+            for (const auto& line : written->lines)
+                lines.append(line.text);
+        }
+        return lines;
+    }
+
     const ibmi::HostMember* Written(sharedhosts::SharedHosts& hosts)
     {
         ibmi::HostSourceFile* file
@@ -163,6 +187,23 @@ TEST_F(MemberAnalysisPanelTest, AChangedLineOnTheHostIsAFailureBannerNamingIt)
     EXPECT_TRUE(banner.contains(QStringLiteral("3"))) << banner.toStdString();
     m_harness.Window().grabWindow();
     EXPECT_TRUE(Item("memberAnalysisMessage").isVisible());
+    // Said once: in the banner, not again in the panel's status lines.
+    EXPECT_EQ(TimesShown(vitrine::ViewModelBase::FormatText(
+                  QStringLiteral("MemberAnalysis.WriteMismatch"), {QStringLiteral("BRIDGEAI/QRPGLESRC(NEWORD)")})),
+        1);
+}
+
+// A member of one line reads back by its source columns: the editor's change date after the
+// line is not part of it.
+TEST_F(MemberAnalysisPanelTest, AOneLineSourceSentThroughTheSessionReadsBackEqual)
+{
+    sharedhosts::SharedHosts hosts;
+    const QStringList generated = Generated(1, 47);
+    ReadAndAnalyse(hosts, generated);
+    Press(Item("memberAnalysisSend"));
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(Panel().IsResultSuccess()) << Panel().ResultBannerText().toStdString();
+    EXPECT_EQ(WrittenLines(hosts), generated);
 }
 
 TEST_F(MemberAnalysisPanelTest, AnEightyOneCharacterLineContactsNoHost)

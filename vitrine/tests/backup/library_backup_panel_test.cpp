@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace overlaytest;
@@ -127,4 +128,79 @@ TEST_F(LibraryBackupPanelTest, ChecksAcknowledgesBacksUpAndCancels)
     ASSERT_NE(close, nullptr);
     Press(*close);
     EXPECT_FALSE(m_root->IsLibraryBackupOpen());
+}
+
+// What the panel shows belongs to what it names: a failed size query shows the host's words
+// (its statement goes to the log), a check with warnings is a warning, the check of one library
+// goes when another is typed, and the header names the file the run wrote.
+TEST_F(LibraryBackupPanelTest, ShowsWhatBelongsToTheLibraryItNames)
+{
+    ASSERT_TRUE(m_ftp.Listen());
+    ASSERT_NE(Open(true), nullptr);
+    m_harness.Window().resize(1100, 1500);
+    m_page->setSize(QSizeF(1100, 1500));
+    Backup().SetFtpPort(m_ftp.Port());
+    testsupport::Run(Session().ConnectAsync(m_terminalHost.Options()));
+    ASSERT_TRUE(Session().IsConnected());
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenLibraryBackup();
+    ASSERT_TRUE(Item("libraryBackupPanel").isVisible());
+    // The texts the list of outcomes shows that hold this one.
+    const auto shown = [&](const QString& text) {
+        QStringList found;
+        const std::function<void(QQuickItem&)> visit = [&](QQuickItem& item) {
+            const QString value = item.property("text").toString();
+            if (item.isVisible() && value.contains(text))
+                found.append(value);
+            for (QQuickItem* child : item.childItems())
+                visit(*child);
+        };
+        visit(Item("backupPrerequisitesCard"));
+        return found;
+    };
+
+    // A library the host does not have: its size cannot be read, and the list says why in the
+    // host's words while the statement stays in the log.
+    TypeInto(Item("backupLibrary"), QStringLiteral("nolib"));
+    TypeInto(Item("backupUser"), QStringLiteral("testusr"));
+    TypeInto(Item("backupPassword"), QStringLiteral("TESTPSW"));
+    TypeInto(Item("backupFolder"), m_folder.filePath(QStringLiteral("backups")));
+    Press(Item("backupCheck"));
+    ASSERT_TRUE(Idle());
+    m_harness.Window().grabWindow();
+    const QString refusal = QStringLiteral("550 SQL0443: LIBRARY_INFO failed: library NOLIB not found.");
+    EXPECT_EQ(shown(refusal),
+        QStringList{vitrine::ViewModelBase::FormatText(QStringLiteral("Backup.LibrarySizeUnknown"), {refusal})});
+    EXPECT_EQ(shown(QStringLiteral("RUNSQL")), QStringList());
+    EXPECT_TRUE(Backup().LogLines().join(u'\n').contains(QStringLiteral("RUNSQL SQL('CREATE TABLE QTEMP/")));
+    EXPECT_EQ(Item("backupResult").property("kind").toString(), QStringLiteral("error"));
+
+    // Another library: what the check found out about NOLIB goes with it.
+    TypeInto(Item("backupLibrary"), QStringLiteral("mylib"));
+    m_harness.Window().grabWindow();
+    EXPECT_FALSE(Backup().HasCheckResult());
+    EXPECT_FALSE(Item("backupPrerequisitesCard").isVisible());
+    EXPECT_EQ(Backup().Messages()->Count(), 0);
+
+    // MYLIB passes with a warning (no save authority): shown as one, not as a failure.
+    Press(Item("backupCheck"));
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(Backup().NeedsAttention());
+    m_harness.Window().grabWindow();
+    EXPECT_EQ(Item("backupResult").property("kind").toString(), QStringLiteral("warning"));
+    EXPECT_EQ(TextOf(Item("backupObjectCount")), QStringLiteral("3"));
+
+    // The header names the very file the run wrote.
+    Press(Item("backupAcknowledge"));
+    Press(Item("backupRun"));
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(Backup().ResultSucceeded()) << Backup().ResultDetail().toStdString();
+    m_harness.Window().grabWindow();
+    EXPECT_EQ(TextOf(Item("backupSummaryPreview")),
+        vitrine::ViewModelBase::FormatText(
+            QStringLiteral("BackupLocalFileWritten"), {QFileInfo(Backup().DownloadedFilePath()).fileName()}));
+    EXPECT_EQ(Item("backupResult").property("kind").toString(), QStringLiteral("success"));
+    TypeInto(Item("backupLibrary"), QStringLiteral("qgpl"));
+    EXPECT_TRUE(TextOf(Item("backupSummaryPreview")).contains(QStringLiteral("QGPL_")))
+        << TextOf(Item("backupSummaryPreview")).toStdString();
 }

@@ -1,11 +1,13 @@
 // The host export panel in the main view, offscreen, over a real root view model and a session
 // signed on to the loopback host: the Session menu opens it, it reads the list of spooled
 // files, sorts a column twice to reverse it, shows one options block per format, and takes
-// the folder a (faked) folder picker gives.
+// the folder a (faked) folder picker gives. On its own over the loopback FTP host, an export
+// pressed at the panel's foot brings its result into view.
 
 #include "main_view_fixture.h"
 
 #include "keel/tests/terminal/telnet_test_support.h"
+#include "shared_hosts.h"
 #include "vitrine/spool_export/host_export_view_model.h"
 
 #include <QTemporaryDir>
@@ -138,6 +140,61 @@ TEST_F(HostExportPanelTest, TheMenuItemWaitsForACommandLine)
     LoopbackHost host(QStringLiteral("main-menu"));
     Connect(host);
     EXPECT_TRUE(item->property("enabled").toBool());
+}
+
+// Two files selected, the host refuses to copy them: the result names the first, and its
+// detail (the host's reply and the copy command, with the job and the file's number) is there
+// to read where the user looks, after pressing Export at the panel's foot.
+TEST(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
+{
+    sharedhosts::SharedHosts hosts;
+    vitrine::TerminalSessionViewModel session;
+    hosts.Connect(session);
+    vitrine::HostExportViewModel vm(&session, nullptr, hosts.Ftp().Port());
+    testsupport::QmlHarness harness;
+    ASSERT_NE(LoadOverlay(harness, "HostExportPanel", {{"viewModel", QVariant::fromValue(&vm)}}), nullptr);
+    testsupport::Run(vm.LoadListAsync(), 60s);
+    ASSERT_TRUE(vm.ResultSucceeded()) << vm.ResultText().toStdString();
+    const vitrine::HostExportItemViewModel* first = vm.VisibleItems()[0];
+    vm.VisibleItems()[0]->SetIsSelected(true);
+    vm.VisibleItems()[3]->SetIsSelected(true);
+    const QTemporaryDir folder;
+    vm.SetTargetFolder(folder.path());
+    vm.SetFtpUser(QStringLiteral("TESTUSR"));
+    vm.SetFtpPassword(QStringLiteral("TESTPSW"));
+    hosts.Ftp().State().faults.insert(ftphost::FtpHostFault::CopySpooledFileRefused);
+
+    // Down to the Export button, as a user scrolls.
+    QQuickItem& button = Require(harness, "hostExportExport");
+    QQuickItem* scroller = button.parentItem();
+    while (scroller != nullptr && !scroller->inherits("QQuickFlickable"))
+        scroller = scroller->parentItem();
+    ASSERT_NE(scroller, nullptr);
+    harness.Window().grabWindow();
+    scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+    Press(button);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !vm.IsBusy() && !vm.ResultText().isEmpty(); }, 60s));
+    harness.Window().grabWindow();
+
+    EXPECT_FALSE(vm.ResultSucceeded());
+    EXPECT_TRUE(vm.ResultText().startsWith(vitrine::ViewModelBase::FormatText(QStringLiteral("SpoolExport.CopyRefused"),
+        first->Name(), QStringLiteral("550 CPF3309: No files named %1 are active.").arg(first->Name()))))
+        << vm.ResultText().toStdString();
+    QQuickItem& detail = Require(harness, "hostExportResultDetail");
+    const QString shown = TextOf(detail);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("550 CPF3309: No files named %1 are active.").arg(first->Name())))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("CPYSPLF FILE(%1)").arg(first->Name()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("JOB(%1)").arg(first->Entry().QualifiedName()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("SPLNBR(%1)").arg(first->Number()))) << shown.toStdString();
+    ASSERT_TRUE(detail.isVisible());
+    const QRectF view = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+    const QRectF box = Require(harness, "hostExportResult")
+                           .mapRectToScene(QRectF(0, 0, Require(harness, "hostExportResult").width(),
+                               Require(harness, "hostExportResult").height()));
+    EXPECT_TRUE(view.contains(box)) << "the result box lies at " << box.y() << "-" << box.bottom() << ", the view at "
+                                    << view.y() << "-" << view.bottom();
+    testsupport::Run(session.DisposeAsync());
 }
 
 } // namespace

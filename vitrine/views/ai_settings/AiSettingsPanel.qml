@@ -531,6 +531,19 @@ OverlayPanel {
             wrapMode: Text.WordWrap
             text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
         }
+        // The tool's own words after a failed test, to read and copy.
+        TextEdit {
+            objectName: "aiStatusDetail"
+            width: parent.width
+            visible: text !== ""
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.WrapAnywhere
+            font.family: Theme.monoFamily
+            font.pixelSize: 11
+            color: Theme.res.ThemeMutedTextBrush
+            text: panel.viewModel ? panel.viewModel.statusDetail : ""
+        }
     }
 
     // 8. Close.

@@ -117,6 +117,18 @@ Window {
             wrapMode: Text.WordWrap
             text: window.viewModel ? Tr.message(window.viewModel.status) : ""
         }
+        TextEdit {
+            objectName: "aiWindowStatusDetail"
+            Layout.fillWidth: true
+            visible: text !== ""
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.WrapAnywhere
+            font.family: Theme.monoFamily
+            font.pixelSize: 11
+            color: Theme.res.ThemeMutedTextBrush
+            text: window.viewModel ? window.viewModel.statusDetail : ""
+        }
         ProgressStrip {
             objectName: "aiWindowBusy"
             Layout.fillWidth: true

@@ -65,7 +65,8 @@ OverlayPanel {
             Layout.fillWidth: true
             muted: true
             wrapMode: Text.WrapAnywhere
-            text: panel.viewModel ? Tr.format("BackupLocalFilePreview", [panel.viewModel.localFileNamePreview]) : ""
+            text: panel.viewModel ? Tr.format(panel.viewModel.localFileWritten ? "BackupLocalFileWritten" : "BackupLocalFilePreview",
+                                              [panel.viewModel.localFileNamePreview]) : ""
         }
         SubtleButton {
             objectName: "backupReset"
@@ -166,7 +167,8 @@ OverlayPanel {
     NoticeBox {
         objectName: "backupResult"
         width: parent.width
-        kind: panel.viewModel && panel.viewModel.resultSucceeded ? "success" : "error"
+        kind: !panel.viewModel ? "error" : panel.viewModel.resultSucceeded ? "success"
+                                         : panel.viewModel.resultIsWarning ? "warning" : "error"
         visible: panel.viewModel ? panel.viewModel.hasResultMessage : false
         text: panel.viewModel ? Tr.message(panel.viewModel.resultMessage) : ""
 

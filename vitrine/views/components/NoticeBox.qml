@@ -1,8 +1,8 @@
 import QtQuick
 import Bridge
 
-// A result box: "success" (green) or "error" (red) border on a faint wash of the same
-// colour, with a wrapped message and optional further content below it.
+// A result box: "success" (green), "warning" (amber) or "error" (red) border on a faint wash
+// of the same colour, with a wrapped message and optional further content below it.
 Rectangle {
     id: box
 
@@ -10,13 +10,14 @@ Rectangle {
     property string kind: "success"
     default property alias content: body.data
     readonly property bool isError: kind === "error"
+    readonly property bool isWarning: kind === "warning"
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 20
     radius: 6
-    color: isError ? "#22C0392B" : "#222E7D32"
+    color: isError ? "#22C0392B" : isWarning ? "#22B7791F" : "#222E7D32"
     border.width: 1
-    border.color: isError ? "#C0392B" : "#2E7D32"
+    border.color: isError ? "#C0392B" : isWarning ? "#B7791F" : "#2E7D32"
 
     Column {
         id: column

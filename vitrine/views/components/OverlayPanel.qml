@@ -18,6 +18,16 @@ Rectangle {
     default property alias content: body.data
     signal closeRequested()
 
+    // Scrolls the content so that the item, one of the content's, is in view (its top first
+    // when it is taller than the view).
+    function reveal(item) {
+        const top = item.mapToItem(body, 0, 0).y;
+        if (top < scroller.contentY || item.height > scroller.height)
+            scroller.contentY = Math.max(0, Math.min(top, scroller.contentHeight - scroller.height));
+        else if (top + item.height > scroller.contentY + scroller.height)
+            scroller.contentY = top + item.height - scroller.height;
+    }
+
     function takeKeyboard() {
         if (overlay.focusItem && overlay.focusItem.visible && overlay.focusItem.enabled)
             overlay.focusItem.forceActiveFocus();

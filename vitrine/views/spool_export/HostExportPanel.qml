@@ -49,14 +49,24 @@ OverlayPanel {
         onAccepted: panel.takeFolder(selectedFolder)
     }
 
-    // The last result, with its details to select and copy.
+    // The last result, with its details to select and copy. It comes after a press at the
+    // panel's foot, so it is brought into view once laid out.
     NoticeBox {
+        id: resultBox
+
         objectName: "hostExportResult"
         width: parent.width
         visible: text !== ""
         kind: panel.viewModel && panel.viewModel.resultSucceeded ? "success" : "error"
         text: panel.viewModel ? Tr.message(panel.viewModel.resultText) : ""
 
+        Connections {
+            target: panel.viewModel
+            function onResultTextChanged() {
+                if (Tr.message(panel.viewModel.resultText) !== "")
+                    Qt.callLater(panel.reveal, resultBox);
+            }
+        }
         TextEdit {
             objectName: "hostExportResultDetail"
             width: parent.width
