@@ -13,7 +13,9 @@ list(APPEND loupe_model_fuzz_sources
 
 add_library(loupe_model STATIC ${loupe_model_fuzz_sources})
 target_include_directories(loupe_model PUBLIC ${root})
-target_link_libraries(loupe_model PUBLIC platform)
+# The host channels sit in the same folders and include the FTP client's and the data access
+# headers; the fuzzer pulls in none of their objects, so headers are all they need here.
+target_link_libraries(loupe_model PUBLIC platform Qt6::Network QCoro6::Network)
 target_compile_options(loupe_model PRIVATE -fsanitize=fuzzer-no-link)
 
 add_executable(document_fuzzer ${CMAKE_CURRENT_LIST_DIR}/document_fuzzer.cpp)
