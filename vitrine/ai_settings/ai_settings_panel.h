@@ -2,7 +2,7 @@
 // The AI settings, one form for the window, as they register with the shell: Tools > AI
 // settings over the terminal, and the same form in a window of its own on the desktop.
 
-#include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/toolkit/panel_descriptor.h"
 #include "vitrine/vitrine_export.h"
 
 namespace vitrine {

@@ -4,7 +4,7 @@
 // a verified AI service first and open the AI settings in their place until there is one;
 // the member analysis needs a connection too.
 
-#include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/toolkit/panel_descriptor.h"
 #include "vitrine/vitrine_export.h"
 
 namespace vitrine {

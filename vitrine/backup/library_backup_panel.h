@@ -3,7 +3,7 @@
 // backup, where the platform keeps local save files, while connected; prepared each time it
 // opens. Its logs lie beside the settings file.
 
-#include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/toolkit/panel_descriptor.h"
 #include "vitrine/vitrine_export.h"
 
 namespace vitrine {

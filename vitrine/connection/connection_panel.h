@@ -10,7 +10,7 @@
 //                                              // connection.connectCommand.execute()
 
 #include "vitrine/connection/profile_form_view_model.h"
-#include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/toolkit/panel_descriptor.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 

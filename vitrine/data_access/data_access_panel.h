@@ -3,7 +3,7 @@
 // Session > Data access, only where the build offers SQL data access; activated each time it
 // opens.
 
-#include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/toolkit/panel_descriptor.h"
 #include "vitrine/vitrine_export.h"
 
 namespace vitrine {

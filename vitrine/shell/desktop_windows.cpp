@@ -2,8 +2,8 @@
 
 #include "platform/async.h"
 #include "platform/errors.h"
-#include "vitrine/panels/panel_registry.h"
 #include "vitrine/shell/about_view_model.h"
+#include "vitrine/shell/panel_registry.h"
 
 #include <QLoggingCategory>
 #include <QQmlComponent>

@@ -14,7 +14,7 @@
 
 #include "keel/terminal/protocol_trace_buffer.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
-#include "vitrine/panels/panel_registry.h"
+#include "vitrine/shell/panel_registry.h"
 #include "vitrine/terminal/protocol_trace_view_model.h"
 #include "vitrine/vitrine_export.h"
 

@@ -6,7 +6,7 @@
 #include "vitrine/backup/library_backup_panel.h"
 #include "vitrine/connection/connection_panel.h"
 #include "vitrine/data_access/data_access_panel.h"
-#include "vitrine/panels/panel_registry.h"
+#include "vitrine/shell/panel_registry.h"
 #include "vitrine/spool_export/host_export_panel.h"
 #include "vitrine/terminal/terminal_panels.h"
 #include "vitrine/transfer/file_transfer_panel.h"

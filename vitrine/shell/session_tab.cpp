@@ -1,7 +1,7 @@
 #include "vitrine/shell/session_tab.h"
 
 #include "platform/errors.h"
-#include "vitrine/panels/panel_registry.h"
+#include "vitrine/shell/panel_registry.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 // keyboard help over the terminal (Tools > Key bindings) and the protocol trace of the
 // selected session in a window of its own, a new one each time (Tools > Protocol trace).
 
-#include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/toolkit/panel_descriptor.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 

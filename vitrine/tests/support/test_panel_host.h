@@ -3,7 +3,10 @@
 // default files, the terminal the test gives, the open panels as a set, and the root's
 // connect and language switch recorded instead of done.
 
-#include "vitrine/panels/panel_host.h"
+#include "keel/settings/profile_store.h"
+#include "ledger/data_access_guard.h"
+#include "vitrine/settings/settings_service.h"
+#include "vitrine/toolkit/panel_host.h"
 
 #include <QSet>
 

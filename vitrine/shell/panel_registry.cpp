@@ -1,4 +1,4 @@
-#include "vitrine/panels/panel_registry.h"
+#include "vitrine/shell/panel_registry.h"
 
 #include "platform/errors.h"
 #include "vitrine/toolkit/command.h"

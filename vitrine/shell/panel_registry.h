@@ -10,7 +10,7 @@
 //   Repeater { model: root.panels.places
 //              delegate: Loader { required property PanelPlace modelData; z: modelData.layer ... } }
 
-#include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/toolkit/panel_descriptor.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 

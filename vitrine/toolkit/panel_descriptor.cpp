@@ -1,4 +1,4 @@
-#include "vitrine/panels/panel_descriptor.h"
+#include "vitrine/toolkit/panel_descriptor.h"
 
 #include <utility>
 

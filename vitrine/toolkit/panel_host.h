@@ -5,9 +5,6 @@
 // language). The shell's panel registry implements it; a feature meets it in its panel
 // descriptor's factory and opening rule (panel_descriptor.h), never the shell itself.
 
-#include "keel/settings/profile_store.h"
-#include "ledger/data_access_guard.h"
-#include "vitrine/settings/settings_service.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
@@ -17,10 +14,18 @@
 
 #include <memory>
 
+namespace keel {
+class ProfileStore;
+}
+namespace ledger {
+class DataAccessGuard;
+}
+
 namespace vitrine {
 
-// The terminal feature stands on this folder (its key-binding help is a panel), so it is only
-// named here.
+// Every feature stands on the toolkit, so the services and the terminal are only named here;
+// a factory includes what it uses.
+class SettingsService;
 class TerminalSessionViewModel;
 
 class VITRINE_EXPORT PanelHost : public QObject {

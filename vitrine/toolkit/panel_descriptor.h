@@ -19,7 +19,7 @@
 //       return panel;
 //   }
 
-#include "vitrine/panels/panel_host.h"
+#include "vitrine/toolkit/panel_host.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
