@@ -174,6 +174,8 @@ TEST_F(PanelRegistryView, ALanguageSwitchWhileAPanelShowsAStatusChangesIt)
                 root.FileAnalysis()->SetFolder(folder);
                 testsupport::Run(root.FileAnalysis()->ScanFolderAsync());
             }},
+        // The panel says on opening whether it is ready.
+        {"menuDataAccess", "dataAccessPanel", [](MainViewModel&, const QString&) {}},
         {"menuMemberAnalysis", "memberAnalysisPanel",
             [](MainViewModel& root, const QString&) {
                 testsupport::Run(root.CurrentMemberAnalysis()->ReadMemberAsync());
@@ -181,6 +183,8 @@ TEST_F(PanelRegistryView, ALanguageSwitchWhileAPanelShowsAStatusChangesIt)
     };
     for (const StatusRow& row : rows) {
         SCOPED_TRACE(row.action);
+        if (QString::fromLatin1(row.view) == QLatin1String("dataAccessPanel") && !vitrine::IsDataAccessOffered())
+            continue;
         SelectLanguage(English);
         CloseAll();
         Trigger(row.action);

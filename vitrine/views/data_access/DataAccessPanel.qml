@@ -115,7 +115,7 @@ OverlayPanel {
             objectName: "dataAccessStatus"
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
-            text: panel.viewModel ? panel.viewModel.status : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
         }
         ValueText {
             objectName: "dataAccessElapsed"
