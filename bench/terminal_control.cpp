@@ -19,7 +19,8 @@ namespace {
 constexpr double BeforeSameScreenSeconds = 2.7e-3;
 constexpr double BeforeOneRowSeconds = 2.8e-3;
 constexpr double BeforeNewScreenSeconds = 2.8e-3;
-constexpr double GoalSameScreenSeconds = 1e-3;
+// Every redraw case: under a millisecond.
+constexpr double GoalSeconds = 1e-3;
 
 void Show(benchmark::State& state, const char* name, double seconds)
 {
@@ -42,7 +43,7 @@ void RenderBusyScreen(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(control.RenderToImage());
     Show(state, "before", BeforeSameScreenSeconds);
-    Show(state, "goal", GoalSameScreenSeconds);
+    Show(state, "goal", GoalSeconds);
 }
 BENCHMARK(RenderBusyScreen)->Unit(benchmark::kMillisecond);
 
@@ -63,6 +64,7 @@ void RenderAfterOneRowChanged(benchmark::State& state)
     }
     screen.SetByte(position, original);
     Show(state, "before", BeforeOneRowSeconds);
+    Show(state, "goal", GoalSeconds);
 }
 BENCHMARK(RenderAfterOneRowChanged)->Unit(benchmark::kMillisecond);
 
@@ -79,6 +81,7 @@ void RenderNewScreen(benchmark::State& state)
         benchmark::DoNotOptimize(control.RenderToImage());
     }
     Show(state, "before", BeforeNewScreenSeconds);
+    Show(state, "goal", GoalSeconds);
 }
 BENCHMARK(RenderNewScreen)->Unit(benchmark::kMillisecond);
 

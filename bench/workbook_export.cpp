@@ -1,26 +1,31 @@
-// The workbook export of a large query result: 100,000 rows of 10 columns (numbers, decimals,
-// texts, dates, booleans) read from a result made in memory page by page and written into a
-// file, beside libxlsxwriter writing the same cells in its streaming mode in the same run
-// (bench/xlsxwriter/). The counters give both times and their ratio (ours / libxlsxwriter);
-// the libxlsxwriter time includes starting its helper program, a few milliseconds.
+// The workbook export of a large query result: 100,000 and 1,000,000 rows of 10 columns
+// (numbers, decimals, texts, dates, booleans) read from a result made in memory page by page
+// and written into a file, beside libxlsxwriter writing the same cells in its constant-memory
+// mode in the same run (bench/xlsxwriter/). Each side runs as a process of its own
+// (bench/child_process.h); the counters give both times, both peaks of memory and the ratio
+// (ours / libxlsxwriter).
+//
+//   bench_workbook_export --benchmark_repetitions=3
+//   bench_workbook_export --write FILE ROWS      (the program's side, run by the benchmark)
 
+#include "bench/child_process.h"
 #include "ledger/query_result_exporter.h"
 #include "platform/decimal.h"
 
+#include <testsupport/tasks.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-constexpr int Rows = 100000;
 constexpr int ColumnCount = 10;
 
 ledger::DataValue Cell(int row, int column)
@@ -33,11 +38,12 @@ ledger::DataValue Cell(int row, int column)
     case 2:
         return row * 0.25;
     case 3:
-        return QStringLiteral("Customer %1").arg(row);
+        return QStringLiteral("Customer ") + QString::number(row);
     case 4:
-        return QStringLiteral("%1").arg(row % 100000, 5, 10, QLatin1Char('0'));
+        return QString::number(row % 100000).rightJustified(5, u'0');
     case 5:
-        return QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(row);
+        // As a database hands out a timestamp without a zone.
+        return QDateTime(QDate(2024, 1, 1).addDays(row / 86400), QTime(0, 0).addSecs(row % 86400), Qt::UTC);
     case 6:
         return row % 2 == 0;
     case 7:
@@ -52,17 +58,18 @@ ledger::DataValue Cell(int row, int column)
 // Rows made as they are read, one page at a time, as a database hands them out.
 class GeneratedResult : public ledger::IQueryResult {
 public:
-    GeneratedResult()
+    explicit GeneratedResult(int rows)
+        : m_rows(rows)
     {
         for (int c = 0; c < ColumnCount; ++c)
             m_columns.append(ledger::DataColumn(QStringLiteral("C%1").arg(c), QStringLiteral(""), QString(), 0, true));
     }
     const QList<ledger::DataColumn>& Columns() const override { return m_columns; }
-    bool IsComplete() const override { return m_next >= Rows; }
+    bool IsComplete() const override { return m_next >= m_rows; }
     QCoro::Task<QList<ledger::DataRow>> ReadPageAsync(qint32 maxRows, platform::CancellationToken) override
     {
         QList<ledger::DataRow> page;
-        for (; m_next < Rows && page.size() < maxRows; ++m_next) {
+        for (; m_next < m_rows && page.size() < maxRows; ++m_next) {
             ledger::DataRow row;
             for (int c = 0; c < ColumnCount; ++c)
                 row.append(Cell(m_next, c));
@@ -74,67 +81,74 @@ public:
 
 private:
     QList<ledger::DataColumn> m_columns;
+    int m_rows;
     int m_next = 0;
 };
 
-void ExportOurs(const QString& path)
+int WriteMain(int argc, char** argv)
 {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QEventLoop loop;
-    bool done = false;
-    auto run = [](QFile& target, bool& finished, QEventLoop& waiting) -> QCoro::Task<void> {
-        co_await ledger::QueryResultExporter::WriteWorkbookAsync(
-            &target, std::make_shared<GeneratedResult>(), 2000, 0, {}, {});
-        finished = true;
-        waiting.quit();
+    QCoreApplication application(argc, argv);
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    const int rows = std::atoi(argv[3]);
+    ledger::ExportOutcome outcome;
+    auto run = [](QFile& target, int count, ledger::ExportOutcome& written) -> QCoro::Task<void> {
+        written = co_await ledger::QueryResultExporter::WriteWorkbookAsync(
+            &target, std::make_shared<GeneratedResult>(count), 2000, 0, {}, {});
     };
-    auto task = run(file, done, loop);
-    if (!done)
-        loop.exec();
+    testsupport::Run(run(file, rows, outcome), std::chrono::minutes(30));
+    file.close();
+    return outcome.rowsWritten == rows ? 0 : 1;
 }
 
-// libxlsxwriter carries its own copy of minizip under the same names as QuaZip's, so the two
-// cannot share a process: its side runs in a helper program of its own, timed from here.
-void ExportWithLibxlsxwriter(const QString& path)
-{
-    QProcess helper;
-    helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_xlsxwriter_cells"),
-        {path, QString::number(Rows)});
-    if (!helper.waitForFinished(600000) || helper.exitCode() != 0)
-        qFatal("bench_xlsxwriter_cells failed: %s", helper.readAllStandardError().constData());
-}
+// Figures of the same benchmark before the writer was reworked (bench/README.md).
+constexpr double BeforeRatio = 1.75;
+constexpr double GoalRatio = 1.0;
 
-void WorkbookExport100kRows(benchmark::State& state)
+void WorkbookExport(benchmark::State& state)
 {
+    const int rows = int(state.range(0));
     QTemporaryDir folder;
-    const QString ours = folder.filePath(QStringLiteral("ours.xlsx"));
-    const QString theirs = folder.filePath(QStringLiteral("libxlsxwriter.xlsx"));
-    double oursSeconds = 0;
-    double theirsSeconds = 0;
+    const std::string ours = folder.filePath(QStringLiteral("ours.xlsx")).toStdString();
+    const std::string theirs = folder.filePath(QStringLiteral("libxlsxwriter.xlsx")).toStdString();
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string helper
+        = (QCoreApplication::applicationDirPath() + QStringLiteral("/bench_xlsxwriter_cells")).toStdString();
+    bench::ChildRun a;
+    bench::ChildRun b;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        ExportOurs(ours);
-        const auto middle = std::chrono::steady_clock::now();
-        ExportWithLibxlsxwriter(theirs);
-        const auto end = std::chrono::steady_clock::now();
-        oursSeconds += std::chrono::duration<double>(middle - start).count();
-        theirsSeconds += std::chrono::duration<double>(end - middle).count();
+        const bench::ChildRun one = bench::RunChild({self, "--write", ours, std::to_string(rows)});
+        const bench::ChildRun other = bench::RunChild({helper, theirs, std::to_string(rows)});
+        a.seconds += one.seconds;
+        b.seconds += other.seconds;
+        a.cpuSeconds += one.cpuSeconds;
+        b.cpuSeconds += other.cpuSeconds;
+        a.peakMegabytes = std::max(a.peakMegabytes, one.peakMegabytes);
+        b.peakMegabytes = std::max(b.peakMegabytes, other.peakMegabytes);
     }
     const double iterations = double(state.iterations());
-    state.counters["bridge_s"] = oursSeconds / iterations;
-    state.counters["libxlsxwriter_s"] = theirsSeconds / iterations;
-    state.counters["ratio"] = oursSeconds / theirsSeconds;
-    state.counters["bridge_rows_per_s"] = Rows * iterations / oursSeconds;
-    state.counters["bridge_bytes"] = double(QFile(ours).size());
-    state.counters["libxlsxwriter_bytes"] = double(QFile(theirs).size());
+    state.counters["bridge_s"] = a.seconds / iterations;
+    state.counters["libxlsxwriter_s"] = b.seconds / iterations;
+    state.counters["ratio"] = a.seconds / b.seconds;
+    state.counters["bridge_cpu_s"] = a.cpuSeconds / iterations;
+    state.counters["libxlsxwriter_cpu_s"] = b.cpuSeconds / iterations;
+    state.counters["cpu_ratio"] = a.cpuSeconds / b.cpuSeconds;
+    state.counters["bridge_MB"] = a.peakMegabytes;
+    state.counters["libxlsxwriter_MB"] = b.peakMegabytes;
+    state.counters["bridge_bytes"] = double(QFile(QString::fromStdString(ours)).size());
+    state.counters["libxlsxwriter_bytes"] = double(QFile(QString::fromStdString(theirs)).size());
+    state.counters["before_ratio"] = BeforeRatio;
+    state.counters["goal_ratio"] = GoalRatio;
 }
-BENCHMARK(WorkbookExport100kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WorkbookExport)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0)
+        return WriteMain(argc, argv);
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

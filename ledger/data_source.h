@@ -20,7 +20,9 @@ namespace ledger {
 
 // One value of a row: an invalid QVariant is SQL null; otherwise bool, an integer of 8 to 64
 // bits (signed or unsigned), float, double, a decimal type, QDateTime, QDate, QTime, QByteArray,
-// QString, or another type that converts to text. Exports tell these kinds apart.
+// QString, or another type that converts to text. Exports tell these kinds apart. A date and
+// time without a zone (as databases hand them out) is a QDateTime of Qt::UTC, which no
+// local-time rule touches; it is shown and written as it stands, without a zone.
 using DataValue = QVariant;
 // One value per column, in column order.
 using DataRow = QList<DataValue>;

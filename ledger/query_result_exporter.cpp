@@ -6,9 +6,13 @@
 #include "platform/zip_package_writer.h"
 
 #include <QDateTime>
+#include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace ledger {
 namespace {
@@ -44,98 +48,182 @@ QString Fixed(const char* part)
     return QString::fromLatin1(platform::XmlDeclaration) + QString::fromLatin1(part);
 }
 
-bool IsType(const DataValue& value, QMetaType type)
+// Bijective base 26: 0 is A, 25 Z, 26 AA.
+std::string ColumnLetters(int columnIndex)
 {
-    return value.metaType() == type;
+    std::string letters;
+    int v = columnIndex;
+    while (true) {
+        letters.insert(letters.begin(), char('A' + v % 26));
+        if (v < 26)
+            break;
+        v = v / 26 - 1;
+    }
+    return letters;
 }
 
-bool IsDecimal(const DataValue& value)
+// What the writers tell apart in a value, by its type.
+enum class ValueKind { Null, Boolean, Signed, Unsigned, Decimal, Float, Double, DateTime, Date, Bytes, Other };
+
+ValueKind KindOf(const DataValue& value)
 {
-    return IsType(value, QMetaType::fromType<platform::Decimal>());
+    if (!value.isValid() || value.isNull())
+        return ValueKind::Null;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return ValueKind::Boolean;
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return ValueKind::Signed;
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return ValueKind::Unsigned;
+    case QMetaType::Float:
+        return ValueKind::Float;
+    case QMetaType::Double:
+        return ValueKind::Double;
+    case QMetaType::QDateTime:
+        return ValueKind::DateTime;
+    case QMetaType::QDate:
+        return ValueKind::Date;
+    case QMetaType::QByteArray:
+        return ValueKind::Bytes;
+    default:
+        return value.metaType() == QMetaType::fromType<platform::Decimal>() ? ValueKind::Decimal : ValueKind::Other;
+    }
 }
 
-bool IsSignedInteger(int id)
+double FloatingOf(const DataValue& value, ValueKind kind)
 {
-    return id == QMetaType::SChar || id == QMetaType::Char || id == QMetaType::Short || id == QMetaType::Int
-        || id == QMetaType::Long || id == QMetaType::LongLong;
-}
-
-bool IsUnsignedInteger(int id)
-{
-    return id == QMetaType::UChar || id == QMetaType::UShort || id == QMetaType::UInt || id == QMetaType::ULong
-        || id == QMetaType::ULongLong;
-}
-
-bool IsFloating(int id)
-{
-    return id == QMetaType::Float || id == QMetaType::Double;
-}
-
-bool IsDateTime(const DataValue& value)
-{
-    const int id = value.metaType().id();
-    return id == QMetaType::QDateTime || id == QMetaType::QDate;
-}
-
-QDateTime AsDateTime(const DataValue& value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate().startOfDay();
-    return value.toDateTime();
+    return kind == ValueKind::Float ? double(value.toFloat()) : value.toDouble();
 }
 
 // The text of a value that cannot be a number: a float that is not finite.
-QString NonFiniteText(double d)
+const char* NonFiniteText(double d)
 {
     if (std::isnan(d))
-        return QStringLiteral("NaN");
-    return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+        return "NaN";
+    return d > 0 ? "Infinity" : "-Infinity";
 }
 
-// The number's invariant text for either format, or a null text when the value is no number
-// or a float that is not finite. A double beyond the decimal range keeps its shortest form.
-QString NumberText(const DataValue& value)
+void AppendInteger(std::string& out, std::int64_t value)
 {
-    const int id = value.metaType().id();
-    if (IsSignedInteger(id))
-        return QString::number(value.toLongLong());
-    if (IsUnsignedInteger(id))
-        return QString::number(value.toULongLong());
-    if (IsDecimal(value))
-        return value.value<platform::Decimal>().ToString();
-    if (IsFloating(id)) {
-        const double d = id == QMetaType::Float ? double(value.toFloat()) : value.toDouble();
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void AppendUnsigned(std::string& out, std::uint64_t value)
+{
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void AppendDecimal(std::string& out, const platform::Decimal& value)
+{
+    char digits[platform::Decimal::MaxTextLength];
+    out.append(digits, value.WriteInvariant(digits));
+}
+
+// The number's invariant text for either format; false when the value is no number or a
+// float that is not finite. A double beyond the decimal range keeps its shortest form.
+bool AppendNumber(std::string& out, const DataValue& value, ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Signed:
+        AppendInteger(out, value.toLongLong());
+        return true;
+    case ValueKind::Unsigned:
+        AppendUnsigned(out, value.toULongLong());
+        return true;
+    case ValueKind::Decimal:
+        AppendDecimal(out, *static_cast<const platform::Decimal*>(value.constData()));
+        return true;
+    case ValueKind::Float:
+    case ValueKind::Double: {
+        const double d = FloatingOf(value, kind);
         if (!std::isfinite(d))
-            return QString();
-        if (const std::optional<platform::Decimal> number = QueryResultExporter::TryGetNumber(value))
-            return number->ToString();
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    return QString();
-}
-
-// Date-times as ISO 8601 with their milliseconds, the offset only where the value has one.
-QString IsoDateTime(const QDateTime& value, bool withMilliseconds)
-{
-    QString text = value.date().toString(QStringLiteral("yyyy-MM-dd")) + u'T'
-        + value.time().toString(withMilliseconds ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-    switch (value.timeSpec()) {
-    case Qt::UTC:
-        text += u'Z';
-        break;
-    case Qt::OffsetFromUTC: {
-        const int offset = value.offsetFromUtc();
-        const int minutes = std::abs(offset) / 60;
-        text += (offset < 0 ? u'-' : u'+')
-            + QStringLiteral("%1:%2")
-                  .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                  .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-        break;
+            return false;
+        if (const std::optional<platform::Decimal> number = QueryResultExporter::TryGetNumber(value)) {
+            AppendDecimal(out, *number);
+        } else {
+            char digits[32];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, d).ptr);
+        }
+        return true;
     }
     default:
-        break;
+        return false;
     }
-    return text;
+}
+
+void AppendTwoDigits(std::string& out, int value)
+{
+    out += char('0' + value / 10);
+    out += char('0' + value % 10);
+}
+
+// "yyyy-MM-dd" then the separator and "HH:mm:ss", with ".zzz" when asked: the date and time
+// as the value holds them, whatever its zone (no conversion is made).
+void AppendDateTime(std::string& out, QDate date, QTime time, char separator, bool milliseconds)
+{
+    const int year = date.year();
+    if (year >= 0 && year <= 9999) {
+        AppendTwoDigits(out, year / 100);
+        AppendTwoDigits(out, year % 100);
+    } else {
+        out += QLocale::c().toString(date, QStringLiteral("yyyy")).toStdString();
+    }
+    out += '-';
+    AppendTwoDigits(out, date.month());
+    out += '-';
+    AppendTwoDigits(out, date.day());
+    out += separator;
+    AppendTwoDigits(out, time.hour());
+    out += ':';
+    AppendTwoDigits(out, time.minute());
+    out += ':';
+    AppendTwoDigits(out, time.second());
+    if (milliseconds) {
+        const int ms = time.msec();
+        out += '.';
+        out += char('0' + ms / 100);
+        AppendTwoDigits(out, ms % 100);
+    }
+}
+
+// A date alone is its midnight.
+std::pair<QDate, QTime> DateAndTime(const DataValue& value, ValueKind kind)
+{
+    if (kind == ValueKind::Date)
+        return {value.toDate(), QTime(0, 0)};
+    const QDateTime& when = *static_cast<const QDateTime*>(value.constData());
+    return {when.date(), when.time()};
+}
+
+// ISO 8601 with milliseconds; the offset only where the value carries one (a value without
+// a zone comes as Qt::UTC and is written as it stands, without one).
+void AppendIsoDateTime(std::string& out, const DataValue& value, ValueKind kind)
+{
+    const auto [date, time] = DateAndTime(value, kind);
+    AppendDateTime(out, date, time, 'T', true);
+    if (kind != ValueKind::DateTime)
+        return;
+    const QDateTime& when = *static_cast<const QDateTime*>(value.constData());
+    if (when.timeSpec() != Qt::OffsetFromUTC && when.timeSpec() != Qt::TimeZone)
+        return;
+    const int offset = when.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    out += offset < 0 ? '-' : '+';
+    AppendTwoDigits(out, minutes / 60);
+    out += ':';
+    AppendTwoDigits(out, minutes % 60);
 }
 
 // The loop both writers share: pages until the result is complete or a page comes back
@@ -168,11 +256,11 @@ QCoro::Task<ExportOutcome> RunPages(IQueryResult& result, qint32 pageSize, qint6
     co_return outcome;
 }
 
-void WriteAll(QIODevice& output, const QByteArray& bytes)
+void WriteAll(QIODevice& output, const char* bytes, qint64 size)
 {
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = output.write(bytes.constData() + done, bytes.size() - done);
+    while (done < size) {
+        const qint64 written = output.write(bytes + done, size - done);
         if (written <= 0)
             throw platform::IoError(QStringLiteral("The export could not be written: ") + output.errorString());
         done += written;
@@ -189,46 +277,116 @@ QCoro::Task<ExportOutcome> WriteJson(QIODevice* output, std::shared_ptr<IQueryRe
         *result, pageSize, maxRows > 0 ? maxRows : 0, progress, token,
         [&](const DataRow& row, qint64) { QueryResultExporter::WriteRowObject(writer, columns, row); },
         [&] {
-            WriteAll(*output, writer.Buffer());
+            WriteAll(*output, writer.Buffer().data(), qint64(writer.Buffer().size()));
             writer.Buffer().clear();
         });
     writer.EndArray();
-    WriteAll(*output, writer.Buffer());
+    WriteAll(*output, writer.Buffer().data(), qint64(writer.Buffer().size()));
     output->waitForBytesWritten(-1);
     co_return outcome;
 }
 
-// One data row of the sheet: a numbers as a value, a date-time as an ISO date cell, anything
-// else as an inline string that keeps its blanks; null gives no cell.
-void AppendSheetRow(QString& xml, const DataRow& row, qsizetype columnCount, qint64 rowNumber)
+constexpr platform::XmlTextRules CellTextRules{.forbidden = platform::XmlForbidden::Drop,
+    .carriageReturn = platform::XmlAllowed::Keep,
+    .deleteAndC1 = platform::XmlAllowed::Drop,
+    .surrogatePair = platform::XmlAllowed::Keep,
+    .escapeApostrophe = true};
+
+void AppendEscaped(std::string& out, QStringView text)
 {
-    const QString number = QString::number(rowNumber);
-    xml += QStringLiteral("<row r=\"") + number + QStringLiteral("\">");
-    for (qsizetype i = 0; i < columnCount && i < row.size(); ++i) {
-        const DataValue& value = row[i];
-        if (!value.isValid() || value.isNull())
-            continue;
-        const QString reference = QueryResultExporter::CellReference(int(i), rowNumber);
-        const QString numberText = NumberText(value);
-        if (!numberText.isNull()) {
-            xml += QStringLiteral("<c r=\"") + reference + QStringLiteral("\"><v>") + numberText
-                + QStringLiteral("</v></c>");
-        } else if (IsDateTime(value)) {
-            // The date and time as the value holds them: a sheet cell has no time zone.
-            const QDateTime when = AsDateTime(value);
-            xml += QStringLiteral("<c r=\"") + reference + QStringLiteral("\" t=\"d\"><v>")
-                + IsoDateTime(QDateTime(when.date(), when.time()), when.time().msec() != 0)
-                + QStringLiteral("</v></c>");
-        } else {
-            const QString text = IsFloating(value.metaType().id()) ? NonFiniteText(value.toDouble())
-                                                                   : QueryResultExporter::FormatCell(value);
-            xml += QStringLiteral("<c r=\"") + reference
-                + QStringLiteral("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
-                + QueryResultExporter::EscapeXml(text) + QStringLiteral("</t></is></c>");
-        }
-    }
-    xml += QStringLiteral("</row>");
+    platform::AppendXmlTextUtf8(out, text, CellTextRules);
 }
+
+// The sheet's bytes, written straight as UTF-8: each column's reference letters are made
+// once, each row number once per row.
+class SheetRows {
+public:
+    explicit SheetRows(qsizetype columnCount)
+    {
+        m_cellStarts.reserve(size_t(columnCount));
+        for (qsizetype i = 0; i < columnCount; ++i)
+            m_cellStarts.push_back("<c r=\"" + ColumnLetters(int(i)));
+    }
+
+    void AppendHeader(std::string& xml, const QList<DataColumn>& columns) const
+    {
+        xml += R"(<row r="1">)";
+        for (size_t i = 0; i < m_cellStarts.size(); ++i) {
+            xml += m_cellStarts[i];
+            xml += R"(1" t="inlineStr"><is><t>)";
+            AppendEscaped(xml, columns[qsizetype(i)].DisplayName());
+            xml += "</t></is></c>";
+        }
+        xml += "</row>";
+    }
+
+    // A number as a value, anything else as an inline string that keeps its blanks (a date in
+    // the 19-character pattern, which every reader shows as written); null gives no cell.
+    void AppendRow(std::string& xml, const DataRow& row, qint64 rowNumber) const
+    {
+        char number[24];
+        const std::string_view digits(
+            number, size_t(std::to_chars(number, number + sizeof number, rowNumber).ptr - number));
+        xml += R"(<row r=")";
+        xml += digits;
+        xml += R"(">)";
+        const qsizetype count = std::min<qsizetype>(qsizetype(m_cellStarts.size()), row.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            const DataValue& value = row[i];
+            const ValueKind kind = KindOf(value);
+            if (kind == ValueKind::Null)
+                continue;
+            xml += m_cellStarts[size_t(i)];
+            xml += digits;
+            const size_t valueStart = xml.size();
+            xml += R"("><v>)";
+            if (AppendNumber(xml, value, kind)) {
+                xml += "</v></c>";
+                continue;
+            }
+            xml.resize(valueStart);
+            xml += R"(" t="inlineStr"><is><t xml:space="preserve">)";
+            AppendCellText(xml, value, kind);
+            xml += "</t></is></c>";
+        }
+        xml += "</row>";
+    }
+
+private:
+    static void AppendCellText(std::string& xml, const DataValue& value, ValueKind kind)
+    {
+        switch (kind) {
+        case ValueKind::DateTime:
+        case ValueKind::Date: {
+            const auto [date, time] = DateAndTime(value, kind);
+            AppendDateTime(xml, date, time, ' ', false);
+            return;
+        }
+        case ValueKind::Float:
+        case ValueKind::Double:
+            xml += NonFiniteText(FloatingOf(value, kind));
+            return;
+        case ValueKind::Boolean:
+            xml += value.toBool() ? "True" : "False";
+            return;
+        case ValueKind::Other:
+            if (value.metaType().id() == QMetaType::QString) {
+                AppendEscaped(xml, *static_cast<const QString*>(value.constData()));
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        AppendEscaped(xml, QueryResultExporter::FormatCell(value));
+    }
+
+    std::vector<std::string> m_cellStarts;
+};
+
+// Bytes gathered before they go to the archive; a page of rows at most, flushed earlier when
+// a page of long texts would make it larger than this.
+constexpr size_t SheetFlushBytes = 1 << 20;
 
 QCoro::Task<ExportOutcome> WriteWorkbook(QIODevice* output, std::shared_ptr<IQueryResult> result, qint32 pageSize,
     qint64 maxRows, ExportProgress progress, platform::CancellationToken token)
@@ -250,21 +408,25 @@ QCoro::Task<ExportOutcome> WriteWorkbook(QIODevice* output, std::shared_ptr<IQue
         archive, QStringLiteral("xl/_rels/workbook.xml.rels"), Fixed(WorkbookRelationshipsPart));
 
     archive.BeginPart(QStringLiteral("xl/worksheets/sheet1.xml"));
-    QString xml = Fixed(SheetHeadPart);
-    xml += QStringLiteral("<row r=\"1\">");
-    for (qsizetype i = 0; i < columnCount; ++i)
-        xml += QStringLiteral("<c r=\"") + QueryResultExporter::CellReference(int(i), 1)
-            + QStringLiteral("\" t=\"inlineStr\"><is><t>") + QueryResultExporter::EscapeXml(allColumns[i].DisplayName())
-            + QStringLiteral("</t></is></c>");
-    xml += QStringLiteral("</row>");
+    const SheetRows sheet(columnCount);
+    std::string xml;
+    xml.reserve(SheetFlushBytes + (SheetFlushBytes >> 2));
+    xml += platform::XmlDeclaration;
+    xml += SheetHeadPart;
+    sheet.AppendHeader(xml, allColumns);
     const auto flush = [&] {
-        archive.WriteText(xml);
+        archive.Write(xml.data(), qsizetype(xml.size()));
         xml.clear();
     };
     ExportOutcome outcome = co_await RunPages(
         *result, pageSize, limit, progress, token,
-        [&](const DataRow& row, qint64 index) { AppendSheetRow(xml, row, columnCount, index + 2); }, flush);
-    xml += QString::fromLatin1(SheetTail);
+        [&](const DataRow& row, qint64 index) {
+            sheet.AppendRow(xml, row, index + 2);
+            if (xml.size() >= SheetFlushBytes)
+                flush();
+        },
+        flush);
+    xml += SheetTail;
     flush();
     archive.EndPart();
     archive.Finish();
@@ -308,19 +470,21 @@ void QueryResultExporter::WriteRowObject(JsonRowWriter& writer, const QList<Data
 
 std::optional<platform::Decimal> QueryResultExporter::TryGetNumber(const DataValue& value)
 {
-    const int id = value.metaType().id();
-    if (IsSignedInteger(id))
+    const ValueKind kind = KindOf(value);
+    switch (kind) {
+    case ValueKind::Signed:
         return platform::Decimal(std::int64_t(value.toLongLong()));
-    if (IsUnsignedInteger(id))
+    case ValueKind::Unsigned:
         return platform::Decimal(std::uint64_t(value.toULongLong()));
-    if (IsDecimal(value))
+    case ValueKind::Decimal:
         return value.value<platform::Decimal>();
-    if (IsFloating(id)) {
+    case ValueKind::Float:
+    case ValueKind::Double: {
         // A float keeps the 7 significant digits it has, a double its 15.
-        const double d = id == QMetaType::Float ? double(value.toFloat()) : value.toDouble();
+        const double d = FloatingOf(value, kind);
         if (!std::isfinite(d))
             return std::nullopt;
-        if (id == QMetaType::Float)
+        if (kind == ValueKind::Float)
             return platform::Decimal::TryParse(QString::number(d, 'g', 7));
         try {
             return platform::Decimal::FromDouble(d);
@@ -328,44 +492,43 @@ std::optional<platform::Decimal> QueryResultExporter::TryGetNumber(const DataVal
             return std::nullopt; // beyond the decimal range
         }
     }
-    return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 QString QueryResultExporter::FormatCell(const DataValue& value)
 {
-    if (!value.isValid() || value.isNull())
+    const ValueKind kind = KindOf(value);
+    switch (kind) {
+    case ValueKind::Null:
         return QStringLiteral("");
-    if (IsDateTime(value))
-        return AsDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (value.metaType().id() == QMetaType::QByteArray)
+    case ValueKind::DateTime:
+    case ValueKind::Date: {
+        std::string text;
+        const auto [date, time] = DateAndTime(value, kind);
+        AppendDateTime(text, date, time, ' ', false);
+        return QString::fromStdString(text);
+    }
+    case ValueKind::Bytes:
         return QString::fromLatin1(value.toByteArray().toBase64());
-    if (IsDecimal(value))
+    case ValueKind::Decimal:
         return value.value<platform::Decimal>().ToString();
-    const QString text = platform::FormatInvariant(value);
-    return text.isNull() ? QStringLiteral("") : text;
+    default: {
+        const QString text = platform::FormatInvariant(value);
+        return text.isNull() ? QStringLiteral("") : text;
+    }
+    }
 }
 
 QString QueryResultExporter::CellReference(int columnIndex, qint64 rowNumber)
 {
-    QString letters;
-    qint64 v = columnIndex;
-    while (true) {
-        letters.prepend(QChar(u'A' + int(v % 26)));
-        if (v < 26)
-            break;
-        v = v / 26 - 1;
-    }
-    return letters + QString::number(rowNumber);
+    return QString::fromStdString(ColumnLetters(columnIndex)) + QString::number(rowNumber);
 }
 
 QString QueryResultExporter::EscapeXml(const QString& text)
 {
-    static constexpr platform::XmlTextRules rules{.forbidden = platform::XmlForbidden::Drop,
-        .carriageReturn = platform::XmlAllowed::Keep,
-        .deleteAndC1 = platform::XmlAllowed::Drop,
-        .surrogatePair = platform::XmlAllowed::Keep,
-        .escapeApostrophe = true};
-    return platform::EscapeXmlText(text, rules);
+    return platform::EscapeXmlText(text, CellTextRules);
 }
 
 void QueryResultExporter::WriteZipEntry(
@@ -384,7 +547,7 @@ void JsonRowWriter::Separate()
     }
     if (!m_first.empty()) {
         if (!m_first.back())
-            m_buffer.append(',');
+            m_buffer += ',';
         m_first.back() = false;
     }
 }
@@ -392,7 +555,7 @@ void JsonRowWriter::Separate()
 void JsonRowWriter::StartObject()
 {
     Separate();
-    m_buffer.append('{');
+    m_buffer += '{';
     m_first.push_back(true);
 }
 
@@ -400,64 +563,83 @@ void JsonRowWriter::WriteName(const QString& name)
 {
     Separate();
     WriteString(name);
-    m_buffer.append(':');
+    m_buffer += ':';
     m_afterName = true;
 }
 
-void JsonRowWriter::WriteString(const QString& text)
+void JsonRowWriter::WriteString(QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += u'"';
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    m_buffer += '"';
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t u = text[i].unicode();
         if (u == u'"' || u == u'\\') {
-            escaped += u'\\';
-            escaped += c;
+            m_buffer += '\\';
+            m_buffer += char(u);
+            ++i;
         } else if (u < 0x20 || u == 0x2028 || u == 0x2029) {
             // Control characters, and the two line separators that JavaScript takes for line ends.
-            escaped += QStringLiteral("\\u");
-            escaped += QChar(hex[(u >> 12) & 0xF]);
-            escaped += QChar(hex[(u >> 8) & 0xF]);
-            escaped += QChar(hex[(u >> 4) & 0xF]);
-            escaped += QChar(hex[u & 0xF]);
+            const char escaped[]
+                = {'\\', 'u', hex[(u >> 12) & 0xF], hex[(u >> 8) & 0xF], hex[(u >> 4) & 0xF], hex[u & 0xF]};
+            m_buffer.append(escaped, sizeof escaped);
+            ++i;
+        } else if (u < 0x80) {
+            m_buffer += char(u);
+            ++i;
         } else {
-            escaped += c;
+            // A run of other characters, encoded as QString encodes them.
+            qsizetype end = i + 1;
+            while (end < text.size() && text[end].unicode() >= 0x80 && text[end].unicode() != 0x2028
+                && text[end].unicode() != 0x2029)
+                ++end;
+            const QByteArray utf8 = text.sliced(i, end - i).toUtf8();
+            m_buffer.append(utf8.constData(), size_t(utf8.size()));
+            i = end;
         }
     }
-    escaped += u'"';
-    m_buffer.append(escaped.toUtf8());
+    m_buffer += '"';
 }
 
 void JsonRowWriter::WriteValue(const DataValue& value)
 {
     Separate();
-    if (!value.isValid() || value.isNull()) {
-        m_buffer.append("null");
+    const ValueKind kind = KindOf(value);
+    switch (kind) {
+    case ValueKind::Null:
+        m_buffer += "null";
+        return;
+    case ValueKind::Boolean:
+        m_buffer += value.toBool() ? "true" : "false";
+        return;
+    case ValueKind::Float:
+    case ValueKind::Double:
+        if (!AppendNumber(m_buffer, value, kind))
+            WriteString(QString::fromLatin1(NonFiniteText(FloatingOf(value, kind))));
+        return;
+    case ValueKind::DateTime:
+    case ValueKind::Date: {
+        m_buffer += '"';
+        AppendIsoDateTime(m_buffer, value, kind);
+        m_buffer += '"';
         return;
     }
-    const int id = value.metaType().id();
-    if (id == QMetaType::Bool) {
-        m_buffer.append(value.toBool() ? "true" : "false");
+    case ValueKind::Bytes: {
+        const QByteArray base64 = value.toByteArray().toBase64();
+        m_buffer += '"';
+        m_buffer.append(base64.constData(), size_t(base64.size()));
+        m_buffer += '"';
         return;
     }
-    const QString number = NumberText(value);
-    if (!number.isNull()) {
-        m_buffer.append(number.toLatin1());
-        return;
-    }
-    if (IsFloating(id)) {
-        WriteString(NonFiniteText(value.toDouble()));
-        return;
-    }
-    if (IsDateTime(value)) {
-        WriteString(IsoDateTime(AsDateTime(value), true));
-        return;
-    }
-    if (id == QMetaType::QByteArray) {
-        WriteString(QString::fromLatin1(value.toByteArray().toBase64()));
-        return;
+    case ValueKind::Other:
+        if (value.metaType().id() == QMetaType::QString) {
+            WriteString(*static_cast<const QString*>(value.constData()));
+            return;
+        }
+        break;
+    default:
+        if (AppendNumber(m_buffer, value, kind))
+            return;
+        break;
     }
     WriteString(QueryResultExporter::FormatCell(value));
 }

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace platform {
 class ZipPackageWriter;
@@ -57,7 +59,8 @@ public:
     // An integer, floating-point or decimal value as a decimal; anything else (booleans,
     // texts, dates, null) gives none.
     static std::optional<platform::Decimal> TryGetNumber(const DataValue& value);
-    // The text of a cell that is no number: dates as "yyyy-MM-dd HH:mm:ss", bytes in Base64,
+    // The text of a cell that is no number: dates as "yyyy-MM-dd HH:mm:ss" (the date and time
+    // as the value holds them, in whatever zone), bytes in Base64,
     // booleans True and False, anything else its invariant text, null the empty text.
     static QString FormatCell(const DataValue& value);
     // "A1" style: the column's letters from its index (0 is A, 26 is AA), then the row number.
@@ -76,30 +79,31 @@ class JsonRowWriter {
 public:
     void StartArray()
     {
-        m_buffer.append('[');
+        m_buffer += '[';
         m_first.push_back(true);
     }
     void EndArray()
     {
-        m_buffer.append(']');
+        m_buffer += ']';
         m_first.pop_back();
     }
     void StartObject();
     void EndObject()
     {
-        m_buffer.append('}');
+        m_buffer += '}';
         m_first.pop_back();
     }
     void WriteName(const QString& name);
     void WriteValue(const DataValue& value);
 
-    QByteArray& Buffer() { return m_buffer; }
+    // UTF-8.
+    std::string& Buffer() { return m_buffer; }
 
 private:
     void Separate();
-    void WriteString(const QString& text);
+    void WriteString(QStringView text);
 
-    QByteArray m_buffer;
+    std::string m_buffer;
     std::vector<bool> m_first;
     bool m_afterName = false;
 };

@@ -27,6 +27,7 @@
 #include "keel/terminal/host_object_list.h"
 #include "keel/terminal/screen_buffer.h"
 #include "keel/terminal/screen_field.h"
+#include "keel/terminal/source_screen_reader.h"
 #include "keel/terminal/terminal_key.h"
 #include "keel/terminal/terminal_session.h"
 #include "platform/cancellation.h"
@@ -57,6 +58,9 @@ public:
     static constexpr int ListPageLimit = 120;
     static constexpr int EditorPageLimit = 400;
     static constexpr int MaxInsertedLines = 16;
+    // The longest line a write takes: the data of a source record. Columns past the editor's
+    // window are typed, and read back, through its window command.
+    static constexpr int MaxSourceLineLength = 80;
 
     static constexpr const char* NotConnectedKey = "TerminalNotConnected";
     // Failures of the steps (host_screen_automation.cpp).
@@ -80,6 +84,7 @@ public:
     static constexpr const char* AutomationLineNotAcceptedKey = "AutomationLineNotAccepted";   // {0}, {1}
     static constexpr const char* AutomationLineTooLongKey
         = "AutomationLineTooLong"; // {0}: line, {1}: length, {2}: room
+    static constexpr const char* AutomationWindowsDifferKey = "AutomationWindowsDiffer"; // {0}: column
     // The member operations' progress and failures; {0}-{2}: library, file, member.
     static constexpr const char* MemberCheckingKey = "MemberChecking";
     static constexpr const char* MemberCreatingFileKey = "MemberCreatingFile";
@@ -200,8 +205,10 @@ public:
     // they opened again, also after a failure or a cancel (leaving itself is not cancelled;
     // its keys are bounded). Reading gives whole lines only: a line that goes on past the
     // editor's window raises HostScreenException. Writing refuses lines with a control
-    // character, a character of no code page or longer than the editor's input line before
-    // any is typed, saves only when every line went in, and removes the member it created
+    // character, a character of no code page or longer than MaxSourceLineLength before
+    // anything is sent; it types the columns past the editor's window in further passes
+    // through the window command, and reads the member back window by window, joining each
+    // line's columns. It saves only when every line went in, and removes the member it created
     // when it fails (the failure names the remove command when that fails too).
     QCoro::Task<void> PrepareSourceFileAsync(QString library, QString file, QString member, AutomationProgress progress,
         platform::CancellationToken token) override;
@@ -252,8 +259,11 @@ private:
         QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token);
     QCoro::Task<void> AddMemberStepsAsync(QString library, QString file, QString member, QString sourceType,
         QString text, platform::CancellationToken token);
-    QCoro::Task<QStringList> ReadSourceMemberStepsAsync(
-        QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token);
+    // With joinedColumns, the windows after the first are read as far as that column and on
+    // while a line fills its window, and each line's columns joined; without (0), a line that
+    // fills the window fails the read.
+    QCoro::Task<QStringList> ReadSourceMemberStepsAsync(QString library, QString file, QString member,
+        AutomationProgress progress, platform::CancellationToken token, qint32 joinedColumns = 0);
     QCoro::Task<QStringList> WriteSourceMemberStepsAsync(QString library, QString file, QString member,
         QString sourceType, QStringList lines, QString text, AutomationProgress progress,
         platform::CancellationToken token);
@@ -263,6 +273,14 @@ private:
     // A line fills the window of textWidth columns: HostScreenException when any line goes
     // on past it; else back to the first column.
     QCoro::Task<void> CheckNothingPastWindowAsync(qint32 textWidth, platform::CancellationToken token);
+    // The editor's first page (its top marker shown): the top command, else pages back;
+    // whether it is shown.
+    QCoro::Task<bool> ShowTopAsync(platform::CancellationToken token);
+    // Types the columns of each line from firstColumn on into the lines already in the editor,
+    // window by window of `window` columns, from its top; back to the first column afterwards.
+    QCoro::Task<void> WriteFurtherColumnsAsync(QStringList lines, qint32 window, platform::CancellationToken token);
+    // The lines' texts in the window that starts at the column, from the top to the end.
+    QCoro::Task<QList<SourceLine>> ReadWindowAsync(qint32 firstColumn, platform::CancellationToken token);
 
     // The list reader's steps.
     QCoro::Task<void> AlignListViewAsync(platform::CancellationToken token);

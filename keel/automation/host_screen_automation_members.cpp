@@ -17,6 +17,7 @@
 #include "keel/automation/host_screen_exception.h"
 #include "keel/terminal/source_screen_reader.h"
 #include "platform/async.h"
+#include "platform/text.h"
 
 #include <algorithm>
 
@@ -31,6 +32,8 @@ constexpr const char* YesAnswer = "Y";
 constexpr const char* NoAnswer = "N";
 // The editor's line command that opens new lines after a line: I followed by the count.
 constexpr const char* InsertLinesCommand = "I";
+// The editor's command that shows its first page.
+constexpr const char* TopCommand = "TOP";
 // The shortest input field taken for a new source line.
 constexpr int MinSourceFieldLength = 40;
 // "0001.00 " before a line's text on an editor row.
@@ -280,6 +283,7 @@ QCoro::Task<void> HostScreenAutomation::WriteSourceLinesAsync(
     QPointer<HostScreenAutomation> self(this);
     const qint32 total = qint32(lines.size());
     qint32 index = 0;
+    qint32 room = 0;
     while (index < total) {
         token.ThrowIfCancellationRequested();
         if (!ScreenHolds(Emulator(), &SourceScreenReader::IsSourceEditScreen))
@@ -299,16 +303,11 @@ QCoro::Task<void> HostScreenAutomation::WriteSourceLinesAsync(
             throw ScreenError(AutomationNoFirstInputLineKey, {index + 1, total});
         }
         if (index == 0) {
-            // Nothing is cut: a line longer than the editor's input line stops the write
-            // before its first line is typed.
-            const qsizetype room
-                = (*std::min_element(fields.begin(), fields.end(),
-                       [](const ScreenFieldPtr& a, const ScreenFieldPtr& b) { return a->Length() < b->Length(); }))
-                      ->Length();
-            for (qint32 i = 0; i < total; ++i) {
-                if (lines.at(i).size() > room)
-                    throw ScreenError(AutomationLineTooLongKey, {i + 1, qint32(lines.at(i).size()), qint32(room)});
-            }
+            // The editor's window: what a line shows of its text in this pass.
+            room = qint32(
+                (*std::min_element(fields.begin(), fields.end(), [](const ScreenFieldPtr& a, const ScreenFieldPtr& b) {
+                    return a->Length() < b->Length();
+                }))->Length());
         }
         const qint32 start = index;
         for (const ScreenFieldPtr& field : std::as_const(fields)) {
@@ -324,6 +323,149 @@ QCoro::Task<void> HostScreenAutomation::WriteSourceLinesAsync(
         if (index == start)
             throw ScreenError(AutomationLineNotAcceptedKey, {index + 1, total});
     }
+    // The columns past the window, in a pass of their own.
+    if (room > 0 && std::any_of(lines.begin(), lines.end(), [room](const QString& line) { return line.size() > room; }))
+        co_await WriteFurtherColumnsAsync(lines, room, token);
+}
+
+QCoro::Task<bool> HostScreenAutomation::ShowTopAsync(platform::CancellationToken token)
+{
+    QPointer<HostScreenAutomation> self(this);
+    const auto topShown = [this] {
+        return ScreenHolds(Emulator(), [](const ScreenBuffer& screen) {
+            return SourceScreenReader::CaptureSourceLines(screen, 0).TopMarkerSeen();
+        });
+    };
+    if (topShown())
+        co_return true;
+    ScreenFieldPtr field;
+    if (TerminalEmulator* emulator = Emulator()) {
+        const std::lock_guard lock(emulator->Screen().Lock());
+        field = SourceScreenReader::HeaderField(emulator->Screen());
+    }
+    if (field) {
+        TypeIntoField(field, Padded(QString::fromLatin1(TopCommand), field->Length()));
+        co_await SendKeyAndWaitAsync(TerminalKey::Enter, token);
+        ThrowIfGone(self);
+    }
+    // An editor without the command pages back.
+    for (int page = 0; page < EditorPageLimit && !topShown(); ++page) {
+        co_await SendKeyAndWaitAsync(TerminalKey::PageUp, token);
+        ThrowIfGone(self);
+    }
+    co_return topShown();
+}
+
+QCoro::Task<void> HostScreenAutomation::WriteFurtherColumnsAsync(
+    QStringList lines, qint32 window, platform::CancellationToken token)
+{
+    QPointer<HostScreenAutomation> self(this);
+    const qint32 total = qint32(lines.size());
+    for (qint32 first = window + 1;
+         std::any_of(lines.begin(), lines.end(), [first](const QString& line) { return line.size() >= first; });
+         first += window) {
+        const bool shown = co_await ShowColumnAsync(first, token);
+        ThrowIfGone(self);
+        if (!shown) {
+            KeepScreenReport();
+            const qint32 column = ShownColumn(Emulator());
+            const platform::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
+            throw HostScreenException(message, column);
+        }
+        const bool top = co_await ShowTopAsync(token);
+        ThrowIfGone(self);
+        if (!top)
+            throw ScreenError(AutomationWindowsDifferKey, {first});
+        // The member is this write's: its lines stand in order, their sequence numbers rising.
+        qint32 index = -1;
+        QString lastSequence;
+        bool bottom = false;
+        for (int page = 0; page < EditorPageLimit && !bottom; ++page) {
+            token.ThrowIfCancellationRequested();
+            QList<std::pair<ScreenFieldPtr, QString>> typing;
+            {
+                TerminalEmulator* emulator = Emulator();
+                if (emulator == nullptr || !ScreenHolds(emulator, &SourceScreenReader::IsSourceEditScreen))
+                    throw ScreenError(AutomationEditorClosedKey, {index + 2, total});
+                const ScreenBuffer& screen = emulator->Screen();
+                const std::lock_guard lock(screen.Lock());
+                bottom = SourceScreenReader::CaptureSourceLines(screen, 0).BottomMarkerSeen();
+                const QStringList rows = screen.RowTexts();
+                const QList<ScreenFieldPtr> fields = screen.Fields();
+                for (qsizetype r = 0; r < rows.size(); ++r) {
+                    const std::optional<SourceLine> shownLine = SourceScreenReader::TryParseSourceLine(rows[r]);
+                    if (!shownLine || shownLine->SequenceNumber() <= lastSequence)
+                        continue;
+                    lastSequence = shownLine->SequenceNumber();
+                    if (++index >= total)
+                        throw ScreenError(AutomationWindowsDifferKey, {first});
+                    const QString rest = lines.at(index).mid(first - 1);
+                    if (platform::TrimEnd(rest).isEmpty())
+                        continue;
+                    ScreenFieldPtr longest;
+                    for (const ScreenFieldPtr& field : fields) {
+                        if (field->IsInput() && field->Length() >= MinSourceFieldLength
+                            && field->DataStart() < screen.Size().CellCount()
+                            && screen.Size().ToRowColumn(field->DataStart()).first == int(r + 1)
+                            && (!longest || field->Length() > longest->Length()))
+                            longest = field;
+                    }
+                    if (!longest)
+                        throw ScreenError(AutomationNoInputLineKey, {index + 1, total, index});
+                    typing.append({longest, rest});
+                }
+            }
+            for (const auto& [field, text] : std::as_const(typing))
+                TypeIntoField(field, text);
+            if (!typing.isEmpty()) {
+                co_await SendKeyAndWaitAsync(TerminalKey::Enter, token);
+                ThrowIfGone(self);
+            }
+            if (!bottom) {
+                co_await SendKeyAndWaitAsync(TerminalKey::PageDown, token);
+                ThrowIfGone(self);
+            }
+        }
+        if (index + 1 != total)
+            throw ScreenError(AutomationWindowsDifferKey, {first});
+    }
+    co_await EnsureFirstColumnAsync(token);
+}
+
+QCoro::Task<QList<SourceLine>> HostScreenAutomation::ReadWindowAsync(
+    qint32 firstColumn, platform::CancellationToken token)
+{
+    QPointer<HostScreenAutomation> self(this);
+    const bool shown = co_await ShowColumnAsync(firstColumn, token);
+    ThrowIfGone(self);
+    if (!shown) {
+        KeepScreenReport();
+        const qint32 column = ShownColumn(Emulator());
+        const platform::LocalizedMessage message = Message(AutomationWrongColumnKey, {column});
+        throw HostScreenException(message, column);
+    }
+    const bool top = co_await ShowTopAsync(token);
+    ThrowIfGone(self);
+    if (!top)
+        throw ScreenError(AutomationWindowsDifferKey, {firstColumn});
+    QList<SourceLine> joined;
+    qint32 width = 0;
+    for (int page = 0; page < EditorPageLimit; ++page) {
+        SourceCapture capture;
+        {
+            const ScreenBuffer& screen = Emulator()->Screen();
+            const std::lock_guard lock(screen.Lock());
+            capture = CaptureShownLines(screen, width);
+        }
+        width = capture.Width();
+        const QList<SourceLine> added = JoinPage(joined, capture.Lines());
+        joined.append(added);
+        if (capture.BottomMarkerSeen() || (page > 0 && added.isEmpty()))
+            break;
+        co_await SendKeyAndWaitAsync(TerminalKey::PageDown, token);
+        ThrowIfGone(self);
+    }
+    co_return joined;
 }
 
 // --- Member operations --------------------------------------------------------------------
@@ -425,9 +567,10 @@ QCoro::Task<void> HostScreenAutomation::AddMemberStepsAsync(
     }
 }
 
-QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(
-    QString library, QString file, QString member, AutomationProgress progress, platform::CancellationToken token)
+QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(QString library, QString file, QString member,
+    AutomationProgress progress, platform::CancellationToken token, qint32 joinedColumns)
 {
+    const bool joinWindows = joinedColumns > 0;
     if (!m_session || Emulator() == nullptr)
         throw NotConnectedError();
     const QString open = HostCommandText::OpenSourceEditor(library, file, member, false);
@@ -442,11 +585,14 @@ QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(
     ThrowIfGone(self);
 
     QList<SourceLine> joined;
+    QStringList texts;
     std::exception_ptr failure;
     try {
         co_await EnsureFirstColumnAsync(token);
         ThrowIfGone(self);
         qint32 width = 0;
+        // The window's width once a line fills it.
+        qint32 filledWindow = 0;
         for (int page = 0; page < EditorPageLimit; ++page) {
             SourceCapture capture;
             {
@@ -461,8 +607,12 @@ QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(
             if (textWidth > 0
                 && std::any_of(capture.Lines().begin(), capture.Lines().end(),
                     [textWidth](const SourceLine& line) { return line.Text().size() >= textWidth; })) {
-                co_await CheckNothingPastWindowAsync(textWidth, token);
-                ThrowIfGone(self);
+                if (joinWindows) {
+                    filledWindow = textWidth;
+                } else {
+                    co_await CheckNothingPastWindowAsync(textWidth, token);
+                    ThrowIfGone(self);
+                }
             }
             const QList<SourceLine> added = JoinPage(joined, capture.Lines());
             joined.append(added);
@@ -470,6 +620,33 @@ QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(
             if (capture.BottomMarkerSeen() || (page > 0 && added.isEmpty()))
                 break;
             co_await SendKeyAndWaitAsync(TerminalKey::PageDown, token);
+            ThrowIfGone(self);
+        }
+        for (const SourceLine& line : std::as_const(joined))
+            texts.append(line.Text());
+        // The next windows: as far as the columns asked for, and on while a line fills its
+        // window (a line blank in one window may go on in the next, so every line takes each
+        // window's text), joined by the line's place once every window shows the same lines.
+        const qint32 window = width - SequenceAreaWidth;
+        bool goesOn = filledWindow > 0;
+        qint32 first = window + 1;
+        for (; joinWindows && window > 0 && (first <= joinedColumns || goesOn); first += window) {
+            const QList<SourceLine> shown = co_await ReadWindowAsync(first, token);
+            ThrowIfGone(self);
+            if (shown.size() != joined.size())
+                throw ScreenError(AutomationWindowsDifferKey, {first});
+            goesOn = false;
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                if (shown[i].SequenceNumber() != joined[i].SequenceNumber())
+                    throw ScreenError(AutomationWindowsDifferKey, {first});
+                const QString& more = shown[i].Text();
+                if (!more.isEmpty())
+                    texts[i] = texts[i].leftJustified(first - 1, u' ') + more;
+                goesOn = goesOn || more.size() >= window;
+            }
+        }
+        if (first > window + 1) {
+            co_await EnsureFirstColumnAsync(token);
             ThrowIfGone(self);
         }
     } catch (...) {
@@ -494,11 +671,7 @@ QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(
     token.ThrowIfCancellationRequested();
     if (joined.isEmpty())
         throw ScreenError(MemberNothingReadKey, {library, file, member});
-    QStringList lines;
-    lines.reserve(joined.size());
-    for (const SourceLine& line : std::as_const(joined))
-        lines.append(line.Text());
-    co_return lines;
+    co_return texts;
 }
 
 QCoro::Task<QStringList> HostScreenAutomation::WriteSourceMemberStepsAsync(QString library, QString file,
@@ -508,12 +681,17 @@ QCoro::Task<QStringList> HostScreenAutomation::WriteSourceMemberStepsAsync(QStri
     if (!m_session || Emulator() == nullptr)
         throw NotConnectedError();
     // Refused before anything is typed: bad names or type, a control character (a tab would
-    // move the cursor), a character the host's code page does not have. Nothing is replaced.
+    // move the cursor), a character the host's code page does not have, a line longer than a
+    // source record. Nothing is replaced. The editor keeps no trailing blanks: neither do we.
     const QString open = HostCommandText::OpenSourceEditor(library, file, member, true);
     HostCommandText::ChangeMemberType(library, file, member, sourceType);
     {
         const EbcdicCodec& codec = Emulator()->Screen().Codec();
         for (qsizetype i = 0; i < lines.size(); ++i) {
+            lines[i] = platform::TrimEnd(lines.at(i));
+            if (lines.at(i).size() > MaxSourceLineLength)
+                throw ScreenError(
+                    AutomationLineTooLongKey, {qint32(i + 1), qint32(lines.at(i).size()), MaxSourceLineLength});
             for (const QChar c : lines.at(i)) {
                 if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() <= 159))
                     throw ScreenError(MemberLineControlCharacterKey, {qint32(i + 1)});
@@ -568,7 +746,11 @@ QCoro::Task<QStringList> HostScreenAutomation::WriteSourceMemberStepsAsync(QStri
             std::rethrow_exception(leaving);
         token.ThrowIfCancellationRequested();
         Report(progress, Message(MemberVerifyingKey));
-        readBack = co_await ReadSourceMemberStepsAsync(library, file, member, progress, token);
+        // Every column written is read back, through as many windows as it takes.
+        qint32 widest = 1;
+        for (const QString& line : std::as_const(lines))
+            widest = std::max(widest, qint32(line.size()));
+        readBack = co_await ReadSourceMemberStepsAsync(library, file, member, progress, token, widest);
         ThrowIfGone(self);
         Report(progress, Message(MemberSettingAttributesKey, {sourceType}));
         co_await AddMemberStepsAsync(library, file, member, sourceType, text, token);

@@ -7,10 +7,13 @@
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace keel {
 namespace {
@@ -119,7 +122,98 @@ QString LimitMessage(const QString& sheet, qsizetype count, bool rows)
         + QStringLiteral(" cells; a row holds only ") + Integer(XlsxWorkbookWriter::MaxCellsPerRow) + u'.';
 }
 
+// Every part's time stamp: the start of the zip epoch, as a wall-clock time without a zone.
+QDateTime PartTime()
+{
+    return QDateTime(QDate(1980, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+// The bytes of a sheet gathered before they go to the archive.
+constexpr size_t SheetFlushBytes = 1 << 20;
+
+constexpr platform::XmlTextRules CellTextRules{.forbidden = platform::XmlForbidden::Blank,
+    .carriageReturn = platform::XmlAllowed::Blank,
+    .deleteAndC1 = platform::XmlAllowed::Keep,
+    .surrogatePair = platform::XmlAllowed::Blank,
+    .escapeApostrophe = true};
+
+// The worksheet in UTF-8, handed to flush whenever a megabyte has gathered.
+template <typename Flush>
+void AppendWorksheet(std::string& xml, const WorkbookSheet& sheet, Flush flush)
+{
+    const std::string_view style = sheet.PlainText() ? std::string_view(PlainTextStyle) : std::string_view();
+    xml += Declaration;
+    xml += WorksheetOpen;
+    xml += MainNamespace;
+    xml += SheetDataOpen;
+    std::vector<std::string> letters;
+    char rowDigits[24];
+    for (qsizetype r = 0; r < sheet.Rows().size(); ++r) {
+        const std::string_view rowNumber(rowDigits,
+            size_t(std::to_chars(rowDigits, rowDigits + sizeof rowDigits, std::int64_t(r + 1)).ptr - rowDigits));
+        xml += RowOpen;
+        xml += rowNumber;
+        xml += RowOpenClose;
+        const SheetRow& row = sheet.Rows()[r];
+        while (qsizetype(letters.size()) < row.size())
+            letters.push_back(XlsxWorkbookWriter::ColumnName(qsizetype(letters.size())).toStdString());
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const SheetCell& cell = row[c];
+            if (!cell.IsNumber() && cell.Text().isEmpty())
+                continue;
+            xml += CellOpen;
+            xml += letters[size_t(c)];
+            xml += rowNumber;
+            xml += CellReferenceClose;
+            xml += style;
+            if (cell.IsNumber()) {
+                xml += ValueOpen;
+                char number[XlsxWorkbookWriter::MaxNumberLength];
+                xml.append(number, XlsxWorkbookWriter::WriteNumber(*cell.Number(), number));
+                xml += ValueClose;
+            } else {
+                xml += InlineOpen;
+                platform::AppendXmlTextUtf8(xml, cell.Text(), CellTextRules);
+                xml += InlineClose;
+            }
+        }
+        xml += RowClose;
+        if (xml.size() >= SheetFlushBytes)
+            flush();
+    }
+    xml += WorksheetClose;
+}
+
 } // namespace
+
+char* XlsxWorkbookWriter::WriteNumber(double number, char* out)
+{
+    if (!std::isfinite(number)) {
+        *out = '0';
+        return out + 1;
+    }
+    // Fifteen significant digits, as the spreadsheet keeps them, then the shortest plain
+    // notation of that value; at most fifteen decimals.
+    char rounding[32];
+    double rounded = number;
+    std::from_chars(rounding,
+        std::to_chars(rounding, rounding + sizeof rounding, number, std::chars_format::general, NumberDigits).ptr,
+        rounded);
+    char* end = std::to_chars(out, out + MaxNumberLength, rounded, std::chars_format::fixed).ptr;
+    const char* point = std::find(out, end, '.');
+    if (point != end && end - point - 1 > NumberDigits) {
+        end = std::to_chars(out, out + MaxNumberLength, rounded, std::chars_format::fixed, NumberDigits).ptr;
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+    }
+    if (end - out == 2 && out[0] == '-' && out[1] == '0') {
+        out[0] = '0';
+        end = out + 1;
+    }
+    return end;
+}
 
 void XlsxWorkbookWriter::Write(QIODevice& output, const QList<WorkbookSheet>& source)
 {
@@ -135,22 +229,28 @@ void XlsxWorkbookWriter::Write(QIODevice& output, const QList<WorkbookSheet>& so
         }
     }
 
-    // The archive is made in memory and then copied: the output need not be seekable. A fixed
-    // time on every part: the same sheets give the same bytes.
-    platform::ZipPackageWriter archive(platform::ZipPackageWriter::Options{
-        .packageNoun = QStringLiteral("workbook"), .partTime = QDateTime(QDate(1980, 1, 1), QTime(0, 0))});
+    // Straight into the output, each sheet streamed in pieces (the output need not be
+    // seekable). A fixed time on every part: the same sheets give the same bytes.
+    platform::ZipPackageWriter archive(
+        output, platform::ZipPackageWriter::Options{.packageNoun = QStringLiteral("workbook"), .partTime = PartTime()});
     AddEntry(archive, QStringLiteral("[Content_Types].xml"), ContentTypesXml(sheets.size()));
     AddEntry(archive, QStringLiteral("_rels/.rels"), RootRelationshipsXml());
     AddEntry(archive, QStringLiteral("xl/workbook.xml"), WorkbookXml(sheets));
     AddEntry(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRelationshipsXml(sheets.size()));
     AddEntry(archive, QStringLiteral("xl/styles.xml"), StylesXml());
-    for (qsizetype i = 0; i < sheets.size(); ++i)
-        AddEntry(archive, QStringLiteral("xl/worksheets/sheet") + Integer(i + 1) + QStringLiteral(".xml"),
-            WorksheetXml(sheets[i]));
+    std::string xml;
+    xml.reserve(SheetFlushBytes + (SheetFlushBytes >> 2));
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        archive.BeginPart(QStringLiteral("xl/worksheets/sheet") + Integer(i + 1) + QStringLiteral(".xml"));
+        AppendWorksheet(xml, sheets[i], [&] {
+            archive.Write(xml.data(), qsizetype(xml.size()));
+            xml.clear();
+        });
+        archive.Write(xml.data(), qsizetype(xml.size()));
+        xml.clear();
+        archive.EndPart();
+    }
     archive.Finish();
-    const QByteArray bytes = archive.Bytes();
-    if (output.write(bytes) != bytes.size())
-        throw platform::IoError(QStringLiteral("The workbook could not be written: %1").arg(output.errorString()));
 }
 
 QByteArray XlsxWorkbookWriter::ToBytes(const QList<WorkbookSheet>& sheets)
@@ -225,23 +325,8 @@ QString XlsxWorkbookWriter::EscapeXml(const QString& text)
 
 QString XlsxWorkbookWriter::FormatNumber(double number)
 {
-    if (!std::isfinite(number))
-        return QStringLiteral("0");
-    // Fifteen significant digits, as the spreadsheet keeps them, then the shortest plain
-    // notation of that value; at most fifteen decimals.
-    const double rounded = QLocale::c().toDouble(QLocale::c().toString(number, 'g', NumberDigits));
-    QString text = QLocale::c().toString(rounded, 'f', QLocale::FloatingPointShortest);
-    const qsizetype point = text.indexOf(u'.');
-    if (point >= 0 && text.size() - point - 1 > NumberDigits) {
-        text = QLocale::c().toString(rounded, 'f', NumberDigits);
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    char text[MaxNumberLength];
+    return QString::fromLatin1(text, WriteNumber(number, text) - text);
 }
 
 QString XlsxWorkbookWriter::ContentTypesXml(qsizetype sheetCount)
@@ -286,25 +371,9 @@ QString XlsxWorkbookWriter::StylesXml()
 
 QString XlsxWorkbookWriter::WorksheetXml(const WorkbookSheet& sheet)
 {
-    const QString style = sheet.PlainText() ? Latin(PlainTextStyle) : QString();
-    QString xml = Latin(Declaration) + Latin(WorksheetOpen) + Latin(MainNamespace) + Latin(SheetDataOpen);
-    for (qsizetype r = 0; r < sheet.Rows().size(); ++r) {
-        const QString rowNumber = Integer(r + 1);
-        xml += Latin(RowOpen) + rowNumber + Latin(RowOpenClose);
-        const SheetRow& row = sheet.Rows()[r];
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            const SheetCell& cell = row[c];
-            if (!cell.IsNumber() && cell.Text().isEmpty())
-                continue;
-            xml += Latin(CellOpen) + ColumnName(c) + rowNumber + Latin(CellReferenceClose) + style;
-            if (cell.IsNumber())
-                xml += Latin(ValueOpen) + FormatNumber(*cell.Number()) + Latin(ValueClose);
-            else
-                xml += Latin(InlineOpen) + EscapeXml(cell.Text()) + Latin(InlineClose);
-        }
-        xml += Latin(RowClose);
-    }
-    return xml + Latin(WorksheetClose);
+    std::string xml;
+    AppendWorksheet(xml, sheet, [] {});
+    return QString::fromStdString(xml);
 }
 
 } // namespace keel

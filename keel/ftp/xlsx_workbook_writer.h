@@ -132,6 +132,10 @@ public:
     static QString EscapeXml(const QString& text);
     // The number in plain decimal notation with a period, at most 15 significant digits.
     static QString FormatNumber(double number);
+    // The same written as ASCII at out, which has room for MaxNumberLength characters;
+    // returns the end (the writer writes bytes).
+    static constexpr int MaxNumberLength = 352;
+    static char* WriteNumber(double number, char* out);
 
     // The parts of the package.
     static QString ContentTypesXml(qsizetype sheetCount);

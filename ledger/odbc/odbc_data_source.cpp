@@ -25,13 +25,21 @@ template <typename T>
 QCoro::Task<T> AwaitWork(QFuture<T> future, const platform::CancellationToken& token)
 {
     try {
-        co_return co_await std::move(future);
+        // Awaited as a future without a value, which is then taken out of the future's store:
+        // a page of rows is released where it is used, not later, with the future's watcher,
+        // while the worker already allocates the next page (the two threads would contend for
+        // the worker's allocator all along the next page).
+        co_await QFuture<void>(future);
+        co_return future.takeResult();
     } catch (const DataAccessException&) {
         if (!token.IsCancellationRequested())
             throw;
     }
     throw platform::OperationCanceled(QStringLiteral("The statement was cancelled."));
 }
+
+// Room made at once for the rows of a page; a larger page grows as it fills.
+constexpr qint32 ReservedPageRows = 4096;
 
 } // namespace
 
@@ -175,6 +183,7 @@ OdbcQueryResult::OdbcQueryResult(
 OdbcQueryResult::~OdbcQueryResult()
 {
     if (!m_disposed) {
+        CancelPrefetch();
         std::shared_ptr<Cursor> cursor = m_cursor;
         m_session->RunBlocking([cursor] { Free(*cursor); });
     }
@@ -184,22 +193,22 @@ std::optional<DataRow> OdbcQueryResult::FetchRow(Cursor& cursor)
 {
     if (cursor.exhausted)
         return std::nullopt;
-    const SQLRETURN code = SQLFetch(cursor.statement);
-    if (code == SQL_NO_DATA) {
+    if (!cursor.reader)
+        cursor.reader = std::make_unique<RowReader>(cursor.statement, cursor.columns, cursor.session->Reading());
+    std::optional<DataRow> row = cursor.reader->Next();
+    if (!row)
         Close(cursor);
-        return std::nullopt;
-    }
-    Check(code, SQL_HANDLE_STMT, cursor.statement, QStringLiteral("Reading the rows"));
-    DataRow row;
-    row.reserve(cursor.columns.size());
-    for (qsizetype i = 0; i < cursor.columns.size(); ++i)
-        row.append(ReadValue(cursor.statement, SQLUSMALLINT(i + 1), cursor.columns[i].reading));
     return row;
 }
 
 OdbcQueryResult::Page OdbcQueryResult::Fetch(Cursor& cursor, qint32 maxRows)
 {
+    // The page before the last one handed out is no longer being read: its last reference,
+    // dropped here, frees it on this thread, which made it (see Cursor::handedPages).
+    while (cursor.handedPages.size() >= 2)
+        cursor.handedPages.pop_front();
     Page page;
+    page.rows.reserve(std::min(maxRows, ReservedPageRows));
     const auto capReached = [&cursor] { return cursor.cap > 0 && cursor.handedOut >= cursor.cap; };
     while (page.rows.size() < maxRows && !capReached()) {
         std::optional<DataRow> row = cursor.ahead ? std::move(cursor.ahead) : FetchRow(cursor);
@@ -214,6 +223,7 @@ OdbcQueryResult::Page OdbcQueryResult::Fetch(Cursor& cursor, qint32 maxRows)
     page.complete = capReached() || !cursor.ahead;
     if (page.complete && !cursor.exhausted)
         Close(cursor);
+    cursor.handedPages.push_back(page.rows);
     return page;
 }
 
@@ -232,10 +242,27 @@ void OdbcQueryResult::Free(Cursor& cursor)
     if (cursor.statement != SQL_NULL_HSTMT)
         SQLFreeHandle(SQL_HANDLE_STMT, cursor.statement);
     cursor.statement = SQL_NULL_HSTMT;
+    cursor.handedPages.clear();
+    cursor.ahead.reset();
     if (cursor.running) {
         cursor.running = false;
         cursor.session->EndStatement();
     }
+}
+
+QFuture<OdbcQueryResult::Page> OdbcQueryResult::StartFetch(qint32 maxRows)
+{
+    std::shared_ptr<Cursor> cursor = m_cursor;
+    return m_session->Run<Page>([cursor, maxRows] { return Fetch(*cursor, maxRows); });
+}
+
+void OdbcQueryResult::CancelPrefetch()
+{
+    // A read ahead that nobody will take ends early; on a statement that is not working,
+    // SQLCancel does nothing.
+    if (m_prefetch && !m_prefetch->isFinished())
+        SQLCancel(m_cursor->statement);
+    m_prefetch.reset();
 }
 
 QCoro::Task<QList<DataRow>> OdbcQueryResult::ReadPageAsync(qint32 maxRows, platform::CancellationToken token)
@@ -245,12 +272,29 @@ QCoro::Task<QList<DataRow>> OdbcQueryResult::ReadPageAsync(qint32 maxRows, platf
     token.ThrowIfCancellationRequested();
     if (m_complete || maxRows <= 0)
         co_return QList<DataRow>();
-    std::shared_ptr<Cursor> cursor = m_cursor;
-    const platform::CancellationRegistration cancel = CancelOnToken(token, cursor->statement);
-    QFuture<Page> fetched = m_session->Run<Page>([cursor, maxRows] { return Fetch(*cursor, maxRows); });
-    const Page page = co_await AwaitWork(std::move(fetched), token);
-    m_complete = page.complete;
-    co_return page.rows;
+    if (m_leftover.isEmpty()) {
+        const platform::CancellationRegistration cancel = CancelOnToken(token, m_cursor->statement);
+        QFuture<Page> fetched = m_prefetch ? *m_prefetch : StartFetch(maxRows);
+        m_prefetch.reset();
+        Page page = co_await AwaitWork(std::move(fetched), token);
+        m_leftover = std::move(page.rows);
+        m_sourceComplete = page.complete;
+        // The next page is read while this one is used: the database and the reader work
+        // side by side.
+        if (!m_sourceComplete && !m_disposed)
+            m_prefetch = StartFetch(maxRows);
+    }
+    // A page read ahead for a larger request is handed out in parts.
+    QList<DataRow> rows;
+    if (m_leftover.size() <= maxRows) {
+        rows = std::move(m_leftover);
+        m_leftover = QList<DataRow>();
+    } else {
+        rows = m_leftover.first(maxRows);
+        m_leftover.remove(0, maxRows);
+    }
+    m_complete = m_sourceComplete && m_leftover.isEmpty();
+    co_return rows;
 }
 
 QCoro::Task<void> OdbcQueryResult::DisposeAsync()
@@ -258,6 +302,8 @@ QCoro::Task<void> OdbcQueryResult::DisposeAsync()
     if (m_disposed)
         co_return;
     m_disposed = true;
+    CancelPrefetch();
+    m_leftover.clear();
     m_complete = true;
     std::shared_ptr<Cursor> cursor = m_cursor;
     QFuture<bool> freed = m_session->Run<bool>([cursor] {

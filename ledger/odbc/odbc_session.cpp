@@ -3,9 +3,6 @@
 #include "ledger/data_access_exception.h"
 #include "ledger/odbc/sqlite_guard.h"
 
-#include "platform/decimal.h"
-
-#include <QDateTime>
 #include <QLoggingCategory>
 
 #include <optional>
@@ -85,39 +82,6 @@ ColumnReading ReadingOf(SQLSMALLINT type, const QString& typeName)
     }
 }
 
-// Reads a fixed-size value; false for SQL null.
-template <typename T>
-bool ReadFixed(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, T& value)
-{
-    SQLLEN indicator = 0;
-    Check(SQLGetData(statement, column, cType, &value, sizeof(T), &indicator), SQL_HANDLE_STMT, statement,
-        QStringLiteral("Reading a value"));
-    return indicator != SQL_NULL_DATA;
-}
-
-// Reads a value of any length in pieces; none for SQL null.
-std::optional<QByteArray> ReadPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, qsizetype unit)
-{
-    QByteArray value;
-    std::vector<char> buffer(16384);
-    while (true) {
-        SQLLEN indicator = 0;
-        const SQLRETURN code = SQLGetData(statement, column, cType, buffer.data(), SQLLEN(buffer.size()), &indicator);
-        if (code == SQL_NO_DATA)
-            break;
-        Check(code, SQL_HANDLE_STMT, statement, QStringLiteral("Reading a value"));
-        if (indicator == SQL_NULL_DATA)
-            return std::nullopt;
-        // Text pieces end with a terminator that the room for it leaves out.
-        const qsizetype room = qsizetype(buffer.size()) - (cType == SQL_C_BINARY ? 0 : unit);
-        const qsizetype got = indicator == SQL_NO_TOTAL || indicator > room ? room : qsizetype(indicator);
-        value.append(buffer.data(), got);
-        if (code == SQL_SUCCESS)
-            break;
-    }
-    return value;
-}
-
 } // namespace
 
 void ThrowDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QString& action)
@@ -189,8 +153,8 @@ void Session::Connect(const ConnectOptions& options)
     if (options.readOnly)
         SQLSetConnectAttrW(m_dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     std::optional<SqliteGuard::Arming> armed;
-    if (options.readOnly && options.sqlite) {
-        m_sqliteGuard = std::make_unique<SqliteGuard>();
+    if (options.sqlite) {
+        m_sqliteGuard = std::make_unique<SqliteGuard>(options.readOnly);
         armed.emplace(*m_sqliteGuard);
     }
     const SQLRETURN code = SQLDriverConnectW(m_dbc, nullptr, const_cast<SQLWCHAR*>(ToWide(options.connectionString)),
@@ -206,6 +170,7 @@ void Session::Connect(const ConnectOptions& options)
         m_dialect = SqlDialect::Sqlite;
     else if (dbms.startsWith(QLatin1String("DB2/400"), Qt::CaseInsensitive))
         m_dialect = SqlDialect::Db2ForI;
+    ReadDriverAbilities();
     if (!options.readOnly)
         return;
     if (options.readOnlyInConnectionString) {
@@ -240,6 +205,42 @@ void Session::Connect(const ConnectOptions& options)
     }
     qCWarning(lcOdbc) << "The driver keeps neither the read-only access mode nor transactions.";
     m_enforcement = ReadOnlyEnforcement::CheckOnly;
+}
+
+void Session::ReadDriverAbilities()
+{
+    SQLUINTEGER getData = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)))
+        getData = 0;
+    SQLUINTEGER positions = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_POS_OPERATIONS, &positions, sizeof positions, nullptr)))
+        positions = 0;
+    m_reading = DriverReading{.getDataAnyColumn = (getData & SQL_GD_ANY_COLUMN) != 0,
+        .getDataBound = (getData & SQL_GD_BOUND) != 0,
+        .getDataBlock = (getData & SQL_GD_BLOCK) != 0,
+        .positionInBlock = (positions & SQL_POS_POSITION) != 0};
+    // e acute, the euro sign and a character beyond the BMP, in SQLite's words.
+    if (m_dialect == SqlDialect::Sqlite) {
+        m_reading.narrowTextIsUtf8 = QueryOwnNarrow(QStringLiteral("SELECT char(233, 8364, 128512)"))
+            == QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    }
+}
+
+std::optional<QByteArray> Session::QueryOwnNarrow(const QString& statement)
+{
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &handle)))
+        return std::nullopt;
+    std::optional<QByteArray> value;
+    char text[64];
+    SQLLEN length = 0;
+    if (SQL_SUCCEEDED(SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS))
+        && SQL_SUCCEEDED(SQLFetch(handle))
+        && SQLGetData(handle, 1, SQL_C_CHAR, text, sizeof text, &length) == SQL_SUCCESS && length >= 0
+        && length < SQLLEN(sizeof text))
+        value = QByteArray(text, qsizetype(length));
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    return value;
 }
 
 QString Session::DbmsName() const
@@ -317,64 +318,6 @@ QList<ColumnDescription> DescribeColumns(SQLHSTMT statement)
             {DataColumn(columnName, label, typeName, columnSize, nullable != SQL_NO_NULLS), ReadingOf(type, typeName)});
     }
     return columns;
-}
-
-DataValue ReadValue(SQLHSTMT statement, SQLUSMALLINT column, ColumnReading reading)
-{
-    switch (reading) {
-    case ColumnReading::Boolean: {
-        unsigned char bit = 0;
-        return ReadFixed(statement, column, SQL_C_BIT, bit) ? DataValue(bit != 0) : DataValue();
-    }
-    case ColumnReading::Integer: {
-        SQLBIGINT number = 0;
-        return ReadFixed(statement, column, SQL_C_SBIGINT, number) ? DataValue(qint64(number)) : DataValue();
-    }
-    case ColumnReading::Floating: {
-        double number = 0;
-        return ReadFixed(statement, column, SQL_C_DOUBLE, number) ? DataValue(number) : DataValue();
-    }
-    case ColumnReading::Date: {
-        SQL_DATE_STRUCT date{};
-        if (!ReadFixed(statement, column, SQL_C_TYPE_DATE, date))
-            return DataValue();
-        return QDateTime(QDate(date.year, date.month, date.day), QTime(0, 0));
-    }
-    case ColumnReading::Time: {
-        SQL_TIME_STRUCT time{};
-        if (!ReadFixed(statement, column, SQL_C_TYPE_TIME, time))
-            return DataValue();
-        return QTime(time.hour, time.minute, time.second);
-    }
-    case ColumnReading::Timestamp: {
-        SQL_TIMESTAMP_STRUCT stamp{};
-        if (!ReadFixed(statement, column, SQL_C_TYPE_TIMESTAMP, stamp))
-            return DataValue();
-        return QDateTime(QDate(stamp.year, stamp.month, stamp.day),
-            QTime(stamp.hour, stamp.minute, stamp.second, int(stamp.fraction / 1000000)));
-    }
-    case ColumnReading::Binary: {
-        const std::optional<QByteArray> bytes = ReadPieces(statement, column, SQL_C_BINARY, 1);
-        return bytes ? DataValue(*bytes) : DataValue();
-    }
-    case ColumnReading::Decimal:
-    case ColumnReading::Text: {
-        const std::optional<QByteArray> bytes = ReadPieces(statement, column, SQL_C_WCHAR, sizeof(SQLWCHAR));
-        if (!bytes)
-            return DataValue();
-        const QString text(reinterpret_cast<const QChar*>(bytes->constData()), bytes->size() / 2);
-        if (reading == ColumnReading::Decimal) {
-            // Digits beyond what a decimal holds stay text rather than lose any.
-            const std::optional<platform::Decimal> number = platform::Decimal::TryParse(text);
-            const qsizetype point = text.indexOf(u'.');
-            const qsizetype decimals = point < 0 ? 0 : text.trimmed().size() - (text.trimmed().indexOf(u'.') + 1);
-            if (number && number->Scale() == decimals)
-                return QVariant::fromValue(*number);
-        }
-        return text;
-    }
-    }
-    return DataValue();
 }
 
 } // namespace ledger::odbc

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ledger::odbc {
 
@@ -32,6 +33,20 @@ struct ConnectOptions {
     bool sqlite = false;
     bool sqliteNamedReadOnly = false;
     int loginTimeoutSeconds = 30;
+};
+
+// What a driver lets a reader do with bound columns (SQL_GETDATA_EXTENSIONS and
+// SQL_POS_OPERATIONS of SQLGetInfo): SQLGetData on any unbound column and on a bound one,
+// SQLGetData within a block of rows, and moving to a row of the block.
+// Also whether the driver's narrow text (SQL_C_CHAR) is UTF-8, which the reader then takes in
+// place of wide text: known only where a probe showed it (SQLite's driver, whose text is
+// SQLite's UTF-8, converts every wide value anew).
+struct DriverReading {
+    bool getDataAnyColumn = false;
+    bool getDataBound = false;
+    bool getDataBlock = false;
+    bool positionInBlock = false;
+    bool narrowTextIsUtf8 = false;
 };
 
 // A failed ODBC call as the data access layer reports it: the driver's first diagnostic with
@@ -78,6 +93,7 @@ public:
     // Known once Connect has returned.
     ReadOnlyEnforcement Enforcement() const { return m_enforcement; }
     SqlDialect Dialect() const { return m_dialect; }
+    const DriverReading& Reading() const { return m_reading; }
 
     // On the worker: a statement starts, and ends (its cursor closed or its handle freed).
     // When the last one running ends on a connection that rolls back, its transaction is
@@ -87,8 +103,11 @@ public:
 
 private:
     void Close();
+    void ReadDriverAbilities();
     QString DbmsName() const;
     bool ExecuteOwn(const QString& statement);
+    // The first value of the statement's first row as narrow text; none when it fails.
+    std::optional<QByteArray> QueryOwnNarrow(const QString& statement);
 
     QThread m_thread;
     QObject* m_context;
@@ -98,6 +117,7 @@ private:
     std::unique_ptr<SqliteGuard> m_sqliteGuard;
     ReadOnlyEnforcement m_enforcement = ReadOnlyEnforcement::None;
     SqlDialect m_dialect = SqlDialect::Any;
+    DriverReading m_reading;
     int m_runningStatements = 0;
 };
 
@@ -110,8 +130,6 @@ struct ColumnDescription {
 };
 
 // On the worker: the result columns of an executed statement.
-QList<ColumnDescription> DescribeColumns(SQLHSTMT statement);
-// On the worker: one value of the current row.
-LEDGER_ODBC_EXPORT DataValue ReadValue(SQLHSTMT statement, SQLUSMALLINT column, ColumnReading reading);
+LEDGER_ODBC_EXPORT QList<ColumnDescription> DescribeColumns(SQLHSTMT statement);
 
 } // namespace ledger::odbc

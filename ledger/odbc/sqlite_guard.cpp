@@ -1,5 +1,7 @@
 #include "ledger/odbc/sqlite_guard.h"
 
+#include "ledger/odbc/sqlite_sums.h"
+
 #include "ledger/read_only_sql_check.h"
 
 #include <sqlite3.h>
@@ -27,8 +29,19 @@ bool IsDescribingPragma(const char* name)
 
 } // namespace
 
-SqliteGuard::SqliteGuard()
+void SqliteGuard::ConfigureLibrary()
 {
+    // Before the process's SQLite library starts (a later call changes nothing): no global
+    // count of memory in use, which takes a mutex around every allocation the driver makes
+    // for every value of every row. Nothing in the program reads the count.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+SqliteGuard::SqliteGuard(bool readOnly)
+    : m_readOnly(readOnly)
+{
+    ConfigureLibrary();
     static std::once_flag registered;
     std::call_once(registered,
         [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(reinterpret_cast<void*>(&SqliteGuard::OnOpen))); });
@@ -55,6 +68,9 @@ int SqliteGuard::OnOpen(sqlite3* db, char**, const sqlite3_api_routines*)
     if (guard == nullptr || guard->m_db != nullptr)
         return SQLITE_OK;
     guard->m_db = db;
+    RegisterCompensatedSums(db);
+    if (!guard->m_readOnly)
+        return SQLITE_OK;
     sqlite3_set_authorizer(db, &SqliteGuard::Authorize, guard);
     // No writing to the schema table or other tricks on a damaged file, and no code of the
     // schema (views, triggers) that calls functions with side effects.

@@ -1,5 +1,6 @@
 #pragma once
-// SQLite's own barrier on a database that an ODBC driver opens for a read-only connection.
+// SQLite's own barrier on a database that an ODBC driver opens for a read-only connection, and
+// the compensated sums (sqlite_sums.h) on every database the connector opens.
 // The SQLite driver runs in this process on the process's SQLite library, so an automatic
 // extension registered with that library sees every database opened while a guard is armed on
 // the opening thread. On the one the driver opens, the guard installs an authorizer that,
@@ -23,7 +24,13 @@ namespace ledger::odbc {
 
 class SqliteGuard {
 public:
-    SqliteGuard();
+    // Settings of the process's SQLite library made before it starts; every connection to a
+    // SQLite database makes them first.
+    static void ConfigureLibrary();
+
+    // A guard of a writable connection only gives the database the compensated sums
+    // (sqlite_sums.h); a read-only one also its authorizer.
+    explicit SqliteGuard(bool readOnly = true);
     SqliteGuard(const SqliteGuard&) = delete;
     SqliteGuard& operator=(const SqliteGuard&) = delete;
 
@@ -51,6 +58,7 @@ private:
         void* guard, int action, const char* first, const char* second, const char* database, const char* trigger);
 
     sqlite3* m_db = nullptr;
+    bool m_readOnly;
     bool m_locked = false;
 };
 

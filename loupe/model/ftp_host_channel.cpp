@@ -4,11 +4,10 @@
 #include "loupe/model/model_names.h"
 
 #include "keel/backup/host_message_ids.h"
+#include "keel/ftp/bounded_buffer.h"
 #include "keel/ftp/remote_command_text.h"
 #include "keel/ftp/transfer_error_text.h"
 #include "platform/text.h"
-
-#include <QIODevice>
 
 namespace loupe {
 namespace {
@@ -19,36 +18,6 @@ LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
     return LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
-
-// Holds a download in memory up to a limit; a write beyond it fails, which ends the transfer.
-class BoundedBuffer : public QIODevice {
-public:
-    explicit BoundedBuffer(qint64 limit)
-        : m_limit(limit)
-    {
-        open(QIODevice::WriteOnly);
-    }
-    const QByteArray& Data() const { return m_data; }
-    bool Exceeded() const { return m_exceeded; }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        if (m_data.size() + size > m_limit) {
-            m_exceeded = true;
-            setErrorString(QStringLiteral("The download is longer than the query's row limit allows."));
-            return -1;
-        }
-        m_data.append(data, size);
-        return size;
-    }
-
-private:
-    qint64 m_limit;
-    QByteArray m_data;
-    bool m_exceeded = false;
-};
 
 // A work file is created and dropped in QTEMP only: a drop elsewhere could hit another user's
 // table.
@@ -162,7 +131,7 @@ QCoro::Task<HostQueryRows> FtpHostChannel::RunQueryAsync(HostQueryTemplate query
 QCoro::Task<QByteArray> FtpHostChannel::DownloadAsync(HostQueryTemplate query, platform::CancellationToken token)
 {
     // Every line of a full result with its CR LF, and not a byte more.
-    BoundedBuffer buffer(qint64(MaxQueryRows) * (query.TotalWidth() + 2));
+    keel::BoundedBuffer buffer(qint64(MaxQueryRows) * (query.TotalWidth() + 2));
     std::exception_ptr failure;
     keel::FtpReply completion;
     try {

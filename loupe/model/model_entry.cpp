@@ -194,4 +194,37 @@ LocalizedMessage ModelEntry::UsageText() const
     return LocalizedMessage::Create(QString::fromLatin1(UsageDefaultKey));
 }
 
+QString ModelEntry::Summary() const
+{
+    const auto quoted = [](const char* keyword, const QString& text) {
+        QString doubled = text;
+        doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QString::fromLatin1(keyword) + QLatin1String("('") + doubled + QLatin1String("')");
+    };
+    QStringList parts{EffectiveName(), TableName() + QLatin1Char('.') + FieldName(), FieldTypeText()};
+    if (HasOverrides()) {
+        QString override = m_length > 0 ? QString::number(m_length) : QString();
+        if (m_dataType != QChar(u'\0') && m_dataType != QChar(u' '))
+            override += m_dataType;
+        if (m_decimals >= 0)
+            override += QLatin1Char(' ') + QString::number(m_decimals);
+        parts.append(override.trimmed());
+    }
+    if (IsKey())
+        parts.append(QChar(KeyMark) + QString::number(m_keyPosition));
+    if (const QString flags = m_flags.Describe(); !flags.isEmpty())
+        parts.append(flags);
+    if (const QString format = m_format.Describe(); !format.isEmpty())
+        parts.append(format);
+    if (m_usage != FieldUsage::Default)
+        parts.append(QString(UsageLetter()));
+    if (m_joinReference > 0)
+        parts.append(QStringLiteral("JREF(%1)").arg(m_joinReference));
+    if (!m_heading.isEmpty())
+        parts.append(quoted("COLHDG", m_heading));
+    if (!m_text.isEmpty())
+        parts.append(quoted("TEXT", m_text));
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace loupe

@@ -147,6 +147,11 @@ public:
     // The none mark for Default, else the letter.
     QString UsageCode() const;
     platform::LocalizedMessage UsageText() const;
+    // One line for listings, in DDS terms: the name in the logical file, TABLE.FIELD and its
+    // type, then what is set: the overrides (length, type, decimals as a field line writes
+    // them), the key position and switches, the derivation, the usage letter, JREF, COLHDG and
+    // TEXT (apostrophes doubled).
+    QString Summary() const;
 
 signals:
     // The name of the property that changed, after the property's own signal.

@@ -167,8 +167,13 @@ QString AnswerValueExtractor::CellText(const QVariant& value)
     }
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QDateTime: {
+        // A database's timestamp has no zone (it comes as Qt::UTC): its date and time alone.
+        const QDateTime when = value.toDateTime();
+        if (when.timeSpec() == Qt::UTC)
+            return when.date().toString(Qt::ISODate) + u'T' + when.time().toString(Qt::ISODateWithMs);
+        return when.toString(Qt::ISODateWithMs);
+    }
     case QMetaType::QDate:
         return value.toDate().toString(Qt::ISODate);
     default:

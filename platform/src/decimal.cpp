@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -274,8 +275,50 @@ Decimal Decimal::FromParts(unsigned __int128 coefficient, int scale, bool negati
     return d;
 }
 
+// The common case of plain digits with at most one point and no more than 18 digits, read
+// without the wide arithmetic; none for anything else.
+template <typename Text>
+static std::optional<Decimal> TryParsePlain(Text t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    bool negative = false;
+    if (i < n && (t[i].unicode() == u'+' || t[i].unicode() == u'-')) {
+        negative = t[i].unicode() == u'-';
+        ++i;
+    }
+    std::uint64_t coefficient = 0;
+    int digits = 0;
+    int scale = 0;
+    bool seenPoint = false;
+    for (; i < n; ++i) {
+        const char16_t c = char16_t(t[i].unicode());
+        if (c == u'.' && !seenPoint) {
+            seenPoint = true;
+        } else if (c >= u'0' && c <= u'9' && digits < 18) {
+            coefficient = coefficient * 10 + std::uint64_t(c - u'0');
+            ++digits;
+            scale += seenPoint ? 1 : 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return Decimal::FromParts(coefficient, scale, negative);
+}
+
+std::optional<Decimal> Decimal::TryParse(QLatin1StringView text)
+{
+    if (const std::optional<Decimal> plain = TryParsePlain(text.trimmed()))
+        return plain;
+    return TryParse(QString(text));
+}
+
 std::optional<Decimal> Decimal::TryParse(const QString& text)
 {
+    if (const std::optional<Decimal> plain = TryParsePlain(QStringView(text).trimmed()))
+        return plain;
     const QString t = text.trimmed();
     int i = 0;
     const int n = int(t.size());
@@ -366,9 +409,43 @@ Decimal Decimal::FromDouble(double value)
 {
     if (!std::isfinite(value))
         throw ArgumentError(QStringLiteral("A decimal cannot hold NaN or an infinity."));
+    // The 15 significant digits, as "%.14e" gives them: -d.dddddddddddddde+XX.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    auto parsed = TryParse(QString::fromLatin1(buffer));
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+    const char* p = buffer;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.') {
+            mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+            ++digits;
+        }
+    }
+    int exponent = 0;
+    if (p < end && *(++p) == '+')
+        ++p;
+    std::from_chars(p, end, exponent);
+    // value = mantissa x 10^power, at the smallest scale that holds it.
+    int power = exponent - (digits - 1);
+    while (mantissa != 0 && power < 0 && mantissa % 10 == 0) {
+        mantissa /= 10;
+        ++power;
+    }
+    if (mantissa == 0)
+        return Decimal();
+    if (power < 0 && power >= -MaxScale)
+        return FromParts(mantissa, -power, negative);
+    if (power >= 0 && power + digits <= MaxScale) {
+        u128 coefficient = mantissa;
+        for (int i = 0; i < power; ++i)
+            coefficient *= 10;
+        return FromParts(coefficient, 0, negative);
+    }
+    // Beyond 28 decimals (rounded there) or near the top of the range: the parser decides.
+    auto parsed = TryParse(QString::fromLatin1(buffer, end - buffer));
     if (!parsed)
         throw OverflowError(QStringLiteral("The value is too large or too small for a decimal."));
     return parsed->Normalized();
@@ -393,6 +470,39 @@ bool Decimal::IsInteger() const
         c /= 10;
     }
     return true;
+}
+
+char* Decimal::WriteInvariant(char* out) const
+{
+    // The digits, most significant first: at most 29 (2^96 < 10^29), in two 64-bit halves.
+    char digits[32];
+    char* end = digits;
+    constexpr std::uint64_t Tens19 = 10000000000000000000ULL;
+    if (m_coefficient <= std::numeric_limits<std::uint64_t>::max()) {
+        end = std::to_chars(digits, digits + sizeof digits, std::uint64_t(m_coefficient)).ptr;
+    } else {
+        end = std::to_chars(digits, digits + sizeof digits, std::uint64_t(m_coefficient / Tens19)).ptr;
+        std::uint64_t low = std::uint64_t(m_coefficient % Tens19);
+        for (int i = 18; i >= 0; --i, low /= 10)
+            end[i] = char('0' + int(low % 10));
+        end += 19;
+    }
+    const int count = int(end - digits);
+    if (IsNegative())
+        *out++ = '-';
+    if (count <= m_scale) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = count; i < m_scale; ++i)
+            *out++ = '0';
+        return std::copy(digits, end, out);
+    }
+    out = std::copy(digits, end - m_scale, out);
+    if (m_scale > 0) {
+        *out++ = '.';
+        out = std::copy(end - m_scale, end, out);
+    }
+    return out;
 }
 
 QString Decimal::ToString() const

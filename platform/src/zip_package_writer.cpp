@@ -79,14 +79,14 @@ void ZipPackageWriter::BeginPart(const QString& name)
         Fail(s.options.packageNoun, QStringLiteral("part %1 could not be started").arg(name), s.part->getZipError());
 }
 
-void ZipPackageWriter::Write(const QByteArray& bytes)
+void ZipPackageWriter::Write(const char* bytes, qsizetype size)
 {
     State& s = *m_state;
     if (!s.part)
         throw InvalidOperationError(QStringLiteral("No part is open."));
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = s.part->write(bytes.constData() + done, bytes.size() - done);
+    while (done < size) {
+        const qint64 written = s.part->write(bytes + done, size - done);
         if (written <= 0)
             Fail(s.options.packageNoun, QStringLiteral("part %1 could not be written").arg(s.partName),
                 s.part->getZipError());

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 
 using platform::Decimal;
 using platform::MidpointRounding;
@@ -49,6 +52,17 @@ TEST(Decimal, TextKeepsTheScaleItWasGiven)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(Text(D(c.in)), c.out);
+        // The text written as bytes is the same.
+        char bytes[Decimal::MaxTextLength];
+        EXPECT_EQ(std::string(static_cast<const char*>(bytes), static_cast<const char*>(D(c.in).WriteInvariant(bytes))),
+            c.out);
+    }
+    char bytes[Decimal::MaxTextLength];
+    for (const Decimal& d : {Decimal::MinValue(), Decimal::FromParts((unsigned __int128)(1) << 95, 28, true),
+             Decimal::FromParts(10000000000000000000ULL, 0, false), Decimal::FromParts(1, 28, true)}) {
+        const char* end = d.WriteInvariant(bytes);
+        EXPECT_LE(end - bytes, Decimal::MaxTextLength);
+        EXPECT_EQ(std::string(static_cast<const char*>(bytes), end), Text(d));
     }
 }
 
@@ -156,6 +170,25 @@ TEST(Decimal, ConversionsToAndFromOtherNumbers)
     EXPECT_EQ(Text(Decimal::FromDouble(1.0 / 3.0)), "0.333333333333333");
     EXPECT_THROW(Decimal::FromDouble(std::numeric_limits<double>::quiet_NaN()), platform::ArgumentError);
     EXPECT_THROW(Decimal::FromDouble(1e30), platform::OverflowError);
+    // The double's 15 significant digits, at the smallest scale that holds them, across the
+    // range: the same as the text of "%.14e" parsed and normalized.
+    std::mt19937_64 random(38);
+    for (int i = 0; i < 20000; ++i) {
+        const int exponent = int(random() % 70) - 40;
+        const double d = (double(random() % 2000000) - 1000000.0) / 7.0 * std::pow(10.0, exponent);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.14e", d);
+        const std::optional<Decimal> parsed = Decimal::TryParse(QString::fromLatin1(expected));
+        if (!parsed) {
+            EXPECT_THROW(Decimal::FromDouble(d), platform::OverflowError) << expected;
+            continue;
+        }
+        const Decimal converted = Decimal::FromDouble(d);
+        ASSERT_TRUE(converted.IsIdenticalTo(parsed->Normalized())) << expected << " " << Text(converted);
+    }
+    EXPECT_EQ(Text(Decimal::FromDouble(-0.0)), "0");
+    EXPECT_EQ(Text(Decimal::FromDouble(1e20)), "100000000000000000000");
+    EXPECT_EQ(Text(Decimal::FromDouble(2.5e-28)), "0.0000000000000000000000000002") << "rounded at 28 decimals";
     EXPECT_DOUBLE_EQ(D("1.25").ToDouble(), 1.25);
 }
 

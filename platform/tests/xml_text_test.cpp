@@ -96,3 +96,32 @@ TEST(XmlText, TheRulesDecideOnlyWhatXmlAllows)
     EXPECT_FALSE(EscapeXmlText(QString(), {}).isNull());
     EXPECT_EQ(QLatin1String(XmlDeclaration).size(), 55);
 }
+
+TEST(XmlText, TheUtf8FormIsTheSameTextEncoded)
+{
+    // The bytes are the escaped text's UTF-8 (which holds no lone surrogate): every unit alone
+    // between letters under each way of treating what XML allows, then texts of every kind of
+    // character under every rule set.
+    std::string bytes;
+    const auto check = [&bytes](const QString& text, const XmlTextRules& r) {
+        bytes.clear();
+        AppendXmlTextUtf8(bytes, text, r);
+        return QByteArray::fromStdString(bytes) == EscapeXmlText(text, r).toUtf8();
+    };
+    for (const XmlForbidden forbidden : {XmlForbidden::Blank, XmlForbidden::Drop}) {
+        for (const XmlAllowed allowed : {XmlAllowed::Keep, XmlAllowed::Blank, XmlAllowed::Drop}) {
+            const XmlTextRules r{forbidden, allowed, allowed, allowed, allowed == XmlAllowed::Keep};
+            for (char32_t unit = 0; unit <= 0xFFFF; ++unit)
+                ASSERT_TRUE(check(QStringLiteral("a") + QChar(char16_t(unit)) + QStringLiteral("b"), r))
+                    << std::hex << unsigned(unit);
+        }
+    }
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    const QString texts[] = {QString(high) + low, QString(low) + high, QString(high) + high + low,
+        QStringLiteral("x") + high, QStringLiteral("\u00E9\u20AC\U0001F600 <&'\">\r\n\t\u0085\u007F\u0001"), QString()};
+    for (const XmlTextRules& r : EveryRuleSet()) {
+        for (const QString& text : texts)
+            EXPECT_TRUE(check(text, r)) << text.toStdString();
+    }
+}

@@ -31,6 +31,40 @@ FtpHostState FtpHostState::Sample()
     return state;
 }
 
+FtpHostState FtpHostState::SampleWithJoinSource()
+{
+    FtpHostState state = Sample();
+    // Columns as DDS has them: the form type at 6, the name type at 17, the name at 19 and the
+    // keywords from 45 to 80, where a plus sign continues them on the next line.
+    const auto line = [](char type, const char* name, const char* keywords) {
+        QString text = QStringLiteral("     A").leftJustified(16, u' ') + QLatin1Char(type) + u' ';
+        text = (text + QLatin1String(name)).leftJustified(44, u' ') + QLatin1String(keywords);
+        while (text.endsWith(u' '))
+            text.chop(1);
+        return text;
+    };
+    const QStringList texts{
+        QStringLiteral("     A* Customers with their orders"),
+        line(' ', "", "JDFTVAL"),
+        line('R', "CUSORDR", "JFILE(SHOPLIB/CUSTOMERS +"),
+        line(' ', "", "SHOPLIB/ORDERS)"),
+        line(' ', "", "TEXT('Orders by customer')"),
+        line('J', "", "JOIN(CUSTOMERS ORDERS)"),
+        line(' ', "", "JFLD(CUSNO CUSNO)"),
+        line(' ', "CUSNO", "JREF(1)"),
+        line(' ', "NAME", ""),
+        line(' ', "ORDNO", ""),
+        line(' ', "AMOUNT", ""),
+        line('K', "CUSNO", ""),
+        line('S', "AMOUNT", "COMP(GT 0)"),
+    };
+    ibmi::HostMember member{QStringLiteral("CUSTORDJ"), QStringLiteral("LF"), QStringLiteral("Orders by customer"), {}};
+    for (const QString& text : texts)
+        member.lines.append({int(member.lines.size() + 1) * 100, QStringLiteral("240102"), text});
+    state.library.FindSourceFile(QStringLiteral("SHOPLIB"), QStringLiteral("QDDSSRC"))->members.append(member);
+    return state;
+}
+
 FtpHostState::GeneratedFile FtpHostState::TextLines(qint64 size)
 {
     // Lines of 80 bytes: "line " and a 12-digit number, blanks a text download trims, CR LF.

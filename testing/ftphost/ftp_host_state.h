@@ -60,6 +60,9 @@ struct FtpHostState {
     // commands of the spooled-file export (spool_commands.h), the backup and the workspace; the
     // catalogue's sample, its tables as files of the library and SHOPLIB/QDDSSRC for members.
     static FtpHostState Sample();
+    // The sample with CUSTORDJ in SHOPLIB/QDDSSRC: the DDS source of a join logical file over
+    // the catalogue's CUSTOMERS and ORDERS, keyed by CUSNO, with one select rule.
+    static FtpHostState SampleWithJoinSource();
 };
 
 } // namespace ftphost

@@ -2,6 +2,7 @@
 
 #include "testing/ftphost/backup_host.h"
 #include "testing/ftphost/ftp_host_state.h"
+#include "testing/ftphost/layout_host.h"
 #include "testing/ftphost/remote_commands.h"
 
 #include <QRegularExpression>
@@ -394,6 +395,8 @@ QCoro::Task<Reply> RunSql(RemoteCommandContext& context, const ibmi::ClCommand& 
         co_return Done(
             "SQL7955", QStringLiteral("Label on %1 in %2 complete.").arg(match.captured(2), match.captured(1)));
     }
+    if (std::optional<Reply> layout = RunLayoutSql(context, statement))
+        co_return *layout;
     co_return co_await RunBackupSql(context, command);
 }
 
@@ -532,6 +535,11 @@ QCoro::Task<Reply> CreateLogicalFile(RemoteCommandContext& context, const ibmi::
 
 } // namespace
 
+RemoteCommandReply RefuseStatement(RemoteCommandContext& context, const char* id, const QString& text)
+{
+    return SqlRefused(context, id, text);
+}
+
 void RegisterWorkspaceCommands(RemoteCommandRegistry& registry)
 {
     registry.Register(QStringLiteral("RUNSQL"), RunSql);
@@ -539,6 +547,7 @@ void RegisterWorkspaceCommands(RemoteCommandRegistry& registry)
     registry.Register(QStringLiteral("RMVM"), RemoveMember);
     registry.Register(QStringLiteral("RNMM"), RenameMember);
     registry.Register(QStringLiteral("CRTLF"), CreateLogicalFile);
+    RegisterLayoutCommands(registry);
 }
 
 } // namespace ftphost

@@ -27,6 +27,8 @@
 namespace ftphost {
 
 class RemoteCommandRegistry;
+struct RemoteCommandContext;
+struct RemoteCommandReply;
 
 struct JobMessage {
     QString id;
@@ -45,11 +47,16 @@ struct MemberAlias {
     QString member;
 };
 
+// One row of a file by field name; a null text is SQL's null.
+using HostRow = QMap<QString, QString>;
+
 // One connection's job.
 struct HostJob {
     QList<JobMessage> log;
     QList<SpooledListing> listings;
     QMap<QString, MemberAlias> aliases; // QTEMP.NAME, upper case
+    // The output files DSPFD wrote into QTEMP, by file name (upper case), with their rows.
+    QMap<QString, QList<HostRow>> outfiles;
 };
 
 struct WorkspaceHost {
@@ -66,8 +73,15 @@ struct WorkspaceHost {
     // Every work file's records come two characters wider than their columns, as a host's
     // shift characters around double-byte text make them.
     bool widenWorkFiles = false;
+    // QSYS2.SYSCOLUMNS may not be read (SQL0551) by the layout readers' selects.
+    bool refuseColumns = false;
+    // Every DSPFD is refused (CPF9820, no authority to the library).
+    bool refuseDescribe = false;
 };
 
 void RegisterWorkspaceCommands(RemoteCommandRegistry& registry);
+
+// A refused statement: its diagnostic goes to the job log, the reply is RUNSQL's escape.
+RemoteCommandReply RefuseStatement(RemoteCommandContext& context, const char* id, const QString& text);
 
 } // namespace ftphost

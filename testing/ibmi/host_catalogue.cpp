@@ -7,7 +7,8 @@ HostCatalogue HostCatalogue::Sample()
     const QString shop = QStringLiteral("SHOPLIB");
     HostCatalogue catalogue;
     catalogue.tables = {
-        {shop, QStringLiteral("CUSTOMERS"), QStringLiteral("Customer master")},
+        {shop, QStringLiteral("CUSTOMERS"), QStringLiteral("Customer master"), QStringLiteral("P"), QStringLiteral("D"),
+            QStringLiteral("CUSREC")},
         {shop, QStringLiteral("ORDERS"), QStringLiteral("Orders"), QStringLiteral("T")},
         {shop, QStringLiteral("ITEMS"), QStringLiteral("Order items")},
         {shop, QStringLiteral("EMPTYTAB"), QString()},
@@ -19,9 +20,9 @@ HostCatalogue HostCatalogue::Sample()
     // Out of position order on purpose: readers order the fields themselves.
     catalogue.columns = {
         {shop, QStringLiteral("CUSTOMERS"), QStringLiteral("NAME"), QStringLiteral("CHAR"), 30, std::nullopt,
-            std::nullopt, 2, QStringLiteral("Name")},
+            std::nullopt, 2, QStringLiteral("Name"), QStringLiteral("Customer name")},
         {shop, QStringLiteral("CUSTOMERS"), QStringLiteral("CUSNO"), QStringLiteral("DECIMAL"), 7, 7, 0, 1,
-            QStringLiteral("Customer number")},
+            QStringLiteral("Customer number"), QStringLiteral("Cust no")},
         {shop, QStringLiteral("CUSTOMERS"), QStringLiteral("CITY"), QStringLiteral("VARCHAR"), 40, std::nullopt,
             std::nullopt, 3, QString()},
         {shop, QStringLiteral("ORDERS"), QStringLiteral("ORDNO"), QStringLiteral("INTEGER"), 4, 10, 0, 1,

@@ -2,7 +2,7 @@
 // The host's SQL catalogue as the loopback hosts know it: tables, their columns, their key
 // access paths and their unique constraints, shaped like the rows of QSYS2.SYSTABLES,
 // SYSCOLUMNS, SYSPARTITIONINDEXES, SYSCST and SYSKEYCST. The FTP host serves these rows to its
-// RUNSQL work files, and the SQLite stand-in of the catalogue (testing/support) holds the same,
+// RUNSQL work files and DSPFD output files, and the SQLite stand-in of the catalogue (testing/support) holds the same,
 // so one catalogue can be read over either channel and compared.
 
 #include <QList>
@@ -19,6 +19,8 @@ struct HostCatalogueTable {
     QString text;
     QString tableType = QStringLiteral("P"); // P physical, T SQL table, V view, L logical
     QString fileType = QStringLiteral("D");  // D data, S source
+    // The record format's name, which DSPFD shows; empty gives the table's name, as SQL names it.
+    QString recordFormat = {};
 };
 
 struct HostCatalogueColumn {
@@ -31,6 +33,7 @@ struct HostCatalogueColumn {
     std::optional<int> scale;
     int position = 0;
     QString text;
+    QString heading = {}; // the column heading (COLHDG), empty for none
 };
 
 // One key access path of a file, its key columns comma-separated.
@@ -56,7 +59,8 @@ struct HostCatalogue {
     QList<HostCatalogueIndex> indexes;
     QList<HostCatalogueConstraint> constraints;
 
-    // Library SHOPLIB: CUSTOMERS (a unique key equal to its primary key), ORDERS (an INTEGER
+    // Library SHOPLIB: CUSTOMERS (record format CUSREC, column headings, a unique key equal to
+    // its primary key), ORDERS (an INTEGER
     // of precision 10 and two keys), ITEMS (a TIMESTMP), EMPTYTAB (no fields, no keys) and
     // notes (a lower-case name); besides, a view, a source file and a table of another library,
     // which a catalogue read of SHOPLIB leaves out.

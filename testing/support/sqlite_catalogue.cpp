@@ -12,6 +12,12 @@ QString Quoted(const QString& text)
     return u'\'' + QString(text).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
 }
 
+// An empty text as SQL null, as the host's catalogue has no empty heading.
+QString Text(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("NULL") : Quoted(text);
+}
+
 QString Number(const std::optional<int>& value)
 {
     return value ? QString::number(*value) : QStringLiteral("NULL");
@@ -28,7 +34,7 @@ void WriteCatalogueDatabase(const QString& path, const ibmi::HostCatalogue& cata
         "TABLE_TYPE TEXT, FILE_TYPE TEXT);"
         "CREATE TABLE SYSCOLUMNS (SYSTEM_TABLE_SCHEMA TEXT, SYSTEM_TABLE_NAME TEXT, SYSTEM_COLUMN_NAME TEXT, "
         "DATA_TYPE TEXT, LENGTH INTEGER, NUMERIC_SCALE INTEGER, ORDINAL_POSITION INTEGER, COLUMN_TEXT TEXT, "
-        "NUMERIC_PRECISION INTEGER);"
+        "NUMERIC_PRECISION INTEGER, COLUMN_HEADING TEXT);"
         "CREATE TABLE SYSCST (CONSTRAINT_SCHEMA TEXT, CONSTRAINT_NAME TEXT, SYSTEM_TABLE_SCHEMA TEXT, "
         "SYSTEM_TABLE_NAME TEXT, CONSTRAINT_TYPE TEXT);"
         "CREATE TABLE SYSKEYCST (CONSTRAINT_SCHEMA TEXT, CONSTRAINT_NAME TEXT, COLUMN_NAME TEXT, "
@@ -42,12 +48,12 @@ void WriteCatalogueDatabase(const QString& path, const ibmi::HostCatalogue& cata
                    .arg(Quoted(table.library), Quoted(table.name), Quoted(table.text), Quoted(table.tableType),
                        Quoted(table.fileType));
     for (const ibmi::HostCatalogueColumn& column : catalogue.columns)
-        sql += QStringLiteral("INSERT INTO SYSCOLUMNS VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9);")
+        sql += QStringLiteral("INSERT INTO SYSCOLUMNS VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10);")
                    .arg(Quoted(column.library), Quoted(column.table), Quoted(column.name), Quoted(column.dataType))
                    .arg(column.length)
                    .arg(Number(column.scale))
                    .arg(column.position)
-                   .arg(Quoted(column.text), Number(column.precision));
+                   .arg(Quoted(column.text), Number(column.precision), Text(column.heading));
     if (views.keyAccessPaths) {
         for (const ibmi::HostCatalogueIndex& index : catalogue.indexes)
             sql += QStringLiteral("INSERT INTO SYSPARTITIONINDEXES VALUES (%1, %2, %3, %4, %5);")

@@ -406,7 +406,8 @@ QString DataAccessViewModel::FormatCell(const ledger::DataValue& value)
     case QMetaType::QDateTime:
         return culture.toString(value.toDateTime(), QString::fromLatin1(DateTimePattern));
     case QMetaType::QDate:
-        return culture.toString(value.toDate().startOfDay(), QString::fromLatin1(DateTimePattern));
+        // Midnight without a zone: no local-time rule applies to a date.
+        return culture.toString(value.toDate().startOfDay(Qt::UTC), QString::fromLatin1(DateTimePattern));
     case QMetaType::QByteArray:
         return u'[' + culture.toString(value.toByteArray().size()) + QStringLiteral(" bytes]");
     default:

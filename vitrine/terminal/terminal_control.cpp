@@ -90,7 +90,9 @@ void TerminalControl::SetEmulator(keel::TerminalEmulator* emulator)
     m_tokens.clear();
     m_cells.clear();
     m_cellsChanges.reset();
-    m_rowPictures.clear();
+    // The pictures' memory stays for the next screen; their cells no longer match.
+    for (RowPicture& picture : m_rowPictures)
+        picture.cells.clear();
     m_paintedCursor = -1;
     m_lastCursorOffset = -1;
     SetSelection(std::nullopt, std::nullopt);

@@ -33,6 +33,7 @@
 #include "keel/terminal/screen_token.h"
 #include "keel/terminal/terminal_emulator.h"
 #include "keel/terminal/terminal_key.h"
+#include "vitrine/terminal/glyph_sprites.h"
 #include "vitrine/terminal/terminal_emulator_metatype.h"
 #include "vitrine/terminal/terminal_key_map.h"
 #include "vitrine/terminal/terminal_palette.h"
@@ -184,6 +185,9 @@ public:
     // The item as a picture of its current size.
     QImage RenderToImage(qreal devicePixelRatio = 1.0);
     void paint(QPainter* painter) override;
+    // Glyphs copied from sprites where that gives the same pixels (on by default); off, every
+    // glyph is drawn by Qt. For the tests that compare the two.
+    static void SetGlyphSpritesEnabled(bool enabled);
     // The legends found by the last render.
     const QList<keel::ScreenToken>& Tokens() const { return m_tokens; }
     bool IsCursorPhaseVisible() const { return m_cursorVisible; }
@@ -261,6 +265,7 @@ private:
         double size = -1.0;
         double cellWidth = -1.0;
         qreal dpi = -1.0;
+        double letterSpacing = 0.0;
     };
 
     // One row as last painted: the cells it shows and its picture, the device pixels of the
@@ -299,12 +304,31 @@ private:
     const QList<keel::ScreenCell>& CurrentCells();
 
     void PaintRows(QPainter& painter, const QList<keel::ScreenCell>& cells, const PictureGeometry& geometry);
-    QImage PaintRowPicture(
-        const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells, int row, const QRect& band);
+    // Paints the rows' pictures anew, side by side on the row painters' threads and this one.
+    void PaintRowPictures(const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
+        const std::vector<int>& rows, const std::vector<QRect>& bands);
+    // Where a row's text is copied from sprites instead of drawn by the painter.
+    struct SpriteTarget {
+        const GlyphSprites* sprites;
+        QImage* image;
+        bool failed = false;
+    };
+    // Paints the row's picture; with sprites, its text as sprites where that gives the same
+    // pixels, else by the painter.
+    void PaintRowPicture(QImage& image, const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
+        int row, const QRect& band, const QFont& font, double ascent, const GlyphSprites* sprites) const;
+    // Makes the sprites a row's text needs; false when it cannot be drawn with them.
+    bool MakeRowSprites(const QTransform& toDevice, const QList<keel::ScreenCell>& cells, int row, double ascent);
+    // Each run of a row: cells of one colour, underline, inversion and separators.
+    template <typename RunFunction>
+    void ForEachRun(const QList<keel::ScreenCell>& cells, int row, int columns, RunFunction&& function) const;
     void DrawCursor(QPainter& painter, const QList<keel::ScreenCell>& cells, int cursorOffset);
-    void DrawRow(QPainter& painter, const QList<keel::ScreenCell>& cells, int row, int columns);
+    void DrawRow(QPainter& painter, const QList<keel::ScreenCell>& cells, int row, int columns, const QFont& font,
+        double ascent, SpriteTarget* sprites = nullptr) const;
     void DrawRun(QPainter& painter, const QString& text, double x, double y, keel::DisplayAttribute attribute,
-        bool inverted, bool underline);
+        bool inverted, bool underline, const QFont& font, double ascent, SpriteTarget* sprites = nullptr) const;
+    // The text and background colours of a run.
+    std::pair<QRgb, QRgb> RunColors(keel::DisplayAttribute attribute, bool inverted) const;
     void DrawOverlays(QPainter& painter, bool focused);
     const QFont& FontFor(QPainter& painter, double* ascent);
 
@@ -355,6 +379,9 @@ private:
     bool m_isPanMode = false;
     double m_fontSize = 14.0;
     RunFont m_runFont;
+    GlyphSprites m_sprites;
+    // The run font the sprites were learned for.
+    RunFont m_spritesFont;
     std::vector<RowPicture> m_rowPictures;
     PictureGeometry m_pictureGeometry;
     // The screen's last snapshot, and its change count then: paints and change checks take a

@@ -12,13 +12,24 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <vector>
 
 namespace vitrine {
 
 namespace {
+
+// At most this many threads help to paint the rows of a new screen.
+constexpr int RowPainterThreads = 7;
+
+std::atomic<bool> g_spritesEnabled{true};
 
 // Outlines and rulers: 1 pixel, flat caps, the default join, miter limit 10.
 QPen OutlinePen(const QBrush& brush, Qt::PenStyle style = Qt::SolidLine)
@@ -75,8 +86,9 @@ const QFont& TerminalControl::FontFor(QPainter& painter, double* ascent)
         // Hinted advances are whole pixels while a cell is not; spacing each character to the
         // cell's width keeps a long run on the grid.
         const QFontMetricsF metrics(font, painter.device());
-        font.setLetterSpacing(QFont::AbsoluteSpacing, m_cellWidth - metrics.horizontalAdvance(QLatin1Char('0')));
-        m_runFont = {font, metrics.ascent(), m_fontSize, m_cellWidth, dpi};
+        const double spacing = m_cellWidth - metrics.horizontalAdvance(QLatin1Char('0'));
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        m_runFont = {font, metrics.ascent(), m_fontSize, m_cellWidth, dpi, spacing};
     }
     *ascent = m_runFont.ascent;
     return m_runFont.font;
@@ -127,8 +139,10 @@ void TerminalControl::Render(QPainter& painter)
     } else {
         painter.fillRect(QRectF(0, 0, width(), height()), m_palette->Background());
         const int columns = screen.Size().Columns();
+        double ascent = 0;
+        const QFont font = FontFor(painter, &ascent);
         for (int row = 0; row < screen.Size().Rows(); ++row)
-            DrawRow(painter, cells, row, columns);
+            DrawRow(painter, cells, row, columns, font, ascent);
     }
 
     const bool focused = hasActiveFocus();
@@ -180,64 +194,173 @@ void TerminalControl::PaintRows(
     const QRect visibleGrid = grid.intersected(deviceRect);
     for (const QRect& margin : QRegion(clip).subtracted(QRegion(visibleGrid)))
         painter.fillRect(logical(margin), background);
+    std::vector<int> stale;
+    std::vector<QRect> staleBands;
+    for (int row = 0; row < rows; ++row) {
+        const QRect band = bandOf(row).intersected(deviceRect);
+        if (band.isEmpty() || !band.intersects(clip))
+            continue;
+        const RowPicture& picture = m_rowPictures[size_t(row)];
+        const auto first = cells.cbegin() + qsizetype(row) * columns;
+        if (picture.image.isNull() || picture.band != band
+            || !std::equal(first, first + columns, picture.cells.cbegin(), picture.cells.cend())) {
+            stale.push_back(row);
+            staleBands.push_back(band);
+        }
+    }
+    PaintRowPictures(world, ratio, cells, stale, staleBands);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int row = 0; row < rows; ++row) {
         const QRect band = bandOf(row).intersected(deviceRect);
         if (band.isEmpty() || !band.intersects(clip))
             continue;
-        RowPicture& picture = m_rowPictures[size_t(row)];
-        const auto first = cells.cbegin() + qsizetype(row) * columns;
-        if (picture.image.isNull() || picture.band != band
-            || !std::equal(first, first + columns, picture.cells.cbegin(), picture.cells.cend())) {
-            picture.cells = cells.mid(qsizetype(row) * columns, columns);
-            picture.image = PaintRowPicture(world, ratio, cells, row, band);
-            picture.band = band;
-        }
-        painter.drawImage(QPointF(band.left() / ratio, band.top() / ratio), picture.image);
+        painter.drawImage(QPointF(band.left() / ratio, band.top() / ratio), m_rowPictures[size_t(row)].image);
     }
     painter.restore();
 }
 
+namespace {
+
+// The threads that paint the rows of a new screen beside the painting thread; a few, since a
+// row is small and the copies that follow are the painting thread's alone.
+QThreadPool& RowPainters()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setObjectName(QStringLiteral("terminal rows"));
+        made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, RowPainterThreads));
+        return made;
+    }();
+    return *pool;
+}
+
+// The same font as another, with a private copy of its data: a QFont is not to be used by
+// two threads at once, and a plain copy shares its data with the original.
+QFont PrivateCopy(const QFont& font)
+{
+    QFont copy = font;
+    copy.setKerning(!font.kerning()); // detaches
+    copy.setKerning(font.kerning());
+    return copy;
+}
+
+} // namespace
+
+void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
+    const std::vector<int>& rows, const std::vector<QRect>& bands)
+{
+    if (rows.empty())
+        return;
+    // Pictures and the font are made here; each painting thread then draws with a painter
+    // and a copy of the font of its own, into pictures no other thread touches.
+    // A row's old picture of the same size is painted over: a new one costs the system's
+    // fresh pages on every new screen.
+    std::vector<QImage> images;
+    images.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QImage& old = m_rowPictures[size_t(rows[i])].image;
+        if (!old.isNull() && old.size() == bands[i].size() && old.devicePixelRatio() == ratio && old.isDetached()) {
+            images.push_back(std::move(old));
+            old = QImage();
+        } else {
+            images.emplace_back(bands[i].size(), QImage::Format_ARGB32_Premultiplied);
+            images.back().setDevicePixelRatio(ratio);
+        }
+    }
+    double ascent = 0;
+    {
+        QPainter measuring(&images.front());
+        FontFor(measuring, &ascent);
+    }
+    const QFont font = m_runFont.font;
+    // Sprites on pictures of device pixels only, learned once for each font, made here.
+    std::vector<char> withSprites(rows.size(), 0);
+    if (g_spritesEnabled && ratio == 1.0 && world.type() <= QTransform::TxTranslate) {
+        if (m_spritesFont.size != m_runFont.size || m_spritesFont.cellWidth != m_runFont.cellWidth
+            || m_spritesFont.dpi != m_runFont.dpi) {
+            m_sprites.Learn(font);
+            m_spritesFont = m_runFont;
+        }
+        if (m_sprites.IsOn()) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const QTransform toDevice = world * QTransform::fromTranslate(-bands[i].left(), -bands[i].top());
+                withSprites[i] = MakeRowSprites(toDevice, cells, rows[i], ascent) ? 1 : 0;
+            }
+        }
+    }
+    const auto paintRow = [&](size_t i, const QFont& rowFont) {
+        PaintRowPicture(
+            images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent, withSprites[i] ? &m_sprites : nullptr);
+    };
+    std::atomic<size_t> next{0};
+    const size_t helpers = std::min<size_t>(rows.size() - 1, size_t(RowPainters().maxThreadCount()));
+    QSemaphore finished;
+    std::vector<std::exception_ptr> failures(helpers);
+    for (size_t h = 0; h < helpers; ++h) {
+        const QFont helperFont = PrivateCopy(font);
+        RowPainters().start([&, h, helperFont] {
+            try {
+                for (size_t i = next++; i < rows.size(); i = next++)
+                    paintRow(i, helperFont);
+            } catch (...) {
+                failures[h] = std::current_exception();
+            }
+            finished.release();
+        });
+    }
+    std::exception_ptr failure;
+    try {
+        for (size_t i = next++; i < rows.size(); i = next++)
+            paintRow(i, font);
+    } catch (...) {
+        failure = std::current_exception();
+        next = rows.size();
+    }
+    finished.acquire(int(helpers));
+    for (const std::exception_ptr& f : failures)
+        failure = failure ? failure : f;
+    if (failure)
+        std::rethrow_exception(failure);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        RowPicture& picture = m_rowPictures[size_t(rows[i])];
+        const int columns = m_emulator->Screen().Size().Columns();
+        picture.cells = cells.mid(qsizetype(rows[i]) * columns, columns);
+        picture.image = std::move(images[i]);
+        picture.band = bands[i];
+    }
+}
+
 // The row drawn alone into a picture of its band, through the target painter's world mapping
 // moved by the band's corner, so that every glyph lands on the same subpixel as on the target.
-QImage TerminalControl::PaintRowPicture(
-    const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells, int row, const QRect& band)
-{
-    QImage image(band.size(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(m_palette->BackgroundColor());
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setWorldTransform(world * QTransform::fromTranslate(-band.left() / ratio, -band.top() / ratio));
-    DrawRow(painter, cells, row, m_emulator->Screen().Size().Columns());
-    return image;
-}
-
-// The focused cursor: its cell in inverse, over the row's picture and inside the cell's own
-// pixels, so that a blink repaints the cell alone.
-void TerminalControl::DrawCursor(QPainter& painter, const QList<keel::ScreenCell>& cells, int cursorOffset)
+void TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qreal ratio,
+    const QList<keel::ScreenCell>& cells, int row, const QRect& band, const QFont& font, double ascent,
+    const GlyphSprites* sprites) const
 {
     const int columns = m_emulator->Screen().Size().Columns();
-    const int row = cursorOffset / columns;
-    const int column = cursorOffset % columns;
-    const double x = m_originX + column * m_cellWidth;
-    const double y = m_originY + row * m_cellHeight;
-    const QTransform& toDevice = painter.deviceTransform();
-    const QPointF topLeft = toDevice.map(QPointF(x, y));
-    const QPointF bottomRight = toDevice.map(QPointF(x + m_cellWidth, y + m_cellHeight));
-    const auto [left, right] = PixelSpan(topLeft.x(), bottomRight.x());
-    const auto [top, bottom] = PixelSpan(topLeft.y(), bottomRight.y());
-    const keel::ScreenCell& cell = cells[cursorOffset];
-    painter.save();
-    painter.setClipRect(toDevice.inverted().mapRect(QRectF(left, top, right - left, bottom - top)), Qt::IntersectClip);
-    DrawRun(painter, CellText(cell), x, y, cell.Attribute(), true, cell.Underline());
-    painter.restore();
+    const QTransform toPicture = world * QTransform::fromTranslate(-band.left() / ratio, -band.top() / ratio);
+    const auto paint = [&](SpriteTarget* target) {
+        image.fill(m_palette->BackgroundColor());
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setWorldTransform(toPicture);
+        DrawRow(painter, cells, row, columns, font, ascent, target);
+    };
+    if (sprites != nullptr) {
+        // The picture's memory, reached before a painter works on it (no copy is made then).
+        image.bits();
+        SpriteTarget target{sprites, &image};
+        paint(&target);
+        if (!target.failed)
+            return;
+    }
+    paint(nullptr);
 }
 
-void TerminalControl::DrawRow(QPainter& painter, const QList<keel::ScreenCell>& cells, int row, int columns)
+template <typename RunFunction>
+void TerminalControl::ForEachRun(
+    const QList<keel::ScreenCell>& cells, int row, int columns, RunFunction&& function) const
 {
-    const double y = m_originY + row * m_cellHeight;
     const int rowStart = row * columns;
     int column = 0;
     while (column < columns) {
@@ -258,13 +381,79 @@ void TerminalControl::DrawRow(QPainter& painter, const QList<keel::ScreenCell>& 
         text.reserve(end - column);
         for (int i = rowStart + column; i < rowStart + end; ++i)
             text.append(CellText(cells[i]));
-        DrawRun(painter, text, m_originX + column * m_cellWidth, y, attribute, runInverted, head.Underline());
+        if (!function(column, text, attribute, runInverted, head.Underline()))
+            return;
         column = end;
     }
 }
 
+bool TerminalControl::MakeRowSprites(
+    const QTransform& toDevice, const QList<keel::ScreenCell>& cells, int row, double ascent)
+{
+    const double y = m_originY + row * m_cellHeight;
+    bool made = true;
+    ForEachRun(cells, row, m_emulator->Screen().Size().Columns(),
+        [&](int column, const QString& text, keel::DisplayAttribute attribute, bool inverted, bool) {
+            if (IsBlank(text))
+                return true;
+            const auto [color, background] = RunColors(attribute, inverted);
+            made = m_sprites.Make(
+                toDevice.map(QPointF(m_originX + column * m_cellWidth, y + ascent)), text, color, background);
+            return made;
+        });
+    return made;
+}
+
+std::pair<QRgb, QRgb> TerminalControl::RunColors(keel::DisplayAttribute attribute, bool inverted) const
+{
+    const QRgb brush = m_palette->Brush(attribute.Color()).color().rgba();
+    const QRgb background = m_palette->BackgroundColor().rgba();
+    return inverted ? std::pair{background, brush} : std::pair{brush, background};
+}
+
+void TerminalControl::SetGlyphSpritesEnabled(bool enabled)
+{
+    g_spritesEnabled = enabled;
+}
+
+// The focused cursor: its cell in inverse, over the row's picture and inside the cell's own
+// pixels, so that a blink repaints the cell alone.
+void TerminalControl::DrawCursor(QPainter& painter, const QList<keel::ScreenCell>& cells, int cursorOffset)
+{
+    const int columns = m_emulator->Screen().Size().Columns();
+    const int row = cursorOffset / columns;
+    const int column = cursorOffset % columns;
+    const double x = m_originX + column * m_cellWidth;
+    const double y = m_originY + row * m_cellHeight;
+    const QTransform& toDevice = painter.deviceTransform();
+    const QPointF topLeft = toDevice.map(QPointF(x, y));
+    const QPointF bottomRight = toDevice.map(QPointF(x + m_cellWidth, y + m_cellHeight));
+    const auto [left, right] = PixelSpan(topLeft.x(), bottomRight.x());
+    const auto [top, bottom] = PixelSpan(topLeft.y(), bottomRight.y());
+    const keel::ScreenCell& cell = cells[cursorOffset];
+    painter.save();
+    painter.setClipRect(toDevice.inverted().mapRect(QRectF(left, top, right - left, bottom - top)), Qt::IntersectClip);
+    double ascent = 0;
+    const QFont font = FontFor(painter, &ascent);
+    DrawRun(painter, CellText(cell), x, y, cell.Attribute(), true, cell.Underline(), font, ascent);
+    painter.restore();
+}
+
+void TerminalControl::DrawRow(QPainter& painter, const QList<keel::ScreenCell>& cells, int row, int columns,
+    const QFont& font, double ascent, SpriteTarget* sprites) const
+{
+    const double y = m_originY + row * m_cellHeight;
+    ForEachRun(cells, row, columns,
+        [&](int column, const QString& text, keel::DisplayAttribute attribute, bool inverted, bool underline) {
+            DrawRun(painter, text, m_originX + column * m_cellWidth, y, attribute, inverted, underline, font, ascent,
+                sprites);
+            return sprites == nullptr || !sprites->failed;
+        });
+}
+
 void TerminalControl::DrawRun(QPainter& painter, const QString& text, double x, double y,
-    keel::DisplayAttribute attribute, bool inverted, bool underline)
+    keel::DisplayAttribute attribute, bool inverted, bool underline, const QFont& font, double ascent,
+    SpriteTarget* sprites) const
 {
     const double runWidth = text.size() * m_cellWidth;
     const QBrush& brush = m_palette->Brush(attribute.Color());
@@ -273,9 +462,17 @@ void TerminalControl::DrawRun(QPainter& painter, const QString& text, double x, 
         painter.fillRect(QRectF(x, y, runWidth, m_cellHeight), brush);
         textColor = m_palette->BackgroundColor();
     }
-    if (!IsBlank(text)) {
-        double ascent = 0;
-        painter.setFont(FontFor(painter, &ascent));
+    if (!IsBlank(text) && sprites != nullptr) {
+        // Copied where every glyph falls on the run's own background, in the same order as
+        // the painter's fills and lines.
+        const auto [color, background] = RunColors(attribute, inverted);
+        if (!sprites->sprites->Draw(
+                *sprites->image, painter.deviceTransform().map(QPointF(x, y + ascent)), text, color, background)) {
+            sprites->failed = true;
+            return;
+        }
+    } else if (!IsBlank(text)) {
+        painter.setFont(font);
         painter.setPen(textColor);
         painter.drawText(QPointF(x, y + ascent), text);
     }

@@ -8,6 +8,13 @@
 #include "keel/automation/host_command_text.h"
 #include "keel/automation/host_screen_exception.h"
 
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace keel {
 namespace {
 
@@ -185,6 +192,67 @@ TEST_F(MemberOperationsTest, ReturnsWhatTheHostStoredNotWhatWasTyped)
     EXPECT_EQ(back, (QStringList{QStringLiteral("one"), QStringLiteral("twoo"), QStringLiteral("three")}));
 }
 
+// Lines of up to 80 columns, wider than the editor's window of 64, over more than two pages:
+// each a run of its own digits, so a column typed or read in the wrong window shows.
+QStringList WideLines()
+{
+    QStringList lines;
+    for (int i = 0; i < 45; ++i) {
+        const int width = i % 5 == 0 ? 80 : 50 + i % 30;
+        QString line;
+        for (int column = 1; column <= width; ++column)
+            line.append(column % 10 == 0 ? QChar(u'0' + (column / 10) % 10) : QChar(u'a' + i % 26));
+        lines.append(i == 3 ? QString() : i == 7 ? QString(70, u' ') + QStringLiteral("tail") : line);
+    }
+    return lines;
+}
+
+TEST_F(MemberOperationsTest, WritesLinesWiderThanTheEditorsWindowThroughItsWindowCommand)
+{
+    AutomationHosts hosts;
+    hosts.Connect(m_vm);
+    const QStringList lines = WideLines();
+    const QStringList back = testsupport::Run(m_vm.WriteSourceMemberAsync(
+        Lib, Src, QStringLiteral("WIDEOUT"), QStringLiteral("CBLLE"), lines, QString(), {}, CancellationToken()));
+    ASSERT_EQ(back.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(back[i].toStdString(), lines[i].toStdString()) << "the read-back joins the windows, line " << i + 1;
+    const ibmi::HostMember* member = hosts.Library().FindMember(Lib, Src, QStringLiteral("WIDEOUT"));
+    ASSERT_NE(member, nullptr);
+    ASSERT_EQ(member->lines.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(member->lines[i].text, lines[i]) << "line " << i + 1;
+    EXPECT_TRUE(m_vm.HasCommandLine());
+    // The plain read still refuses to cut such lines.
+    EXPECT_THROW(Read(QStringLiteral("WIDEOUT")), HostScreenException);
+
+    // A line the host changes on saving past the window comes back changed.
+    AutomationHosts changing(QStringLiteral("main-menu"), ibmi::HostLibrary::Sample(), {.changedLineOnSave = 1});
+    automationhosts::AutomatedTerminal vm;
+    changing.Connect(vm);
+    const QStringList changed = testsupport::Run(vm.WriteSourceMemberAsync(
+        Lib, Src, QStringLiteral("WIDEOUT"), QStringLiteral("CBLLE"), lines, QString(), {}, CancellationToken()));
+    EXPECT_EQ(changed.front(), lines.front() + lines.front().back());
+    EXPECT_EQ(changed.mid(1), lines.mid(1));
+    testsupport::Run(vm.DisposeAsync());
+}
+
+TEST_F(MemberOperationsTest, AnEditorWithoutTheWindowCommandTakesNoWideLineAndKeepsNoMember)
+{
+    AutomationHosts hosts(QStringLiteral("main-menu"), ibmi::HostLibrary::Sample(), {.refusesWindowCommands = true});
+    hosts.Connect(m_vm);
+    EXPECT_THROW(testsupport::Run(m_vm.WriteSourceMemberAsync(Lib, Src, QStringLiteral("WIDEOUT"),
+                     QStringLiteral("CBLLE"), WideLines(), QString(), {}, CancellationToken())),
+        HostScreenException);
+    EXPECT_EQ(hosts.Library().FindMember(Lib, Src, QStringLiteral("WIDEOUT")), nullptr);
+    EXPECT_EQ(hosts.CommandLog().last(), HostCommandText::RemoveMember(Lib, Src, QStringLiteral("WIDEOUT")));
+    EXPECT_TRUE(m_vm.HasCommandLine());
+    // Lines that fit the window need no window command.
+    EXPECT_EQ(testsupport::Run(m_vm.WriteSourceMemberAsync(Lib, Src, QStringLiteral("NARROW"), QStringLiteral("CBLLE"),
+                  FortyLines(), QString(), {}, CancellationToken())),
+        FortyLines());
+}
+
 TEST_F(MemberOperationsTest, RefusesLinesTheEditorWouldChangeAndLeavesNoMember)
 {
     AutomationHosts hosts;
@@ -199,8 +267,8 @@ TEST_F(MemberOperationsTest, RefusesLinesTheEditorWouldChangeAndLeavesNoMember)
         {"a tab", QStringLiteral("\tdcl-s x int(10);"), HostScreenAutomation::MemberLineControlCharacterKey, false},
         {"a character of no code page", QStringLiteral("dsply '\u4e2d';"),
             HostScreenAutomation::MemberLineNotEncodableKey, false},
-        {"a line past the editor's 64 columns", QString(65, u'x'), HostScreenAutomation::AutomationLineTooLongKey,
-            true},
+        {"a line past a source record's 80 columns", QString(81, u'x'), HostScreenAutomation::AutomationLineTooLongKey,
+            false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

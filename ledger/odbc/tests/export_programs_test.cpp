@@ -9,6 +9,7 @@
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,11 +32,12 @@ QString Python()
                                                              : QStringLiteral("python3");
 }
 
-// A date-time cell as LibreOffice writes it without a number format: its serial day number.
-QString SerialDay(int secondsAfter2024)
+// The timestamp of row n as the database holds it and every reader shows it.
+QString Stamp(int secondsAfter2024)
 {
-    constexpr int Day2024 = 45292; // 2024-01-01 counted from 1899-12-30
-    return QString::number(Day2024 + secondsAfter2024 / 86400.0, 'g', 15);
+    return QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)
+        .addSecs(secondsAfter2024)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 struct Ran {
@@ -76,7 +78,10 @@ protected:
             "CREATE TABLE orders (id INTEGER, code VARCHAR(8), price DECIMAL TEXT, stamp TIMESTAMP, note VARCHAR(20));"
             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
             "INSERT INTO orders SELECT x, printf('%05d', x), printf('%d.50', x), "
-            "datetime('2024-01-01 00:00:00', '+' || x || ' seconds'), 'a<b & \"c\"' FROM c;"));
+            "datetime('2024-01-01 00:00:00', '+' || x || ' seconds'), 'a<b & \"c\"' FROM c;"
+            // Decimals with more digits than a double holds.
+            "CREATE TABLE exact (amount DECIMAL TEXT);"
+            "INSERT INTO exact VALUES ('12345678901234567.89'), ('-0.10');"));
         OdbcConnector connector(DataProviderKind::OdbcDsn);
         m_source = testsupport::Run(
             connector.ConnectAsync(DataAccessRequest(QStringLiteral("localhost"), 8471, QStringLiteral("tester"),
@@ -91,12 +96,12 @@ protected:
     }
 
     // Runs the query again for each export, as the panel does, and writes every row.
-    QString Export(ExportFormat format, const QString& name)
+    QString Export(ExportFormat format, const QString& name,
+        const QString& query = QStringLiteral("SELECT id, code, price, stamp, note FROM orders ORDER BY id"),
+        qint64 rowCount = RowCount)
     {
         const ReadOnlyDataSource source(m_source);
-        const auto result = testsupport::Run(
-            source.QueryAsync(QStringLiteral("SELECT id, code, price, stamp, note FROM orders ORDER BY id"),
-                ReadOnlyDataSource::NoRowCap, {}));
+        const auto result = testsupport::Run(source.QueryAsync(query, ReadOnlyDataSource::NoRowCap, {}));
         const QString path = m_folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -104,7 +109,7 @@ protected:
             = testsupport::Run(ReadOnlyDataSource::ExportAsync(&file, result, format, 0, {}, {}));
         file.close();
         testsupport::Run(result->DisposeAsync());
-        EXPECT_EQ(written, ExportResult(RowCount, false));
+        EXPECT_EQ(written, ExportResult(rowCount, false));
         return path;
     }
 
@@ -118,7 +123,7 @@ TEST_F(ExportProgramsTest, TheWorkbookOpensInOpenpyxlWithItsValueKinds)
     const QString workbook = Export(ExportFormat::Workbook, QStringLiteral("orders.xlsx"));
     const Ran ran = RunProgram(Python(),
         {QStringLiteral("-c"), QStringLiteral(R"(
-import datetime, sys, warnings
+import sys, warnings
 warnings.simplefilter("ignore")
 import openpyxl
 rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))
@@ -128,13 +133,40 @@ first, last = rows[1], rows[5000]
 assert first[0] == 1 and isinstance(first[0], int), first
 assert first[1] == "00001", first
 assert first[2] == 1.5 and isinstance(first[2], float), first
-assert first[3] == datetime.datetime(2024, 1, 1, 0, 0, 1), first
+assert first[3] == "2024-01-01 00:00:01", first
 assert first[4] == 'a<b & "c"', first
 assert last[0] == 5000 and last[1] == "05000" and last[2] == 5000.5, last
 print("ok")
 )"),
             workbook});
     EXPECT_EQ(ran.exitCode, 0) << ran.output.toStdString();
+}
+
+TEST_F(ExportProgramsTest, DecimalsKeepEveryDigitAndOpenpyxlReadsThemAsNumbers)
+{
+    const QString query = QStringLiteral("SELECT amount FROM exact ORDER BY rowid");
+    const QString json = Export(ExportFormat::Json, QStringLiteral("exact.json"), query, 2);
+    const Ran read = RunProgram(Python(),
+        {QStringLiteral("-c"),
+            QStringLiteral(
+                "import decimal, json, sys; "
+                "print([str(r['amount']) for r in json.load(open(sys.argv[1]), parse_float=decimal.Decimal)])"),
+            json});
+    EXPECT_EQ(read.output.trimmed(), QStringLiteral("['12345678901234567.89', '-0.10']")) << read.output.toStdString();
+    const QString workbook = Export(ExportFormat::Workbook, QStringLiteral("exact.xlsx"), query, 2);
+    const Ran cells = RunProgram(Python(),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, warnings, zipfile
+warnings.simplefilter("ignore")
+import openpyxl
+rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True))
+assert all(isinstance(r[0], float) for r in rows[1:]), rows
+sheet = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
+assert "<v>12345678901234567.89</v>" in sheet and "<v>-0.10</v>" in sheet, sheet
+print("ok")
+)"),
+            workbook});
+    EXPECT_EQ(cells.exitCode, 0) << cells.output.toStdString();
 }
 
 TEST_F(ExportProgramsTest, LibreOfficeConvertsTheWorkbookToTheSameCells)
@@ -155,9 +187,9 @@ TEST_F(ExportProgramsTest, LibreOfficeConvertsTheWorkbookToTheSameCells)
     const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), RowCount + 1);
     EXPECT_EQ(lines[0].trimmed(), QStringLiteral("id,code,price,stamp,note"));
-    // The workbook has no styles part, so a date shows as the date's serial number.
-    EXPECT_EQ(lines[1].trimmed(), QStringLiteral(R"(1,00001,1.5,%1,"a<b & ""c""")").arg(SerialDay(1)));
-    EXPECT_EQ(lines[RowCount].trimmed(), QStringLiteral(R"(5000,05000,5000.5,%1,"a<b & ""c""")").arg(SerialDay(5000)));
+    // Dates show as written, not as day numbers (the workbook has no styles part to format them).
+    EXPECT_EQ(lines[1].trimmed(), QStringLiteral(R"(1,00001,1.5,%1,"a<b & ""c""")").arg(Stamp(1)));
+    EXPECT_EQ(lines[RowCount].trimmed(), QStringLiteral(R"(5000,05000,5000.5,%1,"a<b & ""c""")").arg(Stamp(5000)));
 }
 
 TEST_F(ExportProgramsTest, UnzipAndXmllintFindEveryPartSoundAndTheJsonHoldsEveryRow)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace ledger;
@@ -77,6 +78,23 @@ TEST_F(OdbcConnectorTest, AQueryPagesThroughEveryRowAndIsCompleteWithTheLastPage
     EXPECT_TRUE(testsupport::Run(result->ReadPageAsync(200, {})).isEmpty());
     testsupport::Run(result->DisposeAsync());
 
+    // Pages of another size than the one before (which was read ahead at that size): each
+    // has at most the rows asked, and none is lost or repeated.
+    const auto mixed = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT n FROM numbers ORDER BY n"), 0, {}));
+    QList<qint64> seen;
+    for (const qint32 size : {200, 50, 1, 300, 300}) {
+        const QList<DataRow> page = testsupport::Run(mixed->ReadPageAsync(size, {}));
+        EXPECT_LE(page.size(), size);
+        for (const DataRow& row : page)
+            seen.append(row.value(0).toLongLong());
+    }
+    EXPECT_TRUE(mixed->IsComplete());
+    ASSERT_EQ(seen.size(), 450);
+    EXPECT_EQ(seen.first(), 1);
+    EXPECT_EQ(seen.last(), 450);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()) && std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+    testsupport::Run(mixed->DisposeAsync());
+
     // A cap hands out no more than it says, and says it is complete then.
     const auto capped = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT n FROM numbers"), 5, {}));
     EXPECT_EQ(testsupport::Run(capped->ReadPageAsync(200, {})).size(), 5);
@@ -98,7 +116,7 @@ TEST_F(OdbcConnectorTest, EachColumnKindArrivesAsItsValueKind)
     EXPECT_EQ(row[1].value<platform::Decimal>().ToString(), QStringLiteral("1.50")) << "read as text, scale kept";
     EXPECT_EQ(row[2].metaType().id(), QMetaType::LongLong);
     EXPECT_EQ(row[2].toLongLong(), std::numeric_limits<qint64>::max());
-    EXPECT_EQ(row[3].toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(row[3].toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)) << "no zone, no local time";
     EXPECT_EQ(row[4].toByteArray(), QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"));
     EXPECT_EQ(row[5].metaType().id(), QMetaType::QString);
     EXPECT_EQ(row[5].toString(), QStringLiteral("00123"));
@@ -155,6 +173,73 @@ TEST_F(OdbcConnectorTest, ACancelReachesTheDriverInTheMiddleOfALongStatement)
     EXPECT_EQ(testsupport::Run(after->ReadPageAsync(1, {})).value(0).value(0).toLongLong(), 450);
     testsupport::Run(after->DisposeAsync());
     testsupport::Run(source->DisposeAsync());
+}
+
+// 10,000 amounts of two decimals, in the way SQLite keeps DECIMAL(12,2): as REAL.
+QString AmountsTable()
+{
+    return QStringLiteral(
+        "CREATE TABLE orders (id INTEGER, amount DECIMAL(12,2));"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000) "
+        "INSERT INTO orders SELECT x, printf('%d.%02d', ((x * 1664525 + 1013904223) % 2147483648) % 1000000 / 100, "
+        "((x * 1664525 + 1013904223) % 2147483648) % 100) FROM c;");
+}
+
+// Their sum in cents, without floating point.
+qint64 AmountsInCents()
+{
+    qint64 cents = 0;
+    for (qint64 x = 1; x <= 10000; ++x)
+        cents += ((x * 1664525 + 1013904223) % 2147483648) % 1000000;
+    return cents;
+}
+
+QString Cents(qint64 cents, int decimals = 2)
+{
+    return platform::Decimal::FromParts(std::uint64_t(cents), decimals, false).ToString();
+}
+
+TEST_F(OdbcConnectorTest, SumsOfAmountsShowTheirExactDecimalsAndKeepSqlitesKinds)
+{
+    m_database->Execute(AmountsTable());
+    const qint64 cents = AmountsInCents();
+    for (const bool readOnly : {true, false}) {
+        const auto source = Connect(readOnly);
+        struct Case {
+            const char* sql;
+            QVariant expected; // an invalid value: SQL null
+        };
+        const Case cases[] = {
+            // A naive sum of the REAL values comes out 0.0000071 off.
+            {"SELECT SUM(amount) FROM orders", Cents(cents)},
+            {"SELECT TOTAL(amount) FROM orders", Cents(cents)},
+            {"SELECT AVG(amount) FROM orders", Cents(cents, 6)},
+            {"SELECT SUM(amount) FROM orders WHERE id <= 0", QVariant()},
+            {"SELECT TOTAL(amount) FROM orders WHERE id <= 0", QStringLiteral("0.0")},
+            {"SELECT SUM(n) FROM numbers", QStringLiteral("101475")},
+            {"SELECT SUM(x) FROM (SELECT '2.5' AS x UNION ALL SELECT 'abc' UNION ALL SELECT NULL)",
+                QStringLiteral("2.5")},
+            {"SELECT SUM(amount) OVER (ORDER BY id ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM orders "
+             "WHERE id IN (1, 2) ORDER BY id DESC LIMIT 1",
+                QStringLiteral("8020.21")},
+        };
+        for (const Case& c : cases) {
+            const auto result = testsupport::Run(source->QueryAsync(QString::fromLatin1(c.sql), 0, {}));
+            const DataRow row = testsupport::Run(result->ReadPageAsync(1, {})).value(0);
+            EXPECT_EQ(row.value(0).toString().toStdString(), c.expected.toString().toStdString()) << c.sql;
+            EXPECT_EQ(row.value(0).isValid(), c.expected.isValid()) << c.sql;
+            testsupport::Run(result->DisposeAsync());
+        }
+        EXPECT_THROW(
+            {
+                const auto result = testsupport::Run(source->QueryAsync(
+                    QStringLiteral("SELECT SUM(x) FROM (SELECT 9223372036854775807 AS x UNION ALL SELECT 1)"), 0, {}));
+                testsupport::Run(result->ReadPageAsync(1, {}));
+            },
+            DataAccessException)
+            << "an integer sum beyond 64 bits";
+        testsupport::Run(source->DisposeAsync());
+    }
 }
 
 TEST_F(OdbcConnectorTest, AWritableConnectionCountsTheRowsAStatementChanged)

@@ -44,6 +44,8 @@ public:
     // optional exponent (e or E, an optional sign, digits), optional blanks. Digits beyond scale
     // 28 are rounded half to even. Nullopt when the text is no number or is out of range.
     static std::optional<Decimal> TryParse(const QString& text);
+    // The same from ASCII (or Latin-1) text, as drivers and files hand numbers out.
+    static std::optional<Decimal> TryParse(QLatin1StringView text);
     // The same, throwing FormatError (not a number) or OverflowError (out of range).
     static Decimal Parse(const QString& text);
     // The nearest decimal of the double's 15 significant digits (the customary conversion);
@@ -61,6 +63,11 @@ public:
 
     // Invariant text with exactly Scale() decimals: "-12.50", "0.084", "7".
     QString ToString() const;
+    // The longest invariant text: a sign, 29 digits and a point.
+    static constexpr int MaxTextLength = 31;
+    // The invariant text written as ASCII at out, which has room for MaxTextLength characters;
+    // returns the end of what was written (for writers that write bytes).
+    char* WriteInvariant(char* out) const;
     // The same with the culture's decimal separator and minus sign; with groupDigits, also its
     // group separator in the integer part.
     QString ToString(const QLocale& locale, bool groupDigits = false) const;

@@ -8,11 +8,14 @@
 //
 //   const XmlTextRules rules{XmlForbidden::Drop, XmlAllowed::Keep, XmlAllowed::Drop, XmlAllowed::Keep, true};
 //   QString cell = EscapeXmlText(text, rules);
+//   AppendXmlTextUtf8(sheetBytes, text, rules);   // the same text, straight into UTF-8
 
 #include "platform/platform_export.h"
 
 #include <QString>
 #include <QStringView>
+
+#include <string>
 
 namespace platform {
 
@@ -41,5 +44,7 @@ PLATFORM_EXPORT bool IsForbiddenInXml(char16_t unit) noexcept;
 
 // The text escaped by the rules; an empty or null text gives an empty text.
 PLATFORM_EXPORT QString EscapeXmlText(QStringView text, const XmlTextRules& rules);
+// The same escaped text appended to the bytes in UTF-8, for writers that write bytes.
+PLATFORM_EXPORT void AppendXmlTextUtf8(std::string& out, QStringView text, const XmlTextRules& rules);
 
 } // namespace platform

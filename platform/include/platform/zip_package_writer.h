@@ -48,7 +48,8 @@ public:
 
     // A part written in pieces, so that a long one never needs to be held whole.
     void BeginPart(const QString& name);
-    void Write(const QByteArray& bytes);
+    void Write(const char* bytes, qsizetype size);
+    void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
     void WriteText(const QString& text) { Write(text.toUtf8()); }
     void EndPart();
 

@@ -13,6 +13,8 @@
 #include "vitrine/ai_settings/memory_secret_store.h"
 #include "vitrine/data_access/data_access_view_model.h"
 
+#include "platform/decimal.h"
+
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
@@ -162,6 +164,29 @@ TEST_F(DataAccessViewModelTest, EachValueKindHasItsCellText)
         (QStringList{QStringLiteral(""), QStringLiteral("1.50"), QStringLiteral("9223372036854775807"),
             QStringLiteral("2024-01-02 03:04:05"), QStringLiteral("[16 bytes]")}));
     EXPECT_EQ(vm.Rows()[0].GetCell(9), QString()) << "outside the row";
+}
+
+TEST_F(DataAccessViewModelTest, DecimalsAndTheirSumsShowExactly)
+{
+    // 10,000 amounts of two decimals (SQLite keeps DECIMAL(12,2) as REAL), and decimals kept as
+    // text with more digits than a double holds.
+    m_database->Execute(QStringLiteral(
+        "CREATE TABLE orders (id INTEGER, amount DECIMAL(12,2), exact DECIMAL TEXT);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000) "
+        "INSERT INTO orders SELECT x, printf('%d.%02d', ((x * 1664525 + 1013904223) % 2147483648) % 1000000 / 100, "
+        "((x * 1664525 + 1013904223) % 2147483648) % 100), '12345678901234567.8' || (x % 10) FROM c;"));
+    qint64 cents = 0;
+    for (qint64 x = 1; x <= 10000; ++x)
+        cents += ((x * 1664525 + 1013904223) % 2147483648) % 1000000;
+    DataAccessViewModel& vm = Connected();
+    Run(vm, QStringLiteral("SELECT SUM(amount), AVG(amount) FROM orders"));
+    ASSERT_EQ(vm.RowCount(), 1) << vm.Status().toStdString();
+    EXPECT_EQ(vm.Rows()[0].Cells(),
+        (QStringList{platform::Decimal::FromParts(std::uint64_t(cents), 2, false).ToString(),
+            platform::Decimal::FromParts(std::uint64_t(cents), 6, false).ToString()}));
+    Run(vm, QStringLiteral("SELECT amount, exact FROM orders WHERE id = 7"));
+    ASSERT_EQ(vm.RowCount(), 1);
+    EXPECT_EQ(vm.Rows()[0].GetCell(1), QStringLiteral("12345678901234567.87"));
 }
 
 TEST_F(DataAccessViewModelTest, FailuresRefusalsAndACancelAreToldAndTheConnectionStaysUsable)

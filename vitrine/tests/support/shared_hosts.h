@@ -24,11 +24,19 @@ public:
     // `editor`: how the TN5250 host's source editor differs from the usual one.
     explicit SharedHosts(const QString& scenario = QStringLiteral("main-menu"),
         ibmi::HostLibrary library = ibmi::HostLibrary::Sample(), host5250::EditorQuirks editor = {})
-        : m_ftp([&library] {
-            ftphost::FtpHostState state = ftphost::FtpHostState::Sample();
-            state.library = std::move(library);
-            return state;
-        }())
+        : SharedHosts(
+            [&library] {
+                ftphost::FtpHostState state = ftphost::FtpHostState::Sample();
+                state.library = std::move(library);
+                return state;
+            }(),
+            scenario, editor)
+    {
+    }
+    // The FTP host's whole state given (its catalogue, users, faults), the library in it shared.
+    explicit SharedHosts(ftphost::FtpHostState state, const QString& scenario = QStringLiteral("main-menu"),
+        host5250::EditorQuirks editor = {})
+        : m_ftp(std::move(state))
         , m_terminal([this, scenario, editor] {
             host5250::HostOptions options;
             // The FTP host's library, not a copy: it outlives the TN5250 host.

@@ -487,3 +487,90 @@ TEST(TerminalControlDrawing, AChangeRepaintsOnlyWhatItTouchedAndTheWindowStillSh
     EXPECT_TRUE(recording->painted.isEmpty()) << recording->painted.size() << " paints while nothing changed";
     delete other;
 }
+
+namespace {
+
+// Every character of the code page in each of the colours, reverse image, underline and
+// column separator attributes, row after row: glyphs that touch, glyphs over fills and marks.
+std::unique_ptr<TerminalEmulator> EveryGlyphScreen()
+{
+    auto emulator = std::make_unique<TerminalEmulator>(ScreenSize::Wide(), Cp37());
+    keel::ScreenBuffer& screen = emulator->Screen();
+    const int columns = screen.Size().Columns();
+    int byte = 0x40;
+    for (int row = 0; row < screen.Size().Rows(); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            // An attribute byte every 11 positions, cycling through all 32 of them.
+            if (column % 11 == 0) {
+                screen.SetByte(row * columns + column, uint8_t(0x20 + (row * 12 + column / 11) % 32));
+                continue;
+            }
+            screen.SetByte(row * columns + column, uint8_t(byte));
+            byte = byte == 0xFE ? 0x40 : byte + 1;
+        }
+    }
+    return emulator;
+}
+
+} // namespace
+
+// Copied glyphs give the very pixels Qt draws: the same screens at sizes whose cells fall on
+// fractions of a pixel, with and without the copies.
+TEST(TerminalControlDrawing, CopiedGlyphsGiveTheSamePixelsAsDrawnText)
+{
+    std::vector<std::pair<const char*, std::unique_ptr<TerminalEmulator>>> screens;
+    screens.emplace_back("every glyph", EveryGlyphScreen());
+    screens.emplace_back("main menu", LoopbackScreen(QStringLiteral("main-menu")));
+    screens.emplace_back("sign-on", LoopbackScreen(QStringLiteral("signon")));
+    for (const auto& [name, emulator] : screens) {
+        ASSERT_NE(emulator, nullptr) << name;
+        for (const QSizeF size : {QSizeF(1920, 1080), QSizeF(1333, 777), QSizeF(960, 480)}) {
+            const auto picture = [&](bool sprites) {
+                TerminalControl::SetGlyphSpritesEnabled(sprites);
+                TerminalControl control;
+                control.setSize(size);
+                control.SetEmulator(emulator.get());
+                return control.RenderToImage();
+            };
+            const QImage drawn = picture(false);
+            const QImage copied = picture(true);
+            TerminalControl::SetGlyphSpritesEnabled(true);
+            EXPECT_TRUE(drawn == copied) << name << " at " << size.width() << "x" << size.height();
+        }
+    }
+}
+
+// The copies are on for the terminal's font on an unscaled picture, and a run copied equals
+// the run drawn by Qt, at uneven points.
+TEST(TerminalControlDrawing, GlyphSpritesLearnTheFontAndCopyRunsAsQtDrawsThem)
+{
+    QFont font = TerminalControl::BaseFont();
+    font.setPixelSize(17);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.37);
+    vitrine::GlyphSprites sprites;
+    ASSERT_TRUE(sprites.Learn(font)) << "the copies stay off for the terminal's font";
+    const QString text = QStringLiteral("SIGN ON  User . . . . QSECOFR  Mañana {x} [0] |a| ___ ~^`");
+    const QRgb colour = qRgb(0, 255, 0);
+    const QRgb background = qRgb(0, 0, 0);
+    for (const QPointF origin : {QPointF(3.0, 20.0), QPointF(7.31, 25.77), QPointF(11.5, 30.02)}) {
+        QImage byQt(900, 48, QImage::Format_ARGB32_Premultiplied);
+        byQt.fill(background);
+        {
+            QPainter painter(&byQt);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            painter.setFont(font);
+            painter.setPen(QColor::fromRgba(colour));
+            painter.drawText(origin, text);
+        }
+        QImage copied(byQt.size(), byQt.format());
+        copied.fill(background);
+        ASSERT_TRUE(sprites.Make(origin, text, colour, background));
+        ASSERT_TRUE(sprites.Draw(copied, origin, text, colour, background));
+        EXPECT_TRUE(copied == byQt) << origin.x() << "," << origin.y();
+    }
+    // A pixel under a glyph that is not the background: the copy refuses.
+    QImage marked(900, 48, QImage::Format_ARGB32_Premultiplied);
+    marked.fill(background);
+    marked.fill(qRgb(255, 0, 0));
+    EXPECT_FALSE(sprites.Draw(marked, QPointF(3.0, 20.0), text, colour, background));
+}

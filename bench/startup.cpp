@@ -1,0 +1,158 @@
+// Start-up to the first window: the program from its start to the first frame its window
+// renders, beside a bare Qt Quick window (an empty QQuickView, this benchmark run with
+// --bare-window) started the same way in the same run. Each side is a process of its own in
+// a fresh home folder; the first frame is the scene graph's own "Frame rendered" log line,
+// so the program is measured as shipped. Run it under a display (xvfb-run) or offscreen.
+
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QQuickWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// A first frame later than this is a failure, not a figure.
+constexpr int FirstFrameLimitMs = 30000;
+// The most of the child's log read while waiting for the first frame.
+constexpr size_t LogLimitBytes = 1 << 20;
+
+// The program timed: the one built beside the benchmark, or the one BENCH_PROGRAM names (an
+// older build, for the figure before).
+std::string g_program = BRIDGE_PROGRAM;
+std::string g_self;
+std::string g_home;
+
+// Starts the program with the scene graph's frame log on and returns the seconds to its
+// first frame; the program is then ended.
+double SecondsToFirstFrame(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("QT_LOGGING_RULES=", 0) != 0 && entry.rfind("HOME=", 0) != 0
+            && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0
+            && entry.rfind("XDG_CACHE_HOME=", 0) != 0)
+            environment.push_back(entry);
+    }
+    environment.push_back("QT_LOGGING_RULES=qt.scenegraph.time.renderloop.debug=true");
+    environment.push_back("HOME=" + g_home);
+    environment.push_back("XDG_CONFIG_HOME=" + g_home + "/.config");
+    environment.push_back("XDG_DATA_HOME=" + g_home + "/.local/share");
+    environment.push_back("XDG_CACHE_HOME=" + g_home + "/.cache");
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        std::fprintf(stderr, "%s did not start (%d)\n", argv[0], spawned);
+        std::exit(1);
+    }
+    std::string log;
+    double seconds = -1;
+    while (seconds < 0 && log.size() < LogLimitBytes) {
+        pollfd reading{pipeEnds[0], POLLIN, 0};
+        const auto waited = std::chrono::steady_clock::now() - start;
+        const int left = FirstFrameLimitMs - int(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
+        if (left <= 0 || poll(&reading, 1, left) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        log.append(buffer, size_t(n));
+        if (log.find("Frame rendered") != std::string::npos)
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    close(pipeEnds[0]);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (seconds < 0) {
+        std::fprintf(stderr, "%s showed no frame:\n%s\n", argv[0], log.c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void StartUpToFirstWindow(benchmark::State& state)
+{
+    double bare = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(SecondsToFirstFrame({g_program}));
+        bare += SecondsToFirstFrame({g_self, "--bare-window"});
+    }
+    bare /= double(state.iterations());
+    state.counters["bare_quick_window"] = benchmark::Counter(bare);
+}
+BENCHMARK(StartUpToFirstWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The peer: an empty Qt Quick window on the program's scene graph backend.
+int BareWindow(int argc, char** argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    QQuickView view;
+    view.resize(1280, 800);
+    view.show();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
+        return BareWindow(argc, argv);
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return 1;
+    g_self.assign(self, size_t(length));
+    char home[] = "/tmp/bench-startup-XXXXXX";
+    if (mkdtemp(home) == nullptr)
+        return 1;
+    g_home = home;
+    if (const char* program = std::getenv("BENCH_PROGRAM"); program != nullptr && *program != '\0')
+        g_program = program;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::string remove = "rm -rf '" + g_home + "'";
+    return std::system(remove.c_str()) == 0 ? 0 : 1;
+}

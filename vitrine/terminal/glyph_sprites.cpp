@@ -1,0 +1,369 @@
+#include "vitrine/terminal/glyph_sprites.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace vitrine {
+namespace {
+
+// Where a probe glyph is drawn to learn the placement: whole pixels with room around it.
+constexpr int ProbeOrigin = 24;
+constexpr int ProbeSize = 96;
+// The room around a sprite's glyph: more than any glyph of a monospace font reaches beyond
+// its cell.
+constexpr int SpriteMargin = 16;
+
+// A 1/64 pixel position as Qt takes a device coordinate (truncated toward zero).
+qint64 ToFixed(double value)
+{
+    return qint64(value * 64.0);
+}
+
+QImage Canvas(int width, int height, QRgb fill)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(fill);
+    return image;
+}
+
+void DrawText(QImage& image, const QFont& font, QPointF at, QStringView text, QRgb color)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(color));
+    painter.drawText(at, text.toString());
+}
+
+// The probe glyph drawn at ProbeOrigin plus the fraction, onto transparent pixels.
+QImage Probe(const QFont& font, double dx, double dy)
+{
+    QImage image = Canvas(ProbeSize, ProbeSize, 0);
+    DrawText(image, font, QPointF(ProbeOrigin + dx, ProbeOrigin + dy), u"@", qRgb(255, 255, 255));
+    return image;
+}
+
+// Whether b is a moved by (sx, sy) whole pixels.
+bool IsMoved(const QImage& a, const QImage& b, int sx, int sy)
+{
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const int fx = x - sx;
+            const int fy = y - sy;
+            const QRgb from = fx >= 0 && fy >= 0 && fx < a.width() && fy < a.height() ? a.pixel(fx, fy) : 0;
+            if (b.pixel(x, y) != from)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void GlyphSprites::Clear()
+{
+    m_sprites.clear();
+    m_groups.clear();
+    m_simple.clear();
+}
+
+bool GlyphSprites::Learn(const QFont& font)
+{
+    Clear();
+    m_on = false;
+    m_font = font;
+    m_phasePositions.clear();
+
+    // The advance of a cell, as Qt lays text out.
+    QTextLayout layout(QStringLiteral("00"), m_font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].positions().size() != 2)
+        return false;
+    const double advance = (runs[0].positions()[1].x() - runs[0].positions()[0].x()) * 64.0;
+    if (std::abs(advance - std::round(advance)) > 1e-6 || advance <= 0)
+        return false;
+    m_advance = qint64(std::round(advance));
+
+    // Horizontally: for each 1/64 of a pixel, the image of one of the classes Qt draws
+    // within a pixel, moved by whole pixels. Vertically: the image of a whole pixel, moved.
+    std::vector<QImage> classes;
+    for (int f = 0; f < 64; ++f) {
+        const QImage image = Probe(m_font, f / 64.0, 0);
+        bool found = false;
+        for (size_t c = 0; c < classes.size() && !found; ++c) {
+            for (int shift = 0; shift <= 1 && !found; ++shift) {
+                if (IsMoved(classes[c], image, shift, 0)) {
+                    m_phaseOf[f] = int(c);
+                    m_shiftX[f] = shift;
+                    found = true;
+                }
+            }
+        }
+        if (!found) {
+            if (classes.size() >= MaxPhases)
+                return false;
+            m_phaseOf[f] = int(classes.size());
+            m_shiftX[f] = 0;
+            m_phasePositions.push_back(f);
+            classes.push_back(image);
+        }
+    }
+    const QImage level = Probe(m_font, 0, 0);
+    for (int f = 0; f < 64; ++f) {
+        const QImage image = Probe(m_font, 0, f / 64.0);
+        if (IsMoved(level, image, 0, 0))
+            m_shiftY[f] = 0;
+        else if (IsMoved(level, image, 0, 1))
+            m_shiftY[f] = 1;
+        else
+            return false;
+    }
+
+    // The model on a run: spaced glyphs at an uneven point, drawn by Qt and as sprites.
+    m_on = true;
+    const QString run = QStringLiteral("@ W . g | i : H _ ' , Q y # 0 Z ^ ~ ` j m %");
+    const QPointF origin(5.3712, 31.77);
+    const QRgb color = qRgb(62, 240, 122);
+    const QRgb background = qRgb(4, 19, 11);
+    QImage byQt = Canvas(int(run.size() * advance / 64.0) + 40, 64, background);
+    DrawText(byQt, m_font, origin, run, color);
+    QImage bySprites = Canvas(byQt.width(), byQt.height(), background);
+    m_on = Make(origin, run, color, background) && Draw(bySprites, origin, run, color, background) && bySprites == byQt;
+    Clear();
+    return m_on;
+}
+
+bool GlyphSprites::IsSimple(char16_t character)
+{
+    const auto known = m_simple.constFind(character);
+    if (known != m_simple.cend())
+        return *known;
+    // One glyph of the font's own, an advance of one cell, between two zeros.
+    bool simple = false;
+    if (!QChar::isSurrogate(character)) {
+        QTextLayout layout(QStringLiteral("0") + QChar(character) + u'0', m_font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() == 1 && runs[0].positions().size() == 3) {
+            const QList<QPointF> positions = runs[0].positions();
+            simple = ToFixed(positions[1].x() - positions[0].x()) == m_advance
+                && std::round((positions[2].x() - positions[0].x()) * 64.0) == double(2 * m_advance)
+                && positions[1].y() == positions[0].y();
+        }
+    }
+    m_simple.insert(character, simple);
+    return simple;
+}
+
+std::optional<std::vector<GlyphSprites::Placement>> GlyphSprites::Place(QPointF origin, QStringView text) const
+{
+    // Qt's own truncation is the model only for points right and below of the device's corner.
+    if (origin.x() < 0 || origin.y() < 0)
+        return std::nullopt;
+    const qint64 x0 = ToFixed(origin.x());
+    const qint64 y = ToFixed(origin.y());
+    const int py = int(y / 64) + m_shiftY[y % 64];
+    std::vector<Placement> placements;
+    placements.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qint64 x = x0 + i * m_advance;
+        const int f = int(x % 64);
+        placements.push_back({int(x / 64) + m_shiftX[f], py, m_phaseOf[f], f});
+    }
+    return placements;
+}
+
+GlyphSprites::Sprite GlyphSprites::Render(QStringView text, int position, QRgb color, QRgb background) const
+{
+    // Drawn at a whole pixel plus the position, once over transparent pixels (which pixels
+    // the glyphs cover) and once over the background (what they become). The spans are
+    // relative to the first glyph's placement.
+    const int width = int(text.size() * m_advance / 64) + 2 * SpriteMargin;
+    const int height = 4 * SpriteMargin + int(m_advance / 32);
+    const int ox = SpriteMargin;
+    const int oy = height / 2;
+    const QPointF at(ox + position / 64.0, oy);
+    QImage coverage = Canvas(width, height, 0);
+    DrawText(coverage, m_font, at, text, color);
+    QImage blended = Canvas(width, height, background);
+    DrawText(blended, m_font, at, text, color);
+    const int px = ox + m_shiftX[position];
+    Sprite sprite;
+    sprite.left = width;
+    sprite.top = height;
+    sprite.right = -width;
+    sprite.bottom = -height;
+    for (int y = 0; y < height; ++y) {
+        const QRgb* covered = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
+        const QRgb* result = reinterpret_cast<const QRgb*>(blended.constScanLine(y));
+        for (int x = 0; x < width;) {
+            if (qAlpha(covered[x]) == 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < width && qAlpha(covered[end]) != 0)
+                ++end;
+            sprite.spans.push_back({x - px, y - oy, end - x, qsizetype(sprite.pixels.size())});
+            sprite.pixels.insert(sprite.pixels.end(), result + x, result + end);
+            sprite.left = std::min(sprite.left, x - px);
+            sprite.right = std::max(sprite.right, end - px);
+            sprite.top = std::min(sprite.top, y - oy);
+            sprite.bottom = std::max(sprite.bottom, y - oy + 1);
+            x = end;
+        }
+    }
+    return sprite;
+}
+
+bool GlyphSprites::Touch(const Sprite& a, const Placement& at, const Sprite& b, const Placement& bt)
+{
+    if (a.spans.empty() || b.spans.empty() || at.x + a.right <= bt.x + b.left || bt.x + b.right <= at.x + a.left
+        || at.y + a.bottom <= bt.y + b.top || bt.y + b.bottom <= at.y + a.top)
+        return false;
+    for (const Span& p : a.spans) {
+        for (const Span& q : b.spans) {
+            if (at.y + p.dy == bt.y + q.dy && at.x + p.dx < bt.x + q.dx + q.length
+                && bt.x + q.dx < at.x + p.dx + p.length)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::vector<GlyphSprites::Group>> GlyphSprites::Groups(
+    QStringView text, const std::vector<Placement>& placements, QRgb color, QRgb background) const
+{
+    std::vector<Group> groups;
+    const Sprite* previous = nullptr;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u' ') {
+            previous = nullptr;
+            continue;
+        }
+        const auto found = m_sprites.constFind(Key{c, placements[size_t(i)].phase, color, background});
+        if (found == m_sprites.cend())
+            return std::nullopt;
+        const Sprite& sprite = *found;
+        // A glyph joins the group of the one before when their pixels touch (a monospace
+        // glyph reaches no further than its neighbours).
+        if (previous != nullptr && Touch(*previous, placements[size_t(i - 1)], sprite, placements[size_t(i)]))
+            groups.back().end = i + 1;
+        else
+            groups.push_back({i, i + 1, &sprite});
+        previous = &sprite;
+    }
+    return groups;
+}
+
+bool GlyphSprites::Make(QPointF origin, QStringView text, QRgb color, QRgb background)
+{
+    if (!m_on)
+        return false;
+    const std::optional<std::vector<Placement>> placements = Place(origin, text);
+    if (!placements)
+        return false;
+    if (m_sprites.size() > MaxSprites || m_groups.size() > MaxSprites) {
+        m_sprites.clear();
+        m_groups.clear();
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u' ')
+            continue;
+        if (!IsSimple(c))
+            return false;
+        const Placement& at = (*placements)[size_t(i)];
+        const Key key{c, at.phase, color, background};
+        if (!m_sprites.contains(key))
+            m_sprites.insert(key, Render(QStringView(&c, 1), m_phasePositions[size_t(at.phase)], color, background));
+    }
+    const std::optional<std::vector<Group>> groups = Groups(text, *placements, color, background);
+    if (!groups)
+        return false;
+    for (const Group& group : *groups) {
+        if (group.end - group.first < 2)
+            continue;
+        GroupKey key{text.sliced(group.first, group.end - group.first).toString(),
+            (*placements)[size_t(group.first)].position, color, background};
+        if (!m_groups.contains(key)) {
+            Sprite sprite = Render(key.text, key.position, color, background);
+            m_groups.insert(std::move(key), std::move(sprite));
+        }
+    }
+    return true;
+}
+
+bool GlyphSprites::Copy(QImage& image, const Sprite& sprite, const Placement& at, QRgb background)
+{
+    // Checked and copied in one pass: every covered pixel must still be the background Qt
+    // would have blended onto, and a caller told otherwise paints the row anew. The image
+    // clips the glyphs as Qt's painter does.
+    const int width = image.width();
+    const int height = image.height();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const bool inside = at.x + sprite.left >= 0 && at.x + sprite.right <= width && at.y + sprite.top >= 0
+        && at.y + sprite.bottom <= height;
+    const QRgb* pixels = sprite.pixels.data();
+    for (const Span& span : sprite.spans) {
+        const int y = at.y + span.dy;
+        int from = at.x + span.dx;
+        int to = from + span.length;
+        const QRgb* source = pixels + span.first;
+        if (!inside) {
+            if (y < 0 || y >= height)
+                continue;
+            if (from < 0) {
+                source -= from;
+                from = 0;
+            }
+            to = std::min(width, to);
+        }
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        for (int x = from; x < to; ++x, ++source) {
+            if (line[x] != background)
+                return false;
+            line[x] = *source;
+        }
+    }
+    return true;
+}
+
+bool GlyphSprites::Draw(QImage& image, QPointF origin, QStringView text, QRgb color, QRgb background) const
+{
+    if (!m_on)
+        return false;
+    const std::optional<std::vector<Placement>> placements = Place(origin, text);
+    if (!placements)
+        return false;
+    const std::optional<std::vector<Group>> groups = Groups(text, *placements, color, background);
+    if (!groups)
+        return false;
+    for (const Group& group : *groups) {
+        const Placement& at = (*placements)[size_t(group.first)];
+        const Sprite* sprite = group.single;
+        if (group.end - group.first > 1) {
+            const auto found = m_groups.constFind(
+                GroupKey{text.sliced(group.first, group.end - group.first).toString(), at.position, color, background});
+            if (found == m_groups.cend())
+                return false;
+            sprite = &*found;
+        }
+        if (!Copy(image, *sprite, at, background))
+            return false;
+    }
+    return true;
+}
+
+} // namespace vitrine

@@ -1,0 +1,132 @@
+#pragma once
+// Glyphs drawn once by Qt and then copied: the terminal control's row pictures get their text
+// as QPainter::drawText would blend it, pixel for pixel, at the cost of a copy. A sprite is a
+// glyph drawn by Qt in one text colour onto one background colour at one of the positions
+// Qt distinguishes within a pixel; copying its covered pixels onto pixels of that background
+// gives what Qt's own blend gives there. Where that cannot be shown (a pixel under a glyph is
+// not the background: glyphs that touch, a glyph over another run's fill or marks; a
+// character Qt shapes or places otherwise), drawing stops and says so, and the caller draws
+// the row with Qt.
+//
+// Before use, Learn finds out how Qt places glyphs of the font within a pixel and checks the
+// model on a row of test glyphs; where it does not hold (a transformed device, another
+// placement), the sprites stay off. Sprites are made on the thread that owns the font (Make);
+// Draw only reads them and may run on several threads at once.
+
+#include "vitrine/vitrine_export.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace vitrine {
+
+class VITRINE_EXPORT GlyphSprites {
+public:
+    // The sprites kept at most; past it they are made anew.
+    static constexpr qsizetype MaxSprites = 4096;
+    // The positions within a pixel Qt may tell apart (it draws at quarters of a pixel where
+    // it positions glyphs finer than whole pixels).
+    static constexpr size_t MaxPhases = 8;
+
+    // For the font as it draws on pictures of device pixels (a device pixel ratio of 1):
+    // learns where Qt puts a glyph for each 1/64 of a pixel, horizontally and vertically, and
+    // the advance of a cell. Clears the sprites. False (sprites off) when Qt's placement is
+    // not the model's.
+    bool Learn(const QFont& font);
+    bool IsOn() const { return m_on; }
+    void Clear();
+
+    // The glyph positions of a run's text drawn at the device point: per character, the
+    // sprite's placement. None when a character cannot be a sprite.
+    struct Placement {
+        int x = 0; // the sprite's origin in device pixels
+        int y = 0;
+        int phase = 0;    // Qt's position within the pixel, as a class
+        int position = 0; // the position within the pixel, in 1/64 pixel
+    };
+    // Makes the sprites the run needs (on the font's thread); false when a character cannot
+    // be one (not the font's own glyph, or another advance) or the point is outside the model.
+    bool Make(QPointF origin, QStringView text, QRgb color, QRgb background);
+    // Copies the run's glyphs into the image (device pixels); false as soon as one cannot be
+    // copied exactly, the image then partly written (the caller paints it anew).
+    bool Draw(QImage& image, QPointF origin, QStringView text, QRgb color, QRgb background) const;
+
+private:
+    struct Key {
+        char16_t character;
+        int phase;
+        QRgb color;
+        QRgb background;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.character, key.phase, key.color, key.background);
+    }
+    // Glyphs whose covered pixels touch, drawn together: Qt blends the later over the
+    // earlier, and so does the sprite of the group. Keyed by their text and the first one's
+    // position within its pixel, in 1/64 pixel (which gives every glyph's).
+    struct GroupKey {
+        QString text;
+        int position;
+        QRgb color;
+        QRgb background;
+        bool operator==(const GroupKey&) const = default;
+    };
+    friend size_t qHash(const GroupKey& key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.text, key.position, key.color, key.background);
+    }
+    // The covered pixels of a glyph, row by row, as spans relative to the placement.
+    struct Span {
+        int dx;
+        int dy;
+        int length;
+        qsizetype first; // index of its first pixel in pixels
+    };
+    struct Sprite {
+        std::vector<Span> spans;
+        std::vector<QRgb> pixels;
+        int left = 0; // the covered box, relative to the placement
+        int right = 0;
+        int top = 0;
+        int bottom = 0;
+    };
+    // Consecutive glyphs of a run drawn as one sprite: [first, end) of the text.
+    struct Group {
+        qsizetype first;
+        qsizetype end;
+        const Sprite* single; // the first glyph's sprite
+    };
+
+    std::optional<std::vector<Placement>> Place(QPointF origin, QStringView text) const;
+    bool IsSimple(char16_t character);
+    Sprite Render(QStringView text, int position, QRgb color, QRgb background) const;
+    // The run's glyphs in groups of those that touch; none when a glyph has no sprite yet.
+    std::optional<std::vector<Group>> Groups(
+        QStringView text, const std::vector<Placement>& placements, QRgb color, QRgb background) const;
+    static bool Touch(const Sprite& a, const Placement& at, const Sprite& b, const Placement& bt);
+    static bool Copy(QImage& image, const Sprite& sprite, const Placement& at, QRgb background);
+
+    QFont m_font;
+    bool m_on = false;
+    qint64 m_advance = 0; // in 1/64 pixel
+    // For each 1/64 of a pixel: the phase class and the whole pixels the glyph moves on.
+    int m_phaseOf[64] = {};
+    int m_shiftX[64] = {};
+    int m_shiftY[64] = {};
+    // A position of each phase class, in 1/64 pixel.
+    std::vector<int> m_phasePositions;
+    QHash<char16_t, bool> m_simple;
+    QHash<Key, Sprite> m_sprites;
+    QHash<GroupKey, Sprite> m_groups;
+};
+
+} // namespace vitrine

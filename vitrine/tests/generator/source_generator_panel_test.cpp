@@ -1,0 +1,315 @@
+// The source generator panel offscreen over the loopback hosts of one IBM i: signed on to the
+// TN5250 host, the user loads a keyed file's fields from the FTP host, generates with each of
+// the six generators and publishes the ILE COBOL members with their print file. curl fetches
+// the three members back from the FTP host, the program passes GnuCOBOL, publishing again is
+// refused naming all three, and a host editor that changes a line on save fails the run
+// naming the line and removes what was written.
+
+#include "overlay_test_support.h"
+#include "shared_hosts.h"
+
+#include "keel/settings/profile_store.h"
+#include "keel/settings/settings_store.h"
+#include "loupe/generation/cobol/cobol_generator.h"
+#include "testing/cobolcheck/cobol_check.h"
+#include "testing/ftphost/ftp_host_state.h"
+#include "vitrine/generator/source_generator_view_model.h"
+#include "vitrine/settings/settings_service.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QQmlContext>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace overlaytest;
+using vitrine::SourceGeneratorViewModel;
+
+namespace {
+
+using VM = SourceGeneratorViewModel;
+
+QString Format(const char* key, const QVariantList& arguments)
+{
+    return vitrine::ViewModelBase::FormatText(QString::fromLatin1(key), arguments);
+}
+
+// The member's lines as the FTP host sends them in text mode, naming format 0; empty and the
+// reason in `error` when curl fails.
+QStringList Fetched(quint16 port, const QString& library, const QString& file, const QString& member, QString& error)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        {QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("--max-time"), QStringLiteral("20"),
+            QStringLiteral("--use-ascii"), QStringLiteral("--ftp-method"), QStringLiteral("nocwd"),
+            QStringLiteral("--user"), QStringLiteral("TESTUSR:TESTPSW"), QStringLiteral("--quote"),
+            QStringLiteral("SITE NAMEFMT 0"),
+            QStringLiteral("ftp://127.0.0.1:%1/%2/%3.%4").arg(port).arg(library, file, member)});
+    // The FTP host answers on this thread: wait with its events running.
+    if (!testsupport::WaitUntil([&] { return curl.state() == QProcess::NotRunning; }, std::chrono::seconds(30))
+        || curl.exitCode() != 0) {
+        error = QString::fromLocal8Bit(curl.readAllStandardError());
+        return {};
+    }
+    QString text = QString::fromLatin1(curl.readAllStandardOutput());
+    text.remove(u'\r');
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
+}
+
+QStringList TrimmedRight(const QStringList& lines)
+{
+    QStringList out;
+    for (QString line : lines) {
+        while (line.endsWith(u' '))
+            line.chop(1);
+        out.append(line);
+    }
+    return out;
+}
+
+// The FTP host's sample library with SHOPLIB/CUSTMAST, a customer file short enough for every
+// generator (the older RPG takes names of 8), keyed by CUSNO, its record format CUSTREC.
+ibmi::HostLibrary Library()
+{
+    ibmi::HostLibrary library = ftphost::FtpHostState::Sample().library;
+    library.AddDatabaseFile(QStringLiteral("SHOPLIB"), QStringLiteral("CUSTMAST"), 0);
+    return library;
+}
+
+void AddCustomerMaster(sharedhosts::SharedHosts& hosts)
+{
+    const QString shop = QStringLiteral("SHOPLIB");
+    const QString file = QStringLiteral("CUSTMAST");
+    ibmi::HostCatalogue& catalogue = hosts.Ftp().State().workspace.catalogue;
+    catalogue.tables.append({shop, file, QStringLiteral("Customer master file"), QStringLiteral("P"),
+        QStringLiteral("D"), QStringLiteral("CUSTREC")});
+    catalogue.columns.append({shop, file, QStringLiteral("CUSNO"), QStringLiteral("DECIMAL"), 7, 7, 0, 1,
+        QStringLiteral("Customer number"), QStringLiteral("Cust no")});
+    catalogue.columns.append({shop, file, QStringLiteral("CUSNAM"), QStringLiteral("CHAR"), 30, std::nullopt,
+        std::nullopt, 2, QStringLiteral("Customer name"), QStringLiteral("Name")});
+    catalogue.columns.append({shop, file, QStringLiteral("CUSCTY"), QStringLiteral("CHAR"), 20, std::nullopt,
+        std::nullopt, 3, QStringLiteral("City"), QString()});
+    catalogue.columns.append({shop, file, QStringLiteral("CUSBAL"), QStringLiteral("DECIMAL"), 9, 9, 2, 4,
+        QStringLiteral("Balance"), QString()});
+    catalogue.indexes.append({shop, file, QStringLiteral("CUSNO"), QStringLiteral("UNIQUE")});
+}
+
+class SourceGeneratorPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        keel::ProfileStore(Path("profiles.json"))
+            .SaveAll({keel::ConnectionProfile()
+                          .WithName(QStringLiteral("Test system"))
+                          .WithHost(QStringLiteral("127.0.0.1"))
+                          .Normalize()});
+    }
+
+    void TearDown() override
+    {
+        // The page goes with the harness, before the view model it binds to.
+        WindowHarness::RunDeferredDeletes();
+        EXPECT_EQ(m_harness.TakeWarnings(), QStringList());
+    }
+
+    QString Path(const char* name) const { return QDir(m_folder.path()).filePath(QString::fromLatin1(name)); }
+
+    // Signed on, the panel shown over its view model (given as it is created, as the shell gives it).
+    void Open(sharedhosts::SharedHosts& hosts)
+    {
+        hosts.Connect(m_session);
+        auto settings
+            = std::make_shared<vitrine::SettingsService>(std::make_shared<keel::SettingsStore>(Path("settings.json")));
+        m_panel
+            = std::make_unique<VM>(&m_session, std::make_shared<keel::ProfileStore>(Path("profiles.json")), settings);
+        m_panel->SetFtpPort(hosts.Ftp().Port());
+        m_harness.Engine().rootContext()->setContextProperty(QStringLiteral("generatorUnderTest"), m_panel.get());
+        m_page = m_harness.Load(
+            QStringLiteral("import QtQuick\nimport Bridge\n"
+                           "SourceGeneratorPanel { width: 1100; height: 2200; viewModel: generatorUnderTest }\n"));
+        ASSERT_NE(m_page, nullptr) << m_harness.TakeWarnings().join(u'\n').toStdString();
+        m_harness.Window().resize(1100, 2200);
+        ASSERT_TRUE(WindowHarness::Exposed(m_harness.Window()));
+    }
+
+    QQuickItem& Item(const char* name) { return Require(m_harness, name); }
+    bool Idle()
+    {
+        return testsupport::WaitUntil([&] { return !m_panel->IsBusy(); }, std::chrono::seconds(300));
+    }
+
+    // SHOPLIB/CUSTMAST's fields, read over FTP through the panel.
+    void LoadCustomers()
+    {
+        TypeInto(Item("sourceGeneratorLibrary"), QStringLiteral("shoplib"));
+        TypeInto(Item("sourceGeneratorFile"), QStringLiteral("custmast"));
+        TypeInto(Item("sourceGeneratorUser"), QStringLiteral("TESTUSR"));
+        TypeInto(Item("sourceGeneratorPassword"), QStringLiteral("TESTPSW"));
+        ASSERT_TRUE(Item("sourceGeneratorLoad").isEnabled());
+        Press(Item("sourceGeneratorLoad"));
+        ASSERT_TRUE(Idle());
+        ASSERT_TRUE(m_panel->HasFields())
+            << m_panel->Status().toStdString() << " / " << m_panel->ErrorDetail().toStdString();
+        m_harness.Window().grabWindow();
+    }
+
+    // The ILE COBOL members with the print file, into SHOPLIB.
+    void GenerateCobol()
+    {
+        m_panel->SetSelectedGeneratorIndex(int(loupe::GenerationOption::CobolModern));
+        TypeInto(Item("sourceGeneratorProgram"), QStringLiteral("cuspgm"));
+        TypeInto(Item("sourceGeneratorDisplayFile"), QStringLiteral("cusdsp"));
+        TypeInto(Item("sourceGeneratorCommonLibrary"), QStringLiteral("shoplib"));
+        Press(Item("sourceGeneratorGenerate"));
+        ASSERT_TRUE(m_panel->CanPublish()) << m_panel->ResultMessage().toStdString();
+    }
+
+    QTemporaryDir m_folder;
+    vitrine::TerminalSessionViewModel m_session;
+    std::unique_ptr<VM> m_panel;
+    QmlHarness m_harness;
+    QQuickItem* m_page = nullptr;
+};
+
+const QString DisplayFile = QStringLiteral("SHOPLIB/QDDSSRC(CUSDSP)");
+const QString Program = QStringLiteral("SHOPLIB/QCBLLESRC(CUSPGM)");
+const QString Companion = QStringLiteral("SHOPLIB/QDDSSRC(CUSPGMP)");
+
+} // namespace
+
+TEST_F(SourceGeneratorPanelTest, LoadsGeneratesWithEachGeneratorPublishesAndIsReadBackOverFtp)
+{
+    sharedhosts::SharedHosts hosts(QStringLiteral("main-menu"), Library());
+    AddCustomerMaster(hosts);
+    ASSERT_NO_FATAL_FAILURE(Open(hosts));
+    EXPECT_FALSE(Item("sourceGeneratorFieldsCard").isVisible());
+    EXPECT_TRUE(Item("sourceGeneratorClearNote").isVisible()) << "FTP carries the password in clear";
+    EXPECT_FALSE(Item("sourceGeneratorLoad").isEnabled()) << "no file named yet";
+
+    ASSERT_NO_FATAL_FAILURE(LoadCustomers());
+    EXPECT_TRUE(Item("sourceGeneratorFieldsCard").isVisible());
+    EXPECT_EQ(m_panel->RecordFormat(), QStringLiteral("CUSTREC"));
+    EXPECT_TRUE(m_panel->Password().isEmpty());
+    EXPECT_TRUE(TextOf(Item("sourceGeneratorPassword")).isEmpty());
+    EXPECT_TRUE(Item("sourceGeneratorKey0").isVisible()) << "CUSNO is the key";
+    EXPECT_FALSE(Item("sourceGeneratorKey1").isVisible());
+
+    // Each of the six generators makes its members.
+    TypeInto(Item("sourceGeneratorProgram"), QStringLiteral("cuspgm"));
+    TypeInto(Item("sourceGeneratorDisplayFile"), QStringLiteral("cusdsp"));
+    for (int kind = 0; kind < 6; ++kind) {
+        SCOPED_TRACE(kind);
+        m_panel->SetSelectedGeneratorIndex(kind);
+        ASSERT_TRUE(Item("sourceGeneratorGenerate").isEnabled());
+        Press(Item("sourceGeneratorGenerate"));
+        EXPECT_FALSE(m_panel->ResultIsError()) << m_panel->ResultMessage().toStdString();
+        EXPECT_TRUE(Item("sourceGeneratorOutputCard").isVisible());
+        EXPECT_EQ(Item("sourceGeneratorCompanionTab").isVisible(), kind != 5) << "C makes no print file";
+        EXPECT_TRUE(Item("sourceGeneratorPublish").isEnabled());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(GenerateCobol());
+    Press(Item("sourceGeneratorProgramTab"));
+    EXPECT_EQ(TextOf(Item("sourceGeneratorOutput")), m_panel->ProgramText());
+    // The picture of docs/screenshots/, the panel whole in its window.
+    m_harness.Window().resize(1100, 1560);
+    m_page->setSize(QSizeF(1100, 1560));
+    WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/source-generator.png"));
+    m_harness.Window().resize(1100, 2200);
+    m_page->setSize(QSizeF(1100, 2200));
+
+    const QList<loupe::GeneratedMember> members = m_panel->GenerationResult()->Members();
+    ASSERT_EQ(members.size(), 3);
+    Press(Item("sourceGeneratorPublish"));
+    EXPECT_TRUE(Item("sourceGeneratorVeil").isVisible());
+    EXPECT_FALSE(Item("sourceGeneratorClose").isVisible());
+    ASSERT_TRUE(Idle());
+    ASSERT_FALSE(m_panel->ResultIsError()) << m_panel->ResultMessage().toStdString() << "\n"
+                                           << m_panel->ErrorDetail().toStdString();
+    EXPECT_TRUE(m_panel->ResultMessage().contains(Companion)) << m_panel->ResultMessage().toStdString();
+    EXPECT_EQ(TextOf(Item("sourceGeneratorStatus")), m_panel->ResultMessage());
+
+    // What the FTP host holds is what was generated.
+    for (const loupe::GeneratedMember& member : members) {
+        SCOPED_TRACE(member.Member().toStdString());
+        QString error;
+        const QStringList fetched
+            = Fetched(hosts.Ftp().Port(), member.Library(), member.SourceFile(), member.Member(), error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(TrimmedRight(fetched), TrimmedRight(member.Lines()));
+    }
+
+    // The program fetched back passes GnuCOBOL, with stand-in copybooks of its files.
+    ASSERT_TRUE(cobolcheck::Available()) << "cobc is not installed: scripts/setup installs gnucobol3";
+    {
+        QString error;
+        const QStringList program = Fetched(hosts.Ftp().Port(), QStringLiteral("SHOPLIB"), QStringLiteral("QCBLLESRC"),
+            QStringLiteral("CUSPGM"), error);
+        const std::optional<loupe::GenerationRequest> request = m_panel->BuildRequest();
+        ASSERT_TRUE(request);
+        const loupe::GenerationTable& table = request->Table();
+        const auto resolver = [table](const QString& name) -> std::optional<ddslint::FieldShape> {
+            const auto field = table.FindField(name);
+            if (!field)
+                return std::nullopt;
+            return ddslint::FieldShape{field->Length(), field->Decimals(), field->IsNumeric()};
+        };
+        QList<cobolcheck::Field> fields;
+        for (const loupe::GenerationField& field : table.Fields())
+            fields.append({field.Name(), field.Length(), field.Decimals(), field.IsNumeric()});
+        QTemporaryDir copybooks;
+        ASSERT_TRUE(cobolcheck::WriteCopybook(
+            copybooks.path(), table.File(), cobolcheck::DatabaseCopybook(table.RecordFormat(), fields)));
+        ASSERT_TRUE(cobolcheck::WriteCopybook(copybooks.path(), request->DisplayFileName(),
+            cobolcheck::DeviceCopybook(request->DisplayFileName(), members[0].Lines(), resolver, false)));
+        const QString printFile = loupe::CobolGenerator::CobolName(request->CompanionName());
+        ASSERT_TRUE(cobolcheck::WriteCopybook(
+            copybooks.path(), printFile, cobolcheck::DeviceCopybook(printFile, members[2].Lines(), resolver, true)));
+        const auto rewritten = cobolcheck::RewriteForGnuCobol(TrimmedRight(program),
+            loupe::CobolGenerator::Qualified(loupe::CobolGenerator::FirstKeyName(*request), table.RecordFormat()));
+        const cobolcheck::Result checked = cobolcheck::Check(rewritten.lines, copybooks.path());
+        ASSERT_TRUE(checked.ran);
+        EXPECT_EQ(checked.exitCode, 0) << checked.output.toStdString();
+    }
+
+    // Publishing the same members again touches none of them and names all three.
+    const QString conjunction
+        = QLatin1Char(' ') + vitrine::ViewModelBase::Text(QLatin1String(VM::ConjunctionKey)) + QLatin1Char(' ');
+    Press(Item("sourceGeneratorPublish"));
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(m_panel->ResultIsError());
+    EXPECT_EQ(m_panel->ResultMessage(),
+        Format(VM::SeveralExistKey, {DisplayFile + conjunction + Program + conjunction + Companion}));
+    EXPECT_TRUE(Item("sourceGeneratorMessage").isVisible());
+}
+
+TEST_F(SourceGeneratorPanelTest, AnEditorThatChangesALineFailsTheRunNamingItAndRemovesWhatWasWritten)
+{
+    host5250::EditorQuirks quirks;
+    quirks.changedLineOnSave = 3;
+    sharedhosts::SharedHosts hosts(QStringLiteral("main-menu"), Library(), quirks);
+    AddCustomerMaster(hosts);
+    ASSERT_NO_FATAL_FAILURE(Open(hosts));
+    ASSERT_NO_FATAL_FAILURE(LoadCustomers());
+    ASSERT_NO_FATAL_FAILURE(GenerateCobol());
+    const QList<loupe::GeneratedMember> members = m_panel->GenerationResult()->Members();
+    Press(Item("sourceGeneratorPublish"));
+    ASSERT_TRUE(Idle());
+
+    ASSERT_TRUE(m_panel->ResultIsError());
+    EXPECT_TRUE(m_panel->ResultMessage().contains(DisplayFile)) << m_panel->ResultMessage().toStdString();
+    EXPECT_TRUE(m_panel->ResultMessage().contains(QStringLiteral("3"))) << m_panel->ResultMessage().toStdString();
+    EXPECT_TRUE(m_panel->ErrorDetail().contains(DisplayFile)) << m_panel->ErrorDetail().toStdString();
+
+    // The member written and found changed is removed again, the others never written.
+    const QStringList removals = hosts.CommandLog().filter(QStringLiteral("RMVM"), Qt::CaseInsensitive);
+    ASSERT_EQ(removals.size(), 1) << hosts.CommandLog().join(u'\n').toStdString();
+    EXPECT_TRUE(removals[0].contains(QStringLiteral("CUSDSP"))) << removals[0].toStdString();
+    ibmi::HostSourceFile* dds = hosts.Library().FindSourceFile(QStringLiteral("SHOPLIB"), QStringLiteral("QDDSSRC"));
+    ASSERT_NE(dds, nullptr);
+    EXPECT_EQ(dds->FindMember(QStringLiteral("CUSDSP")), nullptr);
+    EXPECT_EQ(dds->FindMember(QStringLiteral("CUSPGMP")), nullptr);
+}

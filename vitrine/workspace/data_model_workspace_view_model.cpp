@@ -1,0 +1,1084 @@
+// The workspace's core: construction, the document (build, serialize, load, new), the undo
+// history of whole-document snapshots, the layout kept in the settings, zoom, recent files, the
+// status and title texts, and the preparation before the window shows.
+
+#include "vitrine/workspace/data_model_workspace_view_model.h"
+
+#include "loupe/document/model_document_store.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "vitrine/data_access/data_access_view_model.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/localization_service.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+namespace vitrine {
+
+Q_LOGGING_CATEGORY(workspaceLog, "vitrine.workspace")
+
+namespace {
+
+QString Latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+{
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+}
+
+// The page formats as documents name them.
+constexpr std::pair<PdfPageFormat, const char*> PageFormatNames[] = {
+    {PdfPageFormat::Letter, "Letter"},
+    {PdfPageFormat::Legal, "Legal"},
+    {PdfPageFormat::A4, "A4"},
+    {PdfPageFormat::Tabloid, "Tabloid"},
+};
+
+} // namespace
+
+// --- EditScope --------------------------------------------------------------------------------
+
+EditScope::EditScope(DataModelWorkspaceViewModel* owner)
+    : m_owner(owner)
+    , m_disposed(false)
+{
+}
+
+EditScope::EditScope(EditScope&& other) noexcept
+    : m_owner(other.m_owner)
+    , m_disposed(other.m_disposed)
+{
+    other.m_disposed = true;
+}
+
+EditScope& EditScope::operator=(EditScope&& other) noexcept
+{
+    if (this != &other) {
+        Dispose();
+        m_owner = other.m_owner;
+        m_disposed = other.m_disposed;
+        other.m_disposed = true;
+    }
+    return *this;
+}
+
+EditScope::~EditScope()
+{
+    Dispose();
+}
+
+void EditScope::Dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    if (m_owner)
+        m_owner->EndEdit();
+}
+
+// --- Construction -----------------------------------------------------------------------------
+
+DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewModel* session,
+    std::shared_ptr<IHostAccessProvider> hostAccess, std::shared_ptr<SettingsService> settings,
+    DataAccessViewModel* dataAccess, QObject* parent)
+    : ViewModelBase(parent)
+    , m_session(session)
+    , m_dataAccess(dataAccess)
+    , m_hostAccess(std::move(hostAccess))
+    , m_settings(std::move(settings))
+    , m_tablesModel(new ObjectListModel(false, this))
+    , m_relationsModel(new ObjectListModel(false, this))
+    , m_entriesModel(new ObjectListModel(false, this))
+    , m_entryGroupLists(new TypedListModel<EntryGroupListEditorViewModel>(true, this))
+    , m_hostTables(new TypedListModel<TableListItem>(true, this))
+    , m_filteredHostTables(new ObjectListModel(false, this))
+    , m_findings(new TypedListModel<CheckFindingItem>(true, this))
+    , m_bottomPanelTabs(new TypedListModel<BottomPanelTab>(true, this))
+{
+    platform::ThrowIfNull(session, "session");
+    if (!m_hostAccess)
+        m_hostAccess = std::make_shared<HostAccessProvider>(session, dataAccess);
+    if (!m_settings)
+        m_settings = std::make_shared<SettingsService>();
+
+    const std::pair<BottomPanelPage, const char*> tabs[] = {{BottomPanelPage::Entries, EntriesTabKey},
+        {BottomPanelPage::EntryGroups, EntryGroupsTabKey}, {BottomPanelPage::Report, ReportTabKey},
+        {BottomPanelPage::Query, QueryTabKey}, {BottomPanelPage::Findings, FindingsTabKey}};
+    for (const auto& [page, key] : tabs)
+        m_bottomPanelTabs->Append(new BottomPanelTab(page, Latin1(key)));
+
+    m_sessionHost = session->Host();
+    for (auto signal : {&TerminalSessionViewModel::isConnectedChanged, &TerminalSessionViewModel::hostChanged,
+             &TerminalSessionViewModel::userChanged, &TerminalSessionViewModel::endpointChanged,
+             &TerminalSessionViewModel::useTlsChanged})
+        connect(session, signal, this, &DataModelWorkspaceViewModel::OnSessionPropertyChanged);
+    if (dataAccess != nullptr)
+        connect(dataAccess, &DataAccessViewModel::isConnectedChanged, this, [this] { NotifyHostState(); });
+    connect(m_hostTables, &ObjectListModel::countChanged, this, [this] {
+        RefreshFilteredHostTables();
+        Q_EMIT hostTablesChanged();
+        Q_EMIT summaryTextChanged();
+    });
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
+        &DataModelWorkspaceViewModel::RefreshTexts);
+
+    m_operations = new WorkspaceOperationsViewModel(
+        m_hostAccess.get(), [this] { return m_hostUser; }, [this] { return m_hostPassword; }, this);
+    ApplySettings();
+    RefreshTabs();
+}
+
+DataModelWorkspaceViewModel::~DataModelWorkspaceViewModel()
+{
+    CancelHostOperation();
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables))
+        UnsubscribeNode(node);
+    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries))
+        disconnect(entry.get(), nullptr, this, nullptr);
+}
+
+void DataModelWorkspaceViewModel::ApplySettings()
+{
+    m_applyingSettings = true;
+    const keel::AppSettings& settings = m_settings->Current();
+    SetLibrary(settings.WorkspaceSource());
+    m_recentFiles.clear();
+    for (const QString& part : settings.WorkspaceRecentDocuments().split(QChar(RecentFileSeparator))) {
+        const QString path = part.trimmed();
+        if (!path.isEmpty() && m_recentFiles.size() < RecentFileCount)
+            m_recentFiles.append(path);
+    }
+    Q_EMIT recentFilesChanged();
+    SetIsLeftPanelVisible(settings.WorkspaceLeftPanelVisible());
+    SetIsRightPanelVisible(settings.WorkspaceRightPanelVisible());
+    SetIsBottomPanelVisible(settings.WorkspaceBottomPanelVisible());
+    SetLeftPanelWidth(ValidPanelSize(settings.WorkspaceLeftPanelWidth(), DefaultLeftPanelWidth, MinSidePanelWidth));
+    SetRightPanelWidth(ValidPanelSize(settings.WorkspaceRightPanelWidth(), DefaultRightPanelWidth, MinSidePanelWidth));
+    SetBottomPanelHeight(
+        ValidPanelSize(settings.WorkspaceBottomPanelHeight(), DefaultBottomPanelHeight, MinBottomPanelHeight));
+    SetIsBottomPanelDetached(settings.WorkspaceBottomPanelDetached());
+    m_applyingSettings = false;
+}
+
+// --- Collections ------------------------------------------------------------------------------
+
+QVariantList DataModelWorkspaceViewModel::RelationSuggestionList() const
+{
+    QVariantList list;
+    for (const RelationSuggestion& suggestion : m_relationSuggestions)
+        list.append(QVariant::fromValue(suggestion));
+    return list;
+}
+
+const QList<PageFormatOption>& DataModelWorkspaceViewModel::PageFormatOptions()
+{
+    static const QList<PageFormatOption> options{PageFormatOption(PdfPageFormat::Letter),
+        PageFormatOption(PdfPageFormat::Legal), PageFormatOption(PdfPageFormat::A4),
+        PageFormatOption(PdfPageFormat::Tabloid)};
+    return options;
+}
+
+QVariantList DataModelWorkspaceViewModel::PageFormatOptionList() const
+{
+    QVariantList list;
+    for (const PageFormatOption& option : PageFormatOptions())
+        list.append(QVariant::fromValue(option));
+    return list;
+}
+
+void DataModelWorkspaceViewModel::AppendTable(const loupe::TableNodePtr& node)
+{
+    SubscribeNode(node);
+    m_tables.append(node);
+    m_tablesModel->Append(node.get());
+}
+
+void DataModelWorkspaceViewModel::ResetTablesModel()
+{
+    QList<QObject*> objects;
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables))
+        objects.append(node.get());
+    m_tablesModel->Reset(objects);
+}
+
+void DataModelWorkspaceViewModel::ResetRelationsModel()
+{
+    QList<QObject*> objects;
+    for (const loupe::RelationLinkPtr& relation : std::as_const(m_relations))
+        objects.append(relation.get());
+    m_relationsModel->Reset(objects);
+}
+
+void DataModelWorkspaceViewModel::SubscribeNode(const loupe::TableNodePtr& node)
+{
+    connect(node.get(), &loupe::TableNode::propertyChanged, this, &DataModelWorkspaceViewModel::OnNodePropertyChanged);
+}
+
+void DataModelWorkspaceViewModel::UnsubscribeNode(const loupe::TableNodePtr& node)
+{
+    disconnect(node.get(), nullptr, this, nullptr);
+}
+
+void DataModelWorkspaceViewModel::OnNodePropertyChanged(const QString& propertyName)
+{
+    if (propertyName != u"X" && propertyName != u"Y")
+        return;
+    if (!m_restoring) {
+        SetIsModified(true);
+        if (SetField(m_checksCurrent, false))
+            NotifyFindings();
+    }
+    NotifyCanvasSize();
+}
+
+// --- Document state ---------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::SetFilePath(const QString& value)
+{
+    if (!SetField(m_filePath, value))
+        return;
+    Q_EMIT filePathChanged();
+    Q_EMIT documentTextsChanged();
+}
+
+void DataModelWorkspaceViewModel::SetIsModified(bool value)
+{
+    if (!SetField(m_isModified, value))
+        return;
+    Q_EMIT isModifiedChanged();
+    Q_EMIT documentTextsChanged();
+}
+
+QString DataModelWorkspaceViewModel::UpperCaseOnChange(const QString& value)
+{
+    return platform::ToUpperInvariant(value);
+}
+
+void DataModelWorkspaceViewModel::SetUpperText(
+    QString& field, const QString& value, void (DataModelWorkspaceViewModel::*signal)())
+{
+    if (!SetField(field, UpperCaseOnChange(value)))
+        return;
+    (this->*signal)();
+    Q_EMIT documentTextsChanged();
+}
+
+void DataModelWorkspaceViewModel::SetLibrary(const QString& value)
+{
+    if (!SetField(m_library, UpperCaseOnChange(value)))
+        return;
+    // Another library is not the one the last check confirmed.
+    if (!m_restoringLibrary && !m_verifiedLibrary.isEmpty() && m_verifiedLibrary != m_library)
+        m_verifiedLibrary.clear();
+    Q_EMIT libraryChanged();
+    Q_EMIT sourceChanged();
+    Q_EMIT documentTextsChanged();
+    NotifyHostState();
+}
+
+void DataModelWorkspaceViewModel::SetSourceName(const QString& value)
+{
+    SetUpperText(m_sourceName, value, &DataModelWorkspaceViewModel::sourceChanged);
+}
+
+void DataModelWorkspaceViewModel::SetSourceRecordFormat(const QString& value)
+{
+    SetUpperText(m_sourceRecordFormat, value, &DataModelWorkspaceViewModel::sourceChanged);
+}
+
+void DataModelWorkspaceViewModel::SetSourceLibrary(const QString& value)
+{
+    SetUpperText(m_sourceLibrary, value, &DataModelWorkspaceViewModel::sourceChanged);
+}
+
+void DataModelWorkspaceViewModel::SetSourceFile(const QString& value)
+{
+    SetUpperText(m_sourceFile, value, &DataModelWorkspaceViewModel::sourceChanged);
+}
+
+void DataModelWorkspaceViewModel::SetSourceDescription(const QString& value)
+{
+    if (!SetField(m_sourceDescription, value))
+        return;
+    Q_EMIT sourceChanged();
+}
+
+void DataModelWorkspaceViewModel::SetSourceKind(loupe::DocumentSourceKind kind)
+{
+    if (!SetField(m_sourceKind, kind))
+        return;
+    Q_EMIT sourceChanged();
+    Q_EMIT documentTextsChanged();
+}
+
+QString DataModelWorkspaceViewModel::EffectiveSourceLibrary() const
+{
+    const QString own = m_sourceLibrary.trimmed();
+    return platform::ToUpperInvariant(own.isEmpty() ? m_library.trimmed() : own);
+}
+
+loupe::DocumentSource DataModelWorkspaceViewModel::BuildDocumentSource() const
+{
+    return loupe::DocumentSource(m_sourceName.trimmed(), m_sourceRecordFormat.trimmed(), EffectiveSourceLibrary(),
+        m_sourceFile.trimmed(), m_sourceDescription.trimmed(), m_sourceKind);
+}
+
+QVariantList DataModelWorkspaceViewModel::SourceKindOptionList() const
+{
+    QVariantList list;
+    for (const DocumentSourceKindOption& option : SourceKindOptions())
+        list.append(QVariant::fromValue(option));
+    return list;
+}
+
+std::optional<DocumentSourceKindOption> DataModelWorkspaceViewModel::SelectedSourceKindOption() const
+{
+    for (const DocumentSourceKindOption& option : SourceKindOptions()) {
+        if (option.Kind() == m_sourceKind)
+            return option;
+    }
+    return std::nullopt;
+}
+
+void DataModelWorkspaceViewModel::SetSelectedSourceKindOption(const std::optional<DocumentSourceKindOption>& option)
+{
+    if (option)
+        SetSourceKind(option->Kind());
+}
+
+QVariant DataModelWorkspaceViewModel::SelectedSourceKindOptionValue() const
+{
+    const auto option = SelectedSourceKindOption();
+    return option ? QVariant::fromValue(*option) : QVariant();
+}
+
+void DataModelWorkspaceViewModel::SetSelectedSourceKindOptionValue(const QVariant& option)
+{
+    if (option.canConvert<DocumentSourceKindOption>())
+        SetSelectedSourceKindOption(option.value<DocumentSourceKindOption>());
+}
+
+QString DataModelWorkspaceViewModel::SourceKindDescription() const
+{
+    const auto option = SelectedSourceKindOption();
+    return Text(option ? option->DescriptionKey() : Latin1(DocumentSourceKindOption::JoinDescriptionKey));
+}
+
+// --- Model options ----------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::SetUnique(bool value)
+{
+    if (!SetField(m_unique, value))
+        return;
+    Q_EMIT optionsChanged();
+    MarkModified();
+}
+
+void DataModelWorkspaceViewModel::SetDuplicateOrder(loupe::DuplicateKeyOrder value)
+{
+    if (!SetField(m_duplicateOrder, value))
+        return;
+    Q_EMIT optionsChanged();
+    MarkModified();
+}
+
+void DataModelWorkspaceViewModel::SetDuplicateOrderFlag(bool on, loupe::DuplicateKeyOrder order)
+{
+    SetDuplicateOrder(on ? order : loupe::DuplicateKeyOrder::None);
+}
+
+void DataModelWorkspaceViewModel::SetDynamicSelect(bool value)
+{
+    if (!SetField(m_dynamicSelect, value))
+        return;
+    Q_EMIT optionsChanged();
+    MarkModified();
+}
+
+void DataModelWorkspaceViewModel::SetAccessPathReference(const QString& value)
+{
+    SetUpperText(m_accessPathReference, value, &DataModelWorkspaceViewModel::optionsChanged);
+}
+
+void DataModelWorkspaceViewModel::SetAlternateSequence(const QString& value)
+{
+    SetUpperText(m_alternateSequence, value, &DataModelWorkspaceViewModel::optionsChanged);
+}
+
+void DataModelWorkspaceViewModel::SetRecordText(const QString& value)
+{
+    SetUpperText(m_recordText, value, &DataModelWorkspaceViewModel::optionsChanged);
+}
+
+void DataModelWorkspaceViewModel::SetSharedFormat(const QString& value)
+{
+    SetUpperText(m_sharedFormat, value, &DataModelWorkspaceViewModel::optionsChanged);
+}
+
+loupe::ModelOptions DataModelWorkspaceViewModel::BuildModelOptions() const
+{
+    return loupe::ModelOptions(
+        m_unique, m_duplicateOrder, m_dynamicSelect, m_accessPathReference.trimmed(), m_alternateSequence.trimmed());
+}
+
+// --- The model and its document ---------------------------------------------------------------
+
+loupe::WorkspaceModel DataModelWorkspaceViewModel::BuildModel() const
+{
+    return loupe::WorkspaceModel(BuildDocumentSource(), m_tables, m_relations, m_entries, BuildEntryGroupLists())
+        .WithLibrary(platform::ToUpperInvariant(m_library.trimmed()))
+        .WithOptions(BuildModelOptions())
+        .WithRecordText(m_recordText.trimmed())
+        .WithSharedFormat(m_sharedFormat.trimmed());
+}
+
+QString DataModelWorkspaceViewModel::SerializeModel() const
+{
+    return loupe::ModelDocumentStore::Serialize(BuildModel(), m_session ? m_session->Host() : QString(), m_library,
+        loupe::ViewStateDto(m_zoomLevel, 0, 0, false), BuildReportOptions());
+}
+
+loupe::ReportOptionsDto DataModelWorkspaceViewModel::BuildReportOptions() const
+{
+    QString paper = QStringLiteral("A4");
+    for (const auto& [format, name] : PageFormatNames) {
+        if (format == m_reportPageFormat)
+            paper = QString::fromLatin1(name);
+    }
+    const auto& s = m_reportSwitches;
+    return loupe::ReportOptionsDto(paper, s[0], s[1], s[2], s[3], s[4], s[5], s[6]);
+}
+
+void DataModelWorkspaceViewModel::ApplyReportOptions(const loupe::ReportOptionsDto& options)
+{
+    PdfPageFormat format = PdfPageFormat::A4;
+    const QString paper = options.Paper().value_or(QString()).trimmed();
+    for (const auto& [value, name] : PageFormatNames) {
+        if (platform::EqualsOrdinalIgnoreCase(paper, QString::fromLatin1(name)))
+            format = value;
+    }
+    SetReportPageFormat(format);
+    const std::array<bool, 7> switches{options.Landscape(), options.FitToPage(), options.RenderFlag(),
+        options.FieldsPage(), options.Listing(), options.SqlText(), options.FindingsReport()};
+    for (int i = 0; i < int(switches.size()); ++i)
+        SetReportSwitch(i, switches[size_t(i)]);
+}
+
+bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& path)
+{
+    const loupe::ModelLoadResult result = loupe::ModelDocumentStore::Load(text);
+    if (!result.Model()) {
+        SetStatus(result.MessageOrEmpty());
+        return false;
+    }
+    const loupe::WorkspaceModel& model = *result.Model();
+    ClearModel();
+    if (!m_restoring)
+        m_loadedDocument = result.Document();
+    for (const loupe::TableNodePtr& node : model.Tables())
+        AppendTable(node);
+    m_relations = model.Relations();
+    ResetRelationsModel();
+    m_entries = model.Entries();
+
+    const loupe::DocumentSource& source = model.Source();
+    SetSourceName(source.Name());
+    SetSourceRecordFormat(source.Format());
+    SetSourceDescription(source.Text());
+    SetSourceKind(source.Kind());
+    if (!source.SourceFile().isEmpty())
+        SetSourceFile(source.SourceFile());
+    const loupe::ModelOptions& options = model.Options();
+    SetUnique(options.Unique());
+    SetDuplicateOrder(options.DuplicateOrder());
+    SetDynamicSelect(options.DynamicSelect());
+    SetAccessPathReference(options.AccessPathReference());
+    SetAlternateSequence(options.AlternateSequence());
+    SetRecordText(model.RecordText());
+    SetSharedFormat(model.SharedFormat());
+    LoadEntryGroupLists(model.GroupListsOrEmpty());
+
+    if (const std::optional<loupe::ModelDocumentDto>& document = result.Document()) {
+        const QString library = document->Library().value_or(QString()).trimmed();
+        if (!library.isEmpty())
+            SetLibrary(library);
+        SetSourceLibrary(platform::EqualsOrdinalIgnoreCase(source.Library(), m_library) ? QString() : source.Library());
+        SetZoom(document->View() ? document->View()->Zoom() : 1.0);
+        ApplyReportOptions(document->Pdf().value_or(loupe::ReportOptionsDto()));
+        // The diagram belongs to the document's library: reading its catalogue keeps it.
+        m_modelLibrary = m_library;
+    }
+    MarkHostTables();
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+        if (node->ShowSelectedOnly())
+            node->SetSelectedFields(node->SelectedFieldNames(), true);
+    }
+    SyncEntries();
+    SetFilePath(path);
+    if (SetField(m_checksCurrent, false))
+        NotifyFindings();
+    SetIsModified(false);
+    const platform::LocalizedMessage loaded
+        = Message(result.WasUpgraded() ? LoadedUpgradedKey : LoadedKey, {int(m_tables.size())});
+    SetStatusParts({QVariant::fromValue(loaded), QVariant::fromValue(result.Warning())});
+    if (!m_restoring)
+        ClearHistory();
+    AddRecentFile(path);
+    NotifyModelShape();
+    return true;
+}
+
+void DataModelWorkspaceViewModel::NewDocument()
+{
+    ClearModel();
+    SetFilePath(QString());
+    SetSourceName(QString());
+    SetSourceRecordFormat(QString());
+    SetSourceLibrary(QString());
+    SetSourceDescription(QString());
+    SetAccessPathReference(QString());
+    SetAlternateSequence(QString());
+    SetRecordText(QString());
+    SetSharedFormat(QString());
+    SetUnique(false);
+    SetDuplicateOrder(loupe::DuplicateKeyOrder::None);
+    SetDynamicSelect(false);
+    LoadEntryGroupLists({});
+    m_findings->Clear();
+    m_loadedDocument.reset();
+    m_checksCurrent = false;
+    NotifyFindings();
+    RefreshTabs();
+    SetIsModified(false);
+    ClearHistory();
+    SetStatus(Message(NewDocumentKey));
+}
+
+void DataModelWorkspaceViewModel::ClearModel()
+{
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables))
+        UnsubscribeNode(node);
+    CancelLinkDrag();
+    SelectRelation(nullptr);
+    SelectTable(nullptr);
+    SelectEntry(nullptr);
+    m_relations.clear();
+    m_relationsModel->Clear();
+    m_tables.clear();
+    m_tablesModel->Clear();
+    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries))
+        disconnect(entry.get(), nullptr, this, nullptr);
+    m_entries.clear();
+    m_entriesModel->Clear();
+    for (TableListItem* item : m_hostTables->ToList()) {
+        item->SetIsInModel(false);
+        item->SetColorIndex(0);
+    }
+    NotifyModelShape();
+}
+
+void DataModelWorkspaceViewModel::MarkHostTables()
+{
+    for (TableListItem* item : m_hostTables->ToList()) {
+        loupe::TableNodePtr match;
+        for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+            if (node->Name() == item->TableName()) {
+                match = node;
+                break;
+            }
+        }
+        item->SetIsInModel(match != nullptr);
+        item->SetColorIndex(match ? match->ColorIndex() : 0);
+    }
+}
+
+void DataModelWorkspaceViewModel::NotifyModelShape()
+{
+    Q_EMIT modelShapeChanged();
+    Q_EMIT entriesStateChanged();
+    Q_EMIT summaryTextChanged();
+    Q_EMIT reportTextsChanged();
+    Q_EMIT bottomPanelPageChanged();
+    NotifyCanvasSize();
+}
+
+void DataModelWorkspaceViewModel::NotifyCanvasSize()
+{
+    Q_EMIT canvasSizeChanged();
+}
+
+// --- Undo -------------------------------------------------------------------------------------
+
+EditScope DataModelWorkspaceViewModel::BeginEdit()
+{
+    RecordUndoSnapshot();
+    ++m_editDepth;
+    return EditScope(this);
+}
+
+void DataModelWorkspaceViewModel::EndEdit()
+{
+    if (m_editDepth > 0)
+        --m_editDepth;
+}
+
+void DataModelWorkspaceViewModel::RecordUndoSnapshot()
+{
+    if (m_restoring || m_editDepth > 0)
+        return;
+    m_undoStack.append(SerializeModel());
+    while (m_undoStack.size() > UndoDepth)
+        m_undoStack.removeFirst();
+    m_redoStack.clear();
+    NotifyUndoState();
+}
+
+void DataModelWorkspaceViewModel::Undo()
+{
+    if (m_undoStack.isEmpty())
+        return;
+    m_redoStack.append(SerializeModel());
+    ApplySnapshot(m_undoStack.takeLast());
+    SetStatus(Message(UndoneKey));
+    NotifyUndoState();
+}
+
+void DataModelWorkspaceViewModel::Redo()
+{
+    if (m_redoStack.isEmpty())
+        return;
+    m_undoStack.append(SerializeModel());
+    ApplySnapshot(m_redoStack.takeLast());
+    SetStatus(Message(RedoneKey));
+    NotifyUndoState();
+}
+
+void DataModelWorkspaceViewModel::ApplySnapshot(const QString& snapshot)
+{
+    m_restoring = true;
+    try {
+        LoadModel(snapshot, m_filePath);
+    } catch (...) {
+        m_restoring = false;
+        throw;
+    }
+    m_restoring = false;
+    SetIsModified(true);
+}
+
+void DataModelWorkspaceViewModel::NotifyUndoState()
+{
+    Q_EMIT undoStateChanged();
+    if (m_undo)
+        m_undo->RaiseCanExecuteChanged();
+    if (m_redo)
+        m_redo->RaiseCanExecuteChanged();
+}
+
+void DataModelWorkspaceViewModel::ClearHistory()
+{
+    m_undoStack.clear();
+    m_redoStack.clear();
+    NotifyUndoState();
+}
+
+void DataModelWorkspaceViewModel::MarkModified()
+{
+    SetIsModified(true);
+    if (SetField(m_checksCurrent, false))
+        NotifyFindings();
+    RefreshRelationSuggestions();
+    RefreshTabs();
+    Q_EMIT entriesStateChanged();
+    Q_EMIT summaryTextChanged();
+    Q_EMIT modelShapeChanged();
+}
+
+void DataModelWorkspaceViewModel::AddRecentFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    QStringList files{path};
+    for (const QString& existing : std::as_const(m_recentFiles)) {
+        if (existing != path)
+            files.append(existing);
+    }
+    m_recentFiles = files.mid(0, RecentFileCount);
+    Q_EMIT recentFilesChanged();
+    const QString joined = m_recentFiles.join(QChar(RecentFileSeparator));
+    try {
+        m_settings->Change([&joined](const keel::AppSettings& s) { return s.WithWorkspaceRecentDocuments(joined); });
+    } catch (const platform::Error& error) {
+        qCWarning(workspaceLog) << "the recent documents could not be saved:" << error.TechnicalText();
+    }
+}
+
+// --- Layout -----------------------------------------------------------------------------------
+
+double DataModelWorkspaceViewModel::ValidPanelSize(double value, double fallback, double minimum)
+{
+    return value >= minimum && value <= MaxPanelSize ? value : fallback;
+}
+
+void DataModelWorkspaceViewModel::SetLayoutFlag(bool& field, bool value)
+{
+    if (!SetField(field, value))
+        return;
+    Q_EMIT layoutChanged();
+    SaveLayout();
+}
+
+void DataModelWorkspaceViewModel::SetLayoutSize(double& field, double value)
+{
+    if (!SetField(field, value))
+        return;
+    Q_EMIT layoutChanged();
+    SaveLayout();
+}
+
+void DataModelWorkspaceViewModel::SetIsLeftPanelVisible(bool value)
+{
+    SetLayoutFlag(m_isLeftPanelVisible, value);
+}
+
+void DataModelWorkspaceViewModel::SetIsRightPanelVisible(bool value)
+{
+    SetLayoutFlag(m_isRightPanelVisible, value);
+}
+
+void DataModelWorkspaceViewModel::SetIsBottomPanelVisible(bool value)
+{
+    SetLayoutFlag(m_isBottomPanelVisible, value);
+}
+
+void DataModelWorkspaceViewModel::SetLeftPanelWidth(double value)
+{
+    SetLayoutSize(m_leftPanelWidth, value);
+}
+
+void DataModelWorkspaceViewModel::SetRightPanelWidth(double value)
+{
+    SetLayoutSize(m_rightPanelWidth, value);
+}
+
+void DataModelWorkspaceViewModel::SetBottomPanelHeight(double value)
+{
+    SetLayoutSize(m_bottomPanelHeight, value);
+}
+
+void DataModelWorkspaceViewModel::SetIsBottomPanelDetached(bool value)
+{
+    SetLayoutFlag(m_isBottomPanelDetached, value);
+}
+
+void DataModelWorkspaceViewModel::SaveLayout()
+{
+    if (m_applyingSettings)
+        return;
+    const bool left = m_isLeftPanelVisible;
+    const bool right = m_isRightPanelVisible;
+    const bool bottom = m_isBottomPanelVisible;
+    const double leftWidth = m_leftPanelWidth;
+    const double rightWidth = m_rightPanelWidth;
+    const double bottomHeight = m_bottomPanelHeight;
+    const bool detached = m_isBottomPanelDetached;
+    try {
+        m_settings->Change([=](const keel::AppSettings& s) {
+            return s.WithWorkspaceLeftPanelVisible(left)
+                .WithWorkspaceRightPanelVisible(right)
+                .WithWorkspaceBottomPanelVisible(bottom)
+                .WithWorkspaceLeftPanelWidth(leftWidth)
+                .WithWorkspaceRightPanelWidth(rightWidth)
+                .WithWorkspaceBottomPanelHeight(bottomHeight)
+                .WithWorkspaceBottomPanelDetached(detached);
+        });
+    } catch (const platform::Error& error) {
+        qCWarning(workspaceLog) << "the layout could not be saved:" << error.TechnicalText();
+    }
+}
+
+void DataModelWorkspaceViewModel::SaveLastLibrary()
+{
+    if (m_applyingSettings || m_library.isEmpty())
+        return;
+    const QString library = m_library;
+    try {
+        m_settings->Change([&library](const keel::AppSettings& s) { return s.WithWorkspaceSource(library); });
+    } catch (const platform::Error& error) {
+        qCWarning(workspaceLog) << "the library could not be saved:" << error.TechnicalText();
+    }
+}
+
+QString DataModelWorkspaceViewModel::FocusModeButtonText() const
+{
+    return Text(Latin1(AllPanelsHidden() ? LeaveFocusModeKey : EnterFocusModeKey));
+}
+
+QString DataModelWorkspaceViewModel::DetachButtonText() const
+{
+    return Text(Latin1(m_isBottomPanelDetached ? AttachKey : DetachKey));
+}
+
+void DataModelWorkspaceViewModel::ToggleFocusMode()
+{
+    if (!AllPanelsHidden()) {
+        m_rememberedVisibility = Visibility{m_isLeftPanelVisible, m_isRightPanelVisible, m_isBottomPanelVisible};
+        SetIsLeftPanelVisible(false);
+        SetIsRightPanelVisible(false);
+        SetIsBottomPanelVisible(false);
+        return;
+    }
+    const Visibility shown = m_rememberedVisibility.value_or(Visibility{true, true, true});
+    m_rememberedVisibility.reset();
+    SetIsLeftPanelVisible(shown.left);
+    SetIsRightPanelVisible(shown.right);
+    SetIsBottomPanelVisible(shown.bottom);
+}
+
+void DataModelWorkspaceViewModel::EnsureBottomHeight()
+{
+    if (!m_isBottomPanelDetached && m_bottomPanelHeight < TallBottomPanelHeight)
+        SetBottomPanelHeight(TallBottomPanelHeight);
+}
+
+// --- Zoom -------------------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::SetZoom(double value)
+{
+    // nearbyint rounds halves to even under the default rounding mode.
+    const double rounded = std::nearbyint(value * 100.0) / 100.0;
+    if (!SetField(m_zoomLevel, std::clamp(rounded, MinZoom, MaxZoom)))
+        return;
+    Q_EMIT zoomLevelChanged();
+}
+
+QString DataModelWorkspaceViewModel::ZoomText() const
+{
+    return FormatText(Latin1(ZoomTextKey), int(std::lround(m_zoomLevel * 100.0)));
+}
+
+QString DataModelWorkspaceViewModel::ZoomToolTip() const
+{
+    return FormatText(Latin1(ZoomToolTipKey), ZoomText());
+}
+
+// --- Texts ------------------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::Render(Shown& shown)
+{
+    QStringList texts;
+    for (const QVariant& part : std::as_const(shown.parts)) {
+        const QString text = part.metaType() == QMetaType::fromType<platform::LocalizedMessage>()
+            ? MessageText(part.value<platform::LocalizedMessage>())
+            : part.toString();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    shown.text = texts.join(u' ');
+}
+
+void DataModelWorkspaceViewModel::SetStatus(const platform::LocalizedMessage& message)
+{
+    SetStatusParts({QVariant::fromValue(message)});
+}
+
+void DataModelWorkspaceViewModel::SetStatusParts(const QVariantList& parts)
+{
+    m_status.parts = parts;
+    const QString before = m_status.text;
+    Render(m_status);
+    if (before != m_status.text) {
+        Q_EMIT statusChanged();
+        Q_EMIT hostStateChanged();
+    }
+}
+
+void DataModelWorkspaceViewModel::SetProgressText(const platform::LocalizedMessage& message)
+{
+    m_progressText.parts = {QVariant::fromValue(message)};
+    const QString before = m_progressText.text;
+    Render(m_progressText);
+    if (before != m_progressText.text)
+        Q_EMIT progressTextChanged();
+}
+
+void DataModelWorkspaceViewModel::ClearProgressText()
+{
+    SetProgressText(platform::LocalizedMessage::Empty());
+}
+
+void DataModelWorkspaceViewModel::RefreshTexts()
+{
+    Render(m_status);
+    Render(m_progressText);
+    Render(m_modelQueryResultText);
+    Q_EMIT statusChanged();
+    Q_EMIT progressTextChanged();
+    Q_EMIT modelQueryResultTextChanged();
+    Q_EMIT documentTextsChanged();
+    Q_EMIT sourceChanged();
+    Q_EMIT layoutChanged();
+    Q_EMIT zoomLevelChanged();
+    Q_EMIT hostStateChanged();
+    Q_EMIT hostTablesChanged();
+    Q_EMIT diagnosticsChanged();
+    Q_EMIT messageChanged();
+    Q_EMIT modelShapeChanged();
+    Q_EMIT entriesStateChanged();
+    Q_EMIT entryGroupsChanged();
+    Q_EMIT selectedRelationChanged();
+    Q_EMIT summaryTextChanged();
+    Q_EMIT reportTextsChanged();
+    RefreshRelationSuggestions();
+}
+
+QString DataModelWorkspaceViewModel::StatusLine() const
+{
+    const QString reason = HostBlockReason();
+    return reason.isEmpty() ? m_status.text : reason;
+}
+
+QString DataModelWorkspaceViewModel::ConnectionText() const
+{
+    if (!m_session || !m_session->IsConnected())
+        return Text(Latin1(NotConnectedKey));
+    QString user = m_session->User().trimmed();
+    if (user.isEmpty())
+        user = QStringLiteral("?");
+    const QString host = m_session->Host().trimmed();
+    const QString endpoint = m_session->Endpoint();
+    const qsizetype colon = endpoint.indexOf(u':');
+    const QString port = colon < 0 ? QString() : endpoint.mid(colon + 1);
+    if (port.isEmpty())
+        return FormatText(Latin1(ConnectionKey), user, host);
+    return FormatText(Latin1(m_session->UseTls() ? ConnectionTlsPortKey : ConnectionPortKey), user, host, port);
+}
+
+QString DataModelWorkspaceViewModel::FileDisplayName() const
+{
+    const QString name = m_filePath.isEmpty() ? Text(Latin1(UntitledKey)) : QFileInfo(m_filePath).fileName();
+    return m_isModified ? name + Latin1(ModifiedMark) : name;
+}
+
+QString DataModelWorkspaceViewModel::DocumentTitle() const
+{
+    if (m_sourceName.trimmed().isEmpty())
+        return FormatText(Latin1(TitleKey), FileDisplayName());
+    return FormatText(Latin1(m_isModified ? TitleModifiedKey : TitleKey), BuildDocumentSource().ShortText());
+}
+
+// --- The session ------------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::OnSessionPropertyChanged()
+{
+    if (!m_session)
+        return;
+    // A password is for the host it was typed for.
+    if (!platform::EqualsOrdinalIgnoreCase(m_session->Host(), m_sessionHost)) {
+        m_sessionHost = m_session->Host();
+        ClearPassword();
+    }
+    ForgetVerifiedLibrary();
+    NotifyHostState();
+}
+
+void DataModelWorkspaceViewModel::OnSessionConnected()
+{
+    if (SetField(m_isDiagnosticsVisible, false))
+        Q_EMIT diagnosticsChanged();
+    if (m_session && m_session->IsConnected())
+        SetStatus(Message(ConnectedToKey, {m_session->Host()}));
+    else
+        SetStatus(platform::LocalizedMessage::Empty());
+    if (m_library.isEmpty())
+        SetLibrary(m_settings->Current().WorkspaceSource());
+}
+
+QCoro::Task<bool> DataModelWorkspaceViewModel::PrepareAsync(platform::CancellationToken token)
+{
+    OnSessionConnected();
+    QPointer<DataModelWorkspaceViewModel> self(this);
+    if (!m_library.isEmpty() && CanRunHostAction() && CanUseHost())
+        co_await OpenLibraryAsync(std::move(token));
+    if (!self)
+        co_return false;
+    co_return !m_isDiagnosticsVisible;
+}
+
+void DataModelWorkspaceViewModel::OnWindowClosed()
+{
+    ClearPassword();
+}
+
+void DataModelWorkspaceViewModel::ClearPassword()
+{
+    SetHostPassword(QString());
+}
+
+// --- Commands ---------------------------------------------------------------------------------
+
+Command* DataModelWorkspaceViewModel::ToggleLeftPanelCommand()
+{
+    return EnsureCommand(m_toggleLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(!m_isLeftPanelVisible); });
+}
+
+Command* DataModelWorkspaceViewModel::ToggleRightPanelCommand()
+{
+    return EnsureCommand(
+        m_toggleRightPanel, [this](const QVariant&) { SetIsRightPanelVisible(!m_isRightPanelVisible); });
+}
+
+Command* DataModelWorkspaceViewModel::ToggleBottomPanelCommand()
+{
+    return EnsureCommand(
+        m_toggleBottomPanel, [this](const QVariant&) { SetIsBottomPanelVisible(!m_isBottomPanelVisible); });
+}
+
+Command* DataModelWorkspaceViewModel::ShowLeftPanelCommand()
+{
+    return EnsureCommand(m_showLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(true); });
+}
+
+Command* DataModelWorkspaceViewModel::ToggleFocusModeCommand()
+{
+    return EnsureCommand(m_toggleFocusMode, [this](const QVariant&) { ToggleFocusMode(); });
+}
+
+Command* DataModelWorkspaceViewModel::ZoomInCommand()
+{
+    return EnsureCommand(m_zoomIn, [this](const QVariant&) { ZoomIn(); });
+}
+
+Command* DataModelWorkspaceViewModel::ZoomOutCommand()
+{
+    return EnsureCommand(m_zoomOut, [this](const QVariant&) { ZoomOut(); });
+}
+
+Command* DataModelWorkspaceViewModel::ResetZoomCommand()
+{
+    return EnsureCommand(m_resetZoom, [this](const QVariant&) { ResetZoom(); });
+}
+
+Command* DataModelWorkspaceViewModel::NewDocumentCommand()
+{
+    return EnsureCommand(m_newDocument, [this](const QVariant&) { NewDocument(); });
+}
+
+Command* DataModelWorkspaceViewModel::UndoCommand()
+{
+    return EnsureCommand(m_undo, [this](const QVariant&) { Undo(); });
+}
+
+Command* DataModelWorkspaceViewModel::RedoCommand()
+{
+    return EnsureCommand(m_redo, [this](const QVariant&) { Redo(); });
+}
+
+} // namespace vitrine

@@ -1,0 +1,1354 @@
+#pragma once
+// The data-model workspace of one session tab: the model of a logical file over the host's
+// tables (table nodes, relations, one entry per field, select/omit rules and options) as the
+// window edits it, the document it is saved as, an undo history of whole-document snapshots,
+// the window's layout (kept in the settings), the host operations on the session's host, the
+// model checks with their quick fixes and the text forms of the model.
+//
+// The members live in five files: data_model_workspace_view_model.cpp (construction, document,
+// undo, layout, zoom, texts), workspace_diagram.cpp (selection, tables, relations, link drag,
+// suggestions), workspace_entries.cpp (entries, the entry panel, select/omit rules),
+// workspace_host_operations.cpp (credentials, library check, catalogue, import, model query)
+// and workspace_checks.cpp (checks, quick fixes, operations, report options, bottom panel).
+//
+// Every edit runs inside BeginEdit (one undo snapshot for the outermost one) and ends with
+// MarkModified. No failure of a host operation leaves a command: each ends as the status (and,
+// when unexpected, in the crash log). The host password lives in memory only and is emptied by
+// a cancelled prompt, a reset, a change of the session's host and the window's closing.
+//
+// The entry panel edits these properties of the selected loupe::ModelEntry (other layouts'
+// names in brackets): entryHeading (Heading), entryText (Text), entryJoinReference (screen row:
+// JoinReference), entryLength (screen column: the length override), entryDataType (fill
+// character: the data type override), entryDecimals (sort order: the decimals override), and
+// through the format fields its FormatSpec: formatParameters (Fields), formatNumber1 (Start),
+// formatNumber2 (Length), formatObjectName (text: ObjectName). The entry's selection flag (read-only in
+// other layouts) is IsSelected; its display length is KeyPosition. The model options are Unique,
+// DuplicateOrder, DynamicSelect, AccessPathReference and AlternateSequence (flag 1, kind, flag 2,
+// text 1, text 2); the model's two texts RecordText and SharedFormat; the source's five texts
+// SourceName (title), SourceRecordFormat (text), SourceLibrary, SourceFile and
+// SourceDescription (member); a relation's name is its DuplicateOrder field; a condition's
+// text its CompareField; the operations' check-source and replace switches WriteSource and
+// Confirmed.
+//
+// UI thread only; host work resumes on it.
+
+#include "loupe/document/model_document_dto.h"
+#include "loupe/model/check_finding.h"
+#include "loupe/model/dds_model_builder.h"
+#include "loupe/model/host_channel.h"
+#include "loupe/model/host_object_checker.h"
+#include "loupe/model/query_executor.h"
+#include "loupe/model/table_definition.h"
+#include "loupe/model/workspace_model.h"
+#include "platform/cancellation.h"
+#include "vitrine/data_access/data_access_view_model.h"
+#include "vitrine/settings/settings_service.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/messages.h"
+#include "vitrine/toolkit/object_list_model.h"
+#include "vitrine/toolkit/page_format_option.h"
+#include "vitrine/toolkit/view_model_base.h"
+#include "vitrine/vitrine_export.h"
+#include "vitrine/workspace/entry_group_editor.h"
+#include "vitrine/workspace/host_access_provider.h"
+#include "vitrine/workspace/workspace_items.h"
+#include "vitrine/workspace/workspace_operations_view_model.h"
+#include "vitrine/workspace/workspace_options.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vitrine {
+
+class DataModelWorkspaceViewModel;
+
+// One open edit. Disposing it (or letting it go) ends the edit once.
+class VITRINE_EXPORT EditScope {
+public:
+    EditScope() = default;
+    explicit EditScope(DataModelWorkspaceViewModel* owner);
+    EditScope(EditScope&& other) noexcept;
+    EditScope& operator=(EditScope&& other) noexcept;
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+    ~EditScope();
+    void Dispose();
+
+private:
+    QPointer<DataModelWorkspaceViewModel> m_owner;
+    bool m_disposed = true;
+};
+
+class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made for each session tab.")
+
+    // --- Collections
+    Q_PROPERTY(vitrine::ObjectListModel* tables READ TablesModel CONSTANT)
+    Q_PROPERTY(vitrine::ObjectListModel* relations READ RelationsModel CONSTANT)
+    Q_PROPERTY(vitrine::ObjectListModel* entries READ EntriesModel CONSTANT)
+    Q_PROPERTY(vitrine::ObjectListModel* entryGroupLists READ EntryGroupLists CONSTANT)
+    Q_PROPERTY(vitrine::ObjectListModel* hostTables READ HostTables CONSTANT)
+    Q_PROPERTY(vitrine::ObjectListModel* filteredHostTables READ FilteredHostTables CONSTANT)
+    Q_PROPERTY(vitrine::ObjectListModel* findings READ Findings CONSTANT)
+    Q_PROPERTY(vitrine::ObjectListModel* bottomPanelTabs READ BottomPanelTabs CONSTANT)
+    Q_PROPERTY(QVariantList relationSuggestions READ RelationSuggestionList NOTIFY relationSuggestionsChanged)
+    Q_PROPERTY(bool hasRelationSuggestions READ HasRelationSuggestions NOTIFY relationSuggestionsChanged)
+    Q_PROPERTY(QStringList recentFiles READ RecentFiles NOTIFY recentFilesChanged)
+    Q_PROPERTY(bool hasRecentFiles READ HasRecentFiles NOTIFY recentFilesChanged)
+    Q_PROPERTY(QVariantList pageFormatOptions READ PageFormatOptionList CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceOperationsViewModel* operations READ Operations CONSTANT)
+
+    // --- Document
+    Q_PROPERTY(QString filePath READ FilePath WRITE SetFilePath NOTIFY filePathChanged)
+    Q_PROPERTY(bool isModified READ IsModified WRITE SetIsModified NOTIFY isModifiedChanged)
+    Q_PROPERTY(QString library READ Library WRITE SetLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(QString sourceName READ SourceName WRITE SetSourceName NOTIFY sourceChanged)
+    Q_PROPERTY(QString sourceRecordFormat READ SourceRecordFormat WRITE SetSourceRecordFormat NOTIFY sourceChanged)
+    Q_PROPERTY(QString sourceLibrary READ SourceLibrary WRITE SetSourceLibrary NOTIFY sourceChanged)
+    Q_PROPERTY(QString sourceFile READ SourceFile WRITE SetSourceFile NOTIFY sourceChanged)
+    Q_PROPERTY(QString sourceDescription READ SourceDescription WRITE SetSourceDescription NOTIFY sourceChanged)
+    Q_PROPERTY(int sourceKind READ IntSourceKind WRITE SetIntSourceKind NOTIFY sourceChanged)
+    Q_PROPERTY(QString sourceDisplayText READ SourceDisplayText NOTIFY sourceChanged)
+    Q_PROPERTY(QVariantList sourceKindOptions READ SourceKindOptionList CONSTANT)
+    Q_PROPERTY(QVariant selectedSourceKindOption READ SelectedSourceKindOptionValue WRITE
+            SetSelectedSourceKindOptionValue NOTIFY sourceChanged)
+    Q_PROPERTY(QString sourceKindDescription READ SourceKindDescription NOTIFY sourceChanged)
+    Q_PROPERTY(bool isSqlViewSource READ IsSqlViewSource NOTIFY sourceChanged)
+    Q_PROPERTY(bool isNotSqlViewSource READ IsNotSqlViewSource NOTIFY sourceChanged)
+    Q_PROPERTY(bool isJoinSource READ IsJoinSource NOTIFY sourceChanged)
+    Q_PROPERTY(bool unique READ Unique WRITE SetUnique NOTIFY optionsChanged)
+    Q_PROPERTY(bool uniqueOff READ UniqueOff NOTIFY optionsChanged)
+    Q_PROPERTY(int duplicateOrder READ IntDuplicateOrder WRITE SetIntDuplicateOrder NOTIFY optionsChanged)
+    Q_PROPERTY(bool isDuplicateOrderFifo READ IsDuplicateOrderFifo WRITE SetIsDuplicateOrderFifo NOTIFY optionsChanged)
+    Q_PROPERTY(bool isDuplicateOrderLifo READ IsDuplicateOrderLifo WRITE SetIsDuplicateOrderLifo NOTIFY optionsChanged)
+    Q_PROPERTY(bool isDuplicateOrderFcfo READ IsDuplicateOrderFcfo WRITE SetIsDuplicateOrderFcfo NOTIFY optionsChanged)
+    Q_PROPERTY(bool dynamicSelect READ DynamicSelect WRITE SetDynamicSelect NOTIFY optionsChanged)
+    Q_PROPERTY(QString accessPathReference READ AccessPathReference WRITE SetAccessPathReference NOTIFY optionsChanged)
+    Q_PROPERTY(bool hasAccessPathReference READ HasAccessPathReference NOTIFY optionsChanged)
+    Q_PROPERTY(QString alternateSequence READ AlternateSequence WRITE SetAlternateSequence NOTIFY optionsChanged)
+    Q_PROPERTY(QString recordText READ RecordText WRITE SetRecordText NOTIFY optionsChanged)
+    Q_PROPERTY(QString sharedFormat READ SharedFormat WRITE SetSharedFormat NOTIFY optionsChanged)
+    Q_PROPERTY(QString fileDisplayName READ FileDisplayName NOTIFY documentTextsChanged)
+    Q_PROPERTY(QString documentTitle READ DocumentTitle NOTIFY documentTextsChanged)
+    Q_PROPERTY(bool canUndo READ CanUndo NOTIFY undoStateChanged)
+    Q_PROPERTY(bool canRedo READ CanRedo NOTIFY undoStateChanged)
+
+    // --- Status and connection
+    Q_PROPERTY(QString status READ Status NOTIFY statusChanged)
+    Q_PROPERTY(QString statusLine READ StatusLine NOTIFY hostStateChanged)
+    Q_PROPERTY(QString progressText READ ProgressText NOTIFY progressTextChanged)
+    Q_PROPERTY(bool hasProgress READ HasProgress NOTIFY progressTextChanged)
+    Q_PROPERTY(QString connectionText READ ConnectionText NOTIFY hostStateChanged)
+
+    // --- Layout and zoom
+    Q_PROPERTY(bool isLeftPanelVisible READ IsLeftPanelVisible WRITE SetIsLeftPanelVisible NOTIFY layoutChanged)
+    Q_PROPERTY(bool isRightPanelVisible READ IsRightPanelVisible WRITE SetIsRightPanelVisible NOTIFY layoutChanged)
+    Q_PROPERTY(bool isBottomPanelVisible READ IsBottomPanelVisible WRITE SetIsBottomPanelVisible NOTIFY layoutChanged)
+    Q_PROPERTY(double leftPanelWidth READ LeftPanelWidth WRITE SetLeftPanelWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double rightPanelWidth READ RightPanelWidth WRITE SetRightPanelWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double bottomPanelHeight READ BottomPanelHeight WRITE SetBottomPanelHeight NOTIFY layoutChanged)
+    Q_PROPERTY(
+        bool isBottomPanelDetached READ IsBottomPanelDetached WRITE SetIsBottomPanelDetached NOTIFY layoutChanged)
+    Q_PROPERTY(double leftColumnWidth READ LeftColumnWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double rightColumnWidth READ RightColumnWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double bottomRowHeight READ BottomRowHeight NOTIFY layoutChanged)
+    Q_PROPERTY(bool allPanelsHidden READ AllPanelsHidden NOTIFY layoutChanged)
+    Q_PROPERTY(QString focusModeButtonText READ FocusModeButtonText NOTIFY layoutChanged)
+    Q_PROPERTY(QString detachButtonText READ DetachButtonText NOTIFY layoutChanged)
+    Q_PROPERTY(double zoomLevel READ ZoomLevel WRITE SetZoom NOTIFY zoomLevelChanged)
+    Q_PROPERTY(QString zoomText READ ZoomText NOTIFY zoomLevelChanged)
+    Q_PROPERTY(QString zoomToolTip READ ZoomToolTip NOTIFY zoomLevelChanged)
+
+    // --- Diagram
+    Q_PROPERTY(loupe::TableNode* selectedTable READ SelectedTableObject NOTIFY selectedTableChanged)
+    Q_PROPERTY(bool hasSelectedTable READ HasSelectedTable NOTIFY selectedTableChanged)
+    Q_PROPERTY(QString selectedTableName READ SelectedTableName NOTIFY selectedTableChanged)
+    Q_PROPERTY(loupe::RelationLink* selectedRelation READ SelectedRelationObject NOTIFY selectedRelationChanged)
+    Q_PROPERTY(QString selectedRelationCaption READ SelectedRelationCaption NOTIFY selectedRelationChanged)
+    Q_PROPERTY(QString selectedRelationFromText READ SelectedRelationFromText NOTIFY selectedRelationChanged)
+    Q_PROPERTY(QString selectedRelationToText READ SelectedRelationToText NOTIFY selectedRelationChanged)
+    Q_PROPERTY(bool selectedRelationTypesMatch READ SelectedRelationTypesMatch NOTIFY selectedRelationChanged)
+    Q_PROPERTY(QString selectedRelationTypeText READ SelectedRelationTypeText NOTIFY selectedRelationChanged)
+    Q_PROPERTY(QString selectedRelationDescription READ SelectedRelationDescription NOTIFY selectedRelationChanged)
+    Q_PROPERTY(QString selectedRelationKindName READ SelectedRelationKindName WRITE SetSelectedRelationKindName NOTIFY
+            selectedRelationChanged)
+    Q_PROPERTY(QStringList relationKindNames READ RelationKindNames NOTIFY selectedRelationChanged)
+    Q_PROPERTY(
+        QStringList relationDuplicateOrderOptions READ RelationDuplicateOrderOptions NOTIFY selectedRelationChanged)
+    Q_PROPERTY(QString selectedRelationDuplicateOrder READ SelectedRelationDuplicateOrder WRITE
+            SetSelectedRelationDuplicateOrder NOTIFY selectedRelationChanged)
+    Q_PROPERTY(bool selectedRelationToIsMany READ SelectedRelationToIsMany NOTIFY selectedRelationChanged)
+    Q_PROPERTY(QVariant linkPreview READ LinkPreviewValue NOTIFY linkPreviewChanged)
+    Q_PROPERTY(double canvasWidth READ CanvasWidth NOTIFY canvasSizeChanged)
+    Q_PROPERTY(double canvasHeight READ CanvasHeight NOTIFY canvasSizeChanged)
+    Q_PROPERTY(bool hasTables READ HasTables NOTIFY modelShapeChanged)
+    Q_PROPERTY(QString tableCountText READ TableCountText NOTIFY modelShapeChanged)
+    Q_PROPERTY(bool hasRelations READ HasRelations NOTIFY modelShapeChanged)
+    Q_PROPERTY(QString relationCountText READ RelationCountText NOTIFY modelShapeChanged)
+    Q_PROPERTY(QStringList tableNameOptions READ TableNameOptions NOTIFY modelShapeChanged)
+
+    // --- Entries
+    Q_PROPERTY(bool hasEntries READ HasEntries NOTIFY entriesStateChanged)
+    Q_PROPERTY(QString includedEntryCountText READ IncludedEntryCountText NOTIFY entriesStateChanged)
+    Q_PROPERTY(QString modelCountsText READ ModelCountsText NOTIFY entriesStateChanged)
+    Q_PROPERTY(QVariant allEntriesIncluded READ AllEntriesIncludedValue WRITE SetAllEntriesIncludedValue NOTIFY
+            entriesStateChanged)
+    Q_PROPERTY(loupe::ModelEntry* selectedEntry READ SelectedEntryObject NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString selectedEntryCaption READ SelectedEntryCaption NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QVariantList formatKindOptions READ FormatKindOptionList CONSTANT)
+    Q_PROPERTY(QVariant selectedFormatKindOption READ SelectedFormatKindOptionValue WRITE
+            SetSelectedFormatKindOptionValue NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QVariantList usageOptions READ UsageOptionList CONSTANT)
+    Q_PROPERTY(QVariant selectedUsageOption READ SelectedUsageOptionValue WRITE SetSelectedUsageOptionValue NOTIFY
+            selectedEntryChanged)
+    Q_PROPERTY(bool isFormatKind1 READ IsFormatKind1 NOTIFY selectedEntryChanged)
+    Q_PROPERTY(bool isFormatKind2 READ IsFormatKind2 NOTIFY selectedEntryChanged)
+    Q_PROPERTY(bool isFormatKind3 READ IsFormatKind3 NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString formatParameters READ FormatParameters WRITE SetFormatParameters NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString formatFirstParameter READ FormatFirstParameter WRITE SetFormatFirstParameter NOTIFY
+            selectedEntryChanged)
+    Q_PROPERTY(int formatNumber1 READ FormatNumber1 WRITE SetFormatNumber1 NOTIFY selectedEntryChanged)
+    Q_PROPERTY(int formatNumber2 READ FormatNumber2 WRITE SetFormatNumber2 NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString formatObjectName READ FormatObjectName WRITE SetFormatObjectName NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString entryHeading READ EntryHeading WRITE SetEntryHeading NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString entryText READ EntryText WRITE SetEntryText NOTIFY selectedEntryChanged)
+    Q_PROPERTY(int entryJoinReference READ EntryJoinReference WRITE SetEntryJoinReference NOTIFY selectedEntryChanged)
+    Q_PROPERTY(int entryLength READ EntryLength WRITE SetEntryLength NOTIFY selectedEntryChanged)
+    Q_PROPERTY(int entryDecimals READ EntryDecimals WRITE SetEntryDecimals NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString entryDataType READ EntryDataType WRITE SetEntryDataType NOTIFY selectedEntryChanged)
+
+    // --- Select/omit rules
+    Q_PROPERTY(bool usesNoDefaultList READ UsesNoDefaultList WRITE SetUsesNoDefaultList NOTIFY entryGroupsChanged)
+    Q_PROPERTY(int defaultListKind READ DefaultListKind WRITE SetDefaultListKind NOTIFY entryGroupsChanged)
+    Q_PROPERTY(bool isDefaultKind0 READ IsDefaultKind0 WRITE SetIsDefaultKind0 NOTIFY entryGroupsChanged)
+    Q_PROPERTY(bool isDefaultKind1 READ IsDefaultKind1 WRITE SetIsDefaultKind1 NOTIFY entryGroupsChanged)
+    Q_PROPERTY(QString entryGroupSummaryText READ EntryGroupSummaryText NOTIFY entryGroupsChanged)
+    Q_PROPERTY(bool hasEntryGroupLists READ HasEntryGroupLists NOTIFY entryGroupsChanged)
+    Q_PROPERTY(QVariantList entryCodeOptions READ EntryCodeOptionList CONSTANT)
+
+    // --- Host
+    Q_PROPERTY(QString hostUser READ HostUser WRITE SetHostUser NOTIFY hostUserChanged)
+    Q_PROPERTY(QString hostPassword READ HostPassword WRITE SetHostPassword NOTIFY hostPasswordChanged)
+    Q_PROPERTY(bool isCredentialPromptOpen READ IsCredentialPromptOpen NOTIFY isCredentialPromptOpenChanged)
+    Q_PROPERTY(bool isBusy READ IsBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(bool isNotBusy READ IsNotBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(bool isSessionConnected READ IsSessionConnected NOTIFY hostStateChanged)
+    Q_PROPERTY(bool canUseHost READ CanUseHost NOTIFY hostStateChanged)
+    Q_PROPERTY(bool canRunHostAction READ CanRunHostAction NOTIFY hostStateChanged)
+    Q_PROPERTY(bool libraryVerified READ LibraryVerified NOTIFY hostStateChanged)
+    Q_PROPERTY(QString hostBlockReason READ HostBlockReason NOTIFY hostStateChanged)
+    Q_PROPERTY(bool hasHostBlockReason READ HasHostBlockReason NOTIFY hostStateChanged)
+    Q_PROPERTY(QString hostTableFilter READ HostTableFilter WRITE SetHostTableFilter NOTIFY hostTableFilterChanged)
+    Q_PROPERTY(bool hasHostTables READ HasHostTables NOTIFY hostTablesChanged)
+    Q_PROPERTY(QString hostTablesText READ HostTablesText NOTIFY hostTablesChanged)
+    Q_PROPERTY(QStringList hostLog READ HostLog NOTIFY diagnosticsChanged)
+    Q_PROPERTY(bool hasHostLog READ HasHostLog NOTIFY diagnosticsChanged)
+    Q_PROPERTY(QString hostChannelText READ HostChannelText NOTIFY diagnosticsChanged)
+    Q_PROPERTY(QString hostReplyText READ HostReplyText NOTIFY diagnosticsChanged)
+    Q_PROPERTY(bool hasHostReply READ HasHostReply NOTIFY diagnosticsChanged)
+    Q_PROPERTY(bool isDiagnosticsVisible READ IsDiagnosticsVisible NOTIFY diagnosticsChanged)
+    Q_PROPERTY(QString hostLogText READ HostLogText NOTIFY diagnosticsChanged)
+    Q_PROPERTY(QString importLibrary READ ImportLibrary WRITE SetImportLibrary NOTIFY importChanged)
+    Q_PROPERTY(QString importSourceFile READ ImportSourceFile WRITE SetImportSourceFile NOTIFY importChanged)
+    Q_PROPERTY(QString importMember READ ImportMember WRITE SetImportMember NOTIFY importChanged)
+    Q_PROPERTY(bool hasImportMember READ HasImportMember NOTIFY importChanged)
+    Q_PROPERTY(bool isImportPanelOpen READ IsImportPanelOpen NOTIFY importChanged)
+    Q_PROPERTY(QString modelQueryResultText READ ModelQueryResultText NOTIFY modelQueryResultTextChanged)
+    Q_PROPERTY(bool hasModelQueryResult READ HasModelQueryResult NOTIFY modelQueryResultTextChanged)
+    Q_PROPERTY(QString messageTitle READ MessageTitle NOTIFY messageChanged)
+    Q_PROPERTY(QString messageBody READ MessageBody NOTIFY messageChanged)
+    Q_PROPERTY(QStringList messageLines READ MessageLines NOTIFY messageChanged)
+    Q_PROPERTY(bool isMessageOpen READ IsMessageOpen NOTIFY messageChanged)
+
+    // --- Checks, reports, bottom panel
+    Q_PROPERTY(bool checksCurrent READ ChecksCurrent NOTIFY findingsChanged)
+    Q_PROPERTY(int errorCount READ ErrorCount NOTIFY findingsChanged)
+    Q_PROPERTY(int warningCount READ WarningCount NOTIFY findingsChanged)
+    Q_PROPERTY(bool hasErrors READ HasErrors NOTIFY findingsChanged)
+    Q_PROPERTY(int findingCount READ FindingCount NOTIFY findingsChanged)
+    Q_PROPERTY(bool hasCheckFindings READ HasCheckFindings NOTIFY findingsChanged)
+    Q_PROPERTY(bool checksPassed READ ChecksPassed NOTIFY findingsChanged)
+    Q_PROPERTY(QString modelReportText READ ModelReportText NOTIFY reportTextsChanged)
+    Q_PROPERTY(QString queryText READ QueryText NOTIFY reportTextsChanged)
+    Q_PROPERTY(QString summaryText READ SummaryText NOTIFY summaryTextChanged)
+    Q_PROPERTY(bool isOperationsVisible READ IsOperationsVisible NOTIFY isOperationsVisibleChanged)
+    Q_PROPERTY(bool isReportOptionsOpen READ IsReportOptionsOpen NOTIFY isReportOptionsOpenChanged)
+    Q_PROPERTY(int reportPageFormat READ IntReportPageFormat WRITE SetIntReportPageFormat NOTIFY reportOptionsChanged)
+    Q_PROPERTY(QVariant selectedPageFormatOption READ SelectedPageFormatOptionValue WRITE
+            SetSelectedPageFormatOptionValue NOTIFY reportOptionsChanged)
+    Q_PROPERTY(bool reportLandscape READ ReportLandscape WRITE SetReportLandscape NOTIFY reportOptionsChanged)
+    Q_PROPERTY(bool reportFitToPage READ ReportFitToPage WRITE SetReportFitToPage NOTIFY reportOptionsChanged)
+    Q_PROPERTY(bool reportMonochrome READ ReportMonochrome WRITE SetReportMonochrome NOTIFY reportOptionsChanged)
+    Q_PROPERTY(
+        bool reportIncludeFields READ ReportIncludeFields WRITE SetReportIncludeFields NOTIFY reportOptionsChanged)
+    Q_PROPERTY(bool reportIncludeModelReport READ ReportIncludeModelReport WRITE SetReportIncludeModelReport NOTIFY
+            reportOptionsChanged)
+    Q_PROPERTY(bool reportIncludeQuery READ ReportIncludeQuery WRITE SetReportIncludeQuery NOTIFY reportOptionsChanged)
+    Q_PROPERTY(bool reportIncludeFindings READ ReportIncludeFindings WRITE SetReportIncludeFindings NOTIFY
+            reportOptionsChanged)
+    Q_PROPERTY(int bottomPanelPage READ IntBottomPanelPage WRITE SetIntBottomPanelPage NOTIFY bottomPanelPageChanged)
+    Q_PROPERTY(bool showsEntryList READ ShowsEntryList NOTIFY bottomPanelPageChanged)
+    Q_PROPERTY(bool isEntryGroupsPage READ IsEntryGroupsPage NOTIFY bottomPanelPageChanged)
+    Q_PROPERTY(bool isReportPage READ IsReportPage NOTIFY bottomPanelPageChanged)
+    Q_PROPERTY(bool isQueryPage READ IsQueryPage NOTIFY bottomPanelPageChanged)
+    Q_PROPERTY(bool isFindingsPage READ IsFindingsPage NOTIFY bottomPanelPageChanged)
+
+    // --- Commands
+    Q_PROPERTY(vitrine::Command* toggleLeftPanelCommand READ ToggleLeftPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* toggleRightPanelCommand READ ToggleRightPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* toggleBottomPanelCommand READ ToggleBottomPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* showLeftPanelCommand READ ShowLeftPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* toggleFocusModeCommand READ ToggleFocusModeCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* zoomInCommand READ ZoomInCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* zoomOutCommand READ ZoomOutCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* resetZoomCommand READ ResetZoomCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* newDocumentCommand READ NewDocumentCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* undoCommand READ UndoCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* redoCommand READ RedoCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* deleteSelectedCommand READ DeleteSelectedCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* removeTableCommand READ RemoveTableCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* removeTableForCommand READ RemoveTableForCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* setPrimaryTableCommand READ SetPrimaryTableCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* autoLayoutCommand READ AutoLayoutCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* removeRelationCommand READ RemoveRelationCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* setRelationInnerCommand READ SetRelationInnerCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* setRelationLeftOuterCommand READ SetRelationLeftOuterCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* applySuggestionCommand READ ApplySuggestionCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* includeAllEntriesCommand READ IncludeAllEntriesCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* excludeAllEntriesCommand READ ExcludeAllEntriesCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* addSelectListCommand READ AddSelectListCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* addOmitListCommand READ AddOmitListCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* removeEntryGroupListCommand READ RemoveEntryGroupListCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* duplicateEntryGroupListCommand READ DuplicateEntryGroupListCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* moveEntryGroupListUpCommand READ MoveEntryGroupListUpCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* moveEntryGroupListDownCommand READ MoveEntryGroupListDownCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* openLibraryCommand READ OpenLibraryCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* confirmCredentialsCommand READ ConfirmCredentialsCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* cancelCredentialsCommand READ CancelCredentialsCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* addTableFromHostCommand READ AddTableFromHostCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* modelQueryCommand READ ModelQueryCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* openImportPanelCommand READ OpenImportPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* closeImportPanelCommand READ CloseImportPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* importFromHostCommand READ ImportFromHostCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* hideDiagnosticsCommand READ HideDiagnosticsCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* cancelHostOperationCommand READ CancelHostOperationCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* resetWorkspaceCommand READ ResetWorkspaceCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* closeMessageCommand READ CloseMessageCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* runChecksCommand READ RunChecksCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* quickFixCommand READ QuickFixCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* prepareOperationsCommand READ PrepareOperationsCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* hideOperationsCommand READ HideOperationsCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* runOperationsCommand READ RunOperationsCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* runOperationsAsLogicalFileCommand READ RunOperationsAsLogicalFileCommand CONSTANT)
+    Q_PROPERTY(vitrine::AsyncCommand* runOperationsAsSqlViewCommand READ RunOperationsAsSqlViewCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* showReportOptionsCommand READ ShowReportOptionsCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* hideReportOptionsCommand READ HideReportOptionsCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* showBottomPageCommand READ ShowBottomPageCommand CONSTANT)
+
+public:
+    // --- Numbers
+    static constexpr qsizetype UndoDepth = 25;
+    static constexpr qsizetype RecentFileCount = 10;
+    static constexpr char16_t RecentFileSeparator = u'|';
+    static constexpr double MaxPanelSize = 900;
+    static constexpr double DefaultLeftPanelWidth = 272;
+    static constexpr double DefaultRightPanelWidth = 300;
+    static constexpr double DefaultBottomPanelHeight = 220;
+    static constexpr double MinSidePanelWidth = 160;
+    static constexpr double MinBottomPanelHeight = 38;
+    static constexpr double CollapsedColumnWidth = 40;
+    static constexpr double CollapsedRowHeight = 38;
+    // The docked bottom panel is at least this high when it shows rules or findings.
+    static constexpr double TallBottomPanelHeight = 380;
+    static constexpr double MinZoom = 0.5;
+    static constexpr double MaxZoom = 2.0;
+    static constexpr double ZoomStep = 0.1;
+    static constexpr double ColumnSpacing = 350;
+    static constexpr double RowSpacing = 240;
+    static constexpr double FirstColumnX = 40;
+    static constexpr double FirstRowY = 32;
+    static constexpr int LayoutRowsPerNode = 6;
+    static constexpr double LayoutGap = 40;
+    static constexpr double MinCanvasWidth = 900;
+    static constexpr double MinCanvasHeight = 520;
+    static constexpr double CanvasMargin = 60;
+    static constexpr int MaxColorIndex = 8;
+    // The names of entries the DDS import could not place, at most this many in its message.
+    static constexpr int MaxUnplacedNames = 8;
+    // The source file a new document names.
+    static constexpr const char* DefaultSourceFile = "QDDSSRC";
+
+    // --- Fixed marks and separators
+    static constexpr const char* ModifiedMark = " *";
+    static constexpr const char* CaptionSeparator = " - ";
+    static constexpr const char* TypeSeparator = "  ";
+    static constexpr const char* SuggestionArrow = " -> ";
+    static constexpr const char* HostLogSeparator = "\n";
+    static constexpr const char* NameJoiner = ", ";
+    static constexpr const char* FindingSeparator = "  ";
+    static constexpr const char* SummarySeparator = " | ";
+    static constexpr const char* ReportFileStem = "_DataModel_";
+    static constexpr const char* ReportDatePattern = "yyyyMMdd-HHmm";
+    static constexpr const char* ReportExtension = ".pdf";
+    // The place the crash log names for an unexpected failure of a host operation.
+    static constexpr const char* CrashSource = "data-model workspace";
+
+    // --- Texts
+    // clang-format off
+    static constexpr const char* UndoneKey              = "Workspace.Status.Undone";
+    static constexpr const char* RedoneKey              = "Workspace.Status.Redone";
+    static constexpr const char* LoadedKey              = "Workspace.Status.Loaded";            // {0} tables
+    static constexpr const char* LoadedUpgradedKey      = "Workspace.Status.LoadedUpgraded";    // {0} tables
+    static constexpr const char* NewDocumentKey         = "Workspace.Status.NewDocument";
+    static constexpr const char* ConnectedToKey         = "Workspace.Status.ConnectedTo";       // {0} host
+    static constexpr const char* UntitledKey            = "Workspace.Untitled";
+    static constexpr const char* TitleKey               = "Workspace.Title";                    // {0} file or source
+    static constexpr const char* TitleModifiedKey       = "Workspace.TitleModified";            // {0} source
+    static constexpr const char* NotConnectedKey        = "Workspace.Connection.NotConnected";
+    static constexpr const char* ConnectionKey          = "Workspace.Connection.Line";          // {0} user, {1} host
+    static constexpr const char* ConnectionPortKey      = "Workspace.Connection.LineWithPort";  // {0} user, {1} host, {2} port
+    static constexpr const char* ConnectionTlsPortKey   = "Workspace.Connection.LineWithTlsPort"; // {0} user, {1} host, {2} port
+    static constexpr const char* EnterFocusModeKey      = "Workspace.FocusMode.Enter";
+    static constexpr const char* LeaveFocusModeKey      = "Workspace.FocusMode.Leave";
+    static constexpr const char* DetachKey              = "Workspace.BottomPanel.Detach";
+    static constexpr const char* AttachKey              = "Workspace.BottomPanel.Attach";
+    static constexpr const char* ZoomTextKey            = "Workspace.Zoom.Text";                // {0} percent
+    static constexpr const char* ZoomToolTipKey         = "Workspace.Zoom.ToolTip";             // {0} zoom text
+    static constexpr const char* EntriesTabKey          = "Workspace.Tab.Entries";
+    static constexpr const char* EntryGroupsTabKey      = "Workspace.Tab.EntryGroups";
+    static constexpr const char* ReportTabKey           = "Workspace.Tab.Report";
+    static constexpr const char* QueryTabKey            = "Workspace.Tab.Query";
+    static constexpr const char* FindingsTabKey         = "Workspace.Tab.Findings";
+
+    static constexpr const char* TableAddedKey          = "Workspace.Status.TableAdded";        // {0} table
+    static constexpr const char* LayoutDoneKey          = "Workspace.Status.LayoutDone";        // {0} tables
+    static constexpr const char* SelfRelationKey        = "Workspace.Status.SelfRelation";
+    static constexpr const char* RelationCreatedKey     = "Workspace.Status.RelationCreated";   // {0} from, {1} to
+    static constexpr const char* RelationExtendedKey    = "Workspace.Status.RelationExtended";  // {0} from, {1} to
+    static constexpr const char* TypesMatchKey          = "Workspace.Relation.TypesMatch";
+    static constexpr const char* TypesDifferKey         = "Workspace.Relation.TypesDiffer";
+    static constexpr const char* ManyToManyKey          = "Workspace.Relation.ManyToMany";      // {0} label
+    static constexpr const char* RelationDescriptionKey = "Workspace.Relation.Description";     // {0} label, {1} one side, {2} other
+    static constexpr const char* NoOrderFieldKey        = "Workspace.Relation.NoOrderField";
+    static constexpr const char* SuggestedBecauseKey    = "Workspace.Suggestion.Because";       // {0} type, {1} key table
+    static constexpr const char* TableCountKey          = "Workspace.Count.Tables";             // {0}
+    static constexpr const char* RelationCountKey       = "Workspace.Count.Relations";          // {0}
+    static constexpr const char* ModelCountsKey         = "Workspace.Count.Model";              // {0} tables, {1} relations, {2} fields
+
+    static constexpr const char* HostCancelledKey       = "Workspace.Host.Cancelled";
+    static constexpr const char* HostUnexpectedKey      = "Workspace.Host.Unexpected";          // {0} what failed
+    static constexpr const char* OpeningLibraryKey      = "Workspace.Host.OpeningLibrary";      // {0} library
+    static constexpr const char* LibraryOpenedKey       = "Workspace.Host.LibraryOpened";       // {0} tables, {1} library
+    static constexpr const char* LibraryCheckedKey      = "Workspace.Host.LibraryChecked";      // {0} channel, {1} library
+    static constexpr const char* LibraryExemptKey       = "Workspace.Host.LibraryExempt";       // {0} channel, {1} library
+    static constexpr const char* AuthorityLineKey       = "Workspace.Host.AuthorityLine";       // {0} authority, {1} object
+    static constexpr const char* AuthorityEitherKey     = "Workspace.Host.AuthorityEither";     // {0} authority, {1} alternative
+    static constexpr const char* MissingLineKey         = "Workspace.Host.MissingLine";         // {0} object
+    static constexpr const char* NotConfirmedKey        = "Workspace.Host.NotConfirmed";        // {0} channel, {1} library
+    static constexpr const char* NotFoundKey            = "Workspace.Host.NotFound";            // {0} first missing object
+    static constexpr const char* BusyReasonKey          = "Workspace.Host.Block.Busy";
+    static constexpr const char* NotConnectedReasonKey  = "Workspace.Host.Block.NotConnected";
+    static constexpr const char* NoLibraryReasonKey     = "Workspace.Host.Block.NoLibrary";
+    static constexpr const char* CredentialsReasonKey   = "Workspace.Host.Block.Credentials";
+    static constexpr const char* NotVerifiedReasonKey   = "Workspace.Host.Block.NotVerified";
+    static constexpr const char* ReadingCatalogKey      = "Workspace.Host.ReadingCatalog";      // {0} library
+    static constexpr const char* CatalogProgressKey     = "Workspace.Host.CatalogProgress";     // {0} step, {1} steps
+    static constexpr const char* DiagramClearedKey      = "Workspace.Host.DiagramCleared";      // {0} library
+    static constexpr const char* HostTablesKey          = "Workspace.Host.Tables";              // {0} count
+    static constexpr const char* NoHostTablesKey        = "Workspace.Host.NoTables";
+    static constexpr const char* AddingTableKey         = "Workspace.Host.AddingTable";         // {0} table
+    static constexpr const char* CouldNotCompareKey     = "Workspace.Host.CouldNotCompare";
+    static constexpr const char* ComparisonTitleKey     = "Workspace.Host.ComparisonTitle";
+    static constexpr const char* ComparisonTextKey      = "Workspace.Host.ComparisonText";
+    static constexpr const char* ImportingKey           = "Workspace.Host.Importing";           // {0} member
+    static constexpr const char* NotAJoinKey            = "Workspace.Host.NotAJoin";            // {0} member
+    static constexpr const char* NoCatalogKey           = "Workspace.Host.NoCatalog";           // {0} library
+    static constexpr const char* ImportTitleKey         = "Workspace.Host.ImportTitle";
+    static constexpr const char* ImportTextKey          = "Workspace.Host.ImportText";
+    static constexpr const char* UnplacedKey            = "Workspace.Host.Unplaced";            // {0} names
+    static constexpr const char* ImportedRulesKey       = "Workspace.Host.ImportedRules";       // {0} rules
+    static constexpr const char* ImportedKey            = "Workspace.Host.Imported";            // {0} name, {1} tables, {2} relations
+    static constexpr const char* ImportedWithNotesKey   = "Workspace.Host.ImportedWithNotes";   // {0} name, {1} lines
+    static constexpr const char* RunningModelQueryKey   = "Workspace.Host.RunningModelQuery";
+    static constexpr const char* ModelQueryEmptyKey     = "Workspace.Host.ModelQueryEmpty";
+    static constexpr const char* ModelQueryResultKey    = "Workspace.Host.ModelQueryResult";    // {0} kept, {1} all
+    static constexpr const char* HostLogHeaderKey       = "Workspace.Host.LogHeader";           // {0} channel, {1} library
+
+    static constexpr const char* ErrorsKey              = "Workspace.Checks.Errors";            // {0}
+    static constexpr const char* OneErrorKey            = "Workspace.Checks.OneError";
+    static constexpr const char* AllClearKey            = "Workspace.Checks.AllClear";
+    static constexpr const char* OneWarningKey          = "Workspace.Checks.OneWarning";
+    static constexpr const char* WarningsKey            = "Workspace.Checks.Warnings";          // {0}
+    static constexpr const char* SummaryOneTableKey     = "Workspace.Summary.OneTable";
+    static constexpr const char* SummaryTablesKey       = "Workspace.Summary.Tables";           // {0}
+    static constexpr const char* SummaryOneRelationKey  = "Workspace.Summary.OneRelation";
+    static constexpr const char* SummaryRelationsKey    = "Workspace.Summary.Relations";        // {0}
+    static constexpr const char* SummaryOneFieldKey     = "Workspace.Summary.OneField";
+    static constexpr const char* SummaryFieldsKey       = "Workspace.Summary.Fields";           // {0}
+    static constexpr const char* SummaryOneErrorKey     = "Workspace.Summary.OneError";
+    static constexpr const char* SummaryErrorsKey       = "Workspace.Summary.Errors";           // {0}
+    static constexpr const char* SummaryOneWarningKey   = "Workspace.Summary.OneWarning";
+    static constexpr const char* SummaryWarningsKey     = "Workspace.Summary.Warnings";         // {0}
+    static constexpr const char* SummaryOneHostTableKey = "Workspace.Summary.OneHostTable";     // {0} library
+    static constexpr const char* SummaryHostTablesKey   = "Workspace.Summary.HostTables";       // {0} count, {1} library
+    // clang-format on
+
+    // The session is required (ArgumentNullError). Without a provider the workspace makes its
+    // own over the session and the data access panel; without settings it uses a service over
+    // the default file.
+    DataModelWorkspaceViewModel(TerminalSessionViewModel* session, std::shared_ptr<IHostAccessProvider> hostAccess,
+        std::shared_ptr<SettingsService> settings, DataAccessViewModel* dataAccess = nullptr,
+        QObject* parent = nullptr);
+    ~DataModelWorkspaceViewModel() override;
+
+    TerminalSessionViewModel* Session() const { return m_session; }
+    IHostAccessProvider* HostAccess() const { return m_hostAccess.get(); }
+    WorkspaceOperationsViewModel* Operations() const { return m_operations; }
+
+    // ============================ Document, undo, layout ====================================
+
+    const QList<loupe::TableNodePtr>& Tables() const { return m_tables; }
+    const QList<loupe::RelationLinkPtr>& Relations() const { return m_relations; }
+    const QList<loupe::ModelEntryPtr>& Entries() const { return m_entries; }
+    ObjectListModel* TablesModel() const { return m_tablesModel; }
+    ObjectListModel* RelationsModel() const { return m_relationsModel; }
+    ObjectListModel* EntriesModel() const { return m_entriesModel; }
+    TypedListModel<EntryGroupListEditorViewModel>* EntryGroupLists() const { return m_entryGroupLists; }
+    TypedListModel<TableListItem>* HostTables() const { return m_hostTables; }
+    ObjectListModel* FilteredHostTables() const { return m_filteredHostTables; }
+    TypedListModel<CheckFindingItem>* Findings() const { return m_findings; }
+    TypedListModel<BottomPanelTab>* BottomPanelTabs() const { return m_bottomPanelTabs; }
+    const QList<RelationSuggestion>& RelationSuggestions() const { return m_relationSuggestions; }
+    QVariantList RelationSuggestionList() const;
+    bool HasRelationSuggestions() const { return !m_relationSuggestions.isEmpty(); }
+    const QStringList& RecentFiles() const { return m_recentFiles; }
+    bool HasRecentFiles() const { return !m_recentFiles.isEmpty(); }
+    static const QList<PageFormatOption>& PageFormatOptions();
+    QVariantList PageFormatOptionList() const;
+
+    const QString& FilePath() const { return m_filePath; }
+    void SetFilePath(const QString& value);
+    bool IsModified() const { return m_isModified; }
+    void SetIsModified(bool value);
+    // Upper-cased on change; another value forgets the verified library.
+    const QString& Library() const { return m_library; }
+    void SetLibrary(const QString& value);
+    const QString& SourceName() const { return m_sourceName; }
+    void SetSourceName(const QString& value);
+    const QString& SourceRecordFormat() const { return m_sourceRecordFormat; }
+    void SetSourceRecordFormat(const QString& value);
+    const QString& SourceLibrary() const { return m_sourceLibrary; }
+    void SetSourceLibrary(const QString& value);
+    const QString& SourceFile() const { return m_sourceFile; }
+    void SetSourceFile(const QString& value);
+    const QString& SourceDescription() const { return m_sourceDescription; }
+    void SetSourceDescription(const QString& value);
+    loupe::DocumentSourceKind SourceKind() const { return m_sourceKind; }
+    void SetSourceKind(loupe::DocumentSourceKind kind);
+    int IntSourceKind() const { return int(m_sourceKind); }
+    void SetIntSourceKind(int kind) { SetSourceKind(loupe::DocumentSourceKind(kind)); }
+    // SourceLibrary, or Library when it is empty; trimmed and upper-cased.
+    QString EffectiveSourceLibrary() const;
+    loupe::DocumentSource BuildDocumentSource() const;
+    QString SourceDisplayText() const { return BuildDocumentSource().DisplayText(); }
+    static const QList<DocumentSourceKindOption>& SourceKindOptions() { return DocumentSourceKindOption::All(); }
+    QVariantList SourceKindOptionList() const;
+    std::optional<DocumentSourceKindOption> SelectedSourceKindOption() const;
+    // None is ignored.
+    void SetSelectedSourceKindOption(const std::optional<DocumentSourceKindOption>& option);
+    QVariant SelectedSourceKindOptionValue() const;
+    void SetSelectedSourceKindOptionValue(const QVariant& option);
+    QString SourceKindDescription() const;
+    bool IsSqlViewSource() const { return m_sourceKind == loupe::DocumentSourceKind::SqlView; }
+    bool IsNotSqlViewSource() const { return !IsSqlViewSource(); }
+    bool IsJoinSource() const { return m_sourceKind == loupe::DocumentSourceKind::Join; }
+
+    bool Unique() const { return m_unique; }
+    void SetUnique(bool value);
+    bool UniqueOff() const { return !m_unique; }
+    loupe::DuplicateKeyOrder DuplicateOrder() const { return m_duplicateOrder; }
+    void SetDuplicateOrder(loupe::DuplicateKeyOrder value);
+    int IntDuplicateOrder() const { return int(m_duplicateOrder); }
+    void SetIntDuplicateOrder(int value) { SetDuplicateOrder(loupe::DuplicateKeyOrder(value)); }
+    bool IsDuplicateOrderFifo() const { return m_duplicateOrder == loupe::DuplicateKeyOrder::Fifo; }
+    bool IsDuplicateOrderLifo() const { return m_duplicateOrder == loupe::DuplicateKeyOrder::Lifo; }
+    bool IsDuplicateOrderFcfo() const { return m_duplicateOrder == loupe::DuplicateKeyOrder::Fcfo; }
+    void SetIsDuplicateOrderFifo(bool on) { SetDuplicateOrderFlag(on, loupe::DuplicateKeyOrder::Fifo); }
+    void SetIsDuplicateOrderLifo(bool on) { SetDuplicateOrderFlag(on, loupe::DuplicateKeyOrder::Lifo); }
+    void SetIsDuplicateOrderFcfo(bool on) { SetDuplicateOrderFlag(on, loupe::DuplicateKeyOrder::Fcfo); }
+    // The order when on, none when off.
+    void SetDuplicateOrderFlag(bool on, loupe::DuplicateKeyOrder order);
+    bool DynamicSelect() const { return m_dynamicSelect; }
+    void SetDynamicSelect(bool value);
+    const QString& AccessPathReference() const { return m_accessPathReference; }
+    void SetAccessPathReference(const QString& value);
+    bool HasAccessPathReference() const { return !m_accessPathReference.trimmed().isEmpty(); }
+    const QString& AlternateSequence() const { return m_alternateSequence; }
+    void SetAlternateSequence(const QString& value);
+    const QString& RecordText() const { return m_recordText; }
+    void SetRecordText(const QString& value);
+    const QString& SharedFormat() const { return m_sharedFormat; }
+    void SetSharedFormat(const QString& value);
+    loupe::ModelOptions BuildModelOptions() const;
+
+    // The model of the collections and texts (the lists copied, the objects shared).
+    loupe::WorkspaceModel BuildModel() const;
+    // The document text of the model now.
+    QString SerializeModel() const;
+    loupe::ReportOptionsDto BuildReportOptions() const;
+    void ApplyReportOptions(const loupe::ReportOptionsDto& options);
+    // Replaces the workspace by the document; false (and the workspace as it was) when the
+    // text does not load.
+    bool LoadModel(const QString& text, const QString& path);
+    void NewDocument();
+    // The document as it was read by the last LoadModel that was no snapshot; none after a new
+    // document or before any.
+    const std::optional<loupe::ModelDocumentDto>& LoadedDocument() const { return m_loadedDocument; }
+
+    EditScope BeginEdit();
+    Q_INVOKABLE void recordUndoSnapshot() { RecordUndoSnapshot(); }
+    void RecordUndoSnapshot();
+    void Undo();
+    void Redo();
+    void ClearHistory();
+    bool CanUndo() const { return !m_undoStack.isEmpty(); }
+    bool CanRedo() const { return !m_redoStack.isEmpty(); }
+    qsizetype UndoCount() const { return m_undoStack.size(); }
+    qsizetype RedoCount() const { return m_redoStack.size(); }
+    // The common step after every edit.
+    void MarkModified();
+    void AddRecentFile(const QString& path);
+
+    bool IsLeftPanelVisible() const { return m_isLeftPanelVisible; }
+    void SetIsLeftPanelVisible(bool value);
+    bool IsRightPanelVisible() const { return m_isRightPanelVisible; }
+    void SetIsRightPanelVisible(bool value);
+    bool IsBottomPanelVisible() const { return m_isBottomPanelVisible; }
+    void SetIsBottomPanelVisible(bool value);
+    double LeftPanelWidth() const { return m_leftPanelWidth; }
+    void SetLeftPanelWidth(double value);
+    double RightPanelWidth() const { return m_rightPanelWidth; }
+    void SetRightPanelWidth(double value);
+    double BottomPanelHeight() const { return m_bottomPanelHeight; }
+    void SetBottomPanelHeight(double value);
+    bool IsBottomPanelDetached() const { return m_isBottomPanelDetached; }
+    void SetIsBottomPanelDetached(bool value);
+    double LeftColumnWidth() const { return m_isLeftPanelVisible ? m_leftPanelWidth : CollapsedColumnWidth; }
+    double RightColumnWidth() const { return m_isRightPanelVisible ? m_rightPanelWidth : CollapsedColumnWidth; }
+    double BottomRowHeight() const { return m_isBottomPanelVisible ? m_bottomPanelHeight : CollapsedRowHeight; }
+    bool AllPanelsHidden() const { return !m_isLeftPanelVisible && !m_isRightPanelVisible && !m_isBottomPanelVisible; }
+    QString FocusModeButtonText() const;
+    QString DetachButtonText() const;
+    // The value when minimum <= value <= 900, else the fallback.
+    static double ValidPanelSize(double value, double fallback, double minimum);
+    void ToggleFocusMode();
+    void EnsureBottomHeight();
+
+    double ZoomLevel() const { return m_zoomLevel; }
+    // Rounded to two places (halves to even), kept within 0.5 and 2.0.
+    void SetZoom(double value);
+    void ZoomIn() { SetZoom(m_zoomLevel + ZoomStep); }
+    void ZoomOut() { SetZoom(m_zoomLevel - ZoomStep); }
+    void ResetZoom() { SetZoom(1.0); }
+    QString ZoomText() const;
+    QString ZoomToolTip() const;
+
+    QString Status() const { return m_status.text; }
+    // Shows the reason host actions are blocked, else the status.
+    QString StatusLine() const;
+    QString ProgressText() const { return m_progressText.text; }
+    bool HasProgress() const { return !m_progressText.text.isEmpty(); }
+    QString ConnectionText() const;
+    QString FileDisplayName() const;
+    QString DocumentTitle() const;
+
+    // Awaited before the window shows: takes the session's state in and opens the library when
+    // it can. False when the library check did not confirm the library.
+    QCoro::Task<bool> PrepareAsync(platform::CancellationToken token = {});
+    // The window closed: the password goes.
+    void OnWindowClosed();
+
+    // ==================================== Diagram ===========================================
+
+    const loupe::TableNodePtr& SelectedTable() const { return m_selectedTable; }
+    loupe::TableNode* SelectedTableObject() const { return m_selectedTable.get(); }
+    bool HasSelectedTable() const { return m_selectedTable != nullptr; }
+    QString SelectedTableName() const { return m_selectedTable ? m_selectedTable->Name() : QString(); }
+    const loupe::RelationLinkPtr& SelectedRelation() const { return m_selectedRelation; }
+    loupe::RelationLink* SelectedRelationObject() const { return m_selectedRelation.get(); }
+    const std::optional<ConnectorPreview>& LinkPreview() const { return m_linkPreview; }
+    QVariant LinkPreviewValue() const;
+
+    // A node that is not in the diagram is ignored; none clears the selection.
+    void SelectTable(loupe::TableNodePtr node);
+    void SelectRelation(loupe::RelationLinkPtr relation);
+    Q_INVOKABLE void selectTable(loupe::TableNode* node) { SelectTable(NodePtr(node)); }
+    Q_INVOKABLE void selectRelation(loupe::RelationLink* relation) { SelectRelation(RelationPtr(relation)); }
+    // Selects the relation whose connector passes within 5 pixels; true when one is selected.
+    Q_INVOKABLE bool selectRelationAt(double x, double y) { return SelectRelationAt(x, y); }
+    bool SelectRelationAt(double x, double y);
+    void DeleteSelected();
+
+    void AddTable(TableListItem* item);
+    void RemoveTable(loupe::TableNodePtr node);
+    void RemoveTableFor(TableListItem* item);
+    void SetPrimaryTable(loupe::TableNodePtr node);
+    loupe::TableNodePtr PrimaryTable() const;
+    void SetTableColor(loupe::TableNodePtr node, int index);
+    Q_INVOKABLE void setTableColor(loupe::TableNode* node, int index) { SetTableColor(NodePtr(node), index); }
+    void ToggleShowSelectedFields(loupe::TableNodePtr node);
+    Q_INVOKABLE void toggleShowSelectedFields(loupe::TableNode* node) { ToggleShowSelectedFields(NodePtr(node)); }
+    // The node's fields that its relations join on.
+    QStringList RelationFieldNames(const loupe::TableNodePtr& node) const;
+    int NextColorIndex() const;
+    void AutoLayout();
+    double CanvasWidth() const;
+    double CanvasHeight() const;
+    bool HasTables() const { return !m_tables.isEmpty(); }
+    QString TableCountText() const;
+    bool HasRelations() const { return !m_relations.isEmpty(); }
+    QString RelationCountText() const;
+
+    void RemoveRelation(loupe::RelationLinkPtr relation);
+    QString SelectedRelationCaption() const;
+    QString SelectedRelationFromText() const;
+    QString SelectedRelationToText() const;
+    bool SelectedRelationTypesMatch() const;
+    QString SelectedRelationTypeText() const;
+    QString SelectedRelationDescription() const;
+    QString SelectedRelationKindName() const;
+    void SetSelectedRelationKindName(const QString& name);
+    QStringList RelationKindNames() const;
+    // The none text, then the to-table's fields.
+    QStringList RelationDuplicateOrderOptions() const;
+    QString SelectedRelationDuplicateOrder() const;
+    void SetSelectedRelationDuplicateOrder(const QString& name);
+    bool SelectedRelationToIsMany() const;
+    // The end's field as TABLE.FIELD and its type: end 0 the to-side, 1 the from-side.
+    static QString RelationEndFieldText(const loupe::RelationLink& relation, int end);
+
+    void StartLinkDrag(loupe::TableNodePtr node, int row);
+    void UpdateLinkDrag(double x, double y);
+    bool CompleteLinkDrag(loupe::TableNodePtr target, int row);
+    bool CompleteLinkDragAt(double x, double y);
+    void CancelLinkDrag();
+    Q_INVOKABLE void startLinkDrag(loupe::TableNode* node, int row) { StartLinkDrag(NodePtr(node), row); }
+    Q_INVOKABLE void updateLinkDrag(double x, double y) { UpdateLinkDrag(x, y); }
+    Q_INVOKABLE bool completeLinkDrag(loupe::TableNode* node, int row) { return CompleteLinkDrag(NodePtr(node), row); }
+    Q_INVOKABLE bool completeLinkDragAt(double x, double y) { return CompleteLinkDragAt(x, y); }
+    Q_INVOKABLE void cancelLinkDrag() { CancelLinkDrag(); }
+
+    void RefreshRelationSuggestions();
+    void ApplySuggestion(const RelationSuggestion& suggestion);
+
+    loupe::TableNodePtr NodePtr(const loupe::TableNode* node) const;
+    loupe::RelationLinkPtr RelationPtr(const loupe::RelationLink* relation) const;
+
+    // ==================================== Entries ===========================================
+
+    void SyncEntries();
+    bool HasEntries() const { return !m_entries.isEmpty(); }
+    QString IncludedEntryCountText() const;
+    QString ModelCountsText() const;
+    // Unset without entries or when mixed.
+    std::optional<bool> AllEntriesIncluded() const;
+    void SetAllEntriesIncluded(bool included);
+    QVariant AllEntriesIncludedValue() const;
+    void SetAllEntriesIncludedValue(const QVariant& value);
+
+    const loupe::ModelEntryPtr& SelectedEntry() const { return m_selectedEntry; }
+    loupe::ModelEntry* SelectedEntryObject() const { return m_selectedEntry.get(); }
+    void SelectEntry(loupe::ModelEntryPtr entry);
+    Q_INVOKABLE void selectEntry(loupe::ModelEntry* entry) { SelectEntry(EntryPtr(entry)); }
+    loupe::ModelEntryPtr EntryPtr(const loupe::ModelEntry* entry) const;
+    QString SelectedEntryCaption() const;
+    static const QList<FormatKindOption>& FormatKindOptions() { return FormatKindOption::All(); }
+    static const QList<FieldUsageOption>& UsageOptions() { return FieldUsageOption::All(); }
+    QVariantList FormatKindOptionList() const;
+    QVariantList UsageOptionList() const;
+    FormatKindOption SelectedFormatKindOption() const;
+    void SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option);
+    QVariant SelectedFormatKindOptionValue() const;
+    void SetSelectedFormatKindOptionValue(const QVariant& option);
+    std::optional<FieldUsageOption> SelectedUsageOption() const;
+    void SetSelectedUsageOption(const std::optional<FieldUsageOption>& option);
+    QVariant SelectedUsageOptionValue() const;
+    void SetSelectedUsageOptionValue(const QVariant& option);
+    bool IsFormatKind1() const { return IsFormatKind(loupe::FormatKind::Concatenation); }
+    bool IsFormatKind2() const { return IsFormatKind(loupe::FormatKind::Substring); }
+    bool IsFormatKind3() const { return IsFormatKind(loupe::FormatKind::ObjectReference); }
+    QString FormatParameters() const;
+    void SetFormatParameters(const QString& text);
+    QString FormatFirstParameter() const;
+    void SetFormatFirstParameter(const QString& text);
+    int FormatNumber1() const;
+    void SetFormatNumber1(int value);
+    int FormatNumber2() const;
+    void SetFormatNumber2(int value);
+    QString FormatObjectName() const;
+    void SetFormatObjectName(const QString& text);
+    QString EntryHeading() const;
+    void SetEntryHeading(const QString& text);
+    QString EntryText() const;
+    void SetEntryText(const QString& text);
+    int EntryJoinReference() const;
+    void SetEntryJoinReference(int value);
+    int EntryLength() const;
+    void SetEntryLength(int value);
+    // -1 without an entry.
+    int EntryDecimals() const;
+    void SetEntryDecimals(int value);
+    // Empty for none (a blank or NUL); the setter keeps the first character of the trimmed
+    // text, a blank for an empty one.
+    QString EntryDataType() const;
+    void SetEntryDataType(const QString& text);
+    void UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change);
+    void UpdateSelectedEntryFormat(const std::function<loupe::FormatSpec(const loupe::FormatSpec&)>& change);
+
+    // kind 0 select, 1 omit; the field of its first condition.
+    void AddEntryGroupList(int kind, const QString& firstFieldName);
+    Q_INVOKABLE void addEntryGroupList(int kind, const QString& fieldName) { AddEntryGroupList(kind, fieldName); }
+    void RemoveEntryGroupList(EntryGroupListEditorViewModel* editor);
+    void DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor);
+    void MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta);
+    void LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists);
+    QList<loupe::EntryGroupList> BuildEntryGroupLists() const;
+    QString EntryGroupSummaryText() const;
+    bool HasEntryGroupLists() const { return m_entryGroupLists->Count() > 0; }
+    QStringList TableNameOptions() const;
+    QVariantList EntryCodeOptionList() const;
+    bool UsesNoDefaultList() const { return m_usesNoDefaultList; }
+    void SetUsesNoDefaultList(bool value);
+    int DefaultListKind() const { return m_defaultListKind; }
+    void SetDefaultListKind(int value);
+    bool IsDefaultKind0() const { return !m_usesNoDefaultList && m_defaultListKind == 0; }
+    bool IsDefaultKind1() const { return !m_usesNoDefaultList && m_defaultListKind == 1; }
+    void SetIsDefaultKind0(bool on);
+    void SetIsDefaultKind1(bool on);
+    void ChooseDefaultList(int kind);
+
+    // ================================= Host operations ======================================
+
+    const QString& HostUser() const { return m_hostUser; }
+    void SetHostUser(const QString& value);
+    const QString& HostPassword() const { return m_hostPassword; }
+    void SetHostPassword(const QString& value);
+    bool IsCredentialPromptOpen() const { return m_isCredentialPromptOpen; }
+    bool HasPendingHostAction() const { return static_cast<bool>(m_pendingHostAction); }
+    bool IsBusy() const { return m_isBusy; }
+    bool IsNotBusy() const { return !m_isBusy; }
+    bool IsSessionConnected() const;
+    // The host can be reached for commands: a data connection that carries them, or user and
+    // password for the FTP login.
+    bool CanUseHost() const { return CanUseHost(HostAccessNeed::Commands); }
+    bool CanUseHost(HostAccessNeed need) const;
+    bool CanRunHostAction() const;
+    bool LibraryVerified() const;
+    const QString& VerifiedLibrary() const { return m_verifiedLibrary; }
+    const QString& LastVerifiedLibrary() const { return m_lastVerifiedLibrary; }
+    const QString& ModelLibrary() const { return m_modelLibrary; }
+    QString HostBlockReason() const;
+    bool HasHostBlockReason() const { return !m_isBusy && !HostBlockReason().isEmpty(); }
+    const QString& HostTableFilter() const { return m_hostTableFilter; }
+    void SetHostTableFilter(const QString& value);
+    bool HasHostTables() const { return m_hostTables->Count() > 0; }
+    QString HostTablesText() const;
+    const QStringList& HostLog() const { return m_hostLog; }
+    bool HasHostLog() const { return !m_hostLog.isEmpty(); }
+    QString HostChannelText() const { return MessageText(m_hostChannelText); }
+    const QString& HostReplyText() const { return m_hostReplyText; }
+    bool HasHostReply() const { return !m_hostReplyText.isEmpty(); }
+    bool IsDiagnosticsVisible() const { return m_isDiagnosticsVisible; }
+    QString HostLogText() const;
+    const QString& ImportLibrary() const { return m_importLibrary; }
+    void SetImportLibrary(const QString& value);
+    const QString& ImportSourceFile() const { return m_importSourceFile; }
+    void SetImportSourceFile(const QString& value);
+    const QString& ImportMember() const { return m_importMember; }
+    void SetImportMember(const QString& value);
+    bool HasImportMember() const { return !m_importMember.trimmed().isEmpty(); }
+    bool IsImportPanelOpen() const { return m_isImportPanelOpen; }
+    QString ModelQueryResultText() const { return m_modelQueryResultText.text; }
+    bool HasModelQueryResult() const { return !m_modelQueryResultText.text.isEmpty(); }
+    QString MessageTitle() const { return Text(m_messageTitleKey); }
+    QString MessageBody() const { return Text(m_messageBodyKey); }
+    const QStringList& MessageLines() const { return m_messageLines; }
+    bool IsMessageOpen() const { return m_isMessageOpen; }
+
+    using HostAction = std::function<QCoro::Task<void>()>;
+    // Starts the action when the host can be used for the need; else parks it behind the
+    // credential prompt (replacing one parked before).
+    QCoro::Task<void> RunWithHostAccess(HostAction action, HostAccessNeed need = HostAccessNeed::Commands);
+    QCoro::Task<void> ConfirmCredentialsAsync();
+    void CancelCredentials();
+    QCoro::Task<void> OpenLibraryAsync(platform::CancellationToken token = {});
+    QCoro::Task<void> AddTableFromHostAsync(TableListItem* item);
+    QCoro::Task<void> CompareWithCatalogAsync(platform::CancellationToken token = {});
+    QCoro::Task<void> ImportDdsFromHostAsync(platform::CancellationToken token = {});
+    // A DDS source the user picked; false (and why in the status) when it is no join logical
+    // file or no catalogue is read yet.
+    bool ImportDdsSources(const QStringList& lines, const QString& name);
+    QCoro::Task<void> RunModelQueryAsync(platform::CancellationToken token = {});
+    void OpenImportPanel();
+    void CloseImportPanel();
+    void HideDiagnostics();
+    void CancelHostOperation();
+    void ResetWorkspace();
+    void CloseMessage();
+    void ReportHostFailure(const QString& message, const QString& details);
+    void ShowMessageList(const char* titleKey, const char* textKey, const QStringList& lines);
+
+    // ================================ Checks and reports ====================================
+
+    bool ChecksCurrent() const { return m_checksCurrent; }
+    int ErrorCount() const;
+    int WarningCount() const;
+    bool HasErrors() const { return ErrorCount() > 0; }
+    int FindingCount() const { return m_findings->Count(); }
+    bool HasCheckFindings() const { return FindingCount() > 0; }
+    bool ChecksPassed() const { return m_checksCurrent && ErrorCount() == 0 && LibraryVerified(); }
+    QString ModelReportText() const;
+    QString QueryText() const;
+    QString SummaryText() const;
+    bool IsOperationsVisible() const { return m_isOperationsVisible; }
+    bool IsReportOptionsOpen() const { return m_isReportOptionsOpen; }
+    PdfPageFormat ReportPageFormat() const { return m_reportPageFormat; }
+    void SetReportPageFormat(PdfPageFormat format);
+    int IntReportPageFormat() const { return int(m_reportPageFormat); }
+    void SetIntReportPageFormat(int format) { SetReportPageFormat(PdfPageFormat(format)); }
+    std::optional<PageFormatOption> SelectedPageFormatOption() const;
+    QVariant SelectedPageFormatOptionValue() const;
+    void SetSelectedPageFormatOptionValue(const QVariant& option);
+    bool ReportLandscape() const { return m_reportSwitches[0]; }
+    bool ReportFitToPage() const { return m_reportSwitches[1]; }
+    bool ReportMonochrome() const { return m_reportSwitches[2]; }
+    bool ReportIncludeFields() const { return m_reportSwitches[3]; }
+    bool ReportIncludeModelReport() const { return m_reportSwitches[4]; }
+    bool ReportIncludeQuery() const { return m_reportSwitches[5]; }
+    bool ReportIncludeFindings() const { return m_reportSwitches[6]; }
+    void SetReportLandscape(bool on) { SetReportSwitch(0, on); }
+    void SetReportFitToPage(bool on) { SetReportSwitch(1, on); }
+    void SetReportMonochrome(bool on) { SetReportSwitch(2, on); }
+    void SetReportIncludeFields(bool on) { SetReportSwitch(3, on); }
+    void SetReportIncludeModelReport(bool on) { SetReportSwitch(4, on); }
+    void SetReportIncludeQuery(bool on) { SetReportSwitch(5, on); }
+    void SetReportIncludeFindings(bool on) { SetReportSwitch(6, on); }
+    // The seven switches in their fixed order.
+    const std::array<bool, 7>& ReportSwitches() const { return m_reportSwitches; }
+    void SetReportSwitch(int index, bool on);
+    BottomPanelPage CurrentBottomPanelPage() const { return m_bottomPanelPage; }
+    void SetBottomPanelPage(BottomPanelPage page);
+    int IntBottomPanelPage() const { return int(m_bottomPanelPage); }
+    void SetIntBottomPanelPage(int page) { SetBottomPanelPage(BottomPanelPage(page)); }
+    bool ShowsEntryList() const { return m_bottomPanelPage == BottomPanelPage::Entries && HasEntries(); }
+    bool IsEntryGroupsPage() const { return m_bottomPanelPage == BottomPanelPage::EntryGroups; }
+    bool IsReportPage() const { return m_bottomPanelPage == BottomPanelPage::Report; }
+    bool IsQueryPage() const { return m_bottomPanelPage == BottomPanelPage::Query; }
+    bool IsFindingsPage() const { return m_bottomPanelPage == BottomPanelPage::Findings; }
+
+    void RunChecks();
+    void ApplyQuickFix(CheckFindingItem* item);
+    // The message keys of the marked findings the workspace can fix.
+    static bool HasQuickFix(const QString& messageKey);
+    bool IsEntryNameTaken(const loupe::ModelEntry& entry, const QString& name) const;
+    QString MakeUniqueEntryName(const loupe::ModelEntry& entry) const;
+    void PrepareOperations();
+    void HideOperations();
+    QCoro::Task<void> RunOperationsAsync();
+    QCoro::Task<void> RunOperations();
+    QCoro::Task<void> RunOperationsAsLogicalFile();
+    QCoro::Task<void> RunOperationsAsSqlView();
+    void ShowReportOptions();
+    void HideReportOptions();
+    void ShowBottomPage(BottomPanelTab* tab);
+    void RefreshTabs();
+    QString SuggestedReportFileName() const;
+    // The findings as lines: mark, separator, text.
+    QStringList FindingLines(const QString& separator) const;
+
+    // ==================================== Commands ==========================================
+
+    Command* ToggleLeftPanelCommand();
+    Command* ToggleRightPanelCommand();
+    Command* ToggleBottomPanelCommand();
+    Command* ShowLeftPanelCommand();
+    Command* ToggleFocusModeCommand();
+    Command* ZoomInCommand();
+    Command* ZoomOutCommand();
+    Command* ResetZoomCommand();
+    Command* NewDocumentCommand();
+    Command* UndoCommand();
+    Command* RedoCommand();
+    Command* DeleteSelectedCommand();
+    Command* RemoveTableCommand();
+    Command* RemoveTableForCommand();
+    Command* SetPrimaryTableCommand();
+    Command* AutoLayoutCommand();
+    Command* RemoveRelationCommand();
+    Command* SetRelationInnerCommand();
+    Command* SetRelationLeftOuterCommand();
+    Command* ApplySuggestionCommand();
+    Command* IncludeAllEntriesCommand();
+    Command* ExcludeAllEntriesCommand();
+    Command* AddSelectListCommand();
+    Command* AddOmitListCommand();
+    Command* RemoveEntryGroupListCommand();
+    Command* DuplicateEntryGroupListCommand();
+    Command* MoveEntryGroupListUpCommand();
+    Command* MoveEntryGroupListDownCommand();
+    AsyncCommand* OpenLibraryCommand();
+    AsyncCommand* ConfirmCredentialsCommand();
+    Command* CancelCredentialsCommand();
+    AsyncCommand* AddTableFromHostCommand();
+    AsyncCommand* ModelQueryCommand();
+    Command* OpenImportPanelCommand();
+    Command* CloseImportPanelCommand();
+    AsyncCommand* ImportFromHostCommand();
+    Command* HideDiagnosticsCommand();
+    Command* CancelHostOperationCommand();
+    Command* ResetWorkspaceCommand();
+    Command* CloseMessageCommand();
+    Command* RunChecksCommand();
+    Command* QuickFixCommand();
+    Command* PrepareOperationsCommand();
+    Command* HideOperationsCommand();
+    AsyncCommand* RunOperationsCommand();
+    AsyncCommand* RunOperationsAsLogicalFileCommand();
+    AsyncCommand* RunOperationsAsSqlViewCommand();
+    Command* ShowReportOptionsCommand();
+    Command* HideReportOptionsCommand();
+    Command* ShowBottomPageCommand();
+
+Q_SIGNALS:
+    void relationSuggestionsChanged();
+    void recentFilesChanged();
+    void filePathChanged();
+    void isModifiedChanged();
+    void libraryChanged();
+    void sourceChanged();
+    void optionsChanged();
+    void documentTextsChanged();
+    void undoStateChanged();
+    void statusChanged();
+    void progressTextChanged();
+    void layoutChanged();
+    void zoomLevelChanged();
+    void selectedTableChanged();
+    void selectedRelationChanged();
+    void linkPreviewChanged();
+    void canvasSizeChanged();
+    void modelShapeChanged();
+    void entriesStateChanged();
+    void selectedEntryChanged();
+    void entryGroupsChanged();
+    void hostUserChanged();
+    void hostPasswordChanged();
+    void isCredentialPromptOpenChanged();
+    void isBusyChanged();
+    void hostStateChanged();
+    void hostTableFilterChanged();
+    void hostTablesChanged();
+    void diagnosticsChanged();
+    void importChanged();
+    void modelQueryResultTextChanged();
+    void messageChanged();
+    void findingsChanged();
+    void reportTextsChanged();
+    void summaryTextChanged();
+    void isOperationsVisibleChanged();
+    void isReportOptionsOpenChanged();
+    void reportOptionsChanged();
+    void bottomPanelPageChanged();
+
+private:
+    friend class EditScope;
+    // Tests that change the node list behind the workspace's back, as a re-read would.
+    friend struct WorkspaceTestAccess;
+
+    // A text set from messages (re-said after a language switch) or plain.
+    struct Shown {
+        QVariantList parts;
+        QString text;
+    };
+    // A channel for commands and, when the data connection serves queries, one for queries.
+    struct HostChannels {
+        std::unique_ptr<loupe::IHostChannel> commands;
+        std::unique_ptr<loupe::IHostChannel> queries;
+        loupe::IHostChannel* ForQueries() const { return queries ? queries.get() : commands.get(); }
+        loupe::IHostChannel* ForCommands() const { return commands ? commands.get() : queries.get(); }
+    };
+    // What a host operation checks first, starts with and does.
+    using HostWork = QCoro::Task<void> (DataModelWorkspaceViewModel::*)(HostChannels&, platform::CancellationToken);
+
+    // Core.
+    void EndEdit();
+    void ApplySnapshot(const QString& snapshot);
+    void NotifyUndoState();
+    void ClearModel();
+    void NotifyModelShape();
+    void NotifyCanvasSize();
+    void SubscribeNode(const loupe::TableNodePtr& node);
+    void UnsubscribeNode(const loupe::TableNodePtr& node);
+    void OnNodePropertyChanged(const QString& propertyName);
+    void OnSessionPropertyChanged();
+    void OnSessionConnected();
+    void ApplySettings();
+    void SaveLayout();
+    void SaveLastLibrary();
+    void SetLayoutFlag(bool& field, bool value);
+    void SetLayoutSize(double& field, double value);
+    void SetStatus(const platform::LocalizedMessage& message);
+    void SetStatusParts(const QVariantList& parts);
+    void SetProgressText(const platform::LocalizedMessage& message);
+    void ClearProgressText();
+    void RefreshTexts();
+    static void Render(Shown& shown);
+    // Writes the upper-cased form back through the setter when it differs.
+    static QString UpperCaseOnChange(const QString& value);
+    void SetUpperText(QString& field, const QString& value, void (DataModelWorkspaceViewModel::*signal)());
+    void MarkHostTables();
+    void AppendTable(const loupe::TableNodePtr& node);
+    void ResetTablesModel();
+    void ResetRelationsModel();
+
+    // Diagram.
+    void AppendRelation(const loupe::RelationLinkPtr& relation);
+    bool ConnectNodes(const loupe::TableNodePtr& from, const loupe::TableNodePtr& to, const loupe::FieldPair& pair);
+    void NotifySelectedRelation();
+
+    // Entries.
+    void OnEntryPropertyChanged();
+    void SubscribeEntry(const loupe::ModelEntryPtr& entry);
+    void OnEntryGroupsChanged();
+    void ValidateEntryGroups();
+    void RenumberEntryGroupLists();
+    void NotifySelectedEntry();
+    bool IsFormatKind(loupe::FormatKind kind) const;
+    EntryGroupListEditorViewModel* EditorOf(const QVariant& parameter) const;
+
+    // Host.
+    QCoro::Task<void> RunHostOperationAsync(const platform::LocalizedMessage& start, HostAccessNeed need, HostWork work,
+        platform::CancellationToken token, bool clearsProgress);
+    QCoro::Task<void> OpenLibraryWorkAsync(HostChannels& channels, platform::CancellationToken token);
+    QCoro::Task<void> AddTableWorkAsync(HostChannels& channels, platform::CancellationToken token);
+    QCoro::Task<void> ImportWorkAsync(HostChannels& channels, platform::CancellationToken token);
+    QCoro::Task<void> ModelQueryWorkAsync(HostChannels& channels, platform::CancellationToken token);
+    // Reads Library's catalogue into HostTables; true when it cleared a diagram of another
+    // library (as one undo step).
+    QCoro::Task<bool> LoadHostTablesAsync(HostChannels& channels, platform::CancellationToken token);
+    // The query channel of an operation that opened for commands: the data connection when it
+    // serves queries, else the operation's own channel.
+    QCoro::Task<loupe::IHostChannel*> QueryChannelAsync(HostChannels& channels, platform::CancellationToken token);
+    bool EvaluateLibraryCheck(const loupe::ObjectCheckResult& result, const platform::LocalizedMessage& channelText);
+    void ShowCheckDiagnostics(const loupe::ObjectCheckResult& result, const platform::LocalizedMessage& channelText);
+    QStringList CheckDiagnosticLines(const loupe::ObjectCheckResult& result) const;
+    void RestoreLastVerifiedLibrary();
+    void ForgetVerifiedLibrary();
+    void NotifyHostState();
+    void RefreshFilteredHostTables();
+    void SetIsBusy(bool value);
+    void SetHostReplyText(const QString& value);
+    void ApplyDdsImport(const loupe::DdsFileSummary& summary, const QString& name, const QString& sourceFile);
+    // The status that refuses the first name the host would not read as meant; true when all
+    // pass. Checked before a channel opens.
+    bool RefuseHostNames(const QList<std::pair<QString, platform::LocalizedMessage>>& names);
+    bool RefuseLibraryName();
+    // The guards and names of each operation, apart from its coroutine; the start message, or
+    // none when the operation does not run.
+    std::optional<platform::LocalizedMessage> PrepareOpenLibrary();
+    std::optional<platform::LocalizedMessage> PrepareAddTable(TableListItem* item);
+    std::optional<platform::LocalizedMessage> PrepareImport();
+    bool PrepareModelQuery();
+    loupe::ObjectCheckRequest TableCheckRequest(const QString& table) const;
+    void SayLibraryOpened(bool diagramCleared);
+    void SayReadingCatalog();
+    bool TakeCatalog(const loupe::TableCatalog& catalog);
+    void ShowComparisonFailure(const std::exception_ptr& failure);
+    void ShowDifferences(const loupe::ModelDocumentDto& document, const loupe::TableCatalog& catalog);
+    std::optional<loupe::DdsFileSummary> ImportedSummary(const loupe::MemberLinesResult& read, const QString& member);
+    void ShowModelQueryRows(const loupe::HostQueryRows& rows);
+    void ClearPassword();
+    void ShowHostFailure(const std::exception_ptr& failure);
+
+    // Checks.
+    void ApplyFix(const CheckFindingItem& item);
+    void NotifyFindings();
+
+    QPointer<TerminalSessionViewModel> m_session;
+    QPointer<DataAccessViewModel> m_dataAccess;
+    std::shared_ptr<IHostAccessProvider> m_hostAccess;
+    std::shared_ptr<SettingsService> m_settings;
+    WorkspaceOperationsViewModel* m_operations = nullptr;
+
+    QList<loupe::TableNodePtr> m_tables;
+    QList<loupe::RelationLinkPtr> m_relations;
+    QList<loupe::ModelEntryPtr> m_entries;
+    ObjectListModel* m_tablesModel;
+    ObjectListModel* m_relationsModel;
+    ObjectListModel* m_entriesModel;
+    TypedListModel<EntryGroupListEditorViewModel>* m_entryGroupLists;
+    TypedListModel<TableListItem>* m_hostTables;
+    ObjectListModel* m_filteredHostTables;
+    TypedListModel<CheckFindingItem>* m_findings;
+    TypedListModel<BottomPanelTab>* m_bottomPanelTabs;
+    QList<RelationSuggestion> m_relationSuggestions;
+    QStringList m_recentFiles;
+
+    QString m_filePath;
+    bool m_isModified = false;
+    QString m_library;
+    QString m_sourceName;
+    QString m_sourceRecordFormat;
+    QString m_sourceLibrary;
+    QString m_sourceFile = QString::fromLatin1(DefaultSourceFile);
+    QString m_sourceDescription;
+    loupe::DocumentSourceKind m_sourceKind = loupe::DocumentSourceKind::Join;
+    bool m_unique = false;
+    loupe::DuplicateKeyOrder m_duplicateOrder = loupe::DuplicateKeyOrder::None;
+    bool m_dynamicSelect = false;
+    QString m_accessPathReference;
+    QString m_alternateSequence;
+    QString m_recordText;
+    QString m_sharedFormat;
+    double m_zoomLevel = 1.0;
+    PdfPageFormat m_reportPageFormat = PdfPageFormat::A4;
+    std::array<bool, 7> m_reportSwitches{true, true, false, true, true, false, false};
+    bool m_checksCurrent = false;
+    Shown m_status;
+    Shown m_progressText;
+    std::optional<loupe::ModelDocumentDto> m_loadedDocument;
+
+    QStringList m_undoStack;
+    QStringList m_redoStack;
+    int m_editDepth = 0;
+    bool m_restoring = false;
+
+    bool m_isLeftPanelVisible = true;
+    bool m_isRightPanelVisible = true;
+    bool m_isBottomPanelVisible = true;
+    double m_leftPanelWidth = DefaultLeftPanelWidth;
+    double m_rightPanelWidth = DefaultRightPanelWidth;
+    double m_bottomPanelHeight = DefaultBottomPanelHeight;
+    bool m_isBottomPanelDetached = false;
+    struct Visibility {
+        bool left;
+        bool right;
+        bool bottom;
+    };
+    std::optional<Visibility> m_rememberedVisibility;
+    bool m_applyingSettings = false;
+
+    loupe::TableNodePtr m_selectedTable;
+    loupe::RelationLinkPtr m_selectedRelation;
+    std::optional<ConnectorPreview> m_linkPreview;
+    bool m_linkDragActive = false;
+    loupe::TableNodePtr m_linkDragNode;
+    int m_linkDragRow = 0;
+
+    loupe::ModelEntryPtr m_selectedEntry;
+    bool m_usesNoDefaultList = true;
+    int m_defaultListKind = 0;
+    bool m_validating = false;
+
+    QString m_hostUser;
+    QString m_hostPassword;
+    bool m_isCredentialPromptOpen = false;
+    HostAction m_pendingHostAction;
+    HostAccessNeed m_pendingNeed = HostAccessNeed::Commands;
+    bool m_isBusy = false;
+    platform::CancellationSource* m_cancellation = nullptr;
+    QString m_verifiedLibrary;
+    QString m_lastVerifiedLibrary;
+    QString m_modelLibrary;
+    bool m_restoringLibrary = false;
+    QString m_hostTableFilter;
+    QStringList m_hostLog;
+    platform::LocalizedMessage m_hostChannelText;
+    QString m_hostReplyText;
+    bool m_isDiagnosticsVisible = false;
+    QString m_importLibrary;
+    QString m_importSourceFile;
+    QString m_importMember;
+    bool m_isImportPanelOpen = false;
+    Shown m_modelQueryResultText;
+    QString m_messageTitleKey;
+    QString m_messageBodyKey;
+    QStringList m_messageLines;
+    bool m_isMessageOpen = false;
+    QString m_sessionHost;
+    // The operation in progress: the item it adds, the import's names.
+    QPointer<TableListItem> m_addingItem;
+    QString m_importLibraryInUse;
+    QString m_importSourceFileInUse;
+    QString m_importMemberInUse;
+    std::optional<loupe::HostQueryTemplate> m_pendingQuery;
+
+    bool m_isOperationsVisible = false;
+    bool m_isReportOptionsOpen = false;
+    BottomPanelPage m_bottomPanelPage = BottomPanelPage::Entries;
+
+    // Commands, created on first use.
+    Command* m_toggleLeftPanel = nullptr;
+    Command* m_toggleRightPanel = nullptr;
+    Command* m_toggleBottomPanel = nullptr;
+    Command* m_showLeftPanel = nullptr;
+    Command* m_toggleFocusMode = nullptr;
+    Command* m_zoomIn = nullptr;
+    Command* m_zoomOut = nullptr;
+    Command* m_resetZoom = nullptr;
+    Command* m_newDocument = nullptr;
+    Command* m_undo = nullptr;
+    Command* m_redo = nullptr;
+    Command* m_deleteSelected = nullptr;
+    Command* m_removeTable = nullptr;
+    Command* m_removeTableFor = nullptr;
+    Command* m_setPrimaryTable = nullptr;
+    Command* m_autoLayout = nullptr;
+    Command* m_removeRelation = nullptr;
+    Command* m_setRelationInner = nullptr;
+    Command* m_setRelationLeftOuter = nullptr;
+    Command* m_applySuggestion = nullptr;
+    Command* m_includeAllEntries = nullptr;
+    Command* m_excludeAllEntries = nullptr;
+    Command* m_addSelectList = nullptr;
+    Command* m_addOmitList = nullptr;
+    Command* m_removeEntryGroupList = nullptr;
+    Command* m_duplicateEntryGroupList = nullptr;
+    Command* m_moveEntryGroupListUp = nullptr;
+    Command* m_moveEntryGroupListDown = nullptr;
+    AsyncCommand* m_openLibrary = nullptr;
+    AsyncCommand* m_confirmCredentials = nullptr;
+    Command* m_cancelCredentials = nullptr;
+    AsyncCommand* m_addTableFromHost = nullptr;
+    AsyncCommand* m_modelQuery = nullptr;
+    Command* m_openImportPanel = nullptr;
+    Command* m_closeImportPanel = nullptr;
+    AsyncCommand* m_importFromHost = nullptr;
+    Command* m_hideDiagnostics = nullptr;
+    Command* m_cancelHostOperation = nullptr;
+    Command* m_resetWorkspace = nullptr;
+    Command* m_closeMessage = nullptr;
+    Command* m_runChecks = nullptr;
+    Command* m_quickFix = nullptr;
+    Command* m_prepareOperations = nullptr;
+    Command* m_hideOperations = nullptr;
+    AsyncCommand* m_runOperations = nullptr;
+    AsyncCommand* m_runOperationsAsLogicalFile = nullptr;
+    AsyncCommand* m_runOperationsAsSqlView = nullptr;
+    Command* m_showReportOptions = nullptr;
+    Command* m_hideReportOptions = nullptr;
+    Command* m_showBottomPage = nullptr;
+};
+
+} // namespace vitrine

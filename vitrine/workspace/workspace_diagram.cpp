@@ -1,0 +1,695 @@
+// Diagram editing: selection, adding, removing and colouring tables, the primary table, the
+// fields a node shows, the automatic layout, the canvas size, the hit test of connectors, the
+// link drag that makes relations, the selected relation's texts and the relation suggestions.
+
+#include "loupe/model/diagram_geometry.h"
+#include "loupe/model/model_text_report.h"
+#include "platform/text.h"
+#include "vitrine/workspace/data_model_workspace_view_model.h"
+
+#include <QHash>
+#include <QQueue>
+
+#include <algorithm>
+#include <limits>
+
+namespace vitrine {
+
+namespace {
+
+QString Latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+{
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+}
+
+// The name is a key of the table on its own.
+bool IsSingleFieldKey(const loupe::TableDefinition& table, const QString& name)
+{
+    const QStringList& keyFields = table.KeyFieldsOrEmpty();
+    if (keyFields.size() == 1 && platform::EqualsOrdinalIgnoreCase(keyFields.first(), name))
+        return true;
+    for (const QStringList& key : table.KeySetsOrEmpty()) {
+        if (key.size() == 1 && platform::EqualsOrdinalIgnoreCase(key.first(), name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+loupe::TableNodePtr DataModelWorkspaceViewModel::NodePtr(const loupe::TableNode* node) const
+{
+    for (const loupe::TableNodePtr& candidate : m_tables) {
+        if (candidate.get() == node)
+            return candidate;
+    }
+    return nullptr;
+}
+
+loupe::RelationLinkPtr DataModelWorkspaceViewModel::RelationPtr(const loupe::RelationLink* relation) const
+{
+    for (const loupe::RelationLinkPtr& candidate : m_relations) {
+        if (candidate.get() == relation)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QVariant DataModelWorkspaceViewModel::LinkPreviewValue() const
+{
+    return m_linkPreview ? QVariant::fromValue(*m_linkPreview) : QVariant();
+}
+
+// --- Selection --------------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::SelectTable(loupe::TableNodePtr node)
+{
+    if (node && !m_tables.contains(node))
+        return;
+    if (node)
+        SelectRelation(nullptr);
+    for (const loupe::TableNodePtr& candidate : std::as_const(m_tables))
+        candidate->SetIsHighlighted(candidate == node);
+    if (SetField(m_selectedTable, node))
+        Q_EMIT selectedTableChanged();
+}
+
+void DataModelWorkspaceViewModel::SelectRelation(loupe::RelationLinkPtr relation)
+{
+    for (const loupe::RelationLinkPtr& candidate : std::as_const(m_relations))
+        candidate->SetIsHighlighted(candidate == relation);
+    if (SetField(m_selectedRelation, relation))
+        Q_EMIT selectedRelationChanged();
+    if (relation && SetField(m_selectedTable, loupe::TableNodePtr()))
+        Q_EMIT selectedTableChanged();
+}
+
+bool DataModelWorkspaceViewModel::SelectRelationAt(double x, double y)
+{
+    const loupe::DiagramPoint point{x, y};
+    loupe::RelationLinkPtr nearest;
+    double smallest = std::numeric_limits<double>::max();
+    for (const loupe::RelationLinkPtr& relation : std::as_const(m_relations)) {
+        const QList<loupe::FieldPair>& pairs = relation->Pairs();
+        for (int lane = 0; lane < int(pairs.size()); ++lane) {
+            const loupe::TableNode* from = relation->From().get();
+            const loupe::TableNode* to = relation->To().get();
+            const loupe::ConnectorRoute route = loupe::DiagramGeometry::RouteConnector(from,
+                loupe::TableNode::FieldRowIndex(from, pairs[lane].Left()), to,
+                loupe::TableNode::FieldRowIndex(to, pairs[lane].Right()), lane);
+            const double distance = loupe::DiagramGeometry::DistanceToRoute(route, point);
+            if (distance < smallest) {
+                smallest = distance;
+                nearest = relation;
+            }
+        }
+    }
+    if (smallest > loupe::DiagramGeometry::HitDistance)
+        nearest.reset();
+    SelectRelation(nearest);
+    if (!m_selectedRelation)
+        SelectTable(nullptr);
+    return m_selectedRelation != nullptr;
+}
+
+void DataModelWorkspaceViewModel::DeleteSelected()
+{
+    if (m_selectedRelation)
+        RemoveRelation(m_selectedRelation);
+    else if (m_selectedTable)
+        RemoveTable(m_selectedTable);
+}
+
+// --- Tables -----------------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::AddTable(TableListItem* item)
+{
+    if (item == nullptr)
+        return;
+    // One node per table: a document holds each table once.
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+        if (platform::EqualsOrdinalIgnoreCase(node->Name(), item->TableName()))
+            return;
+    }
+    EditScope edit = BeginEdit();
+    const int n = int(m_tables.size());
+    const double x = loupe::TableNode::SnapToGrid((n / 2) * ColumnSpacing + FirstColumnX);
+    const double y = loupe::TableNode::SnapToGrid((n % 2) * RowSpacing + FirstRowY);
+    auto node = std::make_shared<loupe::TableNode>(item->Table(), x, y);
+    node->SetIsPrimary(n == 0);
+    node->SetColorIndex(NextColorIndex());
+    AppendTable(node);
+    item->SetIsInModel(true);
+    item->SetColorIndex(node->ColorIndex());
+    SetStatus(Message(TableAddedKey, {node->Name()}));
+    SyncEntries();
+    ValidateEntryGroups();
+    NotifyModelShape();
+    MarkModified();
+}
+
+int DataModelWorkspaceViewModel::NextColorIndex() const
+{
+    for (int color = 1; color <= MaxColorIndex; ++color) {
+        const bool used = std::any_of(m_tables.cbegin(), m_tables.cend(),
+            [color](const loupe::TableNodePtr& node) { return node->ColorIndex() == color; });
+        if (!used)
+            return color;
+    }
+    return int(m_tables.size() % MaxColorIndex) + 1;
+}
+
+void DataModelWorkspaceViewModel::RemoveTable(loupe::TableNodePtr node)
+{
+    if (!node || !m_tables.contains(node))
+        return;
+    EditScope edit = BeginEdit();
+    const bool wasPrimary = node->IsPrimary();
+    if (m_selectedTable == node)
+        SelectTable(nullptr);
+    node->SetIsHighlighted(false);
+    UnsubscribeNode(node);
+    m_tables.removeOne(node);
+    m_tablesModel->Remove(node.get());
+    const QList<loupe::RelationLinkPtr> relations = m_relations;
+    for (const loupe::RelationLinkPtr& relation : relations) {
+        if (relation->Involves(node.get()))
+            RemoveRelation(relation);
+    }
+    for (TableListItem* item : m_hostTables->ToList()) {
+        if (platform::EqualsOrdinalIgnoreCase(item->TableName(), node->Name())) {
+            item->SetIsInModel(false);
+            item->SetColorIndex(0);
+        }
+    }
+    if (wasPrimary && !m_tables.isEmpty())
+        SetPrimaryTable(m_tables.first());
+    SyncEntries();
+    ValidateEntryGroups();
+    NotifyModelShape();
+    MarkModified();
+}
+
+void DataModelWorkspaceViewModel::RemoveTableFor(TableListItem* item)
+{
+    if (item == nullptr)
+        return;
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+        if (platform::EqualsOrdinalIgnoreCase(node->Name(), item->TableName())) {
+            RemoveTable(node);
+            return;
+        }
+    }
+}
+
+void DataModelWorkspaceViewModel::SetPrimaryTable(loupe::TableNodePtr node)
+{
+    if (!node || !m_tables.contains(node))
+        return;
+    EditScope edit = BeginEdit();
+    for (const loupe::TableNodePtr& candidate : std::as_const(m_tables))
+        candidate->SetIsPrimary(candidate == node);
+    SyncEntries();
+    NotifyModelShape();
+    // The primary table starts the join and holds the keys: the checks no longer hold.
+    MarkModified();
+}
+
+loupe::TableNodePtr DataModelWorkspaceViewModel::PrimaryTable() const
+{
+    for (const loupe::TableNodePtr& node : m_tables) {
+        if (node->IsPrimary())
+            return node;
+    }
+    return nullptr;
+}
+
+void DataModelWorkspaceViewModel::SetTableColor(loupe::TableNodePtr node, int index)
+{
+    if (!node || index < 1 || index > MaxColorIndex)
+        return;
+    EditScope edit = BeginEdit();
+    node->SetColorIndex(index);
+    MarkHostTables();
+    MarkModified();
+}
+
+void DataModelWorkspaceViewModel::ToggleShowSelectedFields(loupe::TableNodePtr node)
+{
+    if (!node)
+        return;
+    EditScope edit = BeginEdit();
+    node->SetSelectedFields(RelationFieldNames(node), !node->ShowSelectedOnly());
+    NotifyCanvasSize();
+    // The document keeps what each node shows.
+    MarkModified();
+}
+
+QStringList DataModelWorkspaceViewModel::RelationFieldNames(const loupe::TableNodePtr& node) const
+{
+    QStringList names;
+    for (const loupe::RelationLinkPtr& relation : m_relations) {
+        for (const loupe::FieldPair& pair : relation->Pairs()) {
+            if (relation->From() == node)
+                names.append(pair.Left());
+            if (relation->To() == node)
+                names.append(pair.Right());
+        }
+    }
+    return names;
+}
+
+void DataModelWorkspaceViewModel::AutoLayout()
+{
+    if (m_tables.isEmpty())
+        return;
+    EditScope edit = BeginEdit();
+    loupe::TableNodePtr root = PrimaryTable();
+    if (!root)
+        root = m_tables.first();
+    QHash<const loupe::TableNode*, int> columns{{root.get(), 0}};
+    QQueue<loupe::TableNodePtr> queue;
+    queue.enqueue(root);
+    while (!queue.isEmpty()) {
+        const loupe::TableNodePtr node = queue.dequeue();
+        for (const loupe::RelationLinkPtr& relation : std::as_const(m_relations)) {
+            if (!relation->Involves(node.get()))
+                continue;
+            const loupe::TableNodePtr& other = relation->From() == node ? relation->To() : relation->From();
+            if (columns.contains(other.get()))
+                continue;
+            columns.insert(other.get(), columns.value(node.get()) + 1);
+            queue.enqueue(other);
+        }
+    }
+    int highest = 0;
+    for (const int column : std::as_const(columns))
+        highest = std::max(highest, column);
+    QHash<int, int> counts;
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+        const int column = columns.value(node.get(), highest + 1);
+        const int k = counts.value(column);
+        counts.insert(column, k + 1);
+        node->MoveTo(column * ColumnSpacing + FirstColumnX,
+            FirstRowY + k * (loupe::TableNode::HeightForRows(LayoutRowsPerNode) + LayoutGap));
+    }
+    SetStatus(Message(LayoutDoneKey, {int(m_tables.size())}));
+    NotifyCanvasSize();
+}
+
+double DataModelWorkspaceViewModel::CanvasWidth() const
+{
+    double width = MinCanvasWidth;
+    for (const loupe::TableNodePtr& node : m_tables)
+        width = std::max(width, node->X() + loupe::TableNode::NodeWidth + CanvasMargin);
+    return width;
+}
+
+double DataModelWorkspaceViewModel::CanvasHeight() const
+{
+    double height = MinCanvasHeight;
+    for (const loupe::TableNodePtr& node : m_tables)
+        height = std::max(height, node->Y() + node->Height() + CanvasMargin);
+    return height;
+}
+
+QString DataModelWorkspaceViewModel::TableCountText() const
+{
+    return FormatText(Latin1(TableCountKey), int(m_tables.size()));
+}
+
+QString DataModelWorkspaceViewModel::RelationCountText() const
+{
+    return FormatText(Latin1(RelationCountKey), int(m_relations.size()));
+}
+
+// --- Relations --------------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::AppendRelation(const loupe::RelationLinkPtr& relation)
+{
+    m_relations.append(relation);
+    m_relationsModel->Append(relation.get());
+}
+
+void DataModelWorkspaceViewModel::RemoveRelation(loupe::RelationLinkPtr relation)
+{
+    if (!relation || !m_relations.contains(relation))
+        return;
+    EditScope edit = BeginEdit();
+    m_relations.removeOne(relation);
+    m_relationsModel->Remove(relation.get());
+    relation->SetIsHighlighted(false);
+    if (m_selectedRelation == relation)
+        SelectRelation(nullptr);
+    NotifyModelShape();
+    MarkModified();
+}
+
+void DataModelWorkspaceViewModel::NotifySelectedRelation()
+{
+    Q_EMIT selectedRelationChanged();
+}
+
+QString DataModelWorkspaceViewModel::SelectedRelationCaption() const
+{
+    if (!m_selectedRelation)
+        return QString();
+    return m_selectedRelation->From()->Name() + Latin1(CaptionSeparator) + m_selectedRelation->To()->Name();
+}
+
+QString DataModelWorkspaceViewModel::RelationEndFieldText(const loupe::RelationLink& relation, int end)
+{
+    if (relation.Pairs().isEmpty())
+        return QString();
+    const loupe::FieldPair& pair = relation.Pairs().first();
+    const loupe::TableNode& node = end == 0 ? *relation.To() : *relation.From();
+    const QString& name = end == 0 ? pair.Right() : pair.Left();
+    const QString text = node.Name() + u'.' + name;
+    const std::optional<loupe::FieldDefinition> field = node.Table().FindField(name);
+    return field ? text + Latin1(TypeSeparator) + field->TypeText() : text;
+}
+
+QString DataModelWorkspaceViewModel::SelectedRelationFromText() const
+{
+    return m_selectedRelation ? RelationEndFieldText(*m_selectedRelation, 1) : QString();
+}
+
+QString DataModelWorkspaceViewModel::SelectedRelationToText() const
+{
+    return m_selectedRelation ? RelationEndFieldText(*m_selectedRelation, 0) : QString();
+}
+
+bool DataModelWorkspaceViewModel::SelectedRelationTypesMatch() const
+{
+    if (!m_selectedRelation)
+        return false;
+    for (const loupe::FieldPair& pair : m_selectedRelation->Pairs()) {
+        const auto left = m_selectedRelation->From()->Table().FindField(pair.Left());
+        const auto right = m_selectedRelation->To()->Table().FindField(pair.Right());
+        if (!left || !right || !left->HasSameType(*right))
+            return false;
+    }
+    return true;
+}
+
+QString DataModelWorkspaceViewModel::SelectedRelationTypeText() const
+{
+    if (!m_selectedRelation)
+        return QString();
+    return Text(Latin1(SelectedRelationTypesMatch() ? TypesMatchKey : TypesDifferKey));
+}
+
+QString DataModelWorkspaceViewModel::SelectedRelationDescription() const
+{
+    if (!m_selectedRelation)
+        return QString();
+    const loupe::RelationLink& relation = *m_selectedRelation;
+    const QString label = relation.CardinalityLabel();
+    if (relation.IsManyToMany())
+        return FormatText(Latin1(ManyToManyKey), label);
+    // Each record of the many side joins at most one record of the one side.
+    const bool fromFirst = relation.FromCardinality() == loupe::Cardinality::Many;
+    const QString& from = relation.From()->Name();
+    const QString& to = relation.To()->Name();
+    return FormatText(Latin1(RelationDescriptionKey), label, fromFirst ? from : to, fromFirst ? to : from);
+}
+
+QStringList DataModelWorkspaceViewModel::RelationKindNames() const
+{
+    return {MessageText(loupe::ModelTextReport::JoinKindText(loupe::RelationKind::Inner)),
+        MessageText(loupe::ModelTextReport::JoinKindText(loupe::RelationKind::LeftOuter))};
+}
+
+QString DataModelWorkspaceViewModel::SelectedRelationKindName() const
+{
+    if (!m_selectedRelation)
+        return QString();
+    return RelationKindNames().at(m_selectedRelation->Kind() == loupe::RelationKind::LeftOuter ? 1 : 0);
+}
+
+void DataModelWorkspaceViewModel::SetSelectedRelationKindName(const QString& name)
+{
+    if (name.isEmpty() || !m_selectedRelation)
+        return;
+    const loupe::RelationKind kind
+        = name == RelationKindNames().at(1) ? loupe::RelationKind::LeftOuter : loupe::RelationKind::Inner;
+    if (kind == m_selectedRelation->Kind())
+        return;
+    EditScope edit = BeginEdit();
+    m_selectedRelation->SetKind(kind);
+    NotifySelectedRelation();
+    // An inner join keeps other records than an outer one.
+    MarkModified();
+}
+
+QStringList DataModelWorkspaceViewModel::RelationDuplicateOrderOptions() const
+{
+    QStringList options{Text(Latin1(NoOrderFieldKey))};
+    if (m_selectedRelation) {
+        for (const loupe::FieldDefinition& field : m_selectedRelation->To()->Fields())
+            options.append(field.Name());
+    }
+    return options;
+}
+
+QString DataModelWorkspaceViewModel::SelectedRelationDuplicateOrder() const
+{
+    if (!m_selectedRelation || m_selectedRelation->DuplicateOrder().isEmpty())
+        return Text(Latin1(NoOrderFieldKey));
+    return m_selectedRelation->DuplicateOrder();
+}
+
+void DataModelWorkspaceViewModel::SetSelectedRelationDuplicateOrder(const QString& name)
+{
+    if (name.isEmpty() || !m_selectedRelation)
+        return;
+    const QString field = name == Text(Latin1(NoOrderFieldKey)) ? QString() : name;
+    if (field == m_selectedRelation->DuplicateOrder())
+        return;
+    EditScope edit = BeginEdit();
+    m_selectedRelation->SetDuplicateOrder(field);
+    NotifySelectedRelation();
+    MarkModified();
+}
+
+bool DataModelWorkspaceViewModel::SelectedRelationToIsMany() const
+{
+    return m_selectedRelation && m_selectedRelation->ToCardinality() == loupe::Cardinality::Many;
+}
+
+// --- Link drag --------------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::StartLinkDrag(loupe::TableNodePtr node, int row)
+{
+    if (!node || row < 0 || row >= int(node->VisibleRows().size()))
+        return;
+    m_linkDragActive = true;
+    m_linkDragNode = node;
+    m_linkDragRow = row;
+    const loupe::DiagramPoint start{
+        node->X() + loupe::TableNode::NodeWidth, loupe::TableNode::RowCenterY(node.get(), row)};
+    if (SetField(m_linkPreview, std::optional<ConnectorPreview>(ConnectorPreview(start, start))))
+        Q_EMIT linkPreviewChanged();
+}
+
+void DataModelWorkspaceViewModel::UpdateLinkDrag(double x, double y)
+{
+    if (!m_linkPreview)
+        return;
+    if (SetField(m_linkPreview, std::optional<ConnectorPreview>(m_linkPreview->WithEnd({x, y}))))
+        Q_EMIT linkPreviewChanged();
+}
+
+bool DataModelWorkspaceViewModel::CompleteLinkDragAt(double x, double y)
+{
+    loupe::TableNodePtr target;
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+        if (x >= node->X() && x <= node->X() + loupe::TableNode::NodeWidth
+            && y >= node->Y() + loupe::TableNode::HeaderHeight && y <= node->Y() + node->Height()) {
+            target = node;
+            break;
+        }
+    }
+    const int rows = target ? int(target->VisibleRows().size()) : 0;
+    if (!target || rows == 0) {
+        CancelLinkDrag();
+        return false;
+    }
+    const int row = std::clamp(
+        int((y - target->Y() - loupe::TableNode::HeaderHeight) / loupe::TableNode::RowHeight), 0, rows - 1);
+    return CompleteLinkDrag(target, row);
+}
+
+bool DataModelWorkspaceViewModel::CompleteLinkDrag(loupe::TableNodePtr target, int row)
+{
+    const bool active = m_linkDragActive;
+    const loupe::TableNodePtr source = m_linkDragNode;
+    const int sourceRow = m_linkDragRow;
+    CancelLinkDrag();
+    if (!active || !source || !target)
+        return false;
+    const QList<loupe::NodeRow> targetRows = target->VisibleRows();
+    const QList<loupe::NodeRow> sourceRows = source->VisibleRows();
+    if (row < 0 || row >= int(targetRows.size()) || sourceRow >= int(sourceRows.size()))
+        return false;
+    if (target == source) {
+        SetStatus(Message(SelfRelationKey));
+        return false;
+    }
+    EditScope edit = BeginEdit();
+    const loupe::FieldPair pair(sourceRows[sourceRow].Name(), targetRows[row].Name());
+    const bool created = ConnectNodes(source, target, pair);
+    const loupe::RelationLinkPtr& relation = m_selectedRelation;
+    SetStatus(Message(
+        created ? RelationCreatedKey : RelationExtendedKey, {relation->From()->Name(), relation->To()->Name()}));
+    MarkModified();
+    return true;
+}
+
+void DataModelWorkspaceViewModel::CancelLinkDrag()
+{
+    m_linkDragActive = false;
+    m_linkDragNode.reset();
+    m_linkDragRow = 0;
+    if (SetField(m_linkPreview, std::optional<ConnectorPreview>()))
+        Q_EMIT linkPreviewChanged();
+}
+
+bool DataModelWorkspaceViewModel::ConnectNodes(
+    const loupe::TableNodePtr& from, const loupe::TableNodePtr& to, const loupe::FieldPair& pair)
+{
+    for (const loupe::RelationLinkPtr& relation : std::as_const(m_relations)) {
+        if (!relation->Connects(from.get(), to.get()))
+            continue;
+        relation->AddFieldPair(relation->From() == from ? pair : pair.Swapped());
+        SelectRelation(relation);
+        NotifySelectedRelation();
+        return false;
+    }
+    auto relation = std::make_shared<loupe::RelationLink>(from, to, pair);
+    AppendRelation(relation);
+    SelectRelation(relation);
+    NotifyModelShape();
+    return true;
+}
+
+// --- Suggestions ------------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::RefreshRelationSuggestions()
+{
+    m_relationSuggestions.clear();
+    for (const loupe::TableNodePtr& a : std::as_const(m_tables)) {
+        for (const loupe::TableNodePtr& b : std::as_const(m_tables)) {
+            if (a == b || QString::localeAwareCompare(a->Name(), b->Name()) >= 0)
+                continue;
+            for (const loupe::NodeRow& r : a->Rows()) {
+                const loupe::NodeRow* s = nullptr;
+                for (const loupe::NodeRow& candidate : b->Rows()) {
+                    if (platform::EqualsOrdinalIgnoreCase(candidate.Name(), r.Name())) {
+                        s = &candidate;
+                        break;
+                    }
+                }
+                if (s == nullptr || s->TypeText() != r.TypeText())
+                    continue;
+                const bool related = std::any_of(m_relations.cbegin(), m_relations.cend(), [&](const auto& relation) {
+                    if (!relation->Connects(a.get(), b.get()))
+                        return false;
+                    return std::any_of(relation->Pairs().cbegin(), relation->Pairs().cend(), [&](const auto& pair) {
+                        return platform::EqualsOrdinalIgnoreCase(pair.Left(), r.Name())
+                            || platform::EqualsOrdinalIgnoreCase(pair.Right(), r.Name());
+                    });
+                });
+                if (related)
+                    continue;
+                const loupe::TableNode* keySide = IsSingleFieldKey(b->Table(), r.Name()) ? b.get()
+                    : IsSingleFieldKey(a->Table(), r.Name())                             ? a.get()
+                                                                                         : nullptr;
+                if (keySide == nullptr)
+                    continue;
+                const QString display
+                    = a->Name() + u'.' + r.Name() + Latin1(SuggestionArrow) + b->Name() + u'.' + s->Name();
+                m_relationSuggestions.append(RelationSuggestion(
+                    a, b, r.Name(), display, FormatText(Latin1(SuggestedBecauseKey), r.TypeText(), keySide->Name())));
+            }
+        }
+    }
+    Q_EMIT relationSuggestionsChanged();
+}
+
+void DataModelWorkspaceViewModel::ApplySuggestion(const RelationSuggestion& suggestion)
+{
+    if (!suggestion.From() || !suggestion.To() || !m_tables.contains(suggestion.From())
+        || !m_tables.contains(suggestion.To()))
+        return;
+    EditScope edit = BeginEdit();
+    ConnectNodes(suggestion.From(), suggestion.To(), loupe::FieldPair(suggestion.FieldName(), suggestion.FieldName()));
+    SetStatus(Message(RelationCreatedKey, {suggestion.From()->Name(), suggestion.To()->Name()}));
+    MarkModified();
+}
+
+// --- Commands ---------------------------------------------------------------------------------
+
+Command* DataModelWorkspaceViewModel::DeleteSelectedCommand()
+{
+    return EnsureCommand(m_deleteSelected, [this](const QVariant&) { DeleteSelected(); });
+}
+
+Command* DataModelWorkspaceViewModel::RemoveTableCommand()
+{
+    return EnsureCommand(m_removeTable, [this](const QVariant& node) {
+        RemoveTable(NodePtr(qobject_cast<loupe::TableNode*>(node.value<QObject*>())));
+    });
+}
+
+Command* DataModelWorkspaceViewModel::RemoveTableForCommand()
+{
+    return EnsureCommand(m_removeTableFor,
+        [this](const QVariant& item) { RemoveTableFor(qobject_cast<TableListItem*>(item.value<QObject*>())); });
+}
+
+Command* DataModelWorkspaceViewModel::SetPrimaryTableCommand()
+{
+    return EnsureCommand(m_setPrimaryTable, [this](const QVariant& node) {
+        SetPrimaryTable(NodePtr(qobject_cast<loupe::TableNode*>(node.value<QObject*>())));
+    });
+}
+
+Command* DataModelWorkspaceViewModel::AutoLayoutCommand()
+{
+    return EnsureCommand(m_autoLayout, [this](const QVariant&) { AutoLayout(); });
+}
+
+Command* DataModelWorkspaceViewModel::RemoveRelationCommand()
+{
+    return EnsureCommand(m_removeRelation, [this](const QVariant& relation) {
+        RemoveRelation(RelationPtr(qobject_cast<loupe::RelationLink*>(relation.value<QObject*>())));
+    });
+}
+
+Command* DataModelWorkspaceViewModel::SetRelationInnerCommand()
+{
+    return EnsureCommand(
+        m_setRelationInner, [this](const QVariant&) { SetSelectedRelationKindName(RelationKindNames().at(0)); });
+}
+
+Command* DataModelWorkspaceViewModel::SetRelationLeftOuterCommand()
+{
+    return EnsureCommand(
+        m_setRelationLeftOuter, [this](const QVariant&) { SetSelectedRelationKindName(RelationKindNames().at(1)); });
+}
+
+Command* DataModelWorkspaceViewModel::ApplySuggestionCommand()
+{
+    return EnsureCommand(m_applySuggestion, [this](const QVariant& suggestion) {
+        if (suggestion.canConvert<RelationSuggestion>())
+            ApplySuggestion(suggestion.value<RelationSuggestion>());
+    });
+}
+
+} // namespace vitrine

@@ -1,0 +1,650 @@
+// The entries in step with the tables, the include switches, the entry panel (the selected
+// entry's settings) and the select/omit rules with their editors.
+
+#include "loupe/model/entry_group_text.h"
+#include "platform/text.h"
+#include "vitrine/workspace/data_model_workspace_view_model.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace vitrine {
+
+namespace {
+
+QString Latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+QString EntryKey(const QString& table, const QString& field)
+{
+    return platform::ToUpperInvariant(table + u'.' + field);
+}
+
+// The entry's settings on another node of the same table.
+void CopySettings(const loupe::ModelEntry& from, loupe::ModelEntry& to)
+{
+    to.SetIsIncluded(from.IsIncluded());
+    to.SetName(from.Name());
+    to.SetKeyPosition(from.KeyPosition());
+    to.SetFlags(from.Flags());
+    to.SetUsage(from.Usage());
+    to.SetFormat(from.Format());
+    to.SetJoinReference(from.JoinReference());
+    to.SetLength(from.Length());
+    to.SetDataType(from.DataType());
+    to.SetDecimals(from.Decimals());
+    to.SetHeading(from.Heading());
+    to.SetText(from.Text());
+}
+
+} // namespace
+
+// --- Entries ----------------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::SubscribeEntry(const loupe::ModelEntryPtr& entry)
+{
+    const loupe::ModelEntry* raw = entry.get();
+    connect(entry.get(), &loupe::ModelEntry::propertyChanged, this, [this, raw](const QString& property) {
+        // Selecting an entry changes nothing that is saved.
+        if (property == u"IsSelected")
+            return;
+        OnEntryPropertyChanged();
+        if (raw == m_selectedEntry.get())
+            NotifySelectedEntry();
+    });
+}
+
+void DataModelWorkspaceViewModel::SyncEntries()
+{
+    QHash<QString, loupe::ModelEntryPtr> byKey;
+    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries)) {
+        const QString key = EntryKey(entry->TableName(), entry->FieldName());
+        if (!byKey.contains(key))
+            byKey.insert(key, entry);
+        disconnect(entry.get(), nullptr, this, nullptr);
+    }
+    QList<loupe::TableNodePtr> ordered;
+    if (const loupe::TableNodePtr primary = PrimaryTable())
+        ordered.append(primary);
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+        if (!ordered.contains(node))
+            ordered.append(node);
+    }
+    QList<loupe::ModelEntryPtr> entries;
+    for (const loupe::TableNodePtr& node : std::as_const(ordered)) {
+        for (const loupe::FieldDefinition& field : node->Fields()) {
+            const loupe::ModelEntryPtr known = byKey.take(EntryKey(node->Name(), field.Name()));
+            if (known && known->Node() == node) {
+                entries.append(known);
+                continue;
+            }
+            auto entry = std::make_shared<loupe::ModelEntry>(node, field);
+            // A table read again (its name differing in case only) keeps what its fields had.
+            if (known)
+                CopySettings(*known, *entry);
+            entries.append(entry);
+        }
+    }
+    if (m_selectedEntry && !entries.contains(m_selectedEntry))
+        SelectEntry(nullptr);
+    m_entries = entries;
+    QList<QObject*> objects;
+    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries)) {
+        SubscribeEntry(entry);
+        objects.append(entry.get());
+    }
+    m_entriesModel->Reset(objects);
+    Q_EMIT entriesStateChanged();
+    Q_EMIT bottomPanelPageChanged();
+}
+
+void DataModelWorkspaceViewModel::OnEntryPropertyChanged()
+{
+    MarkModified();
+    Q_EMIT entriesStateChanged();
+}
+
+loupe::ModelEntryPtr DataModelWorkspaceViewModel::EntryPtr(const loupe::ModelEntry* entry) const
+{
+    for (const loupe::ModelEntryPtr& candidate : m_entries) {
+        if (candidate.get() == entry)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QString DataModelWorkspaceViewModel::IncludedEntryCountText() const
+{
+    const auto included = std::count_if(
+        m_entries.cbegin(), m_entries.cend(), [](const loupe::ModelEntryPtr& entry) { return entry->IsIncluded(); });
+    return QLocale().toString(qlonglong(included));
+}
+
+QString DataModelWorkspaceViewModel::ModelCountsText() const
+{
+    return FormatText(Latin1(ModelCountsKey), int(m_tables.size()), int(m_relations.size()), IncludedEntryCountText());
+}
+
+std::optional<bool> DataModelWorkspaceViewModel::AllEntriesIncluded() const
+{
+    if (m_entries.isEmpty())
+        return std::nullopt;
+    const auto included = std::count_if(
+        m_entries.cbegin(), m_entries.cend(), [](const loupe::ModelEntryPtr& entry) { return entry->IsIncluded(); });
+    if (included == 0)
+        return false;
+    if (included == m_entries.size())
+        return true;
+    return std::nullopt;
+}
+
+void DataModelWorkspaceViewModel::SetAllEntriesIncluded(bool included)
+{
+    EditScope edit = BeginEdit();
+    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries))
+        entry->SetIsIncluded(included);
+    Q_EMIT entriesStateChanged();
+}
+
+QVariant DataModelWorkspaceViewModel::AllEntriesIncludedValue() const
+{
+    const std::optional<bool> all = AllEntriesIncluded();
+    return all ? QVariant(*all) : QVariant();
+}
+
+void DataModelWorkspaceViewModel::SetAllEntriesIncludedValue(const QVariant& value)
+{
+    if (value.isValid() && !value.isNull())
+        SetAllEntriesIncluded(value.toBool());
+}
+
+// --- The entry panel --------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::SelectEntry(loupe::ModelEntryPtr entry)
+{
+    for (const loupe::ModelEntryPtr& candidate : std::as_const(m_entries))
+        candidate->SetIsSelected(candidate == entry);
+    if (SetField(m_selectedEntry, entry))
+        NotifySelectedEntry();
+}
+
+void DataModelWorkspaceViewModel::NotifySelectedEntry()
+{
+    Q_EMIT selectedEntryChanged();
+}
+
+QString DataModelWorkspaceViewModel::SelectedEntryCaption() const
+{
+    return m_selectedEntry ? m_selectedEntry->TableName() + u'.' + m_selectedEntry->FieldName() : QString();
+}
+
+QVariantList DataModelWorkspaceViewModel::FormatKindOptionList() const
+{
+    QVariantList list;
+    for (const FormatKindOption& option : FormatKindOptions())
+        list.append(QVariant::fromValue(option));
+    return list;
+}
+
+QVariantList DataModelWorkspaceViewModel::UsageOptionList() const
+{
+    QVariantList list;
+    for (const FieldUsageOption& option : UsageOptions())
+        list.append(QVariant::fromValue(option));
+    return list;
+}
+
+FormatKindOption DataModelWorkspaceViewModel::SelectedFormatKindOption() const
+{
+    const loupe::FormatKind kind = m_selectedEntry ? m_selectedEntry->Format().Kind() : loupe::FormatKind::None;
+    for (const FormatKindOption& option : FormatKindOptions()) {
+        if (option.Value() == kind)
+            return option;
+    }
+    return FormatKindOptions().first();
+}
+
+void DataModelWorkspaceViewModel::SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option)
+{
+    if (!m_selectedEntry || !option || option->Value() == m_selectedEntry->Format().Kind())
+        return;
+    {
+        EditScope edit = BeginEdit();
+        if (option->Value() == loupe::FormatKind::None)
+            m_selectedEntry->SetFormat(loupe::FormatSpec::Default());
+        else
+            m_selectedEntry->SetFormat(
+                loupe::FormatSpec(option->Value(), QStringList{m_selectedEntry->FieldName()}, 1, 0, QString()));
+    }
+    NotifySelectedEntry();
+}
+
+QVariant DataModelWorkspaceViewModel::SelectedFormatKindOptionValue() const
+{
+    return QVariant::fromValue(SelectedFormatKindOption());
+}
+
+void DataModelWorkspaceViewModel::SetSelectedFormatKindOptionValue(const QVariant& option)
+{
+    if (option.canConvert<FormatKindOption>())
+        SetSelectedFormatKindOption(option.value<FormatKindOption>());
+}
+
+std::optional<FieldUsageOption> DataModelWorkspaceViewModel::SelectedUsageOption() const
+{
+    if (!m_selectedEntry)
+        return std::nullopt;
+    for (const FieldUsageOption& option : UsageOptions()) {
+        if (option.Value() == m_selectedEntry->Usage())
+            return option;
+    }
+    return std::nullopt;
+}
+
+void DataModelWorkspaceViewModel::SetSelectedUsageOption(const std::optional<FieldUsageOption>& option)
+{
+    if (!m_selectedEntry || !option || option->Value() == m_selectedEntry->Usage())
+        return;
+    {
+        EditScope edit = BeginEdit();
+        m_selectedEntry->SetUsage(option->Value());
+    }
+    NotifySelectedEntry();
+}
+
+QVariant DataModelWorkspaceViewModel::SelectedUsageOptionValue() const
+{
+    const auto option = SelectedUsageOption();
+    return option ? QVariant::fromValue(*option) : QVariant();
+}
+
+void DataModelWorkspaceViewModel::SetSelectedUsageOptionValue(const QVariant& option)
+{
+    if (option.canConvert<FieldUsageOption>())
+        SetSelectedUsageOption(option.value<FieldUsageOption>());
+}
+
+bool DataModelWorkspaceViewModel::IsFormatKind(loupe::FormatKind kind) const
+{
+    return m_selectedEntry && m_selectedEntry->Format().Kind() == kind;
+}
+
+void DataModelWorkspaceViewModel::UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change)
+{
+    if (!m_selectedEntry)
+        return;
+    {
+        EditScope edit = BeginEdit();
+        change(*m_selectedEntry);
+    }
+    NotifySelectedEntry();
+}
+
+void DataModelWorkspaceViewModel::UpdateSelectedEntryFormat(
+    const std::function<loupe::FormatSpec(const loupe::FormatSpec&)>& change)
+{
+    UpdateSelectedEntry([&change](loupe::ModelEntry& entry) { entry.SetFormat(change(entry.Format())); });
+}
+
+QString DataModelWorkspaceViewModel::FormatParameters() const
+{
+    return m_selectedEntry ? m_selectedEntry->Format().FieldsOrEmpty().join(u' ') : QString();
+}
+
+void DataModelWorkspaceViewModel::SetFormatParameters(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[ ,]"));
+    QStringList fields;
+    for (const QString& part : text.split(separators)) {
+        if (!part.isEmpty())
+            fields.append(part);
+    }
+    UpdateSelectedEntryFormat([&fields](const loupe::FormatSpec& format) { return format.WithFields(fields); });
+}
+
+QString DataModelWorkspaceViewModel::FormatFirstParameter() const
+{
+    if (!m_selectedEntry)
+        return QString();
+    const QStringList& fields = m_selectedEntry->Format().FieldsOrEmpty();
+    return fields.isEmpty() ? QString() : fields.first();
+}
+
+void DataModelWorkspaceViewModel::SetFormatFirstParameter(const QString& text)
+{
+    const QString field = text.trimmed();
+    UpdateSelectedEntryFormat(
+        [&field](const loupe::FormatSpec& format) { return format.WithFields(QStringList{field}); });
+}
+
+int DataModelWorkspaceViewModel::FormatNumber1() const
+{
+    return m_selectedEntry ? m_selectedEntry->Format().Start() : 1;
+}
+
+void DataModelWorkspaceViewModel::SetFormatNumber1(int value)
+{
+    UpdateSelectedEntryFormat([value](const loupe::FormatSpec& format) { return format.WithStart(value); });
+}
+
+int DataModelWorkspaceViewModel::FormatNumber2() const
+{
+    return m_selectedEntry ? m_selectedEntry->Format().Length() : 0;
+}
+
+void DataModelWorkspaceViewModel::SetFormatNumber2(int value)
+{
+    UpdateSelectedEntryFormat([value](const loupe::FormatSpec& format) { return format.WithLength(value); });
+}
+
+QString DataModelWorkspaceViewModel::FormatObjectName() const
+{
+    return m_selectedEntry ? m_selectedEntry->Format().ObjectName() : QString();
+}
+
+void DataModelWorkspaceViewModel::SetFormatObjectName(const QString& text)
+{
+    const QString name = platform::ToUpperInvariant(text.trimmed());
+    UpdateSelectedEntryFormat([&name](const loupe::FormatSpec& format) { return format.WithObjectName(name); });
+}
+
+QString DataModelWorkspaceViewModel::EntryHeading() const
+{
+    return m_selectedEntry ? m_selectedEntry->Heading() : QString();
+}
+
+void DataModelWorkspaceViewModel::SetEntryHeading(const QString& text)
+{
+    UpdateSelectedEntry([&text](loupe::ModelEntry& entry) { entry.SetHeading(text); });
+}
+
+QString DataModelWorkspaceViewModel::EntryText() const
+{
+    return m_selectedEntry ? m_selectedEntry->Text() : QString();
+}
+
+void DataModelWorkspaceViewModel::SetEntryText(const QString& text)
+{
+    UpdateSelectedEntry([&text](loupe::ModelEntry& entry) { entry.SetText(text); });
+}
+
+int DataModelWorkspaceViewModel::EntryJoinReference() const
+{
+    return m_selectedEntry ? m_selectedEntry->JoinReference() : 0;
+}
+
+void DataModelWorkspaceViewModel::SetEntryJoinReference(int value)
+{
+    UpdateSelectedEntry([value](loupe::ModelEntry& entry) { entry.SetJoinReference(value); });
+}
+
+int DataModelWorkspaceViewModel::EntryLength() const
+{
+    return m_selectedEntry ? m_selectedEntry->Length() : 0;
+}
+
+void DataModelWorkspaceViewModel::SetEntryLength(int value)
+{
+    UpdateSelectedEntry([value](loupe::ModelEntry& entry) { entry.SetLength(value); });
+}
+
+int DataModelWorkspaceViewModel::EntryDecimals() const
+{
+    return m_selectedEntry ? m_selectedEntry->Decimals() : -1;
+}
+
+void DataModelWorkspaceViewModel::SetEntryDecimals(int value)
+{
+    UpdateSelectedEntry([value](loupe::ModelEntry& entry) { entry.SetDecimals(value); });
+}
+
+QString DataModelWorkspaceViewModel::EntryDataType() const
+{
+    if (!m_selectedEntry)
+        return QString();
+    const QChar type = m_selectedEntry->DataType();
+    return type == QChar(u' ') || type == QChar(u'\0') ? QString() : QString(type);
+}
+
+void DataModelWorkspaceViewModel::SetEntryDataType(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QChar type = trimmed.isEmpty() ? QChar(u' ') : trimmed.at(0);
+    UpdateSelectedEntry([type](loupe::ModelEntry& entry) { entry.SetDataType(type); });
+}
+
+// --- Select/omit rules ------------------------------------------------------------------------
+
+void DataModelWorkspaceViewModel::AddEntryGroupList(int kind, const QString& firstFieldName)
+{
+    {
+        EditScope edit = BeginEdit();
+        m_entryGroupLists->Append(new EntryGroupListEditorViewModel([this] { OnEntryGroupsChanged(); },
+            kind == 1 ? loupe::SelectOmitKind::Omit : loupe::SelectOmitKind::Select, firstFieldName));
+        SetBottomPanelPage(BottomPanelPage::EntryGroups);
+        SetIsBottomPanelVisible(true);
+        EnsureBottomHeight();
+        RenumberEntryGroupLists();
+        OnEntryGroupsChanged();
+    }
+}
+
+void DataModelWorkspaceViewModel::RemoveEntryGroupList(EntryGroupListEditorViewModel* editor)
+{
+    if (editor == nullptr || !m_entryGroupLists->Contains(editor))
+        return;
+    EditScope edit = BeginEdit();
+    m_entryGroupLists->Remove(editor);
+    RenumberEntryGroupLists();
+    OnEntryGroupsChanged();
+}
+
+void DataModelWorkspaceViewModel::DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor)
+{
+    const int index = editor == nullptr ? -1 : m_entryGroupLists->IndexOf(editor);
+    if (index < 0)
+        return;
+    EditScope edit = BeginEdit();
+    m_entryGroupLists->Insert(
+        index + 1, new EntryGroupListEditorViewModel([this] { OnEntryGroupsChanged(); }, editor->ToModel()));
+    RenumberEntryGroupLists();
+    OnEntryGroupsChanged();
+}
+
+void DataModelWorkspaceViewModel::MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta)
+{
+    const int index = editor == nullptr ? -1 : m_entryGroupLists->IndexOf(editor);
+    const int target = index + delta;
+    if (index < 0 || target < 0 || target >= m_entryGroupLists->Count())
+        return;
+    EditScope edit = BeginEdit();
+    m_entryGroupLists->Move(index, target);
+    RenumberEntryGroupLists();
+    OnEntryGroupsChanged();
+}
+
+void DataModelWorkspaceViewModel::RenumberEntryGroupLists()
+{
+    const QList<EntryGroupListEditorViewModel*> editors = m_entryGroupLists->ToList();
+    for (int i = 0; i < int(editors.size()); ++i)
+        editors[i]->SetNumber(i + 1);
+}
+
+void DataModelWorkspaceViewModel::OnEntryGroupsChanged()
+{
+    if (m_validating)
+        return;
+    ValidateEntryGroups();
+    Q_EMIT entryGroupsChanged();
+    m_modelQueryResultText = Shown();
+    Q_EMIT modelQueryResultTextChanged();
+    MarkModified();
+}
+
+void DataModelWorkspaceViewModel::ValidateEntryGroups()
+{
+    m_validating = true;
+    try {
+        for (EntryGroupListEditorViewModel* editor : m_entryGroupLists->ToList()) {
+            for (EntryGroupItemViewModel* item : editor->Items()->ToList()) {
+                const QString name = item->FieldName().trimmed();
+                std::optional<loupe::FieldDefinition> found;
+                for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+                    found = node->Table().FindField(name);
+                    if (found)
+                        break;
+                }
+                item->SetFieldFound(found.has_value() && !name.isEmpty());
+                if (found)
+                    item->SetIsNumeric(found->IsNumeric());
+            }
+        }
+    } catch (...) {
+        m_validating = false;
+        throw;
+    }
+    m_validating = false;
+}
+
+void DataModelWorkspaceViewModel::LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists)
+{
+    m_entryGroupLists->Clear();
+    m_usesNoDefaultList = true;
+    for (const loupe::EntryGroupList& list : lists) {
+        if (list.IsAll()) {
+            m_usesNoDefaultList = false;
+            m_defaultListKind = int(list.Kind());
+            continue;
+        }
+        m_entryGroupLists->Append(new EntryGroupListEditorViewModel([this] { OnEntryGroupsChanged(); }, list));
+    }
+    RenumberEntryGroupLists();
+    OnEntryGroupsChanged();
+}
+
+QList<loupe::EntryGroupList> DataModelWorkspaceViewModel::BuildEntryGroupLists() const
+{
+    QList<loupe::EntryGroupList> lists;
+    for (const EntryGroupListEditorViewModel* editor : m_entryGroupLists->ToList())
+        lists.append(editor->ToModel());
+    if (!m_usesNoDefaultList && (m_defaultListKind == 0 || m_defaultListKind == 1))
+        lists.append(loupe::EntryGroupList::CreateAll(loupe::SelectOmitKind(m_defaultListKind)));
+    return lists;
+}
+
+QString DataModelWorkspaceViewModel::EntryGroupSummaryText() const
+{
+    QStringList texts;
+    for (const platform::LocalizedMessage& message : loupe::EntryGroupText::Summarize(BuildEntryGroupLists()))
+        texts.append(MessageText(message));
+    return texts.join(u' ');
+}
+
+QStringList DataModelWorkspaceViewModel::TableNameOptions() const
+{
+    QStringList names;
+    for (const loupe::TableNodePtr& node : m_tables)
+        names.append(node->Name());
+    std::sort(names.begin(), names.end(),
+        [](const QString& a, const QString& b) { return platform::CompareOrdinalIgnoreCase(a, b) < 0; });
+    return names;
+}
+
+QVariantList DataModelWorkspaceViewModel::EntryCodeOptionList() const
+{
+    QVariantList list;
+    for (const EntryCodeOption& option : EntryCodeOption::All())
+        list.append(QVariant::fromValue(option));
+    return list;
+}
+
+void DataModelWorkspaceViewModel::SetUsesNoDefaultList(bool value)
+{
+    if (!SetField(m_usesNoDefaultList, value))
+        return;
+    Q_EMIT entryGroupsChanged();
+    OnEntryGroupsChanged();
+}
+
+void DataModelWorkspaceViewModel::SetDefaultListKind(int value)
+{
+    if (!SetField(m_defaultListKind, value))
+        return;
+    Q_EMIT entryGroupsChanged();
+    OnEntryGroupsChanged();
+}
+
+void DataModelWorkspaceViewModel::SetIsDefaultKind0(bool on)
+{
+    if (on)
+        ChooseDefaultList(0);
+}
+
+void DataModelWorkspaceViewModel::SetIsDefaultKind1(bool on)
+{
+    if (on)
+        ChooseDefaultList(1);
+}
+
+void DataModelWorkspaceViewModel::ChooseDefaultList(int kind)
+{
+    SetUsesNoDefaultList(false);
+    SetDefaultListKind(kind);
+}
+
+EntryGroupListEditorViewModel* DataModelWorkspaceViewModel::EditorOf(const QVariant& parameter) const
+{
+    return qobject_cast<EntryGroupListEditorViewModel*>(parameter.value<QObject*>());
+}
+
+// --- Commands ---------------------------------------------------------------------------------
+
+Command* DataModelWorkspaceViewModel::IncludeAllEntriesCommand()
+{
+    return EnsureCommand(m_includeAllEntries, [this](const QVariant&) { SetAllEntriesIncluded(true); });
+}
+
+Command* DataModelWorkspaceViewModel::ExcludeAllEntriesCommand()
+{
+    return EnsureCommand(m_excludeAllEntries, [this](const QVariant&) { SetAllEntriesIncluded(false); });
+}
+
+Command* DataModelWorkspaceViewModel::AddSelectListCommand()
+{
+    return EnsureCommand(m_addSelectList, [this](const QVariant&) { AddEntryGroupList(0, QString()); });
+}
+
+Command* DataModelWorkspaceViewModel::AddOmitListCommand()
+{
+    return EnsureCommand(m_addOmitList, [this](const QVariant&) { AddEntryGroupList(1, QString()); });
+}
+
+Command* DataModelWorkspaceViewModel::RemoveEntryGroupListCommand()
+{
+    return EnsureCommand(
+        m_removeEntryGroupList, [this](const QVariant& editor) { RemoveEntryGroupList(EditorOf(editor)); });
+}
+
+Command* DataModelWorkspaceViewModel::DuplicateEntryGroupListCommand()
+{
+    return EnsureCommand(
+        m_duplicateEntryGroupList, [this](const QVariant& editor) { DuplicateEntryGroupList(EditorOf(editor)); });
+}
+
+Command* DataModelWorkspaceViewModel::MoveEntryGroupListUpCommand()
+{
+    return EnsureCommand(
+        m_moveEntryGroupListUp, [this](const QVariant& editor) { MoveEntryGroupList(EditorOf(editor), -1); });
+}
+
+Command* DataModelWorkspaceViewModel::MoveEntryGroupListDownCommand()
+{
+    return EnsureCommand(
+        m_moveEntryGroupListDown, [this](const QVariant& editor) { MoveEntryGroupList(EditorOf(editor), 1); });
+}
+
+} // namespace vitrine
