@@ -54,6 +54,8 @@ bool PlatformSupportsBackup()
 }
 
 constexpr const char* GreetingRefusedKey = "Backup.GreetingRefused";
+// A user or password that holds CR, LF or NUL: the transfer service's message.
+constexpr const char* CredentialsLineBreakKey = "Transfer.CredentialsLineBreak";
 
 } // namespace
 
@@ -87,6 +89,9 @@ const QStringList& LibraryBackupService::CommandsToCheck()
 QCoro::Task<LibraryBackupService::Session> LibraryBackupService::OpenSessionAsync(
     QString host, qint32 port, QString user, QString password, CancellationToken token)
 {
+    // The client would refuse such a login once connected: it goes nowhere.
+    if (!FtpClient::IsSafeCommand(user) || !FtpClient::IsSafeCommand(password))
+        co_return Session{nullptr, backup_detail::Message(CredentialsLineBreakKey), QString()};
     std::unique_ptr<FtpClient> client = co_await FtpClient::ConnectAsync(host, port, token);
     std::exception_ptr failure;
     try {

@@ -135,8 +135,9 @@ public:
     };
 
     // Connects and logs on. A refused greeting or login closes the connection and gives no
-    // client with its message; a failure after the connect closes the connection and
-    // propagates. Sets neither name format nor transfer type.
+    // client with its message, as a user or password holding CR, LF or NUL does before any
+    // connection; a failure after the connect closes the connection and propagates. Sets
+    // neither name format nor transfer type.
     static QCoro::Task<Session> OpenSessionAsync(
         QString host, qint32 port, QString user, QString password, platform::CancellationToken token);
     // RCMD and the command, under the default reply time-out (30 s) or the one given.

@@ -86,6 +86,8 @@ QCoro::Task<HostTextReadResult> HostTextReader::ReadTextAsync(
 {
     if (hosttext::HasControlCharacter(request.Library(), request.SourceFile(), request.Member()))
         co_return HostTextReadResult::Failed(TransferErrorKind::Server, Message(hosttext::NameCharacterKey), {});
+    if (!hosttext::AreSafeCredentials(request.User(), request.Password()))
+        co_return HostTextReadResult::Failed(TransferErrorKind::Login, Message(hosttext::CredentialsLineBreakKey), {});
     const ProgressRelay relay(std::move(progress));
     const std::function<QCoro::Task<HostTextReadResult>(FtpClient&)> read
         = [&](FtpClient& client) { return ReadMemberAsync(client, request, relay, token); };

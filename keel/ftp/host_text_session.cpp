@@ -32,4 +32,9 @@ bool HasControlCharacter(const QString& library, const QString& file, const QStr
     return false;
 }
 
+bool AreSafeCredentials(const QString& user, const QString& password)
+{
+    return FtpClient::IsSafeCommand(user) && FtpClient::IsSafeCommand(password);
+}
+
 } // namespace keel::hosttext

@@ -21,6 +21,9 @@ namespace keel::hosttext {
 static constexpr const char* ServerNotReadyKey = "HostText.ServerNotReady"; // {0} host
 // A library, file or member name that holds a control character, refused before connecting.
 static constexpr const char* NameCharacterKey = "HostText.NameCharacter";
+// A user or password holding CR, LF or NUL, refused before connecting: the client would
+// refuse the login once connected. The transfer service's message.
+static constexpr const char* CredentialsLineBreakKey = "Transfer.CredentialsLineBreak";
 
 // How far the common set-up went: Ready, or the step whose reply refused.
 struct SetupOutcome {
@@ -52,6 +55,8 @@ Result SetupFailure(const SetupOutcome& outcome, const QString& host, FromReply 
 }
 
 bool HasControlCharacter(const QString& library, const QString& file, const QString& member);
+// Whether the user and password can be sent as FTP commands.
+bool AreSafeCredentials(const QString& user, const QString& password);
 
 // Reports Transfer.Connecting, connects, runs the body, disposes the client; a socket or
 // input/output failure and a cancellation the caller did not ask for (the reply time-out)

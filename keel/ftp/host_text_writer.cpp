@@ -74,6 +74,8 @@ QCoro::Task<HostTextWriteResult> HostTextWriter::WriteTextAsync(
 {
     if (hosttext::HasControlCharacter(request.Library(), request.SourceFile(), request.Member()))
         co_return HostTextWriteResult::Failed(TransferErrorKind::Server, Message(hosttext::NameCharacterKey), {});
+    if (!hosttext::AreSafeCredentials(request.User(), request.Password()))
+        co_return HostTextWriteResult::Failed(TransferErrorKind::Login, Message(hosttext::CredentialsLineBreakKey), {});
     const ProgressRelay relay(std::move(progress));
     const std::function<QCoro::Task<HostTextWriteResult>(FtpClient&)> write
         = [&](FtpClient& client) { return WriteMemberAsync(client, request, relay, token); };

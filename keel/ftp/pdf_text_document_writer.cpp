@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 
 namespace keel {
 namespace {
@@ -61,6 +62,9 @@ constexpr int PagesObject = 2;
 constexpr int FontObject = 3;
 constexpr int InfoObject = 4;
 constexpr int FirstPageObject = 5;
+// Long texts (the kids of the page tree, the cross-reference table) go out in pieces of this
+// many characters.
+constexpr qsizetype TextPieceSize = 64 * 1024;
 
 QString Latin(const char* text)
 {
@@ -172,10 +176,21 @@ QString PdfPageOptions::ToString() const
 
 void PdfObjectWriter::BeginObject(int number)
 {
-    if (m_offsets.isEmpty())
+    if (m_written == 0)
         WriteText(Latin(Header));
-    m_offsets.insert(number, m_position);
+    if (number < 0)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("number"), Integer(number));
+    if (size_t(number) >= m_offsets.size())
+        m_offsets.resize(size_t(number) + 1, -1);
+    if (m_offsets[size_t(number)] < 0)
+        ++m_written;
+    m_offsets[size_t(number)] = m_position;
     WriteText(Integer(number) + Latin(ObjectOpen));
+}
+
+qint64 PdfObjectWriter::Offset(int number) const
+{
+    return number >= 0 && size_t(number) < m_offsets.size() ? m_offsets[size_t(number)] : -1;
 }
 
 void PdfObjectWriter::WriteObject(int number, const QString& dictionary)
@@ -196,11 +211,18 @@ void PdfObjectWriter::WriteStreamObject(int number, const QByteArray& data, bool
 
 void PdfObjectWriter::WriteTrailer(int root, int info)
 {
-    const int size = int(m_offsets.size()) + 1;
+    const int size = m_written + 1;
     const qint64 xref = m_position;
-    QString text = Latin(XrefOpen) + Integer(size) + u'\n' + Latin(XrefFreeEntry);
-    for (int number = 1; number < size; ++number)
-        text += QString::number(m_offsets.value(number, 0)).rightJustified(10, u'0') + Latin(XrefEntryTail);
+    WriteText(Latin(XrefOpen) + Integer(size) + u'\n' + Latin(XrefFreeEntry));
+    // In pieces: a table of millions of entries is never held whole.
+    QString text;
+    for (int number = 1; number < size; ++number) {
+        text += QString::number(std::max<qint64>(0, Offset(number))).rightJustified(10, u'0') + Latin(XrefEntryTail);
+        if (text.size() >= TextPieceSize) {
+            WriteText(text);
+            text.clear();
+        }
+    }
     text += Latin(TrailerSize) + Integer(size) + Latin(TrailerRoot) + Integer(root) + Latin(TrailerInfo) + Integer(info)
         + Latin(TrailerClose) + Latin(StartXref) + Integer(xref) + Latin(EndOfFile);
     WriteText(text);
@@ -222,33 +244,13 @@ void PdfObjectWriter::WriteBytes(const QByteArray& bytes)
 
 void PdfTextDocumentWriter::Write(QIODevice& output, const SpoolDocument& document, const PdfPageOptions& options)
 {
-    const PdfPageSize size = options.EffectiveSize();
-    const double fontSize = FitFontSize(document, options);
-    const QList<QStringList> pdfPages = Paginate(document, options, fontSize);
-    const int pageCount = std::max(1, int(pdfPages.size()));
-
-    PdfObjectWriter writer(output);
-    writer.WriteObject(CatalogObject, Latin(CatalogOpen) + Integer(PagesObject) + Latin(CatalogClose));
-    QStringList kids;
-    for (int i = 0; i < pageCount; ++i)
-        kids.append(Integer(FirstPageObject + 2 * i) + Latin(Reference));
-    writer.WriteObject(
-        PagesObject, Latin(PagesOpen) + Integer(pageCount) + Latin(PagesKids) + kids.join(u' ') + Latin(PagesClose));
-    writer.WriteObject(FontObject, Latin(FontDictionary));
-    writer.WriteObject(InfoObject,
-        Latin(InfoProducer) + EscapeText(Latin(ProducerText)) + Latin(InfoBetween) + Latin(InfoTitle)
-            + EscapeText(options.Title()) + Latin(InfoClose));
-    for (int i = 0; i < pageCount; ++i) {
-        const QStringList lines = i < pdfPages.size() ? pdfPages[i] : QStringList();
-        const int contentObject = FirstPageObject + 1 + 2 * i;
-        writer.WriteObject(FirstPageObject + 2 * i,
-            Latin(PageOpen) + Integer(PagesObject) + Latin(PageParentClose) + Latin(PageMediaBox)
-                + FormatNumber(size.Width()) + u' ' + FormatNumber(size.Height()) + Latin(PageBoxClose)
-                + Latin(PageFont) + Integer(FontObject) + Latin(PageContents) + Integer(contentObject)
-                + Latin(PageClose));
-        writer.WriteStreamObject(contentObject, PageContent(lines, options, fontSize), options.Compress());
+    PdfTextPageWriter writer(output, options, SpoolDocumentShape::Of(document));
+    for (const SpoolPage& page : document.Pages()) {
+        writer.BeginPage();
+        for (const QString& line : page.Lines())
+            writer.AddLine(line);
     }
-    writer.WriteTrailer(CatalogObject, InfoObject);
+    writer.Finish();
 }
 
 QByteArray PdfTextDocumentWriter::ToBytes(const SpoolDocument& document, const PdfPageOptions& options)
@@ -263,13 +265,16 @@ QByteArray PdfTextDocumentWriter::ToBytes(const SpoolDocument& document, const P
 
 double PdfTextDocumentWriter::FitFontSize(const SpoolDocument& document, const PdfPageOptions& options)
 {
+    return FitFontSize(SpoolDocumentShape::Of(document), options);
+}
+
+double PdfTextDocumentWriter::FitFontSize(const SpoolDocumentShape& shape, const PdfPageOptions& options)
+{
     const PdfPageSize size = options.EffectiveSize();
     const double usableWidth = size.Width() - 2 * options.Margin();
     const double usableHeight = size.Height() - 2 * options.Margin();
-    const double characters = double(std::max<qsizetype>(1, document.MaxLineLength()));
-    qsizetype lines = 1;
-    for (const SpoolPage& page : document.Pages())
-        lines = std::max(lines, page.Lines().size());
+    const double characters = double(std::max<qsizetype>(1, shape.MaxLineLength()));
+    const qint64 lines = std::max<qint64>(1, shape.MaxPageLineCount());
     const double byWidth = usableWidth / (characters * GlyphWidth);
     const double byHeight = usableHeight / (double(lines) * LineHeight);
     double fitted = std::min({options.MaxFontSize(), byWidth, byHeight});
@@ -277,11 +282,25 @@ double PdfTextDocumentWriter::FitFontSize(const SpoolDocument& document, const P
     return std::max(fitted, MinimumFontSize);
 }
 
+qint64 PdfTextDocumentWriter::LinesPerPage(const PdfPageOptions& options, double fontSize)
+{
+    const double usableHeight = options.EffectiveSize().Height() - 2 * options.Margin();
+    return std::max<qint64>(1, qint64(std::floor(usableHeight / (fontSize * LineHeight))));
+}
+
+qint64 PdfTextDocumentWriter::PageCount(const SpoolDocumentShape& shape, const PdfPageOptions& options)
+{
+    const qint64 perPage = LinesPerPage(options, FitFontSize(shape, options));
+    qint64 pages = 0;
+    for (const qint64 lines : shape.PageLineCounts())
+        pages += lines == 0 ? 1 : (lines + perPage - 1) / perPage;
+    return std::max<qint64>(1, pages);
+}
+
 QList<QStringList> PdfTextDocumentWriter::Paginate(
     const SpoolDocument& document, const PdfPageOptions& options, double fontSize)
 {
-    const double usableHeight = options.EffectiveSize().Height() - 2 * options.Margin();
-    const qsizetype perPage = std::max<qsizetype>(1, qsizetype(std::floor(usableHeight / (fontSize * LineHeight))));
+    const qsizetype perPage = qsizetype(LinesPerPage(options, fontSize));
     QList<QStringList> pages;
     for (const SpoolPage& page : document.Pages()) {
         const QStringList& lines = page.Lines();
@@ -343,6 +362,99 @@ QString PdfTextDocumentWriter::FormatNumber(double number)
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
     return text;
+}
+
+// --- Page by page --------------------------------------------------------------------------
+
+PdfTextPageWriter::PdfTextPageWriter(QIODevice& output, const PdfPageOptions& options, const SpoolDocumentShape& shape)
+    : m_writer(output)
+    , m_options(options)
+    , m_fontSize(PdfTextDocumentWriter::FitFontSize(shape, options))
+    , m_linesPerPage(PdfTextDocumentWriter::LinesPerPage(options, m_fontSize))
+    , m_pageCount(PdfTextDocumentWriter::PageCount(shape, options))
+{
+    if (m_pageCount > (std::numeric_limits<int>::max() - FirstPageObject) / 2)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("shape"), Integer(m_pageCount),
+            QStringLiteral("A PDF holds too many pages for its object numbers."));
+    m_writer.WriteObject(CatalogObject, Latin(CatalogOpen) + Integer(PagesObject) + Latin(CatalogClose));
+    // The kids, one reference per page, in pieces.
+    m_writer.BeginObject(PagesObject);
+    m_writer.WriteText(Latin(PagesOpen) + Integer(m_pageCount) + Latin(PagesKids));
+    QString kids;
+    for (qint64 i = 0; i < m_pageCount; ++i) {
+        if (i > 0)
+            kids += u' ';
+        kids += Integer(FirstPageObject + 2 * i) + Latin(Reference);
+        if (kids.size() >= TextPieceSize) {
+            m_writer.WriteText(kids);
+            kids.clear();
+        }
+    }
+    m_writer.WriteText(kids + Latin(PagesClose) + Latin(ObjectClose));
+    m_writer.WriteObject(FontObject, Latin(FontDictionary));
+    m_writer.WriteObject(InfoObject,
+        Latin(InfoProducer) + PdfTextDocumentWriter::EscapeText(Latin(ProducerText)) + Latin(InfoBetween)
+            + Latin(InfoTitle) + PdfTextDocumentWriter::EscapeText(options.Title()) + Latin(InfoClose));
+}
+
+void PdfTextPageWriter::BeginPage()
+{
+    if (m_inPage)
+        EndReportPage();
+    m_inPage = true;
+    m_pageHasLines = false;
+}
+
+void PdfTextPageWriter::AddLine(const QString& line)
+{
+    if (!m_inPage)
+        BeginPage();
+    m_run.append(line);
+    m_pageHasLines = true;
+    if (m_run.size() >= m_linesPerPage) {
+        WritePdfPage(m_run);
+        m_run.clear();
+    }
+}
+
+void PdfTextPageWriter::EndReportPage()
+{
+    // A report page without lines is a PDF page without lines.
+    if (!m_pageHasLines || !m_run.isEmpty())
+        WritePdfPage(m_run);
+    m_run.clear();
+    m_inPage = false;
+}
+
+void PdfTextPageWriter::Finish()
+{
+    if (m_inPage)
+        EndReportPage();
+    // A document without pages gives one empty page.
+    if (m_written == 0)
+        WritePdfPage({});
+    if (m_written != m_pageCount)
+        throw platform::InvalidOperationError(
+            QStringLiteral("The PDF got %1 pages of the %2 its shape announced.").arg(m_written).arg(m_pageCount));
+    m_writer.WriteTrailer(CatalogObject, InfoObject);
+}
+
+void PdfTextPageWriter::WritePdfPage(const QStringList& lines)
+{
+    if (m_written >= m_pageCount)
+        throw platform::InvalidOperationError(
+            QStringLiteral("The PDF got more pages than the %1 its shape announced.").arg(m_pageCount));
+    const PdfPageSize size = m_options.EffectiveSize();
+    const int pageObject = int(FirstPageObject + 2 * m_written);
+    const int contentObject = pageObject + 1;
+    m_writer.WriteObject(pageObject,
+        Latin(PageOpen) + Integer(PagesObject) + Latin(PageParentClose) + Latin(PageMediaBox)
+            + PdfTextDocumentWriter::FormatNumber(size.Width()) + u' '
+            + PdfTextDocumentWriter::FormatNumber(size.Height()) + Latin(PageBoxClose) + Latin(PageFont)
+            + Integer(FontObject) + Latin(PageContents) + Integer(contentObject) + Latin(PageClose));
+    m_writer.WriteStreamObject(
+        contentObject, PdfTextDocumentWriter::PageContent(lines, m_options, m_fontSize), m_options.Compress());
+    ++m_written;
 }
 
 } // namespace keel

@@ -7,6 +7,9 @@
 // any output device works, seekable or not.
 //
 //   QByteArray pdf = PdfTextDocumentWriter::ToBytes(document, PdfPageOptions().WithTitle(title));
+//
+// A document too long to hold is written by PdfTextPageWriter while its lines come, from its
+// shape counted before: the same bytes, holding one PDF page at a time.
 
 #include "keel/ftp/ftp_export.h"
 #include "keel/ftp/spool_document.h"
@@ -17,6 +20,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace keel {
 
@@ -91,7 +96,7 @@ public:
     void WriteObject(int number, const QString& dictionary);
     // The data zlib-compressed (RFC 1950, the smallest size) with a FlateDecode filter, or as it is.
     void WriteStreamObject(int number, const QByteArray& data, bool compress);
-    // The cross-reference table of every object number up to the highest written, the
+    // The cross-reference table of every object number up to the count written, the
     // trailer naming the catalog and the information dictionary, and the end-of-file marker.
     void WriteTrailer(int root, int info);
     // ISO-8859-1.
@@ -100,11 +105,15 @@ public:
     void WriteBytes(const QByteArray& bytes);
 
     qint64 Position() const { return m_position; }
-    const QMap<int, qint64>& Offsets() const { return m_offsets; }
+    // Where object n begins, or -1 when it was not written.
+    qint64 Offset(int number) const;
+    int WrittenCount() const { return m_written; }
 
 private:
     QIODevice& m_output;
-    QMap<int, qint64> m_offsets;
+    // By object number; -1 where none was written. Eight bytes an object, however many pages.
+    std::vector<qint64> m_offsets;
+    int m_written = 0;
     qint64 m_position = 0;
 };
 
@@ -124,6 +133,11 @@ public:
     // The size that fits the widest line and the longest page into the margins, at most the
     // options' largest, rounded down to a tenth of a point, at least 5.
     static double FitFontSize(const SpoolDocument& document, const PdfPageOptions& options);
+    static double FitFontSize(const SpoolDocumentShape& shape, const PdfPageOptions& options);
+    // The report lines one PDF page holds at the font size.
+    static qint64 LinesPerPage(const PdfPageOptions& options, double fontSize);
+    // The PDF pages a document of that shape is written with (at least 1).
+    static qint64 PageCount(const SpoolDocumentShape& shape, const PdfPageOptions& options);
     // The lines of each PDF page: every report page cut into runs that fit; a page without
     // lines gives one PDF page without lines.
     static QList<QStringList> Paginate(const SpoolDocument& document, const PdfPageOptions& options, double fontSize);
@@ -134,6 +148,38 @@ public:
     static QString EscapeText(const QString& text);
     // Rounded half to even to two decimals, without trailing zeros: 612, 841.89, 11.5.
     static QString FormatNumber(double number);
+};
+
+// A document's PDF written while its lines come: the objects before the pages at once, then
+// each PDF page as soon as it is full, then the cross-reference table. The shape says what
+// the pages will hold; the lines must be the document's, in order, or Finish refuses.
+class KEEL_FTP_EXPORT PdfTextPageWriter {
+public:
+    PdfTextPageWriter(QIODevice& output, const PdfPageOptions& options, const SpoolDocumentShape& shape);
+
+    // Starts a report page (the first line of a document starts one too).
+    void BeginPage();
+    void AddLine(const QString& line);
+    // The last page and the cross-reference table. InvalidOperationError when the pages came
+    // out other than the shape said.
+    void Finish();
+
+    double FontSize() const { return m_fontSize; }
+    qint64 PageCount() const { return m_pageCount; }
+
+private:
+    void EndReportPage();
+    void WritePdfPage(const QStringList& lines);
+
+    PdfObjectWriter m_writer;
+    PdfPageOptions m_options;
+    double m_fontSize;
+    qint64 m_linesPerPage;
+    qint64 m_pageCount;
+    qint64 m_written = 0;
+    QStringList m_run;
+    bool m_inPage = false;
+    bool m_pageHasLines = false;
 };
 
 } // namespace keel

@@ -37,55 +37,10 @@ QString ColumnSpan::ToString() const
     return QStringLiteral("ColumnSpan { Start = %1, Width = %2 }").arg(m_start).arg(m_width);
 }
 
-QList<ColumnSpan> ReportColumns::Detect(const QStringList& lines, int threshold)
-{
-    QStringList textLines;
-    for (const QString& line : lines) {
-        if (!line.trimmed().isEmpty())
-            textLines.append(platform::TrimEnd(line));
-    }
-    qsizetype width = 0;
-    for (const QString& line : std::as_const(textLines))
-        width = std::max(width, line.size());
-    if (width == 0)
-        return {};
-    const QList<ColumnSpan> whole{ColumnSpan(0, qint32(width))};
-    if (textLines.size() < 2)
-        return whole;
+namespace {
 
-    QList<int> counts(width, 0);
-    for (const QString& line : std::as_const(textLines)) {
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            // Only the blank is empty: a tab takes its place.
-            if (line.at(i) != u' ')
-                ++counts[i];
-        }
-    }
-    if (threshold >= 0)
-        return SpansAt(counts, threshold);
-
-    const int maxThreshold = std::max(1, int(textLines.size() / 4));
-    QList<ColumnSpan> best;
-    int bestLength = 0;
-    QList<ColumnSpan> runFirst;
-    int runLength = 0;
-    for (int t = 0; t <= maxThreshold; ++t) {
-        QList<ColumnSpan> spans = SpansAt(counts, t);
-        if (runLength > 0 && spans.size() == runFirst.size()) {
-            ++runLength;
-        } else {
-            runFirst = std::move(spans);
-            runLength = 1;
-        }
-        if (runFirst.size() > 1 && runLength > bestLength) {
-            best = runFirst;
-            bestLength = runLength;
-        }
-    }
-    return best.size() > 1 ? best : whole;
-}
-
-QList<ColumnSpan> ReportColumns::SpansAt(const QList<int>& counts, int threshold)
+template <typename Count>
+QList<ColumnSpan> Spans(const QList<Count>& counts, qint64 threshold)
 {
     QList<ColumnSpan> spans;
     qsizetype start = -1;
@@ -106,6 +61,79 @@ QList<ColumnSpan> ReportColumns::SpansAt(const QList<int>& counts, int threshold
     if (start >= 0)
         spans.append(ColumnSpan(qint32(start), qint32(counts.size() - start)));
     return spans;
+}
+
+} // namespace
+
+void ColumnOccupancy::Add(const QString& line)
+{
+    const QString text = platform::TrimEnd(line);
+    if (text.trimmed().isEmpty())
+        return;
+    ++m_textLines;
+    if (text.size() > m_counts.size())
+        m_counts.resize(text.size(), 0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // Only the blank is empty: a tab takes its place.
+        if (text.at(i) != u' ')
+            ++m_counts[i];
+    }
+}
+
+QList<ColumnSpan> ColumnOccupancy::Detect(int threshold) const
+{
+    const qsizetype width = m_counts.size();
+    if (width == 0)
+        return {};
+    const QList<ColumnSpan> whole{ColumnSpan(0, qint32(width))};
+    if (m_textLines < 2)
+        return whole;
+    if (threshold >= 0)
+        return Spans(m_counts, threshold);
+
+    // The spans change only where the threshold reaches a count, so each stretch of
+    // thresholds between two counts is taken at once: a report of millions of lines tries
+    // no more thresholds than it has positions.
+    const qint64 maxThreshold = std::max<qint64>(1, m_textLines / 4);
+    QList<qint64> starts{0};
+    for (const qint64 count : m_counts) {
+        if (count >= 1 && count <= maxThreshold)
+            starts.append(count);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    QList<ColumnSpan> best;
+    qint64 bestLength = 0;
+    QList<ColumnSpan> runFirst;
+    qint64 runLength = 0;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qint64 stretch = (i + 1 < starts.size() ? starts[i + 1] : maxThreshold + 1) - starts[i];
+        QList<ColumnSpan> spans = Spans(m_counts, starts[i]);
+        if (runLength > 0 && spans.size() == runFirst.size()) {
+            runLength += stretch;
+        } else {
+            runFirst = std::move(spans);
+            runLength = stretch;
+        }
+        if (runFirst.size() > 1 && runLength > bestLength) {
+            best = runFirst;
+            bestLength = runLength;
+        }
+    }
+    return best.size() > 1 ? best : whole;
+}
+
+QList<ColumnSpan> ReportColumns::Detect(const QStringList& lines, int threshold)
+{
+    ColumnOccupancy occupancy;
+    for (const QString& line : lines)
+        occupancy.Add(line);
+    return occupancy.Detect(threshold);
+}
+
+QList<ColumnSpan> ReportColumns::SpansAt(const QList<int>& counts, int threshold)
+{
+    return Spans(counts, threshold);
 }
 
 QStringList ReportColumns::SplitRow(const QString& line, const QList<ColumnSpan>& columns)

@@ -36,6 +36,23 @@ private:
     qint32 m_width = 0;
 };
 
+// Counts, line by line, how many text lines hold a character at each position: what Detect
+// reads, gathered without holding the lines.
+class KEEL_FTP_EXPORT ColumnOccupancy {
+public:
+    // Blank lines are not counted.
+    void Add(const QString& line);
+    // ReportColumns::Detect of the lines added.
+    QList<ColumnSpan> Detect(int threshold) const;
+
+    qint64 TextLineCount() const { return m_textLines; }
+    qsizetype Width() const { return m_counts.size(); }
+
+private:
+    QList<qint64> m_counts;
+    qint64 m_textLines = 0;
+};
+
 class KEEL_FTP_EXPORT ReportColumns {
 public:
     static constexpr int AutomaticThreshold = -1;

@@ -86,33 +86,16 @@ SpoolDocument SpoolDocument::Parse(const QString& text, bool formsControl)
 {
     QList<SpoolPage> pages;
     QStringList current;
-    for (const QString& line : SplitLines(text)) {
-        QChar control = u' ';
-        QString content = line;
-        if (formsControl && !line.isEmpty()) {
-            control = line.front();
-            content = line.mid(1);
+    SpoolLineParser parser(formsControl, [&](const QString& line, bool startsPage) {
+        if (startsPage && !current.isEmpty()) {
+            pages.append(SpoolPage(std::move(current)));
+            current = QStringList();
         }
-        content = platform::TrimEnd(content);
-        if (control == NewPage) {
-            if (!current.isEmpty()) {
-                pages.append(SpoolPage(std::move(current)));
-                current = QStringList();
-            }
-            current.append(content);
-        } else if (control == SkipOne) {
-            current.append(QString());
-            current.append(content);
-        } else if (control == SkipTwo) {
-            current.append(QString());
-            current.append(QString());
-            current.append(content);
-        } else if (control == OverprintControl && !current.isEmpty()) {
-            current.back() = Overprint(current.back(), content);
-        } else {
-            current.append(content);
-        }
-    }
+        current.append(line);
+    });
+    for (const QString& line : SplitLines(text))
+        parser.Add(line);
+    parser.Finish();
     if (!current.isEmpty())
         pages.append(SpoolPage(std::move(current)));
     return SpoolDocument(std::move(pages));
@@ -133,6 +116,90 @@ QString SpoolDocument::ToText(const SpoolDocument& document, bool formFeeds)
         }
     }
     return text;
+}
+
+// --- One record at a time ------------------------------------------------------------------
+
+SpoolLineParser::SpoolLineParser(bool formsControl, LineReceiver receiver)
+    : m_formsControl(formsControl)
+    , m_receiver(std::move(receiver))
+{
+}
+
+void SpoolLineParser::Append(QString line, bool newPage)
+{
+    if (m_pending)
+        m_receiver(*m_pending, m_pendingStartsPage);
+    // The first line of all opens the first page.
+    m_pendingStartsPage = newPage || !m_pending;
+    m_pending = std::move(line);
+}
+
+void SpoolLineParser::Add(QStringView record)
+{
+    QChar control = u' ';
+    QStringView content = record;
+    if (m_formsControl && !record.isEmpty()) {
+        control = record.front();
+        content = record.mid(1);
+    }
+    QString line = platform::TrimEnd(content);
+    if (control == NewPage) {
+        Append(std::move(line), true);
+    } else if (control == SkipOne) {
+        Append(QString(), false);
+        Append(std::move(line), false);
+    } else if (control == SkipTwo) {
+        Append(QString(), false);
+        Append(QString(), false);
+        Append(std::move(line), false);
+    } else if (control == OverprintControl && m_pending) {
+        m_pending = SpoolDocument::Overprint(*m_pending, line);
+    } else {
+        Append(std::move(line), false);
+    }
+}
+
+void SpoolLineParser::Finish()
+{
+    if (m_pending)
+        m_receiver(*m_pending, m_pendingStartsPage);
+    m_pending.reset();
+}
+
+// --- Its shape ------------------------------------------------------------------------------
+
+SpoolDocumentShape SpoolDocumentShape::Of(const SpoolDocument& document)
+{
+    SpoolDocumentShape shape;
+    for (const SpoolPage& page : document.Pages()) {
+        shape.m_pageLineCounts.append(page.Lines().size());
+        ++shape.m_pageCount;
+        shape.m_lineCount += page.Lines().size();
+        shape.m_maxPageLineCount = std::max<qint64>(shape.m_maxPageLineCount, page.Lines().size());
+        shape.m_maxLineLength = std::max(shape.m_maxLineLength, page.MaxLineLength());
+    }
+    if (!document.Pages().isEmpty() && !document.Pages().front().Lines().isEmpty())
+        shape.m_firstLine = document.Pages().front().Lines().front();
+    return shape;
+}
+
+void SpoolDocumentShape::Add(const QString& line, bool startsPage)
+{
+    if (startsPage || m_pageCount == 0) {
+        ++m_pageCount;
+        m_linesOnPage = 0;
+        if (m_keepPageLineCounts)
+            m_pageLineCounts.append(0);
+    }
+    ++m_linesOnPage;
+    if (m_keepPageLineCounts)
+        m_pageLineCounts.back() = m_linesOnPage;
+    m_maxPageLineCount = std::max(m_maxPageLineCount, m_linesOnPage);
+    ++m_lineCount;
+    m_maxLineLength = std::max(m_maxLineLength, line.size());
+    if (!m_firstLine)
+        m_firstLine = line;
 }
 
 } // namespace keel

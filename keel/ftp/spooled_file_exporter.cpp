@@ -1,17 +1,17 @@
 #include "keel/ftp/spooled_file_exporter.h"
 
-#include "keel/ftp/pdf_text_document_writer.h"
 #include "keel/ftp/spool_command_text.h"
+#include "keel/ftp/spool_record_reader.h"
 #include "keel/ftp/transfer_error_text.h"
 #include "platform/async.h"
-#include "platform/atomic_file.h"
 #include "platform/errors.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace keel {
 namespace {
@@ -23,6 +23,8 @@ constexpr int PathNameFormat = 1;
 constexpr const char* DeleteVerb = "DELE ";
 // How long a clean-up on a connection of its own may take in all.
 constexpr std::chrono::seconds OwnCleanUpLimit{60};
+// The local file is written, and a host PDF copied, in pieces of this size.
+constexpr qint64 WritePieceSize = 1024 * 1024;
 
 platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
 {
@@ -68,6 +70,221 @@ bool IsWriteDenied(const QString& folder, const QString& path)
     return !QFileInfo(dir.absolutePath()).isWritable();
 }
 
+QString Count(qint64 value)
+{
+    return QLocale().toString(qlonglong(value));
+}
+
+// A failure of the local file: access denied where the folder may not be written, else a
+// write failure, with the reason as its detail.
+SpooledFileExporter::WrittenFile LocalFileFailure(
+    const SpooledFileExportRequest& request, const QString& fileName, const QString& reason)
+{
+    const QString path = QDir(request.OutputFolder()).filePath(fileName);
+    const char* key = IsWriteDenied(request.OutputFolder(), path) ? SpooledFileExporter::AccessDeniedKey
+                                                                  : SpooledFileExporter::WriteFailedKey;
+    return {std::nullopt, Message(key, {fileName}), reason};
+}
+
+void WriteAll(QIODevice& output, const QByteArray& bytes)
+{
+    if (output.write(bytes) != bytes.size())
+        throw platform::IoError(QStringLiteral("The file could not be written: %1").arg(output.errorString()));
+}
+
+// The sheets of a workbook export, page by page and line by line: one sheet of every line,
+// or one per page with the header line atop every page but the first. The in-memory sheets
+// and the streamed workbook come from this one rule.
+class SheetLayout {
+public:
+    struct Sink {
+        std::function<void(const QString& name, bool plainText)> begin;
+        std::function<void(const SheetRow& row)> row;
+        std::function<void()> end;
+    };
+
+    SheetLayout(
+        const SpooledFileExportOptions& options, QList<ColumnSpan> columns, std::optional<QString> header, Sink sink)
+        : m_perPage(options.SheetPerPage())
+        , m_columns(std::move(columns))
+        , m_header(options.RepeatHeader() ? std::move(header) : std::nullopt)
+        , m_sink(std::move(sink))
+    {
+    }
+
+    static QString SingleName() { return QString::fromLatin1(SpooledFileExporter::SingleSheetName); }
+    static QString PageName(qint64 page)
+    {
+        return XlsxWorkbookWriter::SheetName(
+            QString::fromLatin1(SpooledFileExporter::PageSheetPrefix) + QString::number(page));
+    }
+
+    void BeginPage()
+    {
+        if (!m_perPage) {
+            Open(SingleName());
+            return;
+        }
+        if (m_open)
+            m_sink.end();
+        m_open = false;
+        ++m_page;
+        Open(PageName(m_page));
+        if (m_header && m_page > 1)
+            m_sink.row(SpooledFileExporter::BuildRow(*m_header, m_columns));
+    }
+
+    void Line(const QString& line)
+    {
+        if (!m_open)
+            BeginPage();
+        m_sink.row(SpooledFileExporter::BuildRow(line, m_columns));
+    }
+
+    void Finish()
+    {
+        // A document without pages: one empty sheet.
+        Open(SingleName());
+        m_sink.end();
+        m_open = false;
+    }
+
+private:
+    void Open(const QString& name)
+    {
+        if (m_open)
+            return;
+        m_sink.begin(name, m_columns.isEmpty());
+        m_open = true;
+    }
+
+    bool m_perPage;
+    QList<ColumnSpan> m_columns;
+    std::optional<QString> m_header;
+    Sink m_sink;
+    bool m_open = false;
+    qint64 m_page = 0;
+};
+
+// The sheets a workbook of a document of that shape has.
+qsizetype SheetCount(const SpoolDocumentShape& shape, const SpooledFileExportOptions& options)
+{
+    return options.SheetPerPage() ? qsizetype(std::max<qint64>(1, shape.PageCount())) : 1;
+}
+
+// A workbook beyond the grid ends the run, before anything is written.
+void ThrowIfBeyondTheGrid(const HostObjectListEntry& entry, const SpooledFileExporter::MeasuredDocument& measured,
+    const SpooledFileExportOptions& options)
+{
+    const auto fail = [](const char* key, QVariantList arguments) {
+        throw SpoolWorkbookLimitError(Message(key, std::move(arguments)));
+    };
+    const qint64 rowLimit = XlsxWorkbookWriter::MaxRows;
+    if (measured.columns.size() > XlsxWorkbookWriter::MaxCellsPerRow)
+        fail(SpooledFileExporter::TooManyColumnsKey,
+            {entry.Name(), Count(measured.columns.size()), Count(XlsxWorkbookWriter::MaxCellsPerRow)});
+    if (!options.SheetPerPage()) {
+        if (measured.shape.LineCount() > rowLimit)
+            fail(SpooledFileExporter::TooManyRowsKey,
+                {entry.Name(), Count(measured.shape.LineCount()), Count(rowLimit)});
+        return;
+    }
+    const bool header = options.RepeatHeader() && measured.shape.FirstLine().has_value();
+    const QList<qint64>& pages = measured.shape.PageLineCounts();
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const qint64 rows = pages[i] + (header && i > 0 ? 1 : 0);
+        if (rows > rowLimit)
+            fail(SpooledFileExporter::PageTooManyRowsKey, {entry.Name(), Count(i + 1), Count(rows), Count(rowLimit)});
+    }
+}
+
+QCoro::Task<void> CopyAsync(QIODevice& from, QIODevice& to, platform::CancellationToken token)
+{
+    QByteArray piece(WritePieceSize, Qt::Uninitialized);
+    for (;;) {
+        token.ThrowIfCancellationRequested();
+        const qint64 count = from.read(piece.data(), WritePieceSize);
+        if (count < 0)
+            throw platform::IoError(
+                QStringLiteral("The downloaded copy could not be read: %1").arg(from.errorString()));
+        if (count == 0)
+            break;
+        WriteAll(to, QByteArray::fromRawData(piece.constData(), count));
+        co_await platform::YieldToEventLoop();
+    }
+}
+
+// The lines of the downloaded text, parsed with forms control, each to the receiver.
+QCoro::Task<void> ReadLinesAsync(
+    QIODevice& downloaded, SpoolLineParser::LineReceiver receiver, platform::CancellationToken token)
+{
+    if (!downloaded.seek(0))
+        throw platform::IoError(
+            QStringLiteral("The downloaded copy could not be read: %1").arg(downloaded.errorString()));
+    SpoolLineParser parser(true, std::move(receiver));
+    const SpoolRecordReader::RecordReceiver onRecord = [&parser](QStringView record) { parser.Add(record); };
+    co_await SpoolRecordReader::ReadAsync(downloaded, onRecord, token);
+    parser.Finish();
+}
+
+QCoro::Task<void> WriteTextAsync(
+    QIODevice& downloaded, QIODevice& output, bool formFeeds, platform::CancellationToken token)
+{
+    QByteArray out;
+    bool first = true;
+    const SpoolLineParser::LineReceiver onLine = [&](const QString& line, bool startsPage) {
+        // As SpoolDocument::ToText: pages apart by an empty line, or one holding a form feed.
+        if (startsPage && !first) {
+            if (formFeeds)
+                out.append('\f');
+            out.append('\n');
+        }
+        first = false;
+        out.append(line.toUtf8());
+        out.append('\n');
+        if (out.size() >= WritePieceSize) {
+            WriteAll(output, out);
+            out.clear();
+        }
+    };
+    co_await ReadLinesAsync(downloaded, onLine, token);
+    WriteAll(output, out);
+}
+
+QCoro::Task<void> WritePdfAsync(QIODevice& downloaded, QIODevice& output, const SpoolDocumentShape& shape,
+    PdfPageOptions options, platform::CancellationToken token)
+{
+    PdfTextPageWriter pdf(output, options, shape);
+    const SpoolLineParser::LineReceiver onLine = [&pdf](const QString& line, bool startsPage) {
+        if (startsPage)
+            pdf.BeginPage();
+        pdf.AddLine(line);
+    };
+    co_await ReadLinesAsync(downloaded, onLine, token);
+    pdf.Finish();
+}
+
+QCoro::Task<void> WriteWorkbookAsync(QIODevice& downloaded, QIODevice& output,
+    const SpooledFileExporter::MeasuredDocument& measured, SpooledFileExportOptions options,
+    platform::CancellationToken token)
+{
+    const SpoolDocumentShape& shape = measured.shape;
+    const bool perPage = options.SheetPerPage() && shape.PageCount() > 0;
+    XlsxWorkbookStream workbook(output, SheetCount(shape, options),
+        [perPage](qsizetype i) { return perPage ? SheetLayout::PageName(i + 1) : SheetLayout::SingleName(); });
+    SheetLayout layout(options, measured.columns, shape.FirstLine(),
+        SheetLayout::Sink{[&workbook](const QString&, bool plainText) { workbook.BeginSheet(plainText); },
+            [&workbook](const SheetRow& row) { workbook.AddRow(row); }, [&workbook] { workbook.EndSheet(); }});
+    const SpoolLineParser::LineReceiver onLine = [&layout](const QString& line, bool startsPage) {
+        if (startsPage)
+            layout.BeginPage();
+        layout.Line(line);
+    };
+    co_await ReadLinesAsync(downloaded, onLine, token);
+    layout.Finish();
+    workbook.Finish();
+}
+
 } // namespace
 
 QCoro::Task<SpooledFileExportResult> SpooledFileExporter::ExportAsync(
@@ -79,6 +296,13 @@ QCoro::Task<SpooledFileExportResult> SpooledFileExporter::ExportAsync(
     const SpooledFileExportOptions& options = request.Options();
     const bool pdfFromHost = options.Format() == SpoolExportFormat::Pdf && options.PdfSource() == SpoolPdfSource::Host;
 
+    // The client would refuse such a login once connected: it goes nowhere, and every
+    // spooled file fails with it as with a refused login.
+    if (!FtpClient::IsSafeCommand(request.User()) || !FtpClient::IsSafeCommand(request.Password())) {
+        for (const HostObjectListEntry& entry : entries)
+            items.append(Failed(entry, Message(CredentialsLineBreakKey), QString()));
+        co_return SpooledFileExportResult(std::move(items));
+    }
     // The greeting is not looked at: a host that refuses says so at the login.
     std::unique_ptr<FtpClient> client = co_await FtpClient::ConnectAsync(request.Host(), request.Port(), token);
     std::exception_ptr failure;
@@ -177,7 +401,21 @@ QCoro::Task<SpooledFileExportItem> SpooledFileExporter::RetrieveAndWriteAsync(Ft
     ProgressMaker makeProgress, SpoolExportProgressReceiver progress, platform::CancellationToken token)
 {
     Report(progress, makeProgress(Message(RetrievingKey, {entry.Name()}), std::nullopt));
-    QByteArray bytes;
+    const SpooledFileExportOptions& options = request.Options();
+    const QString fileName = FileName(entry, options.Format());
+    // The download waits in a file of its own beside the local one, unnamed where the file
+    // system allows it: nothing of it is left after a kill.
+    const QString folder = request.OutputFolder();
+    if (!QDir().mkpath(folder)) {
+        const WrittenFile failed
+            = LocalFileFailure(request, fileName, QStringLiteral("Could not create the folder %1.").arg(folder));
+        co_return Failed(entry, *failed.message, failed.detail);
+    }
+    QTemporaryFile downloaded(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(fileName)));
+    if (!downloaded.open()) {
+        const WrittenFile failed = LocalFileFailure(request, fileName, downloaded.errorString());
+        co_return Failed(entry, *failed.message, failed.detail);
+    }
     FtpReply reply;
     std::optional<IncompleteDownloadError> incomplete;
     {
@@ -185,10 +423,8 @@ QCoro::Task<SpooledFileExportItem> SpooledFileExporter::RetrieveAndWriteAsync(Ft
         std::optional<qint64> size;
         if (pdfFromHost)
             size = co_await client.RemoteSizeAsync(hostPath, token);
-        QBuffer memory(&bytes);
-        memory.open(QIODevice::WriteOnly);
         try {
-            reply = co_await client.DownloadAsync(hostPath, memory, size, {}, token);
+            reply = co_await client.DownloadAsync(hostPath, downloaded, size, {}, token);
         } catch (const IncompleteDownloadError& error) {
             // With the connection still in step the next spooled file can go on.
             if (!client.CanSendCommands())
@@ -208,14 +444,60 @@ QCoro::Task<SpooledFileExportItem> SpooledFileExporter::RetrieveAndWriteAsync(Ft
             : Message(RetrieveRefusedKey, {entry.Name(), reply.LastLine()});
         co_return Failed(entry, message, reply.Text() + QString::fromLatin1(PathSeparator) + hostPath);
     }
+    MeasuredDocument measured;
     std::optional<platform::LocalizedMessage> detail;
-    if (!pdfFromHost)
-        detail = DescribeDocument(bytes, request.Options());
+    if (!pdfFromHost) {
+        std::optional<SpooledFileExportItem> refused;
+        try {
+            measured = co_await MeasureAsync(downloaded, options, token);
+        } catch (const SpoolRecordTooLongError& error) {
+            refused = Failed(entry,
+                Message(LineTooLongKey, {entry.Name(), Count(error.Record()), Count(error.Limit())}), error.Message());
+        } catch (const SpoolPageLimitError& error) {
+            refused = Failed(entry, Message(TooManyPagesKey, {entry.Name(), Count(error.Limit())}), error.Message());
+        } catch (const platform::IoError& error) {
+            const WrittenFile failed = LocalFileFailure(request, fileName, error.Message());
+            refused = Failed(entry, *failed.message, failed.detail);
+        }
+        if (refused)
+            co_return *refused;
+        if (options.Format() == SpoolExportFormat::Pdf) {
+            const qint64 pages = PdfTextDocumentWriter::PageCount(measured.shape, PdfOptions(entry));
+            if (pages > MaxPages)
+                co_return Failed(entry, Message(TooManyPagesKey, {entry.Name(), Count(MaxPages)}),
+                    QStringLiteral("The PDF would have %1 pages.").arg(pages));
+        }
+        detail = DescribeDocument(measured.shape);
+    }
     Report(progress, makeProgress(Message(WritingKey, {entry.Name()}), detail));
-    const WrittenFile written = WriteLocalFile(request, entry, bytes, pdfFromHost);
+    const WrittenFile written
+        = co_await WriteLocalFileAsync(request, entry, downloaded, std::move(measured), pdfFromHost, token);
     if (written.message)
         co_return Failed(entry, *written.message, written.detail);
     co_return SpooledFileExportItem(entry, written.outputPath, std::nullopt, QString(), std::nullopt);
+}
+
+QCoro::Task<SpooledFileExporter::MeasuredDocument> SpooledFileExporter::MeasureAsync(
+    QIODevice& downloaded, SpooledFileExportOptions options, platform::CancellationToken token)
+{
+    // Pages are kept and counted only where each becomes something: a PDF page, a sheet.
+    const bool workbook = options.Format() == SpoolExportFormat::Workbook;
+    const bool pages = options.Format() == SpoolExportFormat::Pdf || (workbook && options.SheetPerPage());
+    const bool columns = workbook && options.TableLayout() == SpoolTableLayout::Columns;
+    SpoolDocumentShape shape(pages);
+    ColumnOccupancy occupancy;
+    const SpoolLineParser::LineReceiver onLine = [&](const QString& line, bool startsPage) {
+        shape.Add(line, startsPage);
+        if (pages && shape.PageCount() > MaxPages)
+            throw SpoolPageLimitError(MaxPages);
+        if (columns)
+            occupancy.Add(line);
+    };
+    co_await ReadLinesAsync(downloaded, onLine, token);
+    MeasuredDocument measured{std::move(shape), {}};
+    if (columns)
+        measured.columns = occupancy.Detect(ReportColumns::AutomaticThreshold);
+    co_return measured;
 }
 
 QCoro::Task<std::optional<QString>> SpooledFileExporter::CleanUpAsync(
@@ -268,42 +550,56 @@ QCoro::Task<std::optional<QString>> SpooledFileExporter::CleanUpOnNewConnectionA
     co_return remaining;
 }
 
-SpooledFileExporter::WrittenFile SpooledFileExporter::WriteLocalFile(const SpooledFileExportRequest& request,
-    const HostObjectListEntry& entry, const QByteArray& bytes, bool pdfFromHost)
+QCoro::Task<SpooledFileExporter::WrittenFile> SpooledFileExporter::WriteLocalFileAsync(SpooledFileExportRequest request,
+    HostObjectListEntry entry, QIODevice& downloaded, MeasuredDocument measured, bool pdfFromHost,
+    platform::CancellationToken token)
 {
     const SpooledFileExportOptions& options = request.Options();
     const QString fileName = FileName(entry, options.Format());
     const QString path = QDir(request.OutputFolder()).filePath(fileName);
     if (!options.Overwrite() && QFileInfo::exists(path))
-        return {std::nullopt, Message(FileExistsKey, {fileName}), QString()};
+        co_return WrittenFile{std::nullopt, Message(FileExistsKey, {fileName}), QString()};
+    if (!pdfFromHost && options.Format() == SpoolExportFormat::Workbook)
+        ThrowIfBeyondTheGrid(entry, measured, options);
 
-    QByteArray contents;
-    if (pdfFromHost) {
-        contents = bytes;
-    } else {
-        const SpoolDocument document = ParseDocument(bytes);
-        switch (options.Format()) {
-        case SpoolExportFormat::Workbook:
-            contents = XlsxWorkbookWriter::ToBytes(BuildSheets(document, options));
-            break;
-        case SpoolExportFormat::Text:
-            contents = SpoolDocument::ToText(document, options.FormFeeds()).toUtf8();
-            break;
-        case SpoolExportFormat::Pdf:
-        default:
-            contents = PdfTextDocumentWriter::ToBytes(
-                document, PdfPageOptions(PdfPageSize(), PdfMargin, PdfMaxFontSize, entry.DisplayName(), true));
-            break;
-        }
-    }
+    std::optional<QString> failure;
     try {
-        // Written aside and renamed: a failure leaves the old file, or none.
-        platform::SaveFileAtomically(path, contents);
+        if (!QDir().mkpath(request.OutputFolder()))
+            throw platform::IoError(QStringLiteral("Could not create the folder %1.").arg(request.OutputFolder()));
+        // Written aside and renamed: a failure, a cancel or a kill leaves the old file, or none.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw platform::IoError(QStringLiteral("Could not open %1 for writing: %2").arg(path, file.errorString()));
+        if (pdfFromHost) {
+            if (!downloaded.seek(0))
+                throw platform::IoError(
+                    QStringLiteral("The downloaded copy could not be read: %1").arg(downloaded.errorString()));
+            co_await CopyAsync(downloaded, file, token);
+        } else {
+            switch (options.Format()) {
+            case SpoolExportFormat::Workbook:
+                co_await WriteWorkbookAsync(downloaded, file, measured, options, token);
+                break;
+            case SpoolExportFormat::Text:
+                co_await WriteTextAsync(downloaded, file, options.FormFeeds(), token);
+                break;
+            case SpoolExportFormat::Pdf:
+            default:
+                co_await WritePdfAsync(downloaded, file, measured.shape, PdfOptions(entry), token);
+                break;
+            }
+        }
+        // A write the buffer held back fails here, not unseen in the commit.
+        if (!file.flush())
+            throw platform::IoError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+        if (!file.commit())
+            throw platform::IoError(QStringLiteral("Could not save %1: %2").arg(path, file.errorString()));
     } catch (const platform::IoError& e) {
-        const char* key = IsWriteDenied(request.OutputFolder(), path) ? AccessDeniedKey : WriteFailedKey;
-        return {std::nullopt, Message(key, {fileName}), e.Message()};
+        failure = e.Message();
     }
-    return {path, std::nullopt, QString()};
+    if (failure)
+        co_return LocalFileFailure(request, fileName, *failure);
+    co_return WrittenFile{path, std::nullopt, QString()};
 }
 
 SpoolDocument SpooledFileExporter::ParseDocument(const QByteArray& bytes)
@@ -311,14 +607,14 @@ SpoolDocument SpooledFileExporter::ParseDocument(const QByteArray& bytes)
     return SpoolDocument::Parse(QString::fromLatin1(bytes), true);
 }
 
-platform::LocalizedMessage SpooledFileExporter::DescribeDocument(
-    const QByteArray& bytes, const SpooledFileExportOptions& options)
+platform::LocalizedMessage SpooledFileExporter::DescribeDocument(const SpoolDocumentShape& shape)
 {
-    Q_UNUSED(options);
-    const SpoolDocument document = ParseDocument(bytes);
-    const QLocale culture;
-    return Message(DocumentSizeKey,
-        {culture.toString(qlonglong(document.PageCount())), culture.toString(qlonglong(document.LineCount()))});
+    return Message(DocumentSizeKey, {Count(shape.PageCount()), Count(shape.LineCount())});
+}
+
+PdfPageOptions SpooledFileExporter::PdfOptions(const HostObjectListEntry& entry)
+{
+    return PdfPageOptions(PdfPageSize(), PdfMargin, PdfMaxFontSize, entry.DisplayName(), true);
 }
 
 QString SpooledFileExporter::FileExtension(SpoolExportFormat format)
@@ -345,30 +641,29 @@ QList<WorkbookSheet> SpooledFileExporter::BuildSheets(
     const QList<ColumnSpan> columns = options.TableLayout() == SpoolTableLayout::Columns
         ? ReportColumns::Detect(document.AllLines(), ReportColumns::AutomaticThreshold)
         : QList<ColumnSpan>();
-    const bool plainText = columns.isEmpty();
     std::optional<QString> header;
-    if (options.RepeatHeader() && !document.Pages().isEmpty() && !document.Pages().front().Lines().isEmpty())
+    if (!document.Pages().isEmpty() && !document.Pages().front().Lines().isEmpty())
         header = document.Pages().front().Lines().front();
-
-    if (!options.SheetPerPage()) {
-        QList<SheetRow> rows;
-        for (const QString& line : document.AllLines())
-            rows.append(BuildRow(line, columns));
-        return {WorkbookSheet(QString::fromLatin1(SingleSheetName), std::move(rows), plainText)};
-    }
-    if (document.Pages().isEmpty())
-        return {WorkbookSheet(QString::fromLatin1(SingleSheetName), {}, true)};
     QList<WorkbookSheet> sheets;
-    for (qsizetype i = 0; i < document.Pages().size(); ++i) {
-        QList<SheetRow> rows;
-        if (header && i > 0)
-            rows.append(BuildRow(*header, columns));
-        for (const QString& line : document.Pages()[i].Lines())
-            rows.append(BuildRow(line, columns));
-        sheets.append(
-            WorkbookSheet(XlsxWorkbookWriter::SheetName(QString::fromLatin1(PageSheetPrefix) + QString::number(i + 1)),
-                std::move(rows), plainText));
+    QString name;
+    bool plainText = false;
+    QList<SheetRow> rows;
+    SheetLayout layout(options, columns, header,
+        SheetLayout::Sink{[&](const QString& n, bool plain) {
+                              name = n;
+                              plainText = plain;
+                          },
+            [&](const SheetRow& row) { rows.append(row); },
+            [&] {
+                sheets.append(WorkbookSheet(name, std::move(rows), plainText));
+                rows = {};
+            }});
+    for (const SpoolPage& page : document.Pages()) {
+        layout.BeginPage();
+        for (const QString& line : page.Lines())
+            layout.Line(line);
     }
+    layout.Finish();
     return sheets;
 }
 

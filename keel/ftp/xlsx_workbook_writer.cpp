@@ -111,6 +111,76 @@ QString Integer(qsizetype value)
     return QString::number(value);
 }
 
+QString ContentTypesHead()
+{
+    return Latin(Declaration) + Latin(TypesOpen) + Latin(TypesRels) + Latin(TypesXml) + Latin(TypesWorkbook)
+        + Latin(TypesStyles);
+}
+
+QString ContentTypesSheet(qsizetype number)
+{
+    return Latin(TypesSheetOpen) + Integer(number) + Latin(TypesSheetClose);
+}
+
+QString WorkbookHead()
+{
+    return Latin(Declaration) + Latin(WorkbookOpen) + Latin(MainNamespace) + Latin(WorkbookRelationshipsPrefix)
+        + Latin(RelationshipsNamespace) + Latin(WorkbookSheetsOpen);
+}
+
+QString WorkbookSheetEntry(qsizetype number, const QString& name)
+{
+    return Latin(SheetOpen) + XlsxWorkbookWriter::EscapeXml(name) + Latin(SheetId) + Integer(number)
+        + Latin(SheetRelationship) + Integer(number) + Latin(SheetClose);
+}
+
+QString RelationshipsHead()
+{
+    return Latin(Declaration) + Latin(RelationshipsOpen);
+}
+
+QString WorksheetRelationship(qsizetype number)
+{
+    return Latin(RelationshipOpen) + Integer(number) + Latin(RelationshipType) + Latin(RelationshipsNamespace)
+        + Latin(WorksheetTarget) + Integer(number) + Latin(WorksheetTargetClose);
+}
+
+QString RelationshipsTail(qsizetype sheetCount)
+{
+    return Latin(RelationshipOpen) + Integer(sheetCount + 1) + Latin(RelationshipType) + Latin(RelationshipsNamespace)
+        + Latin(StylesTarget) + Latin(RelationshipsClose);
+}
+
+QString WorksheetHead()
+{
+    return Latin(Declaration) + Latin(WorksheetOpen) + Latin(MainNamespace) + Latin(SheetDataOpen);
+}
+
+void AppendRow(QString& xml, qsizetype index, const SheetRow& row, const QString& style)
+{
+    const QString rowNumber = Integer(index + 1);
+    xml += Latin(RowOpen) + rowNumber + Latin(RowOpenClose);
+    for (qsizetype c = 0; c < row.size(); ++c) {
+        const SheetCell& cell = row[c];
+        if (!cell.IsNumber() && cell.Text().isEmpty())
+            continue;
+        xml += Latin(CellOpen) + XlsxWorkbookWriter::ColumnName(c) + rowNumber + Latin(CellReferenceClose) + style;
+        if (cell.IsNumber())
+            xml += Latin(ValueOpen) + XlsxWorkbookWriter::FormatNumber(*cell.Number()) + Latin(ValueClose);
+        else
+            xml += Latin(InlineOpen) + XlsxWorkbookWriter::EscapeXml(cell.Text()) + Latin(InlineClose);
+    }
+    xml += Latin(RowClose);
+}
+
+QString SheetPartName(qsizetype number)
+{
+    return QStringLiteral("xl/worksheets/sheet") + Integer(number) + QStringLiteral(".xml");
+}
+
+// A part's text goes out in pieces of about this many characters.
+constexpr qsizetype PartPieceSize = 64 * 1024;
+
 QString LimitMessage(const QString& sheet, qsizetype count, bool rows)
 {
     // 'Report' holds 1048577 rows; the grid holds 1048576.
@@ -331,10 +401,9 @@ QString XlsxWorkbookWriter::FormatNumber(double number)
 
 QString XlsxWorkbookWriter::ContentTypesXml(qsizetype sheetCount)
 {
-    QString xml = Latin(Declaration) + Latin(TypesOpen) + Latin(TypesRels) + Latin(TypesXml) + Latin(TypesWorkbook)
-        + Latin(TypesStyles);
+    QString xml = ContentTypesHead();
     for (qsizetype i = 1; i <= sheetCount; ++i)
-        xml += Latin(TypesSheetOpen) + Integer(i) + Latin(TypesSheetClose);
+        xml += ContentTypesSheet(i);
     return xml + Latin(TypesClose);
 }
 
@@ -345,23 +414,18 @@ QString XlsxWorkbookWriter::RootRelationshipsXml()
 
 QString XlsxWorkbookWriter::WorkbookXml(const QList<WorkbookSheet>& sheets)
 {
-    QString xml = Latin(Declaration) + Latin(WorkbookOpen) + Latin(MainNamespace) + Latin(WorkbookRelationshipsPrefix)
-        + Latin(RelationshipsNamespace) + Latin(WorkbookSheetsOpen);
+    QString xml = WorkbookHead();
     for (qsizetype i = 0; i < sheets.size(); ++i)
-        xml += Latin(SheetOpen) + EscapeXml(sheets[i].Name()) + Latin(SheetId) + Integer(i + 1)
-            + Latin(SheetRelationship) + Integer(i + 1) + Latin(SheetClose);
+        xml += WorkbookSheetEntry(i + 1, sheets[i].Name());
     return xml + Latin(WorkbookClose);
 }
 
 QString XlsxWorkbookWriter::WorkbookRelationshipsXml(qsizetype sheetCount)
 {
-    QString xml = Latin(Declaration) + Latin(RelationshipsOpen);
+    QString xml = RelationshipsHead();
     for (qsizetype i = 1; i <= sheetCount; ++i)
-        xml += Latin(RelationshipOpen) + Integer(i) + Latin(RelationshipType) + Latin(RelationshipsNamespace)
-            + Latin(WorksheetTarget) + Integer(i) + Latin(WorksheetTargetClose);
-    xml += Latin(RelationshipOpen) + Integer(sheetCount + 1) + Latin(RelationshipType) + Latin(RelationshipsNamespace)
-        + Latin(StylesTarget);
-    return xml + Latin(RelationshipsClose);
+        xml += WorksheetRelationship(i);
+    return xml + RelationshipsTail(sheetCount);
 }
 
 QString XlsxWorkbookWriter::StylesXml()
@@ -374,6 +438,107 @@ QString XlsxWorkbookWriter::WorksheetXml(const WorkbookSheet& sheet)
     std::string xml;
     AppendWorksheet(xml, sheet, [] {});
     return QString::fromStdString(xml);
+}
+
+// --- Row by row -----------------------------------------------------------------------------
+
+XlsxWorkbookStream::XlsxWorkbookStream(QIODevice& output, qsizetype sheetCount, const SheetNames& names)
+    : m_sheetCount(sheetCount)
+    , m_names(names)
+{
+    if (sheetCount < 1)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("sheetCount"), Integer(sheetCount));
+    // Straight into the output. A fixed time on every part: the same sheets give the same bytes.
+    m_archive = std::make_unique<platform::ZipPackageWriter>(
+        output, platform::ZipPackageWriter::Options{.packageNoun = QStringLiteral("workbook"), .partTime = PartTime()});
+    platform::ZipPackageWriter& archive = *m_archive;
+    // The parts that list every sheet, in pieces: a workbook of many sheets is never held.
+    archive.BeginPart(QStringLiteral("[Content_Types].xml"));
+    m_pending = ContentTypesHead();
+    for (qsizetype i = 1; i <= sheetCount; ++i) {
+        m_pending += ContentTypesSheet(i);
+        if (m_pending.size() >= PartPieceSize)
+            Flush();
+    }
+    m_pending += Latin(TypesClose);
+    Flush();
+    archive.EndPart();
+    XlsxWorkbookWriter::AddEntry(archive, QStringLiteral("_rels/.rels"), XlsxWorkbookWriter::RootRelationshipsXml());
+    archive.BeginPart(QStringLiteral("xl/workbook.xml"));
+    m_pending = WorkbookHead();
+    for (qsizetype i = 0; i < sheetCount; ++i) {
+        m_pending += WorkbookSheetEntry(i + 1, m_names(i));
+        if (m_pending.size() >= PartPieceSize)
+            Flush();
+    }
+    m_pending += Latin(WorkbookClose);
+    Flush();
+    archive.EndPart();
+    archive.BeginPart(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    m_pending = RelationshipsHead();
+    for (qsizetype i = 1; i <= sheetCount; ++i) {
+        m_pending += WorksheetRelationship(i);
+        if (m_pending.size() >= PartPieceSize)
+            Flush();
+    }
+    m_pending += RelationshipsTail(sheetCount);
+    Flush();
+    archive.EndPart();
+    XlsxWorkbookWriter::AddEntry(archive, QStringLiteral("xl/styles.xml"), XlsxWorkbookWriter::StylesXml());
+}
+
+XlsxWorkbookStream::~XlsxWorkbookStream() = default;
+
+void XlsxWorkbookStream::Flush()
+{
+    if (!m_pending.isEmpty())
+        m_archive->WriteText(m_pending);
+    m_pending.clear();
+}
+
+void XlsxWorkbookStream::BeginSheet(bool plainText)
+{
+    if (m_inSheet || m_sheetsBegun >= m_sheetCount)
+        throw platform::InvalidOperationError(QStringLiteral("A sheet is open, or every sheet was written."));
+    m_sheetName = m_names(m_sheetsBegun);
+    ++m_sheetsBegun;
+    m_inSheet = true;
+    m_rows = 0;
+    m_style = plainText ? Latin(PlainTextStyle) : QString();
+    m_archive->BeginPart(SheetPartName(m_sheetsBegun));
+    m_pending = WorksheetHead();
+}
+
+void XlsxWorkbookStream::AddRow(const SheetRow& row)
+{
+    if (!m_inSheet)
+        throw platform::InvalidOperationError(QStringLiteral("No sheet is open."));
+    if (m_rows >= XlsxWorkbookWriter::MaxRows)
+        throw platform::ArgumentError(LimitMessage(m_sheetName, m_rows + 1, true));
+    if (row.size() > XlsxWorkbookWriter::MaxCellsPerRow)
+        throw platform::ArgumentError(LimitMessage(m_sheetName, row.size(), false));
+    AppendRow(m_pending, m_rows, row, m_style);
+    ++m_rows;
+    if (m_pending.size() >= PartPieceSize)
+        Flush();
+}
+
+void XlsxWorkbookStream::EndSheet()
+{
+    if (!m_inSheet)
+        throw platform::InvalidOperationError(QStringLiteral("No sheet is open."));
+    m_pending += Latin(WorksheetClose);
+    Flush();
+    m_archive->EndPart();
+    m_inSheet = false;
+}
+
+void XlsxWorkbookStream::Finish()
+{
+    if (m_inSheet || m_sheetsBegun != m_sheetCount)
+        throw platform::InvalidOperationError(
+            QStringLiteral("%1 of the workbook's %2 sheets were written.").arg(m_sheetsBegun).arg(m_sheetCount));
+    m_archive->Finish();
 }
 
 } // namespace keel

@@ -7,7 +7,8 @@
 //   QByteArray xlsx = XlsxWorkbookWriter::ToBytes({WorkbookSheet(QStringLiteral("Report"), rows, false)});
 //
 // Sheet names are made valid and unique (ignoring case) by the writer; the grid's limits are
-// checked for every sheet before a byte is written.
+// checked for every sheet before a byte is written. Sheets too long to hold go through
+// XlsxWorkbookStream, row by row.
 
 #include "keel/ftp/ftp_export.h"
 
@@ -16,6 +17,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -146,6 +149,41 @@ public:
     static QString WorksheetXml(const WorkbookSheet& sheet);
     // One deflated entry holding the text as UTF-8 without a byte-order mark.
     static void AddEntry(platform::ZipPackageWriter& archive, const QString& partName, const QString& text);
+};
+
+// A workbook written while its rows come: the parts before the sheets at once (the workbook
+// lists the sheets by name), then each sheet's rows, deflated as they go, so a sheet of a
+// million rows is never held. The names come valid and unique (UniqueSheetNames makes them
+// so); the sheets are written in order, each between BeginSheet and EndSheet.
+class KEEL_FTP_EXPORT XlsxWorkbookStream {
+public:
+    using SheetNames = std::function<QString(qsizetype index)>;
+
+    // At least one sheet.
+    XlsxWorkbookStream(QIODevice& output, qsizetype sheetCount, const SheetNames& names);
+    ~XlsxWorkbookStream();
+    XlsxWorkbookStream(const XlsxWorkbookStream&) = delete;
+    XlsxWorkbookStream& operator=(const XlsxWorkbookStream&) = delete;
+
+    void BeginSheet(bool plainText);
+    // A row beyond the grid, or the sheet's 1048577th, is an ArgumentError.
+    void AddRow(const SheetRow& row);
+    void EndSheet();
+    // Writes the zip directory once every sheet was written.
+    void Finish();
+
+private:
+    void Flush();
+
+    std::unique_ptr<platform::ZipPackageWriter> m_archive;
+    qsizetype m_sheetCount;
+    SheetNames m_names;
+    qsizetype m_sheetsBegun = 0;
+    bool m_inSheet = false;
+    QString m_sheetName;
+    QString m_style;
+    qsizetype m_rows = 0;
+    QString m_pending;
 };
 
 } // namespace keel

@@ -10,8 +10,9 @@ namespace {
 
 std::shared_ptr<IAnalysisBackend> DefaultAnthropicBackend()
 {
-    auto secrets = std::make_shared<ProtectedSecretStore>();
-    auto credentials = std::make_shared<AiCredentialProvider>(std::move(secrets));
+    // A secrets file that cannot be used leaves the API without a key, never the start without
+    // its panels: the analysis then says the key is missing, and the AI settings say why.
+    auto credentials = std::make_shared<AiCredentialProvider>(OpenSecretStore().store);
     return std::make_shared<AnthropicAnalysisBackend>(std::make_shared<AnthropicClientFactory>(std::move(credentials)));
 }
 

@@ -209,4 +209,37 @@ void ProtectedSecretStore::Set(const QString& name, const std::optional<QString>
     m_olderForm.remove(name);
 }
 
+namespace {
+
+// Where the secrets file could not be opened at all: nothing reads, and storing says why.
+class UnreadableSecretStore : public ISecretStore {
+public:
+    explicit UnreadableSecretStore(platform::LocalizedMessage problem)
+        : m_problem(std::move(problem))
+    {
+    }
+    std::optional<QString> Get(const QString&) const override { return std::nullopt; }
+    void Set(const QString&, const std::optional<QString>&) override { throw SecretStoreError(m_problem); }
+
+private:
+    platform::LocalizedMessage m_problem;
+};
+
+} // namespace
+
+OpenedSecretStore OpenSecretStore(QString filePath)
+{
+    const QString path = filePath.isEmpty() ? ProtectedSecretStore::DefaultPath() : filePath;
+    try {
+        auto store = std::make_shared<ProtectedSecretStore>(path);
+        platform::LocalizedMessage notice = store->Notice();
+        return {std::move(store), std::move(notice)};
+    } catch (const platform::Error& e) {
+        qCWarning(lcAi).noquote() << "The secrets file" << path << "could not be opened:" << e.Message();
+        platform::LocalizedMessage problem
+            = platform::LocalizedMessage::Create(QString::fromLatin1(SecretsFileUnreadableKey), {path, e.Message()});
+        return {std::make_shared<UnreadableSecretStore>(problem), problem};
+    }
+}
+
 } // namespace loupe

@@ -81,4 +81,16 @@ private:
     platform::LocalizedMessage m_fileNotice;
 };
 
+// A secret store for those that must go on whatever the disk holds (the start-up, the panels):
+// the store at the path (empty: the default path), or, should opening it fail, a store that
+// reads nothing and refuses to store, saying why. The notice is empty when all is well, else
+// what the user should be told.
+struct OpenedSecretStore {
+    std::shared_ptr<ISecretStore> store;
+    platform::LocalizedMessage notice;
+};
+// {0}: the path, {1}: why.
+inline constexpr const char* SecretsFileUnreadableKey = "Secrets.FileUnreadable";
+LOUPE_EXPORT OpenedSecretStore OpenSecretStore(QString filePath = {});
+
 } // namespace loupe

@@ -94,6 +94,36 @@ FtpHostState::GeneratedFile FtpHostState::TextLines(qint64 size)
             }};
 }
 
+FtpHostState::GeneratedFile FtpHostState::ReportLines(qint64 size)
+{
+    constexpr qint64 LineLength = 80;
+    constexpr qint64 PageLength = 60;
+    return {size, [](qint64 offset, qsizetype length) {
+                QByteArray bytes(length, Qt::Uninitialized);
+                char line[LineLength];
+                std::memset(line, ' ', sizeof line);
+                std::memcpy(line + 1, "line ", 5);
+                line[LineLength - 2] = '\r';
+                line[LineLength - 1] = '\n';
+                qint64 number = -1;
+                for (qsizetype at = 0; at < length;) {
+                    const qint64 position = offset + at;
+                    if (position / LineLength != number) {
+                        number = position / LineLength;
+                        line[0] = number % PageLength == 0 ? '1' : ' ';
+                        qint64 digits = number;
+                        for (int i = 17; i >= 6; --i, digits /= 10)
+                            line[i] = char('0' + digits % 10);
+                    }
+                    const qint64 within = position % LineLength;
+                    const qsizetype piece = qsizetype(std::min<qint64>(LineLength - within, length - at));
+                    std::memcpy(bytes.data() + at, line + within, size_t(piece));
+                    at += piece;
+                }
+                return bytes;
+            }};
+}
+
 FtpHostState::GeneratedFile FtpHostState::Pattern(qint64 size)
 {
     return {size, [](qint64 offset, qsizetype length) {

@@ -50,6 +50,10 @@ struct FtpHostState {
     // A generated file of text lines ("line N" padded with blanks, CR LF), or a fixed pattern.
     static GeneratedFile TextLines(qint64 size);
     static GeneratedFile Pattern(qint64 size);
+    // A spooled report as CPYSPLF copies it: records of 80 bytes, each a forms-control
+    // character ('1' on every 60th, from the first, else a blank), "line " and a 12-digit
+    // number, blanks, CR LF.
+    static GeneratedFile ReportLines(qint64 size);
     // One list per session in the order they were accepted: each command as received, the
     // password of PASS masked.
     QList<QStringList> transcripts;

@@ -57,32 +57,11 @@ private:
     QHash<QString, QString> m_typed;
 };
 
-// Where the secrets file could not even be read: nothing reads, and storing says why.
-class UnreadableSecretStore : public loupe::ISecretStore {
-public:
-    explicit UnreadableSecretStore(platform::LocalizedMessage problem)
-        : m_problem(std::move(problem))
-    {
-    }
-    std::optional<QString> Get(const QString&) const override { return std::nullopt; }
-    void Set(const QString&, const std::optional<QString>&) override { throw loupe::SecretStoreError(m_problem); }
-
-private:
-    platform::LocalizedMessage m_problem;
-};
-
 std::shared_ptr<loupe::ISecretStore> DefaultSecretStore(platform::LocalizedMessage& notice)
 {
-    try {
-        auto store = std::make_shared<loupe::ProtectedSecretStore>();
-        notice = store->Notice();
-        return store;
-    } catch (const platform::IoError& e) {
-        const platform::LocalizedMessage problem = platform::LocalizedMessage::Create(
-            QStringLiteral("Secrets.FileUnreadable"), {loupe::ProtectedSecretStore::DefaultPath(), e.Message()});
-        notice = problem;
-        return std::make_shared<UnreadableSecretStore>(problem);
-    }
+    loupe::OpenedSecretStore opened = loupe::OpenSecretStore();
+    notice = opened.notice;
+    return std::move(opened.store);
 }
 
 template <typename Option, typename Pred>

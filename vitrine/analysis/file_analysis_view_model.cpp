@@ -11,20 +11,101 @@
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QLocale>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <optional>
 
 namespace vitrine {
 
 namespace {
 
 const QString kHintSeparator = QStringLiteral(", ");
+
+// What the worker found; the texts are made on the UI thread, which owns the translations.
+struct ScannedFile {
+    enum class Outcome { Read, NotAFile, TooLarge, NotRead };
+    Outcome outcome = Outcome::Read;
+    std::optional<loupe::SourceMemberRef> file;
+    qint64 size = 0;
+    QString error;
+};
+
+ScannedFile ReadScannedFile(const QString& path)
+{
+    const QFileInfo info(path);
+    ScannedFile scanned;
+    if (!info.isFile()) {
+        scanned.outcome = ScannedFile::Outcome::NotAFile;
+        return scanned;
+    }
+    scanned.size = info.size();
+    if (scanned.size > FileAnalysisViewModel::MaxScannedFileSize) {
+        scanned.outcome = ScannedFile::Outcome::TooLarge;
+        return scanned;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        scanned.outcome = ScannedFile::Outcome::NotRead;
+        scanned.error = file.errorString();
+        return scanned;
+    }
+    // One byte more than the bound tells a file that grew since it was measured.
+    const QByteArray content = file.read(FileAnalysisViewModel::MaxScannedFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        scanned.outcome = ScannedFile::Outcome::NotRead;
+        scanned.error = file.errorString();
+        return scanned;
+    }
+    if (content.size() > FileAnalysisViewModel::MaxScannedFileSize) {
+        scanned.outcome = ScannedFile::Outcome::TooLarge;
+        scanned.size = content.size();
+        return scanned;
+    }
+    scanned.file
+        = loupe::SourceMemberWorkflow::FromFile(info.fileName(), loupe::SourceMemberWorkflow::DecodeLines(content));
+    return scanned;
+}
+
+// Reading, decoding and classifying a file of some megabytes takes a while; it runs on a
+// worker so that the window keeps turning.
+QCoro::Task<ScannedFile> ReadScannedFileAsync(const QString& path)
+{
+    auto promise = std::make_shared<QPromise<ScannedFile>>();
+    QFuture<ScannedFile> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path] {
+        promise->addResult(ReadScannedFile(path));
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+QString ScanFailureText(const QString& fileName, const ScannedFile& scanned)
+{
+    switch (scanned.outcome) {
+    case ScannedFile::Outcome::Read:
+        return QString();
+    case ScannedFile::Outcome::NotAFile:
+        return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FileNotRead"), fileName,
+            ViewModelBase::FormatText(QStringLiteral("FileAnalysis.NotAFile"), QVariantList()));
+    case ScannedFile::Outcome::TooLarge:
+        return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FileTooLarge"), fileName, scanned.size,
+            FileAnalysisViewModel::MaxScannedFileSize / (1024 * 1024));
+    case ScannedFile::Outcome::NotRead:
+        return ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FileNotRead"), fileName, scanned.error);
+    }
+    return QString();
+}
 
 QString KindText(loupe::SourceMemberKind kind)
 {
@@ -278,13 +359,15 @@ QCoro::Task<void> FileAnalysisViewModel::ScanFolderAsync()
             ClearAnswer();
             ClearFiles();
             const int count = std::min<int>(entries.size(), MaxFiles);
+            const QPointer<FileAnalysisViewModel> self(this);
             for (int i = 0; i < count; ++i) {
-                QFile file(entries[i].filePath());
-                if (!file.open(QIODevice::ReadOnly))
-                    throw platform::IoError(FormatText(
-                        QStringLiteral("FileAnalysis.FileNotRead"), entries[i].fileName(), file.errorString()));
-                AddFileItem(loupe::SourceMemberWorkflow::FromFile(
-                    entries[i].fileName(), loupe::SourceMemberWorkflow::DecodeLines(file.readAll())));
+                const ScannedFile scanned = co_await ReadScannedFileAsync(entries[i].filePath());
+                if (!self)
+                    co_return;
+                // The files read before it stay in the list.
+                if (scanned.outcome != ScannedFile::Outcome::Read)
+                    throw platform::IoError(ScanFailureText(entries[i].fileName(), scanned));
+                AddFileItem(*scanned.file);
             }
             SaveFolderSetting(folder);
             EnsureSelectedFile();

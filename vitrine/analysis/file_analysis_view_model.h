@@ -89,6 +89,10 @@ class VITRINE_EXPORT FileAnalysisViewModel : public AnalysisPanelViewModel {
 
 public:
     static constexpr int MaxFiles = 60;
+    // A file the scan reads: a source the AI service can take in one request is well under a
+    // megabyte, so anything beyond this is no source to analyse, and it is refused before it
+    // is read rather than held whole.
+    static constexpr qint64 MaxScannedFileSize = 16 * 1024 * 1024;
     // After the selected file's member name, the Word document's second name: the corrected
     // source the answer proposes.
     static constexpr const char* DocumentTargetSuffix = "_CORRECTED";

@@ -167,6 +167,34 @@ TEST_F(BackupService, EveryExitOfTheRunLeavesWhatItSays)
     }
 }
 
+// A user or password the client would refuse at the login, once connected, ends each
+// operation with the transfer service's message before any connection.
+TEST_F(BackupService, RefusesALineBreakInTheCredentialsBeforeConnecting)
+{
+    const platform::LocalizedMessage refused = Msg("Transfer.CredentialsLineBreak", {});
+    for (const QString& smuggled :
+        {QStringLiteral("TESTPSW\r\nRCMD DLTLIB MYLIB"), QStringLiteral("TESTPSW\n"), QString::fromLatin1("T\0", 2)}) {
+        const BackupOptions options = Options().WithPassword(smuggled);
+        const PrerequisiteCheckResult check
+            = Await(m_service.CheckPrerequisitesAsync(options, m_progress.Sink(), CancellationToken()));
+        ASSERT_FALSE(check.Diagnostics().isEmpty());
+        EXPECT_EQ(check.Diagnostics().front().Message(), refused);
+        EXPECT_EQ(Await(m_service.ListLibrariesAsync(QStringLiteral("127.0.0.1"), m_host.Port(), smuggled,
+                            QStringLiteral("TESTPSW"), CancellationToken()))
+                      .Message(),
+            refused);
+        EXPECT_EQ(
+            Await(m_service.SaveLibraryAsync(options, m_progress.Sink(), CancellationToken())).Message(), refused);
+        EXPECT_EQ(
+            Await(m_service.DownloadSaveFileAsync(options, m_progress.Sink(), CancellationToken())).Message(), refused);
+        const BackupRunResult run = Await(m_service.RunBackupAsync(options, m_progress.Sink(), CancellationToken()));
+        EXPECT_FALSE(run.Succeeded());
+        EXPECT_EQ(run.Message(), refused);
+    }
+    EXPECT_EQ(m_host.Sessions(), 0);
+    EXPECT_EQ(LocalFiles(), QStringList());
+}
+
 TEST_F(BackupService, DownloadsFiveMegabytesVerifiedBySize)
 {
     backuptest::EnglishNumbers english;

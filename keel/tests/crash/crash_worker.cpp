@@ -5,6 +5,7 @@
 //   crash_worker binary-download TARGET [a|b]   a binary download
 //   crash_worker settings TARGET [a|b]          a settings save
 //   crash_worker backup FOLDER                  save-file downloads into the folder
+//   crash_worker spool-export FOLDER [a|b]      a spooled file exported as PDF into the folder
 //
 // With a or b it does it once with that content and exits: the whole result to compare with.
 // Without, it prints "ready" once the first is done, and goes on until it is killed.
@@ -12,6 +13,8 @@
 
 #include "keel/backup/library_backup_service.h"
 #include "keel/ftp/host_file_transfer_service.h"
+#include "keel/ftp/spool_command_text.h"
+#include "keel/ftp/spooled_file_exporter.h"
 #include "keel/settings/settings_store.h"
 #include "testing/ftphost/backup_host.h"
 #include "testing/ftphost/ftp_host_server.h"
@@ -57,6 +60,34 @@ QCoro::Task<bool> Backup(quint16 port, QString folder, int run)
     co_return result.Succeeded();
 }
 
+// The first spooled file of the sample, whose host copy is a generated report of the size.
+keel::HostObjectListEntry SpooledFile(ftphost::FtpHostState& state, qint64 size)
+{
+    const ibmi::HostSpooledFile& file = state.library.spooledFiles.front();
+    const keel::HostObjectListEntry entry = keel::HostObjectListEntry()
+                                                .WithName(file.name)
+                                                .WithNumber(file.number)
+                                                .WithJobName(file.jobName)
+                                                .WithJobUser(file.jobUser)
+                                                .WithJobNumber(file.jobNumber);
+    state.generatedFiles.insert(
+        keel::SpoolCommandText::HostPath(entry, false), ftphost::FtpHostState::ReportLines(size));
+    return entry;
+}
+
+QCoro::Task<bool> ExportSpooledFile(ftphost::FtpHostServer& host, QString folder, bool second)
+{
+    const keel::HostObjectListEntry entry = SpooledFile(host.State(), second ? TextSize + 4000 : TextSize);
+    const keel::SpooledFileExportRequest request(QStringLiteral("127.0.0.1"), host.Port(), QStringLiteral("TESTUSR"),
+        QStringLiteral("TESTPSW"), {entry}, folder,
+        keel::SpooledFileExportOptions().WithFormat(keel::SpoolExportFormat::Pdf).WithOverwrite(true));
+    keel::SpooledFileExporter exporter;
+    const keel::SpooledFileExportResult result = co_await exporter.ExportAsync(request, {}, {});
+    if (result.Exported().isEmpty())
+        std::fprintf(stderr, "crash_worker: %s\n", qPrintable(result.ToString()));
+    co_return !result.Exported().isEmpty();
+}
+
 QCoro::Task<int> Work(QString mode, QString target, QString only)
 {
     ftphost::FtpHostServer host(ftphost::FtpHostState::Sample());
@@ -86,6 +117,8 @@ QCoro::Task<int> Work(QString mode, QString target, QString only)
             const QStringList made = folder.entryList({QStringLiteral("*.savf")}, QDir::Files, QDir::Name);
             for (qsizetype i = 0; i + 1 < made.size(); ++i)
                 folder.remove(made[i]);
+        } else if (mode == QLatin1String("spool-export")) {
+            done = co_await ExportSpooledFile(host, target, second);
         } else if (mode == QLatin1String("settings")) {
             keel::AppSettings settings;
             // Long enough for a save to take a moment.

@@ -1,6 +1,6 @@
 // kill -9 at random moments of the operations that replace a file (a text download converted
-// in pieces, a binary download, a settings save, save-file downloads): what is left is always
-// the old file or a whole new one, and no partial file piles up.
+// in pieces, a binary download, a settings save, save-file downloads, a spooled-file export):
+// what is left is always the old file or a whole new one, and no partial file piles up.
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -103,6 +103,31 @@ TEST(KillDuringSaveFile, SaveFileDownloadsLeaveWholeFilesAndNoPilesOfPartialOnes
         // The one the kill interrupted, at most: each run removes those of the runs before.
         EXPECT_LE(Entries(folder.path(), QStringLiteral("*.~part")).size(), 1)
             << Entries(folder.path(), QStringLiteral("*.~part")).join(u' ').toStdString();
+    }
+}
+
+// The export downloads into an unnamed file and writes its PDF aside: after any kill the
+// folder holds the PDF of one run or the other, and nothing else.
+TEST(KillDuringSpooledFileExport, LeavesTheOldOrTheWholeNewFileAndNothingElse)
+{
+    std::mt19937 random(20240317);
+    QTemporaryDir a;
+    QTemporaryDir b;
+    ASSERT_TRUE(RunOnce(QStringLiteral("spool-export"), a.path(), QStringLiteral("a")));
+    ASSERT_TRUE(RunOnce(QStringLiteral("spool-export"), b.path(), QStringLiteral("b")));
+    const QStringList made = Entries(a.path(), QStringLiteral("*"));
+    ASSERT_EQ(made.size(), 1);
+    ASSERT_EQ(Entries(b.path(), QStringLiteral("*")), made);
+    const QByteArray whole[]
+        = {Digest(QDir(a.path()).filePath(made.front())), Digest(QDir(b.path()).filePath(made.front()))};
+    ASSERT_NE(whole[0], whole[1]);
+    QTemporaryDir folder;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        KillWhileWorking(QStringLiteral("spool-export"), folder.path(), random);
+        const QByteArray left = Digest(QDir(folder.path()).filePath(made.front()));
+        EXPECT_TRUE(left == whole[0] || left == whole[1]) << "a torn file";
+        EXPECT_EQ(Entries(folder.path(), QStringLiteral("*")), made);
     }
 }
 

@@ -234,6 +234,15 @@ TEST_F(HostTextTest, ConnectionFailuresAreResults)
         = Write(HostTextWriteRequest(loopback, QStringLiteral("TESTUSR"), QStringLiteral("TESTPSW"),
             QStringLiteral("MY\tLIB"), QStringLiteral("QRPGLESRC"), QStringLiteral("X"), {}, host.Port()));
     EXPECT_EQ(injectedWrite.Message(), M("HostText.NameCharacter"));
+    // Nor does a user or password the client would refuse at the login, once connected.
+    for (const QString& smuggled :
+        {QStringLiteral("TESTUSR\r\nDELE X"), QStringLiteral("TESTUSR\n"), QString::fromLatin1("TEST\0USR", 8)}) {
+        const HostTextReadResult user = Read(ReadRequest(QStringLiteral("HELLO"), smuggled));
+        EXPECT_EQ(user, HostTextReadResult::Failed(Kind::Login, M("Transfer.CredentialsLineBreak"), {}));
+        const HostTextWriteResult password = Write(HostTextWriteRequest(loopback, QStringLiteral("TESTUSR"), smuggled,
+            QStringLiteral("MYLIB"), QStringLiteral("QRPGLESRC"), QStringLiteral("X"), {}, host.Port()));
+        EXPECT_EQ(password, HostTextWriteResult::Failed(Kind::Login, M("Transfer.CredentialsLineBreak"), {}));
+    }
     EXPECT_EQ(host.Server().AcceptedCount(), sessions);
 }
 

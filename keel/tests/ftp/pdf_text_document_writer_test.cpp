@@ -5,8 +5,12 @@
 
 #include "keel/ftp/pdf_text_document_writer.h"
 #include "testing/ibmi/host_library.h"
+#include "testing/ibmi/spooled_reports.h"
+
+#include <testsupport/golden_file.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <zlib.h>
@@ -58,6 +62,32 @@ QString CheckWithQpdf(const QByteArray& pdf, const QTemporaryDir& dir, const QSt
     doctools::WriteFile(path, pdf);
     const doctools::ToolRun run = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
     return run.exitCode == 0 ? QString() : run.output + run.errors;
+}
+
+// The bytes of the PDFs users already have stay as they are: the digest of every sample
+// report's PDF, compressed and plain, and of the edge cases, against the ones kept.
+TEST(PdfTextDocumentWriter, WritesTheBytesItAlwaysWrote)
+{
+    QByteArray digests;
+    const auto add = [&digests](const QString& name, const QByteArray& pdf) {
+        digests += name.toUtf8() + ' ' + QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex() + '\n';
+    };
+    for (const ibmi::HostSpooledFile& file : ibmi::HostLibrary::Sample().spooledFiles) {
+        const SpoolDocument document
+            = SpoolDocument::Parse(QString::fromLatin1(ibmi::StreamFileText(file.records)), true);
+        const QString name = QStringLiteral("%1-%2-%3").arg(file.jobName, file.name).arg(file.number);
+        const PdfPageOptions options(PdfPageSize(), 36, 10, name, true);
+        add(name, PdfTextDocumentWriter::ToBytes(document, options));
+        add(name + QStringLiteral("-plain"), PdfTextDocumentWriter::ToBytes(document, options.WithCompress(false)));
+    }
+    add(QStringLiteral("empty"), PdfTextDocumentWriter::ToBytes(SpoolDocument()));
+    add(QStringLiteral("cut"),
+        PdfTextDocumentWriter::ToBytes(
+            SpoolDocument({SpoolPage(Lines(300, 200)), SpoolPage(), SpoolPage(Lines(3, 10))})));
+    add(QStringLiteral("a4"),
+        PdfTextDocumentWriter::ToBytes(OnePage(Lines(70, 90)),
+            PdfPageOptions().WithPageSize(PdfPageSize::A4()).WithTitle(QStringLiteral("(A4)"))));
+    EXPECT_TRUE(testsupport::MatchesGoldenFile(QStringLiteral("golden/spool_pdf_digests.txt"), digests));
 }
 
 TEST(PdfTextDocumentWriter, FitsTheFontToTheWidestLineAndTheLongestPage)

@@ -2,6 +2,10 @@
 // the plain-text output.
 
 #include "keel/ftp/spool_document.h"
+#include "keel/ftp/spool_record_reader.h"
+#include "testsupport/tasks.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,76 @@ TEST(SpoolDocument, OverprintExtendsTheLineWhereTheOverlayIsLonger)
 {
     EXPECT_EQ(SpoolDocument::Overprint(QStringLiteral("AB"), QStringLiteral("  CD")), QStringLiteral("ABCD"));
     EXPECT_EQ(SpoolDocument::Overprint(QStringLiteral("ABCD"), QString()), QStringLiteral("ABCD"));
+}
+
+QStringList ReadRecords(const QByteArray& bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer device(&copy);
+    device.open(QIODevice::ReadOnly);
+    QStringList records;
+    const SpoolRecordReader::RecordReceiver take
+        = [&records](QStringView record) { records.append(record.toString()); };
+    const qint64 count = testsupport::Run(SpoolRecordReader::ReadAsync(device, take, platform::CancellationToken()));
+    EXPECT_EQ(count, records.size());
+    return records;
+}
+
+// The reader cuts records as SplitLines cuts the text, also where a line end falls on the
+// border of its pieces, and takes a record as long as its limit but not one more.
+TEST(SpoolRecordReader, CutsTheRecordsSplitLinesCutsAcrossItsPieces)
+{
+    constexpr qsizetype piece = qsizetype(SpoolRecordReader::PieceSize);
+    const auto ending = [](qsizetype at, const QByteArray& tail) {
+        QByteArray bytes(at, 'a');
+        for (qsizetype i = 100; i < at; i += 100)
+            bytes[i] = '\n';
+        return bytes + tail;
+    };
+    for (const QByteArray& bytes : {ending(piece - 1, "\r\nnext"), ending(piece - 1, "\rnext\r"),
+             ending(piece, "\nnext\n\n"), ending(piece - 2, "\xE9\r\r\n\xFF"), QByteArray("\r\n\n\r"), QByteArray()})
+        EXPECT_EQ(ReadRecords(bytes), SpoolDocument::SplitLines(QString::fromLatin1(bytes)))
+            << bytes.right(8).toHex().constData();
+
+    const QByteArray longest(SpoolRecordReader::MaxRecordLength, 'x');
+    EXPECT_EQ(ReadRecords("one\r\n" + longest + "\r\n").size(), 2);
+    QByteArray beyond = "one\r\ntwo\r\n" + longest + "x";
+    QBuffer device(&beyond);
+    device.open(QIODevice::ReadOnly);
+    try {
+        testsupport::Run(SpoolRecordReader::ReadAsync(
+            device, [](QStringView) {}, platform::CancellationToken()));
+        ADD_FAILURE() << "a record beyond the limit was taken";
+    } catch (const SpoolRecordTooLongError& error) {
+        EXPECT_EQ(error.Record(), 3);
+        EXPECT_EQ(error.Limit(), SpoolRecordReader::MaxRecordLength);
+    }
+}
+
+// Line by line, the parser hands on what Parse puts on the pages, each page's first line
+// marked, and the shape counts what the whole document holds.
+TEST(SpoolLineParser, HandsOnTheLinesOfTheParsedPagesAndTheirShape)
+{
+    const QString text = QStringLiteral("1HEAD\n TOTAL\n+_____ X\n-AFTER\n1NEXT\n0\n+\n 12345678");
+    const SpoolDocument document = SpoolDocument::Parse(text, true);
+    QList<QStringList> pages;
+    SpoolDocumentShape shape;
+    SpoolLineParser parser(true, [&](const QString& line, bool startsPage) {
+        if (startsPage)
+            pages.append(QStringList());
+        pages.back().append(line);
+        shape.Add(line, startsPage);
+    });
+    for (const QString& record : SpoolDocument::SplitLines(text))
+        parser.Add(record);
+    parser.Finish();
+    ASSERT_EQ(pages.size(), document.PageCount());
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i], document.Pages()[i].Lines());
+    EXPECT_EQ(shape, SpoolDocumentShape::Of(document));
+    EXPECT_EQ(shape.PageLineCounts(), (QList<qint64>{5, 4}));
+    EXPECT_EQ(shape.MaxLineLength(), 8);
+    EXPECT_EQ(shape.FirstLine(), std::optional(QStringLiteral("HEAD")));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "document_tools.h"
 #include "ftp_test_support.h"
 
+#include "keel/ftp/pdf_text_document_writer.h"
 #include "keel/ftp/spool_command_text.h"
+#include "keel/ftp/spool_record_reader.h"
 #include "keel/ftp/spooled_file_exporter.h"
 #include "keel/ftp/transfer_error_text.h"
 #include "testing/ftphost/spool_commands.h"
@@ -13,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -70,6 +73,34 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The host's copy of the entry holds these bytes in place of its own report.
+    void ServeCopy(const HostObjectListEntry& entry, const ftphost::FtpHostState::GeneratedFile& copy)
+    {
+        m_host.State().generatedFiles.insert(SpoolCommandText::HostPath(entry, false), copy);
+    }
+    void ServeCopy(const HostObjectListEntry& entry, const QByteArray& bytes)
+    {
+        ServeCopy(
+            entry, {bytes.size(), [bytes](qint64 offset, qsizetype length) { return bytes.mid(offset, length); }});
+    }
+    QByteArray CopyOf(const HostObjectListEntry& entry)
+    {
+        const QString path = SpoolCommandText::HostPath(entry, false);
+        const auto generated = m_host.State().generatedFiles.constFind(path);
+        if (generated != m_host.State().generatedFiles.constEnd())
+            return generated->bytes(0, qsizetype(generated->size));
+        for (const ibmi::HostSpooledFile& file : m_host.State().library.spooledFiles) {
+            if (EntryOf(file).Key() == entry.Key())
+                return ftphost::SpooledFileStreamText(file);
+        }
+        return {};
+    }
+    // Everything in the output folder, hidden files too.
+    QStringList FolderEntries() const
+    {
+        return QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     FtpHost m_host;
@@ -130,6 +161,122 @@ TEST_F(SpooledFileExporterTest, WritesEachFormatAndRemovesTheHostCopy)
         platform::LocalizedMessage::Create(QStringLiteral("SpoolExport.DocumentSize"),
             {QLocale().toString(qlonglong(expected.PageCount())),
                 QLocale().toString(qlonglong(expected.LineCount()))}));
+}
+
+// Read in pieces and written as they come, every sample report (and one of several
+// megabytes, past the reader's pieces) gives the bytes the writers give the whole document.
+TEST_F(SpooledFileExporterTest, StreamsTheFilesTheWritersMakeOfTheWholeDocument)
+{
+    QList<HostObjectListEntry> entries;
+    for (const ibmi::HostSpooledFile& file : m_host.State().library.spooledFiles) {
+        const HostObjectListEntry entry = EntryOf(file);
+        if (!file.records.isEmpty() && SpoolCommandText::Validate(entry).IsEmpty())
+            entries.append(entry);
+    }
+    ASSERT_GE(entries.size(), 5);
+    ServeCopy(entries.back(), ftphost::FtpHostState::ReportLines(3 * SpoolRecordReader::PieceSize + 37));
+    const SpooledFileExportOptions workbook
+        = SpooledFileExportOptions().WithFormat(SpoolExportFormat::Workbook).WithSheetPerPage(false);
+    const SpooledFileExportOptions text = SpooledFileExportOptions().WithFormat(SpoolExportFormat::Text);
+    for (const SpooledFileExportOptions& options :
+        {SpooledFileExportOptions(), workbook, workbook.WithSheetPerPage(true).WithRepeatHeader(true),
+            workbook.WithTableLayout(SpoolTableLayout::WholeLines).WithSheetPerPage(true), text.WithFormFeeds(false),
+            text.WithFormFeeds(true)}) {
+        SCOPED_TRACE(options.ToString().toStdString());
+        const SpooledFileExportResult result = Export(Request(entries, options.WithOverwrite(true)));
+        ASSERT_EQ(result.Exported().size(), entries.size()) << qPrintable(result.ToString());
+        for (const SpooledFileExportItem& item : result.Items()) {
+            const SpoolDocument document = SpooledFileExporter::ParseDocument(CopyOf(item.Entry()));
+            QByteArray expected;
+            switch (options.Format()) {
+            case SpoolExportFormat::Pdf:
+                expected = PdfTextDocumentWriter::ToBytes(document, SpooledFileExporter::PdfOptions(item.Entry()));
+                break;
+            case SpoolExportFormat::Workbook:
+                expected = XlsxWorkbookWriter::ToBytes(SpooledFileExporter::BuildSheets(document, options));
+                break;
+            case SpoolExportFormat::Text:
+                expected = SpoolDocument::ToText(document, options.FormFeeds()).toUtf8();
+                break;
+            }
+            EXPECT_EQ(Read(*item.OutputPath()), expected) << qPrintable(item.Entry().Key());
+        }
+        // Nothing but the files: the downloads left no copy behind.
+        EXPECT_TRUE(FolderEntries().filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty())
+            << qPrintable(FolderEntries().join(u' '));
+    }
+}
+
+// A report longer than a worksheet ends a workbook run, as the grid's limit does, but with a
+// message that names the spooled file, its lines and the limit; as text it is exported.
+TEST_F(SpooledFileExporterTest, AReportBeyondTheGridEndsAWorkbookRunNamingItsLinesAndTheLimit)
+{
+    const HostObjectListEntry entry = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 2));
+    const qint64 lines = XlsxWorkbookWriter::MaxRows + 1;
+    QByteArray report;
+    report.reserve(lines * 4);
+    for (qint64 i = 0; i < lines; ++i)
+        report.append(" x\r\n");
+    ServeCopy(entry, report);
+    const auto count = [](qint64 value) { return QLocale().toString(qlonglong(value)); };
+    const SpooledFileExportOptions workbook
+        = SpooledFileExportOptions().WithFormat(SpoolExportFormat::Workbook).WithSheetPerPage(false);
+    struct Case {
+        SpooledFileExportOptions options;
+        platform::LocalizedMessage message;
+    };
+    for (const Case& c : {Case{workbook,
+                              platform::LocalizedMessage::Create(QLatin1String(SpooledFileExporter::TooManyRowsKey),
+                                  {entry.Name(), count(lines), count(XlsxWorkbookWriter::MaxRows)})},
+             Case{workbook.WithSheetPerPage(true),
+                 platform::LocalizedMessage::Create(QLatin1String(SpooledFileExporter::PageTooManyRowsKey),
+                     {entry.Name(), count(1), count(lines), count(XlsxWorkbookWriter::MaxRows)})}}) {
+        std::optional<platform::LocalizedMessage> ended;
+        try {
+            Export(Request({entry}, c.options));
+        } catch (const SpoolWorkbookLimitError& error) {
+            ended = error.UserMessage();
+        }
+        EXPECT_EQ(ended, std::optional(c.message));
+        EXPECT_EQ(FolderEntries(), QStringList());
+        EXPECT_EQ(HostStreamFiles(), QStringList()) << "the host copy goes all the same";
+    }
+    const SpooledFileExportResult asText
+        = Export(Request({entry}, SpooledFileExportOptions().WithFormat(SpoolExportFormat::Text)));
+    ASSERT_EQ(asText.Exported().size(), 1);
+    EXPECT_EQ(m_progress.back().Detail(),
+        std::optional(platform::LocalizedMessage::Create(
+            QLatin1String(SpooledFileExporter::DocumentSizeKey), {count(1), count(lines)})));
+}
+
+// A line longer than any report's, or more pages than a file is written with, fails that
+// spooled file alone; the next is exported, and nothing is left of the others.
+TEST_F(SpooledFileExporterTest, ALineOrPagesBeyondTheBoundsFailTheirSpooledFileAlone)
+{
+    const HostObjectListEntry longLine = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 1));
+    const HostObjectListEntry manyPages = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 2));
+    const HostObjectListEntry good = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 3));
+    ServeCopy(longLine, " one\r\n two\r\n " + QByteArray(SpoolRecordReader::MaxRecordLength, 'x') + "\r\n");
+    QByteArray pages;
+    for (qint64 i = 0; i <= SpooledFileExporter::MaxPages; ++i)
+        pages.append("1\r\n");
+    ServeCopy(manyPages, pages);
+    const SpooledFileExportResult result = Export(Request({longLine, manyPages, good}));
+    ASSERT_EQ(result.Items().size(), 3);
+    const auto count = [](qint64 value) { return QLocale().toString(qlonglong(value)); };
+    EXPECT_EQ(result.Items()[0].Message(),
+        platform::LocalizedMessage::Create(QLatin1String(SpooledFileExporter::LineTooLongKey),
+            {longLine.Name(), count(3), count(SpoolRecordReader::MaxRecordLength)}));
+    EXPECT_EQ(result.Items()[1].Message(),
+        platform::LocalizedMessage::Create(QLatin1String(SpooledFileExporter::TooManyPagesKey),
+            {manyPages.Name(), count(SpooledFileExporter::MaxPages)}));
+    EXPECT_TRUE(result.Items()[2].OutputPath().has_value());
+    EXPECT_EQ(FolderEntries(), QStringList{SpooledFileExporter::FileName(good, SpoolExportFormat::Pdf)});
+    EXPECT_EQ(HostStreamFiles(), QStringList());
+    // As text, pages cost nothing: the same report is exported.
+    EXPECT_EQ(
+        Export(Request({manyPages}, SpooledFileExportOptions().WithFormat(SpoolExportFormat::Text))).Exported().size(),
+        1);
 }
 
 // The workbook of report columns keeps every character of every line, titles and headings
@@ -375,6 +522,28 @@ TEST_F(SpooledFileExporterTest, FailsEveryItemOfARefusedLoginAndSendsNothingMore
     }
     EXPECT_EQ(m_host.LastTranscript(),
         (QStringList{QStringLiteral("USER TESTUSR"), QStringLiteral("PASS ****"), QStringLiteral("QUIT")}));
+}
+
+// A user or password the client would refuse at the login, once connected, fails every
+// spooled file before any connection, as a refused login does.
+TEST_F(SpooledFileExporterTest, RefusesALineBreakInTheCredentialsBeforeConnecting)
+{
+    const HostObjectListEntry first = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 1));
+    const HostObjectListEntry second = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 2));
+    for (const QString& smuggled :
+        {QStringLiteral("TESTPSW\r\nDELE X"), QStringLiteral("\nTESTPSW"), QString::fromLatin1("TEST\0PSW", 8)}) {
+        for (const bool inUser : {true, false}) {
+            const SpooledFileExportRequest request(QStringLiteral("127.0.0.1"), m_host.Port(),
+                inUser ? smuggled : QStringLiteral("TESTUSR"), inUser ? QStringLiteral("TESTPSW") : smuggled,
+                {first, second}, m_folder.path(), {});
+            const SpooledFileExportResult result = Export(request);
+            ASSERT_EQ(result.Failed().size(), 2);
+            for (const SpooledFileExportItem& item : result.Items())
+                EXPECT_EQ(item.Message(),
+                    platform::LocalizedMessage::Create(QStringLiteral("Transfer.CredentialsLineBreak")));
+        }
+    }
+    EXPECT_EQ(m_host.Server().AcceptedCount(), 0);
 }
 
 TEST_F(SpooledFileExporterTest, LogsOnAndSetsTheSessionUpForAnEmptyList)

@@ -8,11 +8,13 @@
 #include "loupe/ai/command_line_backend_exception.h"
 #include "loupe/ai/command_line_backend_factory.h"
 #include "loupe/ai/message_exception.h"
+#include "loupe/ai/protected_secret_store.h"
 #include "loupe/ai/secret_masking.h"
 
 #include "ai_test_support.h"
 #include "testing/aitool/fake_tool.h"
 #include "testsupport/tasks.h"
+#include "testsupport/unusable_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -295,4 +297,33 @@ TEST(AnalysisBackendSelector, TheToolAnswersProviderZeroAndTheApiEveryOther)
     EXPECT_NE(std::dynamic_pointer_cast<AnthropicAnalysisBackend>(
                   defaults.Select(AiSettings().WithProvider(AiProvider::AnthropicApi))),
         nullptr);
+}
+
+// A secrets file that cannot be used leaves the default chain without a key, never without
+// its backends: an analysis through it then says the key is missing.
+TEST(AnalysisBackendSelector, TheDefaultChainStandsOnASecretsFileThatCannotBeUsed)
+{
+    const QString path = ProtectedSecretStore::DefaultPath();
+    const AiSettings settings = AiSettings().WithProvider(AiProvider::AnthropicApi);
+    for (const auto& c : testsupport::UnusableFileCases) {
+        if (!testsupport::Applies(c.kind))
+            continue;
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        ASSERT_TRUE(testsupport::MakeUnusableFile(path, c.kind));
+        const AnalysisBackendSelector defaults;
+        std::optional<platform::LocalizedMessage> refused;
+        try {
+            testsupport::Run(defaults.Select(settings)->AnalyzeAsync(settings, aitest::ValidRequest(), {}, {}));
+        } catch (const MessageException& e) {
+            refused = e.UserMessage();
+        }
+        EXPECT_EQ(refused,
+            std::optional(
+                platform::LocalizedMessage::Create(QString::fromLatin1(AiCredentialProvider::ApiKeyMissingKey))));
+        EXPECT_EQ(OpenSecretStore().notice.Key(), QString::fromLatin1(ProtectedSecretStore::FileDamagedKey));
+    }
+    QFile::remove(path);
+    QDir(path).removeRecursively();
 }

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QSslCertificate>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <testsupport/tasks.h>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,65 @@ TEST_F(FileAnalysisViewModelTest, BadFoldersFailWithTheirMessageAndKeepTheList)
         EXPECT_FALSE(panel->IsBusy());
     }
     EXPECT_TRUE(NewSettings()->Current().FileAnalysisFolder().isEmpty());
+}
+
+// A gigabyte among the sources: the window keeps turning while the files before it are read,
+// the scan stops at it naming it and its size, and what was read before stays listed.
+TEST_F(FileAnalysisViewModelTest, AScanReadsOffTheWindowAndStopsAtAFileBeyondItsBound)
+{
+    Write(QStringLiteral("a.rpgle"), fixtures::Bytes(QStringLiteral("ordent_fixed.rpgle")));
+    // Some megabytes within the bound: reading and classifying them takes a while.
+    QByteArray lines;
+    while (lines.size() < 8 * 1024 * 1024)
+        lines += "     C                   EVAL      TOTAL = TOTAL + AMOUNT                      \n";
+    Write(QStringLiteral("b.txt"), lines);
+    QFile huge(QDir(SourceFolder()).filePath(QStringLiteral("c.txt")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(1) << 30)); // sparse: a gigabyte without the disk
+    huge.close();
+    Write(QStringLiteral("d.clle"), fixtures::Bytes(QStringLiteral("ORDCLOSE.clle")));
+
+    auto panel = Panel();
+    panel->SetFolder(SourceFolder());
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start();
+    testsupport::Run(panel->ScanFolderAsync());
+    ticker.stop();
+
+    EXPECT_GE(ticks, 2) << "the window turned while the files were read";
+    EXPECT_FALSE(panel->IsBusy());
+    EXPECT_EQ(Names(panel->Files().ToList()), (QStringList{QStringLiteral("a.rpgle"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(panel->Status(), ViewModelBase::FormatText(QStringLiteral("FileAnalysis.ScanFailed"), SourceFolder()));
+    EXPECT_FALSE(panel->IsResultSuccess());
+    EXPECT_TRUE(panel->ErrorDetail().contains(ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FileTooLarge"),
+        QStringLiteral("c.txt"), qint64(1) << 30, FileAnalysisViewModel::MaxScannedFileSize / (1024 * 1024))))
+        << panel->ErrorDetail().toStdString();
+    EXPECT_TRUE(NewSettings()->Current().FileAnalysisFolder().isEmpty()) << "a failed scan keeps no folder";
+
+    // Without it the same folder scans whole.
+    ASSERT_TRUE(QFile::remove(huge.fileName()));
+    testsupport::Run(panel->ScanFolderAsync());
+    EXPECT_EQ(Names(panel->Files().ToList()),
+        (QStringList{QStringLiteral("a.rpgle"), QStringLiteral("b.txt"), QStringLiteral("d.clle")}));
+    EXPECT_EQ(panel->Status(), ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FilesLoaded"), 3));
+}
+
+// A link in the folder to what is no file is no source: the scan names it and why.
+TEST_F(FileAnalysisViewModelTest, AScanStopsAtALinkToADeviceNamingIt)
+{
+    Write(QStringLiteral("a.rpgle"), fixtures::Bytes(QStringLiteral("ordent_fixed.rpgle")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QDir(SourceFolder()).filePath(QStringLiteral("z.txt"))));
+    auto panel = Panel();
+    panel->SetFolder(SourceFolder());
+    testsupport::Run(panel->ScanFolderAsync());
+    EXPECT_EQ(Names(panel->Files().ToList()), QStringList{QStringLiteral("a.rpgle")});
+    EXPECT_EQ(panel->Status(), ViewModelBase::FormatText(QStringLiteral("FileAnalysis.ScanFailed"), SourceFolder()));
+    EXPECT_TRUE(panel->ErrorDetail().contains(ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FileNotRead"),
+        QStringLiteral("z.txt"), ViewModelBase::Text(QStringLiteral("FileAnalysis.NotAFile")))))
+        << panel->ErrorDetail().toStdString();
 }
 
 TEST_F(FileAnalysisViewModelTest, AnalysisWithTheToolThenResultFilesAndAWordDocument)

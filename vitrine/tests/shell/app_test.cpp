@@ -4,11 +4,15 @@
 
 #include "vitrine/shell/app.h"
 
+#include "keel/settings/profile_store.h"
 #include "keel/settings/settings_store.h"
 #include "keel/tests/terminal/telnet_test_support.h"
+#include "loupe/ai/ai_settings_store.h"
+#include "loupe/ai/protected_secret_store.h"
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/shell/crash_log.h"
 #include "vitrine/shell/main_view_model.h"
 #include "vitrine/shell/view_locator.h"
@@ -19,6 +23,7 @@
 #include "qml_harness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -27,6 +32,7 @@
 
 #include <gtest/gtest.h>
 #include <testsupport/tasks.h>
+#include <testsupport/unusable_files.h>
 
 #include <exception>
 
@@ -120,6 +126,50 @@ TEST_F(AppTest, TheDesktopWindowShowsItsRootAtItsSizeWithTheIconTheTitleAndTheTh
     ASSERT_TRUE(CloseAndWait(app));
 }
 
+// Each file read at start, in each unusable form: the window comes within two seconds, says
+// what it found, and closes without a crash.
+TEST_F(AppTest, TheDesktopWindowStartsOverEveryUnusableStartUpFileAndSaysSo)
+{
+    const struct {
+        const char* name;
+        const QString& path;
+        bool toldInTheWindow; // else in the AI settings form
+    } files[] = {
+        {"app-settings.json", keel::SettingsStore::DefaultFilePath(), true},
+        {"profiles.json", keel::ProfileStore::DefaultFilePath(), true},
+        {"ai-cfg.json", loupe::AiSettingsStore::DefaultPath(), false},
+        {"secrets.json", loupe::ProtectedSecretStore::DefaultPath(), false},
+    };
+    for (const auto& file : files) {
+        for (const testsupport::UnusableFileCase& unusable : testsupport::UnusableFileCases) {
+            if (!testsupport::Applies(unusable.kind))
+                continue;
+            SCOPED_TRACE(std::string(file.name) + " as " + unusable.name);
+            SetUp();
+            QFile::remove(file.path);
+            ASSERT_TRUE(testsupport::MakeUnusableFile(file.path, unusable.kind));
+
+            QElapsedTimer clock;
+            clock.start();
+            {
+                App app(harness.Engine());
+                app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+                ASSERT_NE(app.MainWindow(), nullptr);
+                ASSERT_TRUE(WindowHarness::Exposed(*app.MainWindow()));
+                EXPECT_LT(clock.elapsed(), 2000);
+                MainViewModel& root = *app.DesktopViewModel();
+                const QString told = file.toldInTheWindow ? root.StartupNotice() : root.AiSettings()->Status();
+                EXPECT_TRUE(told.contains(file.path)) << told.toStdString();
+                ASSERT_TRUE(CloseAndWait(app));
+            }
+            WindowHarness::RunDeferredDeletes();
+            EXPECT_EQ(ReadCrashLog(), QString());
+            harness.TakeWarnings();
+            TearDown();
+        }
+    }
+}
+
 TEST_F(AppTest, ClosingTheDesktopWindowDisposesTheSessionTabsInListOrder)
 {
     LoopbackHost host(QStringLiteral("signon"));
@@ -171,6 +221,25 @@ TEST_F(AppTest, ClosingTheDesktopWindowDisposesTheSessionTabsInListOrder)
     EXPECT_EQ(root.Sessions()->Count(), 2) << "the list stays as it was";
     EXPECT_EQ(ReadCrashLog(), QString());
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
+}
+
+// A start that fails after the window was made ends by destroying the App with its tabs and
+// their views still there: the views go first, so no binding reads a destroyed tab.
+TEST_F(AppTest, AnAppEndedWithoutItsShutdownLetsItsViewsGoBeforeItsTabs)
+{
+    {
+        App app(harness.Engine());
+        app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+        MainViewModel& root = *app.DesktopViewModel();
+        root.NewSession();
+        root.NewSession();
+        ASSERT_EQ(root.Sessions()->Count(), 3);
+        ASSERT_TRUE(WindowHarness::Exposed(*app.MainWindow()));
+        ASSERT_NE(WindowHarness::Find(*app.MainWindow(), QStringLiteral("sessionTab2")), nullptr);
+    }
+    WindowHarness::RunDeferredDeletes();
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+    EXPECT_EQ(ReadCrashLog(), QString());
 }
 
 TEST_F(AppTest, AFailingDisposalAtDesktopExitGoesToTheCrashLogAndTheExitGoesOn)

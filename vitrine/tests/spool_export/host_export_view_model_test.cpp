@@ -242,6 +242,20 @@ TEST_F(HostExportViewModelTest, ShowsARunThatEndsWithAFailureAsItsResult)
             QStringLiteral("'Listing' holds 1048577 rows; the grid holds 1048576.")));
     EXPECT_TRUE(panel.ResultDetail().startsWith(QStringLiteral("ArgumentError")));
     EXPECT_EQ(panel.FtpPassword(), QString());
+
+    // A report beyond a worksheet is told in the user's language, with its name and counts.
+    const platform::LocalizedMessage tooLong
+        = platform::LocalizedMessage::Create(QString::fromLatin1(keel::SpooledFileExporter::TooManyRowsKey),
+            {QStringLiteral("QPRINT"), QStringLiteral("1,048,577"), QStringLiteral("1,048,576")});
+    exporter->failure = std::make_exception_ptr(keel::SpoolWorkbookLimitError(tooLong));
+    panel.SetFtpPassword(QStringLiteral("TESTPSW"));
+    testsupport::Run(panel.RunExportAsync());
+    const QString told = ViewModelBase::MessageText(tooLong);
+    EXPECT_TRUE(told.contains(QStringLiteral("QPRINT")) && told.contains(QStringLiteral("1,048,577"))
+        && told.contains(QStringLiteral("1,048,576")))
+        << qPrintable(told);
+    EXPECT_EQ(
+        panel.ResultText(), ViewModelBase::FormatText(QString::fromLatin1(HostExportViewModel::ExportFailedKey), told));
 }
 
 // The whole road: the list through the session, the export through the FTP host, both over
