@@ -95,9 +95,6 @@ AiSettingsViewModel::AiSettingsViewModel(std::shared_ptr<loupe::AiSettingsStore>
         ShowStatus(secretsNotice);
 
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        // A status told as a message follows the switch; one written as plain text stays.
-        if (!m_statusMessage.IsEmpty() && SetField(m_status, MessageText(m_statusMessage)))
-            Q_EMIT statusChanged();
         Q_EMIT textsChanged();
         Q_EMIT verificationChanged();
     });
@@ -304,20 +301,12 @@ void AiSettingsViewModel::SetShowSecretText(bool value)
         Q_EMIT showSecretTextChanged();
 }
 
-void AiSettingsViewModel::SetStatus(const QString& value)
+void AiSettingsViewModel::SetStatus(const platform::LocalizedMessage& message)
 {
-    m_statusMessage = platform::LocalizedMessage::Empty();
-    // A new status has no detail of its own until one is given.
     const bool detailGone = !m_statusDetail.isEmpty();
     m_statusDetail.clear();
-    if (SetField(m_status, value) || detailGone)
+    if (SetField(m_status, message) || detailGone)
         Q_EMIT statusChanged();
-}
-
-void AiSettingsViewModel::ShowStatus(const platform::LocalizedMessage& message)
-{
-    SetStatus(MessageText(message));
-    m_statusMessage = message;
 }
 
 void AiSettingsViewModel::SetIsBusy(bool value)
@@ -376,14 +365,14 @@ QString AiSettingsViewModel::EnvironmentSwitchNote() const
     return Text(QStringLiteral("AiEnvironmentSwitchNote"));
 }
 
-QString AiSettingsViewModel::VerificationRequiredNotice() const
+platform::LocalizedMessage AiSettingsViewModel::VerificationRequiredNoticeMessage()
 {
-    return Text(QStringLiteral("AiVerificationRequiredNotice"));
+    return platform::LocalizedMessage::Create(QStringLiteral("AiVerificationRequiredNotice"));
 }
 
-QString AiSettingsViewModel::VerificationRequiredStatus() const
+platform::LocalizedMessage AiSettingsViewModel::VerificationRequiredStatusMessage()
 {
-    return Text(QStringLiteral("AiVerificationRequiredStatus"));
+    return platform::LocalizedMessage::Create(QStringLiteral("AiVerificationRequiredStatus"));
 }
 
 // --- The record -----------------------------------------------------------------------------
@@ -524,7 +513,7 @@ bool AiSettingsViewModel::Store(const AiSettings& settings)
         m_store->Save(settings);
     } catch (const platform::Error& e) {
         // The message names the file and the reason; it never holds a secret.
-        SetStatus(FormatText(QString::fromLatin1(SaveFailedKey), DescribeResult(e)));
+        ShowStatus(PanelMessage(QString::fromLatin1(SaveFailedKey), DescribeResult(e)));
         return false;
     }
     m_settings = settings;
@@ -595,7 +584,7 @@ QCoro::Task<void> AiSettingsViewModel::TestConnectionAsync()
                 Q_EMIT statusChanged();
         }
     } else if (failure) {
-        SetStatus(DescribeResult(failure));
+        SetStatus(PlainMessage(DescribeResult(failure)));
     }
     SetIsBusy(false);
     NotifyVerificationChanged();

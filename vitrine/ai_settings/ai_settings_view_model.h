@@ -24,6 +24,7 @@
 #include "platform/cancellation.h"
 #include "vitrine/ai_settings/ai_connection_checks.h"
 #include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
@@ -113,7 +114,8 @@ class VITRINE_EXPORT AiSettingsViewModel : public ViewModelBase {
     Q_PROPERTY(bool streaming READ Streaming WRITE SetStreaming NOTIFY streamingChanged)
     Q_PROPERTY(
         QString reservedLimitText READ ReservedLimitText WRITE SetReservedLimitText NOTIFY reservedLimitTextChanged)
-    Q_PROPERTY(QString status READ Status WRITE SetStatus NOTIFY statusChanged)
+    // A message, translated where it is shown; plain text set into it stays as it is.
+    Q_PROPERTY(platform::LocalizedMessage status READ StatusMessage NOTIFY statusChanged)
     // Under the status of a failed test of the tool: the tool's own words (clipped, secrets
     // masked); empty otherwise.
     Q_PROPERTY(QString statusDetail READ StatusDetail NOTIFY statusChanged)
@@ -241,11 +243,14 @@ public:
     void SetStreaming(bool value);
     const QString& ReservedLimitText() const { return m_reservedLimitText; }
     void SetReservedLimitText(const QString& value);
-    const QString& Status() const { return m_status; }
+    QString Status() const { return MessageText(m_status); }
+    const platform::LocalizedMessage& StatusMessage() const { return m_status; }
     const QString& StatusDetail() const { return m_statusDetail; }
+    // A new status has no detail of its own until one is given.
+    void SetStatus(const platform::LocalizedMessage& message);
+    void SetStatus(const QString& text) { SetStatus(PlainMessage(text)); }
     // Plain text stays as it is; a message's text follows a language switch.
-    void SetStatus(const QString& value);
-    void ShowStatus(const platform::LocalizedMessage& message);
+    void ShowStatus(const platform::LocalizedMessage& message) { SetStatus(message); }
     bool IsBusy() const { return m_isBusy; }
 
     bool UsesCommandLineProvider() const { return SelectedProvider().Value == loupe::AiProvider::CommandLineTool; }
@@ -263,8 +268,10 @@ public:
     bool IsCustomModel() const { return SelectedModel().Id == loupe::KnownModels::CustomModelId(); }
     bool IsConfigurationVerified() const;
     QString VerificationStatusText() const;
-    QString VerificationRequiredNotice() const;
-    QString VerificationRequiredStatus() const;
+    QString VerificationRequiredNotice() const { return MessageText(VerificationRequiredNoticeMessage()); }
+    QString VerificationRequiredStatus() const { return MessageText(VerificationRequiredStatusMessage()); }
+    static platform::LocalizedMessage VerificationRequiredNoticeMessage();
+    static platform::LocalizedMessage VerificationRequiredStatusMessage();
 
     // The record the form was last filled from, saved or tested.
     const loupe::AiSettings& Settings() const { return m_settings; }
@@ -293,6 +300,7 @@ public:
     Command* ResetCommand();
 
 Q_SIGNALS:
+    void statusChanged();
     void selectedProviderChanged();
     void selectedCliSwitchValueChanged();
     void selectedApiVariantChanged();
@@ -320,7 +328,6 @@ Q_SIGNALS:
     void maxTokensTextChanged();
     void streamingChanged();
     void reservedLimitTextChanged();
-    void statusChanged();
     void isBusyChanged();
     // The translated computed texts (provider, hints, notes), also after a language switch.
     void textsChanged();
@@ -372,10 +379,8 @@ private:
     QString m_maxTokensText;
     bool m_streaming = true;
     QString m_reservedLimitText;
-    QString m_status = QStringLiteral("");
+    platform::LocalizedMessage m_status;
     QString m_statusDetail;
-    // The message behind the status, when it was told as one (it follows a language switch).
-    platform::LocalizedMessage m_statusMessage;
     bool m_isBusy = false;
 
     AsyncCommand* m_testConnectionCommand = nullptr;

@@ -2,7 +2,7 @@
 
 #include "loupe/ai/ai_error_classifier.h"
 #include "platform/cancellation.h"
-#include "vitrine/toolkit/stored_message.h"
+#include "vitrine/toolkit/messages.h"
 
 #include <QLocale>
 

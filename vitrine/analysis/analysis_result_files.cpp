@@ -1,7 +1,7 @@
 #include "vitrine/analysis/analysis_result_files.h"
 
 #include "platform/errors.h"
-#include "vitrine/toolkit/stored_message.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 
 #include <QDateTime>

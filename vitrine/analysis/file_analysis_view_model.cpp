@@ -7,8 +7,6 @@
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
-#include "vitrine/analysis/analysis_core.h"
-#include "vitrine/analysis/analysis_estimate_texts.h"
 #include "vitrine/analysis/analysis_result_files.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/localization_service.h"
@@ -196,71 +194,19 @@ bool SourceFileItemViewModel::IsMainKind() const
 FileAnalysisViewModel::FileAnalysisViewModel(AiSettingsViewModel* aiSettings,
     std::shared_ptr<loupe::IAnalysisBackend> backend, QString outputFolder, std::shared_ptr<SettingsService> settings,
     QObject* parent)
-    : ViewModelBase(parent)
-    , m_aiSettings(aiSettings)
-    , m_selector(backend ? std::make_shared<loupe::AnalysisBackendSelector>(backend, backend)
-                         : std::make_shared<loupe::AnalysisBackendSelector>())
-    , m_settings(settings ? std::move(settings) : std::make_shared<SettingsService>())
-    , m_outputFolder(outputFolder.isEmpty() ? DefaultOutputFolder() : std::move(outputFolder))
-    , m_ticker([this](const QString& text) { SetElapsedText(text); })
+    : AnalysisPanelViewModel(
+        {QStringLiteral("FileAnalysis"), TrKey("FileAnalysis.Counting"), TrKey("FileAnalysis.CountNotAvailable"),
+            TrKey("FileAnalysis.PreviewShown"), TrKey("FileAnalysis.PreviewClosed"),
+            TrKey("FileAnalysis.InputsChanged"), TrKey("FileAnalysis.MaxTokensApplied"), TrKey("FileAnalysis.Waiting"),
+            TrKey("FileAnalysis.Receiving"), TrKey("FileAnalysis.AnalysisCanceled"),
+            TrKey("FileAnalysis.NothingToSave"), TrKey("FileAnalysis.Saved")},
+        aiSettings, std::move(backend), std::move(outputFolder), std::move(settings), parent)
 {
-    if (!m_aiSettings)
-        throw platform::ArgumentNullError(QStringLiteral("aiSettings"));
-    connect(m_aiSettings, &AiSettingsViewModel::verificationChanged, this, &FileAnalysisViewModel::computedChanged);
-    // The texts made when read follow the language, and so do those stored from a message.
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        RerenderStoredTexts();
-        Q_EMIT selectionHintsChanged();
-        Q_EMIT findingsChanged();
-        RaiseComputedChanged();
-    });
-    // The estimate follows the form's provider and output limit as the user edits them.
-    connect(
-        m_aiSettings, &AiSettingsViewModel::maxTokensTextChanged, this, &FileAnalysisViewModel::RaiseComputedChanged);
-    connect(m_aiSettings, &AiSettingsViewModel::selectedProviderChanged, this,
-        &FileAnalysisViewModel::RaiseComputedChanged);
-    SetFolder(m_settings->Current().FileAnalysisFolder());
+    SetFolder(SettingsUsed()->Current().FileAnalysisFolder());
     m_initialised = true;
 }
 
 FileAnalysisViewModel::~FileAnalysisViewModel() = default;
-
-QString FileAnalysisViewModel::DefaultOutputFolder()
-{
-    return AnalysisResultFiles::DefaultOutputFolder();
-}
-
-void FileAnalysisViewModel::SetInstructionText(const QString& text)
-{
-    if (SetField(m_instructionText, text)) {
-        Q_EMIT instructionTextChanged();
-        Invalidate();
-    }
-}
-
-void FileAnalysisViewModel::SetExtraText1(const QString& text)
-{
-    if (SetField(m_extraText1, text)) {
-        Q_EMIT extraText1Changed();
-        Invalidate();
-    }
-}
-
-void FileAnalysisViewModel::SetExtraText2(const QString& text)
-{
-    if (SetField(m_extraText2, text)) {
-        Q_EMIT extraText2Changed();
-        Invalidate();
-    }
-}
-
-void FileAnalysisViewModel::SetExtraText3(const QString& text)
-{
-    if (SetField(m_extraText3, text)) {
-        Q_EMIT extraText3Changed();
-        Invalidate();
-    }
-}
 
 void FileAnalysisViewModel::SetSelectedFile(SourceFileItemViewModel* file)
 {
@@ -279,11 +225,6 @@ void FileAnalysisViewModel::SetSelectedFile(SourceFileItemViewModel* file)
 void FileAnalysisViewModel::SetSelectedFileObject(QObject* file)
 {
     SetSelectedFile(qobject_cast<SourceFileItemViewModel*>(file));
-}
-
-QVariantList FileAnalysisViewModel::FindingItems() const
-{
-    return AnalysisResultFiles::FindingItems(m_findingList);
 }
 
 QList<SourceFileItemViewModel*> FileAnalysisViewModel::MainFileChoices() const
@@ -323,69 +264,61 @@ QString FileAnalysisViewModel::FilesSummaryText() const
     return text;
 }
 
-QString FileAnalysisViewModel::SelectionHintsText() const
+platform::LocalizedMessage FileAnalysisViewModel::SelectionHintsMessage() const
 {
     if (SelectionHints().isEmpty())
-        return QString();
-    return FormatText(QStringLiteral("FileAnalysis.MissingMembers"), SelectionHints().join(kHintSeparator));
+        return {};
+    return PanelMessage(QStringLiteral("FileAnalysis.MissingMembers"), SelectionHints().join(kHintSeparator));
 }
 
-bool FileAnalysisViewModel::CanAnalyze() const
+platform::LocalizedMessage FileAnalysisViewModel::AnalyzeBlockedMessage() const
 {
-    return !IsBusy() && m_aiSettings->IsConfigurationVerified() && m_selectedFile
-        && !m_instructionText.trimmed().isEmpty();
-}
-
-QString FileAnalysisViewModel::AnalyzeBlockedText() const
-{
-    if (!m_aiSettings->IsConfigurationVerified())
-        return Text(QStringLiteral("FileAnalysis.ConfigurationNotVerified"));
+    if (!AiSettings()->IsConfigurationVerified())
+        return PanelMessage(QStringLiteral("FileAnalysis.ConfigurationNotVerified"));
     if (!HasFiles())
-        return Text(QStringLiteral("FileAnalysis.BlockedNoFiles"));
+        return PanelMessage(QStringLiteral("FileAnalysis.BlockedNoFiles"));
     if (!m_selectedFile)
-        return Text(QStringLiteral("FileAnalysis.BlockedNoMainFile"));
-    if (m_instructionText.trimmed().isEmpty())
-        return Text(QStringLiteral("FileAnalysis.BlockedNoInstruction"));
-    return QString();
+        return PanelMessage(QStringLiteral("FileAnalysis.BlockedNoMainFile"));
+    if (InstructionText().trimmed().isEmpty())
+        return PanelMessage(QStringLiteral("FileAnalysis.BlockedNoInstruction"));
+    return {};
 }
 
-const loupe::PreparedAnalysisRequest& FileAnalysisViewModel::PreparedRequest() const
+platform::LocalizedMessage FileAnalysisViewModel::CountBlockedMessage() const
 {
-    if (!m_prepared)
-        m_prepared = loupe::SourceAnalysisPreparation::Prepare(
-            BuildRequest(), m_aiSettings->BuildSettings(), m_measuredInputTokens);
-    return *m_prepared;
+    return m_selectedFile ? platform::LocalizedMessage()
+                          : PanelMessage(QStringLiteral("FileAnalysis.BlockedNoMainFile"));
 }
 
-QString FileAnalysisViewModel::TokenLimitWarningText() const
+platform::LocalizedMessage FileAnalysisViewModel::AnalyzeRefusal() const
 {
-    return m_selectedFile && !IsWithinTokenLimit() ? EstimateLimitText() : QString();
+    if (!m_selectedFile)
+        return PanelMessage(QStringLiteral("FileAnalysis.BlockedNoMainFile"));
+    return CanAnalyze() ? platform::LocalizedMessage() : AnalyzeBlockedMessage();
 }
 
-QString FileAnalysisViewModel::PreviewWarningText() const
+platform::LocalizedMessage FileAnalysisViewModel::AnalysisActivity(const loupe::AiSettings&) const
 {
-    const QString blocked = AnalyzeBlockedText();
-    return blocked.isEmpty() ? TokenLimitWarningText() : blocked;
+    return PanelMessage(QStringLiteral("FileAnalysis.Analyzing"), m_selectedFile->FileName());
 }
 
-QString FileAnalysisViewModel::EstimateSizeText() const
+void FileAnalysisViewModel::OnAnswer(const loupe::AnalysisAnswer& answer, const loupe::AiSettings&)
 {
-    return AnalysisEstimateTexts::Of(PreparedRequest()).size;
+    SetUsageText(AnalysisResultFiles::UsageMessage(answer));
+    const platform::LocalizedMessage done = PanelMessage(QStringLiteral("FileAnalysis.AnalysisDone"),
+        AnalysisResultFiles::FindingsSummaryMessage(answer.Findings().size()));
+    ShowStatus(done);
+    ShowResult(done, true);
 }
 
-QString FileAnalysisViewModel::EstimateDetailsText() const
+platform::LocalizedMessage FileAnalysisViewModel::FailureMessage(const platform::LocalizedMessage& classified) const
 {
-    return AnalysisEstimateTexts::Of(PreparedRequest()).details;
+    return PanelMessage(QStringLiteral("FileAnalysis.AnalysisFailed"), classified);
 }
 
-QString FileAnalysisViewModel::EstimateCostText() const
+QString FileAnalysisViewModel::ResultBaseName() const
 {
-    return AnalysisEstimateTexts::Of(PreparedRequest()).cost;
-}
-
-QString FileAnalysisViewModel::EstimateLimitText() const
-{
-    return AnalysisEstimateTexts::Of(PreparedRequest()).limit;
+    return m_selectedFile ? m_selectedFile->MemberName() : QString();
 }
 
 void FileAnalysisViewModel::AddSourceFile(const QString& fileName, const QByteArray& content)
@@ -413,7 +346,7 @@ QCoro::Task<void> FileAnalysisViewModel::ScanFolderAsync()
         ShowFailure(PanelMessage(QStringLiteral("FileAnalysis.FolderNotFound"), folder));
         co_return;
     }
-    SetIsBusy(true);
+    SetBusy(true);
     StartActivity(PanelMessage(QStringLiteral("FileAnalysis.Scanning"), folder));
     try {
         QFileInfoList entries = QDir(folder).entryInfoList(QStringList{QStringLiteral("*.*")}, QDir::Files);
@@ -448,7 +381,7 @@ QCoro::Task<void> FileAnalysisViewModel::ScanFolderAsync()
         SetErrorDetail(DescribeResult(failure));
         ShowFailure(PanelMessage(QStringLiteral("FileAnalysis.ScanFailed"), folder));
     }
-    SetIsBusy(false);
+    SetBusy(false);
     StopActivity();
     Invalidate();
 }
@@ -486,9 +419,8 @@ void FileAnalysisViewModel::Reset()
     ClearAnswer();
     RefreshSelectionHints();
     SetLastDocumentPath(QString());
-    m_saveMessage = platform::LocalizedMessage::Empty();
-    SetLastSaveMessage(m_saveStored.Render(m_saveMessage));
-    SetResultBannerText(QString());
+    SetLastSaveMessage(platform::LocalizedMessage());
+    SetResultBannerText(platform::LocalizedMessage());
     SetErrorDetail(QString());
     Invalidate();
     ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.ResetDone")));
@@ -507,10 +439,10 @@ loupe::SourceAnalysisRequest FileAnalysisViewModel::BuildRequest() const
 {
     if (!m_selectedFile)
         return loupe::SourceAnalysisRequest(loupe::QualifiedObjectName::ForMember(QString(), QString()),
-            loupe::QualifiedObjectName::ForMember(QString(), QString()), m_instructionText, m_extraText1, {}, {}, {},
+            loupe::QualifiedObjectName::ForMember(QString(), QString()), InstructionText(), ExtraText1(), {}, {}, {},
             {}, {});
     return loupe::SourceMemberWorkflow::BuildRequest(m_selectedFile->ToSourceMemberRef(), RelatedFileRefs(),
-        m_instructionText, m_extraText1, m_extraText2, m_extraText3, SelectionHints());
+        InstructionText(), ExtraText1(), ExtraText2(), ExtraText3(), SelectionHints());
 }
 
 QString FileAnalysisViewModel::LanguageText(const SourceFileItemViewModel& file) const
@@ -520,173 +452,6 @@ QString FileAnalysisViewModel::LanguageText(const SourceFileItemViewModel& file)
     if (file.Kind() == loupe::SourceMemberKind::Cl)
         return Text(QStringLiteral("FileAnalysis.LanguageCl"));
     return AnalysisResultFiles::LanguageText(loupe::SourceLanguageDetector::Detect(QString(), file.Lines()));
-}
-
-QCoro::Task<void> FileAnalysisViewModel::CountTokensAsync()
-{
-    if (!m_selectedFile) {
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.BlockedNoMainFile")));
-        co_return;
-    }
-    const loupe::AiSettings settings = m_aiSettings->BuildSettings();
-    if (settings.UsesCommandLineTool()) {
-        m_measuredInputTokens.reset();
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.CountNotAvailable")));
-        RaiseComputedChanged();
-        co_return;
-    }
-    SetIsBusy(true);
-    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.Counting")));
-    RaiseComputedChanged();
-    const QPointer<FileAnalysisViewModel> self(this);
-    const AnalysisCore::CountOutcome outcome = co_await AnalysisCore::CountInputTokensAsync(
-        m_selector->Select(settings), settings, BuildRequest(), QStringLiteral("FileAnalysis"));
-    if (!self)
-        co_return;
-    m_measuredInputTokens = outcome.count;
-    ShowStatus(outcome.status);
-    SetIsBusy(false);
-    RaiseComputedChanged();
-}
-
-QCoro::Task<void> FileAnalysisViewModel::PreviewPromptAsync()
-{
-    const QString blocked = AnalyzeBlockedText();
-    if (!blocked.isEmpty()) {
-        SetStatus(blocked);
-        co_return;
-    }
-    if (!m_measuredInputTokens)
-        co_await CountTokensAsync();
-    SetPromptPreviewText(loupe::AnalysisPromptBuilder::Build(BuildRequest()));
-    SetIsPromptPreviewVisible(true);
-    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.PreviewShown")));
-}
-
-void FileAnalysisViewModel::ClosePromptPreview()
-{
-    SetIsPromptPreviewVisible(false);
-    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.PreviewClosed")));
-}
-
-void FileAnalysisViewModel::ApplyRecommendedMaxTokens()
-{
-    const qint32 recommended = PreparedRequest().RecommendedMaxTokens();
-    if (!AnalysisCore::CanApplyRecommendedMaxTokens(recommended))
-        return;
-    m_aiSettings->SetMaxTokensText(QString::number(recommended));
-    m_aiSettings->SaveCommand()->Execute();
-    ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.MaxTokensApplied"), QLocale().toString(recommended)));
-    Invalidate();
-}
-
-QCoro::Task<void> FileAnalysisViewModel::AnalyzeAsync()
-{
-    if (!m_selectedFile) {
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.BlockedNoMainFile")));
-        co_return;
-    }
-    if (!CanAnalyze()) {
-        SetStatus(AnalyzeBlockedText());
-        co_return;
-    }
-    const loupe::AiSettings settings = m_aiSettings->Settings();
-    const loupe::SourceAnalysisRequest request = BuildRequest();
-    std::shared_ptr<loupe::IAnalysisBackend> backend = m_selector->Select(settings);
-    m_cancel = std::make_unique<platform::CancellationSource>();
-    const platform::CancellationToken token = m_cancel->Token();
-    // The last answer stays until this one replaces it: a cancelled or failed run keeps it.
-    SetIsPromptPreviewVisible(false);
-    SetErrorDetail(QString());
-    SetResultBannerText(QString());
-    SetIsBusy(true);
-    SetIsAnalyzing(true);
-    StartActivity(PanelMessage(QStringLiteral("FileAnalysis.Analyzing"), m_selectedFile->FileName()));
-    ShowStatus(ProgressMessage(0));
-    Invalidate();
-    // The backend may report from its own thread; the count reaches the status on ours.
-    const QPointer<FileAnalysisViewModel> self(this);
-    const loupe::AnalysisProgress progress = [self](qint32 count) {
-        QMetaObject::invokeMethod(
-            self,
-            [self, count] {
-                if (self && self->IsAnalyzing())
-                    self->ShowStatus(ProgressMessage(count));
-            },
-            Qt::QueuedConnection);
-    };
-    bool canceled = false;
-    try {
-        const loupe::AnalysisAnswer answer = co_await backend->AnalyzeAsync(settings, request, progress, token);
-        m_findingList = answer.Findings();
-        Q_EMIT findingsChanged();
-        SetAnswerSummary(answer.Summary());
-        SetGeneratedSource(answer.Recommendations());
-        SetUsageText(m_usageStored.Render(AnalysisResultFiles::UsageMessage(answer)));
-        m_modelText = answer.Model();
-        const platform::LocalizedMessage done = PanelMessage(QStringLiteral("FileAnalysis.AnalysisDone"),
-            AnalysisResultFiles::FindingsSummaryMessage(answer.Findings().size()));
-        ShowStatus(done);
-        ShowResult(done, true);
-    } catch (const platform::OperationCanceled&) {
-        canceled = true;
-    } catch (const std::exception& failure) {
-        const platform::LocalizedMessage message = loupe::AiErrorClassifier::ToMessage(failure);
-        // The tool's own words go under the message; other failures say all in the message.
-        const auto* tool = dynamic_cast<const loupe::CommandLineBackendException*>(&failure);
-        SetErrorDetail(tool ? tool->Detail() : QString());
-        const platform::LocalizedMessage failed = PanelMessage(QStringLiteral("FileAnalysis.AnalysisFailed"), message);
-        ShowStatus(failed);
-        ShowResult(failed, false);
-    }
-    m_cancel.reset();
-    SetIsAnalyzing(false);
-    SetIsBusy(false);
-    StopActivity();
-    // The user's own doing: said with the time it ran, in the status only, no failure banner.
-    if (canceled)
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.AnalysisCanceled"), ElapsedText()));
-    Invalidate();
-}
-
-void FileAnalysisViewModel::Cancel()
-{
-    if (m_cancel)
-        m_cancel->Cancel();
-}
-
-void FileAnalysisViewModel::DismissResult()
-{
-    SetResultBannerText(QString());
-}
-
-void FileAnalysisViewModel::SaveResult()
-{
-    if (GeneratedSource().isEmpty()) {
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.NothingToSave")));
-        return;
-    }
-    if (WriteResultFiles()) {
-        const platform::LocalizedMessage saved = PanelMessage(QStringLiteral("FileAnalysis.Saved"));
-        SetStatus(m_statusStored.RenderParts({QVariant::fromValue(saved), QVariant::fromValue(m_saveMessage)}));
-        ShowResult(saved, true);
-    }
-}
-
-bool FileAnalysisViewModel::WriteResultFiles()
-{
-    if (!m_selectedFile)
-        return false;
-    try {
-        m_saveMessage = AnalysisResultFiles::WriteResultPair(
-            m_outputFolder, m_selectedFile->MemberName(), GeneratedSource(), BuildReportText());
-        SetLastSaveMessage(m_saveStored.Render(m_saveMessage));
-        ShowStatus(m_saveMessage);
-        return true;
-    } catch (const platform::IoError& failure) {
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.SaveFailed"), DescribeResult(failure)));
-        return false;
-    }
 }
 
 QString FileAnalysisViewModel::BuildReportText() const
@@ -709,41 +474,22 @@ QString FileAnalysisViewModel::BuildReportText() const
     if (!SelectionHints().isEmpty())
         out << QString() << QStringLiteral("## ") + Text(QStringLiteral("FileAnalysis.ReportHints")) << QString()
             << SelectionHints().join(kHintSeparator);
-    out << QString() << AnalysisResultFiles::SummaryAndFindingLines(AnswerSummary(), m_findingList);
+    out << QString() << AnalysisResultFiles::SummaryAndFindingLines(AnswerSummary(), Findings());
     return out.join(QLatin1Char('\n'));
 }
 
-void FileAnalysisViewModel::ExportDocument()
+std::optional<loupe::DocumentExportRequest> FileAnalysisViewModel::DocumentRequest(const loupe::AnalysisAnswer& answer)
 {
-    if (GeneratedSource().isEmpty() || !m_selectedFile) {
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.NothingToExport")));
-        return;
-    }
-    try {
-        AnalysisResultFiles::CreateFolder(m_outputFolder);
-        const QString path = AnalysisResultFiles::DocumentPath(
-            m_outputFolder, m_selectedFile->MemberName(), AnalysisResultFiles::TimeStamp());
-        QStringList related;
-        for (const loupe::SourceMemberRef& file : RelatedFileRefs())
-            related.append(file.MemberName() + QStringLiteral(" (") + KindText(file.Kind()) + QLatin1Char(')'));
-        const loupe::AnalysisAnswer answer(AnswerSummary(), m_findingList, GeneratedSource(), 0, 0, m_modelText);
-        const loupe::DocumentExportRequest request(m_selectedFile->ToSourceMemberRef().QualifiedName(),
-            loupe::QualifiedObjectName::ForMember(
-                m_selectedFile->MemberName() + QLatin1String(DocumentTargetSuffix), QString()),
-            m_instructionText, m_extraText1, answer, related, LanguageText(*m_selectedFile),
-            QDateTime::currentDateTime(), std::nullopt,
-            FormatText(QStringLiteral("FileAnalysis.DocumentFiles"), m_files.Count()));
-        loupe::DocxExporter::Export(path, request);
-        SetLastDocumentPath(path);
-        const platform::LocalizedMessage exported = PanelMessage(QStringLiteral("FileAnalysis.Exported"), path);
-        ShowStatus(exported);
-        ShowResult(exported, true);
-    } catch (const platform::IoError& failure) {
-        const platform::LocalizedMessage failed
-            = PanelMessage(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure));
-        ShowStatus(failed);
-        ShowResult(failed, false);
-    }
+    if (!m_selectedFile)
+        return std::nullopt;
+    QStringList related;
+    for (const loupe::SourceMemberRef& file : RelatedFileRefs())
+        related.append(file.MemberName() + QStringLiteral(" (") + KindText(file.Kind()) + QLatin1Char(')'));
+    return loupe::DocumentExportRequest(m_selectedFile->ToSourceMemberRef().QualifiedName(),
+        loupe::QualifiedObjectName::ForMember(
+            m_selectedFile->MemberName() + QLatin1String(DocumentTargetSuffix), QString()),
+        InstructionText(), ExtraText1(), answer, related, LanguageText(*m_selectedFile), QDateTime::currentDateTime(),
+        std::nullopt, FormatText(QStringLiteral("FileAnalysis.DocumentFiles"), m_files.Count()));
 }
 
 void FileAnalysisViewModel::AddFileItem(const loupe::SourceMemberRef& file)
@@ -764,19 +510,6 @@ void FileAnalysisViewModel::ClearFiles()
     }
     m_files.Clear();
     Q_EMIT mainFileChoicesChanged();
-}
-
-void FileAnalysisViewModel::ClearAnswer()
-{
-    if (!m_findingList.isEmpty()) {
-        m_findingList.clear();
-        Q_EMIT findingsChanged();
-    }
-    SetAnswerSummary(QString());
-    SetGeneratedSource(QString());
-    SetUsageText(QString());
-    SetPromptPreviewText(QString());
-    SetIsPromptPreviewVisible(false);
 }
 
 void FileAnalysisViewModel::EnsureSelectedFile()
@@ -820,149 +553,10 @@ void FileAnalysisViewModel::RefreshSelectionHints()
 
 void FileAnalysisViewModel::SaveFolderSetting(const QString& folder)
 {
-    if (!m_initialised || m_settings->Current().FileAnalysisFolder() == folder)
+    if (!m_initialised || SettingsUsed()->Current().FileAnalysisFolder() == folder)
         return;
-    m_settings->Change([folder](const keel::AppSettings& current) { return current.WithFileAnalysisFolder(folder); });
-}
-
-void FileAnalysisViewModel::ShowFailure(const platform::LocalizedMessage& message)
-{
-    ShowStatus(message);
-    ShowResult(message, false);
-}
-
-void FileAnalysisViewModel::ShowStatus(const platform::LocalizedMessage& message)
-{
-    SetStatus(m_statusStored.Render(message));
-}
-
-void FileAnalysisViewModel::ShowResult(const platform::LocalizedMessage& message, bool success)
-{
-    SetIsResultSuccess(success);
-    SetResultBannerText(m_bannerStored.Render(
-        message, ElapsedText().isEmpty() ? QString() : QStringLiteral(" (") + ElapsedText() + QLatin1Char(')')));
-}
-
-void FileAnalysisViewModel::StartActivity(const platform::LocalizedMessage& label)
-{
-    SetActivityLabel(m_activityStored.Render(label));
-    m_ticker.Start();
-}
-
-// The stored texts made from a message are said again in the new language.
-void FileAnalysisViewModel::RerenderStoredTexts()
-{
-    if (const std::optional<QString> text = m_statusStored.Rerender(Status()))
-        SetStatus(*text);
-    if (const std::optional<QString> text = m_bannerStored.Rerender(ResultBannerText()))
-        SetResultBannerText(*text);
-    if (const std::optional<QString> text = m_usageStored.Rerender(UsageText()))
-        SetUsageText(*text);
-    if (const std::optional<QString> text = m_activityStored.Rerender(ActivityLabel()))
-        SetActivityLabel(*text);
-    if (const std::optional<QString> text = m_saveStored.Rerender(LastSaveMessage()))
-        SetLastSaveMessage(*text);
-}
-
-void FileAnalysisViewModel::StopActivity()
-{
-    m_ticker.Stop();
-    SetActivityLabel(QString());
-}
-
-QString FileAnalysisViewModel::ProgressText(qint32 count)
-{
-    return MessageText(ProgressMessage(count));
-}
-
-platform::LocalizedMessage FileAnalysisViewModel::ProgressMessage(qint32 count)
-{
-    if (count <= 0)
-        return PanelMessage(QStringLiteral("FileAnalysis.Waiting"));
-    return PanelMessage(QStringLiteral("FileAnalysis.Receiving"), QLocale().toString(count));
-}
-
-void FileAnalysisViewModel::Invalidate()
-{
-    m_measuredInputTokens.reset();
-    if (IsPromptPreviewVisible()) {
-        SetIsPromptPreviewVisible(false);
-        SetPromptPreviewText(QString());
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.InputsChanged")));
-    }
-    RaiseComputedChanged();
-}
-
-void FileAnalysisViewModel::RaiseComputedChanged()
-{
-    m_prepared.reset();
-    Q_EMIT computedChanged();
-}
-
-AsyncCommand* FileAnalysisViewModel::ScanFolderCommand()
-{
-    return EnsureAsyncCommand(m_scanFolderCommand, [this](QVariant) { return ScanFolderAsync(); });
-}
-
-Command* FileAnalysisViewModel::RemoveFileCommand()
-{
-    return EnsureCommand(m_removeFileCommand,
-        [this](const QVariant& file) { RemoveFile(qobject_cast<SourceFileItemViewModel*>(file.value<QObject*>())); });
-}
-
-Command* FileAnalysisViewModel::SelectAllFilesCommand()
-{
-    return EnsureCommand(m_selectAllFilesCommand, [this](const QVariant& flag) { SelectAllFiles(flag.toBool()); });
-}
-
-Command* FileAnalysisViewModel::ResetCommand()
-{
-    return EnsureCommand(m_resetCommand, [this](const QVariant&) { Reset(); });
-}
-
-AsyncCommand* FileAnalysisViewModel::AnalyzeCommand()
-{
-    return EnsureAsyncCommand(m_analyzeCommand, [this](QVariant) { return AnalyzeAsync(); });
-}
-
-Command* FileAnalysisViewModel::CancelCommand()
-{
-    return EnsureCommand(m_cancelCommand, [this](const QVariant&) { Cancel(); });
-}
-
-AsyncCommand* FileAnalysisViewModel::CountTokensCommand()
-{
-    return EnsureAsyncCommand(m_countTokensCommand, [this](QVariant) { return CountTokensAsync(); });
-}
-
-AsyncCommand* FileAnalysisViewModel::PreviewPromptCommand()
-{
-    return EnsureAsyncCommand(m_previewPromptCommand, [this](QVariant) { return PreviewPromptAsync(); });
-}
-
-Command* FileAnalysisViewModel::ClosePromptPreviewCommand()
-{
-    return EnsureCommand(m_closePromptPreviewCommand, [this](const QVariant&) { ClosePromptPreview(); });
-}
-
-Command* FileAnalysisViewModel::ApplyRecommendedMaxTokensCommand()
-{
-    return EnsureCommand(m_applyRecommendedMaxTokensCommand, [this](const QVariant&) { ApplyRecommendedMaxTokens(); });
-}
-
-Command* FileAnalysisViewModel::DismissResultCommand()
-{
-    return EnsureCommand(m_dismissResultCommand, [this](const QVariant&) { DismissResult(); });
-}
-
-Command* FileAnalysisViewModel::SaveResultCommand()
-{
-    return EnsureCommand(m_saveResultCommand, [this](const QVariant&) { SaveResult(); });
-}
-
-Command* FileAnalysisViewModel::ExportDocumentCommand()
-{
-    return EnsureCommand(m_exportDocumentCommand, [this](const QVariant&) { ExportDocument(); });
+    SettingsUsed()->Change(
+        [folder](const keel::AppSettings& current) { return current.WithFileAnalysisFolder(folder); });
 }
 
 } // namespace vitrine

@@ -62,22 +62,6 @@ QStringList MemberAnalysisViewModel::GeneratedLines() const
     return SourceSelectionChecks::SplitLines(GeneratedSource());
 }
 
-QVariant MemberAnalysisViewModel::SavePart() const
-{
-    return QVariant::fromValue(m_saveMessage);
-}
-
-void MemberAnalysisViewModel::ShowSaveMessage(const platform::LocalizedMessage& message)
-{
-    m_saveMessage = message;
-    SetLastSaveMessage(m_saveStored.Render(message));
-}
-
-void MemberAnalysisViewModel::ShowStatusParts(QVariantList parts)
-{
-    SetStatus(m_statusStored.RenderParts(std::move(parts)));
-}
-
 // What a user runs by hand to make the target ready: the commands the session would type.
 QString MemberAnalysisViewModel::SetupCommandsText() const
 {
@@ -138,7 +122,7 @@ void MemberAnalysisViewModel::ClearLoadedSource()
         m_memberItems.Clear();
 }
 
-bool MemberAnalysisViewModel::CheckLoadedSourceCurrent()
+bool MemberAnalysisViewModel::CheckLoadedSourceStale()
 {
     if (!IsLoadedSourceStale())
         return false;
@@ -170,7 +154,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberAsync()
     }
     const QualifiedObjectName name = SourceName();
     SetIsBusy(true);
-    ClearAnswer();
+    ClearAnswerAndMembers();
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
     try {
         const QStringList lines = co_await m_automation->ReadSourceMemberAsync(
@@ -180,19 +164,18 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberAsync()
         ShowLoadedCounts();
     } catch (const keel::HostScreenException& failure) {
         ClearLoadedSource();
-        ShowFtpPromptReason(PanelMessage(QStringLiteral("MemberAnalysis.FtpReason"), failure.ReportedColumn()));
+        SetFtpPromptReason(PanelMessage(QStringLiteral("MemberAnalysis.FtpReason"), failure.ReportedColumn()));
         if (!PrepareFtpRead()) {
-            SetFtpPromptReason(QString());
-            ShowResult(DescribeResult(failure), false);
+            SetFtpPromptReason(platform::LocalizedMessage());
+            ShowResult(PlainMessage(DescribeResult(failure)), false);
         }
     } catch (const platform::InvalidOperationError& failure) {
         ClearLoadedSource();
-        SetStatus(DescribeResult(failure));
-        ShowResult(Status(), false);
+        ShowFailure(PlainMessage(DescribeResult(failure)));
     }
     SetIsBusy(false);
     StopActivity();
-    InvalidatePreparedRequest();
+    Invalidate();
 }
 
 bool MemberAnalysisViewModel::PrepareFtpRead()
@@ -216,21 +199,21 @@ bool MemberAnalysisViewModel::PrepareFtpRead()
 
 void MemberAnalysisViewModel::OpenFtpRead()
 {
-    SetFtpPromptReason(QString());
+    SetFtpPromptReason(platform::LocalizedMessage());
     PrepareFtpRead();
 }
 
 void MemberAnalysisViewModel::CancelFtpRead()
 {
     SetIsFtpReadPromptOpen(false);
-    SetFtpPromptReason(QString());
+    SetFtpPromptReason(platform::LocalizedMessage());
     SetFtpPassword(QString());
 }
 
 QCoro::Task<void> MemberAnalysisViewModel::ReadMemberOverFtpAsync()
 {
     SetIsFtpReadPromptOpen(false);
-    SetFtpPromptReason(QString());
+    SetFtpPromptReason(platform::LocalizedMessage());
     if (FtpPassword().isEmpty()) {
         ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.PasswordRequired")));
         co_return;
@@ -240,7 +223,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberOverFtpAsync()
         name.SourceFile(), name.Member(), m_ftpPort);
     SetFtpPassword(QString());
     SetIsBusy(true);
-    ClearAnswer();
+    ClearAnswerAndMembers();
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
     try {
         const keel::HostTextReadResult result = co_await m_reader->ReadTextAsync(
@@ -257,11 +240,11 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberOverFtpAsync()
         }
     } catch (const platform::InvalidOperationError& failure) {
         ClearLoadedSource();
-        ShowResult(DescribeResult(failure), false);
+        ShowResult(PlainMessage(DescribeResult(failure)), false);
     }
     SetIsBusy(false);
     StopActivity();
-    InvalidatePreparedRequest();
+    Invalidate();
 }
 
 void MemberAnalysisViewModel::RebuildMemberItems()
@@ -270,14 +253,14 @@ void MemberAnalysisViewModel::RebuildMemberItems()
     for (const loupe::ObjectNameEntry& entry : loupe::ObjectNameListParser::Parse(m_loadedLines, SourceName()))
         m_memberItems.Append(new MemberItemViewModel(entry));
     RefreshReferenceTree();
-    InvalidatePreparedRequest();
+    Invalidate();
 }
 
 void MemberAnalysisViewModel::SelectAllMembers(bool selected)
 {
     for (MemberItemViewModel* item : m_memberItems.ToList())
         item->SetIsSelected(selected);
-    InvalidatePreparedRequest();
+    Invalidate();
 }
 
 QCoro::Task<void> MemberAnalysisViewModel::ReadSelectedMembersAsync()
@@ -292,7 +275,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadSelectedMembersAsync()
     }
     SetIsBusy(true);
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.ReadingMembers")));
-    InvalidatePreparedRequest();
+    Invalidate();
     for (const QPointer<MemberItemViewModel>& item : work) {
         if (!item)
             continue;
@@ -318,7 +301,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadSelectedMembersAsync()
     ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MembersRead"), loaded, work.size()));
     SetIsBusy(false);
     StopActivity();
-    InvalidatePreparedRequest();
+    Invalidate();
 }
 
 void MemberAnalysisViewModel::RefreshReferenceTree()
@@ -345,19 +328,11 @@ void MemberAnalysisViewModel::ShowReferenceTree()
     RaiseComputedChanged();
 }
 
-void MemberAnalysisViewModel::ClearAnswer()
+void MemberAnalysisViewModel::ClearAnswerAndMembers()
 {
     if (HasMemberItems())
         m_memberItems.Clear();
-    if (!m_findings.isEmpty()) {
-        m_findings.clear();
-        Q_EMIT findingsChanged();
-    }
-    SetAnswerSummary(QString());
-    SetGeneratedSource(QString());
-    SetUsageText(QString());
-    SetPromptPreviewText(QString());
-    SetIsPromptPreviewVisible(false);
+    ClearAnswer();
     m_referenceTree.reset();
 }
 
@@ -369,10 +344,10 @@ void MemberAnalysisViewModel::SaveTargetDefaults()
     const QString file = ObjectNameRules::Normalize(m_targetFile);
     if (!ObjectNameRules::IsValid(library) || !ObjectNameRules::IsValid(file))
         return;
-    const keel::AppSettings& current = m_settings->Current();
+    const keel::AppSettings& current = SettingsUsed()->Current();
     if (current.AnalysisLibrary() == library && current.AnalysisSourceFile() == file)
         return;
-    m_settings->Change([library, file](const keel::AppSettings& s) {
+    SettingsUsed()->Change([library, file](const keel::AppSettings& s) {
         return s.WithAnalysisLibrary(library).WithAnalysisSourceFile(file);
     });
 }
@@ -385,13 +360,13 @@ QCoro::Task<void> MemberAnalysisViewModel::SaveAndSendAsync()
         ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.NothingToSave")));
         co_return;
     }
-    if (CheckLoadedSourceCurrent())
+    if (CheckLoadedSourceStale())
         co_return;
     if (!WriteResultFiles())
         co_return;
     const keel::AnalysisMode mode = SelectedMode().Value();
     if (mode == keel::AnalysisMode::SaveOnly) {
-        ShowStatusParts({QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.Saved"))), SavePart()});
+        ShowStatus(JoinedMessage({PanelMessage(QStringLiteral("MemberAnalysis.Saved")), SaveMessage()}));
         co_return;
     }
     // A line the member cannot hold stops every route before the probe or any other host work.
@@ -438,7 +413,7 @@ bool MemberAnalysisViewModel::CheckGeneratedLineLengths(const platform::Localize
         return true;
     const platform::LocalizedMessage refused
         = PanelMessage(QStringLiteral("MemberAnalysis.SendRefused"), label, problem);
-    ShowStatusParts({QVariant::fromValue(refused), SavePart()});
+    ShowStatus(JoinedMessage({refused, SaveMessage()}));
     ShowResult(refused, false);
     return false;
 }
@@ -465,7 +440,7 @@ void MemberAnalysisViewModel::CancelFtpUpload()
 {
     SetIsFtpUploadPromptOpen(false);
     SetFtpPassword(QString());
-    ShowStatusParts({QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.UploadCanceled"))), SavePart()});
+    ShowStatus(JoinedMessage({PanelMessage(QStringLiteral("MemberAnalysis.UploadCanceled")), SaveMessage()}));
 }
 
 void MemberAnalysisViewModel::ReportSendOutcome(
@@ -476,16 +451,15 @@ void MemberAnalysisViewModel::ReportSendOutcome(
     if (difference.IsEmpty()) {
         const platform::LocalizedMessage done
             = PanelMessage(QStringLiteral("MemberAnalysis.Sent"), target.Format(), written.size());
-        ShowStatusParts({QVariant::fromValue(done), SavePart()});
+        ShowStatus(JoinedMessage({done, SaveMessage()}));
         ShowResult(done, true);
         return;
     }
     // The failure is said once, in the banner; the status keeps where the result files went.
-    const QVariantList failed{QVariant::fromValue(PanelMessage(QString::fromLatin1(mismatchKey), target.Format())),
-        QVariant::fromValue(difference)};
-    ShowStatusParts({SavePart()});
-    SetIsResultSuccess(false);
-    SetResultBannerText(m_bannerStored.RenderParts(failed, ElapsedSuffix()));
+    const platform::LocalizedMessage failed
+        = JoinedMessage({PanelMessage(QString::fromLatin1(mismatchKey), target.Format()), difference});
+    ShowStatus(SaveMessage());
+    ShowResult(failed, false);
 }
 
 QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
@@ -498,9 +472,9 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
         co_return;
     }
     SetIsBusy(true);
-    SetResultBannerText(QString());
+    SetResultBannerText(platform::LocalizedMessage());
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Uploading"), target.Format()));
-    InvalidatePreparedRequest();
+    Invalidate();
     const keel::AutomationProgress progress
         = [this](const platform::LocalizedMessage& step) { ShowActivityStep(step); };
     try {
@@ -517,8 +491,8 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
         if (!result.Success()) {
             SetErrorDetail(result.Detail());
             const platform::LocalizedMessage removal = co_await RemoveMemberAfterFailureAsync(target);
-            ShowStatusParts({QVariant::fromValue(removal),
-                QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.FollowUp"))), SavePart()});
+            ShowStatus(
+                JoinedMessage({removal, PanelMessage(QStringLiteral("MemberAnalysis.FollowUp")), SaveMessage()}));
             ShowResult(result.Message(), false);
         } else {
             ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Verifying")));
@@ -530,16 +504,15 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     } catch (const platform::InvalidOperationError& failure) {
         const platform::LocalizedMessage first
             = PanelMessage(QStringLiteral("MemberAnalysis.UploadFailed"), DescribeResult(failure));
-        ShowStatusParts({WriteScreenText(false),
-            QVariant::fromValue(
-                PanelMessage(QStringLiteral("MemberAnalysis.RemoveHint"), RemoveMemberCommandText(target))),
-            SavePart()});
+        ShowStatus(JoinedMessage({PlainMessage(WriteScreenText(false)),
+            PanelMessage(QStringLiteral("MemberAnalysis.RemoveHint"), RemoveMemberCommandText(target)),
+            SaveMessage()}));
         ShowResult(first, false);
     }
     SetFtpPassword(QString());
     SetIsBusy(false);
     StopActivity();
-    InvalidatePreparedRequest();
+    Invalidate();
 }
 
 // Through the session; a member whose lines the editor cannot show whole (FTP takes up to 80
@@ -583,9 +556,9 @@ QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
     if (!CheckGeneratedLineLengths(PanelMessage(QStringLiteral("MemberAnalysis.SessionLabel"))))
         co_return;
     SetIsBusy(true);
-    SetResultBannerText(QString());
+    SetResultBannerText(platform::LocalizedMessage());
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Writing"), target.Format()));
-    InvalidatePreparedRequest();
+    Invalidate();
     try {
         const QStringList readBack = co_await m_automation->WriteSourceMemberAsync(
             target.Library(), target.SourceFile(), target.Member(), sourceType, lines,
@@ -595,22 +568,22 @@ QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
     } catch (const platform::InvalidOperationError& failure) {
         const platform::LocalizedMessage first
             = PanelMessage(QStringLiteral("MemberAnalysis.WriteFailed"), DescribeResult(failure));
-        ShowStatusParts({WriteScreenText(false),
-            QVariant::fromValue(
-                PanelMessage(QStringLiteral("MemberAnalysis.WriteRemoveHint"), RemoveMemberCommandText(target))),
-            SavePart()});
+        ShowStatus(JoinedMessage({PlainMessage(WriteScreenText(false)),
+            PanelMessage(QStringLiteral("MemberAnalysis.WriteRemoveHint"), RemoveMemberCommandText(target)),
+            SaveMessage()}));
         ShowResult(first, false);
     }
     SetIsBusy(false);
     StopActivity();
-    InvalidatePreparedRequest();
+    Invalidate();
 }
 
 void MemberAnalysisViewModel::Reset()
 {
-    const QString library = ValidNameOrDefault(m_settings->Current().AnalysisLibrary(), QLatin1String(DefaultLibrary));
+    const QString library
+        = ValidNameOrDefault(SettingsUsed()->Current().AnalysisLibrary(), QLatin1String(DefaultLibrary));
     const QString file
-        = ValidNameOrDefault(m_settings->Current().AnalysisSourceFile(), QLatin1String(DefaultSourceFile));
+        = ValidNameOrDefault(SettingsUsed()->Current().AnalysisSourceFile(), QLatin1String(DefaultSourceFile));
     SetSourceLibrary(QString());
     SetSourceFile(QLatin1String(DefaultSourceFile));
     SetSourceMember(QString());
@@ -620,51 +593,25 @@ void MemberAnalysisViewModel::Reset()
     SetExtraText2(QString());
     SetExtraText3(QString());
     ClearLoadedSource();
-    ClearAnswer();
+    ClearAnswerAndMembers();
     SetIsFtpReadPromptOpen(false);
     SetIsFtpUploadPromptOpen(false);
-    SetFtpPromptReason(QString());
+    SetFtpPromptReason(platform::LocalizedMessage());
     SetFtpUser(QString());
     SetFtpPassword(QString());
     SetIsReferenceTreeVisible(false);
     SetLastDocumentPath(QString());
-    ShowSaveMessage(platform::LocalizedMessage::Empty());
-    SetResultBannerText(QString());
+    SetLastSaveMessage(platform::LocalizedMessage());
+    SetResultBannerText(platform::LocalizedMessage());
     SetErrorDetail(QString());
     SetTargetLibrary(library);
     SetTargetFile(file);
     SetTargetMember(QString());
-    InvalidatePreparedRequest();
+    Invalidate();
     ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.ResetDone")));
 }
 
 // --- Result files ---------------------------------------------------------------------------
-
-void MemberAnalysisViewModel::SaveResult()
-{
-    if (GeneratedSource().isEmpty()) {
-        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.NothingToSave")));
-        return;
-    }
-    if (CheckLoadedSourceCurrent())
-        return;
-    if (WriteResultFiles())
-        ShowStatusParts({QVariant::fromValue(PanelMessage(QStringLiteral("MemberAnalysis.Saved"))), SavePart()});
-}
-
-bool MemberAnalysisViewModel::WriteResultFiles()
-{
-    try {
-        const platform::LocalizedMessage saved = AnalysisResultFiles::WriteResultPair(
-            m_outputFolder, TargetName().Member(), GeneratedSource(), BuildReportText());
-        ShowSaveMessage(saved);
-        ShowStatus(saved);
-        return true;
-    } catch (const platform::IoError& failure) {
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.SaveFailed"), DescribeResult(failure)));
-        return false;
-    }
-}
 
 QString MemberAnalysisViewModel::BuildReportText() const
 {
@@ -674,50 +621,29 @@ QString MemberAnalysisViewModel::BuildReportText() const
     out << Text(QStringLiteral("MemberAnalysis.ReportTarget")) + QLatin1Char(' ') + TargetName().Format();
     out << Text(QStringLiteral("FileAnalysis.ReportLines")) + QLatin1Char(' ') + locale.toString(m_loadedLines.size());
     out << QStringLiteral("- ") + UsageText() << QString();
-    out << AnalysisResultFiles::SummaryAndFindingLines(AnswerSummary(), m_findings);
+    out << AnalysisResultFiles::SummaryAndFindingLines(AnswerSummary(), Findings());
     out << QStringLiteral("---") << QString() << QStringLiteral("```") << SetupCommandsText() << QStringLiteral("```");
     return out.join(QLatin1Char('\n'));
 }
 
-void MemberAnalysisViewModel::ExportDocument()
+std::optional<loupe::DocumentExportRequest> MemberAnalysisViewModel::DocumentRequest(
+    const loupe::AnalysisAnswer& answer)
 {
-    if (GeneratedSource().isEmpty()) {
-        ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.NothingToExport")));
-        return;
-    }
-    if (CheckLoadedSourceCurrent())
-        return;
-    try {
-        AnalysisResultFiles::CreateFolder(m_outputFolder);
-        const QString path = AnalysisResultFiles::DocumentPath(
-            m_outputFolder, TargetName().Member(), AnalysisResultFiles::TimeStamp());
-        RefreshReferenceTree();
-        QStringList related;
-        for (MemberItemViewModel* item : m_memberItems.ToList())
-            if (item->HasLines())
-                related.append(item->DisplayName());
-        const loupe::AnalysisAnswer answer(AnswerSummary(), m_findings, GeneratedSource(), 0, 0, m_modelText);
-        // No diagram control yet: the document goes without a picture.
-        const loupe::DocumentExportRequest request(SourceName(), TargetName(), m_instructionText, ExtraText1(), answer,
-            related, LanguageText(), QDateTime::currentDateTime(), std::nullopt, ReferenceTreeSummaryText());
-        loupe::DocxExporter::Export(path, request);
-        SetLastDocumentPath(path);
-        const platform::LocalizedMessage exported = PanelMessage(QStringLiteral("FileAnalysis.Exported"), path);
-        ShowStatus(exported);
-        ShowResult(exported, true);
-    } catch (const platform::IoError& failure) {
-        const platform::LocalizedMessage failed
-            = PanelMessage(QStringLiteral("FileAnalysis.ExportFailed"), DescribeResult(failure));
-        ShowStatus(failed);
-        ShowResult(failed, false);
-    }
+    RefreshReferenceTree();
+    QStringList related;
+    for (MemberItemViewModel* item : m_memberItems.ToList())
+        if (item->HasLines())
+            related.append(item->DisplayName());
+    // No diagram control yet: the document goes without a picture.
+    return loupe::DocumentExportRequest(SourceName(), TargetName(), InstructionText(), ExtraText1(), answer, related,
+        LanguageText(), QDateTime::currentDateTime(), std::nullopt, ReferenceTreeSummaryText());
 }
 
 QString MemberAnalysisViewModel::WriteScreenText(bool fresh)
 {
     try {
-        AnalysisResultFiles::CreateFolder(m_outputFolder);
-        const QString path = AnalysisResultFiles::ScreenTextPath(m_outputFolder, AnalysisResultFiles::TimeStamp());
+        AnalysisResultFiles::CreateFolder(OutputFolder());
+        const QString path = AnalysisResultFiles::ScreenTextPath(OutputFolder(), AnalysisResultFiles::TimeStamp());
         const QString text = fresh || m_session->LastScreenReport().isEmpty() ? m_session->BuildScreenReport()
                                                                               : m_session->LastScreenReport();
         AnalysisResultFiles::WriteText(path, text);

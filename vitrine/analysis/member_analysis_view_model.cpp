@@ -1,21 +1,15 @@
 #include "vitrine/analysis/member_analysis_view_model.h"
 
-#include "loupe/ai/ai_error_classifier.h"
-#include "loupe/ai/analysis_prompt_builder.h"
-#include "loupe/ai/command_line_backend_exception.h"
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
-#include "vitrine/analysis/analysis_core.h"
-#include "vitrine/analysis/analysis_estimate_texts.h"
 #include "vitrine/analysis/analysis_result_files.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/localization_service.h"
 
 #include <QLocale>
-#include <QPointer>
 #include <QVariantMap>
 
 namespace vitrine {
@@ -49,10 +43,6 @@ MemberItemViewModel::MemberItemViewModel(const loupe::ObjectNameEntry& entry, QO
     , m_referenceText(entry.Name())
     , m_lineNumber(entry.LineNumber())
 {
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        if (const std::optional<QString> text = m_statusStored.Rerender(Status()))
-            SetStatus(*text);
-    });
     ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MemberNotLoaded")));
     SetLibrary(entry.Target().Library());
     SetFile(entry.Target().SourceFile());
@@ -104,11 +94,6 @@ QString MemberItemViewModel::DetailText() const
     return FormatText(QStringLiteral("MemberAnalysis.MemberDetail"), m_kindLabel, m_lineNumber);
 }
 
-void MemberItemViewModel::ShowStatus(const platform::LocalizedMessage& message)
-{
-    SetStatus(m_statusStored.Render(message));
-}
-
 void MemberItemViewModel::ResetSource()
 {
     m_sourceLines.reset();
@@ -122,33 +107,29 @@ MemberAnalysisViewModel::MemberAnalysisViewModel(TerminalSessionViewModel* sessi
     std::shared_ptr<loupe::IAnalysisBackend> backend, QString outputFolder, std::shared_ptr<SettingsService> settings,
     std::shared_ptr<keel::IHostTextWriter> writer, keel::ISessionAutomation* automation,
     std::shared_ptr<keel::IHostTextReader> reader, qint32 ftpPort, QObject* parent)
-    : ViewModelBase(parent)
+    : AnalysisPanelViewModel(
+        {QStringLiteral("MemberAnalysis"), TrKey("MemberAnalysis.Counting"), TrKey("MemberAnalysis.CountNotAvailable"),
+            TrKey("MemberAnalysis.PreviewShown"), TrKey("MemberAnalysis.PreviewClosed"),
+            TrKey("MemberAnalysis.InputsChanged"), TrKey("MemberAnalysis.MaxTokensApplied"),
+            TrKey("MemberAnalysis.Waiting"), TrKey("MemberAnalysis.Receiving"), TrKey("MemberAnalysis.Canceled"),
+            TrKey("MemberAnalysis.NothingToSave"), TrKey("MemberAnalysis.Saved")},
+        aiSettings, std::move(backend), std::move(outputFolder), std::move(settings), parent)
     , m_session(session)
-    , m_aiSettings(aiSettings)
-    , m_selector(backend ? std::make_shared<loupe::AnalysisBackendSelector>(backend, backend)
-                         : std::make_shared<loupe::AnalysisBackendSelector>())
-    , m_settings(settings ? std::move(settings) : std::make_shared<SettingsService>())
     , m_writer(writer ? std::move(writer) : std::make_shared<keel::HostTextWriter>())
     , m_reader(reader ? std::move(reader) : std::make_shared<keel::HostTextReader>())
     , m_automation(automation ? automation : session)
     , m_ftpPort(ftpPort)
-    , m_outputFolder(outputFolder.isEmpty() ? DefaultOutputFolder() : std::move(outputFolder))
-    , m_ticker([this](const QString& text) { SetElapsedText(text); })
     , m_sourceFile(QLatin1String(DefaultSourceFile))
     , m_targetFile(QLatin1String(DefaultSourceFile))
 {
     if (!m_session)
         throw platform::ArgumentNullError(QStringLiteral("session"));
-    if (!m_aiSettings)
-        throw platform::ArgumentNullError(QStringLiteral("aiSettings"));
-    connect(m_aiSettings, &AiSettingsViewModel::verificationChanged, this, &MemberAnalysisViewModel::computedChanged);
+    // The modes' texts are read anew in the new language.
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        RerenderStoredTexts();
         Q_EMIT modeOptionsChanged();
         Q_EMIT selectedModeChanged();
-        Q_EMIT computedChanged();
     });
-    const keel::AppSettings& current = m_settings->Current();
+    const keel::AppSettings& current = SettingsUsed()->Current();
     for (int i = 0; i < Modes().size(); ++i)
         if (Modes().at(i).Value() == current.MemberAnalysisMode())
             m_selectedModeIndex = i;
@@ -158,11 +139,6 @@ MemberAnalysisViewModel::MemberAnalysisViewModel(TerminalSessionViewModel* sessi
 }
 
 MemberAnalysisViewModel::~MemberAnalysisViewModel() = default;
-
-QString MemberAnalysisViewModel::DefaultOutputFolder()
-{
-    return AnalysisResultFiles::DefaultOutputFolder();
-}
 
 const QList<AnalysisModeOption>& MemberAnalysisViewModel::Modes()
 {
@@ -197,7 +173,7 @@ void MemberAnalysisViewModel::SetSelectedModeIndex(int index)
         return;
     m_selectedModeIndex = index;
     const keel::AnalysisMode value = Modes().at(index).Value();
-    m_settings->Change([value](const keel::AppSettings& s) { return s.WithMemberAnalysisMode(value); });
+    SettingsUsed()->Change([value](const keel::AppSettings& s) { return s.WithMemberAnalysisMode(value); });
     Q_EMIT selectedModeChanged();
 }
 
@@ -241,7 +217,7 @@ void MemberAnalysisViewModel::SetSourceType(const QString& value)
     if (!SetField(m_sourceType, value))
         return;
     Q_EMIT sourceTypeChanged();
-    InvalidatePreparedRequest();
+    Invalidate();
 }
 
 void MemberAnalysisViewModel::SetTargetLibrary(const QString& value)
@@ -249,7 +225,7 @@ void MemberAnalysisViewModel::SetTargetLibrary(const QString& value)
     if (!SetField(m_targetLibrary, value))
         return;
     Q_EMIT targetLibraryChanged();
-    InvalidatePreparedRequest();
+    Invalidate();
     SaveTargetDefaults();
 }
 
@@ -258,7 +234,7 @@ void MemberAnalysisViewModel::SetTargetFile(const QString& value)
     if (!SetField(m_targetFile, value))
         return;
     Q_EMIT targetFileChanged();
-    InvalidatePreparedRequest();
+    Invalidate();
     SaveTargetDefaults();
 }
 
@@ -267,15 +243,7 @@ void MemberAnalysisViewModel::SetTargetMember(const QString& value)
     if (!SetField(m_targetMember, value))
         return;
     Q_EMIT targetMemberChanged();
-    InvalidatePreparedRequest();
-}
-
-void MemberAnalysisViewModel::SetInstructionText(const QString& value)
-{
-    if (!SetField(m_instructionText, value))
-        return;
-    Q_EMIT instructionTextChanged();
-    InvalidatePreparedRequest();
+    Invalidate();
 }
 
 // A source library typed where the target has none gives the target the default library.
@@ -283,12 +251,7 @@ void MemberAnalysisViewModel::OnSourceNameChanged()
 {
     if (ObjectNameRules::Normalize(m_targetLibrary).isEmpty())
         SetTargetLibrary(QLatin1String(DefaultLibrary));
-    InvalidatePreparedRequest();
-}
-
-QVariantList MemberAnalysisViewModel::FindingItems() const
-{
-    return AnalysisResultFiles::FindingItems(m_findings);
+    Invalidate();
 }
 
 loupe::QualifiedObjectName MemberAnalysisViewModel::SourceName() const
@@ -328,19 +291,19 @@ QString MemberAnalysisViewModel::LanguageText() const
         loupe::SourceLanguageDetector::Detect(ObjectNameRules::Normalize(m_sourceType), m_loadedLines));
 }
 
-bool MemberAnalysisViewModel::CanAnalyze() const
+platform::LocalizedMessage MemberAnalysisViewModel::AnalyzeBlockedMessage() const
 {
-    return !IsBusy() && m_aiSettings->IsConfigurationVerified() && !IsLoadedSourceStale()
-        && BuildRequest().Validate().IsEmpty();
+    if (!AiSettings()->IsConfigurationVerified())
+        return PanelMessage(QStringLiteral("MemberAnalysis.ConfigurationNotVerified"));
+    if (IsLoadedSourceStale())
+        return PanelMessage(QStringLiteral("MemberAnalysis.SourceStale"), m_loadedName);
+    return BuildRequest().Validate();
 }
 
-QString MemberAnalysisViewModel::AnalyzeBlockedText() const
+platform::LocalizedMessage MemberAnalysisViewModel::CountBlockedMessage() const
 {
-    if (!m_aiSettings->IsConfigurationVerified())
-        return Text(QStringLiteral("MemberAnalysis.ConfigurationNotVerified"));
-    if (IsLoadedSourceStale())
-        return FormatText(QStringLiteral("MemberAnalysis.SourceStale"), m_loadedName);
-    return MessageText(BuildRequest().Validate());
+    return HasLoadedSource() ? platform::LocalizedMessage()
+                             : PanelMessage(QStringLiteral("MemberAnalysis.LoadSourceFirst"));
 }
 
 QString MemberAnalysisViewModel::NameCheckText() const
@@ -349,45 +312,6 @@ QString MemberAnalysisViewModel::NameCheckText() const
     if (!problem.IsEmpty())
         return MessageText(problem);
     return FormatText(QStringLiteral("MemberAnalysis.NameCheck"), TargetName().Format(), SourceName().Format());
-}
-
-bool MemberAnalysisViewModel::IsWithinTokenLimit() const
-{
-    const loupe::PreparedAnalysisRequest& prepared = GetPreparedRequest();
-    return prepared.UsesCommandLineTool() || prepared.MaxTokensSufficient();
-}
-
-QString MemberAnalysisViewModel::TokenLimitWarningText() const
-{
-    if (!HasLoadedSource() || IsWithinTokenLimit())
-        return QString();
-    return EstimateLimitText();
-}
-
-QString MemberAnalysisViewModel::PreviewWarningText() const
-{
-    const QString blocked = AnalyzeBlockedText();
-    return blocked.isEmpty() ? TokenLimitWarningText() : blocked;
-}
-
-QString MemberAnalysisViewModel::EstimateSizeText() const
-{
-    return AnalysisEstimateTexts::Of(GetPreparedRequest()).size;
-}
-
-QString MemberAnalysisViewModel::EstimateDetailsText() const
-{
-    return AnalysisEstimateTexts::Of(GetPreparedRequest()).details;
-}
-
-QString MemberAnalysisViewModel::EstimateCostText() const
-{
-    return AnalysisEstimateTexts::Of(GetPreparedRequest()).cost;
-}
-
-QString MemberAnalysisViewModel::EstimateLimitText() const
-{
-    return AnalysisEstimateTexts::Of(GetPreparedRequest()).limit;
 }
 
 QString MemberAnalysisViewModel::HintText() const
@@ -407,356 +331,29 @@ loupe::SourceAnalysisRequest MemberAnalysisViewModel::BuildRequest() const
         else
             notLoaded.append(item->DisplayName());
     }
-    return loupe::SourceAnalysisRequest(SourceName(), TargetName(), m_instructionText, ExtraText1(), m_loadedLines,
+    return loupe::SourceAnalysisRequest(SourceName(), TargetName(), InstructionText(), ExtraText1(), m_loadedLines,
         ExtraText2(), ExtraText3(), related, notLoaded);
 }
 
-const loupe::PreparedAnalysisRequest& MemberAnalysisViewModel::GetPreparedRequest() const
+platform::LocalizedMessage MemberAnalysisViewModel::AnalysisActivity(const loupe::AiSettings& settings) const
 {
-    if (!m_prepared)
-        m_prepared = loupe::SourceAnalysisPreparation::Prepare(
-            BuildRequest(), m_aiSettings->BuildSettings(), m_measuredTokens);
-    return *m_prepared;
+    return PanelMessage(settings.UsesCommandLineTool() ? QStringLiteral("MemberAnalysis.AnalyzingWithTool")
+                                                       : QStringLiteral("MemberAnalysis.AnalyzingWithService"));
 }
 
-void MemberAnalysisViewModel::InvalidatePreparedRequest()
+void MemberAnalysisViewModel::OnAnswer(const loupe::AnalysisAnswer& answer, const loupe::AiSettings& settings)
 {
-    m_measuredTokens.reset();
-    if (IsPromptPreviewVisible()) {
-        SetIsPromptPreviewVisible(false);
-        SetPromptPreviewText(QString());
-        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.InputsChanged")));
-    }
-    RaiseComputedChanged();
-}
-
-void MemberAnalysisViewModel::RaiseComputedChanged()
-{
-    m_prepared.reset();
-    Q_EMIT computedChanged();
-}
-
-void MemberAnalysisViewModel::ApplyRecommendedMaxTokens()
-{
-    const qint32 recommended = GetPreparedRequest().RecommendedMaxTokens();
-    if (!AnalysisCore::CanApplyRecommendedMaxTokens(recommended))
-        return;
-    m_aiSettings->SetMaxTokensText(QString::number(recommended));
-    m_aiSettings->SaveCommand()->Execute(QVariant());
-    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MaxTokensApplied"), recommended));
-    InvalidatePreparedRequest();
-}
-
-QCoro::Task<void> MemberAnalysisViewModel::CountTokensAsync()
-{
-    if (!HasLoadedSource()) {
-        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.LoadSourceFirst")));
-        co_return;
-    }
-    const loupe::AiSettings settings = m_aiSettings->BuildSettings();
-    if (settings.Provider() == loupe::AiProvider::CommandLineTool) {
-        m_measuredTokens.reset();
-        ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.CountNotAvailable")));
-        RaiseComputedChanged();
-        co_return;
-    }
-    SetIsBusy(true);
-    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Counting")));
-    RaiseComputedChanged();
-    const QPointer<MemberAnalysisViewModel> self(this);
-    const AnalysisCore::CountOutcome outcome = co_await AnalysisCore::CountInputTokensAsync(
-        m_selector->Select(settings), settings, BuildRequest(), QStringLiteral("MemberAnalysis"));
-    if (!self)
-        co_return;
-    m_measuredTokens = outcome.count;
-    ShowStatus(outcome.status);
-    SetIsBusy(false);
-    RaiseComputedChanged();
-}
-
-QCoro::Task<void> MemberAnalysisViewModel::PreviewPromptAsync()
-{
-    if (CheckLoadedSourceCurrent())
-        co_return;
-    const platform::LocalizedMessage problem = BuildRequest().Validate();
-    if (!problem.IsEmpty()) {
-        ShowStatus(problem);
-        co_return;
-    }
-    if (!m_measuredTokens)
-        co_await CountTokensAsync();
-    SetPromptPreviewText(loupe::AnalysisPromptBuilder::Build(BuildRequest()));
-    SetIsPromptPreviewVisible(true);
-    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.PreviewShown")));
-}
-
-void MemberAnalysisViewModel::ClosePromptPreview()
-{
-    SetIsPromptPreviewVisible(false);
-    ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.PreviewClosed")));
-}
-
-QString MemberAnalysisViewModel::ProgressText(qint32 count)
-{
-    return MessageText(ProgressMessage(count));
-}
-
-platform::LocalizedMessage MemberAnalysisViewModel::ProgressMessage(qint32 count)
-{
-    if (count == 0)
-        return PanelMessage(QStringLiteral("MemberAnalysis.Waiting"));
-    return PanelMessage(QStringLiteral("MemberAnalysis.Receiving"), QLocale().toString(count));
-}
-
-QCoro::Task<void> MemberAnalysisViewModel::AnalyzeAsync()
-{
-    SetIsPromptPreviewVisible(false);
-    SetIsBusy(true);
-    SetIsAnalyzing(true);
-    SetErrorDetail(QString());
-    const loupe::AiSettings settings = m_aiSettings->BuildSettings();
-    m_cancel = std::make_unique<platform::CancellationSource>();
-    const platform::CancellationToken token = m_cancel->Token();
-    const bool tool = settings.Provider() == loupe::AiProvider::CommandLineTool;
-    StartActivity(PanelMessage(tool ? QStringLiteral("MemberAnalysis.AnalyzingWithTool")
-                                    : QStringLiteral("MemberAnalysis.AnalyzingWithService")));
-    ShowStatus(ProgressMessage(0));
-    InvalidatePreparedRequest();
-    // The backend may tell its progress from another thread: it is shown on this one.
-    QPointer<MemberAnalysisViewModel> self(this);
-    const loupe::AnalysisProgress progress = [self](qint32 count) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, count] {
-                if (self)
-                    self->ShowStatus(ProgressMessage(count));
-            },
-            Qt::QueuedConnection);
-    };
-    try {
-        const loupe::AnalysisAnswer answer
-            = co_await m_selector->Select(settings)->AnalyzeAsync(settings, BuildRequest(), progress, token);
-        m_findings = answer.Findings();
-        Q_EMIT findingsChanged();
-        SetAnswerSummary(answer.Summary());
-        SetGeneratedSource(answer.Recommendations());
-        m_modelText = answer.Model();
-        const QLocale locale;
-        SetUsageText(m_usageStored.Render(
-            PanelMessage(tool ? QStringLiteral("MemberAnalysis.UsageTool") : QStringLiteral("MemberAnalysis.Usage"),
-                locale.toString(answer.InputTokens()), locale.toString(answer.OutputTokens()), answer.Model())));
-        ShowStatus(AnalysisResultFiles::FindingsSummaryMessage(answer.Findings().size()));
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (platform::IsOperationCanceled(failure)) {
-            ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Canceled"), ElapsedText()));
-        } else {
-            const platform::LocalizedMessage message = loupe::AiErrorClassifier::ToMessage(failure);
-            ShowStatus(message);
-            try {
-                std::rethrow_exception(failure);
-            } catch (const loupe::CommandLineBackendException& tool_failure) {
-                SetErrorDetail(tool_failure.Detail());
-            } catch (...) {
-                SetErrorDetail(QString());
-            }
-            ShowResult(message, false);
-        }
-    }
-    std::unique_ptr<platform::CancellationSource> finished = std::move(m_cancel);
-    SetIsAnalyzing(false);
-    SetIsBusy(false);
-    StopActivity();
-    InvalidatePreparedRequest();
-}
-
-void MemberAnalysisViewModel::Cancel()
-{
-    if (m_cancel)
-        m_cancel->Cancel();
-}
-
-void MemberAnalysisViewModel::StartActivity(const platform::LocalizedMessage& label)
-{
-    SetActivityLabel(m_activityStored.Render(label));
-    m_ticker.Start();
-}
-
-// The elapsed text stays for the messages that follow.
-void MemberAnalysisViewModel::StopActivity()
-{
-    const QString elapsed = ElapsedText();
-    m_ticker.Stop();
-    SetElapsedText(elapsed);
-    SetActivityLabel(QString());
-}
-
-QString MemberAnalysisViewModel::ElapsedSuffix() const
-{
-    return ElapsedText().isEmpty() ? QString() : QStringLiteral(" (") + ElapsedText() + QLatin1Char(')');
-}
-
-void MemberAnalysisViewModel::ShowResult(const QString& text, bool success)
-{
-    SetIsResultSuccess(success);
-    SetResultBannerText(m_bannerStored.Plain(text + ElapsedSuffix()));
-}
-
-void MemberAnalysisViewModel::ShowResult(const platform::LocalizedMessage& message, bool success)
-{
-    SetIsResultSuccess(success);
-    SetResultBannerText(m_bannerStored.Render(message, ElapsedSuffix()));
-}
-
-void MemberAnalysisViewModel::ShowStatus(const platform::LocalizedMessage& message)
-{
-    SetStatus(m_statusStored.Render(message));
-}
-
-void MemberAnalysisViewModel::ShowFtpPromptReason(const platform::LocalizedMessage& message)
-{
-    SetFtpPromptReason(m_ftpReasonStored.Render(message));
+    const QLocale locale;
+    SetUsageText(PanelMessage(settings.UsesCommandLineTool() ? QStringLiteral("MemberAnalysis.UsageTool")
+                                                             : QStringLiteral("MemberAnalysis.Usage"),
+        locale.toString(answer.InputTokens()), locale.toString(answer.OutputTokens()), answer.Model()));
+    ShowStatus(AnalysisResultFiles::FindingsSummaryMessage(answer.Findings().size()));
 }
 
 void MemberAnalysisViewModel::ShowActivityStep(const platform::LocalizedMessage& step)
 {
     ShowStatus(step);
-    SetActivityLabel(m_activityStored.Render(step));
-}
-
-// The stored texts made from a message are said again in the new language.
-void MemberAnalysisViewModel::RerenderStoredTexts()
-{
-    if (const std::optional<QString> text = m_statusStored.Rerender(Status()))
-        SetStatus(*text);
-    if (const std::optional<QString> text = m_bannerStored.Rerender(ResultBannerText()))
-        SetResultBannerText(*text);
-    if (const std::optional<QString> text = m_usageStored.Rerender(UsageText()))
-        SetUsageText(*text);
-    if (const std::optional<QString> text = m_activityStored.Rerender(ActivityLabel()))
-        SetActivityLabel(*text);
-    if (const std::optional<QString> text = m_ftpReasonStored.Rerender(FtpPromptReason()))
-        SetFtpPromptReason(*text);
-    if (const std::optional<QString> text = m_saveStored.Rerender(LastSaveMessage()))
-        SetLastSaveMessage(*text);
-}
-
-void MemberAnalysisViewModel::DismissResult()
-{
-    SetResultBannerText(QString());
-    SetErrorDetail(QString());
-}
-
-// --- Commands -------------------------------------------------------------------------------
-
-AsyncCommand* MemberAnalysisViewModel::CountTokensCommand()
-{
-    return EnsureAsyncCommand(m_countTokensCommand, [this](QVariant) { return CountTokensAsync(); });
-}
-
-AsyncCommand* MemberAnalysisViewModel::PreviewPromptCommand()
-{
-    return EnsureAsyncCommand(m_previewPromptCommand, [this](QVariant) { return PreviewPromptAsync(); });
-}
-
-Command* MemberAnalysisViewModel::ClosePromptPreviewCommand()
-{
-    return EnsureCommand(m_closePromptPreviewCommand, [this](const QVariant&) { ClosePromptPreview(); });
-}
-
-AsyncCommand* MemberAnalysisViewModel::AnalyzeCommand()
-{
-    return EnsureAsyncCommand(m_analyzeCommand, [this](QVariant) { return AnalyzeAsync(); });
-}
-
-Command* MemberAnalysisViewModel::CancelCommand()
-{
-    return EnsureCommand(m_cancelCommand, [this](const QVariant&) { Cancel(); });
-}
-
-Command* MemberAnalysisViewModel::ApplyRecommendedMaxTokensCommand()
-{
-    return EnsureCommand(m_applyRecommendedMaxTokensCommand, [this](const QVariant&) { ApplyRecommendedMaxTokens(); });
-}
-
-Command* MemberAnalysisViewModel::DismissResultCommand()
-{
-    return EnsureCommand(m_dismissResultCommand, [this](const QVariant&) { DismissResult(); });
-}
-
-Command* MemberAnalysisViewModel::HideConnectHintCommand()
-{
-    return EnsureCommand(m_hideConnectHintCommand, [this](const QVariant&) { HideConnectHint(); });
-}
-
-AsyncCommand* MemberAnalysisViewModel::ReadMemberCommand()
-{
-    return EnsureAsyncCommand(m_readMemberCommand, [this](QVariant) { return ReadMemberAsync(); });
-}
-
-Command* MemberAnalysisViewModel::OpenFtpReadCommand()
-{
-    return EnsureCommand(m_openFtpReadCommand, [this](const QVariant&) { OpenFtpRead(); });
-}
-
-Command* MemberAnalysisViewModel::CancelFtpReadCommand()
-{
-    return EnsureCommand(m_cancelFtpReadCommand, [this](const QVariant&) { CancelFtpRead(); });
-}
-
-AsyncCommand* MemberAnalysisViewModel::ReadMemberOverFtpCommand()
-{
-    return EnsureAsyncCommand(m_readMemberOverFtpCommand, [this](QVariant) { return ReadMemberOverFtpAsync(); });
-}
-
-AsyncCommand* MemberAnalysisViewModel::ReadSelectedMembersCommand()
-{
-    return EnsureAsyncCommand(m_readSelectedMembersCommand, [this](QVariant) { return ReadSelectedMembersAsync(); });
-}
-
-Command* MemberAnalysisViewModel::SelectAllMembersCommand()
-{
-    return EnsureCommand(m_selectAllMembersCommand, [this](const QVariant& flag) { SelectAllMembers(flag.toBool()); });
-}
-
-Command* MemberAnalysisViewModel::ShowReferenceTreeCommand()
-{
-    return EnsureCommand(m_showReferenceTreeCommand, [this](const QVariant&) { ShowReferenceTree(); });
-}
-
-Command* MemberAnalysisViewModel::HideReferenceTreeCommand()
-{
-    return EnsureCommand(m_hideReferenceTreeCommand, [this](const QVariant&) { HideReferenceTree(); });
-}
-
-AsyncCommand* MemberAnalysisViewModel::SaveAndSendCommand()
-{
-    return EnsureAsyncCommand(m_saveAndSendCommand, [this](QVariant) { return SaveAndSendAsync(); });
-}
-
-AsyncCommand* MemberAnalysisViewModel::ConfirmFtpUploadCommand()
-{
-    return EnsureAsyncCommand(m_confirmFtpUploadCommand, [this](QVariant) { return ConfirmFtpUploadAsync(); });
-}
-
-Command* MemberAnalysisViewModel::CancelFtpUploadCommand()
-{
-    return EnsureCommand(m_cancelFtpUploadCommand, [this](const QVariant&) { CancelFtpUpload(); });
-}
-
-Command* MemberAnalysisViewModel::ResetCommand()
-{
-    return EnsureCommand(m_resetCommand, [this](const QVariant&) { Reset(); });
-}
-
-Command* MemberAnalysisViewModel::SaveResultCommand()
-{
-    return EnsureCommand(m_saveResultCommand, [this](const QVariant&) { SaveResult(); });
-}
-
-Command* MemberAnalysisViewModel::ExportDocumentCommand()
-{
-    return EnsureCommand(m_exportDocumentCommand, [this](const QVariant&) { ExportDocument(); });
+    SetActivityLabel(step);
 }
 
 QString MemberAnalysisViewModel::ValidNameOrDefault(const QString& text, const QString& fallback)

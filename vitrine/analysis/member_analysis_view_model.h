@@ -2,7 +2,8 @@
 // The member analysis panel of one session tab: a host source member is read through the
 // session's source editor (or over FTP when the editor cannot show it whole), sent with the
 // members it refers to to the AI backend, and the answer's generated source goes back to a
-// target member by the chosen way, always read back and compared.
+// target member by the chosen way, always read back and compared. What both analysis panels do
+// alike is its base's (AnalysisPanelViewModel).
 //
 //   TextField { text: member.sourceMember; onTextEdited: member.sourceMember = text }
 //   Button { enabled: !member.isBusy; onClicked: member.readMemberCommand.execute() }
@@ -12,17 +13,12 @@
 #include "keel/ftp/host_text_reader.h"
 #include "keel/ftp/host_text_writer.h"
 #include "keel/settings/app_settings.h"
-#include "loupe/ai/analysis_answer.h"
-#include "loupe/ai/analysis_backend_selector.h"
 #include "loupe/analysis/object_name_list_parser.h"
 #include "loupe/analysis/program_call_tree.h"
 #include "loupe/analysis/qualified_object_name.h"
-#include "loupe/analysis/source_analysis_preparation.h"
-#include "platform/cancellation.h"
-#include "vitrine/settings/settings_service.h"
-#include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/analysis/analysis_panel_view_model.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/object_list_model.h"
-#include "vitrine/toolkit/stored_message.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
@@ -36,8 +32,6 @@
 namespace vitrine {
 
 class AiSettingsViewModel;
-class AsyncCommand;
-class Command;
 class TerminalSessionViewModel;
 
 // One way of sending generated source back, as the mode picker lists it. The texts are read
@@ -74,7 +68,7 @@ class VITRINE_EXPORT MemberItemViewModel : public ViewModelBase {
     Q_PROPERTY(QString library READ Library WRITE SetLibrary NOTIFY libraryChanged)
     Q_PROPERTY(QString file READ File WRITE SetFile NOTIFY fileChanged)
     Q_PROPERTY(QString member READ Member WRITE SetMember NOTIFY memberChanged)
-    BRIDGE_PROPERTY(QString, status, Status)
+    BRIDGE_MESSAGE_PROPERTY(status, Status)
     Q_PROPERTY(QString displayName READ DisplayName NOTIFY nameChanged)
     Q_PROPERTY(QString detailText READ DetailText CONSTANT)
     Q_PROPERTY(bool hasLines READ HasLines NOTIFY linesChanged)
@@ -100,8 +94,7 @@ public:
     QString DetailText() const;
     // No lines, the not-loaded status.
     void ResetSource();
-    // Kept with its message, so a language switch says it again.
-    void ShowStatus(const platform::LocalizedMessage& message);
+    void ShowStatus(const platform::LocalizedMessage& message) { SetStatus(message); }
 
 Q_SIGNALS:
     void libraryChanged();
@@ -118,13 +111,12 @@ private:
     QString m_file;
     QString m_member;
     std::optional<QStringList> m_sourceLines;
-    StoredMessage m_statusStored;
 };
 
-class VITRINE_EXPORT MemberAnalysisViewModel : public ViewModelBase {
+class VITRINE_EXPORT MemberAnalysisViewModel : public AnalysisPanelViewModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by the session tab.")
+    QML_UNCREATABLE("Made by its panel's descriptor.")
     Q_PROPERTY(int selectedModeIndex READ SelectedModeIndex WRITE SetSelectedModeIndex NOTIFY selectedModeChanged)
     Q_PROPERTY(QVariantList modeOptions READ ModeOptions NOTIFY modeOptionsChanged)
     Q_PROPERTY(QString selectedModeDescription READ SelectedModeDescription NOTIFY selectedModeChanged)
@@ -135,54 +127,20 @@ class VITRINE_EXPORT MemberAnalysisViewModel : public ViewModelBase {
     Q_PROPERTY(QString targetLibrary READ TargetLibrary WRITE SetTargetLibrary NOTIFY targetLibraryChanged)
     Q_PROPERTY(QString targetFile READ TargetFile WRITE SetTargetFile NOTIFY targetFileChanged)
     Q_PROPERTY(QString targetMember READ TargetMember WRITE SetTargetMember NOTIFY targetMemberChanged)
-    Q_PROPERTY(QString instructionText READ InstructionText WRITE SetInstructionText NOTIFY instructionTextChanged)
-    BRIDGE_PROPERTY(QString, extraText1, ExtraText1)
-    BRIDGE_PROPERTY(QString, extraText2, ExtraText2)
-    BRIDGE_PROPERTY(QString, extraText3, ExtraText3)
-    BRIDGE_READONLY_PROPERTY(QString, status, Status)
-    BRIDGE_READONLY_PROPERTY(QString, errorDetail, ErrorDetail)
-    BRIDGE_READONLY_PROPERTY(QString, resultBannerText, ResultBannerText)
-    BRIDGE_READONLY_PROPERTY(bool, isResultSuccess, IsResultSuccess, false)
     BRIDGE_READONLY_PROPERTY(bool, isConnectHintVisible, IsConnectHintVisible, false)
-    BRIDGE_READONLY_PROPERTY(bool, isBusy, IsBusy, false)
-    BRIDGE_READONLY_PROPERTY(bool, isAnalyzing, IsAnalyzing, false)
-    BRIDGE_READONLY_PROPERTY(QString, activityLabel, ActivityLabel)
-    BRIDGE_READONLY_PROPERTY(QString, elapsedText, ElapsedText)
-    BRIDGE_READONLY_PROPERTY(QString, promptPreviewText, PromptPreviewText)
-    BRIDGE_READONLY_PROPERTY(bool, isPromptPreviewVisible, IsPromptPreviewVisible, false)
-    BRIDGE_READONLY_PROPERTY(QString, answerSummary, AnswerSummary)
-    BRIDGE_READONLY_PROPERTY(QString, generatedSource, GeneratedSource)
-    BRIDGE_READONLY_PROPERTY(QString, usageText, UsageText)
-    BRIDGE_READONLY_PROPERTY(QString, lastDocumentPath, LastDocumentPath)
-    BRIDGE_READONLY_PROPERTY(QString, lastSaveMessage, LastSaveMessage)
     BRIDGE_READONLY_PROPERTY(bool, isFtpReadPromptOpen, IsFtpReadPromptOpen, false)
     BRIDGE_READONLY_PROPERTY(bool, isFtpUploadPromptOpen, IsFtpUploadPromptOpen, false)
-    BRIDGE_READONLY_PROPERTY(QString, ftpPromptReason, FtpPromptReason)
+    BRIDGE_READONLY_MESSAGE_PROPERTY(ftpPromptReason, FtpPromptReason)
     BRIDGE_PROPERTY(QString, ftpUser, FtpUser)
     BRIDGE_PROPERTY(QString, ftpPassword, FtpPassword)
     BRIDGE_READONLY_PROPERTY(bool, isReferenceTreeVisible, IsReferenceTreeVisible, false)
     Q_PROPERTY(QObject* memberItems READ MemberItemsObject CONSTANT)
-    Q_PROPERTY(QVariantList findings READ FindingItems NOTIFY findingsChanged)
     Q_PROPERTY(QStringList sourceFileNames READ SourceFileNames CONSTANT)
     Q_PROPERTY(bool hasLoadedSource READ HasLoadedSource NOTIFY computedChanged)
     Q_PROPERTY(bool isLoadedSourceStale READ IsLoadedSourceStale NOTIFY computedChanged)
     Q_PROPERTY(QString sourceStateText READ SourceStateText NOTIFY computedChanged)
     Q_PROPERTY(QString languageText READ LanguageText NOTIFY computedChanged)
-    Q_PROPERTY(bool canAnalyze READ CanAnalyze NOTIFY computedChanged)
-    Q_PROPERTY(QString analyzeBlockedText READ AnalyzeBlockedText NOTIFY computedChanged)
     Q_PROPERTY(QString nameCheckText READ NameCheckText NOTIFY computedChanged)
-    Q_PROPERTY(bool isWithinTokenLimit READ IsWithinTokenLimit NOTIFY computedChanged)
-    Q_PROPERTY(QString tokenLimitWarningText READ TokenLimitWarningText NOTIFY computedChanged)
-    Q_PROPERTY(bool canPreview READ CanAnalyze NOTIFY computedChanged)
-    Q_PROPERTY(QString previewWarningText READ PreviewWarningText NOTIFY computedChanged)
-    Q_PROPERTY(bool hasEstimate READ HasLoadedSource NOTIFY computedChanged)
-    Q_PROPERTY(QString estimateSizeText READ EstimateSizeText NOTIFY computedChanged)
-    Q_PROPERTY(QString estimateDetailsText READ EstimateDetailsText NOTIFY computedChanged)
-    Q_PROPERTY(QString estimateCostText READ EstimateCostText NOTIFY computedChanged)
-    Q_PROPERTY(QString estimateLimitText READ EstimateLimitText NOTIFY computedChanged)
-    Q_PROPERTY(bool hasGeneratedSource READ HasGeneratedSource NOTIFY generatedSourceChanged)
-    Q_PROPERTY(bool hasErrorDetail READ HasErrorDetail NOTIFY errorDetailChanged)
-    Q_PROPERTY(bool hasResultBanner READ HasResultBanner NOTIFY resultBannerTextChanged)
     Q_PROPERTY(bool hasFtpPromptReason READ HasFtpPromptReason NOTIFY ftpPromptReasonChanged)
     Q_PROPERTY(bool hasMemberItems READ HasMemberItems NOTIFY computedChanged)
     Q_PROPERTY(QString memberSummaryText READ MemberSummaryText NOTIFY computedChanged)
@@ -190,28 +148,18 @@ class VITRINE_EXPORT MemberAnalysisViewModel : public ViewModelBase {
     Q_PROPERTY(QString referenceTreeSummaryText READ ReferenceTreeSummaryText NOTIFY computedChanged)
     Q_PROPERTY(QString setupCommandsText READ SetupCommandsText NOTIFY computedChanged)
     Q_PROPERTY(QString hintText READ HintText NOTIFY computedChanged)
-    Q_PROPERTY(vitrine::AsyncCommand* countTokensCommand READ CountTokensCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* previewPromptCommand READ PreviewPromptCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closePromptPreviewCommand READ ClosePromptPreviewCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* analyzeCommand READ AnalyzeCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* cancelCommand READ CancelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* applyRecommendedMaxTokensCommand READ ApplyRecommendedMaxTokensCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* dismissResultCommand READ DismissResultCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* hideConnectHintCommand READ HideConnectHintCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* readMemberCommand READ ReadMemberCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openFtpReadCommand READ OpenFtpReadCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* cancelFtpReadCommand READ CancelFtpReadCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* readMemberOverFtpCommand READ ReadMemberOverFtpCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* readSelectedMembersCommand READ ReadSelectedMembersCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* selectAllMembersCommand READ SelectAllMembersCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* showReferenceTreeCommand READ ShowReferenceTreeCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* hideReferenceTreeCommand READ HideReferenceTreeCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* saveAndSendCommand READ SaveAndSendCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* confirmFtpUploadCommand READ ConfirmFtpUploadCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* cancelFtpUploadCommand READ CancelFtpUploadCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* resetCommand READ ResetCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* saveResultCommand READ SaveResultCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* exportDocumentCommand READ ExportDocumentCommand CONSTANT)
+    BRIDGE_COMMAND(hideConnectHintCommand, HideConnectHintCommand, HideConnectHint())
+    BRIDGE_ASYNC_COMMAND(readMemberCommand, ReadMemberCommand, ReadMemberAsync())
+    BRIDGE_COMMAND(openFtpReadCommand, OpenFtpReadCommand, OpenFtpRead())
+    BRIDGE_COMMAND(cancelFtpReadCommand, CancelFtpReadCommand, CancelFtpRead())
+    BRIDGE_ASYNC_COMMAND(readMemberOverFtpCommand, ReadMemberOverFtpCommand, ReadMemberOverFtpAsync())
+    BRIDGE_ASYNC_COMMAND(readSelectedMembersCommand, ReadSelectedMembersCommand, ReadSelectedMembersAsync())
+    BRIDGE_COMMAND(selectAllMembersCommand, SelectAllMembersCommand, SelectAllMembers(parameter.toBool()))
+    BRIDGE_COMMAND(showReferenceTreeCommand, ShowReferenceTreeCommand, ShowReferenceTree())
+    BRIDGE_COMMAND(hideReferenceTreeCommand, HideReferenceTreeCommand, HideReferenceTree())
+    BRIDGE_ASYNC_COMMAND(saveAndSendCommand, SaveAndSendCommand, SaveAndSendAsync())
+    BRIDGE_ASYNC_COMMAND(confirmFtpUploadCommand, ConfirmFtpUploadCommand, ConfirmFtpUploadAsync())
+    BRIDGE_COMMAND(cancelFtpUploadCommand, CancelFtpUploadCommand, CancelFtpUpload())
 
 public:
     static constexpr qint32 DefaultFtpPort = 21;
@@ -232,8 +180,6 @@ public:
         qint32 ftpPort = DefaultFtpPort, QObject* parent = nullptr);
     ~MemberAnalysisViewModel() override;
 
-    static QString DefaultOutputFolder();
-    const QString& OutputFolder() const { return m_outputFolder; }
     static const QList<AnalysisModeOption>& Modes();
     static const QStringList& SourceFileNames();
 
@@ -261,13 +207,9 @@ public:
     void SetTargetFile(const QString& value);
     const QString& TargetMember() const { return m_targetMember; }
     void SetTargetMember(const QString& value);
-    const QString& InstructionText() const { return m_instructionText; }
-    void SetInstructionText(const QString& value);
 
     const TypedListModel<MemberItemViewModel>& MemberItems() const { return m_memberItems; }
     QObject* MemberItemsObject() { return &m_memberItems; }
-    const QList<loupe::AnalysisFinding>& Findings() const { return m_findings; }
-    QVariantList FindingItems() const;
     const QStringList& LoadedSourceLines() const { return m_loadedLines; }
     const std::optional<loupe::ProgramCallNode>& ReferenceTree() const { return m_referenceTree; }
 
@@ -277,21 +219,9 @@ public:
     bool IsLoadedSourceStale() const;
     QString SourceStateText() const;
     QString LanguageText() const;
-    bool CanAnalyze() const;
-    QString AnalyzeBlockedText() const;
+    platform::LocalizedMessage AnalyzeBlockedMessage() const override;
     QString NameCheckText() const;
-    bool IsWithinTokenLimit() const;
-    QString TokenLimitWarningText() const;
-    // What blocks the analysis, else the limit warning.
-    QString PreviewWarningText() const;
-    QString EstimateSizeText() const;
-    QString EstimateDetailsText() const;
-    QString EstimateCostText() const;
-    QString EstimateLimitText() const;
-    bool HasGeneratedSource() const { return !GeneratedSource().isEmpty(); }
-    bool HasErrorDetail() const { return !ErrorDetail().isEmpty(); }
-    bool HasResultBanner() const { return !ResultBannerText().isEmpty(); }
-    bool HasFtpPromptReason() const { return !FtpPromptReason().isEmpty(); }
+    bool HasFtpPromptReason() const { return !FtpPromptReasonMessage().IsEmpty(); }
     bool HasMemberItems() const { return m_memberItems.Count() > 0; }
     QString MemberSummaryText() const;
     bool HasReferenceTree() const { return m_referenceTree && !m_referenceTree->IsLeaf(); }
@@ -299,16 +229,9 @@ public:
     QString SetupCommandsText() const;
     QString HintText() const;
 
-    loupe::SourceAnalysisRequest BuildRequest() const;
-    const loupe::PreparedAnalysisRequest& GetPreparedRequest() const;
+    loupe::SourceAnalysisRequest BuildRequest() const override;
+    bool HasInput() const override { return HasLoadedSource(); }
 
-    QCoro::Task<void> CountTokensAsync();
-    QCoro::Task<void> PreviewPromptAsync();
-    void ClosePromptPreview();
-    QCoro::Task<void> AnalyzeAsync();
-    void Cancel();
-    void ApplyRecommendedMaxTokens();
-    void DismissResult();
     void HideConnectHint() { SetIsConnectHintVisible(false); }
 
     QCoro::Task<void> ReadMemberAsync();
@@ -322,47 +245,17 @@ public:
     QCoro::Task<void> SaveAndSendAsync();
     QCoro::Task<void> ConfirmFtpUploadAsync();
     void CancelFtpUpload();
-    void Reset();
-
-    void SaveResult();
-    // Both result files written.
-    bool WriteResultFiles();
-    QString BuildReportText() const;
-    void ExportDocument();
+    void Reset() override;
+    QString BuildReportText() const override;
     // Writes the session's screen report (a fresh one, or the one kept of the last failed
     // step) to the output folder; the text that tells where, or that it failed.
     QString WriteScreenText(bool fresh);
     Q_INVOKABLE QString saveScreenText() { return WriteScreenText(true); }
 
-    static QString ProgressText(qint32 count);
-    static platform::LocalizedMessage ProgressMessage(qint32 count);
     static QString ValidNameOrDefault(const QString& text, const QString& fallback);
     static platform::LocalizedMessage ValidateMemberNames(
         const QString& library, const QString& file, const QString& member);
     static QString RemoveMemberCommandText(const loupe::QualifiedObjectName& name);
-
-    AsyncCommand* CountTokensCommand();
-    AsyncCommand* PreviewPromptCommand();
-    Command* ClosePromptPreviewCommand();
-    AsyncCommand* AnalyzeCommand();
-    Command* CancelCommand();
-    Command* ApplyRecommendedMaxTokensCommand();
-    Command* DismissResultCommand();
-    Command* HideConnectHintCommand();
-    AsyncCommand* ReadMemberCommand();
-    Command* OpenFtpReadCommand();
-    Command* CancelFtpReadCommand();
-    AsyncCommand* ReadMemberOverFtpCommand();
-    AsyncCommand* ReadSelectedMembersCommand();
-    Command* SelectAllMembersCommand();
-    Command* ShowReferenceTreeCommand();
-    Command* HideReferenceTreeCommand();
-    AsyncCommand* SaveAndSendCommand();
-    AsyncCommand* ConfirmFtpUploadCommand();
-    Command* CancelFtpUploadCommand();
-    Command* ResetCommand();
-    Command* SaveResultCommand();
-    Command* ExportDocumentCommand();
 
 Q_SIGNALS:
     void selectedModeChanged();
@@ -374,31 +267,32 @@ Q_SIGNALS:
     void targetLibraryChanged();
     void targetFileChanged();
     void targetMemberChanged();
-    void instructionTextChanged();
-    void findingsChanged();
-    void computedChanged();
+
+protected:
+    bool CheckInputCurrent() override { return !CheckLoadedSourceStale(); }
+    platform::LocalizedMessage CountBlockedMessage() const override;
+    platform::LocalizedMessage PreviewBlockedMessage() const override { return BuildRequest().Validate(); }
+    platform::LocalizedMessage AnalysisActivity(const loupe::AiSettings& settings) const override;
+    void OnAnswer(const loupe::AnalysisAnswer& answer, const loupe::AiSettings& settings) override;
+    platform::LocalizedMessage FailureMessage(const platform::LocalizedMessage& classified) const override
+    {
+        return classified;
+    }
+    QString ResultBaseName() const override { return TargetName().Member(); }
+    std::optional<loupe::DocumentExportRequest> DocumentRequest(const loupe::AnalysisAnswer& answer) override;
 
 private:
     void OnSourceNameChanged();
-    void InvalidatePreparedRequest();
-    void RaiseComputedChanged();
-    void StartActivity(const platform::LocalizedMessage& label);
-    void StopActivity();
-    // Texts kept with their message follow a language switch; plain ones stay as they are.
-    void ShowStatus(const platform::LocalizedMessage& message);
-    void ShowResult(const platform::LocalizedMessage& message, bool success);
-    void ShowResult(const QString& text, bool success);
-    void ShowFtpPromptReason(const platform::LocalizedMessage& message);
     void ShowActivityStep(const platform::LocalizedMessage& step);
-    QString ElapsedSuffix() const;
-    void RerenderStoredTexts();
     void SetLoadedSource(const QStringList& lines);
     void ClearLoadedSource();
-    bool CheckLoadedSourceCurrent();
+    // A loaded source that no longer matches the names is said on the status line and in the
+    // banner; true when it is stale.
+    bool CheckLoadedSourceStale();
     bool PrepareFtpRead();
     void RebuildMemberItems();
     void RefreshReferenceTree();
-    void ClearAnswer();
+    void ClearAnswerAndMembers();
     void ShowLoadedCounts();
     QCoro::Task<bool> ProbeFtpAsync();
     void OpenFtpUploadPrompt();
@@ -411,24 +305,12 @@ private:
     void SaveTargetDefaults();
     QStringList GeneratedLines() const;
     QString TargetSourceType() const;
-    // The last save's message as a part of a composed status.
-    QVariant SavePart() const;
-    void ShowSaveMessage(const platform::LocalizedMessage& message);
-    void ShowStatusParts(QVariantList parts);
 
     TerminalSessionViewModel* m_session;
-    AiSettingsViewModel* m_aiSettings;
-    std::shared_ptr<loupe::IAnalysisBackendSelector> m_selector;
-    std::shared_ptr<SettingsService> m_settings;
     std::shared_ptr<keel::IHostTextWriter> m_writer;
     std::shared_ptr<keel::IHostTextReader> m_reader;
     keel::ISessionAutomation* m_automation;
     qint32 m_ftpPort;
-    QString m_outputFolder;
-    ElapsedTimeTicker m_ticker;
-    std::unique_ptr<platform::CancellationSource> m_cancel;
-    mutable std::optional<loupe::PreparedAnalysisRequest> m_prepared;
-    std::optional<qint64> m_measuredTokens;
     int m_selectedModeIndex = 0;
     QString m_sourceLibrary;
     QString m_sourceFile;
@@ -437,44 +319,11 @@ private:
     QString m_targetLibrary;
     QString m_targetFile;
     QString m_targetMember;
-    QString m_instructionText;
     QStringList m_loadedLines;
     QString m_loadedName;
-    QString m_modelText;
-    StoredMessage m_statusStored;
-    StoredMessage m_bannerStored;
-    StoredMessage m_usageStored;
-    StoredMessage m_activityStored;
-    StoredMessage m_ftpReasonStored;
-    StoredMessage m_saveStored;
-    platform::LocalizedMessage m_saveMessage;
-    QList<loupe::AnalysisFinding> m_findings;
     TypedListModel<MemberItemViewModel> m_memberItems{true};
     std::optional<loupe::ProgramCallNode> m_referenceTree;
     bool m_initialised = false;
-
-    AsyncCommand* m_countTokensCommand = nullptr;
-    AsyncCommand* m_previewPromptCommand = nullptr;
-    Command* m_closePromptPreviewCommand = nullptr;
-    AsyncCommand* m_analyzeCommand = nullptr;
-    Command* m_cancelCommand = nullptr;
-    Command* m_applyRecommendedMaxTokensCommand = nullptr;
-    Command* m_dismissResultCommand = nullptr;
-    Command* m_hideConnectHintCommand = nullptr;
-    AsyncCommand* m_readMemberCommand = nullptr;
-    Command* m_openFtpReadCommand = nullptr;
-    Command* m_cancelFtpReadCommand = nullptr;
-    AsyncCommand* m_readMemberOverFtpCommand = nullptr;
-    AsyncCommand* m_readSelectedMembersCommand = nullptr;
-    Command* m_selectAllMembersCommand = nullptr;
-    Command* m_showReferenceTreeCommand = nullptr;
-    Command* m_hideReferenceTreeCommand = nullptr;
-    AsyncCommand* m_saveAndSendCommand = nullptr;
-    AsyncCommand* m_confirmFtpUploadCommand = nullptr;
-    Command* m_cancelFtpUploadCommand = nullptr;
-    Command* m_resetCommand = nullptr;
-    Command* m_saveResultCommand = nullptr;
-    Command* m_exportDocumentCommand = nullptr;
 };
 
 } // namespace vitrine

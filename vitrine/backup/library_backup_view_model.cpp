@@ -55,14 +55,10 @@ LibraryBackupViewModel::LibraryBackupViewModel(TerminalSessionViewModel* session
     connect(session, &TerminalSessionViewModel::hostChanged, this, sessionChanged);
     connect(this, &LibraryBackupViewModel::libraryChanged, this, &LibraryBackupViewModel::localFileChanged);
     connect(this, &LibraryBackupViewModel::runResultChanged, this, &LibraryBackupViewModel::localFileChanged);
+    // The texts made as they are read; the messages follow by themselves where they are shown.
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        Q_EMIT statusChanged();
-        Q_EMIT progressTextChanged();
         Q_EMIT runStateChanged();
-        Q_EMIT bannerChanged();
-        Q_EMIT resultChanged();
         Q_EMIT logLinesChanged();
-        Q_EMIT messageCardChanged();
         Q_EMIT freeSpaceChanged();
     });
     m_loading = true;
@@ -400,20 +396,15 @@ void LibraryBackupViewModel::RebuildTargetReleases(const std::optional<keel::Hos
 
 // --- Shown texts ----------------------------------------------------------------------------
 
-QString LibraryBackupViewModel::MessageOrText(const Shown& shown)
-{
-    return shown.message.IsEmpty() ? shown.text : MessageText(shown.message);
-}
-
 void LibraryBackupViewModel::SetStatus(const platform::LocalizedMessage& message)
 {
-    m_status = {message, QString()};
+    m_status = message;
     Q_EMIT statusChanged();
 }
 
 void LibraryBackupViewModel::SetProgressText(const platform::LocalizedMessage& message)
 {
-    m_progressText = {message, QString()};
+    m_progressText = message;
     Q_EMIT progressTextChanged();
 }
 
@@ -443,7 +434,7 @@ void LibraryBackupViewModel::SetBanner(bool visible, const platform::LocalizedMe
 
 void LibraryBackupViewModel::Finish(const platform::LocalizedMessage& message, bool succeeded, const QString& detail)
 {
-    m_resultMessage = {message, QString()};
+    m_resultMessage = message;
     m_resultSucceeded = succeeded;
     m_resultWarning = false;
     m_resultDetail = detail;

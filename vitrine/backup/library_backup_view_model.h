@@ -92,8 +92,10 @@ class VITRINE_EXPORT LibraryBackupViewModel : public ViewModelBase {
     // The operation under way.
     Q_PROPERTY(bool isBusy READ IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(bool isIdle READ IsIdle NOTIFY isBusyChanged)
-    Q_PROPERTY(QString status READ Status NOTIFY statusChanged)
-    Q_PROPERTY(QString progressText READ ProgressText NOTIFY progressTextChanged)
+    // The status, progress, banner, result and card texts are messages, translated where they
+    // are shown.
+    Q_PROPERTY(platform::LocalizedMessage status READ StatusMessage NOTIFY statusChanged)
+    Q_PROPERTY(platform::LocalizedMessage progressText READ ProgressTextMessage NOTIFY progressTextChanged)
     Q_PROPERTY(QString elapsedText READ ElapsedText NOTIFY elapsedTextChanged)
     // Percent (0 to 100), or undefined while no step count is known.
     Q_PROPERTY(QVariant progress READ ProgressValue NOTIFY progressChanged)
@@ -119,12 +121,12 @@ class VITRINE_EXPORT LibraryBackupViewModel : public ViewModelBase {
     Q_PROPERTY(QString furtherFigureText READ FurtherFigureText NOTIFY checkResultChanged)
     Q_PROPERTY(QString hostReleaseText READ HostReleaseText NOTIFY checkResultChanged)
     Q_PROPERTY(bool bannerVisible READ BannerVisible NOTIFY bannerChanged)
-    Q_PROPERTY(QString bannerText READ BannerText NOTIFY bannerChanged)
+    Q_PROPERTY(platform::LocalizedMessage bannerText READ BannerTextMessage NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerDetail READ BannerDetail NOTIFY bannerChanged)
     Q_PROPERTY(bool hasBannerDetail READ HasBannerDetail NOTIFY bannerChanged)
 
     // The last outcome.
-    Q_PROPERTY(QString resultMessage READ ResultMessage NOTIFY resultChanged)
+    Q_PROPERTY(platform::LocalizedMessage resultMessage READ ResultMessageMessage NOTIFY resultChanged)
     Q_PROPERTY(bool hasResultMessage READ HasResultMessage NOTIFY resultChanged)
     Q_PROPERTY(bool resultSucceeded READ ResultSucceeded NOTIFY resultChanged)
     // Not a success, not a failure either: a check that passed with warnings.
@@ -144,7 +146,7 @@ class VITRINE_EXPORT LibraryBackupViewModel : public ViewModelBase {
     Q_PROPERTY(bool hasLogLines READ HasLogLines NOTIFY logLinesChanged)
     // The card that tells how the message to the host user went.
     Q_PROPERTY(bool messageCardVisible READ MessageCardVisible NOTIFY messageCardChanged)
-    Q_PROPERTY(QString messageCardText READ MessageCardText NOTIFY messageCardChanged)
+    Q_PROPERTY(platform::LocalizedMessage messageCardText READ MessageCardTextMessage NOTIFY messageCardChanged)
     Q_PROPERTY(QString messageCardDetail READ MessageCardDetail NOTIFY messageCardChanged)
 
     Q_PROPERTY(vitrine::AsyncCommand* listLibrariesCommand READ ListLibrariesCommand CONSTANT)
@@ -266,8 +268,10 @@ public:
 
     bool IsBusy() const { return m_isBusy; }
     bool IsIdle() const { return !m_isBusy; }
-    QString Status() const { return MessageOrText(m_status); }
-    QString ProgressText() const { return MessageOrText(m_progressText); }
+    QString Status() const { return MessageText(m_status); }
+    const platform::LocalizedMessage& StatusMessage() const { return m_status; }
+    QString ProgressText() const { return MessageText(m_progressText); }
+    const platform::LocalizedMessage& ProgressTextMessage() const { return m_progressText; }
     const QString& ElapsedText() const { return m_elapsedText; }
     const std::optional<double>& Progress() const { return m_progress; }
     QVariant ProgressValue() const { return m_progress ? QVariant(*m_progress) : QVariant(); }
@@ -302,11 +306,13 @@ public:
     QString HostReleaseText() const;
     bool BannerVisible() const { return m_bannerVisible; }
     QString BannerText() const { return MessageText(m_bannerText); }
+    const platform::LocalizedMessage& BannerTextMessage() const { return m_bannerText; }
     const QString& BannerDetail() const { return m_bannerDetail; }
     bool HasBannerDetail() const { return !m_bannerDetail.isEmpty(); }
 
-    QString ResultMessage() const { return MessageOrText(m_resultMessage); }
-    bool HasResultMessage() const { return !ResultMessage().isEmpty(); }
+    QString ResultMessage() const { return MessageText(m_resultMessage); }
+    const platform::LocalizedMessage& ResultMessageMessage() const { return m_resultMessage; }
+    bool HasResultMessage() const { return !m_resultMessage.IsEmpty(); }
     bool ResultSucceeded() const { return m_resultSucceeded; }
     bool ResultIsWarning() const { return m_resultWarning; }
     const QString& ResultDetail() const { return m_resultDetail; }
@@ -325,6 +331,7 @@ public:
     bool HasLogLines() const { return !m_log.isEmpty(); }
     bool MessageCardVisible() const { return m_messageCardVisible; }
     QString MessageCardText() const { return MessageText(m_messageCardText); }
+    const platform::LocalizedMessage& MessageCardTextMessage() const { return m_messageCardText; }
     const QString& MessageCardDetail() const { return m_messageCardDetail; }
 
     // Before the panel shows: clears the result, closes the picker, hides the banner, takes
@@ -395,17 +402,12 @@ Q_SIGNALS:
     void messageCardChanged();
 
 private:
-    // A text shown as a message follows a language switch; a plain one stays.
-    struct Shown {
-        platform::LocalizedMessage message;
-        QString text;
-    };
+    // A log line as a message follows a language switch; a plain one stays.
     struct LogEntry {
         QString prefix;
         platform::LocalizedMessage message;
         QString text;
     };
-    static QString MessageOrText(const Shown& shown);
 
     void SetStatus(const platform::LocalizedMessage& message);
     void SetProgressText(const platform::LocalizedMessage& message);
@@ -464,8 +466,8 @@ private:
     QList<keel::LibraryListEntry> m_allLibraries;
 
     bool m_isBusy = false;
-    Shown m_status;
-    Shown m_progressText;
+    platform::LocalizedMessage m_status;
+    platform::LocalizedMessage m_progressText;
     QString m_elapsedText;
     std::optional<double> m_progress;
     platform::CancellationSource* m_cancellation = nullptr;
@@ -479,7 +481,7 @@ private:
     platform::LocalizedMessage m_bannerText;
     QString m_bannerDetail;
 
-    Shown m_resultMessage;
+    platform::LocalizedMessage m_resultMessage;
     bool m_resultSucceeded = false;
     bool m_resultWarning = false;
     QString m_resultDetail;

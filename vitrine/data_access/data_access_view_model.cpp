@@ -64,9 +64,9 @@ DataAccessViewModel::DataAccessViewModel(std::shared_ptr<keel::ProfileStore> pro
     , m_guard(guard ? std::move(guard) : std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::None()))
     , m_profiles(new ProfileListModel(this))
     , m_result(new QueryResultTableModel(this))
-    , m_status(Text(QString::fromLatin1(ReadyKey)))
     , m_ticker([this](const QString& text) { SetElapsedText(text); })
 {
+    m_status = PanelMessage(QString::fromLatin1(ReadyKey));
     connect(m_result, &QueryResultTableModel::rowCountChanged, this, &DataAccessViewModel::NotifyState);
     connect(m_result, &QueryResultTableModel::columnsChanged, this, &DataAccessViewModel::NotifyState);
     m_sqlCheck = new QFutureWatcher<ledger::SqlCheckResult>(this);
@@ -287,12 +287,6 @@ void DataAccessViewModel::SetReadOnlyNotice(const QString& value)
         Q_EMIT readOnlyNoticeChanged();
 }
 
-void DataAccessViewModel::SetStatus(const QString& value)
-{
-    if (SetField(m_status, value))
-        Q_EMIT statusChanged();
-}
-
 void DataAccessViewModel::SetErrorMessage(const QString& value)
 {
     Update(m_errorMessage, value, &DataAccessViewModel::errorMessageChanged);
@@ -427,7 +421,7 @@ QString DataAccessViewModel::FormatCell(const ledger::DataValue& value)
 
 // --- Operations ------------------------------------------------------------------------------
 
-platform::CancellationToken DataAccessViewModel::BeginOperation(const QString& status)
+platform::CancellationToken DataAccessViewModel::BeginOperation(const platform::LocalizedMessage& status)
 {
     m_operation = std::make_unique<platform::CancellationSource>();
     m_operationClock.start();
@@ -454,7 +448,7 @@ void DataAccessViewModel::EndOperation()
 
 void DataAccessViewModel::ReportError(const ledger::DataAccessException& error)
 {
-    SetStatus(error.DisplayText());
+    SetStatus(PlainMessage(error.DisplayText()));
     SetErrorMessage(error.Detail());
 }
 
@@ -469,8 +463,8 @@ void DataAccessViewModel::Activate()
     ReloadProfiles();
     SetErrorMessage(QStringLiteral(""));
     SetSuggestedOptions(QStringLiteral(""));
-    SetStatus(
-        Text(QString::fromLatin1(ledger::DataFeatureSwitches::Current().DataAccess() ? ReadyKey : NotAvailableKey)));
+    SetStatus(PanelMessage(
+        QString::fromLatin1(ledger::DataFeatureSwitches::Current().DataAccess() ? ReadyKey : NotAvailableKey)));
 }
 
 QCoro::Task<void> DataAccessViewModel::ReleaseResultAsync()
@@ -499,7 +493,7 @@ QCoro::Task<void> DataAccessViewModel::ConnectAsync()
     try {
         profile = SaveProfileSettings(profile);
     } catch (const platform::Error& e) {
-        SetStatus(FormatText(QString::fromLatin1(ProfileSaveFailedKey), e.Message()));
+        SetStatus(PanelMessage(QString::fromLatin1(ProfileSaveFailedKey), e.Message()));
         co_return;
     }
     const ledger::DataAccessRequest request = BuildRequest(profile);
@@ -508,7 +502,7 @@ QCoro::Task<void> DataAccessViewModel::ConnectAsync()
         co_return;
     SetReadOnlyNotice(QStringLiteral(""));
     const platform::CancellationToken token
-        = BeginOperation(FormatText(QString::fromLatin1(ConnectingKey), profile.Host()));
+        = BeginOperation(PanelMessage(QString::fromLatin1(ConnectingKey), profile.Host()));
     try {
         std::shared_ptr<ledger::IDataSource> source = co_await m_guard->Authorize(request, token);
         if (!self) {
@@ -541,9 +535,9 @@ QCoro::Task<void> DataAccessViewModel::ConnectAsync()
         case ledger::ReadOnlyEnforcement::None:
             break;
         }
-        SetStatus(FormatText(QString::fromLatin1(connected), profile.Host()));
+        SetStatus(PanelMessage(QString::fromLatin1(connected), profile.Host()));
         SetReadOnlyNotice(
-            connected == ConnectedRollbackKey || connected == ConnectedCheckOnlyKey ? m_status : QStringLiteral(""));
+            connected == ConnectedRollbackKey || connected == ConnectedCheckOnlyKey ? Status() : QStringLiteral(""));
         ValidateSql();
     } catch (const ledger::DataAccessException& e) {
         if (self) {
@@ -555,7 +549,7 @@ QCoro::Task<void> DataAccessViewModel::ConnectAsync()
         }
     } catch (const platform::OperationCanceled&) {
         if (self)
-            SetStatus(Text(QString::fromLatin1(ConnectCancelledKey)));
+            SetStatus(PanelMessage(QString::fromLatin1(ConnectCancelledKey)));
     }
     if (self)
         EndOperation();
@@ -571,7 +565,7 @@ QCoro::Task<void> DataAccessViewModel::DisconnectAsync()
     SetReadOnlyNotice(QStringLiteral(""));
     ValidateSql();
     SetHasMoreRows(false);
-    SetStatus(QString::fromLatin1(DisconnectedText));
+    SetStatus(PlainMessage(QString::fromLatin1(DisconnectedText)));
 }
 
 QCoro::Task<void> DataAccessViewModel::ApplySuggestedOptionsAsync()
@@ -616,7 +610,7 @@ QCoro::Task<void> DataAccessViewModel::RunAsync()
     QPointer<DataAccessViewModel> self(this);
     const QString statement = m_sql.trimmed();
     const ledger::ReadOnlyDataSource source(m_dataSource);
-    const platform::CancellationToken token = BeginOperation(QString::fromLatin1(RunningText));
+    const platform::CancellationToken token = BeginOperation(PlainMessage(QString::fromLatin1(RunningText)));
     m_result->Clear();
     SetHasMoreRows(false);
     try {
@@ -626,8 +620,8 @@ QCoro::Task<void> DataAccessViewModel::RunAsync()
             if (!self)
                 co_return;
             RememberQuery(statement);
-            SetStatus(count < 0 ? Text(QString::fromLatin1(ExecuteDoneKey))
-                                : FormatText(QString::fromLatin1(ExecuteCountKey), count));
+            SetStatus(count < 0 ? PanelMessage(QString::fromLatin1(ExecuteDoneKey))
+                                : PanelMessage(QString::fromLatin1(ExecuteCountKey), count));
         } else {
             co_await ReleaseResultAsync();
             // Every row stays reachable: the panel pages through them, the export writes them all.
@@ -647,14 +641,14 @@ QCoro::Task<void> DataAccessViewModel::RunAsync()
             if (!self)
                 co_return;
             RememberQuery(statement);
-            SetStatus(FormatText(QString::fromLatin1(QueryDoneKey), RowCount(), FinishedDuration()));
+            SetStatus(PanelMessage(QString::fromLatin1(QueryDoneKey), RowCount(), FinishedDuration()));
         }
     } catch (const ledger::DataAccessException& e) {
         if (self)
             ReportError(e);
     } catch (const platform::OperationCanceled&) {
         if (self)
-            SetStatus(Text(QString::fromLatin1(CancelledKey)));
+            SetStatus(PanelMessage(QString::fromLatin1(CancelledKey)));
     }
     if (self) {
         EndOperation();
@@ -667,17 +661,17 @@ QCoro::Task<void> DataAccessViewModel::LoadMoreRowsAsync()
     if (!m_lastResult || m_isBusy || !m_hasMoreRows)
         co_return;
     QPointer<DataAccessViewModel> self(this);
-    const platform::CancellationToken token = BeginOperation(QString::fromLatin1(RunningText));
+    const platform::CancellationToken token = BeginOperation(PlainMessage(QString::fromLatin1(RunningText)));
     try {
         co_await ReadRowsAsync(token);
         if (self)
-            SetStatus(FormatText(QString::fromLatin1(QueryDoneKey), RowCount(), FinishedDuration()));
+            SetStatus(PanelMessage(QString::fromLatin1(QueryDoneKey), RowCount(), FinishedDuration()));
     } catch (const ledger::DataAccessException& e) {
         if (self)
             ReportError(e);
     } catch (const platform::OperationCanceled&) {
         if (self)
-            SetStatus(Text(QString::fromLatin1(CancelledKey)));
+            SetStatus(PanelMessage(QString::fromLatin1(CancelledKey)));
     }
     if (self)
         EndOperation();
@@ -717,14 +711,14 @@ QCoro::Task<bool> DataAccessViewModel::ExportResultAsync(QIODevice* target, ledg
     const ledger::ReadOnlyDataSource source(m_dataSource);
     // The shown result's statement, run again uncapped: the file holds every row of it.
     const QString statement = m_lastStatement.isEmpty() ? m_sql.trimmed() : m_lastStatement;
-    const platform::CancellationToken token = BeginOperation(Text(QString::fromLatin1(ExportingKey)));
+    const platform::CancellationToken token = BeginOperation(PanelMessage(QString::fromLatin1(ExportingKey)));
     std::shared_ptr<ledger::IQueryResult> result;
     bool written = false;
     try {
         result = co_await source.QueryAsync(statement, ledger::ReadOnlyDataSource::NoRowCap, token);
         const ledger::ExportProgress progress = [self](qint64 rows) {
             if (self)
-                self->SetStatus(FormatText(QString::fromLatin1(ExportProgressKey), QLocale().toString(rows)));
+                self->SetStatus(PanelMessage(QString::fromLatin1(ExportProgressKey), QLocale().toString(rows)));
         };
         const ledger::ExportResult exported
             = co_await ledger::ReadOnlyDataSource::ExportAsync(target, result, format, 0, progress, token);
@@ -732,18 +726,18 @@ QCoro::Task<bool> DataAccessViewModel::ExportResultAsync(QIODevice* target, ledg
         if (self) {
             const QString count = QLocale().toString(exported.RowCount());
             SetStatus(exported.IsTruncated()
-                    ? FormatText(QString::fromLatin1(ExportTruncatedKey), count)
-                    : FormatText(QString::fromLatin1(ExportDoneKey), count, FinishedDuration()));
+                    ? PanelMessage(QString::fromLatin1(ExportTruncatedKey), count)
+                    : PanelMessage(QString::fromLatin1(ExportDoneKey), count, FinishedDuration()));
         }
     } catch (const ledger::DataAccessException& e) {
         if (self)
             ReportError(e);
     } catch (const platform::OperationCanceled&) {
         if (self)
-            SetStatus(Text(QString::fromLatin1(ExportCancelledKey)));
+            SetStatus(PanelMessage(QString::fromLatin1(ExportCancelledKey)));
     } catch (const platform::Error& e) {
         if (self) {
-            SetStatus(Text(QString::fromLatin1(ExportFailedKey)));
+            SetStatus(PanelMessage(QString::fromLatin1(ExportFailedKey)));
             SetErrorMessage(e.Message());
         }
     }
@@ -759,7 +753,7 @@ QCoro::Task<bool> DataAccessViewModel::ExportToFileAsync(QString path, ledger::E
     QPointer<DataAccessViewModel> self(this);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        SetStatus(Text(QString::fromLatin1(ExportFailedKey)));
+        SetStatus(PanelMessage(QString::fromLatin1(ExportFailedKey)));
         SetErrorMessage(file.errorString());
         co_return false;
     }
@@ -770,7 +764,7 @@ QCoro::Task<bool> DataAccessViewModel::ExportToFileAsync(QString path, ledger::E
     }
     if (!file.commit()) {
         if (self) {
-            SetStatus(Text(QString::fromLatin1(ExportFailedKey)));
+            SetStatus(PanelMessage(QString::fromLatin1(ExportFailedKey)));
             SetErrorMessage(file.errorString());
         }
         co_return false;

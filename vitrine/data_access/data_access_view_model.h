@@ -25,6 +25,7 @@
 #include "vitrine/data_access/query_result_table.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
@@ -71,7 +72,8 @@ class VITRINE_EXPORT DataAccessViewModel : public ViewModelBase {
     Q_PROPERTY(bool hasMoreRows READ HasMoreRows NOTIFY hasMoreRowsChanged)
     Q_PROPERTY(vitrine::QueryResultTableModel* result READ Result CONSTANT)
     Q_PROPERTY(QStringList history READ History NOTIFY historyChanged)
-    Q_PROPERTY(QString status READ Status WRITE SetStatus NOTIFY statusChanged)
+    // A message, translated where it is shown; the host's own words stay as they are.
+    BRIDGE_MESSAGE_PROPERTY(status, Status)
     Q_PROPERTY(QString errorMessage READ ErrorMessage WRITE SetErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString elapsedText READ ElapsedText NOTIFY elapsedTextChanged)
     Q_PROPERTY(QString lastDuration READ LastDuration NOTIFY lastDurationChanged)
@@ -179,8 +181,6 @@ public:
     const QList<QueryResultColumn>& Columns() const { return m_result->Columns(); }
     const QList<QueryResultRow>& Rows() const { return m_result->Rows(); }
     QStringList History() const;
-    const QString& Status() const { return m_status; }
-    void SetStatus(const QString& value);
     const QString& ErrorMessage() const { return m_errorMessage; }
     void SetErrorMessage(const QString& value);
     const QString& ElapsedText() const { return m_elapsedText; }
@@ -258,7 +258,6 @@ Q_SIGNALS:
     void isBusyChanged();
     void hasMoreRowsChanged();
     void historyChanged();
-    void statusChanged();
     void errorMessageChanged();
     void elapsedTextChanged();
     void lastDurationChanged();
@@ -280,7 +279,7 @@ private:
     QCoro::Task<void> ReadRowsAsync(platform::CancellationToken token);
     void RememberQuery(const QString& statement);
     void RefreshHistory();
-    platform::CancellationToken BeginOperation(const QString& status);
+    platform::CancellationToken BeginOperation(const platform::LocalizedMessage& status);
     void EndOperation();
     QString FinishedDuration() const;
     void ReportError(const ledger::DataAccessException& error);
@@ -334,7 +333,6 @@ private:
     bool m_isConnected = false;
     bool m_isBusy = false;
     bool m_hasMoreRows = false;
-    QString m_status;
     QString m_errorMessage = QStringLiteral("");
     QString m_elapsedText = QStringLiteral("");
     QString m_lastDuration = QStringLiteral("");

@@ -3,6 +3,7 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/shell/about_view_model.h"
+#include "vitrine/shell/panel_registry.h"
 
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -16,14 +17,14 @@ Q_LOGGING_CATEGORY(lcWindows, "vitrine.windows")
 
 // Makes the window of the component with the properties set before it completes, gives it
 // its owner and deletes it once it has closed.
-QQuickWindow* CreateWindow(QQmlEngine& engine, const char* address, QWindow* owner, const QVariantMap& properties)
+QQuickWindow* CreateWindow(QQmlEngine& engine, const QUrl& address, QWindow* owner, const QVariantMap& properties)
 {
-    QQmlComponent component(&engine, QUrl(QString::fromLatin1(address)));
+    QQmlComponent component(&engine, address);
     QObject* object = component.createWithInitialProperties(properties);
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (window == nullptr) {
         delete object;
-        qCWarning(lcWindows).noquote() << "cannot make" << address << component.errorString();
+        qCWarning(lcWindows).noquote() << "cannot make" << address.toString() << component.errorString();
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
@@ -53,6 +54,40 @@ std::function<void()> CallbackOf(const QJSValue& callback, const char* what)
     };
 }
 
+// The window of the view over the view model: a view model without a parent is the window's,
+// deleted after it (its bindings still read it while it goes); one with a parent stays its
+// parent's. The callback (may be empty) runs once the window has closed.
+QQuickWindow* ShowViewWindow(QQmlEngine& engine, QWindow* owner, const QUrl& source, QObject* viewModel, bool modal,
+    std::function<void()> closedCallback = {})
+{
+    platform::ThrowIfNull(viewModel, "viewModel");
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
+    const bool takenOver = viewModel->parent() == nullptr;
+    QQuickWindow* window
+        = CreateWindow(engine, source, owner, {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    if (window == nullptr) {
+        if (takenOver)
+            delete viewModel;
+        return nullptr;
+    }
+    if (takenOver)
+        QObject::connect(window, &QObject::destroyed, viewModel, &QObject::deleteLater);
+    if (closedCallback)
+        QObject::connect(window, &QWindow::visibleChanged, window, [closedCallback](bool visible) {
+            if (!visible)
+                closedCallback();
+        });
+    if (modal)
+        window->setModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    window->show();
+    return window;
+}
+
+QUrl Address(const char* address)
+{
+    return QUrl(QString::fromLatin1(address));
+}
+
 } // namespace
 
 DesktopWindows::DesktopWindows(QQmlEngine* engine)
@@ -68,7 +103,7 @@ DesktopWindows* DesktopWindows::create(QQmlEngine* engine, QJSEngine*)
 QQuickWindow* DesktopWindows::OpenAboutWindow(
     QQmlEngine& engine, QWindow* owner, std::function<void()> closeCallback, const QString& productAddress)
 {
-    QQuickWindow* window = CreateWindow(engine, AboutWindowAddress, owner, {});
+    QQuickWindow* window = CreateWindow(engine, Address(AboutWindowAddress), owner, {});
     if (window == nullptr)
         return nullptr;
     if (auto* about = window->property("viewModel").value<AboutViewModel*>()) {
@@ -83,18 +118,9 @@ QQuickWindow* DesktopWindows::OpenProtocolTraceWindow(
     QQmlEngine& engine, QWindow* owner, ProtocolTraceViewModel* viewModel)
 {
     platform::ThrowIfNull(viewModel, "viewModel");
-    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
-    QQuickWindow* window = CreateWindow(
-        engine, ProtocolTraceWindowAddress, owner, {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
-    if (window == nullptr) {
-        delete viewModel;
-        return nullptr;
-    }
-    // Detached by the window's own closing handler; deleted after the window, whose bindings
-    // still read it while it goes.
-    QObject::connect(window, &QObject::destroyed, viewModel, &QObject::deleteLater);
-    window->show();
-    return window;
+    // Detached by the window's own closing handler.
+    viewModel->setParent(nullptr);
+    return ShowViewWindow(engine, owner, Address(ProtocolTraceWindowAddress), viewModel, false);
 }
 
 QQuickWindow* DesktopWindows::OpenProtocolTraceWindow(
@@ -106,26 +132,17 @@ QQuickWindow* DesktopWindows::OpenProtocolTraceWindow(
 QQuickWindow* DesktopWindows::OpenAiSettingsWindow(
     QQmlEngine& engine, QWindow* owner, AiSettingsViewModel* viewModel, std::function<void()> closedCallback)
 {
-    platform::ThrowIfNull(viewModel, "viewModel");
-    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
-    const bool takenOver = viewModel->parent() == nullptr;
-    QQuickWindow* window = CreateWindow(
-        engine, AiSettingsWindowAddress, owner, {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
-    if (window == nullptr) {
-        if (takenOver)
-            delete viewModel;
+    return ShowViewWindow(engine, owner, Address(AiSettingsWindowAddress), viewModel, true, std::move(closedCallback));
+}
+
+QQuickWindow* DesktopWindows::OpenPanelWindow(
+    QQmlEngine& engine, QWindow* owner, PanelRegistry& registry, const QString& id)
+{
+    const QUrl source = registry.WindowSource(id);
+    QObject* viewModel = source.isEmpty() ? nullptr : registry.MakeWindowModel(id);
+    if (viewModel == nullptr)
         return nullptr;
-    }
-    if (takenOver)
-        QObject::connect(window, &QObject::destroyed, viewModel, &QObject::deleteLater);
-    if (closedCallback)
-        QObject::connect(window, &QWindow::visibleChanged, window, [closedCallback](bool visible) {
-            if (!visible)
-                closedCallback();
-        });
-    window->setModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    window->show();
-    return window;
+    return ShowViewWindow(engine, owner, source, viewModel, registry.IsWindowModal(id));
 }
 
 QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCallback, const QString& productAddress)
@@ -144,6 +161,18 @@ QQuickWindow* DesktopWindows::openProtocolTrace(QWindow* owner, ProtocolTraceVie
     } catch (...) {
         platform::ReportUnhandledException(
             QStringLiteral("opening the protocol trace window"), std::current_exception());
+        return nullptr;
+    }
+}
+
+QQuickWindow* DesktopWindows::openPanelWindow(QWindow* owner, PanelRegistry* registry, const QString& id)
+{
+    if (m_engine.isNull() || registry == nullptr)
+        return nullptr;
+    try {
+        return OpenPanelWindow(*m_engine, owner, *registry, id);
+    } catch (...) {
+        platform::ReportUnhandledException(QStringLiteral("opening the window of ") + id, std::current_exception());
         return nullptr;
     }
 }

@@ -1,18 +1,20 @@
 #pragma once
-// Opens the application's separate desktop windows: the About window and the AI settings
-// window (modal over their owner) and the protocol-trace window (not modal; one more each
-// time). Each window is made when it opens and deleted once it has closed; with an owner it
-// is a dialog transient for it, which the window system keeps above the owner. From QML:
+// Opens the application's separate desktop windows: the About window, and the window of a
+// panel that has one (the AI settings, modal over their owner; the protocol trace, not modal,
+// one more each time; see PanelRegistry). Each window is made when it opens and deleted once
+// it has closed; with an owner it is a dialog transient for it, which the window system keeps
+// above the owner. From QML:
 //
 //   DesktopWindows.openAbout(Window.window, () => root.viewModel.closeAbout(), root.productLinkAddress)
 //   DesktopWindows.openProtocolTrace(Window.window, session.createProtocolTraceViewModel())
-//   DesktopWindows.openAiSettings(Window.window, viewModel, () => reloadSettings())
+//   DesktopWindows.openPanelWindow(Window.window, root.panels, "protocolTrace")
 //
 // or from C++ the static forms with its engine. Where the top level is not a desktop window
 // (a single-view device) the main view shows its notice instead and does not call these.
 
 #include "keel/terminal/protocol_trace_buffer.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
+#include "vitrine/shell/panel_registry.h"
 #include "vitrine/terminal/protocol_trace_view_model.h"
 #include "vitrine/vitrine_export.h"
 
@@ -65,11 +67,17 @@ public:
     static QQuickWindow* OpenAiSettingsWindow(
         QQmlEngine& engine, QWindow* owner, AiSettingsViewModel* viewModel, std::function<void()> closedCallback);
 
+    // The window of the registry's panel, over the view model the registry makes for it.
+    // Null when the panel has no window or no view model for one.
+    static QQuickWindow* OpenPanelWindow(
+        QQmlEngine& engine, QWindow* owner, PanelRegistry& registry, const QString& id);
+
     // The QML forms; a callback that is not a function is ignored, a null view model opens
     // nothing. They never throw.
     Q_INVOKABLE QQuickWindow* openAbout(
         QWindow* owner, const QJSValue& closeCallback = QJSValue(), const QString& productAddress = QString());
     Q_INVOKABLE QQuickWindow* openProtocolTrace(QWindow* owner, vitrine::ProtocolTraceViewModel* viewModel);
+    Q_INVOKABLE QQuickWindow* openPanelWindow(QWindow* owner, vitrine::PanelRegistry* registry, const QString& id);
     Q_INVOKABLE QQuickWindow* openAiSettings(
         QWindow* owner, vitrine::AiSettingsViewModel* viewModel, const QJSValue& closedCallback = QJSValue());
 

@@ -1,49 +1,50 @@
 #pragma once
-// The root view model: the data context of the main view and the owner of what the user
-// works with. It holds the session tabs and the selected one, the application-level panels
-// (the connection form, the update check), the flags that show each tool panel over the
-// terminal, the terminal's display preferences, the colour theme and the interface language.
-// At construction it loads the settings and profiles, applies the saved preferences, opens
-// the first tab, shows the splash and starts the start-up update check. Every preference
-// change is written through at once, through the application's shared settings service.
+// The root view model: the data context of the main view and the owner of what the user works
+// with. It holds the session tabs and the selected one, the panel registry (the window's panels
+// and the one list of open ones), the terminal's display preferences, the colour theme and the
+// interface language. At construction it loads the settings and profiles, applies the saved
+// preferences, opens the first tab, shows the splash and starts the start-up update check.
+// Every preference change is written through at once, through the shared settings service.
 //
-//   TabBar { Repeater { model: vm.sessions; delegate: TabItem { required property var item
-//                       text: item.displayName; onClicked: vm.selectSessionCommand.execute(item) } } }
-//   TerminalControl { emulator: vm.currentTerminal.terminal; paletteName: vm.paletteName
-//                     guideMode: vm.guideMode; zoom: vm.zoom; minimumFontSize: vm.minimumFontSize }
+// The members of the panels and of the display (DataAccess, IsHostExportOpen, CurrentHostExport,
+// Zoom and the rest) are thin forwards to the registry, the selected tab and the terminal's
+// display preferences; what a panel does, and when it may open, is its feature's (its
+// descriptor, registered in panel_catalog.cpp).
+//
 //   Item { visible: vm.isConnectionPanelOpen }     Menu item: onTriggered: vm.zoomInCommand.execute()
-//
-// Where the pieces live: main_view_model.cpp (construction, tabs, connect, splash, the
-// preferences), main_view_model_panels.cpp (the panel flags and their opening rules, the key
-// bar), main_view_model_commands.cpp (the command objects).
-//
-// The panels of later versions (file analysis and every per-tab panel but the
-// terminal) have no view model yet: their properties are null and their open commands leave
-// their flags alone.
 
 #include "keel/settings/app_settings.h"
 #include "keel/settings/profile_store.h"
 #include "platform/cancellation.h"
+#include "vitrine/ai_settings/ai_settings_panel.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
+#include "vitrine/analysis/analysis_panels.h"
 #include "vitrine/analysis/file_analysis_view_model.h"
-#include "vitrine/connection/profile_form_view_model.h"
+#include "vitrine/backup/library_backup_panel.h"
+#include "vitrine/connection/connection_panel.h"
+#include "vitrine/data_access/data_access_panel.h"
 #include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/settings/settings_service.h"
-#include "vitrine/shell/key_bar_button.h"
+#include "vitrine/shell/about_view_model.h"
+#include "vitrine/shell/panel_registry.h"
 #include "vitrine/shell/product_links.h"
 #include "vitrine/shell/session_end_confirmation.h"
 #include "vitrine/shell/session_tab.h"
-#include "vitrine/terminal/terminal_palette.h"
+#include "vitrine/spool_export/host_export_panel.h"
+#include "vitrine/terminal/key_bar_button.h"
+#include "vitrine/terminal/terminal_display_preferences.h"
+#include "vitrine/terminal/terminal_panels.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/app_themes.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/theme.h"
 #include "vitrine/toolkit/view_model_base.h"
+#include "vitrine/transfer/file_transfer_panel.h"
 #include "vitrine/update/update_check_view_model.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -56,173 +57,154 @@
 
 namespace vitrine {
 
+// Registers every feature's panel (panel_catalog.cpp).
+VITRINE_EXPORT void RegisterPanels(PanelRegistry& registry);
+
 class VITRINE_EXPORT MainViewModel : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by start-up.")
 
-    // The tabs (items: SessionTab), never empty, and the selected one.
-    Q_PROPERTY(vitrine::ObjectListModel* sessions READ SessionsModel CONSTANT)
+    // The tabs (items: SessionTab), never empty, and the selected one; with more than one a
+    // tab may be closed and the tab strip shows.
+    BRIDGE_FORWARD_CONSTANT(vitrine::ObjectListModel*, sessions, SessionsModel, m_sessions)
     Q_PROPERTY(vitrine::SessionTab* selectedSession READ SelectedSession WRITE SetSelectedSession NOTIFY
             selectedSessionChanged)
-    // More than one tab is open: a tab may be closed, and the tab strip is shown.
-    Q_PROPERTY(bool canCloseSession READ CanCloseSession NOTIFY canCloseSessionChanged)
-    Q_PROPERTY(bool isSessionTabStripVisible READ IsSessionTabStripVisible NOTIFY isSessionTabStripVisibleChanged)
-
-    // Application-level panels.
-    Q_PROPERTY(vitrine::ProfileFormViewModel* profileForm READ ProfileForm CONSTANT)
-    Q_PROPERTY(vitrine::UpdateCheckViewModel* updateCheck READ UpdateCheck CONSTANT)
+    BRIDGE_FORWARD(bool, canCloseSession, CanCloseSession, canCloseSessionChanged, m_sessions->Count() > 1)
+    BRIDGE_FORWARD(
+        bool, isSessionTabStripVisible, IsSessionTabStripVisible, isSessionTabStripVisibleChanged, CanCloseSession())
+    BRIDGE_FORWARD_CONSTANT(vitrine::PanelRegistry*, panels, Panels, m_panels)
+    BRIDGE_FORWARD_CONSTANT(vitrine::UpdateCheckViewModel*, updateCheck, UpdateCheck, m_updateCheck)
     // The question before an action ends a connected session; a panel while open.
-    Q_PROPERTY(vitrine::SessionEndConfirmation* sessionEndConfirmation READ Confirmation CONSTANT)
-    Q_PROPERTY(vitrine::AiSettingsViewModel* aiSettings READ AiSettings CONSTANT)
-    Q_PROPERTY(vitrine::DataAccessViewModel* dataAccess READ DataAccess CONSTANT)
-    Q_PROPERTY(vitrine::FileAnalysisViewModel* fileAnalysis READ FileAnalysis CONSTANT)
+    BRIDGE_FORWARD_CONSTANT(vitrine::SessionEndConfirmation*, sessionEndConfirmation, Confirmation, m_confirmation)
+    BRIDGE_FORWARD_CONSTANT(vitrine::AiSettingsViewModel*, aiSettings, AiSettings,
+        WindowPart<vitrine::AiSettingsViewModel>(AiSettingsPanelId))
+    BRIDGE_FORWARD_CONSTANT(vitrine::DataAccessViewModel*, dataAccess, DataAccess,
+        WindowPart<vitrine::DataAccessViewModel>(DataAccessPanelId))
+    BRIDGE_FORWARD_CONSTANT(vitrine::FileAnalysisViewModel*, fileAnalysis, FileAnalysis,
+        WindowPart<vitrine::FileAnalysisViewModel>(FileAnalysisPanelId))
+    BRIDGE_FORWARD_CONSTANT(vitrine::ProfileFormViewModel*, profileForm, ProfileForm, ConnectionPanel()->ProfileForm())
 
     // Parts of the selected tab.
-    Q_PROPERTY(vitrine::TerminalSessionViewModel* currentTerminal READ CurrentTerminal NOTIFY selectedSessionChanged)
-    Q_PROPERTY(vitrine::MemberAnalysisViewModel* currentMemberAnalysis READ CurrentMemberAnalysis NOTIFY
-            selectedSessionChanged)
-    Q_PROPERTY(
-        vitrine::FileTransferViewModel* currentFileTransfer READ CurrentFileTransfer NOTIFY selectedSessionChanged)
-    Q_PROPERTY(vitrine::HostExportViewModel* currentHostExport READ CurrentHostExport NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentSourceGenerator READ CurrentSourceGenerator NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentLibraryBackup READ CurrentLibraryBackup NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentWorkspace READ CurrentWorkspace NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QObject* currentAgentPanel READ CurrentAgentPanel NOTIFY selectedSessionChanged)
+    BRIDGE_FORWARD(vitrine::TerminalSessionViewModel*, currentTerminal, CurrentTerminal, selectedSessionChanged,
+        Current(&SessionTab::Terminal))
+    BRIDGE_FORWARD(vitrine::MemberAnalysisViewModel*, currentMemberAnalysis, CurrentMemberAnalysis,
+        selectedSessionChanged, Current(&SessionTab::MemberAnalysis))
+    BRIDGE_FORWARD(vitrine::FileTransferViewModel*, currentFileTransfer, CurrentFileTransfer, selectedSessionChanged,
+        Current(&SessionTab::FileTransfer))
+    BRIDGE_FORWARD(vitrine::HostExportViewModel*, currentHostExport, CurrentHostExport, selectedSessionChanged,
+        Current(&SessionTab::HostExport))
+    BRIDGE_FORWARD(QObject*, currentSourceGenerator, CurrentSourceGenerator, selectedSessionChanged,
+        Current(&SessionTab::SourceGenerator))
+    BRIDGE_FORWARD(vitrine::LibraryBackupViewModel*, currentLibraryBackup, CurrentLibraryBackup, selectedSessionChanged,
+        Current(&SessionTab::LibraryBackup))
+    BRIDGE_FORWARD(
+        QObject*, currentWorkspace, CurrentWorkspace, selectedSessionChanged, Current(&SessionTab::Workspace))
+    BRIDGE_FORWARD(
+        QObject*, currentAgentPanel, CurrentAgentPanel, selectedSessionChanged, Current(&SessionTab::AgentPanel))
 
-    // Display preferences.
-    Q_PROPERTY(QString paletteName READ PaletteName NOTIFY paletteChanged)
-    // The built-in palettes' names in menu order, the parameters of selectPaletteCommand.
-    Q_PROPERTY(QStringList paletteNames READ PaletteNames CONSTANT)
-    Q_PROPERTY(qint32 guideMode READ GuideMode NOTIFY guideModeChanged)
-    Q_PROPERTY(bool isGuideModeOff READ IsGuideModeOff NOTIFY guideModeChanged)
-    Q_PROPERTY(bool isGuideModeRuler READ IsGuideModeRuler NOTIFY guideModeChanged)
-    Q_PROPERTY(qint32 theme READ Theme NOTIFY themeChanged)
-    Q_PROPERTY(bool isTheme0 READ IsTheme0 NOTIFY themeChanged)
-    Q_PROPERTY(bool isTheme1 READ IsTheme1 NOTIFY themeChanged)
-    Q_PROPERTY(bool isTheme2 READ IsTheme2 NOTIFY themeChanged)
+    // Display preferences (TerminalDisplayPreferences); paletteNames in menu order.
+    BRIDGE_FORWARD(QString, paletteName, PaletteName, displayChanged, m_display->Palette().Name())
+    BRIDGE_FORWARD_CONSTANT(QStringList, paletteNames, PaletteNames, TerminalDisplayPreferences::PaletteNames())
+    BRIDGE_FORWARD(qint32, guideMode, GuideMode, displayChanged, m_display->GuideMode())
+    BRIDGE_FORWARD(bool, isGuideModeOff, IsGuideModeOff, displayChanged, m_display->GuideMode() == 0)
+    BRIDGE_FORWARD(bool, isGuideModeRuler, IsGuideModeRuler, displayChanged, m_display->GuideMode() == 1)
+    BRIDGE_FORWARD(bool, isUpperKeyBarVisible, IsUpperKeyBarVisible, displayChanged, m_display->IsUpperKeyBarVisible())
+    BRIDGE_FORWARD(bool, isLowerKeyBarVisible, IsLowerKeyBarVisible, displayChanged, m_display->IsLowerKeyBarVisible())
+    BRIDGE_FORWARD(double, minimumFontSize, MinimumFontSize, displayChanged, m_display->MinimumFontSize())
+    BRIDGE_FORWARD(bool, hasMinimumFontSize, HasMinimumFontSize, displayChanged, m_display->MinimumFontSize() > 0)
+    BRIDGE_FORWARD(double, zoom, Zoom, displayChanged, m_display->Zoom())
+    BRIDGE_FORWARD(qint32, theme, Theme, themeChanged, m_theme)
+    BRIDGE_FORWARD(bool, isTheme0, IsTheme0, themeChanged, m_theme == 0)
+    BRIDGE_FORWARD(bool, isTheme1, IsTheme1, themeChanged, m_theme == 1)
+    BRIDGE_FORWARD(bool, isTheme2, IsTheme2, themeChanged, m_theme == 2)
     Q_PROPERTY(vitrine::Theme::Variant themeVariant READ ThemeVariant NOTIFY themeChanged)
-    Q_PROPERTY(qint32 language READ Language NOTIFY languageChanged)
-    Q_PROPERTY(bool isLanguage0 READ IsLanguage0 NOTIFY languageChanged)
-    Q_PROPERTY(bool isLanguage1 READ IsLanguage1 NOTIFY languageChanged)
-    Q_PROPERTY(bool isUpperKeyBarVisible READ IsUpperKeyBarVisible NOTIFY isUpperKeyBarVisibleChanged)
-    Q_PROPERTY(bool isLowerKeyBarVisible READ IsLowerKeyBarVisible NOTIFY isLowerKeyBarVisibleChanged)
-    Q_PROPERTY(double minimumFontSize READ MinimumFontSize NOTIFY minimumFontSizeChanged)
-    // The terminal font option's check mark: a minimum font size is set.
-    Q_PROPERTY(bool hasMinimumFontSize READ HasMinimumFontSize NOTIFY minimumFontSizeChanged)
-    Q_PROPERTY(double zoom READ Zoom NOTIFY zoomChanged)
+    BRIDGE_FORWARD(qint32, language, Language, languageChanged, m_language)
+    BRIDGE_FORWARD(bool, isLanguage0, IsLanguage0, languageChanged, m_language == 0)
+    BRIDGE_FORWARD(bool, isLanguage1, IsLanguage1, languageChanged, m_language == 1)
 
-    // Panel flags; isAnyPanelOpen also counts the update check's card.
-    Q_PROPERTY(bool isSplashVisible READ IsSplashVisible NOTIFY isSplashVisibleChanged)
-    Q_PROPERTY(bool isConnectionPanelOpen READ IsConnectionPanelOpen NOTIFY isConnectionPanelOpenChanged)
-    Q_PROPERTY(bool isAiSettingsOpen READ IsAiSettingsOpen NOTIFY isAiSettingsOpenChanged)
-    Q_PROPERTY(bool isSourceGeneratorOpen READ IsSourceGeneratorOpen NOTIFY isSourceGeneratorOpenChanged)
-    Q_PROPERTY(bool isLibraryBackupOpen READ IsLibraryBackupOpen NOTIFY isLibraryBackupOpenChanged)
-    Q_PROPERTY(bool isFileTransferOpen READ IsFileTransferOpen NOTIFY isFileTransferOpenChanged)
-    Q_PROPERTY(bool isHostExportOpen READ IsHostExportOpen NOTIFY isHostExportOpenChanged)
-    Q_PROPERTY(bool isDataAccessOpen READ IsDataAccessOpen NOTIFY isDataAccessOpenChanged)
-    Q_PROPERTY(bool isMemberAnalysisOpen READ IsMemberAnalysisOpen NOTIFY isMemberAnalysisOpenChanged)
-    Q_PROPERTY(bool isFileAnalysisOpen READ IsFileAnalysisOpen NOTIFY isFileAnalysisOpenChanged)
-    Q_PROPERTY(bool isKeyBindingHelpOpen READ IsKeyBindingHelpOpen NOTIFY isKeyBindingHelpOpenChanged)
+    // Panel flags; isAnyPanelOpen also counts the splash, the update card and the question.
+    BRIDGE_FORWARD(bool, isSplashVisible, IsSplashVisible, isSplashVisibleChanged, m_isSplashVisible)
+    // Each panel's open flag with its open and close commands; the file transfer opens for one
+    // direction or the other.
+    BRIDGE_PANEL(ConnectionPanel, ConnectionPanelId)
+    BRIDGE_PANEL(AiSettings, AiSettingsPanelId)
+    BRIDGE_PANEL(SourceGenerator, SourceGeneratorPanelId)
+    BRIDGE_PANEL(LibraryBackup, LibraryBackupPanelId)
+    BRIDGE_PANEL(HostExport, HostExportPanelId)
+    BRIDGE_PANEL(DataAccess, DataAccessPanelId)
+    BRIDGE_PANEL(MemberAnalysis, MemberAnalysisPanelId)
+    BRIDGE_PANEL(FileAnalysis, FileAnalysisPanelId)
+    BRIDGE_PANEL(KeyBindingHelp, KeyBindingHelpPanelId)
+    BRIDGE_PANEL_FLAG(FileTransfer, FileTransferPanelId)
+    BRIDGE_PANEL_CLOSE(FileTransfer, FileTransferPanelId)
+    BRIDGE_FORWARD_CONSTANT(vitrine::Command*, openFileTransferDownloadCommand, OpenFileTransferDownloadCommand,
+        m_panels->OpenCommand(QString::fromLatin1(FileTransferPanelId), false))
     Q_PROPERTY(bool isAnyPanelOpen READ IsAnyPanelOpen NOTIFY isAnyPanelOpenChanged)
-
     // What the build offers: the library backup menu item and the data access group.
     Q_PROPERTY(bool isLibraryBackupAvailable READ IsLibraryBackupAvailable CONSTANT)
     Q_PROPERTY(bool isDataAccessAvailable READ IsDataAccessAvailable CONSTANT)
 
-    Q_PROPERTY(bool canConnect READ CanConnect NOTIFY canConnectChanged)
-    Q_PROPERTY(QString windowTitleText READ WindowTitleText NOTIFY windowTitleTextChanged)
-    Q_PROPERTY(QString productText READ ProductText CONSTANT)
+    BRIDGE_FORWARD(bool, canConnect, CanConnect, canConnectChanged, ProfileForm()->CanConnect())
+    BRIDGE_FORWARD(QString, windowTitleText, WindowTitleText, windowTitleTextChanged, m_windowTitleText)
+    BRIDGE_FORWARD_CONSTANT(QString, productText, ProductText,
+        QStringLiteral("Bridge %1 - TN5250 for IBM i").arg(AboutViewModel::ShortVersionText()))
     // The product's web address (the settings' ProductWebAddress), empty without one; the
-    // footer link and the product's Help items show only with it.
-    Q_PROPERTY(QString productLinkAddress READ ProductLinkAddress CONSTANT)
-    Q_PROPERTY(bool hasProductLinks READ HasProductLinks CONSTANT)
-    // The Help menu's links in menu order: the user guide (the footer's address), the IBM i
-    // documentation, the release notes and a new problem report; the product's own are empty
-    // without its web address.
-    Q_PROPERTY(QStringList helpLinkAddresses READ HelpLinkAddresses CONSTANT)
-    // What start-up found wrong with the settings or profile file, translated; empty when
-    // nothing, or once dismissed.
-    Q_PROPERTY(QString startupNotice READ StartupNotice NOTIFY startupNoticeChanged)
-    Q_PROPERTY(bool hasStartupNotice READ HasStartupNotice NOTIFY startupNoticeChanged)
-    // Rows of the key-binding help (KeyBindingGroup values).
-    Q_PROPERTY(QVariantList keyBindingGroups READ KeyBindingGroups CONSTANT)
+    // footer link and the product's Help items show only with it. The Help links in menu
+    // order: the user guide, the IBM i documentation, the release notes, a problem report.
+    BRIDGE_FORWARD_CONSTANT(QString, productLinkAddress, ProductLinkAddress, m_links.Home())
+    BRIDGE_FORWARD_CONSTANT(bool, hasProductLinks, HasProductLinks, m_links.IsConfigured())
+    BRIDGE_FORWARD_CONSTANT(QStringList, helpLinkAddresses, HelpLinkAddresses, m_links.HelpLinks())
+    // What start-up found wrong with the settings or profile file; empty when nothing, or
+    // once dismissed.
+    BRIDGE_FORWARD(
+        platform::LocalizedMessage, startupNotice, StartupNoticeMessage, startupNoticeChanged, m_startupNotice)
+    BRIDGE_FORWARD(bool, hasStartupNotice, HasStartupNotice, startupNoticeChanged, !m_startupNotice.IsEmpty())
+    BRIDGE_FORWARD_CONSTANT(QVariantList, keyBindingGroups, KeyBindingGroups, KeyBindingHelpViewModel::Groups())
     // The three key bars (KeyBarButton values).
-    Q_PROPERTY(QVariantList upperKeyBarButtons READ UpperKeyBarButtonValues CONSTANT)
-    Q_PROPERTY(QVariantList functionKeyBarButtons READ FunctionKeyBarButtonValues CONSTANT)
-    Q_PROPERTY(QVariantList lowerKeyBarButtons READ LowerKeyBarButtonValues CONSTANT)
+    BRIDGE_FORWARD_CONSTANT(
+        QVariantList, upperKeyBarButtons, UpperKeyBarButtonValues, KeyBarButtons::ToVariants(KeyBarButtons::Upper()))
+    BRIDGE_FORWARD_CONSTANT(QVariantList, functionKeyBarButtons, FunctionKeyBarButtonValues,
+        KeyBarButtons::ToVariants(KeyBarButtons::FunctionKeys()))
+    BRIDGE_FORWARD_CONSTANT(
+        QVariantList, lowerKeyBarButtons, LowerKeyBarButtonValues, KeyBarButtons::ToVariants(KeyBarButtons::Lower()))
 
     // Commands. Parameters: a SessionTab (closeSession: none means the selected tab), a
     // KeyBarButton, an integer (guide mode, theme, language) or a palette name. Connecting a
     // connected tab and closing one ask first (sessionEndConfirmation).
-    Q_PROPERTY(vitrine::Command* newSessionCommand READ NewSessionCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* closeSessionCommand READ CloseSessionCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* selectSessionCommand READ SelectSessionCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeSplashCommand READ CloseSplashCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openConnectionPanelCommand READ OpenConnectionPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeConnectionPanelCommand READ CloseConnectionPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openAiSettingsCommand READ OpenAiSettingsCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeAiSettingsCommand READ CloseAiSettingsCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openSourceGeneratorCommand READ OpenSourceGeneratorCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeSourceGeneratorCommand READ CloseSourceGeneratorCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openLibraryBackupCommand READ OpenLibraryBackupCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeLibraryBackupCommand READ CloseLibraryBackupCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openFileTransferUploadCommand READ OpenFileTransferUploadCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openFileTransferDownloadCommand READ OpenFileTransferDownloadCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeFileTransferCommand READ CloseFileTransferCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openHostExportCommand READ OpenHostExportCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeHostExportCommand READ CloseHostExportCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openDataAccessCommand READ OpenDataAccessCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeDataAccessCommand READ CloseDataAccessCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openMemberAnalysisCommand READ OpenMemberAnalysisCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeMemberAnalysisCommand READ CloseMemberAnalysisCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openFileAnalysisCommand READ OpenFileAnalysisCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeFileAnalysisCommand READ CloseFileAnalysisCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openKeyBindingHelpCommand READ OpenKeyBindingHelpCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeKeyBindingHelpCommand READ CloseKeyBindingHelpCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* executeKeyBarButtonCommand READ ExecuteKeyBarButtonCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* setGuideModeCommand READ SetGuideModeCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* selectThemeCommand READ SelectThemeCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* selectLanguageCommand READ SelectLanguageCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* selectPaletteCommand READ SelectPaletteCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleUpperKeyBarCommand READ ToggleUpperKeyBarCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleLowerKeyBarsCommand READ ToggleLowerKeyBarsCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleAlarmCommand READ ToggleAlarmCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleMinimumFontSizeCommand READ ToggleMinimumFontSizeCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* zoomInCommand READ ZoomInCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* zoomOutCommand READ ZoomOutCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* resetZoomCommand READ ResetZoomCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* connectCommand READ ConnectCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* disconnectCommand READ DisconnectCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* dismissStartupNoticeCommand READ DismissStartupNoticeCommand CONSTANT)
+    BRIDGE_COMMAND(newSessionCommand, NewSessionCommand, NewSession())
+    BRIDGE_ASYNC_COMMAND(closeSessionCommand, CloseSessionCommand,
+        RequestCloseSessionAsync(parameter.isValid() ? TabOf(parameter) : m_selectedSession))
+    BRIDGE_COMMAND(selectSessionCommand, SelectSessionCommand, SetSelectedSession(TabOf(parameter)))
+    BRIDGE_COMMAND(closeSplashCommand, CloseSplashCommand, CloseSplash())
+    BRIDGE_FORWARD_CONSTANT(vitrine::Command*, openFileTransferUploadCommand, OpenFileTransferUploadCommand,
+        m_panels->OpenCommand(QString::fromLatin1(FileTransferPanelId), true))
+    BRIDGE_ASYNC_COMMAND(executeKeyBarButtonCommand, ExecuteKeyBarButtonCommand,
+        ExecuteKeyBarButtonAsync(KeyBarButton::FromVariant(parameter)))
+    BRIDGE_COMMAND(setGuideModeCommand, SetGuideModeCommand, m_display->SetGuideMode(IntegerParameter(parameter)))
+    BRIDGE_COMMAND(selectThemeCommand, SelectThemeCommand, SelectTheme(IntegerParameter(parameter)))
+    BRIDGE_COMMAND(selectLanguageCommand, SelectLanguageCommand, SelectLanguage(IntegerParameter(parameter)))
+    BRIDGE_COMMAND(selectPaletteCommand, SelectPaletteCommand,
+        m_display->SelectPalette(TerminalPalette::Find(parameter.toString())))
+    BRIDGE_COMMAND(toggleUpperKeyBarCommand, ToggleUpperKeyBarCommand, ToggleUpperKeyBar())
+    BRIDGE_COMMAND(toggleLowerKeyBarsCommand, ToggleLowerKeyBarsCommand, ToggleLowerKeyBars())
+    BRIDGE_COMMAND(toggleAlarmCommand, ToggleAlarmCommand, SetTerminalFlagForAllSessions())
+    BRIDGE_COMMAND(toggleMinimumFontSizeCommand, ToggleMinimumFontSizeCommand, ToggleMinimumFontSize())
+    BRIDGE_COMMAND(zoomInCommand, ZoomInCommand, SetZoom(Zoom() + ZoomStep))
+    BRIDGE_COMMAND(zoomOutCommand, ZoomOutCommand, SetZoom(Zoom() - ZoomStep))
+    BRIDGE_COMMAND(resetZoomCommand, ResetZoomCommand, SetZoom(1.0))
+    BRIDGE_ASYNC_COMMAND(connectCommand, ConnectCommand, RequestConnectAsync())
+    BRIDGE_ASYNC_COMMAND(disconnectCommand, DisconnectCommand, DisconnectAsync())
+    BRIDGE_COMMAND(dismissStartupNoticeCommand, DismissStartupNoticeCommand, DismissStartupNotice())
 
 public:
     static constexpr std::chrono::milliseconds DefaultSplashDuration{3000};
-    static constexpr double MinimumZoom = 1.0;
-    static constexpr double MaximumZoom = 6.0;
     static constexpr double ZoomStep = 0.25;
-    // The minimum font size the terminal font option switches on.
-    static constexpr double LargeMinimumFontSize = 13.0;
-    static constexpr const char* HostDocumentationLink = "https://www.ibm.com/docs/en/i";
-    // Beside the settings file, the folder of the library backup logs.
-    static constexpr const char* BackupLogFolder = "Logs";
-
-    // {0}: the tab's number.
-    static constexpr const char* SessionTitleKey = "SessionTabTitle";
-    static constexpr const char* FormIncompleteKey = "ConnectFormIncomplete";
-    static constexpr const char* MemberAnalysisNeedsConnectionKey = "MemberAnalysisNeedsConnection";
-    static constexpr const char* SourceGeneratorNeedsCommandLineKey = "SourceGeneratorNeedsCommandLine";
+    // The source generator of a later version: no feature registers it yet.
+    static constexpr const char* SourceGeneratorPanelId = "sourceGenerator";
+    static constexpr const char* SessionTitleKey = "SessionTabTitle"; // {0}: the tab's number
+    static constexpr const char* FormIncompleteKey = ConnectionPanelViewModel::FormIncompleteKey;
     static constexpr const char* SettingsSaveFailedKey = "SettingsSaveFailed";
-    static constexpr const char* ProfileSaveFailedKey = "ProfileFileChangeFailed";
-    // The questions before ending connected sessions; {0}: the host (the hosts, joined).
-    static constexpr const char* ConfirmTitleKey = "ConfirmEndSessionTitle";
-    static constexpr const char* ConfirmConnectKey = "ConfirmConnectOverSession";
-    static constexpr const char* ConfirmConnectAcceptKey = "ConfirmConnectAccept";
-    static constexpr const char* ConfirmCloseTabKey = "ConfirmCloseSession";
-    static constexpr const char* ConfirmCloseTabAcceptKey = "ConfirmCloseSessionAccept";
-    static constexpr const char* ConfirmCloseWindowKey = "ConfirmCloseWindow";
-    static constexpr const char* ConfirmCloseWindowManyKey = "ConfirmCloseWindowMany"; // {0}: count, {1}: hosts
-    static constexpr const char* ConfirmCloseWindowAcceptKey = "ConfirmCloseWindowAccept";
 
     // Every argument may be absent, and start-up passes none: a settings service and a
     // profile store on the default files, DefaultSplashDuration, an update check on the
@@ -239,14 +221,11 @@ public:
 
     // Tabs.
     TypedListModel<SessionTab>* Sessions() const { return m_sessions; }
-    ObjectListModel* SessionsModel() const { return m_sessions; }
     SessionTab* SelectedSession() const { return m_selectedSession; }
     // Selects a tab of the list; null or a tab of another list does nothing.
     void SetSelectedSession(SessionTab* tab);
-    bool CanCloseSession() const { return m_sessions->Count() > 1; }
-    bool IsSessionTabStripVisible() const { return CanCloseSession(); }
-    // A new tab with its terminal, titled after the number of open tabs plus one and set up
-    // with the display preferences; the caller adds and selects it.
+    // A new tab with its terminal and its panels, titled after the number of open tabs plus
+    // one and set up with the display preferences; the caller adds and selects it.
     SessionTab* CreateSessionTab();
     // Appends a new tab, selects it and opens the connection panel.
     void NewSession();
@@ -256,206 +235,83 @@ public:
     // CloseSessionAsync, after asking when the tab is connected (the close command's way).
     QCoro::Task<void> RequestCloseSessionAsync(SessionTab* tab);
 
-    ProfileFormViewModel* ProfileForm() const { return m_profileForm; }
-    UpdateCheckViewModel* UpdateCheck() const { return m_updateCheck; }
-    SessionEndConfirmation* Confirmation() const { return m_confirmation; }
-    AiSettingsViewModel* AiSettings() const { return m_aiSettings; }
-    DataAccessViewModel* DataAccess() const { return m_dataAccess; }
-    FileAnalysisViewModel* FileAnalysis() const { return m_fileAnalysis; }
+    ConnectionPanelViewModel* ConnectionPanel() const
+    {
+        return WindowPart<ConnectionPanelViewModel>(ConnectionPanelId);
+    }
+    template <typename T>
+    T* Current(T* (SessionTab::*part)() const) const
+    {
+        return m_selectedSession ? (m_selectedSession->*part)() : nullptr;
+    }
 
-    TerminalSessionViewModel* CurrentTerminal() const;
-    MemberAnalysisViewModel* CurrentMemberAnalysis() const;
-    FileTransferViewModel* CurrentFileTransfer() const;
-    HostExportViewModel* CurrentHostExport() const;
-    QObject* CurrentSourceGenerator() const;
-    QObject* CurrentLibraryBackup() const;
-    QObject* CurrentWorkspace() const;
-    QObject* CurrentAgentPanel() const;
-
-    // Display preferences; each change is applied to every tab where it concerns the
-    // terminal, then written through.
-    const TerminalPalette& Palette() const { return *m_palette; }
-    QString PaletteName() const { return m_palette->Name(); }
-    static QStringList PaletteNames();
-    // A null palette is an ArgumentNullError.
-    void SelectPalette(const TerminalPalette* palette);
-    qint32 GuideMode() const { return m_guideMode; }
-    bool IsGuideModeOff() const { return m_guideMode == 0; }
-    bool IsGuideModeRuler() const { return m_guideMode == 1; }
-    void SetGuideMode(qint32 mode);
-    qint32 Theme() const { return m_theme; }
-    bool IsTheme0() const { return m_theme == 0; }
-    bool IsTheme1() const { return m_theme == 1; }
-    bool IsTheme2() const { return m_theme == 2; }
-    vitrine::Theme::Variant ThemeVariant() const;
+    // Display preferences: the terminal's (TerminalDisplayPreferences), the theme, the language.
+    TerminalDisplayPreferences* Display() const { return m_display; }
+    const TerminalPalette& Palette() const { return m_display->Palette(); }
+    void SelectPalette(const TerminalPalette* palette) { m_display->SelectPalette(palette); }
+    void SetGuideMode(qint32 mode) { m_display->SetGuideMode(mode); }
+    void ToggleUpperKeyBar() { m_display->ToggleUpperKeyBar(); }
+    void ToggleLowerKeyBars() { m_display->ToggleLowerKeyBars(); }
+    void ToggleMinimumFontSize() { m_display->ToggleMinimumFontSize(); }
+    void SetTerminalFlagForAllSessions() { m_display->ToggleAlarm(CurrentTerminal()); }
+    void SetZoom(double zoom) { m_display->SetZoom(zoom); }
+    vitrine::Theme::Variant ThemeVariant() const { return AppThemes::VariantOf(m_theme); }
     void SelectTheme(qint32 theme);
-    qint32 Language() const { return m_language; }
-    bool IsLanguage0() const { return m_language == 0; }
-    bool IsLanguage1() const { return m_language == 1; }
     // The current language again does nothing; another is applied, saved and remembered by
     // the selected profile.
     void SelectLanguage(qint32 language);
-    bool IsUpperKeyBarVisible() const { return m_isUpperKeyBarVisible; }
-    bool IsLowerKeyBarVisible() const { return m_isLowerKeyBarVisible; }
-    void ToggleUpperKeyBar();
-    void ToggleLowerKeyBars();
-    // The alarm: the opposite of the selected terminal's flag, on every tab's terminal.
-    void SetTerminalFlagForAllSessions();
-    double MinimumFontSize() const { return m_minimumFontSize; }
-    bool HasMinimumFontSize() const { return m_minimumFontSize > 0; }
-    void ToggleMinimumFontSize();
-    double Zoom() const { return m_zoom; }
-    // Clamped to [MinimumZoom, MaximumZoom].
-    void SetZoom(double zoom);
-
     // Applies the change to the shared settings record and saves it; a failed save is told
     // on the selected terminal's status line (the change holds for this run).
     void SaveSettings(const SettingsService::ChangeFunction& change);
 
-    // Panel flags. Setting one does not apply its opening rule; the open commands do.
-    bool IsSplashVisible() const { return m_isSplashVisible; }
-    bool IsConnectionPanelOpen() const { return m_isConnectionPanelOpen; }
-    void SetIsConnectionPanelOpen(bool open);
-    bool IsAiSettingsOpen() const { return m_isAiSettingsOpen; }
-    void SetIsAiSettingsOpen(bool open);
-    bool IsSourceGeneratorOpen() const { return m_isSourceGeneratorOpen; }
-    void SetIsSourceGeneratorOpen(bool open);
-    bool IsLibraryBackupOpen() const { return m_isLibraryBackupOpen; }
-    void SetIsLibraryBackupOpen(bool open);
-    bool IsFileTransferOpen() const { return m_isFileTransferOpen; }
-    void SetIsFileTransferOpen(bool open);
-    bool IsHostExportOpen() const { return m_isHostExportOpen; }
-    void SetIsHostExportOpen(bool open);
-    bool IsDataAccessOpen() const { return m_isDataAccessOpen; }
-    void SetIsDataAccessOpen(bool open);
-    bool IsMemberAnalysisOpen() const { return m_isMemberAnalysisOpen; }
-    void SetIsMemberAnalysisOpen(bool open);
-    bool IsFileAnalysisOpen() const { return m_isFileAnalysisOpen; }
-    void SetIsFileAnalysisOpen(bool open);
-    bool IsKeyBindingHelpOpen() const { return m_isKeyBindingHelpOpen; }
-    void SetIsKeyBindingHelpOpen(bool open);
-    bool IsAnyPanelOpen() const;
+    bool IsAnyPanelOpen() const
+    {
+        return m_isSplashVisible || m_panels->IsAnyOpen() || m_updateCheck->IsOpen() || m_confirmation->IsOpen();
+    }
+    // The opening rules are the panels' own (their descriptors); these ask the registry.
+    void OpenFileTransfer(bool upload) { m_panels->Open(QString::fromLatin1(FileTransferPanelId), upload); }
+    static bool IsLibraryBackupAvailable() { return IsLibraryBackupOffered(); }
+    static bool IsDataAccessAvailable() { return IsDataAccessOffered(); }
 
-    // The opening rules of the guarded panels (main_view_model_panels.cpp).
-    void OpenMemberAnalysis();
-    void OpenFileAnalysis();
-    void OpenSourceGenerator();
-    void OpenLibraryBackup();
-    void OpenFileTransfer(bool upload);
-    void OpenHostExport();
-    void OpenDataAccess();
-    void OpenAiSettings();
-
-    static bool IsLibraryBackupAvailable();
-    static bool IsDataAccessAvailable();
-
-    bool CanConnect() const { return m_profileForm->CanConnect(); }
-    // Saves the form as a profile and connects the selected tab with it; an incomplete form
-    // is told on the status line instead. Closes the connection panel once connected.
-    QCoro::Task<void> ConnectAsync();
+    // The connection panel's connect (ConnectionPanelViewModel::ConnectAsync).
+    QCoro::Task<void> ConnectAsync() { return ConnectionPanel()->ConnectAsync(); }
     // ConnectAsync, after asking when the selected tab is connected (the connect command's way).
     QCoro::Task<void> RequestConnectAsync();
-    QCoro::Task<void> DisconnectAsync();
-
+    QCoro::Task<void> DisconnectAsync() { return CurrentTerminal()->DisconnectAsync(); }
     // The hosts of the connected tabs, in tab order.
     QStringList ConnectedHosts() const;
     // Whether the window may close now: true without a connected tab or once the user has
     // agreed; else false, and the question is asked; agreeing emits windowCloseConfirmed.
-    Q_INVOKABLE bool confirmWindowClose();
+    Q_INVOKABLE bool confirmWindowClose() { return m_confirmation->ConfirmWindowClose(ConnectedHosts()); }
 
-    QString WindowTitleText() const { return m_windowTitleText; }
-    static QString ProductText();
     const ProductLinks& Links() const { return m_links; }
-    QString ProductLinkAddress() const { return m_links.Home(); }
-    bool HasProductLinks() const { return m_links.IsConfigured(); }
-    QStringList HelpLinkAddresses() const;
-    QString StartupNotice() const;
-    bool HasStartupNotice() const { return !StartupNotice().isEmpty(); }
+    QString StartupNotice() const { return MessageText(m_startupNotice); }
     void DismissStartupNotice();
 
-    static QVariantList KeyBindingGroups();
     static const QList<KeyBarButton>& UpperKeyBarButtons() { return KeyBarButtons::Upper(); }
     static const QList<KeyBarButton>& FunctionKeyBarButtons() { return KeyBarButtons::FunctionKeys(); }
     static const QList<KeyBarButton>& LowerKeyBarButtons() { return KeyBarButtons::Lower(); }
-    static QVariantList UpperKeyBarButtonValues();
-    static QVariantList FunctionKeyBarButtonValues();
-    static QVariantList LowerKeyBarButtonValues();
-    // Presses the button on the selected tab: attention keys go to the host, editing keys
-    // act on the screen (nothing without one). Nothing for no button.
+    // Presses the button on the selected tab (KeyBarButtons::PressAsync); nothing for none.
     QCoro::Task<void> ExecuteKeyBarButtonAsync(std::optional<KeyBarButton> button);
 
     // The splash: false and nothing shown for a duration of zero or less; else shown and
     // hidden again once the duration has passed.
     bool ShowSplash(std::chrono::milliseconds duration);
-    void CloseSplash();
+    void CloseSplash() { SetSplashVisible(false); }
 
-    // Disposes every tab, one after the other; the list stays as it is.
+    // Disposes every tab, one after the other (the list stays as it is), then stops the
+    // window's panels.
     QCoro::Task<void> DisposeAsync();
-
-    Command* NewSessionCommand();
-    AsyncCommand* CloseSessionCommand();
-    Command* SelectSessionCommand();
-    Command* CloseSplashCommand();
-    Command* OpenConnectionPanelCommand();
-    Command* CloseConnectionPanelCommand();
-    Command* OpenAiSettingsCommand();
-    Command* CloseAiSettingsCommand();
-    Command* OpenSourceGeneratorCommand();
-    Command* CloseSourceGeneratorCommand();
-    Command* OpenLibraryBackupCommand();
-    Command* CloseLibraryBackupCommand();
-    Command* OpenFileTransferUploadCommand();
-    Command* OpenFileTransferDownloadCommand();
-    Command* CloseFileTransferCommand();
-    Command* OpenHostExportCommand();
-    Command* CloseHostExportCommand();
-    Command* OpenDataAccessCommand();
-    Command* CloseDataAccessCommand();
-    Command* OpenMemberAnalysisCommand();
-    Command* CloseMemberAnalysisCommand();
-    Command* OpenFileAnalysisCommand();
-    Command* CloseFileAnalysisCommand();
-    Command* OpenKeyBindingHelpCommand();
-    Command* CloseKeyBindingHelpCommand();
-    AsyncCommand* ExecuteKeyBarButtonCommand();
-    Command* SetGuideModeCommand();
-    Command* SelectThemeCommand();
-    Command* SelectLanguageCommand();
-    Command* SelectPaletteCommand();
-    Command* ToggleUpperKeyBarCommand();
-    Command* ToggleLowerKeyBarsCommand();
-    Command* ToggleAlarmCommand();
-    Command* ToggleMinimumFontSizeCommand();
-    Command* ZoomInCommand();
-    Command* ZoomOutCommand();
-    Command* ResetZoomCommand();
-    AsyncCommand* ConnectCommand();
-    AsyncCommand* DisconnectCommand();
-    Command* DismissStartupNoticeCommand();
 
 Q_SIGNALS:
     void selectedSessionChanged();
     void canCloseSessionChanged();
     void isSessionTabStripVisibleChanged();
-    void paletteChanged();
-    void guideModeChanged();
+    void displayChanged();
     void themeChanged();
     void languageChanged();
-    void isUpperKeyBarVisibleChanged();
-    void isLowerKeyBarVisibleChanged();
-    void minimumFontSizeChanged();
-    void zoomChanged();
     void isSplashVisibleChanged();
-    void isConnectionPanelOpenChanged();
-    void isAiSettingsOpenChanged();
-    void isSourceGeneratorOpenChanged();
-    void isLibraryBackupOpenChanged();
-    void isFileTransferOpenChanged();
-    void isHostExportOpenChanged();
-    void isDataAccessOpenChanged();
-    void isMemberAnalysisOpenChanged();
-    void isFileAnalysisOpenChanged();
-    void isKeyBindingHelpOpenChanged();
+    void openPanelsChanged();
     void isAnyPanelOpenChanged();
     void canConnectChanged();
     void windowTitleTextChanged();
@@ -464,112 +320,44 @@ Q_SIGNALS:
     void windowCloseConfirmed();
 
 private:
-    using FlagSignal = void (MainViewModel::*)();
-    void SetPanelFlag(bool& flag, bool value, FlagSignal signal);
+    void RegisterShellEntries();
+    QList<TerminalSessionViewModel*> Terminals() const;
     void UpdateAnyPanelOpen();
     void UpdateWindowTitle();
     void UpdateCanCloseSession();
-    void OnTabConnectionChanged();
-    void OnSelectedProfileChanged();
-    void SetIsSplashVisible(bool visible);
-    void HideSplashLater(std::chrono::milliseconds duration);
-    // Applies a loaded or chosen value without saving it.
-    void ApplyPalette(const TerminalPalette& palette);
-    void ApplyGuideMode(qint32 mode);
+    void SetSplashVisible(bool visible);
     void ApplyTheme(qint32 theme);
     void ApplyLanguage(qint32 language);
-    void ApplyUpperKeyBarVisible(bool visible);
-    void ApplyLowerKeyBarVisible(bool visible);
-    void ApplyMinimumFontSize(double size);
-    void ApplyZoom(double zoom);
     // Tells the user on the selected terminal's status line.
-    void ShowStatus(const platform::LocalizedMessage& message);
-    SessionTab* TabOf(const QVariant& parameter) const;
-    // The AI-backed panels' rule: an unverified configuration opens the AI settings instead,
-    // with the reason on the status lines. True when it did.
-    bool RedirectToAiSettingsUnlessVerified();
+    void ShowStatus(const platform::LocalizedMessage& message) { CurrentTerminal()->ShowStatus(message); }
+    template <typename T>
+    T* WindowPart(const char* id) const
+    {
+        return m_panels->WindowPart<T>(QString::fromLatin1(id));
+    }
+    SessionTab* TabOf(const QVariant& parameter) const
+    {
+        return qobject_cast<SessionTab*>(parameter.value<QObject*>());
+    }
 
     std::shared_ptr<SettingsService> m_settings;
     std::shared_ptr<keel::ProfileStore> m_profiles;
     platform::CancellationSource m_lifetime;
     TypedListModel<SessionTab>* m_sessions;
     SessionTab* m_selectedSession = nullptr;
-    ProfileFormViewModel* m_profileForm = nullptr;
+    PanelRegistry* m_panels = nullptr;
+    TerminalDisplayPreferences* m_display = nullptr;
     UpdateCheckViewModel* m_updateCheck = nullptr;
     SessionEndConfirmation* m_confirmation = nullptr;
     ProductLinks m_links;
-    bool m_windowCloseConfirmed = false;
-    AiSettingsViewModel* m_aiSettings = nullptr;
-    FileAnalysisViewModel* m_fileAnalysis = nullptr;
-    DataAccessViewModel* m_dataAccess = nullptr;
-    platform::LocalizedMessage m_settingsNotice;
-    platform::LocalizedMessage m_profilesNotice;
-    bool m_shownCanCloseSession = false;
+    platform::LocalizedMessage m_startupNotice;
     QString m_windowTitleText;
-    QTimer* m_splashTimer = nullptr;
-
-    const TerminalPalette* m_palette;
-    qint32 m_guideMode = 0;
+    QTimer m_splashTimer;
     qint32 m_theme = 0;
     qint32 m_language = 0;
-    bool m_isUpperKeyBarVisible = true;
-    bool m_isLowerKeyBarVisible = false;
-    double m_minimumFontSize = 0;
-    double m_zoom = 1.0;
-
+    bool m_shownCanCloseSession = false;
     bool m_isSplashVisible = false;
-    bool m_isConnectionPanelOpen = true;
-    bool m_isAiSettingsOpen = false;
-    bool m_isSourceGeneratorOpen = false;
-    bool m_isLibraryBackupOpen = false;
-    bool m_isFileTransferOpen = false;
-    bool m_isHostExportOpen = false;
-    bool m_isDataAccessOpen = false;
-    bool m_isMemberAnalysisOpen = false;
-    bool m_isFileAnalysisOpen = false;
-    bool m_isKeyBindingHelpOpen = false;
     bool m_shownAnyPanelOpen = true;
-
-    Command* m_newSessionCommand = nullptr;
-    AsyncCommand* m_closeSessionCommand = nullptr;
-    Command* m_selectSessionCommand = nullptr;
-    Command* m_closeSplashCommand = nullptr;
-    Command* m_openConnectionPanelCommand = nullptr;
-    Command* m_closeConnectionPanelCommand = nullptr;
-    Command* m_openAiSettingsCommand = nullptr;
-    Command* m_closeAiSettingsCommand = nullptr;
-    Command* m_openSourceGeneratorCommand = nullptr;
-    Command* m_closeSourceGeneratorCommand = nullptr;
-    Command* m_openLibraryBackupCommand = nullptr;
-    Command* m_closeLibraryBackupCommand = nullptr;
-    Command* m_openFileTransferUploadCommand = nullptr;
-    Command* m_openFileTransferDownloadCommand = nullptr;
-    Command* m_closeFileTransferCommand = nullptr;
-    Command* m_openHostExportCommand = nullptr;
-    Command* m_closeHostExportCommand = nullptr;
-    Command* m_openDataAccessCommand = nullptr;
-    Command* m_closeDataAccessCommand = nullptr;
-    Command* m_openMemberAnalysisCommand = nullptr;
-    Command* m_closeMemberAnalysisCommand = nullptr;
-    Command* m_openFileAnalysisCommand = nullptr;
-    Command* m_closeFileAnalysisCommand = nullptr;
-    Command* m_openKeyBindingHelpCommand = nullptr;
-    Command* m_closeKeyBindingHelpCommand = nullptr;
-    AsyncCommand* m_executeKeyBarButtonCommand = nullptr;
-    Command* m_setGuideModeCommand = nullptr;
-    Command* m_selectThemeCommand = nullptr;
-    Command* m_selectLanguageCommand = nullptr;
-    Command* m_selectPaletteCommand = nullptr;
-    Command* m_toggleUpperKeyBarCommand = nullptr;
-    Command* m_toggleLowerKeyBarsCommand = nullptr;
-    Command* m_toggleAlarmCommand = nullptr;
-    Command* m_toggleMinimumFontSizeCommand = nullptr;
-    Command* m_zoomInCommand = nullptr;
-    Command* m_zoomOutCommand = nullptr;
-    Command* m_resetZoomCommand = nullptr;
-    AsyncCommand* m_connectCommand = nullptr;
-    AsyncCommand* m_disconnectCommand = nullptr;
-    Command* m_dismissStartupNoticeCommand = nullptr;
 };
 
 } // namespace vitrine

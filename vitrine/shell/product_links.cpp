@@ -52,4 +52,9 @@ QString ProductLinks::License() const
     return Page("license/");
 }
 
+QStringList ProductLinks::HelpLinks() const
+{
+    return {Home(), QString::fromLatin1(HostDocumentationLink), ReleaseNotes(), NewProblemReport()};
+}
+
 } // namespace vitrine

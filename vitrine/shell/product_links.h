@@ -8,13 +8,15 @@
 //   if (links.IsConfigured()) open(links.ReleaseNotes());
 
 #include "keel/settings/app_settings.h"
+#include "vitrine/vitrine_export.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace vitrine {
 
-class ProductLinks {
+class VITRINE_EXPORT ProductLinks {
 public:
     // No address: no links.
     ProductLinks() = default;
@@ -31,8 +33,13 @@ public:
     // A new problem report with ProblemReportTitle filled in.
     QString NewProblemReport() const;
     QString License() const;
+    // The Help menu's links in its order: the user guide (the home page), the IBM i
+    // documentation, the release notes and a new problem report; the product's own are empty
+    // without an address.
+    QStringList HelpLinks() const;
 
     static constexpr const char* ProblemReportTitle = "Problem report from Bridge";
+    static constexpr const char* HostDocumentationLink = "https://www.ibm.com/docs/en/i";
 
     bool operator==(const ProductLinks&) const = default;
 

@@ -2,6 +2,8 @@
 
 #include "vitrine/toolkit/localization_service.h"
 
+#include <QPointer>
+
 namespace vitrine {
 
 SessionEndConfirmation::SessionEndConfirmation(QObject* parent)
@@ -22,6 +24,50 @@ void SessionEndConfirmation::Ask(platform::LocalizedMessage title, platform::Loc
     Q_EMIT textsChanged();
     if (wasOpen != IsOpen())
         Q_EMIT isOpenChanged();
+}
+
+namespace {
+
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+{
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+}
+
+} // namespace
+
+void SessionEndConfirmation::AskBeforeConnecting(const QString& host, Action action)
+{
+    Ask(Message(TitleKey), Message(ConnectKey, {host}), Message(ConnectAcceptKey), std::move(action));
+}
+
+void SessionEndConfirmation::AskBeforeClosingTab(const QString& host, Action action)
+{
+    Ask(Message(TitleKey), Message(CloseTabKey, {host}), Message(CloseTabAcceptKey), std::move(action));
+}
+
+void SessionEndConfirmation::AskBeforeClosingWindow(const QStringList& hosts, Action action)
+{
+    const platform::LocalizedMessage text = hosts.size() == 1
+        ? Message(CloseWindowKey, {hosts.front()})
+        : Message(CloseWindowManyKey, {qint32(hosts.size()), hosts.join(QStringLiteral(", "))});
+    Ask(Message(TitleKey), text, Message(CloseWindowAcceptKey), std::move(action));
+}
+
+bool SessionEndConfirmation::ConfirmWindowClose(const QStringList& hosts)
+{
+    if (m_windowCloseAgreed || hosts.isEmpty())
+        return true;
+    QPointer<SessionEndConfirmation> self(this);
+    AskBeforeClosingWindow(hosts, [self] {
+        return [](QPointer<SessionEndConfirmation> question) -> QCoro::Task<void> {
+            if (question) {
+                question->m_windowCloseAgreed = true;
+                Q_EMIT question->windowCloseAgreed();
+            }
+            co_return;
+        }(self);
+    });
+    return false;
 }
 
 QCoro::Task<void> SessionEndConfirmation::AcceptAsync()

@@ -4,7 +4,7 @@
 // own button and a way back. The root view model asks; the main view shows it as a card
 // over the terminal while `isOpen`:
 //
-//   confirmation->Ask(title, text, acceptText, [this] { return CloseSessionAsync(tab); });
+//   confirmation->AskBeforeClosingTab(host, [this] { return CloseSessionAsync(tab); });
 //   Card { visible: c.isOpen; text: c.text; onAccept: c.acceptCommand.execute() }
 //
 // One question at a time: a new one replaces one still open, whose action then never runs.
@@ -17,6 +17,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -38,6 +39,16 @@ class VITRINE_EXPORT SessionEndConfirmation : public ViewModelBase {
 public:
     using Action = std::function<QCoro::Task<void>()>;
 
+    // {0}: the host (the hosts, joined).
+    static constexpr const char* TitleKey = "ConfirmEndSessionTitle";
+    static constexpr const char* ConnectKey = "ConfirmConnectOverSession";
+    static constexpr const char* ConnectAcceptKey = "ConfirmConnectAccept";
+    static constexpr const char* CloseTabKey = "ConfirmCloseSession";
+    static constexpr const char* CloseTabAcceptKey = "ConfirmCloseSessionAccept";
+    static constexpr const char* CloseWindowKey = "ConfirmCloseWindow";
+    static constexpr const char* CloseWindowManyKey = "ConfirmCloseWindowMany"; // {0}: count, {1}: hosts
+    static constexpr const char* CloseWindowAcceptKey = "ConfirmCloseWindowAccept";
+
     explicit SessionEndConfirmation(QObject* parent = nullptr);
 
     bool IsOpen() const { return static_cast<bool>(m_action); }
@@ -47,6 +58,14 @@ public:
 
     void Ask(platform::LocalizedMessage title, platform::LocalizedMessage text, platform::LocalizedMessage acceptText,
         Action action);
+    // The three questions: connecting anew over the host's session, closing its tab, closing
+    // the window over the connected hosts.
+    void AskBeforeConnecting(const QString& host, Action action);
+    void AskBeforeClosingTab(const QString& host, Action action);
+    void AskBeforeClosingWindow(const QStringList& hosts, Action action);
+    // Whether the window may close now over the connected hosts: true without any, or once the
+    // user has agreed; else false, and the question is asked. Agreeing emits windowCloseAgreed.
+    bool ConfirmWindowClose(const QStringList& hosts);
     // Closes the question, then runs its action; nothing while none is open.
     QCoro::Task<void> AcceptAsync();
     void Cancel();
@@ -57,12 +76,14 @@ public:
 Q_SIGNALS:
     void isOpenChanged();
     void textsChanged();
+    void windowCloseAgreed();
 
 private:
     platform::LocalizedMessage m_title;
     platform::LocalizedMessage m_text;
     platform::LocalizedMessage m_acceptText;
     Action m_action;
+    bool m_windowCloseAgreed = false;
     AsyncCommand* m_acceptCommand = nullptr;
     Command* m_cancelCommand = nullptr;
 };

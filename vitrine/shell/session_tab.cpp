@@ -1,65 +1,36 @@
 #include "vitrine/shell/session_tab.h"
 
 #include "platform/errors.h"
-#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/shell/panel_registry.h"
 
 #include <QPointer>
 
 namespace vitrine {
 
-SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal,
-    std::shared_ptr<SettingsService> settings, AiSettingsViewModel* aiSettings, QObject* parent)
+SessionTab::SessionTab(const QString& title, TerminalSessionViewModel* terminal, PanelRegistry* panels, QObject* parent)
     : ViewModelBase(parent)
     , m_terminal(terminal)
-    , m_hostExport(nullptr)
+    , m_panels(panels)
 {
     if (terminal == nullptr)
         throw platform::ArgumentNullError(QStringLiteral("terminal"));
     terminal->setParent(this);
-    m_hostExport = new HostExportViewModel(terminal, nullptr, HostExportViewModel::DefaultFtpPort, this);
-    m_fileTransfer = new FileTransferViewModel(terminal, settings, nullptr, nullptr, this);
-    if (aiSettings != nullptr)
-        m_memberAnalysis = new MemberAnalysisViewModel(terminal, aiSettings, nullptr, QString(), std::move(settings),
-            nullptr, nullptr, nullptr, MemberAnalysisViewModel::DefaultFtpPort, this);
+    if (panels != nullptr)
+        m_parts = panels->CreateTabParts(terminal, this);
     m_shownConnected = terminal->IsConnected();
     SetTitle(title);
     m_connectedWatch
         = connect(terminal, &TerminalSessionViewModel::isConnectedChanged, this, &SessionTab::OnTerminalChanged);
     m_hostWatch = connect(terminal, &TerminalSessionViewModel::hostChanged, this, &SessionTab::OnTerminalChanged);
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        if (!m_titleMessage.IsEmpty())
-            ApplyTitle(MessageText(m_titleMessage));
-    });
 }
 
 // The panels go before the terminal they work through.
 SessionTab::~SessionTab()
 {
-    delete m_memberAnalysis;
-    delete m_libraryBackup;
-    delete m_fileTransfer;
-}
-
-void SessionTab::SetLibraryBackup(LibraryBackupViewModel* panel)
-{
-    if (panel != nullptr)
-        panel->setParent(this);
-    m_libraryBackup = panel;
-}
-
-void SessionTab::SetTitle(const QString& title)
-{
-    m_titleMessage = platform::LocalizedMessage::Empty();
-    ApplyTitle(title);
+    qDeleteAll(m_parts);
 }
 
 void SessionTab::SetTitle(const platform::LocalizedMessage& title)
-{
-    m_titleMessage = title;
-    ApplyTitle(MessageText(title));
-}
-
-void SessionTab::ApplyTitle(const QString& title)
 {
     if (!SetField(m_title, title))
         return;
@@ -67,21 +38,15 @@ void SessionTab::ApplyTitle(const QString& title)
     OnTerminalChanged();
 }
 
-QString SessionTab::DisplayName() const
+platform::LocalizedMessage SessionTab::DisplayNameMessage() const
 {
-    return m_terminal->IsConnected() && !m_terminal->Host().isEmpty() ? m_terminal->Host() : m_title;
-}
-
-void SessionTab::SetIsSelected(bool selected)
-{
-    if (SetField(m_isSelected, selected))
-        Q_EMIT isSelectedChanged();
+    return m_terminal->IsConnected() && !m_terminal->Host().isEmpty() ? PlainMessage(m_terminal->Host()) : m_title;
 }
 
 void SessionTab::OnTerminalChanged()
 {
     // Both follow the terminal; each tells only a real change.
-    if (SetField(m_shownDisplayName, DisplayName()))
+    if (SetField(m_shownDisplayName, DisplayNameMessage()))
         Q_EMIT displayNameChanged();
     if (SetField(m_shownConnected, m_terminal->IsConnected()))
         Q_EMIT isConnectedChanged();
@@ -92,8 +57,9 @@ QCoro::Task<void> SessionTab::DisposeAsync()
     disconnect(m_connectedWatch);
     disconnect(m_hostWatch);
     QPointer<SessionTab> self(this);
-    // A list read drives the terminal: it ends before the terminal goes.
-    co_await m_hostExport->StopAsync();
+    // Work of a panel that drives the terminal ends before the terminal goes.
+    if (m_panels)
+        co_await m_panels->StopAsync(m_parts);
     if (self)
         co_await m_terminal->DisposeAsync();
 }

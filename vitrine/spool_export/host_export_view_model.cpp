@@ -111,8 +111,9 @@ HostExportViewModel::HostExportViewModel(TerminalSessionViewModel* session,
     platform::ThrowIfNull(session, "session");
     connect(session, &TerminalSessionViewModel::isConnectedChanged, this, &HostExportViewModel::sessionStateChanged);
     connect(session, &TerminalSessionViewModel::hasCommandLineChanged, this, &HostExportViewModel::sessionStateChanged);
+    // The counts, captions and checks are made as they are read.
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
-        &HostExportViewModel::Retranslate);
+        &HostExportViewModel::RaiseStateChanged);
     // Whatever the form changes may change what the export button says.
     for (auto signal : {&HostExportViewModel::targetFolderChanged, &HostExportViewModel::ftpUserChanged,
              &HostExportViewModel::ftpPasswordChanged, &HostExportViewModel::formatChanged,
@@ -147,42 +148,23 @@ void HostExportViewModel::setTargetFolderUrl(const QUrl& folder)
 
 // --- Texts ----------------------------------------------------------------------------------
 
-void HostExportViewModel::SetStatus(const platform::LocalizedMessage& message)
+void HostExportViewModel::SetResult(
+    const platform::LocalizedMessage& text, bool succeeded, const platform::LocalizedMessage& detail)
 {
-    m_statusMessage = message;
-    if (SetField(m_status, MessageText(message)))
-        Q_EMIT statusChanged();
-}
-
-void HostExportViewModel::SetResult(TextMaker text, bool succeeded, TextMaker detail)
-{
-    m_resultMaker = std::move(text);
-    m_resultDetailMaker = std::move(detail);
-    SetResultText(m_resultMaker ? m_resultMaker() : QStringLiteral(""));
-    SetResultDetail(m_resultDetailMaker ? m_resultDetailMaker() : QStringLiteral(""));
+    SetResultText(text);
+    SetResultDetail(detail);
     SetResultSucceeded(succeeded);
 }
 
 void HostExportViewModel::ClearResult()
 {
-    SetResult({}, false, {});
+    SetResult({}, false);
 }
 
-void HostExportViewModel::SetProgress(TextMaker text, TextMaker detail)
+void HostExportViewModel::SetProgress(const platform::LocalizedMessage& text, const platform::LocalizedMessage& detail)
 {
-    m_progressMaker = std::move(text);
-    m_progressDetailMaker = std::move(detail);
-    SetProgressText(m_progressMaker ? m_progressMaker() : QStringLiteral(""));
-    SetProgressDetail(m_progressDetailMaker ? m_progressDetailMaker() : QStringLiteral(""));
-}
-
-void HostExportViewModel::Retranslate()
-{
-    if (!m_statusMessage.IsEmpty())
-        SetStatus(m_statusMessage);
-    SetResult(m_resultMaker, ResultSucceeded(), m_resultDetailMaker);
-    SetProgress(m_progressMaker, m_progressDetailMaker);
-    RaiseStateChanged();
+    SetProgressText(text);
+    SetProgressDetail(detail);
 }
 
 // --- Opening --------------------------------------------------------------------------------
@@ -474,7 +456,7 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
     const QString selection = User().trimmed();
     const platform::LocalizedMessage invalid = keel::HostCommandText::ValidateListSelection(selection);
     if (!invalid.IsEmpty()) {
-        SetResult([invalid] { return MessageText(invalid); }, false, {});
+        SetResult(invalid, false);
         co_return;
     }
     QPointer<HostExportViewModel> self(this);
@@ -486,7 +468,7 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
     // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
     keel::AutomationProgress progress = [self](const platform::LocalizedMessage& step) {
         if (self)
-            self->SetProgress([step] { return MessageText(step); }, {});
+            self->SetProgress(step);
     };
     try {
         request = co_await m_session->ReadHostListAsync(std::move(progress), selection, token);
@@ -507,15 +489,10 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
         const qint32 count = qint32(request->Entries().size());
         const qint32 users = qint32(DistinctUsers(m_allItems));
         const bool truncated = request->Truncated();
+        const platform::LocalizedMessage summary = PanelMessage(QString::fromLatin1(ListSummaryKey),
+            allUsers ? Message(AllUsersKey) : PlainMessage(shownSelection), count, users);
         SetResult(
-            [allUsers, shownSelection, count, users, truncated] {
-                QString text = FormatText(
-                    QString::fromLatin1(ListSummaryKey), allUsers ? Tr(AllUsersKey) : shownSelection, count, users);
-                if (truncated)
-                    text += u' ' + Tr(ListTruncatedKey);
-                return text;
-            },
-            !truncated, {});
+            JoinedMessage({summary, truncated ? Message(ListTruncatedKey) : platform::LocalizedMessage()}), !truncated);
     } else if (platform::IsOperationCanceled(failure)) {
         SetStatus(Message(ListCancelledKey));
     } else if (failure) {
@@ -524,11 +501,9 @@ QCoro::Task<void> HostExportViewModel::LoadListAsync()
         try {
             std::rethrow_exception(failure);
         } catch (const platform::IMessageSource& source) {
-            const platform::LocalizedMessage message = source.UserMessage();
-            SetResult([message] { return MessageText(message); }, false, {});
+            SetResult(source.UserMessage(), false);
         } catch (...) {
-            const QString text = DescribeResult(failure);
-            SetResult([text] { return text; }, false, [technical] { return technical; });
+            SetResult(FailureDescription(failure), false, PlainMessage(technical));
         }
     }
     EndBusy();
@@ -558,11 +533,8 @@ QCoro::Task<void> HostExportViewModel::RunExportAsync()
         if (!self)
             return;
         self->SetProgress(
-            [report] {
-                return FormatText(
-                    QString::fromLatin1(ProgressKey), MessageText(report.Message()), report.Current(), report.Total());
-            },
-            [report] { return report.Detail() ? MessageText(*report.Detail()) : QString(); });
+            PanelMessage(QString::fromLatin1(ProgressKey), report.Message(), report.Current(), report.Total()),
+            report.Detail().value_or(platform::LocalizedMessage::Empty()));
     };
     try {
         result = co_await m_exporter->ExportAsync(request, std::move(progress), token);
@@ -578,37 +550,32 @@ QCoro::Task<void> HostExportViewModel::RunExportAsync()
             names.append(QFileInfo(*item.OutputPath()).fileName());
         const QString exportedNames = names.join(QString::fromUtf8(SummarySeparator));
         const qint32 exported = qint32(names.size());
-        const keel::SpoolExportFormat format = options.Format();
         const QList<keel::SpooledFileExportItem> failed = result->Failed();
-        const QString separator = QString::fromLatin1(ResultSeparator);
+        const platform::LocalizedMessage separator = PlainMessage(QString::fromLatin1(ResultSeparator));
         if (failed.isEmpty()) {
-            SetResult(
-                [exported, format, elapsed, separator] {
-                    return FormatText(QString::fromLatin1(ExportedKey), exported, Tr(FormatNameKey(format))) + separator
-                        + elapsed + separator + Tr(ExportedHintKey);
-                },
-                true, [exportedNames] { return exportedNames; });
+            SetResult(ConcatMessage({PanelMessage(QString::fromLatin1(ExportedKey), exported,
+                                         Message(FormatNameKey(options.Format()))),
+                          separator, PlainMessage(elapsed), separator, Message(ExportedHintKey)}),
+                true, PlainMessage(exportedNames));
         } else {
             const keel::SpooledFileExportItem first = failed.front();
+            const platform::LocalizedMessage what = JoinedMessage({
+                first.Message().value_or(platform::LocalizedMessage::Empty()),
+                exported > 0 ? PanelMessage(QString::fromLatin1(ExportedCountKey), exported)
+                             : platform::LocalizedMessage(),
+                first.CleanupCommand() ? PanelMessage(QString::fromLatin1(CleanupLeftKey), *first.CleanupCommand())
+                                       : platform::LocalizedMessage(),
+            });
             SetResult(
-                [first, exported, elapsed, separator] {
-                    QString text = MessageText(first.Message().value_or(platform::LocalizedMessage::Empty()));
-                    if (exported > 0)
-                        text += u' ' + FormatText(QString::fromLatin1(ExportedCountKey), exported);
-                    if (first.CleanupCommand())
-                        text += u' ' + FormatText(QString::fromLatin1(CleanupLeftKey), *first.CleanupCommand());
-                    return text + separator + elapsed + QString::fromLatin1(ResultEnd);
-                },
-                false, [first, exportedNames] { return first.Detail().isEmpty() ? exportedNames : first.Detail(); });
+                ConcatMessage({what, separator, PlainMessage(elapsed), PlainMessage(QString::fromLatin1(ResultEnd))}),
+                false, PlainMessage(first.Detail().isEmpty() ? exportedNames : first.Detail()));
         }
     } else if (platform::IsOperationCanceled(failure)) {
         SetStatus(Message(ExportCancelledKey));
     } else if (failure) {
         // Every failure of a run is shown (a refused connection, a workbook beyond the grid).
-        const QString reason = DescribeResult(failure);
-        const QString technical = platform::DescribeException(failure);
-        SetResult([reason] { return FormatText(QString::fromLatin1(ExportFailedKey), reason); }, false,
-            [technical] { return technical; });
+        SetResult(PanelMessage(QString::fromLatin1(ExportFailedKey), FailureDescription(failure)), false,
+            PlainMessage(platform::DescribeException(failure)));
     }
     EndBusy();
 }

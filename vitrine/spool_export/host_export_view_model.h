@@ -12,14 +12,15 @@
 // the panel when an export starts, so it is never kept. FTP sends it over the network in
 // clear, which the panel's credentials block says.
 //
-// Its texts follow a language switch: status, results and progress are kept as the messages
-// they were made from.
+// Status, results and progress are messages, translated where they are shown, so they follow a
+// language switch.
 
 #include "keel/ftp/spooled_file_export.h"
 #include "platform/cancellation.h"
 #include "vitrine/spool_export/host_export_item_view_model.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
@@ -50,13 +51,14 @@ class VITRINE_EXPORT HostExportViewModel : public ViewModelBase {
     Q_PROPERTY(QString targetFolder READ TargetFolder WRITE SetTargetFolder NOTIFY targetFolderChanged)
     Q_PROPERTY(QString ftpUser READ FtpUser WRITE SetFtpUser NOTIFY ftpUserChanged)
     Q_PROPERTY(QString ftpPassword READ FtpPassword WRITE SetFtpPassword NOTIFY ftpPasswordChanged)
-    Q_PROPERTY(QString status READ Status NOTIFY statusChanged)
-    BRIDGE_READONLY_PROPERTY(QString, progressText, ProgressText)
-    BRIDGE_READONLY_PROPERTY(QString, progressDetail, ProgressDetail)
+    // As the root view model and the folder picker write it.
+    BRIDGE_MESSAGE_PROPERTY(status, Status)
+    BRIDGE_READONLY_MESSAGE_PROPERTY(progressText, ProgressText)
+    BRIDGE_READONLY_MESSAGE_PROPERTY(progressDetail, ProgressDetail)
     BRIDGE_READONLY_PROPERTY(QString, elapsedText, ElapsedText)
-    BRIDGE_READONLY_PROPERTY(QString, resultText, ResultText)
+    BRIDGE_READONLY_MESSAGE_PROPERTY(resultText, ResultText)
     BRIDGE_READONLY_PROPERTY(bool, resultSucceeded, ResultSucceeded, false)
-    BRIDGE_READONLY_PROPERTY(QString, resultDetail, ResultDetail)
+    BRIDGE_READONLY_MESSAGE_PROPERTY(resultDetail, ResultDetail)
     // Files still being written, and job logs, are left out unless asked for.
     Q_PROPERTY(
         bool hideSpecialEntries READ HideSpecialEntries WRITE SetHideSpecialEntries NOTIFY hideSpecialEntriesChanged)
@@ -187,9 +189,6 @@ public:
     void SetFtpUser(const QString& value);
     const QString& FtpPassword() const { return m_ftpPassword; }
     void SetFtpPassword(const QString& value);
-    const QString& Status() const { return m_status; }
-    // As the root view model and the folder picker write it.
-    void SetStatus(const platform::LocalizedMessage& message);
     bool HideSpecialEntries() const { return m_hideSpecialEntries; }
     void SetHideSpecialEntries(bool value);
     bool ShowReservedNameEntries() const { return m_showReservedNameEntries; }
@@ -242,7 +241,6 @@ Q_SIGNALS:
     void targetFolderChanged();
     void ftpUserChanged();
     void ftpPasswordChanged();
-    void statusChanged();
     void hideSpecialEntriesChanged();
     void showReservedNameEntriesChanged();
     void sortChanged();
@@ -253,12 +251,11 @@ Q_SIGNALS:
     void sessionStateChanged();
 
 private:
-    using TextMaker = std::function<QString()>;
-    // Texts made again on a language switch.
-    void SetResult(TextMaker text, bool succeeded, TextMaker detail);
+    void SetResult(const platform::LocalizedMessage& text, bool succeeded,
+        const platform::LocalizedMessage& detail = platform::LocalizedMessage::Empty());
     void ClearResult();
-    void SetProgress(TextMaker text, TextMaker detail);
-    void Retranslate();
+    void SetProgress(const platform::LocalizedMessage& text,
+        const platform::LocalizedMessage& detail = platform::LocalizedMessage::Empty());
     void BeginBusy();
     void EndBusy();
     void ReplaceItems(const QList<keel::HostObjectListEntry>& entries);
@@ -279,12 +276,6 @@ private:
     QString m_targetFolder;
     QString m_ftpUser;
     QString m_ftpPassword;
-    QString m_status;
-    platform::LocalizedMessage m_statusMessage;
-    TextMaker m_resultMaker;
-    TextMaker m_resultDetailMaker;
-    TextMaker m_progressMaker;
-    TextMaker m_progressDetailMaker;
     bool m_hideSpecialEntries = true;
     bool m_showReservedNameEntries = false;
     int m_sortMode = 0;

@@ -164,7 +164,12 @@ void TerminalControl::ShowNotice(const platform::LocalizedMessage& notice)
 
 void TerminalControl::RetranslateNotice()
 {
-    if (m_session == nullptr && !m_noticeMessage.IsEmpty()) {
+    // The session's notice is a message: its text is the new language's once read again.
+    if (m_session != nullptr) {
+        Q_EMIT noticeChanged();
+        return;
+    }
+    if (!m_noticeMessage.IsEmpty()) {
         const platform::LocalizedMessage message = m_noticeMessage;
         ShowNotice(message);
     }

@@ -81,47 +81,15 @@ TerminalSessionViewModel::TerminalSessionViewModel(std::shared_ptr<ITerminalAlar
     connect(m_automation, &keel::HostScreenAutomation::screenEdited, this, &TerminalSessionViewModel::RefreshStatus);
     connect(m_automation, &keel::HostScreenAutomation::noticeRequested, this,
         [this](const platform::LocalizedMessage& notice) { ShowNotice(notice); });
-    m_statusMessage = Message(NotConnectedKey);
-    m_status = MessageText(m_statusMessage);
+    m_status = Message(NotConnectedKey);
     m_cursorPositionText = FormatCursorPosition(1, 1);
     m_paletteName = TerminalPalette::GreenPhosphor().Name();
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
-        &TerminalSessionViewModel::Retranslate);
-    // A notice written as plain text (by the terminal control, the main view) has no message.
-    connect(this, &TerminalSessionViewModel::noticeChanged, this, [this] {
-        if (MessageText(m_noticeMessage) != Notice())
-            m_noticeMessage = platform::LocalizedMessage::Empty();
-    });
-}
-
-void TerminalSessionViewModel::ShowStatus(const QString& text)
-{
-    m_statusMessage = platform::LocalizedMessage::Empty();
-    SetStatusDetail(QStringLiteral(""));
-    SetStatus(text);
 }
 
 void TerminalSessionViewModel::SetStatusMessage(const platform::LocalizedMessage& message, const QString& detail)
 {
-    m_statusMessage = message;
     SetStatusDetail(detail.isNull() ? QStringLiteral("") : detail);
-    SetStatus(MessageText(message));
-}
-
-void TerminalSessionViewModel::ShowNotice(const platform::LocalizedMessage& message)
-{
-    m_noticeMessage = message;
-    SetNotice(MessageText(message));
-}
-
-void TerminalSessionViewModel::Retranslate()
-{
-    if (!m_statusMessage.IsEmpty())
-        SetStatus(MessageText(m_statusMessage));
-    if (!m_noticeMessage.IsEmpty())
-        SetNotice(MessageText(m_noticeMessage));
-    if (!m_connectingMessage.IsEmpty())
-        SetConnectingText(MessageText(m_connectingMessage));
+    SetStatus(message);
 }
 
 TerminalSessionViewModel::~TerminalSessionViewModel()
@@ -224,8 +192,7 @@ QCoro::Task<void> TerminalSessionViewModel::ConnectAsync(keel::ConnectionOptions
     m_connectSource = attemptSource;
 
     SetIsConnecting(true);
-    m_connectingMessage = Message(ConnectingProgressKey, {endpoint});
-    SetConnectingText(MessageText(m_connectingMessage));
+    SetConnectingText(Message(ConnectingProgressKey, {endpoint}));
     m_ticker.Start();
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -279,8 +246,7 @@ QCoro::Task<void> TerminalSessionViewModel::ConnectAsync(keel::ConnectionOptions
 
     m_connectSource.reset();
     SetIsConnecting(false);
-    m_connectingMessage = platform::LocalizedMessage::Empty();
-    SetConnectingText(QStringLiteral(""));
+    SetConnectingText(platform::LocalizedMessage());
     m_ticker.Stop();
 }
 

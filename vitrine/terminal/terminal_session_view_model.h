@@ -38,6 +38,7 @@
 #include "vitrine/terminal/terminal_emulator_metatype.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
@@ -58,15 +59,16 @@ class VITRINE_EXPORT TerminalSessionViewModel : public ViewModelBase, public kee
     QML_ELEMENT
     QML_UNCREATABLE("Made by the session tab.")
     // Texts of the status bar and the connection details. The status, the notice and the
-    // connect progress follow a language switch, unless they were written as plain text.
-    BRIDGE_READONLY_PROPERTY(QString, status, Status)
+    // connect progress are messages, translated where they are shown (Tr.message), so they
+    // follow a language switch; plain text written into them stays as it is.
+    BRIDGE_READONLY_MESSAGE_PROPERTY(status, Status)
     // What lies behind a failure status (the transport's own text), for a tool tip; empty
     // for every other status.
     BRIDGE_READONLY_PROPERTY(QString, statusDetail, StatusDetail)
     // A short notice over the terminal; the terminal control and the main view write it too
     // (the control in C++, the view for its own actions). A new session starts without one.
-    BRIDGE_PROPERTY(QString, notice, Notice)
-    BRIDGE_READONLY_PROPERTY(QString, connectingText, ConnectingText)
+    BRIDGE_MESSAGE_PROPERTY(notice, Notice)
+    BRIDGE_READONLY_MESSAGE_PROPERTY(connectingText, ConnectingText)
     BRIDGE_READONLY_PROPERTY(QString, elapsedText, ElapsedText)
     // "host:port", host, user, device name, TLS flag and CCSID of the last connect attempt.
     BRIDGE_READONLY_PROPERTY(QString, endpoint, Endpoint)
@@ -153,11 +155,9 @@ public:
 
     // The status line as the root view model writes it when it refuses or explains an action
     // on this session (an incomplete connection form, a panel that needs a connection).
-    // A message follows a language switch; a plain text stays as it is.
     void ShowStatus(const platform::LocalizedMessage& message) { SetStatusMessage(message); }
-    void ShowStatus(const QString& text);
-    // The notice as a message that follows a language switch.
-    void ShowNotice(const platform::LocalizedMessage& message);
+    void ShowStatus(const QString& text) { SetStatusMessage(PlainMessage(text)); }
+    void ShowNotice(const platform::LocalizedMessage& message) { SetNotice(message); }
     // The same for the view's own notices: a translation key and its arguments.
     Q_INVOKABLE void showNotice(const QString& key, const QVariantList& arguments = {})
     {
@@ -282,8 +282,6 @@ private:
     // its last screen stays shown.
     void EndSession(const platform::LocalizedMessage& status, const QString& detail = QString());
     void SetStatusMessage(const platform::LocalizedMessage& message, const QString& detail = QString());
-    // The texts kept as messages, in the current language.
-    void Retranslate();
     // Attention and AID-only: sends that carry no field data and answer with a fixed notice.
     using SessionSend = QCoro::Task<void> (keel::TerminalSession::*)(platform::CancellationToken);
     QCoro::Task<void> SendWithoutDataAsync(SessionSend send, const char* sentKey);
@@ -317,9 +315,6 @@ private:
     bool m_isConnected = false;
     std::optional<keel::ConnectionFailure> m_failure;
     // The messages behind status, notice and connectingText; empty when plain text was set.
-    platform::LocalizedMessage m_statusMessage;
-    platform::LocalizedMessage m_noticeMessage;
-    platform::LocalizedMessage m_connectingMessage;
     // What CursorPositionText was made from: formatting in the culture costs more than the
     // rest of a status refresh, which comes twice for every key.
     struct CursorTextSource {

@@ -4,6 +4,7 @@
 #include "platform/message_source.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/messages.h"
 
 namespace vitrine {
 
@@ -31,27 +32,21 @@ QString ViewModelBase::MessageText(const platform::LocalizedMessage& message)
 
 QString ViewModelBase::DescribeResult(const std::exception& failure)
 {
-    if (const auto* source = dynamic_cast<const platform::IMessageSource*>(&failure)) {
-        const platform::LocalizedMessage message = source->UserMessage();
-        if (!message.IsEmpty())
-            return MessageText(message);
-    }
-    if (const auto* error = dynamic_cast<const platform::Error*>(&failure))
-        return error->Message();
-    return QString::fromUtf8(failure.what());
+    return MessageText(FailureDescription(failure));
 }
 
 QString ViewModelBase::DescribeResult(const std::exception_ptr& failure)
 {
-    if (!failure)
-        throw platform::ArgumentNullError(QStringLiteral("failure"));
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return DescribeResult(e);
-    } catch (...) {
-        return QStringLiteral("");
-    }
+    return MessageText(FailureDescription(failure));
+}
+
+qint32 ViewModelBase::IntegerParameter(const QVariant& parameter)
+{
+    bool ok = false;
+    const qint32 value = parameter.toInt(&ok);
+    if (!ok)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("parameter"), parameter.toString());
+    return value;
 }
 
 Command* ViewModelBase::EnsureCommand(

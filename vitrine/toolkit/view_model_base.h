@@ -7,13 +7,21 @@
 //       BRIDGE_PROPERTY(QString, status, Status)                 // read/write from QML and C++
 //       BRIDGE_PROPERTY(bool, isKeyboardLocked, IsKeyboardLocked, true)   // with an initial value
 //       BRIDGE_READONLY_PROPERTY(int, screenVersion, ScreenVersion)       // QML reads, C++ sets
+//       BRIDGE_COMMAND(zoomInCommand, ZoomInCommand, SetZoom(m_zoom + 0.25))      // a command
+//       BRIDGE_ASYNC_COMMAND(connectCommand, ConnectCommand, ConnectAsync())     // a coroutine's
+//       BRIDGE_FORWARD(double, zoom, Zoom, displayChanged, m_display->Zoom())    // another's value
+//       BRIDGE_FORWARD_CONSTANT(Command*, openCommand, OpenCommand, m_panels->OpenCommand(id))
 //   public:
 //       ...
 //   };
 //
 // Each line declares Q_PROPERTY(name), the getter Name(), the setter SetName() (protected for
 // the read-only form), the signal nameChanged() and the field m_name. The setter notifies
-// only when the value really changes (operator==; two NaNs count as equal). The macros leave
+// only when the value really changes (operator==; two NaNs count as equal). A command line
+// declares Q_PROPERTY(name), the getter Name() that makes the command on first use, and its
+// field; the action (the rest of the line) sees the command's QVariant `parameter`. A forward
+// declares Q_PROPERTY(name) and the getter Name() that returns the rest of the line, for a
+// member that another object (a feature's) holds; its owner emits the NOTIFY signal. The macros leave
 // the access at private, so put them at the top of the class. A type with a comma in it needs
 // an alias. For a property whose change also changes others, write the setter by hand with
 // SetField() and emit the dependent signals after the source's own.
@@ -61,6 +69,9 @@ public:
     // platform::IMessageSource), else its own message text. A null failure is an ArgumentNullError.
     static QString DescribeResult(const std::exception_ptr& failure);
     static QString DescribeResult(const std::exception& failure);
+
+    // A command's whole-number parameter; anything else is an ArgumentOutOfRangeError.
+    static qint32 IntegerParameter(const QVariant& parameter);
 
     // Assigns and returns true when the value differs; two NaNs count as equal.
     template <typename T, typename U>
@@ -135,3 +146,51 @@ protected:                                                                      
                                                                                                                        \
 private:                                                                                                               \
     Type m_##name{__VA_ARGS__};
+
+#define BRIDGE_COMMAND(name, Name, ...)                                                                                \
+    Q_PROPERTY(vitrine::Command* name READ Name CONSTANT)                                                              \
+public:                                                                                                                \
+    ::vitrine::Command* Name()                                                                                         \
+    {                                                                                                                  \
+        return EnsureCommand(m_##name, [this](const QVariant& parameter) {                                             \
+            Q_UNUSED(parameter)                                                                                        \
+            __VA_ARGS__;                                                                                               \
+        });                                                                                                            \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    ::vitrine::Command* m_##name = nullptr;
+
+#define BRIDGE_ASYNC_COMMAND(name, Name, ...)                                                                          \
+    Q_PROPERTY(vitrine::AsyncCommand* name READ Name CONSTANT)                                                         \
+public:                                                                                                                \
+    ::vitrine::AsyncCommand* Name()                                                                                    \
+    {                                                                                                                  \
+        return EnsureAsyncCommand(m_##name, [this](QVariant parameter) -> QCoro::Task<void> {                          \
+            Q_UNUSED(parameter)                                                                                        \
+            return __VA_ARGS__;                                                                                        \
+        });                                                                                                            \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    ::vitrine::AsyncCommand* m_##name = nullptr;
+
+#define BRIDGE_FORWARD(Type, name, Name, notify, ...)                                                                  \
+    Q_PROPERTY(Type name READ Name NOTIFY notify)                                                                      \
+public:                                                                                                                \
+    Type Name() const                                                                                                  \
+    {                                                                                                                  \
+        return __VA_ARGS__;                                                                                            \
+    }                                                                                                                  \
+                                                                                                                       \
+private:
+
+#define BRIDGE_FORWARD_CONSTANT(Type, name, Name, ...)                                                                 \
+    Q_PROPERTY(Type name READ Name CONSTANT)                                                                           \
+public:                                                                                                                \
+    Type Name() const                                                                                                  \
+    {                                                                                                                  \
+        return __VA_ARGS__;                                                                                            \
+    }                                                                                                                  \
+                                                                                                                       \
+private:

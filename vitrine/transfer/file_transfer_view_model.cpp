@@ -125,22 +125,10 @@ bool FileTransferViewModel::CanCreateMember() const
     return m_isUpload && m_fileKind == HostFileKind::Member && m_session && m_session->IsConnected();
 }
 
-void FileTransferViewModel::SetLocalFileInfo(const QString& info)
-{
-    if (SetField(m_localFileInfo, info))
-        Q_EMIT localFileInfoChanged();
-}
-
 void FileTransferViewModel::SetResult(const QString& result)
 {
     if (SetField(m_result, result))
         Q_EMIT resultChanged();
-}
-
-void FileTransferViewModel::SetDetail(const QString& detail)
-{
-    if (SetField(m_detail, detail))
-        Q_EMIT detailChanged();
 }
 
 void FileTransferViewModel::SetIsBusy(bool busy)
@@ -199,12 +187,12 @@ QString FileTransferViewModel::suggestedFileName() const
 void FileTransferViewModel::setLocalFile(const QString& path)
 {
     SetLocalPath(path.trimmed());
-    QString info;
+    platform::LocalizedMessage info;
     if (m_isUpload) {
         try {
             info = DescribeLocalFile(LocalPath());
         } catch (const platform::Error& error) {
-            SetStatus(error.Message());
+            SetStatus(FailureDescription(error));
         }
     }
     SetLocalFileInfo(info);
@@ -222,10 +210,10 @@ void FileTransferViewModel::SetDirection(bool upload)
     SetLocalFileInfo(QStringLiteral(""));
 }
 
-QString FileTransferViewModel::DescribeLocalFile(const QString& path)
+platform::LocalizedMessage FileTransferViewModel::DescribeLocalFile(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return QStringLiteral("");
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw platform::IoError(file.errorString());
@@ -244,9 +232,9 @@ QString FileTransferViewModel::DescribeLocalFile(const QString& path)
         throw platform::IoError(file.errorString());
     // One decimal is enough for a size shown beside a line count.
     const double kilobytes = std::round(double(file.size()) / 1024.0 * 10.0) / 10.0;
-    const QString info = FormatText(QString::fromLatin1(FileInfoKey), lines, kilobytes, longest);
+    const platform::LocalizedMessage info = PanelMessage(QString::fromLatin1(FileInfoKey), lines, kilobytes, longest);
     if (longest > WidthLimit)
-        return FormatText(QString::fromLatin1(WidthWarningKey), info, WidthLimit);
+        return PanelMessage(QString::fromLatin1(WidthWarningKey), info, WidthLimit);
     return info;
 }
 
@@ -282,15 +270,15 @@ QCoro::Task<void> FileTransferViewModel::TransferAsync()
         co_return;
     const HostFileLocation location = BuildLocation();
     if (const platform::LocalizedMessage invalid = location.Validate(); !invalid.IsEmpty()) {
-        SetStatus(MessageText(invalid));
+        SetStatus(invalid);
         co_return;
     }
     if (LocalPath().trimmed().isEmpty()) {
-        SetStatus(Text(QString::fromLatin1(m_isUpload ? MissingUploadFileKey : MissingDownloadFileKey)));
+        SetStatus(PanelMessage(QString::fromLatin1(m_isUpload ? MissingUploadFileKey : MissingDownloadFileKey)));
         co_return;
     }
     if (User().trimmed().isEmpty() || Password().isEmpty()) {
-        SetStatus(Text(QString::fromLatin1(MissingCredentialsKey)));
+        SetStatus(PanelMessage(QString::fromLatin1(MissingCredentialsKey)));
         co_return;
     }
     const keel::FileTransferRequest request(Host().trimmed(), ParsePort(), User().trimmed(), Password(), location,
@@ -304,13 +292,13 @@ QCoro::Task<void> FileTransferViewModel::TransferAsync()
     SetResult(QStringLiteral(""));
     SetStatus(QStringLiteral(""));
     SetOperationText(
-        FormatText(QString::fromLatin1(upload ? RunningUploadKey : RunningDownloadKey), location.DisplayName()));
+        PanelMessage(QString::fromLatin1(upload ? RunningUploadKey : RunningDownloadKey), location.DisplayName()));
     m_ticker.Start();
     // Reports come posted to this thread; one that arrives after the panel is gone is dropped.
     const QPointer<FileTransferViewModel> self(this);
     const keel::TransferProgress progress = [self](const platform::LocalizedMessage& message) {
         if (self)
-            self->SetStatus(MessageText(message));
+            self->SetStatus(message);
     };
     const keel::AutomationProgress steps = progress;
 
@@ -329,16 +317,16 @@ QCoro::Task<void> FileTransferViewModel::TransferAsync()
             result = co_await transfer->DownloadAsync(request, progress, token);
         if (guard) {
             SetResult(result->Detail());
-            ReportResult(MessageText(result->Message()), result->Success());
+            ReportResult(result->Message(), result->Success());
             if (result->Success())
                 SaveTransferSettings();
         }
     } catch (const platform::OperationCanceled&) {
         if (guard)
-            ReportResult(Text(QString::fromLatin1(CancelledKey)), false);
+            ReportResult(PanelMessage(QString::fromLatin1(CancelledKey)), false);
     } catch (...) {
         if (guard)
-            ReportResult(DescribeResult(std::current_exception()), false);
+            ReportResult(FailureDescription(std::current_exception()), false);
     }
     if (!guard)
         co_return;
@@ -349,11 +337,11 @@ QCoro::Task<void> FileTransferViewModel::TransferAsync()
     SetOperationText(QStringLiteral(""));
 }
 
-void FileTransferViewModel::ReportResult(const QString& text, bool success)
+void FileTransferViewModel::ReportResult(const platform::LocalizedMessage& message, bool success)
 {
     SetLastSucceeded(success);
-    SetStatus(text);
-    SetDetail(ElapsedText().isEmpty() ? text : text + QStringLiteral(" (") + ElapsedText() + u')');
+    SetStatus(message);
+    SetDetail(WithElapsedMessage(message, ElapsedText()));
 }
 
 void FileTransferViewModel::SaveTransferSettings()
@@ -375,7 +363,7 @@ void FileTransferViewModel::SaveTransferSettings()
             return next;
         });
     } catch (const platform::IoError& error) {
-        SetStatus(FormatText(QString::fromLatin1(SettingsSaveFailedKey), error.Message()));
+        SetStatus(PanelMessage(QString::fromLatin1(SettingsSaveFailedKey), error.Message()));
     }
 }
 

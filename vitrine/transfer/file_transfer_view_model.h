@@ -23,6 +23,7 @@
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
@@ -45,7 +46,8 @@ class VITRINE_EXPORT FileTransferViewModel : public ViewModelBase {
     BRIDGE_PROPERTY(QString, user, User, QStringLiteral(""))
     BRIDGE_PROPERTY(QString, password, Password, QStringLiteral(""))
     BRIDGE_PROPERTY(QString, localPath, LocalPath, QStringLiteral(""))
-    Q_PROPERTY(QString localFileInfo READ LocalFileInfo NOTIFY localFileInfoChanged)
+    // The messages below are translated where they are shown.
+    BRIDGE_READONLY_MESSAGE_PROPERTY(localFileInfo, LocalFileInfo)
     Q_PROPERTY(bool hasLocalFileInfo READ HasLocalFileInfo NOTIFY localFileInfoChanged)
     // Host names: upper-cased when set.
     Q_PROPERTY(QString library READ Library WRITE SetLibrary NOTIFY libraryChanged)
@@ -65,18 +67,18 @@ class VITRINE_EXPORT FileTransferViewModel : public ViewModelBase {
     Q_PROPERTY(bool createMember READ CreateMember WRITE SetCreateMember NOTIFY optionsChanged)
     Q_PROPERTY(bool overwrite READ Overwrite WRITE SetOverwrite NOTIFY optionsChanged)
     Q_PROPERTY(bool canCreateMember READ CanCreateMember NOTIFY canCreateMemberChanged)
-    // One line of status or validation; the main view writes picker failures here.
-    BRIDGE_PROPERTY(QString, status, Status, QStringLiteral(""))
+    // One line of status or validation.
+    BRIDGE_MESSAGE_PROPERTY(status, Status)
     // The technical detail of the last result.
     Q_PROPERTY(QString result READ Result NOTIFY resultChanged)
     Q_PROPERTY(bool hasResult READ HasResult NOTIFY resultChanged)
     // The last outcome with its duration.
-    Q_PROPERTY(QString detail READ Detail NOTIFY detailChanged)
+    BRIDGE_READONLY_MESSAGE_PROPERTY(detail, Detail)
     Q_PROPERTY(bool hasDetail READ HasDetail NOTIFY detailChanged)
     BRIDGE_READONLY_PROPERTY(bool, lastSucceeded, LastSucceeded, false)
     Q_PROPERTY(bool isBusy READ IsBusy NOTIFY isBusyChanged)
     Q_PROPERTY(bool isIdle READ IsIdle NOTIFY isBusyChanged)
-    BRIDGE_READONLY_PROPERTY(QString, operationText, OperationText, QStringLiteral(""))
+    BRIDGE_READONLY_MESSAGE_PROPERTY(operationText, OperationText)
     BRIDGE_READONLY_PROPERTY(QString, elapsedText, ElapsedText, QStringLiteral(""))
     // The four captions that follow the direction (and the language).
     Q_PROPERTY(QString titleText READ TitleText NOTIFY captionsChanged)
@@ -129,8 +131,7 @@ public:
 
     bool IsUpload() const { return m_isUpload; }
     bool IsDownload() const { return !m_isUpload; }
-    const QString& LocalFileInfo() const { return m_localFileInfo; }
-    bool HasLocalFileInfo() const { return !m_localFileInfo.isEmpty(); }
+    bool HasLocalFileInfo() const { return !m_localFileInfo.IsEmpty(); }
     const QString& Library() const { return m_library; }
     void SetLibrary(const QString& library);
     const QString& File() const { return m_file; }
@@ -156,8 +157,7 @@ public:
     bool CanCreateMember() const;
     const QString& Result() const { return m_result; }
     bool HasResult() const { return !m_result.isEmpty(); }
-    const QString& Detail() const { return m_detail; }
-    bool HasDetail() const { return !m_detail.isEmpty(); }
+    bool HasDetail() const { return !m_detail.IsEmpty(); }
     bool IsBusy() const { return m_isBusy; }
     bool IsIdle() const { return !m_isBusy; }
     QString TitleText() const;
@@ -179,7 +179,7 @@ public:
     void SetDirection(bool upload);
     // Lines, size and longest line of a local text file; the width warning beyond 80
     // characters; empty for a path that names no file. Throws IoError when it cannot be read.
-    static QString DescribeLocalFile(const QString& path);
+    static platform::LocalizedMessage DescribeLocalFile(const QString& path);
     keel::HostFileLocation BuildLocation() const;
     // Plain decimal digits from 1 to 65535, else 21.
     qint32 ParsePort() const;
@@ -197,7 +197,6 @@ public:
 
 Q_SIGNALS:
     void directionChanged();
-    void localFileInfoChanged();
     void libraryChanged();
     void fileChanged();
     void memberChanged();
@@ -206,16 +205,13 @@ Q_SIGNALS:
     void optionsChanged();
     void canCreateMemberChanged();
     void resultChanged();
-    void detailChanged();
     void isBusyChanged();
     void captionsChanged();
 
 private:
-    void SetLocalFileInfo(const QString& info);
     void SetResult(const QString& result);
-    void SetDetail(const QString& detail);
     void SetIsBusy(bool busy);
-    void ReportResult(const QString& text, bool success);
+    void ReportResult(const platform::LocalizedMessage& message, bool success);
     void SaveTransferSettings();
 
     QPointer<TerminalSessionViewModel> m_session;
@@ -226,7 +222,6 @@ private:
     std::unique_ptr<platform::CancellationSource> m_running;
 
     bool m_isUpload = true;
-    QString m_localFileInfo = QStringLiteral("");
     QString m_library = QStringLiteral("");
     QString m_file = QStringLiteral("");
     QString m_member = QStringLiteral("");
@@ -235,7 +230,6 @@ private:
     bool m_createMember = false;
     bool m_overwrite = false;
     QString m_result = QStringLiteral("");
-    QString m_detail = QStringLiteral("");
     bool m_isBusy = false;
 
     Command* m_setUploadCommand = nullptr;

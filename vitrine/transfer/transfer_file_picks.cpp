@@ -1,6 +1,7 @@
 #include "vitrine/transfer/transfer_file_picks.h"
 
 #include "platform/folders.h"
+#include "vitrine/toolkit/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ QString TransferFilePicks::ImportCachePath(const QString& fileName, FileTransfer
         = QDir(platform::LocalApplicationDataFolder()).filePath(QString::fromLatin1(ImportCacheFolderName));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QFileInfo(fileName).fileName());
-    panel.SetStatus(ViewModelBase::FormatText(QString::fromLatin1(CopiedKey), path));
+    panel.SetStatus(PanelMessage(QString::fromLatin1(CopiedKey), path));
     return path;
 }
 
@@ -52,19 +53,19 @@ void TransferFilePicks::accept(const QUrl& picked, FileTransferViewModel* panel)
         return;
     }
     const QString cached = ImportCachePath(picked.fileName(), *panel);
-    const QString status = panel->Status();
+    const platform::LocalizedMessage status = panel->StatusMessage();
     if (panel->IsUpload()) {
         QFile source(OpenableName(picked));
         QFile copy(cached);
         if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || copy.write(source.readAll()) < 0) {
-            panel->SetStatus(ViewModelBase::FormatText(QString::fromLatin1(PickerFailedKey),
+            panel->SetStatus(PanelMessage(QString::fromLatin1(PickerFailedKey),
                 source.error() != QFileDevice::NoError ? source.errorString() : copy.errorString()));
             return;
         }
     }
     panel->setLocalFile(cached);
-    if (panel->Status().isEmpty())
+    if (panel->StatusMessage().IsEmpty())
         panel->SetStatus(status);
 }
 

@@ -32,24 +32,9 @@ UpdateCheckViewModel::UpdateCheckViewModel(std::shared_ptr<SettingsService> sett
                         : std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions::FromSettings(Settings())))
     , m_currentVersion(programVersion ? std::move(*programVersion) : ReadProgramVersion())
 {
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        // A status told as a message follows the switch.
-        if (!m_statusMessage.IsEmpty())
-            SetStatus(MessageText(m_statusMessage));
-        Q_EMIT offerChanged();
-    });
-    // A status written as plain text (from QML or a test) has no message behind it.
-    connect(this, &UpdateCheckViewModel::statusChanged, this, [this] {
-        if (!m_statusMessage.IsEmpty() && MessageText(m_statusMessage) != Status())
-            m_statusMessage = platform::LocalizedMessage::Empty();
-    });
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
+        [this] { Q_EMIT offerChanged(); });
     connect(m_settings.get(), &SettingsService::changed, this, &UpdateCheckViewModel::OnSettingsChanged);
-}
-
-void UpdateCheckViewModel::ShowStatus(const platform::LocalizedMessage& message)
-{
-    m_statusMessage = message;
-    SetStatus(MessageText(message));
 }
 
 UpdateCheckViewModel::~UpdateCheckViewModel()

@@ -13,6 +13,7 @@
 #include "platform/cancellation.h"
 #include "vitrine/settings/settings_service.h"
 #include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
@@ -31,7 +32,8 @@ class VITRINE_EXPORT UpdateCheckViewModel : public ViewModelBase {
     QML_UNCREATABLE("Made by the root view model.")
     BRIDGE_PROPERTY(bool, isOpen, IsOpen, false)
     BRIDGE_READONLY_PROPERTY(bool, isChecking, IsChecking, false)
-    BRIDGE_PROPERTY(QString, status, Status, QStringLiteral(""))
+    // A message, translated where it is shown.
+    BRIDGE_MESSAGE_PROPERTY(status, Status)
     Q_PROPERTY(QString currentVersionText READ CurrentVersionText CONSTANT)
     Q_PROPERTY(QString latestVersionText READ LatestVersionText NOTIFY lastResultChanged)
     Q_PROPERTY(bool hasResult READ HasResult NOTIFY lastResultChanged)
@@ -116,9 +118,7 @@ Q_SIGNALS:
     void checkAtStartupChanged();
 
 private:
-    // The status as a message, which follows a language switch.
-    void ShowStatus(const platform::LocalizedMessage& message);
-    platform::LocalizedMessage m_statusMessage;
+    void ShowStatus(const platform::LocalizedMessage& message) { SetStatus(message); }
     QCoro::Task<void> RunCheckAsync(bool manual, platform::CancellationToken token);
     void SetLastResult(const keel::UpdateCheckResult& result);
     // Changes the shared record; a failed save is told in Status.

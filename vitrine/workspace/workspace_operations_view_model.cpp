@@ -10,7 +10,7 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/toolkit/localization_service.h"
-#include "vitrine/toolkit/stored_message.h"
+#include "vitrine/toolkit/messages.h"
 
 #include <QPointer>
 

@@ -67,7 +67,7 @@ TEST_F(AiSettingsViewsTest, AFailedToolTestShowsTheToolsWordsUnderTheStatus)
     QmlHarness harness;
     std::unique_ptr<AiSettingsViewModel> form(NewForm());
     form->SetToolPath(tool.Path());
-    QQuickItem* panel = LoadOverlay(harness, "AiSettingsPanel", {{"aiSettings", QVariant::fromValue(form.get())}});
+    QQuickItem* panel = LoadOverlay(harness, "AiSettingsPanel", {{"viewModel", QVariant::fromValue(form.get())}});
     ASSERT_NE(panel, nullptr);
     harness.Window().resize(900, 1900);
     panel->setHeight(1900);
@@ -93,7 +93,7 @@ TEST_F(AiSettingsViewsTest, ThePanelSwapsCardsRevealsSecretsTogetherAndSavesNoSe
 {
     QmlHarness harness;
     std::unique_ptr<AiSettingsViewModel> form(NewForm());
-    QQuickItem* panel = LoadOverlay(harness, "AiSettingsPanel", {{"aiSettings", QVariant::fromValue(form.get())}});
+    QQuickItem* panel = LoadOverlay(harness, "AiSettingsPanel", {{"viewModel", QVariant::fromValue(form.get())}});
     ASSERT_NE(panel, nullptr);
     // Tall enough that the whole form shows without scrolling, as in the picture.
     harness.Window().resize(900, 1900);

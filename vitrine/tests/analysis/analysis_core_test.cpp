@@ -1,10 +1,22 @@
 // The rules the member and the file analysis panels share, once for both panels: an exact
 // count that fails says the classified error (it is not thrown to the command), and a
-// recommended output limit of 0 is never applied.
+// recommended output limit of 0 (the command-line tool's) is never applied, by the rule or by
+// either panel's command.
 
+#include "keel/settings/settings_store.h"
 #include "loupe/ai/ai_error_classifier.h"
+#include "loupe/ai/ai_settings_store.h"
+#include "loupe/ai/protected_secret_store.h"
+#include "loupe/ai/secret_vault.h"
 #include "platform/errors.h"
+#include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/analysis/analysis_core.h"
+#include "vitrine/analysis/file_analysis_view_model.h"
+#include "vitrine/analysis/member_analysis_view_model.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/command.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <testsupport/tasks.h>
@@ -79,6 +91,39 @@ TEST(AnalysisCore, ARecommendedLimitOfZeroIsNeverApplied)
     EXPECT_FALSE(AnalysisCore::CanApplyRecommendedMaxTokens(-1));
     EXPECT_TRUE(AnalysisCore::CanApplyRecommendedMaxTokens(1));
     EXPECT_TRUE(AnalysisCore::CanApplyRecommendedMaxTokens(32000));
+}
+
+TEST(AnalysisCore, NeitherPanelAppliesTheToolsRecommendedLimitOfZero)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    loupe::SecretVault::Options options;
+    options.folder = dir.path();
+    options.usePlatformKeyStore = false;
+    auto keys = testsupport::Run(loupe::SecretVault::OpenAsync(options));
+    AiSettingsViewModel form(std::make_shared<loupe::AiSettingsStore>(dir.filePath(QStringLiteral("ai.json"))),
+        std::make_shared<loupe::ProtectedSecretStore>(dir.filePath(QStringLiteral("secrets.json")), keys));
+    for (int i = 0; i < AiSettingsViewModel::Providers().size(); ++i) {
+        if (AiSettingsViewModel::Providers().at(i).Value == loupe::AiProvider::CommandLineTool)
+            form.SetSelectedProviderIndex(i);
+    }
+    ASSERT_TRUE(form.UsesCommandLineProvider());
+    form.SetMaxTokensText(QStringLiteral("1234"));
+    TerminalSessionViewModel session;
+    const auto settings = std::make_shared<SettingsService>(
+        std::make_shared<keel::SettingsStore>(dir.filePath(QStringLiteral("settings.json"))));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    MemberAnalysisViewModel member(&session, &form, nullptr, out, settings);
+    FileAnalysisViewModel file(&form, nullptr, out, settings);
+    for (AnalysisPanelViewModel* panel :
+        {static_cast<AnalysisPanelViewModel*>(&member), static_cast<AnalysisPanelViewModel*>(&file)}) {
+        SCOPED_TRACE(panel->metaObject()->className());
+        ASSERT_EQ(panel->PreparedRequest().RecommendedMaxTokens(), 0);
+        const platform::LocalizedMessage before = panel->StatusMessage();
+        panel->ApplyRecommendedMaxTokensCommand()->Execute();
+        EXPECT_EQ(form.MaxTokensText(), QStringLiteral("1234"));
+        EXPECT_EQ(panel->StatusMessage(), before) << panel->Status().toStdString();
+    }
 }
 
 } // namespace

@@ -498,6 +498,7 @@ TEST_F(FileAnalysisViewModelTest, ACancelledRunKeepsTheAnswerBefore)
     panel->Cancel();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !panel->IsBusy(); }, std::chrono::seconds(20)));
     EXPECT_FALSE(panel->IsAnalyzing());
+    EXPECT_FALSE(panel->ElapsedText().isEmpty()) << "the time it ran is kept for what follows";
     EXPECT_EQ(panel->Status(),
         ViewModelBase::FormatText(QStringLiteral("FileAnalysis.AnalysisCanceled"), panel->ElapsedText()));
     EXPECT_FALSE(panel->HasResultBanner());

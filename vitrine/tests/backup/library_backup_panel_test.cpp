@@ -44,9 +44,8 @@ TEST_F(LibraryBackupPanelTest, ChecksAcknowledgesBacksUpAndCancels)
     m_page->setSize(QSizeF(1100, 1500));
     Backup().SetFtpPort(m_ftp.Port());
     QQuickItem& panel = Item("libraryBackupPanel");
-    QObject* menuItem = m_page->findChild<QObject*>(QStringLiteral("menuLibraryBackup"));
-    ASSERT_NE(menuItem, nullptr);
-    auto* action = qvariant_cast<QObject*>(menuItem->property("action"));
+    QObject* action = FindObject(*m_page, QStringLiteral("menuLibraryBackup"));
+    ASSERT_NE(action, nullptr);
     EXPECT_FALSE(action->property("enabled").toBool()) << "not connected";
 
     testsupport::Run(Session().ConnectAsync(m_terminalHost.Options()));

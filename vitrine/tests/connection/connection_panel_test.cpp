@@ -4,10 +4,12 @@
 // chosen and deleted, and a running connect attempt shows its progress and can be cancelled.
 
 #include "overlay_test_support.h"
+#include "test_panel_host.h"
 
 #include "keel/settings/profile_store.h"
 #include "keel/terminal/device_name_rules.h"
 #include "keel/tests/terminal/telnet_test_support.h"
+#include "vitrine/connection/connection_panel.h"
 #include "vitrine/connection/profile_form_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 
@@ -36,19 +38,21 @@ protected:
         EXPECT_EQ(m_harness.TakeWarnings(), QStringList());
     }
 
-    // The panel over a form on the default profile file.
+    // The panel over a form on the default profile file, the session as the selected one.
     QQuickItem* Open()
     {
-        m_form = std::make_unique<ProfileFormViewModel>(std::make_shared<keel::ProfileStore>());
-        return LoadOverlay(m_harness, "ConnectionPanel",
-            {{"profileForm", QVariant::fromValue(m_form.get())}, {"session", QVariant::fromValue(&m_session)}});
+        m_panel = std::make_unique<vitrine::ConnectionPanelViewModel>(m_host);
+        m_form = m_panel->ProfileForm();
+        return LoadOverlay(m_harness, "ConnectionPanel", {{"viewModel", QVariant::fromValue(m_panel.get())}});
     }
 
     QQuickItem& Item(const char* name) { return Require(m_harness, name); }
 
     // The view models outlive the panel, as the root view model outlives the main view.
     TerminalSessionViewModel m_session;
-    std::unique_ptr<ProfileFormViewModel> m_form;
+    testsupport::TestPanelHost m_host{&m_session};
+    std::unique_ptr<vitrine::ConnectionPanelViewModel> m_panel;
+    ProfileFormViewModel* m_form = nullptr;
     QmlHarness m_harness;
 };
 
@@ -58,7 +62,6 @@ TEST_F(ConnectionPanelTest, AnInvalidFormShowsItsFirstProblemAndCannotConnect)
 {
     QQuickItem* panel = Open();
     ASSERT_NE(panel, nullptr);
-    QSignalSpy connects(panel, SIGNAL(connectRequested()));
     QQuickItem& connect = Item("connectionConnect");
     QQuickItem& validation = Item("connectionValidation");
 
@@ -101,7 +104,7 @@ TEST_F(ConnectionPanelTest, AnInvalidFormShowsItsFirstProblemAndCannotConnect)
         Press(connect);
     }
     WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/connection-panel-invalid.png"));
-    EXPECT_EQ(connects.count(), 0) << "a disabled connect button asks for nothing";
+    EXPECT_EQ(m_host.connects, 0) << "a disabled connect button asks for nothing";
 
     TypeInto(Item("connectionDevice"), QStringLiteral("dsp01"));
     TypeInto(Item("connectionUser"), QStringLiteral("QUSER"));
@@ -111,7 +114,7 @@ TEST_F(ConnectionPanelTest, AnInvalidFormShowsItsFirstProblemAndCannotConnect)
     EXPECT_FALSE(validation.isVisible());
     EXPECT_TRUE(connect.isEnabled());
     Press(connect);
-    EXPECT_EQ(connects.count(), 1);
+    EXPECT_EQ(m_host.connects, 1) << "the connect is the shell's";
     WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/connection-panel.png"));
 }
 
@@ -229,7 +232,6 @@ TEST_F(ConnectionPanelTest, WhileConnectingOnlyCancelAndTheProgressShow)
     telnettest::LoopbackHost silent(QStringLiteral("silent"));
     QQuickItem* panel = Open();
     ASSERT_NE(panel, nullptr);
-    QSignalSpy languages(panel, SIGNAL(languageSelected(int)));
     QSignalSpy closes(panel, SIGNAL(closeRequested()));
     QQuickItem& connect = Item("connectionConnect");
     QQuickItem& cancel = Item("connectionCancel");
@@ -263,11 +265,10 @@ TEST_F(ConnectionPanelTest, WhileConnectingOnlyCancelAndTheProgressShow)
     EXPECT_TRUE(newProfile.isEnabled());
     EXPECT_EQ(TextOf(Item("connectionStatus")), m_session.Status()) << "the cancelled status";
 
-    // What belongs to the root view model leaves as requests.
+    // What belongs to the root view model is asked of the shell; closing leaves as a request.
     Press(Item("connectionLanguage1"));
     Press(close);
-    ASSERT_EQ(languages.count(), 1);
-    EXPECT_EQ(languages.first().first().toInt(), 1);
+    EXPECT_EQ(m_host.languages, QList<qint32>{1});
     EXPECT_EQ(closes.count(), 1);
 }
 

@@ -126,10 +126,10 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
     EXPECT_FALSE(panel.isVisible());
 
     // From the Session menu.
-    QObject* menuItem = m_page->findChild<QObject*>(QStringLiteral("menuDataAccess"));
+    QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
     ASSERT_NE(menuItem, nullptr);
     EXPECT_TRUE(m_root->IsDataAccessAvailable());
-    ASSERT_TRUE(QMetaObject::invokeMethod(qvariant_cast<QObject*>(menuItem->property("action")), "trigger"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
     ASSERT_TRUE(panel.isVisible());
     // Closed only now, so some panel stays open all along and the keyboard is not sent back
     // to the terminal meanwhile.
@@ -188,7 +188,7 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
     // The export asks for the file, then writes every row of the result into it.
     ASSERT_TRUE(Item("dataAccessExportWorkbook").isEnabled());
     Press(Item("dataAccessExportWorkbook"));
-    QObject* picker = m_page->findChild<QObject*>(QStringLiteral("dataAccessExportPicker"));
+    QObject* picker = FindObject(*m_page, QStringLiteral("dataAccessExportPicker"));
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->property("selectedFile").toUrl().toString().endsWith(QStringLiteral("SqlResult.xlsx")));
     const QString target = m_folder.filePath(QStringLiteral("numbers.xlsx"));
@@ -217,7 +217,7 @@ TEST_F(DataAccessPanelTest, TypingAWayAroundTheCheckShowsTheRefusalAndTheTableKe
     ASSERT_NE(Open(), nullptr);
     QObject* menuItem = m_page->findChild<QObject*>(QStringLiteral("menuDataAccess"));
     ASSERT_NE(menuItem, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(qvariant_cast<QObject*>(menuItem->property("action")), "trigger"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
     m_root->CloseConnectionPanelCommand()->Execute();
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         QQuickItem* focused = m_harness.Window().activeFocusItem();

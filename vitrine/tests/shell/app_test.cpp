@@ -206,8 +206,8 @@ TEST_F(AppTest, ClosingTheDesktopWindowDisposesTheSessionTabsInListOrder)
     ASSERT_TRUE(question.IsOpen());
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(question.TextShown(),
-        vitrine::ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::ConfirmCloseWindowManyKey), qint32(2),
-            QStringLiteral("127.0.0.1, 127.0.0.1")));
+        vitrine::ViewModelBase::FormatText(QString::fromLatin1(vitrine::SessionEndConfirmation::CloseWindowManyKey),
+            qint32(2), QStringLiteral("127.0.0.1, 127.0.0.1")));
     question.Cancel();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(disconnected.isEmpty());

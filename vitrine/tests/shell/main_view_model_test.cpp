@@ -452,7 +452,8 @@ TEST_F(MainViewModelTest, EndingAConnectedSessionAsksFirstNamingTheHost)
     ASSERT_TRUE(question.IsOpen());
     EXPECT_TRUE(root.IsAnyPanelOpen()) << "the question holds the keyboard like a panel";
     EXPECT_EQ(question.TextShown(),
-        ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::ConfirmConnectKey), QStringLiteral("127.0.0.1")));
+        ViewModelBase::FormatText(
+            QString::fromLatin1(vitrine::SessionEndConfirmation::ConnectKey), QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(question.TextShown().contains(QStringLiteral("“127.0.0.1”")));
     vitrine::LocalizationService::Instance()->SetLanguage(1);
     EXPECT_TRUE(question.TextShown().contains(QStringLiteral("«127.0.0.1»"))) << "the question follows the language";
@@ -475,7 +476,8 @@ TEST_F(MainViewModelTest, EndingAConnectedSessionAsksFirstNamingTheHost)
     testsupport::Run(root.CloseSessionCommand()->ExecuteAsync(QVariant::fromValue<QObject*>(connected)));
     ASSERT_TRUE(question.IsOpen());
     EXPECT_EQ(question.TextShown(),
-        ViewModelBase::FormatText(QString::fromLatin1(MainViewModel::ConfirmCloseTabKey), QStringLiteral("127.0.0.1")));
+        ViewModelBase::FormatText(
+            QString::fromLatin1(vitrine::SessionEndConfirmation::CloseTabKey), QStringLiteral("127.0.0.1")));
     question.Cancel();
     EXPECT_EQ(root.Sessions()->Count(), 2);
     testsupport::Run(root.CloseSessionCommand()->ExecuteAsync(QVariant::fromValue<QObject*>(connected)));
@@ -534,11 +536,11 @@ TEST_F(MainViewModelTest, DamagedFilesAtStartShowTheNoticeAndTheDefaults)
     EXPECT_EQ(root.ProfileForm()->Profiles()->Count(), 0);
     EXPECT_TRUE(root.IsConnectionPanelOpen());
 
-    // The notice follows the language, and goes when dismissed.
-    QSignalSpy changes(&root, &MainViewModel::startupNoticeChanged);
+    // The notice is kept as its messages, so it follows the language; it goes when dismissed.
+    const QString english = root.StartupNotice();
     root.SelectLanguageCommand()->Execute(1);
     EXPECT_EQ(root.StartupNotice(), notice());
-    EXPECT_GE(changes.count(), 1);
+    EXPECT_NE(root.StartupNotice(), english);
     root.DismissStartupNoticeCommand()->Execute();
     EXPECT_FALSE(root.HasStartupNotice());
     EXPECT_EQ(root.StartupNotice(), QString());

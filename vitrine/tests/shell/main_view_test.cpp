@@ -226,7 +226,7 @@ TEST_F(MainViewTest, AnInvalidFormCannotConnectAndARefusedOneShowsTheFailureCard
     EXPECT_EQ(TextOf(Item("failureHint")), Text("ConnectionRefusedHint"));
     EXPECT_TRUE(Item("connectionPanel").isVisible()) << "the form stays for another try";
     // The status bar's line is the interface's sentence; the transport's text is in its tool tip.
-    QObject* statusTip = m_page->findChild<QObject*>(QStringLiteral("statusToolTip"));
+    QObject* statusTip = FindObject(*m_page, QStringLiteral("statusToolTip"));
     ASSERT_NE(statusTip, nullptr);
     EXPECT_FALSE(Session().StatusDetail().isEmpty());
     EXPECT_TRUE(statusTip->property("text").toString().contains(Session().StatusDetail()));
@@ -310,7 +310,7 @@ TEST_F(MainViewTest, TheToolsMenuOpensTheAiSettingsPanelOverTheRootsForm)
     Trigger("menuAiSettings");
     EXPECT_TRUE(m_root->IsAiSettingsOpen());
     EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.property("aiSettings").value<QObject*>(), m_root->AiSettings());
+    EXPECT_EQ(panel.property("viewModel").value<QObject*>(), m_root->AiSettings());
     // The panel's close buttons ask; the page closes it through the root.
     QMetaObject::invokeMethod(&panel, "closeRequested");
     EXPECT_FALSE(m_root->IsAiSettingsOpen());
@@ -370,7 +370,7 @@ TEST_F(MainViewTest, WithoutConfiguredAddressesThePlaceholderLinksAreHidden)
     EXPECT_FALSE(m_root->UpdateCheck()->HasSource());
     EXPECT_FALSE(m_root->UpdateCheck()->LastResult()) << "no start-up check without a source";
 
-    QObject* help = m_page->findChild<QObject*>(QStringLiteral("menuHelp"));
+    QObject* help = FindObject(*m_page, QStringLiteral("menuHelp"));
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(help, "open"));
     m_harness.Window().grabWindow();
@@ -393,8 +393,8 @@ TEST_F(MainViewTest, OnTheDesktopAboutOpensModalFromTheHelpMenu)
 {
     ASSERT_NE(Open(true), nullptr);
     // Through the menu as a user opens it: the Help title, then its last item.
-    QObject* help = m_page->findChild<QObject*>(QStringLiteral("menuHelp"));
-    QObject* about = m_page->findChild<QObject*>(QStringLiteral("menuAbout"));
+    QObject* help = FindObject(*m_page, QStringLiteral("menuHelp"));
+    QObject* about = FindObject(*m_page, QStringLiteral("menuAbout"));
     ASSERT_TRUE(help && about);
     QQuickItem* title = MenuTitle("menuHelp");
     ASSERT_NE(title, nullptr);
@@ -456,7 +456,7 @@ TEST_F(MainViewTest, AClickThatClosesAMenuSendsNoKey)
     ASSERT_TRUE(Item("upperKeyBar").isEnabled());
 
     const auto isOpen = [&](const char* menu) {
-        return m_page->findChild<QObject*>(QString::fromLatin1(menu))->property("visible").toBool();
+        return FindObject(*m_page, QString::fromLatin1(menu))->property("visible").toBool();
     };
     // The first key of the upper bar lies under the Session and Edit menus.
     QQuickItem* bar = &Item("upperKeyBar");
@@ -496,11 +496,11 @@ TEST_F(MainViewTest, AClickThatClosesAMenuSendsNoKey)
     // A submenu of a menu still takes its clicks.
     Press(*MenuTitle("menuView"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuView"); }));
-    QQuickItem* themes = VisibleItemWith("subMenu", m_page->findChild<QObject*>(QStringLiteral("menuTheme")));
+    QQuickItem* themes = VisibleItemWith("subMenu", FindObject(*m_page, QStringLiteral("menuTheme")));
     ASSERT_NE(themes, nullptr);
     Press(*themes);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return isOpen("menuTheme"); }));
-    QQuickItem* lightTheme = VisibleItemWith("action", m_page->findChild<QObject*>(QStringLiteral("menuTheme2")));
+    QQuickItem* lightTheme = VisibleItemWith("action", FindObject(*m_page, QStringLiteral("menuTheme2")));
     ASSERT_NE(lightTheme, nullptr);
     Press(*lightTheme);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return m_root->Theme() == 2; }));

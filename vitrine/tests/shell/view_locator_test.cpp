@@ -5,8 +5,8 @@
 
 #include "keel/settings/settings_store.h"
 #include "vitrine/shell/about_view_model.h"
-#include "vitrine/shell/key_bar_button.h"
 #include "vitrine/shell/main_view_model.h"
+#include "vitrine/terminal/key_bar_button.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/view_model_base.h"
 

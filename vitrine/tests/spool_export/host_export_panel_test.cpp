@@ -57,7 +57,7 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
     Trigger("menuHostExport");
     ASSERT_TRUE(m_root->IsHostExportOpen());
     EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.property("exportPanel").value<QObject*>(), &Panel());
+    EXPECT_EQ(panel.property("viewModel").value<QObject*>(), &Panel());
     EXPECT_TRUE(testsupport::WaitUntil([&] { return Item("hostExportUser").hasActiveFocus(); }))
         << "the keyboard goes to the panel";
     EXPECT_EQ(TextOf(Item("hostExportStatus")),
@@ -114,7 +114,7 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
     EXPECT_TRUE(Item("hostExportWholeLines").property("checked").toBool());
 
     // The folder the picker gives becomes the target folder.
-    ASSERT_NE(m_page->findChild<QObject*>(QStringLiteral("hostExportFolderPicker")), nullptr);
+    ASSERT_NE(FindObject(*m_page, QStringLiteral("hostExportFolderPicker")), nullptr);
     const QTemporaryDir folder;
     ASSERT_TRUE(QMetaObject::invokeMethod(&panel, "takeFolder", Q_ARG(QVariant, QUrl::fromLocalFile(folder.path()))));
     EXPECT_EQ(Panel().TargetFolder(), folder.path());
@@ -134,7 +134,7 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
 TEST_F(HostExportPanelTest, TheMenuItemWaitsForACommandLine)
 {
     ASSERT_NE(Open(false), nullptr);
-    QObject* item = m_page->findChild<QObject*>(QStringLiteral("menuHostExport"));
+    QObject* item = FindObject(*m_page, QStringLiteral("menuHostExport"));
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->property("enabled").toBool()) << "no session";
     LoopbackHost host(QStringLiteral("main-menu"));
@@ -152,7 +152,7 @@ TEST(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
     hosts.Connect(session);
     vitrine::HostExportViewModel vm(&session, nullptr, hosts.Ftp().Port());
     testsupport::QmlHarness harness;
-    ASSERT_NE(LoadOverlay(harness, "HostExportPanel", {{"exportPanel", QVariant::fromValue(&vm)}}), nullptr);
+    ASSERT_NE(LoadOverlay(harness, "HostExportPanel", {{"viewModel", QVariant::fromValue(&vm)}}), nullptr);
     testsupport::Run(vm.LoadListAsync(), 60s);
     ASSERT_TRUE(vm.ResultSucceeded()) << vm.ResultText().toStdString();
     const vitrine::HostExportItemViewModel* first = vm.VisibleItems()[0];

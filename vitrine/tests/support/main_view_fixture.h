@@ -74,7 +74,7 @@ protected:
     // A menu action of the page, triggered as its menu item or shortcut does.
     void Trigger(const char* action)
     {
-        QObject* found = m_page->findChild<QObject*>(QString::fromLatin1(action));
+        QObject* found = FindObject(*m_page, QString::fromLatin1(action));
         ASSERT_NE(found, nullptr) << action;
         ASSERT_TRUE(QMetaObject::invokeMethod(found, "trigger"));
         QCoreApplication::processEvents();
@@ -98,7 +98,7 @@ protected:
     // The menu bar's title item that opens the menu of this object name, or null.
     QQuickItem* MenuTitle(const char* menu)
     {
-        return VisibleItemWith("menu", m_page->findChild<QObject*>(QString::fromLatin1(menu)));
+        return VisibleItemWith("menu", FindObject(*m_page, QString::fromLatin1(menu)));
     }
 
     bool TerminalHasFocus()

@@ -34,19 +34,21 @@ inline QString Text(const char* key)
     return vitrine::ViewModelBase::Text(QString::fromLatin1(key));
 }
 
-// The overlay `type` filling the harness's window, with the properties set after creation
-// (as the main view's bindings set them).
+// The overlay `type` filling the harness's window, with its inputs (its view model) set as it
+// is made, as the main view's places make it.
 inline QQuickItem* LoadOverlay(
     QmlHarness& harness, const char* type, const std::vector<std::pair<const char*, QVariant>>& properties)
 {
+    QVariantMap initial;
+    for (const auto& [name, value] : properties)
+        initial.insert(QString::fromLatin1(name), value);
     QQuickItem* overlay = harness.Load(QStringLiteral("import QtQuick\nimport Bridge\n%1 { width: 900; height: 700 }\n")
-                                           .arg(QString::fromLatin1(type)));
+                                           .arg(QString::fromLatin1(type)),
+        initial);
     if (overlay == nullptr) {
         ADD_FAILURE() << type << " did not load: " << harness.TakeWarnings().join(u'\n').toStdString();
         return nullptr;
     }
-    for (const auto& [name, value] : properties)
-        EXPECT_TRUE(overlay->setProperty(name, value)) << type << "." << name;
     EXPECT_TRUE(WindowHarness::Exposed(harness.Window()));
     return overlay;
 }
@@ -69,6 +71,26 @@ inline QQuickItem* FindBelow(QQuickItem& item, const QString& objectName)
         if (child->objectName() == objectName)
             return child;
         if (QQuickItem* found = FindBelow(*child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first object below `root` with this object name, through the QObject children and, for
+// items, the child items as well: what a Repeater or a Loader of the main view made has its
+// item for its parent only.
+inline QObject* FindObject(QObject& root, const QString& objectName)
+{
+    QList<QObject*> below = root.children();
+    if (auto* item = qobject_cast<QQuickItem*>(&root)) {
+        for (QQuickItem* child : item->childItems())
+            if (!below.contains(child))
+                below.append(child);
+    }
+    for (QObject* child : below) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QObject* found = FindObject(*child, objectName))
             return found;
     }
     return nullptr;

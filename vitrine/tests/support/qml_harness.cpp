@@ -129,11 +129,11 @@ QmlHarness::~QmlHarness()
     m_window.reset();
 }
 
-QQuickItem* QmlHarness::Load(const QString& qml)
+QQuickItem* QmlHarness::Load(const QString& qml, const QVariantMap& initialProperties)
 {
     QQmlComponent component(&Engine());
     component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/test/Subject.qml")));
-    QObject* object = component.create();
+    QObject* object = component.createWithInitialProperties(initialProperties);
     if (object == nullptr) {
         for (const QQmlError& error : component.errors())
             Record(error.toString());

@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -49,8 +50,9 @@ public:
     ~QmlHarness() override;
 
     QQuickWindow& Window() { return *m_window; }
-    // Builds the QML text into the window's content; null (with the errors recorded) on failure.
-    QQuickItem* Load(const QString& qml);
+    // Builds the QML text into the window's content, its root's properties (the required ones
+    // among them) set as it is made; null (with the errors recorded) on failure.
+    QQuickItem* Load(const QString& qml, const QVariantMap& initialProperties = {});
     // Renders one frame and returns it.
     QImage Grab();
 

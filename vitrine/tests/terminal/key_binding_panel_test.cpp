@@ -5,6 +5,7 @@
 #include "overlay_test_support.h"
 
 #include "vitrine/terminal/key_binding_catalog.h"
+#include "vitrine/terminal/terminal_panels.h"
 #include "vitrine/toolkit/localization_service.h"
 
 #include <QSignalSpy>
@@ -33,7 +34,8 @@ QString CapText(QQuickItem* cap, const char* part)
 TEST(KeyBindingPanel, DrawsEveryRowAndCapOfTheCatalogue)
 {
     QmlHarness harness;
-    QQuickItem* panel = LoadOverlay(harness, "KeyBindingPanel", {{"groups", KeyBindingCatalog::GroupsAsVariants()}});
+    vitrine::KeyBindingHelpViewModel help;
+    QQuickItem* panel = LoadOverlay(harness, "KeyBindingPanel", {{"viewModel", QVariant::fromValue(&help)}});
     ASSERT_NE(panel, nullptr);
     QSignalSpy closes(panel, SIGNAL(closeRequested()));
     EXPECT_EQ(panel->property("title").toString(), Text("KeyHelpTitle"));

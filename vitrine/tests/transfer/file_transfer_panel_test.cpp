@@ -64,7 +64,7 @@ protected:
 
     void Trigger(const char* menuItem)
     {
-        QObject* item = m_page->findChild<QObject*>(QString::fromLatin1(menuItem));
+        QObject* item = FindObject(*m_page, QString::fromLatin1(menuItem));
         ASSERT_NE(item, nullptr) << menuItem;
         ASSERT_TRUE(QMetaObject::invokeMethod(item, "trigger"));
     }
@@ -74,7 +74,7 @@ protected:
     void Pick(const QUrl& file)
     {
         Press(Item("fileTransferBrowse"));
-        QObject* picker = m_page->findChild<QObject*>(QStringLiteral("fileTransferPicker"));
+        QObject* picker = FindObject(*m_page, QStringLiteral("fileTransferPicker"));
         ASSERT_NE(picker, nullptr);
         picker->setProperty("selectedFile", file);
         ASSERT_TRUE(QMetaObject::invokeMethod(picker, "accepted"));

@@ -139,7 +139,7 @@ TEST_F(FileTransferViewModelTest, LocalFileDescriptionWarnsBeyondEightyCharacter
     EXPECT_FALSE(vm->HasLocalFileInfo());
     vm->setLocalFile(Local(QStringLiteral("81.txt")));
     EXPECT_FALSE(vm->HasLocalFileInfo());
-    EXPECT_EQ(FileTransferViewModel::DescribeLocalFile(Local(QStringLiteral("none.txt"))), QString());
+    EXPECT_TRUE(FileTransferViewModel::DescribeLocalFile(Local(QStringLiteral("none.txt"))).IsEmpty());
 }
 
 TEST_F(FileTransferViewModelTest, ChecksComeInOrderAndStartNothing)

@@ -6,12 +6,12 @@ import Bridge
 // The AI settings panel over the terminal: the backend (the command-line tool or the
 // Messages API), its card, the connection settings, the reserved limit, and reset, test and
 // save with the verification state and the status line. The fields are bound two-way to
-// `aiSettings`; closing the panel and opening links leave as signals for the main view:
+// `viewModel`; closing the panel and opening links leave as signals for the main view:
 //
 //   AiSettingsPanel {
 //       anchors.fill: parent
 //       visible: root.isAiSettingsOpen
-//       aiSettings: root.aiSettings
+//       viewModel: root.aiSettings
 //       onCloseRequested: root.closeAiSettingsCommand.execute()
 //       onLinkRequested: address => view.openLink(address)
 //   }
@@ -21,9 +21,9 @@ import Bridge
 OverlayPanel {
     id: panel
 
-    property AiSettingsViewModel aiSettings: null
-    readonly property bool usesApi: aiSettings ? aiSettings.usesApiProvider : false
-    readonly property bool revealed: aiSettings ? aiSettings.showSecretText : false
+    required property AiSettingsViewModel viewModel
+    readonly property bool usesApi: viewModel ? viewModel.usesApiProvider : false
+    readonly property bool revealed: viewModel ? viewModel.showSecretText : false
 
     signal linkRequested(string address)
 
@@ -55,7 +55,7 @@ OverlayPanel {
         Pill {
             objectName: "aiProviderBadge"
             tone: "violet"
-            text: panel.aiSettings ? panel.aiSettings.providerName : ""
+            text: panel.viewModel ? panel.viewModel.providerName : ""
         }
     }
 
@@ -72,25 +72,25 @@ OverlayPanel {
         DropDown {
             objectName: "aiProvider"
             width: parent.width
-            model: panel.options(panel.aiSettings ? panel.aiSettings.providerOptions : [])
+            model: panel.options(panel.viewModel ? panel.viewModel.providerOptions : [])
             textRole: "name"
-            currentIndex: panel.aiSettings ? panel.aiSettings.selectedProviderIndex : 0
-            onActivated: index => panel.aiSettings.selectedProviderIndex = index
+            currentIndex: panel.viewModel ? panel.viewModel.selectedProviderIndex : 0
+            onActivated: index => panel.viewModel.selectedProviderIndex = index
         }
         BodyText {
             objectName: "aiProviderHint"
             width: parent.width
             muted: true
             wrapMode: Text.WordWrap
-            text: panel.aiSettings ? panel.aiSettings.providerHint : ""
+            text: panel.viewModel ? panel.viewModel.providerHint : ""
         }
         FlatButton {
             objectName: "aiServiceLink"
             visible: panel.usesApi
             iconKey: "IconWebsite"
             textColor: Theme.res.ToneViolet
-            text: panel.aiSettings ? panel.aiSettings.serviceAddressText : ""
-            onClicked: panel.linkRequested(panel.aiSettings.serviceAddressText)
+            text: panel.viewModel ? panel.viewModel.serviceAddressText : ""
+            onClicked: panel.linkRequested(panel.viewModel.serviceAddressText)
         }
     }
 
@@ -110,14 +110,14 @@ OverlayPanel {
             width: parent.width
             monospace: true
             placeholderText: Tr.t("AiToolPathWatermark")
-            text: panel.aiSettings ? panel.aiSettings.toolPath : ""
-            onTextEdited: panel.aiSettings.toolPath = text
+            text: panel.viewModel ? panel.viewModel.toolPath : ""
+            onTextEdited: panel.viewModel.toolPath = text
         }
         BodyText {
             width: parent.width
             muted: true
             wrapMode: Text.WordWrap
-            text: panel.aiSettings ? panel.aiSettings.toolInstallHint : ""
+            text: panel.viewModel ? panel.viewModel.toolInstallHint : ""
         }
         RowLayout {
             width: parent.width
@@ -132,8 +132,8 @@ OverlayPanel {
                 TextBox {
                     objectName: "aiToolModel"
                     width: parent.width
-                    text: panel.aiSettings ? panel.aiSettings.toolModel : ""
-                    onTextEdited: panel.aiSettings.toolModel = text
+                    text: panel.viewModel ? panel.viewModel.toolModel : ""
+                    onTextEdited: panel.viewModel.toolModel = text
                 }
             }
             Column {
@@ -146,8 +146,8 @@ OverlayPanel {
                     objectName: "aiToolTimeout"
                     width: parent.width
                     inputMethodHints: Qt.ImhDigitsOnly
-                    text: panel.aiSettings ? panel.aiSettings.toolTimeoutText : ""
-                    onTextEdited: panel.aiSettings.toolTimeoutText = text
+                    text: panel.viewModel ? panel.viewModel.toolTimeoutText : ""
+                    onTextEdited: panel.viewModel.toolTimeoutText = text
                 }
             }
         }
@@ -159,10 +159,10 @@ OverlayPanel {
 
             objectName: "aiToolOption"
             width: parent.width
-            model: panel.options(panel.aiSettings ? panel.aiSettings.cliSwitchValueOptions : [])
+            model: panel.options(panel.viewModel ? panel.viewModel.cliSwitchValueOptions : [])
             textRole: "name"
-            currentIndex: panel.aiSettings ? panel.aiSettings.selectedCliSwitchValueIndex : 1
-            onActivated: index => panel.aiSettings.selectedCliSwitchValueIndex = index
+            currentIndex: panel.viewModel ? panel.viewModel.selectedCliSwitchValueIndex : 1
+            onActivated: index => panel.viewModel.selectedCliSwitchValueIndex = index
         }
         BodyText {
             objectName: "aiToolOptionDescription"
@@ -187,10 +187,10 @@ OverlayPanel {
         DropDown {
             objectName: "aiApiVariant"
             width: parent.width
-            model: panel.options(panel.aiSettings ? panel.aiSettings.apiVariantOptions : [])
+            model: panel.options(panel.viewModel ? panel.viewModel.apiVariantOptions : [])
             textRole: "name"
-            currentIndex: panel.aiSettings ? panel.aiSettings.selectedApiVariantIndex : 0
-            onActivated: index => panel.aiSettings.selectedApiVariantIndex = index
+            currentIndex: panel.viewModel ? panel.viewModel.selectedApiVariantIndex : 0
+            onActivated: index => panel.viewModel.selectedApiVariantIndex = index
         }
         BodyText {
             width: parent.width
@@ -201,31 +201,31 @@ OverlayPanel {
         CheckOption {
             objectName: "aiUseKeyVariable"
             text: Tr.t("AiUseKeyVariable")
-            checked: panel.aiSettings ? panel.aiSettings.useApiKeyVariable : false
-            onToggled: panel.aiSettings.useApiKeyVariable = checked
+            checked: panel.viewModel ? panel.viewModel.useApiKeyVariable : false
+            onToggled: panel.viewModel.useApiKeyVariable = checked
         }
         BodyText {
             objectName: "aiCredentialSource"
             width: parent.width
             muted: true
             wrapMode: Text.WordWrap
-            text: panel.aiSettings ? panel.aiSettings.credentialSourceText : ""
+            text: panel.viewModel ? panel.viewModel.credentialSourceText : ""
         }
         CheckOption {
             objectName: "aiUseAuthToken"
             text: Tr.t("AiUseAuthToken")
-            checked: panel.aiSettings ? panel.aiSettings.useAuthToken : false
-            onToggled: panel.aiSettings.useAuthToken = checked
+            checked: panel.viewModel ? panel.viewModel.useAuthToken : false
+            onToggled: panel.viewModel.useAuthToken = checked
         }
         Column {
             width: parent.width
             spacing: 6
-            visible: panel.aiSettings ? !panel.aiSettings.useApiKeyVariable : false
+            visible: panel.viewModel ? !panel.viewModel.useApiKeyVariable : false
 
             BodyText {
                 width: parent.width
                 wrapMode: Text.WordWrap
-                text: panel.aiSettings && panel.aiSettings.useAuthToken ? panel.aiSettings.authTokenNote
+                text: panel.viewModel && panel.viewModel.useAuthToken ? panel.viewModel.authTokenNote
                                                                         : Tr.t("AiApiKeyHint")
             }
             RowLayout {
@@ -235,24 +235,24 @@ OverlayPanel {
                 TextBox {
                     objectName: "aiApiKey"
                     Layout.fillWidth: true
-                    visible: panel.aiSettings ? !panel.aiSettings.useAuthToken : true
+                    visible: panel.viewModel ? !panel.viewModel.useAuthToken : true
                     monospace: true
                     password: !panel.revealed
                     passwordCharacter: "\u25CF"
                     placeholderText: Tr.t("AiApiKeyWatermark")
-                    text: panel.aiSettings ? panel.aiSettings.apiKey : ""
-                    onTextEdited: panel.aiSettings.apiKey = text
+                    text: panel.viewModel ? panel.viewModel.apiKey : ""
+                    onTextEdited: panel.viewModel.apiKey = text
                 }
                 TextBox {
                     objectName: "aiAuthToken"
                     Layout.fillWidth: true
-                    visible: panel.aiSettings ? panel.aiSettings.useAuthToken : false
+                    visible: panel.viewModel ? panel.viewModel.useAuthToken : false
                     monospace: true
                     password: !panel.revealed
                     passwordCharacter: "\u25CF"
                     placeholderText: Tr.t("AiAuthTokenWatermark")
-                    text: panel.aiSettings ? panel.aiSettings.authToken : ""
-                    onTextEdited: panel.aiSettings.authToken = text
+                    text: panel.viewModel ? panel.viewModel.authToken : ""
+                    onTextEdited: panel.viewModel.authToken = text
                 }
                 SubtleButton {
                     id: reveal
@@ -260,7 +260,7 @@ OverlayPanel {
                     objectName: "aiRevealSecrets"
                     iconKey: "IconView"
                     text: panel.revealed ? Tr.t("AiHideSecrets") : Tr.t("AiRevealSecrets")
-                    onClicked: panel.aiSettings.showSecretText = !panel.revealed
+                    onClicked: panel.viewModel.showSecretText = !panel.revealed
 
                     ToolTipBubble {
                         text: Tr.t("AiRevealSecretsTip")
@@ -277,8 +277,8 @@ OverlayPanel {
             width: parent.width
             monospace: true
             placeholderText: Tr.t("AiBaseAddressWatermark")
-            text: panel.aiSettings ? panel.aiSettings.baseAddress : ""
-            onTextEdited: panel.aiSettings.baseAddress = text
+            text: panel.viewModel ? panel.viewModel.baseAddress : ""
+            onTextEdited: panel.viewModel.baseAddress = text
         }
         BodyText {
             width: parent.width
@@ -294,10 +294,10 @@ OverlayPanel {
 
             objectName: "aiModel"
             width: parent.width
-            model: panel.options(panel.aiSettings ? panel.aiSettings.modelOptions : [])
+            model: panel.options(panel.viewModel ? panel.viewModel.modelOptions : [])
             textRole: "name"
-            currentIndex: panel.aiSettings ? panel.aiSettings.selectedModelIndex : 0
-            onActivated: index => panel.aiSettings.selectedModelIndex = index
+            currentIndex: panel.viewModel ? panel.viewModel.selectedModelIndex : 0
+            onActivated: index => panel.viewModel.selectedModelIndex = index
         }
         BodyText {
             width: parent.width
@@ -307,11 +307,11 @@ OverlayPanel {
         TextBox {
             objectName: "aiCustomModel"
             width: parent.width
-            visible: panel.aiSettings ? panel.aiSettings.isCustomModel : false
+            visible: panel.viewModel ? panel.viewModel.isCustomModel : false
             monospace: true
             placeholderText: Tr.t("AiCustomModelWatermark")
-            text: panel.aiSettings ? panel.aiSettings.customModel : ""
-            onTextEdited: panel.aiSettings.customModel = text
+            text: panel.viewModel ? panel.viewModel.customModel : ""
+            onTextEdited: panel.viewModel.customModel = text
         }
         FieldLabel {
             text: Tr.t("AiMaxTokensLabel")
@@ -320,14 +320,14 @@ OverlayPanel {
             objectName: "aiMaxTokens"
             width: parent.width
             inputMethodHints: Qt.ImhDigitsOnly
-            text: panel.aiSettings ? panel.aiSettings.maxTokensText : ""
-            onTextEdited: panel.aiSettings.maxTokensText = text
+            text: panel.viewModel ? panel.viewModel.maxTokensText : ""
+            onTextEdited: panel.viewModel.maxTokensText = text
         }
         CheckOption {
             objectName: "aiStreaming"
             text: Tr.t("AiStreaming")
-            checked: panel.aiSettings ? panel.aiSettings.streaming : true
-            onToggled: panel.aiSettings.streaming = checked
+            checked: panel.viewModel ? panel.viewModel.streaming : true
+            onToggled: panel.viewModel.streaming = checked
         }
     }
 
@@ -349,8 +349,8 @@ OverlayPanel {
             TextBox {
                 objectName: "aiExtraHeader"
                 width: parent.width
-                text: panel.aiSettings ? panel.aiSettings.extraHeaderValue : ""
-                onTextEdited: panel.aiSettings.extraHeaderValue = text
+                text: panel.viewModel ? panel.viewModel.extraHeaderValue : ""
+                onTextEdited: panel.viewModel.extraHeaderValue = text
             }
             RowLayout {
                 width: parent.width
@@ -365,8 +365,8 @@ OverlayPanel {
                     TextBox {
                         objectName: "aiApiTimeout"
                         width: parent.width
-                        text: panel.aiSettings ? panel.aiSettings.apiTimeoutText : ""
-                        onTextEdited: panel.aiSettings.apiTimeoutText = text
+                        text: panel.viewModel ? panel.viewModel.apiTimeoutText : ""
+                        onTextEdited: panel.viewModel.apiTimeoutText = text
                     }
                 }
                 Column {
@@ -378,16 +378,16 @@ OverlayPanel {
                     TextBox {
                         objectName: "aiMaxRetries"
                         width: parent.width
-                        text: panel.aiSettings ? panel.aiSettings.maxRetriesText : ""
-                        onTextEdited: panel.aiSettings.maxRetriesText = text
+                        text: panel.viewModel ? panel.viewModel.maxRetriesText : ""
+                        onTextEdited: panel.viewModel.maxRetriesText = text
                     }
                 }
             }
             CheckOption {
                 objectName: "aiClientOption"
                 text: Tr.t("AiClientOption")
-                checked: panel.aiSettings ? panel.aiSettings.clientOptionFlag : true
-                onToggled: panel.aiSettings.clientOptionFlag = checked
+                checked: panel.viewModel ? panel.viewModel.clientOptionFlag : true
+                onToggled: panel.viewModel.clientOptionFlag = checked
             }
             FieldLabel {
                 text: Tr.t("AiProxyModeLabel")
@@ -395,14 +395,14 @@ OverlayPanel {
             DropDown {
                 objectName: "aiProxyMode"
                 width: parent.width
-                model: panel.options(panel.aiSettings ? panel.aiSettings.proxyModeOptions : [])
+                model: panel.options(panel.viewModel ? panel.viewModel.proxyModeOptions : [])
                 textRole: "name"
-                currentIndex: panel.aiSettings ? panel.aiSettings.selectedProxyModeIndex : 0
-                onActivated: index => panel.aiSettings.selectedProxyModeIndex = index
+                currentIndex: panel.viewModel ? panel.viewModel.selectedProxyModeIndex : 0
+                onActivated: index => panel.viewModel.selectedProxyModeIndex = index
             }
             GridLayout {
                 width: parent.width
-                visible: panel.aiSettings ? panel.aiSettings.isExplicitProxy : false
+                visible: panel.viewModel ? panel.viewModel.isExplicitProxy : false
                 columns: 2
                 columnSpacing: 12
                 rowSpacing: 4
@@ -416,14 +416,14 @@ OverlayPanel {
                 TextBox {
                     objectName: "aiProxyHost"
                     Layout.fillWidth: true
-                    text: panel.aiSettings ? panel.aiSettings.proxyHost : ""
-                    onTextEdited: panel.aiSettings.proxyHost = text
+                    text: panel.viewModel ? panel.viewModel.proxyHost : ""
+                    onTextEdited: panel.viewModel.proxyHost = text
                 }
                 TextBox {
                     objectName: "aiProxyPort"
                     Layout.preferredWidth: 120
-                    text: panel.aiSettings ? panel.aiSettings.proxyPortText : ""
-                    onTextEdited: panel.aiSettings.proxyPortText = text
+                    text: panel.viewModel ? panel.viewModel.proxyPortText : ""
+                    onTextEdited: panel.viewModel.proxyPortText = text
                 }
                 FieldLabel {
                     text: Tr.t("AiProxyUserLabel")
@@ -434,29 +434,29 @@ OverlayPanel {
                 TextBox {
                     objectName: "aiProxyUser"
                     Layout.fillWidth: true
-                    text: panel.aiSettings ? panel.aiSettings.proxyUser : ""
-                    onTextEdited: panel.aiSettings.proxyUser = text
+                    text: panel.viewModel ? panel.viewModel.proxyUser : ""
+                    onTextEdited: panel.viewModel.proxyUser = text
                 }
                 TextBox {
                     objectName: "aiProxyPassword"
                     Layout.fillWidth: true
                     password: !panel.revealed
                     passwordCharacter: "\u25CF"
-                    text: panel.aiSettings ? panel.aiSettings.proxyPassword : ""
-                    onTextEdited: panel.aiSettings.proxyPassword = text
+                    text: panel.viewModel ? panel.viewModel.proxyPassword : ""
+                    onTextEdited: panel.viewModel.proxyPassword = text
                 }
             }
             CheckOption {
                 objectName: "aiEnvironmentSwitch"
                 text: Tr.t("AiEnvironmentSwitch")
-                checked: panel.aiSettings ? panel.aiSettings.sdkEnvironmentFlag : false
-                onToggled: panel.aiSettings.sdkEnvironmentFlag = checked
+                checked: panel.viewModel ? panel.viewModel.sdkEnvironmentFlag : false
+                onToggled: panel.viewModel.sdkEnvironmentFlag = checked
             }
             BodyText {
                 width: parent.width
                 muted: true
                 wrapMode: Text.WordWrap
-                text: panel.aiSettings ? panel.aiSettings.environmentSwitchNote : ""
+                text: panel.viewModel ? panel.viewModel.environmentSwitchNote : ""
             }
         }
     }
@@ -473,8 +473,8 @@ OverlayPanel {
         TextBox {
             objectName: "aiReservedLimit"
             width: parent.width
-            text: panel.aiSettings ? panel.aiSettings.reservedLimitText : ""
-            onTextEdited: panel.aiSettings.reservedLimitText = text
+            text: panel.viewModel ? panel.viewModel.reservedLimitText : ""
+            onTextEdited: panel.viewModel.reservedLimitText = text
         }
     }
 
@@ -489,7 +489,7 @@ OverlayPanel {
             spacing: 8
 
             Icon {
-                key: panel.aiSettings && panel.aiSettings.isConfigurationVerified ? "IconSuccess" : "IconWarning"
+                key: panel.viewModel && panel.viewModel.isConfigurationVerified ? "IconSuccess" : "IconWarning"
                 width: 16
                 height: 16
             }
@@ -497,7 +497,7 @@ OverlayPanel {
                 objectName: "aiVerification"
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
-                text: panel.aiSettings ? panel.aiSettings.verificationStatusText : ""
+                text: panel.viewModel ? panel.viewModel.verificationStatusText : ""
             }
         }
         Flow {
@@ -508,20 +508,20 @@ OverlayPanel {
                 objectName: "aiReset"
                 text: Tr.t("AiReset")
                 iconKey: "IconUndo"
-                onClicked: panel.aiSettings.resetCommand.execute()
+                onClicked: panel.viewModel.resetCommand.execute()
             }
             SubtleButton {
                 objectName: "aiTest"
                 text: Tr.t("AiTestConnection")
                 iconKey: "IconValidate"
-                enabled: panel.aiSettings ? !panel.aiSettings.isBusy : false
-                onClicked: panel.aiSettings.testConnectionCommand.execute()
+                enabled: panel.viewModel ? !panel.viewModel.isBusy : false
+                onClicked: panel.viewModel.testConnectionCommand.execute()
             }
             AccentButton {
                 objectName: "aiSave"
                 text: Tr.t("AiSave")
                 iconKey: "IconSave"
-                onClicked: panel.aiSettings.saveCommand.execute()
+                onClicked: panel.viewModel.saveCommand.execute()
             }
         }
         BodyText {
@@ -529,7 +529,7 @@ OverlayPanel {
             width: parent.width
             visible: text !== ""
             wrapMode: Text.WordWrap
-            text: panel.aiSettings ? panel.aiSettings.status : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
         }
         // The tool's own words after a failed test, to read and copy.
         TextEdit {
@@ -542,7 +542,7 @@ OverlayPanel {
             font.family: Theme.monoFamily
             font.pixelSize: 11
             color: Theme.res.ThemeMutedTextBrush
-            text: panel.aiSettings ? panel.aiSettings.statusDetail : ""
+            text: panel.viewModel ? panel.viewModel.statusDetail : ""
         }
     }
 

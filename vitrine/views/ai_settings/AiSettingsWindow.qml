@@ -115,7 +115,7 @@ Window {
             objectName: "aiWindowStatus"
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
-            text: window.viewModel ? window.viewModel.status : ""
+            text: window.viewModel ? Tr.message(window.viewModel.status) : ""
         }
         TextEdit {
             objectName: "aiWindowStatusDetail"

@@ -3,13 +3,13 @@ import QtQuick.Layouts
 import Bridge
 
 // The output card of the analysis panels: what the analysis should do and three further
-// wishes, bound two-way to the view model `analysis`, which has these properties:
+// wishes, bound two-way to the panel's shared analysis view model:
 //
-//   instructionText, extraText1, extraText2, extraText3   (string, writable)
+//   AnalysisOutputCard { width: parent.width; analysis: panel.viewModel }
 Card {
     id: card
 
-    property var analysis: null
+    required property AnalysisPanelViewModel analysis
 
     title: Tr.t("AnalysisPanel.OutputHeading")
 

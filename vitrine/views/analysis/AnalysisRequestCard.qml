@@ -4,20 +4,15 @@ import QtQuick.Templates as T
 import Bridge
 
 // The request card of the analysis panels: the estimate of the request with the exact count
-// and the raise of the output limit, the preview warning, the prompt preview and the send,
-// and the status of the work. It binds to the view model `analysis`, which has:
+// and the raise of the output limit (its line coloured by whether the limit suffices), the
+// preview warning, the prompt preview and the send, and the status of the work, all of the
+// panel's shared analysis view model:
 //
-//   hasEstimate, isWithinTokenLimit, canPreview, isBusy, isAnalyzing,
-//   isPromptPreviewVisible                                              (bool)
-//   estimateSizeText, estimateDetailsText, estimateCostText,
-//   estimateLimitText (shown last, coloured by isWithinTokenLimit),
-//   previewWarningText, status, elapsedText, promptPreviewText          (string)
-//   countTokensCommand, applyRecommendedMaxTokensCommand, previewPromptCommand,
-//   closePromptPreviewCommand, analyzeCommand (the send), cancelCommand  (commands)
+//   AnalysisRequestCard { width: parent.width; analysis: panel.viewModel }
 Card {
     id: card
 
-    property var analysis: null
+    required property AnalysisPanelViewModel analysis
     readonly property bool busy: analysis ? analysis.isBusy : false
 
     title: Tr.t("AnalysisPanel.RequestHeading")
@@ -114,13 +109,13 @@ Card {
         visible: !card.busy && text !== ""
         wrapMode: Text.Wrap
         muted: true
-        text: card.analysis ? card.analysis.status : ""
+        text: card.analysis ? Tr.message(card.analysis.status) : ""
     }
     BusyBox {
         objectName: "analysisRequestBusy"
         width: card.contentWidth
         busy: card.busy
-        progressText: card.analysis ? card.analysis.status : ""
+        progressText: card.analysis ? Tr.message(card.analysis.status) : ""
         elapsedText: card.analysis ? card.analysis.elapsedText : ""
         showCancel: true
         canCancel: card.analysis ? card.analysis.isAnalyzing : false

@@ -8,12 +8,12 @@ import Bridge
 // The file analysis panel over the terminal: a local folder of source files scanned into a
 // list, one main file and the included others, what to ask, the request with its estimate and
 // preview, and the answer with its result files and Word document. Everything belongs to
-// `analysis`, the application's one file analysis view model; closing leaves as a signal:
+// `viewModel`, the application's one file analysis view model; closing leaves as a signal:
 //
 //   FileAnalysisPanel {
 //       anchors.fill: parent
 //       visible: root.isFileAnalysisOpen
-//       analysis: root.fileAnalysis
+//       viewModel: root.fileAnalysis
 //       onCloseRequested: root.closeFileAnalysisCommand.execute()
 //   }
 //
@@ -22,18 +22,18 @@ import Bridge
 OverlayPanel {
     id: panel
 
-    property FileAnalysisViewModel analysis: null
+    required property FileAnalysisViewModel viewModel
     property var folderPicker: defaultFolderPicker
-    readonly property bool busy: analysis ? analysis.isBusy : false
-    readonly property bool hasAnswer: analysis ? analysis.hasGeneratedSource || analysis.answerSummary !== "" : false
+    readonly property bool busy: viewModel ? viewModel.isBusy : false
+    readonly property bool hasAnswer: viewModel ? viewModel.hasGeneratedSource || viewModel.answerSummary !== "" : false
 
     // The picker's choice: a local folder becomes the panel's folder and is scanned.
     function takeFolder(url) {
         const address = url.toString();
         if (!address.startsWith("file://"))
             return;
-        panel.analysis.folder = decodeURIComponent(address.substring(7));
-        panel.analysis.scanFolderCommand.execute();
+        panel.viewModel.folder = decodeURIComponent(address.substring(7));
+        panel.viewModel.scanFolderCommand.execute();
     }
 
     title: Tr.t("FileAnalysisPanel.Title")
@@ -67,7 +67,7 @@ OverlayPanel {
             text: Tr.t("FileAnalysisPanel.Reset")
             toolTip: Tr.t("FileAnalysisPanel.ResetTip")
             enabled: !panel.busy
-            onClicked: panel.analysis.resetCommand.execute()
+            onClicked: panel.viewModel.resetCommand.execute()
         }
     }
 
@@ -75,17 +75,17 @@ OverlayPanel {
     MessageBox {
         objectName: "fileAnalysisMessage"
         width: parent.width
-        summary: panel.analysis ? panel.analysis.resultBannerText : ""
-        details: panel.analysis ? panel.analysis.errorDetail : ""
-        expanded: panel.analysis ? !panel.analysis.isResultSuccess : false
-        onDismissRequested: panel.analysis.dismissResultCommand.execute()
+        summary: panel.viewModel ? Tr.message(panel.viewModel.resultBannerText) : ""
+        details: panel.viewModel ? panel.viewModel.errorDetail : ""
+        expanded: panel.viewModel ? !panel.viewModel.isResultSuccess : false
+        onDismissRequested: panel.viewModel.dismissResultCommand.execute()
     }
     BodyText {
         objectName: "fileAnalysisStatus"
         width: parent.width
         visible: !panel.busy && text !== ""
         wrapMode: Text.Wrap
-        text: panel.analysis ? panel.analysis.status : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
     }
 
     // 4. The folder.
@@ -106,9 +106,9 @@ OverlayPanel {
 
                 objectName: "fileAnalysisFolder"
                 Layout.fillWidth: true
-                text: panel.analysis ? panel.analysis.folder : ""
-                onTextEdited: panel.analysis.folder = text
-                Keys.onReturnPressed: panel.analysis.scanFolderCommand.execute()
+                text: panel.viewModel ? panel.viewModel.folder : ""
+                onTextEdited: panel.viewModel.folder = text
+                Keys.onReturnPressed: panel.viewModel.scanFolderCommand.execute()
             }
             SubtleButton {
                 objectName: "fileAnalysisBrowse"
@@ -122,7 +122,7 @@ OverlayPanel {
                 iconKey: "IconSearch"
                 text: Tr.t("FileAnalysisPanel.Scan")
                 enabled: !panel.busy
-                onClicked: panel.analysis.scanFolderCommand.execute()
+                onClicked: panel.viewModel.scanFolderCommand.execute()
             }
         }
         BodyText {
@@ -139,7 +139,7 @@ OverlayPanel {
 
         objectName: "fileAnalysisFiles"
         width: parent.width
-        visible: panel.analysis ? panel.analysis.hasFiles : false
+        visible: panel.viewModel ? panel.viewModel.hasFiles : false
         title: Tr.t("FileAnalysisPanel.FilesHeading")
         iconKey: "IconFile"
 
@@ -147,7 +147,7 @@ OverlayPanel {
             objectName: "fileAnalysisFilesSummary"
             width: parent.width
             wrapMode: Text.Wrap
-            text: panel.analysis ? panel.analysis.filesSummaryText : ""
+            text: panel.viewModel ? panel.viewModel.filesSummaryText : ""
         }
         LabelledField {
             width: Math.min(parent.width, 420)
@@ -156,12 +156,12 @@ OverlayPanel {
             DropDown {
                 objectName: "fileAnalysisMainFile"
                 width: parent.width
-                model: panel.analysis ? panel.analysis.mainFileChoices.map(f => ({ name: f.displayText })) : []
+                model: panel.viewModel ? panel.viewModel.mainFileChoices.map(f => ({ name: f.displayText })) : []
                 textRole: "name"
-                currentIndex: panel.analysis ? panel.analysis.mainFileChoices.indexOf(panel.analysis.selectedFile) : -1
-                displayText: panel.analysis && panel.analysis.selectedFile ? panel.analysis.selectedFile.displayText
+                currentIndex: panel.viewModel ? panel.viewModel.mainFileChoices.indexOf(panel.viewModel.selectedFile) : -1
+                displayText: panel.viewModel && panel.viewModel.selectedFile ? panel.viewModel.selectedFile.displayText
                                                                           : Tr.t("FileAnalysisPanel.NoMainFile")
-                onActivated: index => panel.analysis.selectedFile = panel.analysis.mainFileChoices[index]
+                onActivated: index => panel.viewModel.selectedFile = panel.viewModel.mainFileChoices[index]
             }
         }
         RowLayout {
@@ -183,7 +183,7 @@ OverlayPanel {
             }
         }
         Repeater {
-            model: panel.analysis ? panel.analysis.files : null
+            model: panel.viewModel ? panel.viewModel.files : null
 
             delegate: RowLayout {
                 id: fileRow
@@ -199,7 +199,7 @@ OverlayPanel {
                     objectName: "fileAnalysisFileIncluded" + fileRow.index
                     Layout.preferredWidth: 300
                     text: fileRow.item.fileName
-                    font.weight: panel.analysis && panel.analysis.selectedFile === fileRow.item ? Font.DemiBold : Font.Normal
+                    font.weight: panel.viewModel && panel.viewModel.selectedFile === fileRow.item ? Font.DemiBold : Font.Normal
                     checked: fileRow.item.isSelected
                     onToggled: fileRow.item.isSelected = checked
                 }
@@ -221,7 +221,7 @@ OverlayPanel {
                     iconSize: 14
                     toolTip: Tr.t("FileAnalysisPanel.RemoveFileTip")
                     enabled: !panel.busy
-                    onClicked: panel.analysis.removeFileCommand.execute(fileRow.item)
+                    onClicked: panel.viewModel.removeFileCommand.execute(fileRow.item)
                 }
             }
         }
@@ -232,18 +232,18 @@ OverlayPanel {
                 objectName: "fileAnalysisSelectAll"
                 iconKey: "IconSelectAll"
                 text: Tr.t("FileAnalysisPanel.SelectAll")
-                onClicked: panel.analysis.selectAllFilesCommand.execute(true)
+                onClicked: panel.viewModel.selectAllFilesCommand.execute(true)
             }
             SubtleButton {
                 objectName: "fileAnalysisSelectNone"
                 iconKey: "IconClearSelection"
                 text: Tr.t("FileAnalysisPanel.SelectNone")
-                onClicked: panel.analysis.selectAllFilesCommand.execute(false)
+                onClicked: panel.viewModel.selectAllFilesCommand.execute(false)
             }
         }
         Rectangle {
             width: parent.width
-            visible: panel.analysis ? panel.analysis.hasSelectionHints : false
+            visible: panel.viewModel ? panel.viewModel.hasSelectionHints : false
             height: hints.implicitHeight + 16
             radius: 6
             color: Theme.res.ToneAmberWash
@@ -258,7 +258,7 @@ OverlayPanel {
                 y: 8
                 width: parent.width - 20
                 wrapMode: Text.Wrap
-                text: panel.analysis ? panel.analysis.selectionHintsText : ""
+                text: panel.viewModel ? Tr.message(panel.viewModel.selectionHintsText) : ""
             }
         }
         BodyText {
@@ -272,11 +272,11 @@ OverlayPanel {
     // 6. What to ask, 7. the request.
     AnalysisOutputCard {
         width: parent.width
-        analysis: panel.analysis
+        analysis: panel.viewModel
     }
     AnalysisRequestCard {
         width: parent.width
-        analysis: panel.analysis
+        analysis: panel.viewModel
     }
 
     // 8. The answer.
@@ -301,23 +301,23 @@ OverlayPanel {
                 text: Tr.t("FileAnalysisPanel.Export")
                 toolTip: Tr.t("FileAnalysisPanel.ExportTip")
                 enabled: !panel.busy
-                onClicked: panel.analysis.exportDocumentCommand.execute()
+                onClicked: panel.viewModel.exportDocumentCommand.execute()
             }
         }
         BodyText {
             objectName: "fileAnalysisSummary"
             width: parent.width
             wrapMode: Text.Wrap
-            text: panel.analysis ? panel.analysis.answerSummary : ""
+            text: panel.viewModel ? panel.viewModel.answerSummary : ""
         }
         ValueText {
             objectName: "fileAnalysisUsage"
             width: parent.width
             small: true
-            text: panel.analysis ? panel.analysis.usageText : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.usageText) : ""
         }
         Repeater {
-            model: panel.analysis ? panel.analysis.findings : []
+            model: panel.viewModel ? panel.viewModel.findings : []
 
             delegate: Rectangle {
                 id: finding
@@ -383,7 +383,7 @@ OverlayPanel {
                 width: sourceScroller.width - 10
                 readOnly: true
                 monospace: true
-                text: panel.analysis ? panel.analysis.generatedSource : ""
+                text: panel.viewModel ? panel.viewModel.generatedSource : ""
             }
         }
         FieldLabel {
@@ -411,7 +411,7 @@ OverlayPanel {
                 text: Tr.t("FileAnalysisPanel.Save")
                 toolTip: Tr.t("FileAnalysisPanel.SaveTip")
                 enabled: !panel.busy
-                onClicked: panel.analysis.saveResultCommand.execute()
+                onClicked: panel.viewModel.saveResultCommand.execute()
             }
         }
     }
@@ -421,10 +421,10 @@ OverlayPanel {
         objectName: "fileAnalysisVeil"
         parent: panel
         busy: panel.busy
-        progressText: panel.analysis ? panel.analysis.activityLabel : ""
-        elapsedText: panel.analysis ? panel.analysis.elapsedText : ""
-        statusText: panel.analysis ? panel.analysis.status : ""
-        canCancel: panel.analysis ? panel.analysis.isAnalyzing : false
-        onCancelRequested: panel.analysis.cancelCommand.execute()
+        progressText: panel.viewModel ? Tr.message(panel.viewModel.activityLabel) : ""
+        elapsedText: panel.viewModel ? panel.viewModel.elapsedText : ""
+        statusText: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
+        canCancel: panel.viewModel ? panel.viewModel.isAnalyzing : false
+        onCancelRequested: panel.viewModel.cancelCommand.execute()
     }
 }

@@ -2,15 +2,15 @@ import QtQuick
 import Bridge
 
 // The notice of the member analysis panel that its session must be connected first: a small
-// card over the terminal, shown while `analysis` asks for it, closed by its button.
+// card over the terminal, shown while `viewModel` asks for it, closed by its button.
 //
-//   MemberAnalysisNoticeCard { anchors.fill: parent; analysis: root.currentMemberAnalysis }
+//   MemberAnalysisNoticeCard { anchors.fill: parent; viewModel: root.currentMemberAnalysis }
 OverlayPanel {
     id: card
 
-    property MemberAnalysisViewModel analysis: null
+    required property MemberAnalysisViewModel viewModel
 
-    visible: analysis ? analysis.isConnectHintVisible : false
+    visible: viewModel ? viewModel.isConnectHintVisible : false
     closable: false
     panelWidth: 460
     focusItem: okButton
@@ -28,13 +28,13 @@ OverlayPanel {
         objectName: "memberAnalysisNoticeHint"
         width: parent.width
         wrapMode: Text.Wrap
-        text: card.analysis ? card.analysis.hintText : ""
+        text: card.viewModel ? card.viewModel.hintText : ""
     }
     AccentButton {
         id: okButton
 
         objectName: "memberAnalysisNoticeClose"
         text: Tr.t("MemberAnalysisNotice.Close")
-        onClicked: card.analysis.hideConnectHintCommand.execute()
+        onClicked: card.viewModel.hideConnectHintCommand.execute()
     }
 }

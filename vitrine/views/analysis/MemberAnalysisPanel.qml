@@ -6,20 +6,20 @@ import Bridge
 // The member analysis panel over the terminal of the selected session: the source member and
 // the members it copies, read through the session (or over FTP), the request with its
 // estimate and preview, the answer with its findings and generated source, and the way the
-// source goes back to the host. Everything belongs to `analysis`; closing leaves as a signal:
+// source goes back to the host. Everything belongs to `viewModel`; closing leaves as a signal:
 //
 //   MemberAnalysisPanel {
 //       anchors.fill: parent
 //       visible: root.isMemberAnalysisOpen
-//       analysis: root.currentMemberAnalysis
+//       viewModel: root.currentMemberAnalysis
 //       onCloseRequested: root.closeMemberAnalysisCommand.execute()
 //   }
 OverlayPanel {
     id: panel
 
-    property MemberAnalysisViewModel analysis: null
-    readonly property bool busy: analysis ? analysis.isBusy : false
-    readonly property bool hasAnswer: analysis ? analysis.answerSummary !== "" || analysis.hasGeneratedSource : false
+    required property MemberAnalysisViewModel viewModel
+    readonly property bool busy: viewModel ? viewModel.isBusy : false
+    readonly property bool hasAnswer: viewModel ? viewModel.answerSummary !== "" || viewModel.hasGeneratedSource : false
 
     title: Tr.t("MemberAnalysisPanel.Title")
     closeToolTip: Tr.t("MemberAnalysisPanel.CloseToolTip")
@@ -42,30 +42,30 @@ OverlayPanel {
             text: Tr.t("MemberAnalysisPanel.Restart")
             toolTip: Tr.t("MemberAnalysisPanel.RestartToolTip")
             enabled: !panel.busy
-            onClicked: panel.analysis.resetCommand.execute()
+            onClicked: panel.viewModel.resetCommand.execute()
         }
     }
 
     MessageBox {
         objectName: "memberAnalysisMessage"
         width: parent.width
-        summary: panel.analysis ? panel.analysis.resultBannerText : ""
-        details: panel.analysis ? panel.analysis.errorDetail : ""
-        expanded: panel.analysis ? !panel.analysis.isResultSuccess : false
-        onDismissRequested: panel.analysis.dismissResultCommand.execute()
+        summary: panel.viewModel ? Tr.message(panel.viewModel.resultBannerText) : ""
+        details: panel.viewModel ? panel.viewModel.errorDetail : ""
+        expanded: panel.viewModel ? !panel.viewModel.isResultSuccess : false
+        onDismissRequested: panel.viewModel.dismissResultCommand.execute()
     }
     BusyBox {
         width: parent.width
-        busy: panel.busy && !(panel.analysis && panel.analysis.isAnalyzing)
-        progressText: panel.analysis ? panel.analysis.status : ""
-        elapsedText: panel.analysis ? panel.analysis.elapsedText : ""
+        busy: panel.busy && !(panel.viewModel && panel.viewModel.isAnalyzing)
+        progressText: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
+        elapsedText: panel.viewModel ? panel.viewModel.elapsedText : ""
     }
     BodyText {
         objectName: "memberAnalysisStatus"
         width: parent.width
         visible: !panel.busy && text !== ""
         wrapMode: Text.Wrap
-        text: panel.analysis ? panel.analysis.status : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
     }
 
     Card {
@@ -85,8 +85,8 @@ OverlayPanel {
                 TextBox {
                     objectName: "memberAnalysisLibrary"
                     width: parent.width
-                    text: panel.analysis ? panel.analysis.sourceLibrary : ""
-                    onTextEdited: panel.analysis.sourceLibrary = text
+                    text: panel.viewModel ? panel.viewModel.sourceLibrary : ""
+                    onTextEdited: panel.viewModel.sourceLibrary = text
                 }
             }
             LabelledField {
@@ -98,9 +98,9 @@ OverlayPanel {
                     objectName: "memberAnalysisFile"
                     width: parent.width
                     editable: true
-                    model: panel.analysis ? panel.analysis.sourceFileNames : []
-                    editText: panel.analysis ? panel.analysis.sourceFile : ""
-                    onEditTextChanged: if (panel.analysis && editText !== panel.analysis.sourceFile) panel.analysis.sourceFile = editText
+                    model: panel.viewModel ? panel.viewModel.sourceFileNames : []
+                    editText: panel.viewModel ? panel.viewModel.sourceFile : ""
+                    onEditTextChanged: if (panel.viewModel && editText !== panel.viewModel.sourceFile) panel.viewModel.sourceFile = editText
                 }
             }
             LabelledField {
@@ -113,9 +113,9 @@ OverlayPanel {
 
                     objectName: "memberAnalysisMember"
                     width: parent.width
-                    text: panel.analysis ? panel.analysis.sourceMember : ""
-                    onTextEdited: panel.analysis.sourceMember = text
-                    onAccepted: if (!panel.busy) panel.analysis.readMemberCommand.execute()
+                    text: panel.viewModel ? panel.viewModel.sourceMember : ""
+                    onTextEdited: panel.viewModel.sourceMember = text
+                    onAccepted: if (!panel.busy) panel.viewModel.readMemberCommand.execute()
                 }
             }
         }
@@ -131,8 +131,8 @@ OverlayPanel {
                     objectName: "memberAnalysisType"
                     width: parent.width
                     placeholderText: Tr.t("MemberAnalysisPanel.TypeWatermark")
-                    text: panel.analysis ? panel.analysis.sourceType : ""
-                    onTextEdited: panel.analysis.sourceType = text
+                    text: panel.viewModel ? panel.viewModel.sourceType : ""
+                    onTextEdited: panel.viewModel.sourceType = text
                 }
             }
             BodyText {
@@ -140,8 +140,8 @@ OverlayPanel {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignBottom
                 wrapMode: Text.Wrap
-                text: panel.analysis ? panel.analysis.sourceStateText
-                                       + (panel.analysis.hasLoadedSource ? " · " + panel.analysis.languageText : "") : ""
+                text: panel.viewModel ? panel.viewModel.sourceStateText
+                                       + (panel.viewModel.hasLoadedSource ? " · " + panel.viewModel.languageText : "") : ""
             }
             AccentButton {
                 objectName: "memberAnalysisRead"
@@ -149,7 +149,7 @@ OverlayPanel {
                 iconKey: "IconReceiveFile"
                 text: Tr.t("MemberAnalysisPanel.Read")
                 enabled: !panel.busy
-                onClicked: panel.analysis.readMemberCommand.execute()
+                onClicked: panel.viewModel.readMemberCommand.execute()
             }
         }
         BodyText {
@@ -171,7 +171,7 @@ OverlayPanel {
                 objectName: "memberAnalysisOpenFtpRead"
                 text: Tr.t("MemberAnalysisPanel.FtpReadOpen")
                 enabled: !panel.busy
-                onClicked: panel.analysis.openFtpReadCommand.execute()
+                onClicked: panel.viewModel.openFtpReadCommand.execute()
             }
         }
 
@@ -179,7 +179,7 @@ OverlayPanel {
         Rectangle {
             objectName: "memberAnalysisFtpRead"
             width: parent.width
-            visible: panel.analysis ? panel.analysis.isFtpReadPromptOpen : false
+            visible: panel.viewModel ? panel.viewModel.isFtpReadPromptOpen : false
             height: visible ? ftpRead.implicitHeight + 20 : 0
             radius: 6
             color: "transparent"
@@ -199,9 +199,9 @@ OverlayPanel {
                 BodyText {
                     objectName: "memberAnalysisFtpReason"
                     width: parent.width
-                    visible: panel.analysis ? panel.analysis.hasFtpPromptReason : false
+                    visible: panel.viewModel ? panel.viewModel.hasFtpPromptReason : false
                     wrapMode: Text.Wrap
-                    text: panel.analysis ? panel.analysis.ftpPromptReason : ""
+                    text: panel.viewModel ? Tr.message(panel.viewModel.ftpPromptReason) : ""
                 }
                 RowLayout {
                     width: parent.width
@@ -215,8 +215,8 @@ OverlayPanel {
                         TextBox {
                             objectName: "memberAnalysisFtpUser"
                             width: parent.width
-                            text: panel.analysis ? panel.analysis.ftpUser : ""
-                            onTextEdited: panel.analysis.ftpUser = text
+                            text: panel.viewModel ? panel.viewModel.ftpUser : ""
+                            onTextEdited: panel.viewModel.ftpUser = text
                         }
                     }
                     LabelledField {
@@ -227,9 +227,9 @@ OverlayPanel {
                         PasswordBox {
                             objectName: "memberAnalysisFtpPassword"
                             width: parent.width
-                            text: panel.analysis ? panel.analysis.ftpPassword : ""
-                            onTextEdited: panel.analysis.ftpPassword = text
-                            onAccepted: panel.analysis.readMemberOverFtpCommand.execute()
+                            text: panel.viewModel ? panel.viewModel.ftpPassword : ""
+                            onTextEdited: panel.viewModel.ftpPassword = text
+                            onAccepted: panel.viewModel.readMemberOverFtpCommand.execute()
                         }
                     }
                 }
@@ -245,12 +245,12 @@ OverlayPanel {
                     SubtleButton {
                         objectName: "memberAnalysisCancelFtpRead"
                         text: Tr.t("MemberAnalysisPanel.Cancel")
-                        onClicked: panel.analysis.cancelFtpReadCommand.execute()
+                        onClicked: panel.viewModel.cancelFtpReadCommand.execute()
                     }
                     AccentButton {
                         objectName: "memberAnalysisReadOverFtp"
                         text: Tr.t("MemberAnalysisPanel.FtpReadConfirm")
-                        onClicked: panel.analysis.readMemberOverFtpCommand.execute()
+                        onClicked: panel.viewModel.readMemberOverFtpCommand.execute()
                     }
                 }
             }
@@ -260,7 +260,7 @@ OverlayPanel {
         Column {
             objectName: "memberAnalysisMembers"
             width: parent.width
-            visible: panel.analysis ? panel.analysis.hasMemberItems : false
+            visible: panel.viewModel ? panel.viewModel.hasMemberItems : false
             spacing: 6
 
             FieldLabel {
@@ -270,10 +270,10 @@ OverlayPanel {
                 objectName: "memberAnalysisMemberSummary"
                 width: parent.width
                 muted: true
-                text: panel.analysis ? panel.analysis.memberSummaryText : ""
+                text: panel.viewModel ? panel.viewModel.memberSummaryText : ""
             }
             Repeater {
-                model: panel.analysis ? panel.analysis.memberItems : null
+                model: panel.viewModel ? panel.viewModel.memberItems : null
 
                 delegate: RowLayout {
                     id: memberRow
@@ -306,7 +306,7 @@ OverlayPanel {
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                         muted: true
-                        text: memberRow.item.detailText + " · " + memberRow.item.status
+                        text: memberRow.item.detailText + " · " + Tr.message(memberRow.item.status)
                     }
                 }
             }
@@ -317,20 +317,20 @@ OverlayPanel {
                     objectName: "memberAnalysisSelectAll"
                     iconKey: "IconCheck"
                     text: Tr.t("MemberAnalysisPanel.SelectAll")
-                    onClicked: panel.analysis.selectAllMembersCommand.execute(true)
+                    onClicked: panel.viewModel.selectAllMembersCommand.execute(true)
                 }
                 SubtleButton {
                     objectName: "memberAnalysisSelectNone"
                     iconKey: "IconClose"
                     text: Tr.t("MemberAnalysisPanel.SelectNone")
-                    onClicked: panel.analysis.selectAllMembersCommand.execute(false)
+                    onClicked: panel.viewModel.selectAllMembersCommand.execute(false)
                 }
                 AccentButton {
                     objectName: "memberAnalysisReadSelected"
                     iconKey: "IconReceiveFile"
                     text: Tr.t("MemberAnalysisPanel.ReadSelected")
                     enabled: !panel.busy
-                    onClicked: panel.analysis.readSelectedMembersCommand.execute()
+                    onClicked: panel.viewModel.readSelectedMembersCommand.execute()
                 }
             }
             BodyText {
@@ -344,11 +344,11 @@ OverlayPanel {
 
     AnalysisOutputCard {
         width: parent.width
-        analysis: panel.analysis
+        analysis: panel.viewModel
     }
     AnalysisRequestCard {
         width: parent.width
-        analysis: panel.analysis
+        analysis: panel.viewModel
     }
 
     // The answer and the way back to the host.
@@ -373,7 +373,7 @@ OverlayPanel {
                 text: Tr.t("MemberAnalysisPanel.Export")
                 toolTip: Tr.t("MemberAnalysisPanel.ExportToolTip")
                 enabled: !panel.busy
-                onClicked: panel.analysis.exportDocumentCommand.execute()
+                onClicked: panel.viewModel.exportDocumentCommand.execute()
             }
         }
         BodyText {
@@ -381,16 +381,16 @@ OverlayPanel {
             width: parent.width
             wrapMode: Text.Wrap
             font.weight: Font.DemiBold
-            text: panel.analysis ? panel.analysis.answerSummary : ""
+            text: panel.viewModel ? panel.viewModel.answerSummary : ""
         }
         BodyText {
             width: parent.width
             muted: true
             wrapMode: Text.Wrap
-            text: panel.analysis ? panel.analysis.usageText : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.usageText) : ""
         }
         Repeater {
-            model: panel.analysis ? panel.analysis.findings : []
+            model: panel.viewModel ? panel.viewModel.findings : []
 
             delegate: Column {
                 id: finding
@@ -426,7 +426,7 @@ OverlayPanel {
             readOnly: true
             monospace: true
             wrapMode: TextEdit.NoWrap
-            text: panel.analysis ? panel.analysis.generatedSource : ""
+            text: panel.viewModel ? panel.viewModel.generatedSource : ""
         }
         RowLayout {
             width: parent.width
@@ -440,8 +440,8 @@ OverlayPanel {
                 TextBox {
                     objectName: "memberAnalysisTargetLibrary"
                     width: parent.width
-                    text: panel.analysis ? panel.analysis.targetLibrary : ""
-                    onTextEdited: panel.analysis.targetLibrary = text
+                    text: panel.viewModel ? panel.viewModel.targetLibrary : ""
+                    onTextEdited: panel.viewModel.targetLibrary = text
                 }
             }
             LabelledField {
@@ -452,8 +452,8 @@ OverlayPanel {
                 TextBox {
                     objectName: "memberAnalysisTargetFile"
                     width: parent.width
-                    text: panel.analysis ? panel.analysis.targetFile : ""
-                    onTextEdited: panel.analysis.targetFile = text
+                    text: panel.viewModel ? panel.viewModel.targetFile : ""
+                    onTextEdited: panel.viewModel.targetFile = text
                 }
             }
             LabelledField {
@@ -464,8 +464,8 @@ OverlayPanel {
                 TextBox {
                     objectName: "memberAnalysisTargetMember"
                     width: parent.width
-                    text: panel.analysis ? panel.analysis.targetMember : ""
-                    onTextEdited: panel.analysis.targetMember = text
+                    text: panel.viewModel ? panel.viewModel.targetMember : ""
+                    onTextEdited: panel.viewModel.targetMember = text
                 }
             }
         }
@@ -474,7 +474,7 @@ OverlayPanel {
             width: parent.width
             muted: true
             wrapMode: Text.Wrap
-            text: panel.analysis ? panel.analysis.nameCheckText : ""
+            text: panel.viewModel ? panel.viewModel.nameCheckText : ""
         }
         LabelledField {
             width: parent.width
@@ -484,23 +484,23 @@ OverlayPanel {
                 objectName: "memberAnalysisMode"
                 width: 320
                 textRole: "name"
-                model: panel.analysis ? panel.analysis.modeOptions : []
-                currentIndex: panel.analysis ? panel.analysis.selectedModeIndex : 0
-                onActivated: index => panel.analysis.selectedModeIndex = index
+                model: panel.viewModel ? panel.viewModel.modeOptions : []
+                currentIndex: panel.viewModel ? panel.viewModel.selectedModeIndex : 0
+                onActivated: index => panel.viewModel.selectedModeIndex = index
             }
         }
         BodyText {
             width: parent.width
             muted: true
             wrapMode: Text.Wrap
-            text: panel.analysis ? panel.analysis.selectedModeDescription : ""
+            text: panel.viewModel ? panel.viewModel.selectedModeDescription : ""
         }
 
         // The sign-in for the upload.
         Rectangle {
             objectName: "memberAnalysisFtpUpload"
             width: parent.width
-            visible: panel.analysis ? panel.analysis.isFtpUploadPromptOpen : false
+            visible: panel.viewModel ? panel.viewModel.isFtpUploadPromptOpen : false
             height: visible ? ftpUpload.implicitHeight + 20 : 0
             radius: 6
             color: "transparent"
@@ -529,8 +529,8 @@ OverlayPanel {
                         TextBox {
                             objectName: "memberAnalysisUploadUser"
                             width: parent.width
-                            text: panel.analysis ? panel.analysis.ftpUser : ""
-                            onTextEdited: panel.analysis.ftpUser = text
+                            text: panel.viewModel ? panel.viewModel.ftpUser : ""
+                            onTextEdited: panel.viewModel.ftpUser = text
                         }
                     }
                     LabelledField {
@@ -541,9 +541,9 @@ OverlayPanel {
                         PasswordBox {
                             objectName: "memberAnalysisUploadPassword"
                             width: parent.width
-                            text: panel.analysis ? panel.analysis.ftpPassword : ""
-                            onTextEdited: panel.analysis.ftpPassword = text
-                            onAccepted: panel.analysis.confirmFtpUploadCommand.execute()
+                            text: panel.viewModel ? panel.viewModel.ftpPassword : ""
+                            onTextEdited: panel.viewModel.ftpPassword = text
+                            onAccepted: panel.viewModel.confirmFtpUploadCommand.execute()
                         }
                     }
                 }
@@ -559,12 +559,12 @@ OverlayPanel {
                     SubtleButton {
                         objectName: "memberAnalysisCancelUpload"
                         text: Tr.t("MemberAnalysisPanel.Cancel")
-                        onClicked: panel.analysis.cancelFtpUploadCommand.execute()
+                        onClicked: panel.viewModel.cancelFtpUploadCommand.execute()
                     }
                     AccentButton {
                         objectName: "memberAnalysisConfirmUpload"
                         text: Tr.t("MemberAnalysisPanel.FtpUploadConfirm")
-                        onClicked: panel.analysis.confirmFtpUploadCommand.execute()
+                        onClicked: panel.viewModel.confirmFtpUploadCommand.execute()
                     }
                 }
             }
@@ -577,14 +577,14 @@ OverlayPanel {
                 text: Tr.t("MemberAnalysisPanel.Save")
                 toolTip: Tr.t("MemberAnalysisPanel.SaveToolTip")
                 enabled: !panel.busy
-                onClicked: panel.analysis.saveResultCommand.execute()
+                onClicked: panel.viewModel.saveResultCommand.execute()
             }
             PrimaryButton {
                 objectName: "memberAnalysisSend"
                 text: Tr.t("MemberAnalysisPanel.Send")
                 toolTip: Tr.t("MemberAnalysisPanel.SendToolTip")
                 enabled: !panel.busy
-                onClicked: panel.analysis.saveAndSendCommand.execute()
+                onClicked: panel.viewModel.saveAndSendCommand.execute()
             }
         }
     }
@@ -592,10 +592,10 @@ OverlayPanel {
     BusyVeil {
         parent: panel
         busy: panel.busy
-        progressText: panel.analysis ? panel.analysis.activityLabel : ""
-        elapsedText: panel.analysis ? panel.analysis.elapsedText : ""
-        statusText: panel.analysis ? panel.analysis.status : ""
-        canCancel: panel.analysis ? panel.analysis.isAnalyzing : false
-        onCancelRequested: panel.analysis.cancelCommand.execute()
+        progressText: panel.viewModel ? Tr.message(panel.viewModel.activityLabel) : ""
+        elapsedText: panel.viewModel ? panel.viewModel.elapsedText : ""
+        statusText: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
+        canCancel: panel.viewModel ? panel.viewModel.isAnalyzing : false
+        onCancelRequested: panel.viewModel.cancelCommand.execute()
     }
 }

@@ -7,13 +7,13 @@ import Bridge
 // The library backup panel over the terminal: the library and its save file, the save
 // choices, the local folder and the host login in cards; the prerequisite check with one line
 // per outcome; the run with its progress; the result, its detail and the log. Everything it
-// shows and does belongs to `backup`, the selected tab's panel; closing it and opening the
+// shows and does belongs to `viewModel`, the selected tab's panel; closing it and opening the
 // backup's folder leave as signals for the main view:
 //
 //   LibraryBackupPanel {
 //       anchors.fill: parent
 //       visible: root.isLibraryBackupOpen
-//       backup: root.currentLibraryBackup
+//       viewModel: root.currentLibraryBackup
 //       onCloseRequested: root.closeLibraryBackupCommand.execute()
 //       onLinkRequested: address => view.openLink(address)
 //   }
@@ -23,8 +23,8 @@ import Bridge
 OverlayPanel {
     id: panel
 
-    property LibraryBackupViewModel backup: null
-    readonly property bool busy: backup ? backup.isBusy : false
+    required property LibraryBackupViewModel viewModel
+    readonly property bool busy: viewModel ? viewModel.isBusy : false
     readonly property real cardWidth: (scrollWidth - 10) / 2
     // The width of the panel's content column.
     readonly property real scrollWidth: width > 0 ? Math.min(panelWidth, width - 32) - 42 : 0
@@ -44,7 +44,7 @@ OverlayPanel {
         title: Tr.t("BackupFolderPickerTitle")
         onAccepted: {
             const address = selectedFolder.toString();
-            panel.backup.folder = decodeURIComponent(address.startsWith("file://") ? address.substring(7) : address);
+            panel.viewModel.folder = decodeURIComponent(address.startsWith("file://") ? address.substring(7) : address);
         }
     }
 
@@ -58,22 +58,22 @@ OverlayPanel {
         }
         ValueText {
             objectName: "backupSummarySaveFile"
-            text: panel.backup ? panel.backup.qualifiedSaveFileName : ""
+            text: panel.viewModel ? panel.viewModel.qualifiedSaveFileName : ""
         }
         BodyText {
             objectName: "backupSummaryPreview"
             Layout.fillWidth: true
             muted: true
             wrapMode: Text.WrapAnywhere
-            text: panel.backup ? Tr.format(panel.backup.localFileWritten ? "BackupLocalFileWritten" : "BackupLocalFilePreview",
-                                           [panel.backup.localFileNamePreview]) : ""
+            text: panel.viewModel ? Tr.format(panel.viewModel.localFileWritten ? "BackupLocalFileWritten" : "BackupLocalFilePreview",
+                                              [panel.viewModel.localFileNamePreview]) : ""
         }
         SubtleButton {
             objectName: "backupReset"
             visible: !panel.busy
             iconKey: "IconRefresh"
             text: Tr.t("BackupReset")
-            onClicked: panel.backup.resetCommand.execute()
+            onClicked: panel.viewModel.resetCommand.execute()
         }
     }
 
@@ -91,20 +91,20 @@ OverlayPanel {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             // While a result box says it, the status would only repeat it.
-            text: !panel.backup ? "" : panel.busy ? panel.backup.progressText
-                                                  : panel.backup.hasResultMessage ? "" : panel.backup.status
+            text: !panel.viewModel ? "" : panel.busy ? Tr.message(panel.viewModel.progressText)
+                                                  : panel.viewModel.hasResultMessage ? "" : Tr.message(panel.viewModel.status)
         }
         ValueText {
             objectName: "backupElapsed"
             visible: panel.busy
-            text: panel.backup ? panel.backup.elapsedText : ""
+            text: panel.viewModel ? panel.viewModel.elapsedText : ""
         }
         SubtleButton {
             objectName: "backupCancel"
             visible: panel.busy
             iconKey: "IconStop"
             text: Tr.t("BackupCancel")
-            onClicked: panel.backup.cancelCommand.execute()
+            onClicked: panel.viewModel.cancelCommand.execute()
         }
         SubtleButton {
             id: checkButton
@@ -114,30 +114,30 @@ OverlayPanel {
             text: Tr.t("BackupCheck")
             toolTip: Tr.t("BackupCheckTip")
             enabled: !panel.busy
-            onClicked: panel.backup.checkPrerequisitesCommand.execute()
+            onClicked: panel.viewModel.checkPrerequisitesCommand.execute()
         }
         AccentButton {
             objectName: "backupRun"
             iconKey: "IconLibraryBackup"
             text: Tr.t("BackupRun")
-            enabled: panel.backup ? panel.backup.canRunBackup : false
-            onClicked: panel.backup.runBackupCommand.execute()
+            enabled: panel.viewModel ? panel.viewModel.canRunBackup : false
+            onClicked: panel.viewModel.runBackupCommand.execute()
         }
     }
     ProgressStrip {
         objectName: "backupProgress"
         width: parent.width
         visible: panel.busy
-        indeterminate: panel.backup ? !panel.backup.hasProgress : true
-        value: panel.backup && panel.backup.hasProgress ? panel.backup.progress / 100 : 0
+        indeterminate: panel.viewModel ? !panel.viewModel.hasProgress : true
+        value: panel.viewModel && panel.viewModel.hasProgress ? panel.viewModel.progress / 100 : 0
     }
     BodyText {
         objectName: "backupBlocking"
         width: parent.width
         muted: true
         wrapMode: Text.WordWrap
-        visible: panel.backup ? panel.backup.hasBlockingText : false
-        text: panel.backup ? panel.backup.blockingText : ""
+        visible: panel.viewModel ? panel.viewModel.hasBlockingText : false
+        text: panel.viewModel ? panel.viewModel.blockingText : ""
     }
 
     // The banner of a save-file library the download cannot reach.
@@ -145,21 +145,21 @@ OverlayPanel {
         objectName: "backupBanner"
         width: parent.width
         kind: "error"
-        visible: panel.backup ? panel.backup.bannerVisible : false
-        text: panel.backup ? panel.backup.bannerText : ""
+        visible: panel.viewModel ? panel.viewModel.bannerVisible : false
+        text: panel.viewModel ? Tr.message(panel.viewModel.bannerText) : ""
 
         BodyText {
             width: parent.width
-            visible: panel.backup ? panel.backup.hasBannerDetail : false
+            visible: panel.viewModel ? panel.viewModel.hasBannerDetail : false
             muted: true
             wrapMode: Text.WrapAnywhere
-            text: panel.backup ? panel.backup.bannerDetail : ""
+            text: panel.viewModel ? panel.viewModel.bannerDetail : ""
         }
         FlatButton {
             objectName: "backupBannerDismiss"
             text: Tr.t("BackupDismiss")
             semiBold: true
-            onClicked: panel.backup.dismissBannerCommand.execute()
+            onClicked: panel.viewModel.dismissBannerCommand.execute()
         }
     }
 
@@ -167,28 +167,28 @@ OverlayPanel {
     NoticeBox {
         objectName: "backupResult"
         width: parent.width
-        kind: !panel.backup ? "error" : panel.backup.resultSucceeded ? "success"
-                                      : panel.backup.resultIsWarning ? "warning" : "error"
-        visible: panel.backup ? panel.backup.hasResultMessage : false
-        text: panel.backup ? panel.backup.resultMessage : ""
+        kind: !panel.viewModel ? "error" : panel.viewModel.resultSucceeded ? "success"
+                                         : panel.viewModel.resultIsWarning ? "warning" : "error"
+        visible: panel.viewModel ? panel.viewModel.hasResultMessage : false
+        text: panel.viewModel ? Tr.message(panel.viewModel.resultMessage) : ""
 
         TextEdit {
             objectName: "backupResultDetail"
             width: parent.width
-            visible: panel.backup ? panel.backup.hasResultDetail : false
+            visible: panel.viewModel ? panel.viewModel.hasResultDetail : false
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.WrapAnywhere
             font.family: Theme.monoFamily
             font.pixelSize: 11
             color: Theme.res.ThemeMutedTextBrush
-            text: panel.backup ? panel.backup.resultDetail : ""
+            text: panel.viewModel ? panel.viewModel.resultDetail : ""
         }
         FlatButton {
             objectName: "backupClearResult"
             text: Tr.t("BackupDismiss")
             semiBold: true
-            onClicked: panel.backup.clearResultCommand.execute()
+            onClicked: panel.viewModel.clearResultCommand.execute()
         }
     }
 
@@ -217,20 +217,20 @@ OverlayPanel {
                     Layout.fillWidth: true
                     monospace: true
                     placeholderText: Tr.t("BackupLibraryWatermark")
-                    text: panel.backup ? panel.backup.library : ""
-                    onTextEdited: panel.backup.library = text
+                    text: panel.viewModel ? panel.viewModel.library : ""
+                    onTextEdited: panel.viewModel.library = text
                 }
                 SubtleButton {
                     objectName: "backupListLibraries"
                     iconKey: "IconSearch"
                     text: Tr.t("BackupListLibraries")
                     enabled: !panel.busy
-                    onClicked: panel.backup.listLibrariesCommand.execute()
+                    onClicked: panel.viewModel.listLibrariesCommand.execute()
                 }
             }
             GridLayout {
                 width: parent.width
-                visible: panel.backup ? panel.backup.hasCheckResult : false
+                visible: panel.viewModel ? panel.viewModel.hasCheckResult : false
                 columns: 2
                 columnSpacing: 10
                 rowSpacing: 4
@@ -240,14 +240,14 @@ OverlayPanel {
                 }
                 ValueText {
                     objectName: "backupObjectCount"
-                    text: panel.backup ? panel.backup.objectCountText : ""
+                    text: panel.viewModel ? panel.viewModel.objectCountText : ""
                 }
                 FieldLabel {
                     text: Tr.t("BackupLibrarySize")
                 }
                 ValueText {
                     objectName: "backupLibrarySize"
-                    text: panel.backup ? Tr.format("BackupMegabytes", [panel.backup.librarySizeText]) : ""
+                    text: panel.viewModel ? Tr.format("BackupMegabytes", [panel.viewModel.librarySizeText]) : ""
                 }
                 FieldLabel {
                     text: Tr.t("BackupHostRelease")
@@ -258,7 +258,7 @@ OverlayPanel {
 
                     objectName: "backupHostRelease"
                     visible: text !== ""
-                    text: panel.backup ? panel.backup.hostReleaseText : ""
+                    text: panel.viewModel ? panel.viewModel.hostReleaseText : ""
                 }
             }
         }
@@ -284,8 +284,8 @@ OverlayPanel {
                     Layout.fillWidth: true
                     monospace: true
                     toolTip: Tr.t("BackupSaveFileLibraryTip")
-                    text: panel.backup ? panel.backup.saveFileLibrary : ""
-                    onTextEdited: panel.backup.saveFileLibrary = text
+                    text: panel.viewModel ? panel.viewModel.saveFileLibrary : ""
+                    onTextEdited: panel.viewModel.saveFileLibrary = text
                 }
                 FieldLabel {
                     text: Tr.t("BackupSaveFileNameLabel")
@@ -294,8 +294,8 @@ OverlayPanel {
                     objectName: "backupSaveFileName"
                     Layout.fillWidth: true
                     monospace: true
-                    text: panel.backup ? panel.backup.saveFileName : ""
-                    onTextEdited: panel.backup.saveFileName = text
+                    text: panel.viewModel ? panel.viewModel.saveFileName : ""
+                    onTextEdited: panel.viewModel.saveFileName = text
                 }
             }
             CheckOption {
@@ -304,8 +304,8 @@ OverlayPanel {
                 objectName: "backupReplaceSaveFile"
                 width: parent.width
                 text: Tr.t("BackupReplaceSaveFile")
-                checked: panel.backup ? panel.backup.replaceSaveFile : false
-                onToggled: panel.backup.replaceSaveFile = checked
+                checked: panel.viewModel ? panel.viewModel.replaceSaveFile : false
+                onToggled: panel.viewModel.replaceSaveFile = checked
 
                 ToolTipBubble {
                     text: Tr.t("BackupReplaceSaveFileTip")
@@ -318,8 +318,8 @@ OverlayPanel {
                 objectName: "backupDeleteSaveFile"
                 width: parent.width
                 text: Tr.t("BackupDeleteSaveFile")
-                checked: panel.backup ? panel.backup.deleteSaveFileAfterDownload : false
-                onToggled: panel.backup.deleteSaveFileAfterDownload = checked
+                checked: panel.viewModel ? panel.viewModel.deleteSaveFileAfterDownload : false
+                onToggled: panel.viewModel.deleteSaveFileAfterDownload = checked
 
                 ToolTipBubble {
                     text: Tr.t("BackupDeleteSaveFileTip")
@@ -349,9 +349,9 @@ OverlayPanel {
 
                     objectName: "backupSaveActive"
                     Layout.fillWidth: true
-                    model: panel.backup ? panel.backup.saveActiveChoices : []
-                    currentIndex: panel.backup ? panel.backup.saveActive : 0
-                    onActivated: index => panel.backup.saveActive = index
+                    model: panel.viewModel ? panel.viewModel.saveActiveChoices : []
+                    currentIndex: panel.viewModel ? panel.viewModel.saveActive : 0
+                    onActivated: index => panel.viewModel.saveActive = index
 
                     ToolTipBubble {
                         text: Tr.t("BackupSaveActiveTip")
@@ -366,9 +366,9 @@ OverlayPanel {
 
                     objectName: "backupCompression"
                     Layout.fillWidth: true
-                    model: panel.backup ? panel.backup.compressionChoices : []
-                    currentIndex: panel.backup ? panel.backup.compression : 0
-                    onActivated: index => panel.backup.compression = index
+                    model: panel.viewModel ? panel.viewModel.compressionChoices : []
+                    currentIndex: panel.viewModel ? panel.viewModel.compression : 0
+                    onActivated: index => panel.viewModel.compression = index
 
                     ToolTipBubble {
                         text: Tr.t("BackupCompressionTip")
@@ -383,12 +383,12 @@ OverlayPanel {
 
                     objectName: "backupTargetRelease"
                     Layout.fillWidth: true
-                    model: panel.backup ? panel.backup.targetReleases : []
+                    model: panel.viewModel ? panel.viewModel.targetReleases : []
                     currentIndex: {
                         model; // read again once a new list has settled
-                        return panel.backup ? panel.backup.targetReleases.indexOf(panel.backup.targetRelease) : -1;
+                        return panel.viewModel ? panel.viewModel.targetReleases.indexOf(panel.viewModel.targetRelease) : -1;
                     }
-                    onActivated: index => panel.backup.targetRelease = panel.backup.targetReleases[index]
+                    onActivated: index => panel.viewModel.targetRelease = panel.viewModel.targetReleases[index]
 
                     ToolTipBubble {
                         text: Tr.t("BackupTargetReleaseTip")
@@ -400,8 +400,8 @@ OverlayPanel {
                 objectName: "backupExtraParameter"
                 width: parent.width
                 text: Tr.t("BackupExtraParameter")
-                checked: panel.backup ? panel.backup.includeExtraSaveParameter : false
-                onToggled: panel.backup.includeExtraSaveParameter = checked
+                checked: panel.viewModel ? panel.viewModel.includeExtraSaveParameter : false
+                onToggled: panel.viewModel.includeExtraSaveParameter = checked
             }
         }
 
@@ -420,8 +420,8 @@ OverlayPanel {
                     objectName: "backupFolder"
                     Layout.fillWidth: true
                     placeholderText: Tr.t("BackupFolderWatermark")
-                    text: panel.backup ? panel.backup.folder : ""
-                    onTextEdited: panel.backup.folder = text
+                    text: panel.viewModel ? panel.viewModel.folder : ""
+                    onTextEdited: panel.viewModel.folder = text
                 }
                 SubtleButton {
                     objectName: "backupBrowse"
@@ -436,21 +436,21 @@ OverlayPanel {
                 width: parent.width
                 muted: true
                 wrapMode: Text.WordWrap
-                text: panel.backup ? panel.backup.freeSpaceText : ""
+                text: panel.viewModel ? panel.viewModel.freeSpaceText : ""
             }
             BodyText {
                 objectName: "backupDownloadedFile"
                 width: parent.width
-                visible: panel.backup ? panel.backup.hasDownloadedFile : false
+                visible: panel.viewModel ? panel.viewModel.hasDownloadedFile : false
                 wrapMode: Text.WrapAnywhere
-                text: panel.backup ? panel.backup.downloadedFilePath : ""
+                text: panel.viewModel ? panel.viewModel.downloadedFilePath : ""
             }
             FlatButton {
                 objectName: "backupOpenFolder"
-                visible: panel.backup ? panel.backup.hasDownloadedFile : false
+                visible: panel.viewModel ? panel.viewModel.hasDownloadedFile : false
                 iconKey: "IconFolderOpen"
                 text: Tr.t("BackupOpenFolder")
-                onClicked: panel.linkRequested(panel.backup.downloadedFolderAddress)
+                onClicked: panel.linkRequested(panel.viewModel.downloadedFolderAddress)
             }
         }
 
@@ -474,8 +474,8 @@ OverlayPanel {
                     objectName: "backupUser"
                     Layout.fillWidth: true
                     placeholderText: Tr.t("BackupUserWatermark")
-                    text: panel.backup ? panel.backup.user : ""
-                    onTextEdited: panel.backup.user = text
+                    text: panel.viewModel ? panel.viewModel.user : ""
+                    onTextEdited: panel.viewModel.user = text
                 }
                 FieldLabel {
                     text: Tr.t("BackupPassword")
@@ -484,8 +484,8 @@ OverlayPanel {
                     objectName: "backupPassword"
                     Layout.fillWidth: true
                     password: true
-                    text: panel.backup ? panel.backup.password : ""
-                    onTextEdited: panel.backup.password = text
+                    text: panel.viewModel ? panel.viewModel.password : ""
+                    onTextEdited: panel.viewModel.password = text
                 }
             }
             BodyText {
@@ -500,12 +500,12 @@ OverlayPanel {
         Card {
             objectName: "backupPrerequisitesCard"
             width: panel.scrollWidth
-            visible: panel.backup ? panel.backup.hasCheckResult : false
+            visible: panel.viewModel ? panel.viewModel.hasCheckResult : false
             title: Tr.t("BackupPrerequisitesHeading")
             iconKey: "IconValidate"
 
             Repeater {
-                model: panel.backup ? panel.backup.messages : null
+                model: panel.viewModel ? panel.viewModel.messages : null
 
                 delegate: RowLayout {
                     id: line
@@ -551,7 +551,7 @@ OverlayPanel {
             Rectangle {
                 objectName: "backupItems"
                 width: parent.width
-                visible: panel.backup ? panel.backup.hasPrerequisiteItems : false
+                visible: panel.viewModel ? panel.viewModel.hasPrerequisiteItems : false
                 implicitHeight: itemsColumn.implicitHeight + 16
                 radius: 6
                 color: Theme.res.ToneAmberWash
@@ -575,7 +575,7 @@ OverlayPanel {
                         font.family: Theme.monoFamily
                         font.pixelSize: 11
                         color: Theme.res.ThemeTextBrush
-                        text: panel.backup ? panel.backup.prerequisiteItemsText : ""
+                        text: panel.viewModel ? panel.viewModel.prerequisiteItemsText : ""
                     }
                     Row {
                         spacing: 8
@@ -584,15 +584,15 @@ OverlayPanel {
                             objectName: "backupCopyItems"
                             iconKey: "IconCopy"
                             text: Tr.t("BackupCopyItems")
-                            onClicked: panel.backup.copyItemsCommand.execute()
+                            onClicked: panel.viewModel.copyItemsCommand.execute()
                         }
                         SubtleButton {
                             objectName: "backupSendMessage"
                             iconKey: "IconMail"
                             text: Tr.t("BackupSendMessage")
-                            toolTip: Tr.format("BackupSendMessageTip", [panel.backup ? panel.backup.recipient : ""])
+                            toolTip: Tr.format("BackupSendMessageTip", [panel.viewModel ? panel.viewModel.recipient : ""])
                             enabled: !panel.busy
-                            onClicked: panel.backup.sendMessageCommand.execute()
+                            onClicked: panel.viewModel.sendMessageCommand.execute()
                         }
                     }
                 }
@@ -600,10 +600,10 @@ OverlayPanel {
             CheckOption {
                 objectName: "backupAcknowledge"
                 width: parent.width
-                visible: panel.backup ? panel.backup.needsAttention : false
+                visible: panel.viewModel ? panel.viewModel.needsAttention : false
                 text: Tr.t("BackupAcknowledge")
-                checked: panel.backup ? panel.backup.warningsAcknowledged : false
-                onToggled: panel.backup.warningsAcknowledged = checked
+                checked: panel.viewModel ? panel.viewModel.warningsAcknowledged : false
+                onToggled: panel.viewModel.warningsAcknowledged = checked
             }
         }
 
@@ -611,12 +611,12 @@ OverlayPanel {
         Card {
             objectName: "backupLogCard"
             width: panel.scrollWidth
-            visible: panel.backup ? panel.backup.hasLogLines : false
+            visible: panel.viewModel ? panel.viewModel.hasLogLines : false
             title: Tr.t("BackupLogHeading")
             iconKey: "IconHistory"
 
             Repeater {
-                model: panel.backup ? panel.backup.logLines : []
+                model: panel.viewModel ? panel.viewModel.logLines : []
 
                 delegate: TextEdit {
                     required property string modelData
@@ -634,10 +634,10 @@ OverlayPanel {
             BodyText {
                 objectName: "backupLogFile"
                 width: parent.width
-                visible: panel.backup ? panel.backup.logFilePath !== "" : false
+                visible: panel.viewModel ? panel.viewModel.logFilePath !== "" : false
                 muted: true
                 wrapMode: Text.WrapAnywhere
-                text: panel.backup ? Tr.format("BackupLogWritten", [panel.backup.logFilePath]) : ""
+                text: panel.viewModel ? Tr.format("BackupLogWritten", [panel.viewModel.logFilePath]) : ""
             }
         }
     }
@@ -647,7 +647,7 @@ OverlayPanel {
         objectName: "backupPickerLayer"
         parent: panel
         anchors.fill: parent
-        visible: panel.backup ? panel.backup.libraryListOpen : false
+        visible: panel.viewModel ? panel.viewModel.libraryListOpen : false
         z: 10
 
         Rectangle {
@@ -674,13 +674,13 @@ OverlayPanel {
                     objectName: "backupPickerFilter"
                     Layout.fillWidth: true
                     placeholderText: Tr.t("BackupPickerFilter")
-                    text: panel.backup ? panel.backup.libraryFilter : ""
-                    onTextEdited: panel.backup.libraryFilter = text
+                    text: panel.viewModel ? panel.viewModel.libraryFilter : ""
+                    onTextEdited: panel.viewModel.libraryFilter = text
                 }
                 SubtleButton {
                     objectName: "backupPickerClose"
                     text: Tr.t("BackupPickerClose")
-                    onClicked: panel.backup.closeLibraryListCommand.execute()
+                    onClicked: panel.viewModel.closeLibraryListCommand.execute()
                 }
             }
             ListView {
@@ -688,7 +688,7 @@ OverlayPanel {
                 width: parent.width
                 height: Math.min(contentHeight, 320)
                 clip: true
-                model: panel.backup ? panel.backup.visibleLibraries : []
+                model: panel.viewModel ? panel.viewModel.visibleLibraries : []
 
                 delegate: ListRow {
                     required property var modelData
@@ -698,7 +698,7 @@ OverlayPanel {
                     width: ListView.view.width
                     text: modelData.name
                     detail: modelData.description
-                    onClicked: panel.backup.selectLibraryCommand.execute(modelData)
+                    onClicked: panel.viewModel.selectLibraryCommand.execute(modelData)
                 }
             }
         }
@@ -709,7 +709,7 @@ OverlayPanel {
         objectName: "backupMessageLayer"
         parent: panel
         anchors.fill: parent
-        visible: panel.backup ? panel.backup.messageCardVisible : false
+        visible: panel.viewModel ? panel.viewModel.messageCardVisible : false
         z: 10
 
         Rectangle {
@@ -731,7 +731,7 @@ OverlayPanel {
                 objectName: "backupMessageText"
                 width: parent.width
                 wrapMode: Text.WordWrap
-                text: panel.backup ? panel.backup.messageCardText : ""
+                text: panel.viewModel ? Tr.message(panel.viewModel.messageCardText) : ""
             }
             FieldLabel {
                 visible: reply.visible
@@ -748,12 +748,12 @@ OverlayPanel {
                 font.family: Theme.monoFamily
                 font.pixelSize: 11
                 color: Theme.res.ThemeMutedTextBrush
-                text: panel.backup ? panel.backup.messageCardDetail : ""
+                text: panel.viewModel ? panel.viewModel.messageCardDetail : ""
             }
             SubtleButton {
                 objectName: "backupMessageClose"
                 text: Tr.t("BackupMessageClose")
-                onClicked: panel.backup.closeMessageCardCommand.execute()
+                onClicked: panel.viewModel.closeMessageCardCommand.execute()
             }
         }
     }

@@ -5,32 +5,25 @@ import Bridge
 
 // The connection panel over the terminal: the profile form (host, terminal, stored profiles),
 // the interface language, and connect, cancel and close. The form's fields are bound two-way
-// to `profileForm`; what belongs to the root view model (connecting, closing the panel, the
-// language) leaves as a signal for the main view to carry out:
+// to the view model's profile form; connecting and the language are the root's, which the
+// view model asks for; closing leaves as a signal:
 //
 //   ConnectionPanel {
 //       anchors.fill: parent
-//       visible: root.isConnectionPanelOpen
-//       profileForm: root.profileForm;  session: root.currentTerminal
-//       canConnect: root.canConnect;  language: root.language
-//       onConnectRequested: root.connectCommand.execute()
+//       viewModel: connectionPanel        // ConnectionPanelViewModel
 //       onCloseRequested: root.closeConnectionPanelCommand.execute()
-//       onLanguageSelected: language => root.selectLanguageCommand.execute(language)
 //   }
 OverlayPanel {
     id: panel
 
-    property ProfileFormViewModel profileForm: null
+    required property ConnectionPanelViewModel viewModel
+    readonly property ProfileFormViewModel profileForm: viewModel ? viewModel.profileForm : null
     // The selected session's terminal: its status, connect progress and cancel.
-    property TerminalSessionViewModel session: null
-    // Enables the connect button; the root view model's flag mirrors the form's.
-    property bool canConnect: profileForm ? profileForm.canConnect : false
+    readonly property TerminalSessionViewModel session: viewModel ? viewModel.session : null
+    readonly property bool canConnect: profileForm ? profileForm.canConnect : false
     // The interface language shown as chosen: 0 English, 1 Spanish.
-    property int language: 0
+    readonly property int language: viewModel ? viewModel.language : 0
     readonly property bool isConnecting: session ? session.isConnecting : false
-
-    signal connectRequested()
-    signal languageSelected(int language)
 
     closable: false
     panelWidth: 800
@@ -59,7 +52,7 @@ OverlayPanel {
         BodyText {
             objectName: "connectionStatus"
             Layout.fillWidth: true
-            text: panel.session ? panel.session.status : ""
+            text: panel.session ? Tr.message(panel.session.status) : ""
         }
         Row {
             id: languageGroup
@@ -92,7 +85,7 @@ OverlayPanel {
                     semiBold: panel.language === modelData.value
                     textColor: panel.language === modelData.value ? Theme.res.BrandAccentTextBrush
                                                                   : Theme.res.ThemeMutedTextBrush
-                    onClicked: panel.languageSelected(modelData.value)
+                    onClicked: panel.viewModel.selectLanguageCommand.execute(modelData.value)
                 }
             }
         }
@@ -357,7 +350,7 @@ OverlayPanel {
                 text: Tr.t("ConnectionConnect")
                 visible: !panel.isConnecting
                 enabled: panel.canConnect
-                onClicked: panel.connectRequested()
+                onClicked: panel.viewModel.connectCommand.execute()
             }
             SubtleButton {
                 objectName: "connectionCancel"
@@ -407,7 +400,7 @@ OverlayPanel {
                     objectName: "connectionProgressText"
                     Layout.fillWidth: true
                     elide: Text.ElideRight
-                    text: panel.session ? panel.session.connectingText : ""
+                    text: panel.session ? Tr.message(panel.session.connectingText) : ""
                 }
                 ValueText {
                     objectName: "connectionElapsed"

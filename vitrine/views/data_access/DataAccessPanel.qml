@@ -6,26 +6,26 @@ import Bridge
 
 // The SQL data access panel over the terminal: sign in to a profile's database, run a
 // read-only statement, page and sort the result, export it through a save picker. Everything
-// it shows and does belongs to `dataAccess`; closing the panel leaves as a signal:
+// it shows and does belongs to `viewModel`; closing the panel leaves as a signal:
 //
 //   DataAccessPanel {
 //       anchors.fill: parent
 //       visible: root.isDataAccessOpen
-//       dataAccess: root.dataAccess
+//       viewModel: root.dataAccess
 //       onCloseRequested: root.closeDataAccessCommand.execute()
 //   }
 OverlayPanel {
     id: panel
 
-    property DataAccessViewModel dataAccess: null
-    readonly property bool busy: dataAccess ? dataAccess.isBusy : false
+    required property DataAccessViewModel viewModel
+    readonly property bool busy: viewModel ? viewModel.isBusy : false
 
     // Asks for the file, then exports the shown result into it (0 workbook, 1 JSON).
     function exportAs(format) {
-        if (!panel.dataAccess)
+        if (!panel.viewModel)
             return;
         exportPicker.format = format;
-        exportPicker.selectedFile = exportPicker.currentFolder + "/" + panel.dataAccess.exportFileName(format);
+        exportPicker.selectedFile = exportPicker.currentFolder + "/" + panel.viewModel.exportFileName(format);
         exportPicker.open();
     }
 
@@ -45,7 +45,7 @@ OverlayPanel {
         fileMode: FileDialog.SaveFile
         defaultSuffix: format === 1 ? "json" : "xlsx"
         nameFilters: format === 1 ? ["JSON (*.json)"] : ["Excel (*.xlsx)"]
-        onAccepted: panel.dataAccess.exportToFile(selectedFile, format)
+        onAccepted: panel.viewModel.exportToFile(selectedFile, format)
     }
 
     // The badge and the actions.
@@ -57,7 +57,7 @@ OverlayPanel {
             id: badge
 
             objectName: "dataAccessBadge"
-            visible: panel.dataAccess ? panel.dataAccess.isReadOnlyBuild : false
+            visible: panel.viewModel ? panel.viewModel.isReadOnlyBuild : false
             tone: "teal"
             text: Tr.t("DataAccessReadOnlyBadge")
 
@@ -76,14 +76,14 @@ OverlayPanel {
             objectName: "dataAccessExportWorkbook"
             iconKey: "IconExport"
             text: Tr.t("DataAccessExportWorkbook")
-            enabled: panel.dataAccess ? panel.dataAccess.canExport : false
+            enabled: panel.viewModel ? panel.viewModel.canExport : false
             onClicked: panel.exportAs(0)
         }
         SubtleButton {
             objectName: "dataAccessExportJson"
             iconKey: "IconExport"
             text: Tr.t("DataAccessExportJson")
-            enabled: panel.dataAccess ? panel.dataAccess.canExport : false
+            enabled: panel.viewModel ? panel.viewModel.canExport : false
             onClicked: panel.exportAs(1)
         }
         SubtleButton {
@@ -91,14 +91,14 @@ OverlayPanel {
             iconKey: "IconStop"
             text: Tr.t("DataAccessCancel")
             visible: panel.busy
-            onClicked: panel.dataAccess.cancelCommand.execute()
+            onClicked: panel.viewModel.cancelCommand.execute()
         }
         AccentButton {
             objectName: "dataAccessRun"
             iconKey: "IconPlay"
             text: Tr.t("DataAccessRun")
-            enabled: panel.dataAccess ? panel.dataAccess.canRun : false
-            onClicked: panel.dataAccess.runCommand.execute()
+            enabled: panel.viewModel ? panel.viewModel.canRun : false
+            onClicked: panel.viewModel.runCommand.execute()
         }
     }
 
@@ -115,12 +115,12 @@ OverlayPanel {
             objectName: "dataAccessStatus"
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
-            text: panel.dataAccess ? panel.dataAccess.status : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
         }
         ValueText {
             objectName: "dataAccessElapsed"
             visible: panel.busy
-            text: panel.dataAccess ? panel.dataAccess.elapsedText : ""
+            text: panel.viewModel ? panel.viewModel.elapsedText : ""
         }
     }
 
@@ -140,35 +140,35 @@ OverlayPanel {
 
                 objectName: "dataAccessProfile"
                 Layout.fillWidth: true
-                model: panel.dataAccess ? panel.dataAccess.profiles : null
+                model: panel.viewModel ? panel.viewModel.profiles : null
                 textRole: "name"
-                enabled: panel.dataAccess ? !panel.dataAccess.isConnected && !panel.busy : false
+                enabled: panel.viewModel ? !panel.viewModel.isConnected && !panel.busy : false
                 currentIndex: {
                     model; // read again once a new model has settled
-                    return panel.dataAccess ? panel.dataAccess.selectedProfileIndex : -1;
+                    return panel.viewModel ? panel.viewModel.selectedProfileIndex : -1;
                 }
-                onActivated: index => panel.dataAccess.selectedProfileIndex = index
+                onActivated: index => panel.viewModel.selectedProfileIndex = index
             }
             AccentButton {
                 objectName: "dataAccessConnect"
                 iconKey: "IconConnect"
                 text: Tr.t("DataAccessConnect")
-                enabled: panel.dataAccess ? panel.dataAccess.canConnect : false
-                onClicked: panel.dataAccess.connectCommand.execute()
+                enabled: panel.viewModel ? panel.viewModel.canConnect : false
+                onClicked: panel.viewModel.connectCommand.execute()
             }
             SubtleButton {
                 objectName: "dataAccessDisconnect"
                 iconKey: "IconDisconnect"
                 text: Tr.t("DataAccessDisconnect")
-                enabled: panel.dataAccess ? panel.dataAccess.isConnected && !panel.busy : false
-                onClicked: panel.dataAccess.disconnectCommand.execute()
+                enabled: panel.viewModel ? panel.viewModel.isConnected && !panel.busy : false
+                onClicked: panel.viewModel.disconnectCommand.execute()
             }
         }
         BodyText {
             objectName: "dataAccessConnection"
             width: parent.width
             muted: true
-            text: panel.dataAccess ? panel.dataAccess.connectionSummary : ""
+            text: panel.viewModel ? panel.viewModel.connectionSummary : ""
         }
         // What the driver does not keep of read-only, for as long as it is connected.
         NoticeBox {
@@ -183,22 +183,22 @@ OverlayPanel {
             columns: 4
             columnSpacing: 10
             rowSpacing: 8
-            enabled: panel.dataAccess ? !panel.dataAccess.isConnected && !panel.busy : false
+            enabled: panel.viewModel ? !panel.viewModel.isConnected && !panel.busy : false
 
             TextBox {
                 objectName: "dataAccessUser"
                 Layout.fillWidth: true
                 placeholderText: Tr.t("DataAccessUserWatermark")
-                text: panel.dataAccess ? panel.dataAccess.user : ""
-                onTextEdited: panel.dataAccess.user = text
+                text: panel.viewModel ? panel.viewModel.user : ""
+                onTextEdited: panel.viewModel.user = text
             }
             TextBox {
                 objectName: "dataAccessPassword"
                 Layout.fillWidth: true
                 password: true
                 placeholderText: Tr.t("DataAccessPasswordWatermark")
-                text: panel.dataAccess ? panel.dataAccess.password : ""
-                onTextEdited: panel.dataAccess.password = text
+                text: panel.viewModel ? panel.viewModel.password : ""
+                onTextEdited: panel.viewModel.password = text
             }
             CheckOption {
                 id: remember
@@ -206,8 +206,8 @@ OverlayPanel {
                 objectName: "dataAccessRemember"
                 Layout.columnSpan: 2
                 text: Tr.t("DataAccessRemember")
-                checked: panel.dataAccess ? panel.dataAccess.rememberPassword : false
-                onToggled: panel.dataAccess.rememberPassword = checked
+                checked: panel.viewModel ? panel.viewModel.rememberPassword : false
+                onToggled: panel.viewModel.rememberPassword = checked
 
                 ToolTipBubble {
                     text: Tr.t("DataAccessRememberTip")
@@ -223,8 +223,8 @@ OverlayPanel {
                 objectName: "dataAccessPort"
                 implicitWidth: 90
                 inputMethodHints: Qt.ImhDigitsOnly
-                text: panel.dataAccess ? panel.dataAccess.portText : ""
-                onTextEdited: panel.dataAccess.portText = text
+                text: panel.viewModel ? panel.viewModel.portText : ""
+                onTextEdited: panel.viewModel.portText = text
 
                 ToolTipBubble {
                     text: Tr.t("DataAccessPortTip")
@@ -240,8 +240,8 @@ OverlayPanel {
                 objectName: "dataAccessLibrary"
                 Layout.fillWidth: true
                 placeholderText: Tr.t("DataAccessLibraryWatermark")
-                text: panel.dataAccess ? panel.dataAccess.library : ""
-                onTextEdited: panel.dataAccess.library = text
+                text: panel.viewModel ? panel.viewModel.library : ""
+                onTextEdited: panel.viewModel.library = text
 
                 ToolTipBubble {
                     text: Tr.t("DataAccessLibraryTip")
@@ -255,8 +255,8 @@ OverlayPanel {
                 objectName: "dataAccessProvider"
                 Layout.fillWidth: true
                 model: [Tr.t("DataAccessProviderHost"), Tr.t("DataAccessProviderDsn")]
-                currentIndex: panel.dataAccess ? panel.dataAccess.providerIndex : 0
-                onActivated: index => panel.dataAccess.providerIndex = index
+                currentIndex: panel.viewModel ? panel.viewModel.providerIndex : 0
+                onActivated: index => panel.viewModel.providerIndex = index
             }
             FieldLabel {
                 text: Tr.t("DataAccessOptions")
@@ -265,8 +265,8 @@ OverlayPanel {
                 objectName: "dataAccessOptions"
                 Layout.fillWidth: true
                 placeholderText: Tr.t("DataAccessOptionsWatermark")
-                text: panel.dataAccess ? panel.dataAccess.options : ""
-                onTextEdited: panel.dataAccess.options = text
+                text: panel.viewModel ? panel.viewModel.options : ""
+                onTextEdited: panel.viewModel.options = text
             }
         }
         // A setting that would help after a failed connect.
@@ -274,13 +274,13 @@ OverlayPanel {
             objectName: "dataAccessSuggestion"
             width: parent.width
             kind: "error"
-            visible: panel.dataAccess ? panel.dataAccess.hasSuggestedOptions : false
-            text: Tr.t("DataAccessSuggestion") + ": " + (panel.dataAccess ? panel.dataAccess.suggestedOptions : "")
+            visible: panel.viewModel ? panel.viewModel.hasSuggestedOptions : false
+            text: Tr.t("DataAccessSuggestion") + ": " + (panel.viewModel ? panel.viewModel.suggestedOptions : "")
 
             FlatButton {
                 text: Tr.t("DataAccessApplySuggestion")
                 semiBold: true
-                onClicked: panel.dataAccess.applySuggestedOptionsCommand.execute()
+                onClicked: panel.viewModel.applySuggestedOptionsCommand.execute()
             }
         }
     }
@@ -293,31 +293,31 @@ OverlayPanel {
         objectName: "dataAccessSql"
         width: parent.width
         monospace: true
-        text: panel.dataAccess ? panel.dataAccess.sql : ""
-        onTextChanged: if (panel.dataAccess && text !== panel.dataAccess.sql) panel.dataAccess.sql = text
+        text: panel.viewModel ? panel.viewModel.sql : ""
+        onTextChanged: if (panel.viewModel && text !== panel.viewModel.sql) panel.viewModel.sql = text
     }
     NoticeBox {
         objectName: "dataAccessSqlMessage"
         width: parent.width
         kind: "error"
-        visible: panel.dataAccess ? panel.dataAccess.hasSqlMessage : false
-        text: panel.dataAccess ? panel.dataAccess.sqlMessage : ""
+        visible: panel.viewModel ? panel.viewModel.hasSqlMessage : false
+        text: panel.viewModel ? panel.viewModel.sqlMessage : ""
     }
     NoticeBox {
         objectName: "dataAccessWriteWarning"
         width: parent.width
         kind: "error"
-        visible: panel.dataAccess ? panel.dataAccess.showWriteWarning : false
+        visible: panel.viewModel ? panel.viewModel.showWriteWarning : false
         text: Tr.t("DataAccessWriteWarning")
     }
     Expander {
         objectName: "dataAccessHistory"
         width: parent.width
         title: Tr.t("DataAccessHistory")
-        visible: panel.dataAccess ? panel.dataAccess.history.length > 0 : false
+        visible: panel.viewModel ? panel.viewModel.history.length > 0 : false
 
         Repeater {
-            model: panel.dataAccess ? panel.dataAccess.history : []
+            model: panel.viewModel ? panel.viewModel.history : []
 
             delegate: FlatButton {
                 required property string modelData
@@ -326,7 +326,7 @@ OverlayPanel {
                 objectName: "dataAccessHistory" + index
                 width: parent ? parent.width : 0
                 text: modelData
-                onClicked: panel.dataAccess.selectHistoryEntryCommand.execute(modelData)
+                onClicked: panel.viewModel.selectHistoryEntryCommand.execute(modelData)
             }
         }
     }
@@ -334,7 +334,7 @@ OverlayPanel {
     // More pages on request.
     RowLayout {
         width: parent.width
-        visible: panel.dataAccess ? panel.dataAccess.hasMoreRows : false
+        visible: panel.viewModel ? panel.viewModel.hasMoreRows : false
         spacing: 10
 
         BodyText {
@@ -346,7 +346,7 @@ OverlayPanel {
             objectName: "dataAccessLoadMore"
             text: Tr.t("DataAccessLoadMore")
             enabled: !panel.busy
-            onClicked: panel.dataAccess.loadMoreRowsCommand.execute()
+            onClicked: panel.viewModel.loadMoreRowsCommand.execute()
         }
     }
     // The result, sorted by a header click.
@@ -354,13 +354,13 @@ OverlayPanel {
         objectName: "dataAccessGrid"
         width: parent.width
         height: 300
-        result: panel.dataAccess ? panel.dataAccess.result : null
+        result: panel.viewModel ? panel.viewModel.result : null
     }
     Text {
         objectName: "dataAccessError"
         width: parent.width
-        visible: panel.dataAccess ? panel.dataAccess.hasErrorMessage : false
-        text: panel.dataAccess ? panel.dataAccess.errorMessage : ""
+        visible: panel.viewModel ? panel.viewModel.hasErrorMessage : false
+        text: panel.viewModel ? panel.viewModel.errorMessage : ""
         wrapMode: Text.WordWrap
         font.family: Theme.monoFamily
         font.pixelSize: 12

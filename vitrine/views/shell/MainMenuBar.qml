@@ -2,24 +2,23 @@ import QtQuick
 import QtQuick.Templates as T
 import Bridge
 
-// The menu bar of the main view: Session, Edit, View, Tools and Help. What the root view
-// model does is called on it directly; what needs the page (the terminal control, separate
-// windows, links) leaves as a request for the main view to carry out:
+// The menu bar of the main view: Session, Edit, View, Tools and Help. Session and Tools list
+// the entries of the panel registry (PanelMenu); what the root view model does is called on
+// it directly; what needs the page (the terminal control, separate windows, links) leaves as a
+// request for the main view to carry out:
 //
 //   MainMenuBar {
 //       viewModel: root
 //       onCopyRequested: view.copyTerminal()
 //       onLinkRequested: address => view.openLink(address)
 //   }
-//
-// Tools of later versions (source generator, workspace, agents, voice) have no items until
-// they have a panel behind them.
 T.MenuBar {
     id: bar
 
     property MainViewModel viewModel: null
     readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
     readonly property bool connected: session ? session.isConnected : false
+    readonly property bool hasCommandLine: session ? session.hasCommandLine : false
     readonly property bool hasProductLinks: viewModel ? viewModel.hasProductLinks : false
 
     signal copyRequested()
@@ -27,13 +26,23 @@ T.MenuBar {
     signal selectAllRequested()
     signal clearSelectionRequested()
     signal resetTerminalZoomRequested()
-    signal protocolTraceRequested()
+    signal panelWindowRequested(string panel)
     signal aboutRequested()
     signal linkRequested(string address)
 
     function run(command, parameter) {
         if (command)
             command.execute(parameter);
+    }
+
+    // A menu entry of the registry: its command, its panel's window, or the page's request.
+    function choose(entry) {
+        if (entry.windowPanel !== "")
+            bar.panelWindowRequested(entry.windowPanel);
+        else if (entry.request === "resetTerminalZoom")
+            bar.resetTerminalZoomRequested();
+        else
+            bar.run(entry.command);
     }
 
     function paletteName(index) {
@@ -105,76 +114,15 @@ T.MenuBar {
         id: languageGroup
     }
 
-    MenuPopup {
+    // Session and Tools hold the panels' entries, as their features registered them, among
+    // the shell's own.
+    PanelMenu {
         objectName: "menuSession"
         title: Tr.t("MenuSession")
-
-        T.Action {
-            objectName: "menuConnection"
-            text: Tr.t("MenuConnection")
-            icon.name: "IconConnect"
-            onTriggered: bar.run(bar.viewModel.openConnectionPanelCommand)
-        }
-        T.Action {
-            objectName: "menuDisconnect"
-            text: Tr.t("MenuDisconnect")
-            icon.name: "IconDisconnect"
-            enabled: bar.connected
-            onTriggered: bar.run(bar.viewModel.disconnectCommand)
-        }
-        MenuLine {}
-        T.Action {
-            objectName: "menuSendFile"
-            text: Tr.t("MenuSendFile")
-            icon.name: "IconSendFile"
-            onTriggered: bar.run(bar.viewModel.openFileTransferUploadCommand)
-        }
-        T.Action {
-            objectName: "menuReceiveFile"
-            text: Tr.t("MenuReceiveFile")
-            icon.name: "IconReceiveFile"
-            onTriggered: bar.run(bar.viewModel.openFileTransferDownloadCommand)
-        }
-        // The spooled files are listed through the session: it needs a command line.
-        T.Action {
-            objectName: "menuHostExport"
-            text: Tr.t("MenuHostExport")
-            icon.name: "IconHostExport"
-            enabled: bar.session ? bar.session.hasCommandLine : false
-            onTriggered: bar.run(bar.viewModel.openHostExportCommand)
-        }
-        MenuLine {}
-        T.Action {
-            objectName: "menuNewSession"
-            text: Tr.t("MenuNewSession")
-            icon.name: "IconNewSession"
-            shortcut: "Ctrl+T"
-            onTriggered: bar.run(bar.viewModel.newSessionCommand)
-        }
-        T.Action {
-            objectName: "menuCloseSession"
-            text: Tr.t("MenuCloseSession")
-            icon.name: "IconCloseSession"
-            shortcut: "Ctrl+W"
-            onTriggered: bar.run(bar.viewModel.closeSessionCommand)
-        }
-        // Present only where the build offers SQL data access.
-        MenuLine {
-            visible: dataAccessItem.visible
-            height: visible ? implicitHeight : 0
-        }
-        MenuRow {
-            id: dataAccessItem
-
-            objectName: "menuDataAccess"
-            visible: bar.viewModel ? bar.viewModel.isDataAccessAvailable : false
-            height: visible ? implicitHeight : 0
-            action: T.Action {
-                text: Tr.t("MenuDataAccess")
-                icon.name: "IconDataAccess"
-                onTriggered: bar.run(bar.viewModel.openDataAccessCommand)
-            }
-        }
+        entries: bar.viewModel ? bar.viewModel.panels.sessionMenu : []
+        connected: bar.connected
+        hasCommandLine: bar.hasCommandLine
+        onEntryChosen: entry => bar.choose(entry)
     }
 
     MenuPopup {
@@ -358,71 +306,13 @@ T.MenuBar {
         }
     }
 
-    MenuPopup {
+    PanelMenu {
         objectName: "menuTools"
         title: Tr.t("MenuTools")
-
-        T.Action {
-            objectName: "menuAiSettings"
-            text: Tr.t("MenuAiSettings")
-            icon.name: "IconAiSettings"
-            onTriggered: bar.run(bar.viewModel.openAiSettingsCommand)
-        }
-        MenuLine {}
-        // Opens the AI settings first while the AI service is not verified.
-        T.Action {
-            objectName: "menuMemberAnalysis"
-            text: Tr.t("MenuMemberAnalysis")
-            icon.name: "IconMemberAnalysis"
-            onTriggered: bar.run(bar.viewModel.openMemberAnalysisCommand)
-        }
-        // Local source files need a verified AI service, not a connection.
-        T.Action {
-            objectName: "menuFileAnalysis"
-            text: Tr.t("MenuFileAnalysis")
-            icon.name: "IconFileAnalysis"
-            onTriggered: bar.run(bar.viewModel.openFileAnalysisCommand)
-        }
-        MenuLine {}
-        T.Action {
-            objectName: "menuKeyBindings"
-            text: Tr.t("MenuKeyBindings")
-            icon.name: "IconKeyboard"
-            onTriggered: bar.run(bar.viewModel.openKeyBindingHelpCommand)
-        }
-        MenuLine {}
-        // Present only where the platform keeps local save files.
-        MenuRow {
-            id: libraryBackupItem
-
-            objectName: "menuLibraryBackup"
-            visible: bar.viewModel ? bar.viewModel.isLibraryBackupAvailable : false
-            height: visible ? implicitHeight : 0
-            action: T.Action {
-                text: Tr.t("MenuLibraryBackup")
-                icon.name: "IconLibraryBackup"
-                enabled: bar.connected
-                onTriggered: bar.run(bar.viewModel.openLibraryBackupCommand)
-            }
-        }
-        MenuLine {
-            visible: libraryBackupItem.visible
-            height: visible ? implicitHeight : 0
-        }
-        T.Action {
-            objectName: "menuProtocolTrace"
-            text: Tr.t("MenuProtocolTrace")
-            icon.name: "IconProtocolTrace"
-            onTriggered: bar.protocolTraceRequested()
-        }
-        MenuLine {}
-        // Zoom 1 and the panned screen back in place, whatever the wheel did.
-        T.Action {
-            objectName: "menuResetTerminalZoom"
-            text: Tr.t("MenuResetZoom")
-            icon.name: "IconFitView"
-            onTriggered: bar.resetTerminalZoomRequested()
-        }
+        entries: bar.viewModel ? bar.viewModel.panels.toolsMenu : []
+        connected: bar.connected
+        hasCommandLine: bar.hasCommandLine
+        onEntryChosen: entry => bar.choose(entry)
     }
 
     MenuPopup {

@@ -32,18 +32,24 @@ Item {
     readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
     readonly property TerminalControl terminal: terminalLoader.item
 
-    // The panels over the terminal, the topmost first.
-    readonly property var overlays: [sessionEndCard, failureCard, aiSettingsPanel, memberAnalysisNotice,
-                                     memberAnalysisPanel, fileTransferPanel, fileAnalysisPanel, dataAccessPanel,
-                                     hostExportPanel, libraryBackupPanel, keyBindingPanel, updateCard,
-                                     connectionPanel]
-
     function focusWhereSeenSoon() {
         Qt.callLater(page.focusWhereSeen);
     }
 
+    // The panels over the terminal, the topmost first: the page's own cards and the places'.
+    function overlays() {
+        const found = [sessionEndCard, failureCard, updateCard];
+        for (let i = 0; i < places.count; ++i) {
+            const place = places.itemAt(i);
+            if (place && place.item)
+                found.push(place.item);
+        }
+        const layer = overlay => overlay.parent === terminalArea ? overlay.z : overlay.parent.z;
+        return found.sort((a, b) => layer(b) - layer(a));
+    }
+
     function focusWhereSeen() {
-        for (const overlay of page.overlays) {
+        for (const overlay of page.overlays()) {
             if (overlay.visible) {
                 overlay.takeKeyboard();
                 return;
@@ -114,15 +120,15 @@ Item {
         DesktopWindows.openAbout(page.Window.window, undefined, page.viewModel ? page.viewModel.productLinkAddress : "");
     }
 
-    // A new window each time, over a new view of the selected session's trace.
-    function openProtocolTraceWindow() {
+    // The separate window of a registered panel (the protocol trace: a new one each time).
+    function openPanelWindow(panel) {
         if (!page.viewModel || !page.session)
             return;
         if (!page.hasDesktopWindows) {
             page.showNotice("NeedsDesktopWindow");
             return;
         }
-        DesktopWindows.openProtocolTrace(page.Window.window, page.session.createProtocolTraceViewModel());
+        DesktopWindows.openPanelWindow(page.Window.window, page.viewModel.panels, panel);
     }
 
     Component.onCompleted: page.focusWhereSeenSoon()
@@ -164,7 +170,7 @@ Item {
             onSelectAllRequested: page.selectAllTerminal()
             onClearSelectionRequested: page.clearTerminalSelection()
             onResetTerminalZoomRequested: page.resetTerminalZoom()
-            onProtocolTraceRequested: page.openProtocolTraceWindow()
+            onPanelWindowRequested: panel => page.openPanelWindow(panel)
             onAboutRequested: page.openAboutWindow()
             onLinkRequested: address => page.openLink(address)
         }
@@ -211,124 +217,63 @@ Item {
                 }
             }
 
-            ConnectionPanel {
-                id: connectionPanel
+            // The panels over the terminal, one place each for every view and card the
+            // features registered, in their layers (a higher one covers a lower one): the page
+            // names none of them. Each view gets its view model, which follows the selected tab.
+            Repeater {
+                id: places
 
-                objectName: "connectionPanel"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                visible: page.viewModel ? page.viewModel.isConnectionPanelOpen : false
-                profileForm: page.viewModel ? page.viewModel.profileForm : null
-                session: page.session
-                canConnect: page.viewModel ? page.viewModel.canConnect : false
-                language: page.viewModel ? page.viewModel.language : 0
-                onConnectRequested: page.viewModel.connectCommand.execute()
-                onCloseRequested: page.viewModel.closeConnectionPanelCommand.execute()
-                onLanguageSelected: language => page.viewModel.selectLanguageCommand.execute(language)
+                model: page.viewModel ? page.viewModel.panels.places : []
+
+                delegate: Loader {
+                    id: place
+
+                    required property PanelPlace modelData
+
+                    anchors.fill: parent
+                    z: modelData.layer
+                    visible: modelData.isShown
+                    Component.onCompleted: place.setSource(place.modelData.source,
+                                                           { viewModel: place.modelData.viewModel,
+                                                             objectName: place.modelData.name })
+
+                    Binding {
+                        target: place.item
+                        property: "viewModel"
+                        value: place.modelData.viewModel
+                        when: place.item !== null
+                    }
+                    Connections {
+                        target: place.item
+                        ignoreUnknownSignals: true
+
+                        function onCloseRequested() {
+                            place.modelData.close();
+                        }
+                        function onLinkRequested(address) {
+                            page.openLink(address);
+                        }
+                        function onVisibleChanged() {
+                            page.focusWhereSeenSoon();
+                        }
+                    }
+                }
             }
             UpdateCard {
                 id: updateCard
 
                 objectName: "updateCard"
+                z: 15
                 onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
                 updateCheck: page.viewModel ? page.viewModel.updateCheck : null
-                onLinkRequested: address => page.openLink(address)
-            }
-            KeyBindingPanel {
-                id: keyBindingPanel
-
-                objectName: "keyBindingPanel"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                visible: page.viewModel ? page.viewModel.isKeyBindingHelpOpen : false
-                groups: page.viewModel ? page.viewModel.keyBindingGroups : []
-                onCloseRequested: page.viewModel.closeKeyBindingHelpCommand.execute()
-            }
-            HostExportPanel {
-                id: hostExportPanel
-
-                objectName: "hostExportPanel"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                visible: page.viewModel ? page.viewModel.isHostExportOpen : false
-                exportPanel: page.viewModel ? page.viewModel.currentHostExport : null
-                onCloseRequested: page.viewModel.closeHostExportCommand.execute()
-            }
-            DataAccessPanel {
-                id: dataAccessPanel
-
-                objectName: "dataAccessPanel"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                visible: page.viewModel ? page.viewModel.isDataAccessOpen : false
-                dataAccess: page.viewModel ? page.viewModel.dataAccess : null
-                onCloseRequested: page.viewModel.closeDataAccessCommand.execute()
-            }
-            LibraryBackupPanel {
-                id: libraryBackupPanel
-
-                objectName: "libraryBackupPanel"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                visible: page.viewModel ? page.viewModel.isLibraryBackupOpen : false
-                backup: page.viewModel ? page.viewModel.currentLibraryBackup : null
-                onCloseRequested: page.viewModel.closeLibraryBackupCommand.execute()
-                onLinkRequested: address => page.openLink(address)
-            }
-            FileAnalysisPanel {
-                id: fileAnalysisPanel
-
-                objectName: "fileAnalysisPanel"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                visible: page.viewModel ? page.viewModel.isFileAnalysisOpen : false
-                analysis: page.viewModel ? page.viewModel.fileAnalysis : null
-                onCloseRequested: page.viewModel.closeFileAnalysisCommand.execute()
-            }
-            FileTransferPanel {
-                id: fileTransferPanel
-
-                objectName: "fileTransferPanel"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                visible: page.viewModel ? page.viewModel.isFileTransferOpen : false
-                transfer: page.viewModel ? page.viewModel.currentFileTransfer : null
-                onCloseRequested: page.viewModel.closeFileTransferCommand.execute()
-            }
-            MemberAnalysisPanel {
-                id: memberAnalysisPanel
-
-                objectName: "memberAnalysisPanel"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                visible: page.viewModel ? page.viewModel.isMemberAnalysisOpen : false
-                analysis: page.viewModel ? page.viewModel.currentMemberAnalysis : null
-                onCloseRequested: page.viewModel.closeMemberAnalysisCommand.execute()
-            }
-            MemberAnalysisNoticeCard {
-                id: memberAnalysisNotice
-
-                objectName: "memberAnalysisNotice"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                analysis: page.viewModel ? page.viewModel.currentMemberAnalysis : null
-            }
-            AiSettingsPanel {
-                id: aiSettingsPanel
-
-                objectName: "aiSettingsPanel"
-                onVisibleChanged: page.focusWhereSeenSoon()
-                anchors.fill: parent
-                visible: page.viewModel ? page.viewModel.isAiSettingsOpen : false
-                aiSettings: page.viewModel ? page.viewModel.aiSettings : null
-                onCloseRequested: page.viewModel.closeAiSettingsCommand.execute()
                 onLinkRequested: address => page.openLink(address)
             }
             FailureCard {
                 id: failureCard
 
                 objectName: "failureCard"
+                z: 1000
                 onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
                 session: page.session
@@ -337,6 +282,7 @@ Item {
                 id: sessionEndCard
 
                 objectName: "sessionEndCard"
+                z: 1010
                 onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
                 confirmation: page.viewModel ? page.viewModel.sessionEndConfirmation : null
@@ -345,13 +291,14 @@ Item {
             // that the defaults are in use and where the old file was kept.
             NoticeBox {
                 objectName: "startupNotice"
+                z: 1020
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: 8
                 visible: page.viewModel ? page.viewModel.hasStartupNotice : false
                 kind: "error"
-                text: page.viewModel ? page.viewModel.startupNotice : ""
+                text: page.viewModel ? Tr.message(page.viewModel.startupNotice) : ""
 
                 FlatButton {
                     objectName: "startupNoticeDismiss"

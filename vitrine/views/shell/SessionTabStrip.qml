@@ -34,7 +34,7 @@ Rectangle {
                 objectName: "sessionTab" + index
                 // Clicking a tab leaves the keyboard with the terminal.
                 focusPolicy: Qt.NoFocus
-                text: item.displayName
+                text: Tr.message(item.displayName)
                 selected: item.isSelected
                 connected: item.isConnected
                 closable: true

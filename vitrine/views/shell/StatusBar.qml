@@ -49,7 +49,7 @@ Rectangle {
                 objectName: "statusText"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 40
-                text: statusBar.session ? statusBar.session.status : ""
+                text: statusBar.session ? Tr.message(statusBar.session.status) : ""
 
                 HoverHandler {
                     id: statusHover
@@ -121,7 +121,7 @@ Rectangle {
             Layout.preferredWidth: 2
             horizontalAlignment: Text.AlignHCenter
             color: Theme.res.ToneAmber
-            text: statusBar.session ? statusBar.session.notice : ""
+            text: statusBar.session ? Tr.message(statusBar.session.notice) : ""
 
             HoverHandler {
                 id: noticeHover

@@ -6,13 +6,13 @@ import Bridge
 
 // The host export panel over the terminal: read the host's list of spooled files through the
 // session, filter, sort and select them, choose a format and its options, a folder and the FTP
-// sign-on, and export. Everything it shows and does belongs to `exportPanel`; closing leaves
+// sign-on, and export. Everything it shows and does belongs to `viewModel`; closing leaves
 // as a signal:
 //
 //   HostExportPanel {
 //       anchors.fill: parent
 //       visible: root.isHostExportOpen
-//       exportPanel: root.currentHostExport
+//       viewModel: root.currentHostExport
 //       onCloseRequested: root.closeHostExportCommand.execute()
 //   }
 //
@@ -21,8 +21,8 @@ import Bridge
 OverlayPanel {
     id: panel
 
-    property HostExportViewModel exportPanel: null
-    readonly property bool busy: exportPanel ? exportPanel.isBusy : false
+    required property HostExportViewModel viewModel
+    readonly property bool busy: viewModel ? viewModel.isBusy : false
     // The widths of the list's columns: the selection box, then the nine texts.
     readonly property var columnWidths: [30, 92, 84, 40, 96, 66, 52, 92, 90, 58]
 
@@ -32,7 +32,7 @@ OverlayPanel {
 
     // The picker's choice; tests call it as the picker's accepted handler does.
     function takeFolder(folder) {
-        panel.exportPanel.setTargetFolderUrl(folder);
+        panel.viewModel.setTargetFolderUrl(folder);
     }
 
     title: Tr.t("HostExportTitle")
@@ -56,14 +56,14 @@ OverlayPanel {
 
         objectName: "hostExportResult"
         width: parent.width
-        visible: panel.exportPanel ? panel.exportPanel.resultText !== "" : false
-        kind: panel.exportPanel && panel.exportPanel.resultSucceeded ? "success" : "error"
-        text: panel.exportPanel ? panel.exportPanel.resultText : ""
+        visible: text !== ""
+        kind: panel.viewModel && panel.viewModel.resultSucceeded ? "success" : "error"
+        text: panel.viewModel ? Tr.message(panel.viewModel.resultText) : ""
 
         Connections {
-            target: panel.exportPanel
+            target: panel.viewModel
             function onResultTextChanged() {
-                if (panel.exportPanel.resultText !== "")
+                if (Tr.message(panel.viewModel.resultText) !== "")
                     Qt.callLater(panel.reveal, resultBox);
             }
         }
@@ -74,7 +74,7 @@ OverlayPanel {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            text: panel.exportPanel ? panel.exportPanel.resultDetail : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.resultDetail) : ""
             font.family: Theme.monoFamily
             font.pixelSize: 12
             color: Theme.res.ThemeTextBrush
@@ -83,7 +83,7 @@ OverlayPanel {
             objectName: "hostExportDismiss"
             text: Tr.t("HostExportDismiss")
             semiBold: true
-            onClicked: panel.exportPanel.clearResultCommand.execute()
+            onClicked: panel.viewModel.clearResultCommand.execute()
         }
     }
 
@@ -101,9 +101,9 @@ OverlayPanel {
             objectName: "hostExportUser"
             Layout.preferredWidth: 250
             placeholderText: Tr.t("HostExportUserWatermark")
-            text: panel.exportPanel ? panel.exportPanel.user : ""
-            onTextEdited: panel.exportPanel.user = text
-            onAccepted: if (panel.exportPanel.canLoadList) panel.exportPanel.loadListCommand.execute()
+            text: panel.viewModel ? panel.viewModel.user : ""
+            onTextEdited: panel.viewModel.user = text
+            onAccepted: if (panel.viewModel.canLoadList) panel.viewModel.loadListCommand.execute()
         }
         FieldLabel {
             text: Tr.t("HostExportFilterLabel")
@@ -112,21 +112,21 @@ OverlayPanel {
             objectName: "hostExportFilter"
             Layout.fillWidth: true
             placeholderText: Tr.t("HostExportFilterWatermark")
-            text: panel.exportPanel ? panel.exportPanel.textFilter : ""
-            onTextEdited: panel.exportPanel.textFilter = text
+            text: panel.viewModel ? panel.viewModel.textFilter : ""
+            onTextEdited: panel.viewModel.textFilter = text
         }
         AccentButton {
             objectName: "hostExportReadList"
             iconKey: "IconRefresh"
             text: Tr.t("HostExportReadList")
-            enabled: panel.exportPanel ? panel.exportPanel.canLoadList : false
-            onClicked: panel.exportPanel.loadListCommand.execute()
+            enabled: panel.viewModel ? panel.viewModel.canLoadList : false
+            onClicked: panel.viewModel.loadListCommand.execute()
         }
     }
     BodyText {
         objectName: "hostExportEmptyAfterListing"
         width: parent.width
-        visible: panel.exportPanel ? panel.exportPanel.isListEmptyAfterListing : false
+        visible: panel.viewModel ? panel.viewModel.isListEmptyAfterListing : false
         wrapMode: Text.WordWrap
         muted: true
         text: Tr.t("HostExportEmptyAfterListing")
@@ -138,14 +138,14 @@ OverlayPanel {
         CheckOption {
             objectName: "hostExportHideSpecial"
             text: Tr.t("HostExportHideSpecial")
-            checked: panel.exportPanel ? panel.exportPanel.hideSpecialEntries : true
-            onToggled: panel.exportPanel.hideSpecialEntries = checked
+            checked: panel.viewModel ? panel.viewModel.hideSpecialEntries : true
+            onToggled: panel.viewModel.hideSpecialEntries = checked
         }
         CheckOption {
             objectName: "hostExportShowReserved"
             text: Tr.t("HostExportShowReserved")
-            checked: panel.exportPanel ? panel.exportPanel.showReservedNameEntries : false
-            onToggled: panel.exportPanel.showReservedNameEntries = checked
+            checked: panel.viewModel ? panel.viewModel.showReservedNameEntries : false
+            onToggled: panel.viewModel.showReservedNameEntries = checked
         }
     }
 
@@ -176,7 +176,7 @@ OverlayPanel {
                     height: 1
                 }
                 Repeater {
-                    model: panel.exportPanel ? panel.exportPanel.sortModes.length : 0
+                    model: panel.viewModel ? panel.viewModel.sortModes.length : 0
 
                     delegate: FlatButton {
                         required property int index
@@ -186,8 +186,8 @@ OverlayPanel {
                         height: 30
                         fontSize: 12
                         semiBold: true
-                        text: panel.exportPanel ? panel.exportPanel.sortCaptions[index] : ""
-                        onClicked: panel.exportPanel.sortCommand.execute(panel.exportPanel.sortModes[index])
+                        text: panel.viewModel ? panel.viewModel.sortCaptions[index] : ""
+                        onClicked: panel.viewModel.sortCommand.execute(panel.viewModel.sortModes[index])
                     }
                 }
             }
@@ -203,7 +203,7 @@ OverlayPanel {
                 width: parent.width
                 height: 240
                 clip: true
-                model: panel.exportPanel ? panel.exportPanel.items : null
+                model: panel.viewModel ? panel.viewModel.items : null
                 boundsBehavior: Flickable.StopAtBounds
 
                 delegate: Rectangle {
@@ -252,7 +252,7 @@ OverlayPanel {
             BodyText {
                 objectName: "hostExportListEmpty"
                 width: parent.width
-                visible: panel.exportPanel ? !panel.exportPanel.hasVisibleItems : true
+                visible: panel.viewModel ? !panel.viewModel.hasVisibleItems : true
                 leftPadding: 10
                 bottomPadding: 8
                 wrapMode: Text.WordWrap
@@ -274,22 +274,22 @@ OverlayPanel {
                     Layout.fillWidth: true
                     Layout.leftMargin: 10
                     muted: true
-                    text: panel.exportPanel ? panel.exportPanel.countText : ""
+                    text: panel.viewModel ? panel.viewModel.countText : ""
                 }
                 SubtleButton {
                     objectName: "hostExportSelectAll"
                     iconKey: "IconSelectAll"
                     text: Tr.t("HostExportSelectAll")
-                    enabled: panel.exportPanel ? panel.exportPanel.canSelectAll : false
-                    onClicked: panel.exportPanel.selectAllCommand.execute()
+                    enabled: panel.viewModel ? panel.viewModel.canSelectAll : false
+                    onClicked: panel.viewModel.selectAllCommand.execute()
                 }
                 SubtleButton {
                     objectName: "hostExportSelectNone"
                     Layout.rightMargin: 6
                     iconKey: "IconClearSelection"
                     text: Tr.t("HostExportSelectNone")
-                    enabled: panel.exportPanel ? panel.exportPanel.canSelectNone : false
-                    onClicked: panel.exportPanel.selectNoneCommand.execute()
+                    enabled: panel.viewModel ? panel.viewModel.canSelectNone : false
+                    onClicked: panel.viewModel.selectNoneCommand.execute()
                 }
             }
         }
@@ -312,8 +312,8 @@ OverlayPanel {
 
                 objectName: "hostExportFormat" + index
                 text: modelData
-                checked: panel.exportPanel ? panel.exportPanel.format === index : index === 0
-                onClicked: panel.exportPanel.setFormatCommand.execute(index)
+                checked: panel.viewModel ? panel.viewModel.format === index : index === 0
+                onClicked: panel.viewModel.setFormatCommand.execute(index)
             }
         }
         Item {
@@ -323,19 +323,19 @@ OverlayPanel {
     Card {
         objectName: "hostExportPdfOptions"
         width: parent.width
-        visible: panel.exportPanel ? panel.exportPanel.isPdf && panel.exportPanel.showOptions : false
+        visible: panel.viewModel ? panel.viewModel.isPdf && panel.viewModel.showOptions : false
 
         RadioOption {
             objectName: "hostExportPdfLocal"
             text: Tr.t("HostExportPdfLocal")
-            checked: panel.exportPanel ? panel.exportPanel.firstOptionOff : true
-            onClicked: panel.exportPanel.firstOptionOff = true
+            checked: panel.viewModel ? panel.viewModel.firstOptionOff : true
+            onClicked: panel.viewModel.firstOptionOff = true
         }
         RadioOption {
             objectName: "hostExportPdfHost"
             text: Tr.t("HostExportPdfHost")
-            checked: panel.exportPanel ? !panel.exportPanel.firstOptionOff : false
-            onClicked: panel.exportPanel.firstOptionOff = false
+            checked: panel.viewModel ? !panel.viewModel.firstOptionOff : false
+            onClicked: panel.viewModel.firstOptionOff = false
         }
         BodyText {
             width: parent.width
@@ -347,7 +347,7 @@ OverlayPanel {
     Card {
         objectName: "hostExportWorkbookOptions"
         width: parent.width
-        visible: panel.exportPanel ? panel.exportPanel.isWorkbook && panel.exportPanel.showOptions : false
+        visible: panel.viewModel ? panel.viewModel.isWorkbook && panel.viewModel.showOptions : false
 
         // Each pair of choices in a column of its own: radio buttons exclude each other
         // within their parent.
@@ -358,14 +358,14 @@ OverlayPanel {
             RadioOption {
                 objectName: "hostExportColumns"
                 text: Tr.t("HostExportColumnsAsCells")
-                checked: panel.exportPanel ? panel.exportPanel.secondOptionOff : true
-                onClicked: panel.exportPanel.secondOptionOff = true
+                checked: panel.viewModel ? panel.viewModel.secondOptionOff : true
+                onClicked: panel.viewModel.secondOptionOff = true
             }
             RadioOption {
                 objectName: "hostExportWholeLines"
                 text: Tr.t("HostExportWholeLines")
-                checked: panel.exportPanel ? !panel.exportPanel.secondOptionOff : false
-                onClicked: panel.exportPanel.secondOptionOff = false
+                checked: panel.viewModel ? !panel.viewModel.secondOptionOff : false
+                onClicked: panel.viewModel.secondOptionOff = false
             }
         }
         FieldLabel {
@@ -378,23 +378,23 @@ OverlayPanel {
             RadioOption {
                 objectName: "hostExportSheetPerPage"
                 text: Tr.t("HostExportSheetPerPage")
-                checked: panel.exportPanel ? panel.exportPanel.exportFlag1 : true
-                onClicked: panel.exportPanel.exportFlag1 = true
+                checked: panel.viewModel ? panel.viewModel.exportFlag1 : true
+                onClicked: panel.viewModel.exportFlag1 = true
             }
             RadioOption {
                 objectName: "hostExportOneSheet"
                 text: Tr.t("HostExportOneSheet")
-                checked: panel.exportPanel ? !panel.exportPanel.exportFlag1 : false
-                onClicked: panel.exportPanel.exportFlag1 = false
+                checked: panel.viewModel ? !panel.viewModel.exportFlag1 : false
+                onClicked: panel.viewModel.exportFlag1 = false
             }
         }
         CheckOption {
             objectName: "hostExportRepeatHeader"
             leftPadding: 26
             text: Tr.t("HostExportRepeatHeader")
-            enabled: panel.exportPanel ? panel.exportPanel.exportFlag1 : false
-            checked: panel.exportPanel ? panel.exportPanel.exportFlag2 : false
-            onToggled: panel.exportPanel.exportFlag2 = checked
+            enabled: panel.viewModel ? panel.viewModel.exportFlag1 : false
+            checked: panel.viewModel ? panel.viewModel.exportFlag2 : false
+            onToggled: panel.viewModel.exportFlag2 = checked
         }
         BodyText {
             width: parent.width
@@ -406,13 +406,13 @@ OverlayPanel {
     Card {
         objectName: "hostExportTextOptions"
         width: parent.width
-        visible: panel.exportPanel ? panel.exportPanel.isText && panel.exportPanel.showOptions : false
+        visible: panel.viewModel ? panel.viewModel.isText && panel.viewModel.showOptions : false
 
         CheckOption {
             objectName: "hostExportFormFeeds"
             text: Tr.t("HostExportFormFeeds")
-            checked: panel.exportPanel ? panel.exportPanel.exportFlag3 : true
-            onToggled: panel.exportPanel.exportFlag3 = checked
+            checked: panel.viewModel ? panel.viewModel.exportFlag3 : true
+            onToggled: panel.viewModel.exportFlag3 = checked
         }
         BodyText {
             width: parent.width
@@ -433,8 +433,8 @@ OverlayPanel {
         TextBox {
             objectName: "hostExportFolder"
             Layout.fillWidth: true
-            text: panel.exportPanel ? panel.exportPanel.targetFolder : ""
-            onTextEdited: panel.exportPanel.targetFolder = text
+            text: panel.viewModel ? panel.viewModel.targetFolder : ""
+            onTextEdited: panel.viewModel.targetFolder = text
         }
         SubtleButton {
             objectName: "hostExportBrowse"
@@ -449,7 +449,7 @@ OverlayPanel {
         width: parent.width
         wrapMode: Text.WordWrap
         muted: true
-        text: panel.exportPanel ? panel.exportPanel.outputNamePreview : ""
+        text: panel.viewModel ? panel.viewModel.outputNamePreview : ""
     }
     Flow {
         width: parent.width
@@ -458,14 +458,14 @@ OverlayPanel {
         CheckOption {
             objectName: "hostExportOverwrite"
             text: Tr.t("HostExportOverwrite")
-            checked: panel.exportPanel ? panel.exportPanel.exportFlag4 : false
-            onToggled: panel.exportPanel.exportFlag4 = checked
+            checked: panel.viewModel ? panel.viewModel.exportFlag4 : false
+            onToggled: panel.viewModel.exportFlag4 = checked
         }
         CheckOption {
             objectName: "hostExportShowOptions"
             text: Tr.t("HostExportShowOptions")
-            checked: panel.exportPanel ? panel.exportPanel.showOptions : true
-            onToggled: panel.exportPanel.showOptions = checked
+            checked: panel.viewModel ? panel.viewModel.showOptions : true
+            onToggled: panel.viewModel.showOptions = checked
         }
     }
 
@@ -481,16 +481,16 @@ OverlayPanel {
             objectName: "hostExportFtpUser"
             Layout.fillWidth: true
             placeholderText: Tr.t("HostExportFtpUserWatermark")
-            text: panel.exportPanel ? panel.exportPanel.ftpUser : ""
-            onTextEdited: panel.exportPanel.ftpUser = text
+            text: panel.viewModel ? panel.viewModel.ftpUser : ""
+            onTextEdited: panel.viewModel.ftpUser = text
         }
         TextBox {
             objectName: "hostExportFtpPassword"
             Layout.fillWidth: true
             password: true
             placeholderText: Tr.t("HostExportFtpPasswordWatermark")
-            text: panel.exportPanel ? panel.exportPanel.ftpPassword : ""
-            onTextEdited: panel.exportPanel.ftpPassword = text
+            text: panel.viewModel ? panel.viewModel.ftpPassword : ""
+            onTextEdited: panel.viewModel.ftpPassword = text
         }
     }
     BodyText {
@@ -521,11 +521,11 @@ OverlayPanel {
                 objectName: "hostExportProgress"
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
-                text: panel.exportPanel ? panel.exportPanel.progressText : ""
+                text: panel.viewModel ? Tr.message(panel.viewModel.progressText) : ""
             }
             ValueText {
                 objectName: "hostExportElapsed"
-                text: panel.exportPanel ? panel.exportPanel.elapsedText : ""
+                text: panel.viewModel ? panel.viewModel.elapsedText : ""
             }
         }
         BodyText {
@@ -534,7 +534,7 @@ OverlayPanel {
             visible: text !== ""
             wrapMode: Text.WordWrap
             muted: true
-            text: panel.exportPanel ? panel.exportPanel.progressDetail : ""
+            text: panel.viewModel ? Tr.message(panel.viewModel.progressDetail) : ""
         }
     }
 
@@ -548,18 +548,18 @@ OverlayPanel {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
             visible: text !== ""
-            text: panel.exportPanel ? panel.exportPanel.selectionSummary : ""
+            text: panel.viewModel ? panel.viewModel.selectionSummary : ""
         }
         Item {
             Layout.fillWidth: true
-            visible: !panel.exportPanel || panel.exportPanel.selectionSummary === ""
+            visible: !panel.viewModel || panel.viewModel.selectionSummary === ""
         }
         SubtleButton {
             objectName: "hostExportCancel"
             iconKey: "IconStop"
             text: Tr.t("HostExportCancel")
             visible: panel.busy
-            onClicked: panel.exportPanel.cancelCommand.execute()
+            onClicked: panel.viewModel.cancelCommand.execute()
         }
         AccentButton {
             id: exportButton
@@ -567,9 +567,9 @@ OverlayPanel {
             objectName: "hostExportExport"
             iconKey: "IconExport"
             text: Tr.t("HostExportExport")
-            enabled: panel.exportPanel ? panel.exportPanel.canExport : false
-            toolTip: panel.exportPanel ? panel.exportPanel.validationText : ""
-            onClicked: panel.exportPanel.exportCommand.execute()
+            enabled: panel.viewModel ? panel.viewModel.canExport : false
+            toolTip: panel.viewModel ? panel.viewModel.validationText : ""
+            onClicked: panel.viewModel.exportCommand.execute()
         }
     }
     BodyText {
@@ -577,14 +577,14 @@ OverlayPanel {
         width: parent.width
         wrapMode: Text.WordWrap
         muted: true
-        visible: panel.exportPanel ? panel.exportPanel.hasVisibleItems && !panel.exportPanel.canExport && !panel.busy
+        visible: panel.viewModel ? panel.viewModel.hasVisibleItems && !panel.viewModel.canExport && !panel.busy
                                    : false
-        text: panel.exportPanel ? panel.exportPanel.validationText : ""
+        text: panel.viewModel ? panel.viewModel.validationText : ""
     }
     BodyText {
         objectName: "hostExportStatus"
         width: parent.width
         wrapMode: Text.WordWrap
-        text: panel.exportPanel ? panel.exportPanel.status : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
     }
 }

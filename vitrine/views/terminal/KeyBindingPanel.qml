@@ -3,22 +3,21 @@ import QtQuick
 import Bridge
 
 // The keyboard help over the terminal: the keyboard drawn row by row, each cap with its label
-// and what it does on its own, and all its functions in the tool tip. `groups` are the rows
-// of the key-binding catalogue (KeyBindingGroup values); the diagram shrinks to fit a narrow
-// panel. The catalogue's texts are computed when read and carry no change signal, so each
+// and what it does on its own, and all its functions in the tool tip. The view model's groups
+// are the rows of the key-binding catalogue (KeyBindingGroup values); the diagram shrinks to
+// fit a narrow panel. The catalogue's texts are computed when read and carry no change signal, so each
 // binding reads Tr.language to be read again after a language switch. Closing is the root
 // view model's, so it leaves as closeRequested:
 //
 //   KeyBindingPanel {
 //       anchors.fill: parent
-//       visible: root.isKeyBindingHelpOpen
-//       groups: root.keyBindingGroups
+//       viewModel: keyBindingHelp         // KeyBindingHelpViewModel
 //       onCloseRequested: root.closeKeyBindingHelpCommand.execute()
 //   }
 OverlayPanel {
     id: panel
 
-    property var groups: []
+    required property KeyBindingHelpViewModel viewModel
 
     title: Tr.t("KeyHelpTitle")
     closable: false
@@ -49,7 +48,7 @@ OverlayPanel {
 
             Repeater {
                 objectName: "keyBindingGroups"
-                model: panel.groups
+                model: panel.viewModel ? panel.viewModel.groups : []
 
                 delegate: Column {
                     id: group

@@ -7,12 +7,12 @@ import Bridge
 // The file transfer panel over the terminal: direction, host and credentials, the local file
 // with its picker, the host file (a member by library, file and member, or a stream file by
 // path), the mode, the two options, and the run and cancel buttons with the busy line.
-// Everything it shows and does belongs to `transfer`; closing leaves as a signal:
+// Everything it shows and does belongs to `viewModel`; closing leaves as a signal:
 //
 //   FileTransferPanel {
 //       anchors.fill: parent
 //       visible: root.isFileTransferOpen
-//       transfer: root.currentFileTransfer
+//       viewModel: root.currentFileTransfer
 //       onCloseRequested: root.closeFileTransferCommand.execute()
 //   }
 //
@@ -21,19 +21,19 @@ import Bridge
 OverlayPanel {
     id: panel
 
-    property FileTransferViewModel transfer: null
-    readonly property bool busy: transfer ? transfer.isBusy : false
+    required property FileTransferViewModel viewModel
+    readonly property bool busy: viewModel ? viewModel.isBusy : false
 
     function browse() {
-        if (!panel.transfer)
+        if (!panel.viewModel)
             return;
-        picker.fileMode = panel.transfer.isUpload ? FileDialog.OpenFile : FileDialog.SaveFile;
-        if (!panel.transfer.isUpload)
-            picker.selectedFile = picker.currentFolder + "/" + panel.transfer.suggestedFileName();
+        picker.fileMode = panel.viewModel.isUpload ? FileDialog.OpenFile : FileDialog.SaveFile;
+        if (!panel.viewModel.isUpload)
+            picker.selectedFile = picker.currentFolder + "/" + panel.viewModel.suggestedFileName();
         picker.open();
     }
 
-    title: transfer ? transfer.titleText : ""
+    title: viewModel ? viewModel.titleText : ""
     closeToolTip: Tr.t("FileTransferClose")
     panelWidth: 640
     closable: !panel.busy
@@ -43,34 +43,34 @@ OverlayPanel {
         id: picker
 
         objectName: "fileTransferPicker"
-        title: panel.transfer && panel.transfer.isUpload ? Tr.t("FileTransferPickToSend") : Tr.t("FileTransferPickToSave")
-        onAccepted: TransferFilePicks.accept(selectedFile, panel.transfer)
+        title: panel.viewModel && panel.viewModel.isUpload ? Tr.t("FileTransferPickToSend") : Tr.t("FileTransferPickToSave")
+        onAccepted: TransferFilePicks.accept(selectedFile, panel.viewModel)
     }
 
     // 1. The last outcome and its technical detail.
     NoticeBox {
         objectName: "fileTransferOutcome"
         width: parent.width
-        visible: panel.transfer ? panel.transfer.hasDetail : false
-        kind: panel.transfer && panel.transfer.lastSucceeded ? "success" : "error"
-        text: panel.transfer ? panel.transfer.detail : ""
+        visible: panel.viewModel ? panel.viewModel.hasDetail : false
+        kind: panel.viewModel && panel.viewModel.lastSucceeded ? "success" : "error"
+        text: panel.viewModel ? Tr.message(panel.viewModel.detail) : ""
 
         TextEdit {
             objectName: "fileTransferResult"
             width: parent.width
-            visible: panel.transfer ? panel.transfer.hasResult : false
+            visible: panel.viewModel ? panel.viewModel.hasResult : false
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             font.family: Theme.monoFamily
             font.pixelSize: 11
             color: Theme.res.ThemeMutedTextBrush
-            text: panel.transfer ? panel.transfer.result : ""
+            text: panel.viewModel ? panel.viewModel.result : ""
         }
         SubtleButton {
             objectName: "fileTransferDismiss"
             text: Tr.t("FileTransferDismiss")
-            onClicked: panel.transfer.clearResultCommand.execute()
+            onClicked: panel.viewModel.clearResultCommand.execute()
         }
     }
 
@@ -83,16 +83,16 @@ OverlayPanel {
             iconKey: "IconSendFile"
             text: Tr.t("FileTransferSendDirection")
             enabled: !panel.busy
-            highlighted: panel.transfer ? panel.transfer.isUpload : false
-            onClicked: panel.transfer.setUploadCommand.execute()
+            highlighted: panel.viewModel ? panel.viewModel.isUpload : false
+            onClicked: panel.viewModel.setUploadCommand.execute()
         }
         SubtleButton {
             objectName: "fileTransferReceive"
             iconKey: "IconReceiveFile"
             text: Tr.t("FileTransferReceiveDirection")
             enabled: !panel.busy
-            highlighted: panel.transfer ? panel.transfer.isDownload : false
-            onClicked: panel.transfer.setDownloadCommand.execute()
+            highlighted: panel.viewModel ? panel.viewModel.isDownload : false
+            onClicked: panel.viewModel.setDownloadCommand.execute()
         }
     }
 
@@ -115,15 +115,15 @@ OverlayPanel {
             objectName: "fileTransferHost"
             Layout.fillWidth: true
             placeholderText: Tr.t("FileTransferHostWatermark")
-            text: panel.transfer ? panel.transfer.host : ""
-            onTextEdited: panel.transfer.host = text
+            text: panel.viewModel ? panel.viewModel.host : ""
+            onTextEdited: panel.viewModel.host = text
         }
         TextBox {
             objectName: "fileTransferPort"
             Layout.preferredWidth: 90
             inputMethodHints: Qt.ImhDigitsOnly
-            text: panel.transfer ? panel.transfer.portText : ""
-            onTextEdited: panel.transfer.portText = text
+            text: panel.viewModel ? panel.viewModel.portText : ""
+            onTextEdited: panel.viewModel.portText = text
         }
         FieldLabel {
             text: Tr.t("FileTransferUserLabel")
@@ -135,22 +135,22 @@ OverlayPanel {
             objectName: "fileTransferUser"
             Layout.fillWidth: true
             placeholderText: Tr.t("FileTransferUserWatermark")
-            text: panel.transfer ? panel.transfer.user : ""
-            onTextEdited: panel.transfer.user = text
+            text: panel.viewModel ? panel.viewModel.user : ""
+            onTextEdited: panel.viewModel.user = text
         }
         TextBox {
             objectName: "fileTransferPassword"
             Layout.preferredWidth: 160
             password: true
             passwordCharacter: "\u2022"
-            text: panel.transfer ? panel.transfer.password : ""
-            onTextEdited: panel.transfer.password = text
+            text: panel.viewModel ? panel.viewModel.password : ""
+            onTextEdited: panel.viewModel.password = text
         }
     }
 
     // 4. The local file.
     FieldLabel {
-        text: panel.transfer ? panel.transfer.localFileCaption : ""
+        text: panel.viewModel ? panel.viewModel.localFileCaption : ""
     }
     RowLayout {
         width: parent.width
@@ -160,9 +160,9 @@ OverlayPanel {
             objectName: "fileTransferLocalPath"
             Layout.fillWidth: true
             monospace: true
-            text: panel.transfer ? panel.transfer.localPath : ""
-            onTextEdited: panel.transfer.localPath = text
-            onEditingFinished: panel.transfer.setLocalFile(text)
+            text: panel.viewModel ? panel.viewModel.localPath : ""
+            onTextEdited: panel.viewModel.localPath = text
+            onEditingFinished: panel.viewModel.setLocalFile(text)
         }
         SubtleButton {
             objectName: "fileTransferBrowse"
@@ -177,9 +177,9 @@ OverlayPanel {
     BodyText {
         objectName: "fileTransferLocalInfo"
         width: parent.width
-        visible: panel.transfer ? panel.transfer.hasLocalFileInfo : false
+        visible: panel.viewModel ? panel.viewModel.hasLocalFileInfo : false
         wrapMode: Text.WordWrap
-        text: panel.transfer ? panel.transfer.localFileInfo : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.localFileInfo) : ""
     }
     BodyText {
         objectName: "fileTransferNote"
@@ -204,8 +204,8 @@ OverlayPanel {
 
                 objectName: "fileTransferKind" + modelData.kind
                 text: Tr.t(modelData.key)
-                checked: panel.transfer ? panel.transfer.fileKind === modelData.kind : false
-                onClicked: panel.transfer.selectFileKindCommand.execute(modelData.kind)
+                checked: panel.viewModel ? panel.viewModel.fileKind === modelData.kind : false
+                onClicked: panel.viewModel.selectFileKindCommand.execute(modelData.kind)
             }
         }
     }
@@ -213,7 +213,7 @@ OverlayPanel {
         objectName: "fileTransferMemberFields"
         width: parent.width
         spacing: 12
-        visible: panel.transfer ? panel.transfer.isLibraryKind : true
+        visible: panel.viewModel ? panel.viewModel.isLibraryKind : true
 
         Repeater {
             model: [
@@ -238,8 +238,8 @@ OverlayPanel {
                     objectName: "fileTransfer_" + nameField.modelData.name
                     width: parent.width
                     font.capitalization: Font.AllUppercase
-                    text: panel.transfer ? panel.transfer[nameField.modelData.name] : ""
-                    onTextEdited: panel.transfer[nameField.modelData.name] = text
+                    text: panel.viewModel ? panel.viewModel[nameField.modelData.name] : ""
+                    onTextEdited: panel.viewModel[nameField.modelData.name] = text
                 }
             }
         }
@@ -248,7 +248,7 @@ OverlayPanel {
         objectName: "fileTransferPathFields"
         width: parent.width
         spacing: 4
-        visible: panel.transfer ? panel.transfer.isStreamFileKind : false
+        visible: panel.viewModel ? panel.viewModel.isStreamFileKind : false
 
         FieldLabel {
             text: Tr.t("FileTransferPathLabel")
@@ -258,8 +258,8 @@ OverlayPanel {
             width: parent.width
             monospace: true
             placeholderText: Tr.t("FileTransferPathWatermark")
-            text: panel.transfer ? panel.transfer.streamFilePath : ""
-            onTextEdited: panel.transfer.streamFilePath = text
+            text: panel.viewModel ? panel.viewModel.streamFilePath : ""
+            onTextEdited: panel.viewModel.streamFilePath = text
         }
     }
 
@@ -269,15 +269,15 @@ OverlayPanel {
 
         RadioOption {
             objectName: "fileTransferTextMode"
-            text: panel.transfer ? panel.transfer.textModeCaption : ""
-            checked: panel.transfer ? panel.transfer.isTextMode : true
-            onClicked: panel.transfer.selectTransferModeCommand.execute(0)
+            text: panel.viewModel ? panel.viewModel.textModeCaption : ""
+            checked: panel.viewModel ? panel.viewModel.isTextMode : true
+            onClicked: panel.viewModel.selectTransferModeCommand.execute(0)
         }
         RadioOption {
             objectName: "fileTransferBinaryMode"
             text: Tr.t("FileTransferBinaryMode")
-            checked: panel.transfer ? panel.transfer.isBinaryMode : false
-            onClicked: panel.transfer.selectTransferModeCommand.execute(1)
+            checked: panel.viewModel ? panel.viewModel.isBinaryMode : false
+            onClicked: panel.viewModel.selectTransferModeCommand.execute(1)
         }
     }
 
@@ -285,15 +285,15 @@ OverlayPanel {
     CheckOption {
         objectName: "fileTransferCreateMember"
         text: Tr.t("FileTransferCreateMember")
-        enabled: panel.transfer ? panel.transfer.canCreateMember : false
-        checked: panel.transfer ? panel.transfer.createMember : false
-        onToggled: panel.transfer.createMember = checked
+        enabled: panel.viewModel ? panel.viewModel.canCreateMember : false
+        checked: panel.viewModel ? panel.viewModel.createMember : false
+        onToggled: panel.viewModel.createMember = checked
     }
     CheckOption {
         objectName: "fileTransferOverwrite"
         text: Tr.t("FileTransferOverwrite")
-        checked: panel.transfer ? panel.transfer.overwrite : false
-        onToggled: panel.transfer.overwrite = checked
+        checked: panel.viewModel ? panel.viewModel.overwrite : false
+        onToggled: panel.viewModel.overwrite = checked
     }
 
     // 9. The running transfer, or the status line.
@@ -309,11 +309,16 @@ OverlayPanel {
             objectName: "fileTransferProgress"
             Layout.fillWidth: true
             elide: Text.ElideRight
-            text: panel.transfer ? (panel.transfer.status !== "" ? panel.transfer.status : panel.transfer.operationText) : ""
+            text: {
+                if (!panel.viewModel)
+                    return "";
+                const status = Tr.message(panel.viewModel.status);
+                return status !== "" ? status : Tr.message(panel.viewModel.operationText);
+            }
         }
         ValueText {
             objectName: "fileTransferElapsed"
-            text: panel.transfer ? panel.transfer.elapsedText : ""
+            text: panel.viewModel ? panel.viewModel.elapsedText : ""
         }
     }
     BodyText {
@@ -321,7 +326,7 @@ OverlayPanel {
         width: parent.width
         visible: !panel.busy && text !== ""
         wrapMode: Text.WordWrap
-        text: panel.transfer ? panel.transfer.status : ""
+        text: panel.viewModel ? Tr.message(panel.viewModel.status) : ""
     }
 
     // 10. Buttons.
@@ -342,14 +347,14 @@ OverlayPanel {
             objectName: "fileTransferCancel"
             visible: panel.busy
             text: Tr.t("FileTransferCancel")
-            onClicked: panel.transfer.cancelCommand.execute()
+            onClicked: panel.viewModel.cancelCommand.execute()
         }
         PrimaryButton {
             objectName: "fileTransferRun"
-            text: panel.transfer ? panel.transfer.actionText : ""
-            iconKey: panel.transfer && panel.transfer.isDownload ? "IconReceiveFile" : "IconSendFile"
+            text: panel.viewModel ? panel.viewModel.actionText : ""
+            iconKey: panel.viewModel && panel.viewModel.isDownload ? "IconReceiveFile" : "IconSendFile"
             enabled: !panel.busy
-            onClicked: panel.transfer.transferCommand.execute()
+            onClicked: panel.viewModel.transferCommand.execute()
         }
     }
 }

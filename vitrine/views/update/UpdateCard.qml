@@ -71,7 +71,7 @@ OverlayPanel {
         width: parent.width
         visible: text !== ""
         wrapMode: Text.WordWrap
-        text: card.updateCheck ? card.updateCheck.status : ""
+        text: card.updateCheck ? Tr.message(card.updateCheck.status) : ""
     }
     ProgressStrip {
         objectName: "updateProgress"

@@ -1,7 +1,10 @@
-#include "vitrine/shell/key_bar_button.h"
+#include "vitrine/terminal/key_bar_button.h"
 
 #include "platform/errors.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/localization_service.h"
+
+#include <QPointer>
 
 #include <utility>
 
@@ -144,6 +147,13 @@ KeyBarButton::KeyBarButton(QString labelKey, KeyBarButtonKind kind, keel::Termin
 {
 }
 
+std::optional<KeyBarButton> KeyBarButton::FromVariant(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<KeyBarButton>())
+        return std::nullopt;
+    return value.value<KeyBarButton>();
+}
+
 KeyBarButton KeyBarButton::FromFunctionKey(int n)
 {
     if (n < 1 || n > 24)
@@ -187,6 +197,82 @@ QVariantList KeyBarButtons::ToVariants(const QList<KeyBarButton>& buttons)
     for (const KeyBarButton& button : buttons)
         values.append(QVariant::fromValue(button));
     return values;
+}
+
+QCoro::Task<void> KeyBarButtons::PressAsync(TerminalSessionViewModel* session, KeyBarButton button)
+{
+    if (session == nullptr)
+        co_return;
+    // The sends report their own refusals and failures on the terminal's status line.
+    QPointer<TerminalSessionViewModel> terminal = session;
+    switch (button.Kind()) {
+    case KeyBarButtonKind::AttentionKey:
+        co_await terminal->SendKeyAsync(button.Key());
+        co_return;
+    case KeyBarButtonKind::Reset:
+        terminal->ResetKeyboard();
+        co_return;
+    case KeyBarButtonKind::Attention:
+        co_await terminal->SendAttentionAsync();
+        co_return;
+    case KeyBarButtonKind::AidOnly:
+        co_await terminal->SendAidOnlyAsync();
+        co_return;
+    default:
+        break;
+    }
+
+    keel::TerminalEmulator* emulator = terminal->Terminal();
+    if (emulator == nullptr)
+        co_return; // never connected: there is no screen to edit
+    // The editing results (a field that refuses) are not reported: the screen shows them.
+    switch (button.Kind()) {
+    case KeyBarButtonKind::FieldExit:
+        emulator->FieldExit();
+        break;
+    case KeyBarButtonKind::FieldPlus:
+        emulator->FieldPlus();
+        break;
+    case KeyBarButtonKind::FieldMinus:
+        emulator->FieldMinus();
+        break;
+    case KeyBarButtonKind::Dup:
+        emulator->Dup();
+        break;
+    case KeyBarButtonKind::Insert:
+        emulator->ToggleInsertMode();
+        break;
+    case KeyBarButtonKind::Delete:
+        emulator->DeleteChar();
+        break;
+    case KeyBarButtonKind::EraseToEndOfField:
+        emulator->EraseToEndOfField();
+        break;
+    case KeyBarButtonKind::Tab:
+        emulator->Tab();
+        break;
+    case KeyBarButtonKind::Backtab:
+        emulator->Backtab();
+        break;
+    case KeyBarButtonKind::Home:
+        emulator->MoveToFirstInputField();
+        break;
+    case KeyBarButtonKind::CursorLeft:
+        emulator->MoveCursor(-1);
+        break;
+    case KeyBarButtonKind::CursorRight:
+        emulator->MoveCursor(1);
+        break;
+    case KeyBarButtonKind::CursorUp:
+        emulator->MoveCursor(-emulator->Columns());
+        break;
+    case KeyBarButtonKind::CursorDown:
+        emulator->MoveCursor(emulator->Columns());
+        break;
+    default:
+        co_return; // not a kind of button
+    }
+    terminal->RefreshStatus();
 }
 
 } // namespace vitrine

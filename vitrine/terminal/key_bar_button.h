@@ -1,8 +1,8 @@
 #pragma once
 // The on-screen key bars of a device without a 5250 keyboard: the upper bar of the sixteen
 // keys used most, the bar of the 24 function keys, and the lower bar of 26 further attention
-// and editing keys. Each button is a KeyBarButton value; the root view model's key-bar
-// command carries it out on the selected session (MainViewModel::ExecuteKeyBarButtonAsync).
+// and editing keys. Each button is a KeyBarButton value; KeyBarButtons::PressAsync carries it
+// out on a session (the root view model's key-bar command, on the selected one).
 //
 //   Repeater {
 //       model: vm.upperKeyBarButtons
@@ -17,10 +17,13 @@
 #include "keel/terminal/terminal_key.h"
 #include "vitrine/vitrine_export.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QVariantList>
+
+#include <optional>
 
 namespace vitrine {
 
@@ -66,6 +69,8 @@ public:
     // A null tooltip key means no tool tip. The key counts only for AttentionKey buttons.
     KeyBarButton(QString labelKey, KeyBarButtonKind kind, keel::TerminalKey key, QString tooltipKey);
 
+    // The button a QML parameter holds, or none for anything else.
+    static std::optional<KeyBarButton> FromVariant(const QVariant& value);
     // The function key n (1 to 24) of the function-key bar: labelled "F<n>", no tool tip.
     // Any other n is an ArgumentOutOfRangeError.
     static KeyBarButton FromFunctionKey(int n);
@@ -95,6 +100,8 @@ private:
     QString m_tooltipKey;
 };
 
+class TerminalSessionViewModel;
+
 // The three bars, built once; they never change.
 class VITRINE_EXPORT KeyBarButtons {
 public:
@@ -105,6 +112,10 @@ public:
     static const QList<KeyBarButton>& Lower();
     // A bar as QML sees it: a list of KeyBarButton values.
     static QVariantList ToVariants(const QList<KeyBarButton>& buttons);
+
+    // Presses the button on the session: attention keys go to the host, editing keys act on
+    // its screen (nothing before it has one). A null session does nothing.
+    static QCoro::Task<void> PressAsync(TerminalSessionViewModel* session, KeyBarButton button);
 };
 
 } // namespace vitrine

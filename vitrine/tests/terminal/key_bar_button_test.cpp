@@ -1,12 +1,9 @@
-// The three key bars as the main view shows them, and the session tab's own rules.
+// The three key bars as the main view shows them.
 
-#include "vitrine/shell/key_bar_button.h"
-#include "vitrine/shell/session_tab.h"
+#include "vitrine/terminal/key_bar_button.h"
 
 #include "platform/errors.h"
 #include "vitrine/toolkit/localization_service.h"
-
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -76,27 +73,6 @@ TEST(KeyBarButtons, EveryButtonOfTheThreeBarsHasItsKeyAndItsTexts)
     EXPECT_EQ(enter.ToString(), vitrine::LocalizationService::Lookup(enter.LabelKey(), 1));
     vitrine::LocalizationService::Instance()->SetLanguage(0);
     EXPECT_EQ(enter.ToString(), vitrine::LocalizationService::Lookup(enter.LabelKey(), 0));
-}
-
-TEST(SessionTab, NeedsATerminalAndShowsItsTitleUntilConnected)
-{
-    EXPECT_THROW(vitrine::SessionTab(QStringLiteral("Session 1"), nullptr), platform::ArgumentNullError);
-
-    vitrine::SessionTab tab(QStringLiteral("Session 1"), new vitrine::TerminalSessionViewModel());
-    EXPECT_EQ(tab.Terminal()->parent(), &tab);
-    EXPECT_EQ(tab.DisplayName(), QStringLiteral("Session 1"));
-    EXPECT_EQ(tab.MemberAnalysis(), nullptr);
-    QSignalSpy title(&tab, &vitrine::SessionTab::titleChanged);
-    QSignalSpy displayName(&tab, &vitrine::SessionTab::displayNameChanged);
-    tab.SetTitle(QStringLiteral("Session 2"));
-    tab.SetTitle(QStringLiteral("Session 2"));
-    EXPECT_EQ(title.count(), 1);
-    EXPECT_EQ(displayName.count(), 1);
-    EXPECT_EQ(tab.DisplayName(), QStringLiteral("Session 2"));
-    // A tab that never connected disposes at once; its display name and flag stay.
-    QSignalSpy connected(&tab, &vitrine::SessionTab::isConnectedChanged);
-    tab.DisposeAsync();
-    EXPECT_EQ(connected.count(), 0);
 }
 
 } // namespace

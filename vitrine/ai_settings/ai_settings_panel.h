@@ -1,0 +1,14 @@
+#pragma once
+// The AI settings, one form for the window, as they register with the shell: Tools > AI
+// settings over the terminal, and the same form in a window of its own on the desktop.
+
+#include "vitrine/toolkit/panel_descriptor.h"
+#include "vitrine/vitrine_export.h"
+
+namespace vitrine {
+
+inline constexpr const char* AiSettingsPanelId = "aiSettings";
+
+VITRINE_EXPORT PanelDescriptor AiSettingsPanel();
+
+} // namespace vitrine

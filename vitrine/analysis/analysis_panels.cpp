@@ -1,0 +1,75 @@
+#include "vitrine/analysis/analysis_panels.h"
+
+#include "vitrine/ai_settings/ai_settings_panel.h"
+#include "vitrine/ai_settings/ai_settings_view_model.h"
+#include "vitrine/analysis/file_analysis_view_model.h"
+#include "vitrine/analysis/member_analysis_view_model.h"
+#include "vitrine/connection/connection_panel.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/localization_service.h"
+
+namespace vitrine {
+namespace {
+
+// An unverified AI service opens the AI settings instead, with the reason on the status
+// lines; true when it did.
+bool RedirectToAiSettingsUnlessVerified(PanelHost& host)
+{
+    auto* ai = host.WindowPart<AiSettingsViewModel>(QString::fromLatin1(AiSettingsPanelId));
+    if (ai == nullptr || ai->IsConfigurationVerified())
+        return false;
+    host.CurrentTerminal()->ShowStatus(AiSettingsViewModel::VerificationRequiredNoticeMessage());
+    ai->ShowStatus(AiSettingsViewModel::VerificationRequiredStatusMessage());
+    host.SetOpen(QString::fromLatin1(AiSettingsPanelId), true);
+    return true;
+}
+
+AiSettingsViewModel* AiSettingsOf(PanelHost& host)
+{
+    return host.WindowPart<AiSettingsViewModel>(QString::fromLatin1(AiSettingsPanelId));
+}
+
+} // namespace
+
+PanelDescriptor MemberAnalysisPanel()
+{
+    PanelDescriptor panel(QString::fromLatin1(MemberAnalysisPanelId), PanelScope::SessionTab);
+    panel.create = [](PanelHost& host, TerminalSessionViewModel* terminal, QObject* parent) -> QObject* {
+        return new MemberAnalysisViewModel(terminal, AiSettingsOf(host), nullptr, QString(), host.Settings(), nullptr,
+            nullptr, nullptr, MemberAnalysisViewModel::DefaultFtpPort, parent);
+    };
+    panel.view = PanelView(QStringLiteral("analysis/MemberAnalysisPanel.qml"), "memberAnalysisPanel", 90);
+    panel.cards = {PanelView(QStringLiteral("analysis/MemberAnalysisNoticeCard.qml"), "memberAnalysisNotice", 95)};
+    // Opens the AI settings first while the AI service is not verified.
+    panel.menuEntries = {{QStringLiteral("menuMemberAnalysis"), TrKey("MenuMemberAnalysis"),
+        QStringLiteral("IconMemberAnalysis"), PanelMenu::Tools, 200}};
+    panel.open = [](PanelHost& host, QObject*, const QVariant&) {
+        if (RedirectToAiSettingsUnlessVerified(host))
+            return false;
+        TerminalSessionViewModel* terminal = host.CurrentTerminal();
+        if (!terminal->IsConnected()) {
+            terminal->ShowStatus(
+                platform::LocalizedMessage::Create(QString::fromLatin1(MemberAnalysisNeedsConnectionKey)));
+            host.SetOpen(QString::fromLatin1(ConnectionPanelId), true);
+            return false;
+        }
+        return true;
+    };
+    return panel;
+}
+
+PanelDescriptor FileAnalysisPanel()
+{
+    PanelDescriptor panel(QString::fromLatin1(FileAnalysisPanelId), PanelScope::Window);
+    panel.create = [](PanelHost& host, TerminalSessionViewModel*, QObject* parent) -> QObject* {
+        return new FileAnalysisViewModel(AiSettingsOf(host), nullptr, QString(), host.Settings(), parent);
+    };
+    panel.view = PanelView(QStringLiteral("analysis/FileAnalysisPanel.qml"), "fileAnalysisPanel", 70);
+    // Local source files need a verified AI service, not a connection.
+    panel.menuEntries = {{QStringLiteral("menuFileAnalysis"), TrKey("MenuFileAnalysis"),
+        QStringLiteral("IconFileAnalysis"), PanelMenu::Tools, 210}};
+    panel.open = [](PanelHost& host, QObject*, const QVariant&) { return !RedirectToAiSettingsUnlessVerified(host); };
+    return panel;
+}
+
+} // namespace vitrine

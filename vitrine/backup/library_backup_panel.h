@@ -1,0 +1,17 @@
+#pragma once
+// The library backup panel of a session tab, as it registers with the shell: Tools > Library
+// backup, where the platform keeps local save files, while connected; prepared each time it
+// opens. Its logs lie beside the settings file.
+
+#include "vitrine/toolkit/panel_descriptor.h"
+#include "vitrine/vitrine_export.h"
+
+namespace vitrine {
+
+inline constexpr const char* LibraryBackupPanelId = "libraryBackup";
+
+VITRINE_EXPORT PanelDescriptor LibraryBackupPanel();
+// Whether this platform keeps local save files.
+VITRINE_EXPORT bool IsLibraryBackupOffered();
+
+} // namespace vitrine

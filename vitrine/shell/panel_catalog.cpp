@@ -1,0 +1,30 @@
+// Every panel of the application, as its feature describes it: one line each. The order is the
+// order the window's view models are made in; where a panel stands is its descriptor's.
+
+#include "vitrine/ai_settings/ai_settings_panel.h"
+#include "vitrine/analysis/analysis_panels.h"
+#include "vitrine/backup/library_backup_panel.h"
+#include "vitrine/connection/connection_panel.h"
+#include "vitrine/data_access/data_access_panel.h"
+#include "vitrine/shell/panel_registry.h"
+#include "vitrine/spool_export/host_export_panel.h"
+#include "vitrine/terminal/terminal_panels.h"
+#include "vitrine/transfer/file_transfer_panel.h"
+
+namespace vitrine {
+
+void RegisterPanels(PanelRegistry& registry)
+{
+    registry.Register(ConnectionPanel());
+    registry.Register(KeyBindingHelpPanel());
+    registry.Register(ProtocolTracePanel());
+    registry.Register(AiSettingsPanel());
+    registry.Register(MemberAnalysisPanel());
+    registry.Register(FileAnalysisPanel());
+    registry.Register(FileTransferPanel());
+    registry.Register(HostExportPanel());
+    registry.Register(LibraryBackupPanel());
+    registry.Register(DataAccessPanel());
+}
+
+} // namespace vitrine

@@ -1,0 +1,212 @@
+// The panels as the registry shows them, offscreen over a real root on a session at the host's
+// main menu: every panel opens from its menu entry, in English and in Spanish, and a status a
+// panel shows follows a switch of the language while it is shown.
+
+#include "main_view_fixture.h"
+
+#include "keel/tests/terminal/telnet_test_support.h"
+#include "platform/localized_message.h"
+#include "testing/aitool/fake_tool.h"
+#include "vitrine/ai_settings/ai_settings_view_model.h"
+#include "vitrine/analysis/file_analysis_view_model.h"
+#include "vitrine/analysis/member_analysis_view_model.h"
+#include "vitrine/data_access/data_access_panel.h"
+#include "vitrine/shell/panel_registry.h"
+#include "vitrine/toolkit/localization_service.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace overlaytest;
+using mainviewtest::MainViewTest;
+using telnettest::LoopbackHost;
+using vitrine::MainViewModel;
+
+namespace {
+
+constexpr qint32 English = 0;
+constexpr qint32 Spanish = 1;
+
+// The visible texts below the item.
+void CollectTexts(QQuickItem& item, QStringList& texts)
+{
+    if (!item.isVisible())
+        return;
+    if (item.inherits("QQuickText") || item.inherits("QQuickTextEdit")) {
+        const QString text = item.property("text").toString();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    for (QQuickItem* child : item.childItems())
+        CollectTexts(*child, texts);
+}
+
+QStringList TextsOf(QQuickItem& item)
+{
+    QStringList texts;
+    CollectTexts(item, texts);
+    return texts;
+}
+
+bool Shows(QQuickItem& item, const QString& text)
+{
+    for (const QString& shown : TextsOf(item)) {
+        if (shown.contains(text))
+            return true;
+    }
+    return false;
+}
+
+class PanelRegistryView : public MainViewTest {
+protected:
+    // The page on a session at the main menu, with an AI tool that passed its test (the
+    // analysis panels open only then).
+    void OpenSignedOn()
+    {
+        ASSERT_TRUE(m_tool.Ok());
+        ASSERT_NE(Open(false), nullptr);
+        m_harness.Window().resize(1100, 900);
+        m_page->setSize(QSizeF(1100, 900));
+        m_root->AiSettings()->SetToolPath(m_tool.Path());
+        testsupport::Run(m_root->AiSettings()->TestConnectionAsync());
+        ASSERT_TRUE(m_root->AiSettings()->IsConfigurationVerified());
+        testsupport::Run(Session().ConnectAsync(m_host.Options()));
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return Session().HasCommandLine() && !Session().IsKeyboardLocked(); }));
+    }
+
+    void CloseAll()
+    {
+        for (const QString& id : m_root->Panels()->OpenPanels())
+            m_root->Panels()->SetOpen(id, false);
+        QCoreApplication::processEvents();
+    }
+
+    void SelectLanguage(qint32 language)
+    {
+        m_root->SelectLanguageCommand()->Execute(language);
+        QCoreApplication::processEvents();
+    }
+
+    LoopbackHost m_host{QStringLiteral("main-menu")};
+    aitool::FakeTool m_tool;
+};
+
+struct PanelRow {
+    const char* action; // the menu entry's action
+    const char* view;   // the panel's view over the terminal
+    const char* title;  // a heading the panel shows
+};
+
+const PanelRow Rows[] = {
+    {"menuConnection", "connectionPanel", "ConnectionHostHeading"},
+    {"menuSendFile", "fileTransferPanel", "FileTransferTitleUpload"},
+    {"menuReceiveFile", "fileTransferPanel", "FileTransferTitleDownload"},
+    {"menuHostExport", "hostExportPanel", "HostExportTitle"},
+    {"menuDataAccess", "dataAccessPanel", "DataAccessTitle"},
+    {"menuAiSettings", "aiSettingsPanel", "AiSettingsTitle"},
+    {"menuMemberAnalysis", "memberAnalysisPanel", "MemberAnalysisPanel.Title"},
+    {"menuFileAnalysis", "fileAnalysisPanel", "FileAnalysisPanel.Title"},
+    {"menuKeyBindings", "keyBindingPanel", "KeyHelpTitle"},
+    {"menuLibraryBackup", "libraryBackupPanel", "BackupTitle"},
+};
+
+TEST_F(PanelRegistryView, EveryPanelOpensFromItsMenuEntryInBothLanguages)
+{
+    OpenSignedOn();
+    // The table covers every entry of the two menus that opens a panel over the terminal (the
+    // shell's own entries and those that open a window aside).
+    const QSet<QString> shellEntries{QStringLiteral("menuDisconnect"), QStringLiteral("menuNewSession"),
+        QStringLiteral("menuCloseSession"), QStringLiteral("menuResetTerminalZoom")};
+    QSet<QString> listed;
+    for (const PanelRow& row : Rows)
+        listed.insert(QString::fromLatin1(row.action));
+    QList<QObject*> entries = m_root->Panels()->SessionMenu();
+    entries += m_root->Panels()->ToolsMenu();
+    for (QObject* entry : entries) {
+        const auto* item = qobject_cast<vitrine::PanelMenuItem*>(entry);
+        ASSERT_NE(item, nullptr);
+        if (item->WindowPanel().isEmpty() && item->Request().isEmpty() && !shellEntries.contains(item->Name())) {
+            EXPECT_TRUE(listed.contains(item->Name())) << item->Name().toStdString();
+        }
+    }
+
+    for (const qint32 language : {English, Spanish}) {
+        SelectLanguage(language);
+        for (const PanelRow& row : Rows) {
+            SCOPED_TRACE(std::string(row.action) + (language == Spanish ? " (es)" : " (en)"));
+            if (QString::fromLatin1(row.view) == QLatin1String("dataAccessPanel") && !vitrine::IsDataAccessOffered())
+                continue;
+            CloseAll();
+            QQuickItem& view = Item(row.view);
+            ASSERT_FALSE(view.isVisible());
+            Trigger(row.action);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return view.isVisible(); }));
+            EXPECT_FALSE(m_root->Panels()->OpenPanels().isEmpty());
+            const QString title = Text(row.title);
+            EXPECT_TRUE(Shows(view, title))
+                << title.toStdString() << " among " << TextsOf(view).join(u'|').left(400).toStdString();
+        }
+    }
+    CloseAll();
+    SelectLanguage(English);
+}
+
+// A status brought about in the panel, then the language switched under it.
+struct StatusRow {
+    const char* action;
+    const char* view;
+    std::function<void(MainViewModel&, const QString& folder)> bringAbout;
+};
+
+TEST_F(PanelRegistryView, ALanguageSwitchWhileAPanelShowsAStatusChangesIt)
+{
+    OpenSignedOn();
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    const StatusRow rows[] = {
+        {"menuAiSettings", "aiSettingsPanel",
+            [](MainViewModel& root, const QString&) { testsupport::Run(root.AiSettings()->TestConnectionAsync()); }},
+        {"menuFileAnalysis", "fileAnalysisPanel",
+            [](MainViewModel& root, const QString& folder) {
+                root.FileAnalysis()->SetFolder(folder);
+                testsupport::Run(root.FileAnalysis()->ScanFolderAsync());
+            }},
+        // The panel says on opening whether it is ready.
+        {"menuDataAccess", "dataAccessPanel", [](MainViewModel&, const QString&) {}},
+        {"menuMemberAnalysis", "memberAnalysisPanel",
+            [](MainViewModel& root, const QString&) {
+                testsupport::Run(root.CurrentMemberAnalysis()->ReadMemberAsync());
+            }},
+    };
+    for (const StatusRow& row : rows) {
+        SCOPED_TRACE(row.action);
+        if (QString::fromLatin1(row.view) == QLatin1String("dataAccessPanel") && !vitrine::IsDataAccessOffered())
+            continue;
+        SelectLanguage(English);
+        CloseAll();
+        Trigger(row.action);
+        QQuickItem& view = Item(row.view);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return view.isVisible(); }));
+        row.bringAbout(*m_root, empty.path());
+        QCoreApplication::processEvents();
+        QObject* model = view.property("viewModel").value<QObject*>();
+        ASSERT_NE(model, nullptr);
+        const auto status = model->property("status").value<platform::LocalizedMessage>();
+        ASSERT_FALSE(status.Key().isEmpty()) << "a status of its own words, not one that is translated";
+        const QString english = vitrine::ViewModelBase::MessageText(status);
+        ASSERT_TRUE(Shows(view, english)) << english.toStdString();
+
+        SelectLanguage(Spanish);
+        const QString spanish = vitrine::ViewModelBase::MessageText(status);
+        EXPECT_NE(spanish, english);
+        EXPECT_TRUE(Shows(view, spanish)) << spanish.toStdString();
+        EXPECT_FALSE(Shows(view, english)) << english.toStdString();
+    }
+    CloseAll();
+    SelectLanguage(English);
+}
+
+} // namespace

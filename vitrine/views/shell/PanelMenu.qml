@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Templates as T
+import Bridge
+
+// A menu of the menu bar made of the panel registry's entries (PanelMenuItem), in their order,
+// with a line before each new group. An entry is enabled always, while the selected session
+// is connected, or while its screen has a command line; choosing it asks for it:
+//
+//   PanelMenu { title: Tr.t("MenuTools"); entries: root.panels.toolsMenu; connected: session.isConnected
+//               onEntryChosen: entry => bar.run(entry) }
+MenuPopup {
+    id: menu
+
+    property list<PanelMenuItem> entries
+    property bool connected: false
+    property bool hasCommandLine: false
+
+    signal entryChosen(PanelMenuItem entry)
+
+    // The items follow the entries; what the menu held before is dropped.
+    function rebuild() {
+        while (menu.count > 0) {
+            const item = menu.itemAt(0);
+            const action = item.action ?? null;
+            menu.removeItem(item);
+            if (action)
+                action.destroy();
+        }
+        for (let i = 0; i < menu.entries.length; ++i) {
+            const entry = menu.entries[i];
+            if (entry.startsGroup)
+                menu.addItem(lineComponent.createObject(null));
+            menu.addAction(actionComponent.createObject(menu, { entry: entry }));
+        }
+    }
+
+    // A list is filled entry by entry: the menu is made again once it is whole.
+    onEntriesChanged: Qt.callLater(menu.rebuild)
+    Component.onCompleted: menu.rebuild()
+
+    Component {
+        id: actionComponent
+
+        T.Action {
+            required property PanelMenuItem entry
+
+            objectName: entry.name
+            text: Tr.t(entry.textKey)
+            icon.name: entry.iconKey
+            shortcut: entry.shortcut
+            enabled: entry.enabling === 0 || (entry.enabling === 1 ? menu.connected : menu.hasCommandLine)
+            onTriggered: menu.entryChosen(entry)
+        }
+    }
+    Component {
+        id: lineComponent
+
+        MenuLine {}
+    }
+}
