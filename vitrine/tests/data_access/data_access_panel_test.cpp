@@ -16,6 +16,7 @@
 #include "vitrine/shell/app_services.h"
 #include "vitrine/shell/main_view_model.h"
 
+#include <testsupport/leak_pause.h>
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
@@ -187,6 +188,7 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
 
     // The export asks for the file, then writes every row of the result into it.
     ASSERT_TRUE(Item("dataAccessExportWorkbook").isEnabled());
+    const testsupport::ForeignLeaksPause dialog;
     Press(Item("dataAccessExportWorkbook"));
     QObject* picker = FindObject(*m_page, QStringLiteral("dataAccessExportPicker"));
     ASSERT_NE(picker, nullptr);
