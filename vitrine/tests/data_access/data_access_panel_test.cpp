@@ -380,6 +380,7 @@ TEST_F(DataAccessPanelTest, TheExportPickerSavesTheNamedFileOrSaysWhyNot)
         EXPECT_TRUE(TextOf(Item("dataAccessMoreRowsText")).contains(QStringLiteral("200")));
     }
 
+    const testsupport::ForeignLeaksPause dialog;
     Press(Item("dataAccessExportWorkbook"));
     QObject* picker = FindObject(*m_page, QStringLiteral("dataAccessExportPicker"));
     ASSERT_NE(picker, nullptr);
