@@ -1,7 +1,8 @@
 // Every panel the registry shows, in both languages: after a switch with the panel open and
 // showing what its default action brought about, no text of the other language is left on the
 // page; and at the default and the smallest window size no visible text is cut unless a tool
-// tip shows it whole.
+// tip shows it whole. A picture of each panel as it opens at the default size is kept under
+// test-artifacts/screenshots/ as opened-PANEL-dark-LANGUAGE.png for docs/screenshots/.
 
 #include "panel_table_fixture.h"
 
@@ -159,6 +160,45 @@ TEST_F(PanelLanguageView, NoVisibleTextIsCutAtTheDefaultAndTheSmallestSize)
             }
             CloseAll();
         }
+    }
+    SelectLanguage(English);
+}
+
+// "dataAccessPanel" as "data-access".
+QString SceneName(const QString& objectName)
+{
+    QString name = objectName;
+    name.remove(QRegularExpression(QStringLiteral("Panel$")));
+    QString scene;
+    for (const QChar c : name) {
+        if (c.isUpper() && !scene.isEmpty())
+            scene += u'-';
+        scene += c.toLower();
+    }
+    return scene;
+}
+
+TEST_F(PanelLanguageView, APictureOfEachPanelInBothLanguages)
+{
+    OpenSignedOn(900, 640);
+    QSet<QString> taken;
+    for (const qint32 language : {English, Spanish}) {
+        SelectLanguage(language);
+        for (const QString& entry : PanelEntries()) {
+            SCOPED_TRACE(entry.toStdString());
+            QQuickItem* view = OpenFrom(entry);
+            if (view == nullptr)
+                continue;
+            const QString name = QStringLiteral("opened-%1-dark-%2")
+                                     .arg(SceneName(view->objectName()), language == Spanish ? "es" : "en");
+            if (taken.contains(name))
+                continue; // another entry of the same panel
+            taken.insert(name);
+            const QImage picture
+                = WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("screenshots/%1.png").arg(name));
+            EXPECT_EQ(picture.size(), QSize(900, 640) * m_harness.Window().devicePixelRatio());
+        }
+        CloseAll();
     }
     SelectLanguage(English);
 }
