@@ -10,6 +10,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <functional>
+
 using namespace overlaytest;
 using paneltabletest::IsBelow;
 
@@ -45,7 +48,8 @@ TEST_F(PanelKeyboardView, EscapeClosesThePanelWithTheFocusAndResetsTheTerminalOt
 
 TEST_F(PanelKeyboardView, EnterPressesEachPanelsDefaultAction)
 {
-    OpenSignedOn(900, 640);
+    // At the smallest window, where the form scrolls.
+    OpenSignedOn(560, 380);
     // Panels that only show something have no action for Enter; the data access sign-in waits
     // for a profile, which this installation has none of, and the backup for its folder too.
     const QSet<QString> withoutAction{
@@ -68,10 +72,29 @@ TEST_F(PanelKeyboardView, EnterPressesEachPanelsDefaultAction)
             continue;
         }
         ASSERT_NE(action, nullptr) << "a default action shown and enabled on opening";
+        // The user is at the foot of the form, where the buttons are.
+        QQuickItem* scroller = FindBelow(*view, QStringLiteral("overlayScroller"));
+        ASSERT_NE(scroller, nullptr);
+        scroller->setProperty(
+            "contentY", std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height()));
         QSignalSpy pressed(action, SIGNAL(clicked()));
-
         Key(Qt::Key_Return);
         EXPECT_EQ(pressed.count(), 1) << action->objectName().toStdString();
+        // Whatever outcome it shows is in view.
+        QTest::qWait(300);
+        std::function<void(QQuickItem&)> check = [&](QQuickItem& item) {
+            if (!item.isVisible())
+                return;
+            if (item.property("kind").isValid() && item.property("isError").isValid()
+                && !item.property("text").toString().isEmpty()) {
+                const QRectF shown = item.mapRectToItem(scroller, item.boundingRect());
+                EXPECT_TRUE(shown.intersects(QRectF(0, 0, scroller->width(), scroller->height())))
+                    << "outcome out of view: " << item.property("text").toString().toStdString();
+            }
+            for (QQuickItem* child : item.childItems())
+                check(*child);
+        };
+        check(*scroller);
     }
     CloseAll();
 }
