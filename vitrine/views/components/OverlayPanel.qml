@@ -107,7 +107,10 @@ Rectangle {
 
     Rectangle {
         id: card
-        anchors.centerIn: parent
+        // Hung from the top, not centred: a line that comes or goes below a button moves
+        // nothing above it.
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 16
         width: Math.min(overlay.panelWidth, overlay.width - 32)
         height: Math.min(header.height + body.implicitHeight + 40, overlay.height - 32)
         radius: 12
