@@ -75,7 +75,11 @@ OverlayPanel {
             width: parent.width
             model: panel.options(panel.viewModel ? panel.viewModel.providerOptions : [])
             textRole: "name"
-            currentIndex: panel.viewModel ? panel.viewModel.selectedProviderIndex : 0
+            // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+            currentIndex: {
+                model;
+                return panel.viewModel ? panel.viewModel.selectedProviderIndex : 0;
+            }
             onActivated: index => panel.viewModel.selectedProviderIndex = index
         }
         BodyText {
@@ -162,7 +166,11 @@ OverlayPanel {
             width: parent.width
             model: panel.options(panel.viewModel ? panel.viewModel.cliSwitchValueOptions : [])
             textRole: "name"
-            currentIndex: panel.viewModel ? panel.viewModel.selectedCliSwitchValueIndex : 1
+            // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+            currentIndex: {
+                model;
+                return panel.viewModel ? panel.viewModel.selectedCliSwitchValueIndex : 1;
+            }
             onActivated: index => panel.viewModel.selectedCliSwitchValueIndex = index
         }
         BodyText {
@@ -190,7 +198,11 @@ OverlayPanel {
             width: parent.width
             model: panel.options(panel.viewModel ? panel.viewModel.apiVariantOptions : [])
             textRole: "name"
-            currentIndex: panel.viewModel ? panel.viewModel.selectedApiVariantIndex : 0
+            // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+            currentIndex: {
+                model;
+                return panel.viewModel ? panel.viewModel.selectedApiVariantIndex : 0;
+            }
             onActivated: index => panel.viewModel.selectedApiVariantIndex = index
         }
         BodyText {
@@ -297,7 +309,11 @@ OverlayPanel {
             width: parent.width
             model: panel.options(panel.viewModel ? panel.viewModel.modelOptions : [])
             textRole: "name"
-            currentIndex: panel.viewModel ? panel.viewModel.selectedModelIndex : 0
+            // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+            currentIndex: {
+                model;
+                return panel.viewModel ? panel.viewModel.selectedModelIndex : 0;
+            }
             onActivated: index => panel.viewModel.selectedModelIndex = index
         }
         BodyText {
@@ -398,7 +414,11 @@ OverlayPanel {
                 width: parent.width
                 model: panel.options(panel.viewModel ? panel.viewModel.proxyModeOptions : [])
                 textRole: "name"
-                currentIndex: panel.viewModel ? panel.viewModel.selectedProxyModeIndex : 0
+                // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+                currentIndex: {
+                    model;
+                    return panel.viewModel ? panel.viewModel.selectedProxyModeIndex : 0;
+                }
                 onActivated: index => panel.viewModel.selectedProxyModeIndex = index
             }
             GridLayout {
