@@ -173,6 +173,7 @@ Item {
             onPanelWindowRequested: panel => page.openPanelWindow(panel)
             onAboutRequested: page.openAboutWindow()
             onLinkRequested: address => page.openLink(address)
+            onMenuClosed: page.focusWhereSeenSoon()
         }
         SessionTabStrip {
             objectName: "sessionTabStrip"
