@@ -105,6 +105,7 @@ const PanelRow Rows[] = {
     {"menuSendFile", "fileTransferPanel", "FileTransferTitleUpload"},
     {"menuReceiveFile", "fileTransferPanel", "FileTransferTitleDownload"},
     {"menuHostExport", "hostExportPanel", "HostExportTitle"},
+    {"menuSourceGenerator", "sourceGeneratorPanel", "SourceGeneratorPanel.Title"},
     {"menuDataAccess", "dataAccessPanel", "DataAccessTitle"},
     {"menuAiSettings", "aiSettingsPanel", "AiSettingsTitle"},
     {"menuMemberAnalysis", "memberAnalysisPanel", "MemberAnalysisPanel.Title"},
