@@ -315,10 +315,11 @@ TEST_F(MainViewTest, TheToolsMenuOpensTheAiSettingsPanelOverTheRootsForm)
 {
     ASSERT_NE(Open(false), nullptr);
     m_root->CloseConnectionPanelCommand()->Execute();
-    QQuickItem& panel = Item("aiSettingsPanel");
-    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(WindowHarness::Find(m_harness.Window(), QStringLiteral("aiSettingsPanel")), nullptr)
+        << "a panel's view is made when it first shows";
     Trigger("menuAiSettings");
     EXPECT_TRUE(m_root->IsAiSettingsOpen());
+    QQuickItem& panel = Item("aiSettingsPanel");
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.property("viewModel").value<QObject*>(), m_root->AiSettings());
     // The panel's close buttons ask; the page closes it through the root.
