@@ -350,6 +350,10 @@ OverlayPanel {
         width: parent.width
         analysis: panel.viewModel
     }
+    AnalysisDiagramCard {
+        width: parent.width
+        analysis: panel.viewModel
+    }
 
     // The answer and the way back to the host.
     Card {
