@@ -96,6 +96,24 @@ void ProfileStore::Upsert(const ConnectionProfile& profile)
     SaveAll(profiles);
 }
 
+ConnectionProfile ProfileStore::Update(const QString& name,
+    const std::function<ConnectionProfile(const ConnectionProfile&)>& change, const ConnectionProfile& absent)
+{
+    QList<ConnectionProfile> profiles = Load(OnUnreadable::Throw);
+    const auto stored = std::find_if(
+        profiles.cbegin(), profiles.cend(), [&](const ConnectionProfile& p) { return SameName(p.Name(), name); });
+    const ConnectionProfile before = stored != profiles.cend() ? *stored : absent;
+    const ConnectionProfile after = change(before);
+    if (stored != profiles.cend() && after == before)
+        return before;
+    profiles.removeIf(
+        [&](const ConnectionProfile& p) { return SameName(p.Name(), name) || SameName(p.Name(), after.Name()); });
+    profiles.append(after);
+    SortByName(profiles);
+    SaveAll(profiles);
+    return after;
+}
+
 bool ProfileStore::Delete(const QString& name)
 {
     QList<ConnectionProfile> profiles = Load(OnUnreadable::Throw);

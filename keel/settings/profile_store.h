@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace keel {
 
 class KEEL_SETTINGS_EXPORT ProfileStore {
@@ -30,6 +32,13 @@ public:
     // saves the sorted list. Throws IoError, writing nothing, when the file cannot be used and
     // could not be moved aside, so that a file that is only unreadable is never replaced.
     void Upsert(const ConnectionProfile& profile);
+    // Applies the change to the stored profile of that name (ignoring case), or to `absent`
+    // when there is none, and saves the result in its place; the file is not written when the
+    // change leaves the profile as it was. Returns the profile as it now stands. A form's copy
+    // may be older than the file: a save built from the stored record keeps what others wrote.
+    // Throws IoError like Upsert.
+    ConnectionProfile Update(const QString& name,
+        const std::function<ConnectionProfile(const ConnectionProfile&)>& change, const ConnectionProfile& absent);
     // Removes every profile of that name (ignoring case) and saves; false, writing nothing,
     // when there was none. Throws IoError like Upsert.
     bool Delete(const QString& name);

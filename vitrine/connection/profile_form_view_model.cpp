@@ -304,14 +304,26 @@ void ProfileFormViewModel::SaveProfile()
     if (platform::IsNullOrWhiteSpace(m_profileName))
         return;
     const QString name = m_profileName.trimmed();
-    const keel::ConnectionProfile profile = keel::ConnectionProfile::FromOptions(name, BuildConnectionOptions())
-                                                .WithDatabaseKind(m_carried.databaseKind)
+    const keel::ConnectionProfile formed = keel::ConnectionProfile::FromOptions(name, BuildConnectionOptions());
+    // The form owns the connection fields; the rest comes from the stored record, which the
+    // database panel may have changed since this form loaded it.
+    const keel::ConnectionProfile carried = formed.WithDatabaseKind(m_carried.databaseKind)
                                                 .WithDatabasePort(m_carried.databasePort)
                                                 .WithDatabaseLibrary(m_carried.databaseLibrary)
                                                 .WithDatabaseOption(m_carried.databaseOption)
                                                 .WithDatabaseExtra(m_carried.databaseExtra)
                                                 .WithLanguage(m_carried.language);
-    m_store->Upsert(profile);
+    m_store->Update(
+        name,
+        [&](const keel::ConnectionProfile& stored) {
+            return formed.WithDatabaseKind(stored.DatabaseKind())
+                .WithDatabasePort(stored.DatabasePort())
+                .WithDatabaseLibrary(stored.DatabaseLibrary())
+                .WithDatabaseOption(stored.DatabaseOption())
+                .WithDatabaseExtra(stored.DatabaseExtra())
+                .WithLanguage(stored.Language());
+        },
+        carried);
     ReloadProfiles();
     std::optional<keel::ConnectionProfile> saved;
     for (const keel::ConnectionProfile& entry : m_profiles->Profiles()) {
@@ -329,8 +341,11 @@ void ProfileFormViewModel::UpdateSelectedProfileSettings(qint32 language)
     m_carried.language = chosen;
     if (!m_selectedProfile)
         return;
-    const keel::ConnectionProfile copy = m_selectedProfile->WithLanguage(chosen);
-    m_store->Upsert(copy);
+    // The stored record with the language changed, never this form's older copy of it.
+    const keel::ConnectionProfile copy = m_store->Update(
+        m_selectedProfile->Name(),
+        [chosen](const keel::ConnectionProfile& stored) { return stored.WithLanguage(chosen); },
+        m_selectedProfile->WithLanguage(chosen));
     const int index = m_profiles->IndexOf(*m_selectedProfile);
     if (index < 0)
         return;
@@ -338,6 +353,11 @@ void ProfileFormViewModel::UpdateSelectedProfileSettings(qint32 language)
     const auto done = qScopeGuard([this] { m_suppressProfileLoad = false; });
     m_profiles->Replace(index, copy);
     SetSelectedProfile(copy);
+    m_carried.databaseKind = copy.DatabaseKind();
+    m_carried.databasePort = copy.DatabasePort();
+    m_carried.databaseLibrary = copy.DatabaseLibrary();
+    m_carried.databaseOption = copy.DatabaseOption();
+    m_carried.databaseExtra = copy.DatabaseExtra();
 }
 
 void ProfileFormViewModel::NewProfile()

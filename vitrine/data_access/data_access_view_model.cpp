@@ -12,11 +12,14 @@
 #include "vitrine/connection/profile_form_view_model.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QLocale>
 #include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 #include <chrono>
@@ -145,13 +148,17 @@ keel::ConnectionProfile DataAccessViewModel::SaveProfileSettings(const keel::Con
     const std::optional<int> port = ProfileFormViewModel::TryParsePort(m_portText);
     const ledger::DataProviderKind kind
         = m_providerIndex == 1 ? ledger::DataProviderKind::OdbcDsn : ledger::DataProviderKind::Odbc;
-    const keel::ConnectionProfile copy = profile.WithDatabaseKind(ledger::DataProviderKindName(kind))
-                                             .WithDatabasePort(port.value_or(DefaultPort))
-                                             .WithDatabaseLibrary(m_library.trimmed())
-                                             .WithDatabaseExtra(m_options.trimmed());
+    const auto change = [&](const keel::ConnectionProfile& stored) {
+        return stored.WithDatabaseKind(ledger::DataProviderKindName(kind))
+            .WithDatabasePort(port.value_or(DefaultPort))
+            .WithDatabaseLibrary(m_library.trimmed())
+            .WithDatabaseExtra(m_options.trimmed());
+    };
+    // The stored record with this panel's fields applied: the language or the connection
+    // fields another form wrote since the list was read stay.
+    const keel::ConnectionProfile copy = m_store->Update(profile.Name(), change, change(profile));
     if (copy == profile)
         return profile;
-    m_store->Upsert(copy);
     m_suppressProfileLoad = true;
     ReloadProfiles();
     SelectByName(copy.Name(), copy);
@@ -572,8 +579,11 @@ QCoro::Task<void> DataAccessViewModel::ApplySuggestedOptionsAsync()
 {
     if (!m_selectedProfile || m_suggestedOptions.isEmpty())
         co_return;
-    const keel::ConnectionProfile copy = m_selectedProfile->WithDatabaseExtra(m_suggestedOptions);
-    m_store->Upsert(copy);
+    const QString options = m_suggestedOptions;
+    const keel::ConnectionProfile copy = m_store->Update(
+        m_selectedProfile->Name(),
+        [&options](const keel::ConnectionProfile& stored) { return stored.WithDatabaseExtra(options); },
+        m_selectedProfile->WithDatabaseExtra(options));
     ReloadProfiles();
     SelectByName(copy.Name(), copy);
     SetOptions(copy.DatabaseExtra());
@@ -772,14 +782,52 @@ QCoro::Task<bool> DataAccessViewModel::ExportToFileAsync(QString path, ledger::E
     co_return true;
 }
 
-void DataAccessViewModel::exportToFile(const QUrl& file, int format)
+QString DataAccessViewModel::ExportPath(
+    const QUrl& file, const QUrl& folder, ledger::ExportFormat format, platform::LocalizedMessage& refusal)
 {
-    if (!file.isLocalFile())
+    const QString suffix = format == ledger::ExportFormat::Json ? QStringLiteral("json") : QStringLiteral("xlsx");
+    QString path;
+    if (file.isLocalFile()) {
+        path = file.toLocalFile();
+    } else if (file.isRelative() && !file.path().trimmed().isEmpty() && folder.isLocalFile()) {
+        path = QDir(folder.toLocalFile()).filePath(file.path().trimmed());
+    } else if (file.isEmpty() || file.path().trimmed().isEmpty()) {
+        refusal = PanelMessage(QString::fromLatin1(ExportNoFileKey));
+        return QString();
+    } else {
+        refusal = PanelMessage(QString::fromLatin1(ExportNotLocalKey), file.toDisplayString());
+        return QString();
+    }
+    const QFileInfo info(path);
+    if (info.isDir() || path.endsWith(u'/')) {
+        refusal = PanelMessage(QString::fromLatin1(ExportIsFolderKey), QDir::toNativeSeparators(path));
+        return QString();
+    }
+    if (info.suffix().isEmpty())
+        path += u'.' + suffix;
+    return path;
+}
+
+void DataAccessViewModel::exportToFile(const QUrl& file, const QUrl& folder, int format)
+{
+    const auto kind = static_cast<ledger::ExportFormat>(format);
+    platform::LocalizedMessage refusal;
+    const QString path = ExportPath(file, folder, kind, refusal);
+    if (path.isEmpty()) {
+        SetStatus(refusal);
+        SetErrorMessage(QStringLiteral(""));
         return;
+    }
     const QPointer<DataAccessViewModel> self(this);
-    const QString path = file.toLocalFile();
-    platform::FireAndForget(
-        ExportLater(self, path, static_cast<ledger::ExportFormat>(format)), QStringLiteral("query result export"));
+    platform::FireAndForget(ExportLater(self, path, kind), QStringLiteral("query result export"));
+}
+
+QUrl DataAccessViewModel::exportFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QUrl::fromLocalFile(folder);
 }
 
 QString DataAccessViewModel::exportFileName(int format)

@@ -132,6 +132,9 @@ public:
     static constexpr const char* ExportTruncatedKey = "DataAccessExportTruncated";
     static constexpr const char* ExportCancelledKey = "DataAccessExportCancelled";
     static constexpr const char* ExportFailedKey = "DataAccessExportFailed";
+    static constexpr const char* ExportNoFileKey = "DataAccessExportNoFile";
+    static constexpr const char* ExportNotLocalKey = "DataAccessExportNotLocal";
+    static constexpr const char* ExportIsFolderKey = "DataAccessExportIsFolder";
     static constexpr const char* NoProfileKey = "DataAccessNoProfile";
     static constexpr const char* ConnectionLineKey = "DataAccessConnectionLine";
     static constexpr const char* DefaultLibraryKey = "DataAccessDefaultLibrary";
@@ -225,8 +228,15 @@ public:
     QCoro::Task<bool> ExportResultAsync(QIODevice* target, ledger::ExportFormat format);
     // The same into a file, replaced only once the export is complete.
     QCoro::Task<bool> ExportToFileAsync(QString path, ledger::ExportFormat format);
-    // For the view's save picker: exports into the chosen file without waiting.
-    Q_INVOKABLE void exportToFile(const QUrl& file, int format);
+    // For the view's save picker: exports into the chosen file without waiting. A name without
+    // a folder lands in `folder`, the one the picker shows; a choice that names no local file
+    // is refused in the status, writing nothing.
+    Q_INVOKABLE void exportToFile(const QUrl& file, const QUrl& folder, int format);
+    // The path the picker's choice names, or empty with the refusal in `refusal`.
+    static QString ExportPath(
+        const QUrl& file, const QUrl& folder, ledger::ExportFormat format, platform::LocalizedMessage& refusal);
+    // Where the save picker starts: the user's documents folder.
+    Q_INVOKABLE static QUrl exportFolder();
     Q_INVOKABLE static QString exportFileName(int format);
     // Releases the result and the connection.
     QCoro::Task<void> DisposeAsync();

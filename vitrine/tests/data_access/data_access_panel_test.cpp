@@ -10,17 +10,22 @@
 #include "keel/settings/update_checker.h"
 #include "ledger/odbc/odbc_connector.h"
 #include "ledger/read_only_sql_check.h"
+#include "loupe/ai/ai_settings_store.h"
 #include "platform/folders.h"
+#include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/data_access/result_column_comparer.h"
 #include "vitrine/shell/app_services.h"
 #include "vitrine/shell/main_view_model.h"
+#include "vitrine/toolkit/localization_service.h"
 
+#include <testsupport/leak_pause.h>
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -187,6 +192,7 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
 
     // The export asks for the file, then writes every row of the result into it.
     ASSERT_TRUE(Item("dataAccessExportWorkbook").isEnabled());
+    const testsupport::ForeignLeaksPause dialog;
     Press(Item("dataAccessExportWorkbook"));
     QObject* picker = FindObject(*m_page, QStringLiteral("dataAccessExportPicker"));
     ASSERT_NE(picker, nullptr);
@@ -260,6 +266,165 @@ TEST_F(DataAccessPanelTest, TypingAWayAroundTheCheckShowsTheRefusalAndTheTableKe
     EXPECT_EQ(file.readAll(), before) << "the database file changed";
     Press(Item("dataAccessDisconnect"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsConnected(); }));
+}
+
+static QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// Connected through the other ODBC source that the panel chose (the stored record said IBM i),
+// with the AI settings on the Messages API saved, both panels open: a switch of the language
+// writes nothing of either panel's settings, and every drop-down still shows what is stored.
+TEST_F(DataAccessPanelTest, ALanguageSwitchKeepsBothPanelsFilesAndEveryDropDownOnItsStoredChoice)
+{
+    keel::ProfileStore().SaveAll(
+        {keel::ConnectionProfile()
+                .WithName(QStringLiteral("Shop"))
+                .WithHost(QStringLiteral("shop.example"))
+                .WithUserName(QStringLiteral("CLERK"))
+                .WithDatabaseKind(QStringLiteral("Odbc"))
+                .WithDatabaseExtra(testsupport::SqliteOdbcDriver::ConnectionString(m_database->Path()))
+                .WithLanguage(keel::InterfaceLanguage(0))
+                .Normalize()});
+    ASSERT_NE(Open(), nullptr);
+    vitrine::LocalizationService::Instance()->SetLanguage(0);
+    vitrine::AiSettingsViewModel& ai = *m_root->AiSettings();
+    ai.SetSelectedProviderIndex(1);
+    ai.SetSelectedCliSwitchValueIndex(2);
+    ai.SetSelectedModelIndex(int(vitrine::AiSettingsViewModel::ModelOptions().size()) - 1);
+    ai.SetSelectedProxyModeIndex(2);
+    ASSERT_TRUE(ai.Save()) << ai.Status().toStdString();
+
+    QObject* dataAccess = FindObject(*m_page, QStringLiteral("menuDataAccess"));
+    ASSERT_NE(dataAccess, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(dataAccess, "trigger"));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessPanel").isVisible(); }));
+    EXPECT_EQ(Item("dataAccessProvider").property("currentIndex").toInt(), 0);
+    Vm().SetProviderIndex(1);
+    Vm().SetPassword(QStringLiteral("secret"));
+    testsupport::Run(Vm().ConnectAsync());
+    ASSERT_TRUE(Vm().IsConnected()) << Vm().Status().toStdString();
+    QObject* aiMenu = FindObject(*m_page, QStringLiteral("menuAiSettings"));
+    ASSERT_NE(aiMenu, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(aiMenu, "trigger"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("aiSettingsPanel").isVisible(); }));
+    ASSERT_TRUE(Item("dataAccessPanel").isVisible());
+
+    const QString profilesPath = keel::ProfileStore::DefaultFilePath();
+    const QString aiPath = loupe::AiSettingsStore::DefaultPath();
+    const QByteArray profiles = FileBytes(profilesPath);
+    const QByteArray aiFile = FileBytes(aiPath);
+    ASSERT_TRUE(profiles.contains("OdbcDsn")) << profiles.toStdString();
+
+    struct Choice {
+        const char* item;
+        std::function<int()> stored;
+    };
+    const Choice choices[] = {
+        {"dataAccessProfile", [&] { return Vm().SelectedProfileIndex(); }},
+        {"dataAccessProvider", [&] { return Vm().ProviderIndex(); }},
+        {"aiProvider", [&] { return ai.SelectedProviderIndex(); }},
+        {"aiToolOption", [&] { return ai.SelectedCliSwitchValueIndex(); }},
+        {"aiApiVariant", [&] { return ai.SelectedApiVariantIndex(); }},
+        {"aiModel", [&] { return ai.SelectedModelIndex(); }},
+        {"aiProxyMode", [&] { return ai.SelectedProxyModeIndex(); }},
+    };
+    for (const qint32 language : {1, 0}) {
+        SCOPED_TRACE(language == 1 ? "to Spanish" : "back to English");
+        m_root->SelectLanguageCommand()->Execute(language);
+        QCoreApplication::processEvents();
+        const std::optional<keel::ConnectionProfile> shop = [] {
+            for (const keel::ConnectionProfile& p : keel::ProfileStore().LoadAll())
+                return std::optional(p);
+            return std::optional<keel::ConnectionProfile>();
+        }();
+        ASSERT_TRUE(shop.has_value());
+        EXPECT_EQ(shop->DatabaseKind(), QStringLiteral("OdbcDsn"));
+        EXPECT_EQ(shop->DatabaseExtra(), testsupport::SqliteOdbcDriver::ConnectionString(m_database->Path()));
+        EXPECT_EQ(FileBytes(aiPath), aiFile);
+        for (const Choice& choice : choices) {
+            QQuickItem& box = Item(choice.item);
+            EXPECT_EQ(box.property("currentIndex").toInt(), choice.stored()) << choice.item;
+            EXPECT_GE(box.property("count").toInt(), 1) << choice.item;
+        }
+        EXPECT_EQ(Item("dataAccessProfile").property("displayText").toString(), QStringLiteral("Shop"));
+    }
+    // Back in the language the profile keeps: the file is as it was, byte for byte.
+    EXPECT_EQ(FileBytes(profilesPath), profiles);
+    testsupport::Run(Vm().DisconnectAsync());
+}
+
+// The save picker says Save and starts in the documents folder; what it hands back is written
+// where the user meant, or the status says why nothing was.
+TEST_F(DataAccessPanelTest, TheExportPickerSavesTheNamedFileOrSaysWhyNot)
+{
+    ASSERT_NE(Open(), nullptr);
+    QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
+    ASSERT_NE(menuItem, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    Vm().SetPassword(QStringLiteral("secret"));
+    testsupport::Run(Vm().ConnectAsync());
+    ASSERT_TRUE(Vm().IsConnected()) << Vm().Status().toStdString();
+    Vm().SetSql(QStringLiteral("SELECT n FROM numbers"));
+    testsupport::Run(Vm().RunAsync());
+    ASSERT_EQ(Vm().RowCount(), 200);
+    // While more rows wait, the label gives the loaded count and what sorting covers.
+    for (const qint32 language : {1, 0}) {
+        vitrine::LocalizationService::Instance()->SetLanguage(language);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TextOf(Item("dataAccessMoreRowsText")), Vm().FormatText(QStringLiteral("DataAccessMoreRows"), 200));
+        EXPECT_TRUE(TextOf(Item("dataAccessMoreRowsText")).contains(QStringLiteral("200")));
+    }
+
+    const testsupport::ForeignLeaksPause dialog;
+    Press(Item("dataAccessExportWorkbook"));
+    QObject* picker = FindObject(*m_page, QStringLiteral("dataAccessExportPicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->property("acceptLabel").toString(), Text("DataAccessExportSave"));
+    EXPECT_EQ(picker->property("currentFolder").toUrl(),
+        QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    QMetaObject::invokeMethod(picker, "close");
+
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QUrl folder = QUrl::fromLocalFile(other.path());
+    struct Case {
+        const char* what;
+        QUrl file;
+        QString written; // empty: nothing is written and the status says so
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a full path", QUrl::fromLocalFile(other.filePath(QStringLiteral("full.xlsx"))),
+            other.filePath(QStringLiteral("full.xlsx")), nullptr},
+        {"a name typed after changing folder", QUrl(QStringLiteral("typed.xlsx")),
+            other.filePath(QStringLiteral("typed.xlsx")), nullptr},
+        {"a name without its extension", QUrl(QStringLiteral("bare")), other.filePath(QStringLiteral("bare.xlsx")),
+            nullptr},
+        {"nothing", QUrl(), QString(), DataAccessViewModel::ExportNoFileKey},
+        {"the folder itself", folder, QString(), DataAccessViewModel::ExportIsFolderKey},
+        {"a file elsewhere", QUrl(QStringLiteral("https://example.com/x.xlsx")), QString(),
+            DataAccessViewModel::ExportNotLocalKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vm().exportToFile(c.file, folder, 0);
+        if (c.refusal) {
+            EXPECT_EQ(Vm().StatusMessage().Key(), QString::fromLatin1(c.refusal));
+            EXPECT_EQ(QDir(other.path()).entryList(QDir::Files).size(), 3);
+            continue;
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsBusy() && QFile::exists(c.written); }))
+            << Vm().Status().toStdString();
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return Vm().StatusMessage().Key() == QString::fromLatin1(DataAccessViewModel::ExportDoneKey); }));
+        EXPECT_EQ(FileBytes(c.written).left(2), QByteArray("PK"));
+    }
+    testsupport::Run(Vm().DisconnectAsync());
 }
 
 TEST(ResultColumnComparerTest, NumbersInEveryStyleCompareByValueAndTheRestAsText)

@@ -124,8 +124,6 @@ QmlHarness::~QmlHarness()
 {
     for (QQuickItem* item : m_items)
         delete item;
-    // A Loader lets go of its item later: it goes too while the window can still release it.
-    RunDeferredDeletes();
     // One more frame lets the scene graph release the nodes of the deleted items.
     m_window->grabWindow();
     m_window.reset();

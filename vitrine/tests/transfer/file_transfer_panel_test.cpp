@@ -12,6 +12,7 @@
 #include "vitrine/transfer/file_transfer_view_model.h"
 #include "vitrine/transfer/transfer_file_picks.h"
 
+#include <testsupport/leak_pause.h>
 #include <testsupport/tasks.h>
 
 #include <QDir>
@@ -73,6 +74,7 @@ protected:
     // file list would set and emit them.
     void Pick(const QUrl& file)
     {
+        const testsupport::ForeignLeaksPause dialog;
         Press(Item("fileTransferBrowse"));
         QObject* picker = FindObject(*m_page, QStringLiteral("fileTransferPicker"));
         ASSERT_NE(picker, nullptr);

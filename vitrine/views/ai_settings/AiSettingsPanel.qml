@@ -74,7 +74,11 @@ OverlayPanel {
             width: parent.width
             model: panel.options(panel.viewModel ? panel.viewModel.providerOptions : [])
             textRole: "name"
-            currentIndex: panel.viewModel ? panel.viewModel.selectedProviderIndex : 0
+            // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+            currentIndex: {
+                model;
+                return panel.viewModel ? panel.viewModel.selectedProviderIndex : 0;
+            }
             onActivated: index => panel.viewModel.selectedProviderIndex = index
         }
         BodyText {
@@ -161,7 +165,11 @@ OverlayPanel {
             width: parent.width
             model: panel.options(panel.viewModel ? panel.viewModel.cliSwitchValueOptions : [])
             textRole: "name"
-            currentIndex: panel.viewModel ? panel.viewModel.selectedCliSwitchValueIndex : 1
+            // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+            currentIndex: {
+                model;
+                return panel.viewModel ? panel.viewModel.selectedCliSwitchValueIndex : 1;
+            }
             onActivated: index => panel.viewModel.selectedCliSwitchValueIndex = index
         }
         BodyText {
@@ -189,7 +197,11 @@ OverlayPanel {
             width: parent.width
             model: panel.options(panel.viewModel ? panel.viewModel.apiVariantOptions : [])
             textRole: "name"
-            currentIndex: panel.viewModel ? panel.viewModel.selectedApiVariantIndex : 0
+            // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+            currentIndex: {
+                model;
+                return panel.viewModel ? panel.viewModel.selectedApiVariantIndex : 0;
+            }
             onActivated: index => panel.viewModel.selectedApiVariantIndex = index
         }
         BodyText {
@@ -296,7 +308,11 @@ OverlayPanel {
             width: parent.width
             model: panel.options(panel.viewModel ? panel.viewModel.modelOptions : [])
             textRole: "name"
-            currentIndex: panel.viewModel ? panel.viewModel.selectedModelIndex : 0
+            // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+            currentIndex: {
+                model;
+                return panel.viewModel ? panel.viewModel.selectedModelIndex : 0;
+            }
             onActivated: index => panel.viewModel.selectedModelIndex = index
         }
         BodyText {
@@ -397,7 +413,11 @@ OverlayPanel {
                 width: parent.width
                 model: panel.options(panel.viewModel ? panel.viewModel.proxyModeOptions : [])
                 textRole: "name"
-                currentIndex: panel.viewModel ? panel.viewModel.selectedProxyModeIndex : 0
+                // Read again when the list is rebuilt in another language: a new list starts at its first entry.
+                currentIndex: {
+                    model;
+                    return panel.viewModel ? panel.viewModel.selectedProxyModeIndex : 0;
+                }
                 onActivated: index => panel.viewModel.selectedProxyModeIndex = index
             }
             GridLayout {

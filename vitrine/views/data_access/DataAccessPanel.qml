@@ -42,10 +42,13 @@ OverlayPanel {
 
         objectName: "dataAccessExportPicker"
         title: Tr.t("DataAccessExportPickerTitle")
+        acceptLabel: Tr.t("DataAccessExportSave")
         fileMode: FileDialog.SaveFile
+        currentFolder: panel.viewModel ? panel.viewModel.exportFolder() : ""
         defaultSuffix: format === 1 ? "json" : "xlsx"
         nameFilters: format === 1 ? ["JSON (*.json)"] : ["Excel (*.xlsx)"]
-        onAccepted: panel.viewModel.exportToFile(selectedFile, format)
+        // The folder as well: a name typed after changing folder belongs in that folder.
+        onAccepted: panel.viewModel.exportToFile(selectedFile, currentFolder, format)
     }
 
     // The badge and the actions.
@@ -255,7 +258,11 @@ OverlayPanel {
                 objectName: "dataAccessProvider"
                 Layout.fillWidth: true
                 model: [Tr.t("DataAccessProviderHost"), Tr.t("DataAccessProviderDsn")]
-                currentIndex: panel.viewModel ? panel.viewModel.providerIndex : 0
+                // Read again when the list is rebuilt in another language.
+                currentIndex: {
+                    model;
+                    return panel.viewModel ? panel.viewModel.providerIndex : 0;
+                }
                 onActivated: index => panel.viewModel.providerIndex = index
             }
             FieldLabel {
@@ -338,9 +345,10 @@ OverlayPanel {
         spacing: 10
 
         BodyText {
+            objectName: "dataAccessMoreRowsText"
             Layout.fillWidth: true
             muted: true
-            text: Tr.t("DataAccessMoreRows")
+            text: Tr.format("DataAccessMoreRows", [panel.viewModel ? panel.viewModel.rowCount : 0])
         }
         SubtleButton {
             objectName: "dataAccessLoadMore"

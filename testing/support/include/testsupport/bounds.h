@@ -38,8 +38,10 @@ inline constexpr bool UnderAddressSanitizer = false;
 inline constexpr std::chrono::milliseconds TimeSlack{UnderAddressSanitizer ? 3000 : 1000};
 
 // What a resident-size bound allows beyond its limit: nothing in the build users run, and in the
-// sanitizer build the shadow memory and allocator bookkeeping every process carries there.
-inline constexpr qint64 ResidentSlack = UnderAddressSanitizer ? qint64(100) * 1024 * 1024 : 0;
+// sanitizer build the shadow memory and allocator bookkeeping every process carries there,
+// which grow with how the allocations of a busy run fall (a flooded probe that holds 20 MB in
+// the optimized build reaches 210 MB there on a loaded machine).
+inline constexpr qint64 ResidentSlack = UnderAddressSanitizer ? qint64(200) * 1024 * 1024 : 0;
 
 inline qint64 HeapInUse()
 {
