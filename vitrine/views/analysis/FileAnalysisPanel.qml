@@ -279,6 +279,10 @@ OverlayPanel {
         width: parent.width
         analysis: panel.viewModel
     }
+    AnalysisDiagramCard {
+        width: parent.width
+        analysis: panel.viewModel
+    }
 
     // 8. The answer.
     Card {

@@ -352,6 +352,10 @@ OverlayPanel {
         width: parent.width
         analysis: panel.viewModel
     }
+    AnalysisDiagramCard {
+        width: parent.width
+        analysis: panel.viewModel
+    }
 
     // The answer and the way back to the host.
     Card {
