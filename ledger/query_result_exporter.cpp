@@ -5,11 +5,15 @@
 #include "platform/xml_text.h"
 #include "platform/zip_package_writer.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QLocale>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <string>
 #include <vector>
@@ -226,6 +230,30 @@ void AppendIsoDateTime(std::string& out, const DataValue& value, ValueKind kind)
     AppendTwoDigits(out, minutes % 60);
 }
 
+// Formatting, compressing and writing run off the calling thread, one step at a time, so the
+// thread that awaits (the UI's) stays free while a large result is written; a failure of the
+// step is thrown where it is awaited.
+template <typename Step>
+QCoro::Task<void> OffThread(Step& step)
+{
+    auto promise = std::make_shared<QPromise<std::exception_ptr>>();
+    QFuture<std::exception_ptr> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, &step] {
+        std::exception_ptr failure;
+        try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        promise->addResult(failure);
+        promise->finish();
+    });
+    const std::exception_ptr failure = co_await future;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 // The loop both writers share: pages until the result is complete or a page comes back
 // empty, the limit obeyed, the buffered text handed to the stream and the count reported
 // after every page.
@@ -239,15 +267,18 @@ QCoro::Task<ExportOutcome> RunPages(IQueryResult& result, qint32 pageSize, qint6
         const QList<DataRow> page = co_await result.ReadPageAsync(pageSize, token);
         if (page.isEmpty())
             break;
-        for (const DataRow& row : page) {
-            if (limit > 0 && outcome.rowsWritten >= limit) {
-                outcome.truncated = true;
-                break;
+        const auto writePage = [&] {
+            for (const DataRow& row : page) {
+                if (limit > 0 && outcome.rowsWritten >= limit) {
+                    outcome.truncated = true;
+                    break;
+                }
+                writeRow(row, outcome.rowsWritten);
+                ++outcome.rowsWritten;
             }
-            writeRow(row, outcome.rowsWritten);
-            ++outcome.rowsWritten;
-        }
-        flush();
+            flush();
+        };
+        co_await OffThread(writePage);
         if (progress)
             progress(outcome.rowsWritten);
         if (outcome.truncated)
@@ -280,8 +311,11 @@ QCoro::Task<ExportOutcome> WriteJson(QIODevice* output, std::shared_ptr<IQueryRe
             WriteAll(*output, writer.Buffer().data(), qint64(writer.Buffer().size()));
             writer.Buffer().clear();
         });
-    writer.EndArray();
-    WriteAll(*output, writer.Buffer().data(), qint64(writer.Buffer().size()));
+    const auto finish = [&] {
+        writer.EndArray();
+        WriteAll(*output, writer.Buffer().data(), qint64(writer.Buffer().size()));
+    };
+    co_await OffThread(finish);
     output->waitForBytesWritten(-1);
     co_return outcome;
 }
@@ -401,19 +435,21 @@ QCoro::Task<ExportOutcome> WriteWorkbook(QIODevice* output, std::shared_ptr<IQue
     platform::ZipPackageWriter archive(*output,
         platform::ZipPackageWriter::Options{
             .packageNoun = QStringLiteral("workbook"), .partTime = std::nullopt, .utf8Names = true});
-    QueryResultExporter::WriteZipEntry(archive, QStringLiteral("[Content_Types].xml"), Fixed(ContentTypesPart));
-    QueryResultExporter::WriteZipEntry(archive, QStringLiteral("_rels/.rels"), Fixed(PackageRelationshipsPart));
-    QueryResultExporter::WriteZipEntry(archive, QStringLiteral("xl/workbook.xml"), Fixed(WorkbookPart));
-    QueryResultExporter::WriteZipEntry(
-        archive, QStringLiteral("xl/_rels/workbook.xml.rels"), Fixed(WorkbookRelationshipsPart));
-
-    archive.BeginPart(QStringLiteral("xl/worksheets/sheet1.xml"));
     const SheetRows sheet(columnCount);
     std::string xml;
-    xml.reserve(SheetFlushBytes + (SheetFlushBytes >> 2));
-    xml += platform::XmlDeclaration;
-    xml += SheetHeadPart;
-    sheet.AppendHeader(xml, allColumns);
+    const auto start = [&] {
+        QueryResultExporter::WriteZipEntry(archive, QStringLiteral("[Content_Types].xml"), Fixed(ContentTypesPart));
+        QueryResultExporter::WriteZipEntry(archive, QStringLiteral("_rels/.rels"), Fixed(PackageRelationshipsPart));
+        QueryResultExporter::WriteZipEntry(archive, QStringLiteral("xl/workbook.xml"), Fixed(WorkbookPart));
+        QueryResultExporter::WriteZipEntry(
+            archive, QStringLiteral("xl/_rels/workbook.xml.rels"), Fixed(WorkbookRelationshipsPart));
+        archive.BeginPart(QStringLiteral("xl/worksheets/sheet1.xml"));
+        xml.reserve(SheetFlushBytes + (SheetFlushBytes >> 2));
+        xml += platform::XmlDeclaration;
+        xml += SheetHeadPart;
+        sheet.AppendHeader(xml, allColumns);
+    };
+    co_await OffThread(start);
     const auto flush = [&] {
         archive.Write(xml.data(), qsizetype(xml.size()));
         xml.clear();
@@ -426,10 +462,13 @@ QCoro::Task<ExportOutcome> WriteWorkbook(QIODevice* output, std::shared_ptr<IQue
                 flush();
         },
         flush);
-    xml += SheetTail;
-    flush();
-    archive.EndPart();
-    archive.Finish();
+    const auto finish = [&] {
+        xml += SheetTail;
+        flush();
+        archive.EndPart();
+        archive.Finish();
+    };
+    co_await OffThread(finish);
     if (allColumns.size() > columnCount)
         outcome.truncated = true;
     co_return outcome;

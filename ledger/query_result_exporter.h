@@ -3,7 +3,9 @@
 // in the Office Open XML package format (a ZIP of XML parts, the sheet streamed into it). Both
 // read the result page by page and hold one page at most, report the rows written after every
 // page, obey a row limit and say whether anything was cut. Neither closes the stream nor
-// disposes the result. Reached through ReadOnlyDataSource::ExportAsync.
+// disposes the result. The stream is written from a pool thread, one step at a time, so it
+// must be a device any thread may write (a file or a buffer, not a socket). Reached through
+// ReadOnlyDataSource::ExportAsync.
 
 #include "ledger/data_source.h"
 #include "ledger/ledger_export.h"

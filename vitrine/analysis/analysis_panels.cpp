@@ -8,6 +8,8 @@
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <memory>
+
 namespace vitrine {
 namespace {
 
@@ -18,8 +20,19 @@ bool RedirectToAiSettingsUnlessVerified(PanelHost& host)
     auto* ai = host.WindowPart<AiSettingsViewModel>(QString::fromLatin1(AiSettingsPanelId));
     if (ai == nullptr || ai->IsConfigurationVerified())
         return false;
-    host.CurrentTerminal()->ShowStatus(AiSettingsViewModel::VerificationRequiredNoticeMessage());
+    TerminalSessionViewModel* terminal = host.CurrentTerminal();
+    terminal->ShowStatus(AiSettingsViewModel::VerificationRequiredNoticeMessage());
     ai->ShowStatus(AiSettingsViewModel::VerificationRequiredStatusMessage());
+    // A passing test answers the notice: it leaves the session's status then, unless something
+    // else was said meanwhile.
+    auto answered = std::make_shared<QMetaObject::Connection>();
+    *answered = QObject::connect(ai, &AiSettingsViewModel::verificationChanged, terminal, [ai, terminal, answered] {
+        if (!ai->IsConfigurationVerified())
+            return;
+        QObject::disconnect(*answered);
+        if (terminal->StatusMessage().Key() == AiSettingsViewModel::VerificationRequiredNoticeMessage().Key())
+            terminal->ShowStatus(platform::LocalizedMessage());
+    });
     host.SetOpen(QString::fromLatin1(AiSettingsPanelId), true);
     return true;
 }

@@ -175,6 +175,9 @@ void MemberAnalysisViewModel::SetSelectedModeIndex(int index)
     const keel::AnalysisMode value = Modes().at(index).Value();
     SettingsUsed()->Change([value](const keel::AppSettings& s) { return s.WithMemberAnalysisMode(value); });
     Q_EMIT selectedModeChanged();
+    // The sign-in card asks for an FTP upload that a route without FTP will not make.
+    if (IsFtpUploadPromptOpen() && value != keel::AnalysisMode::Ftp && value != keel::AnalysisMode::Automatic)
+        CancelFtpUpload();
 }
 
 QVariantList MemberAnalysisViewModel::ModeOptions() const

@@ -118,6 +118,15 @@ void FileTransferViewModel::SetOverwrite(bool overwrite)
         changed = SetField(m_createMember, false) || changed;
     if (changed)
         Q_EMIT optionsChanged();
+    // The refusal of an existing file asked for this box: once ticked, it no longer holds.
+    const QString& refusal = StatusMessage().Key();
+    if (overwrite
+        && (refusal == QLatin1String(keel::HostFileTransferService::RemoteExistsKey)
+            || refusal == QLatin1String(keel::HostFileTransferService::LocalExistsKey))) {
+        SetStatus(QStringLiteral(""));
+        SetDetail(QStringLiteral(""));
+        SetResult(QStringLiteral(""));
+    }
 }
 
 bool FileTransferViewModel::CanCreateMember() const
@@ -207,6 +216,8 @@ void FileTransferViewModel::SetDirection(bool upload)
     Q_EMIT captionsChanged();
     Q_EMIT canCreateMemberChanged();
     SetStatus(QStringLiteral(""));
+    SetDetail(QStringLiteral(""));
+    SetResult(QStringLiteral(""));
     SetLocalFileInfo(QStringLiteral(""));
 }
 

@@ -233,3 +233,22 @@ TEST_F(FileAnalysisPanelTest, TheVeilCoversABusyPanelAndItsCancelEndsTheRun)
     EXPECT_EQ(TextOf(In("fileAnalysisStatus")),
         vitrine::ViewModelBase::FormatText(QStringLiteral("FileAnalysis.AnalysisCanceled"), Analysis().ElapsedText()));
 }
+
+// Opening the panel before the AI service was tested says so on the session's status and opens
+// the AI settings; a passing test there answers it, and the notice leaves the status.
+TEST_F(FileAnalysisPanelTest, APassingTestClearsTheNoticeToTestTheServiceFirst)
+{
+    ASSERT_TRUE(m_tool.Ok());
+    ASSERT_NE(Open(true), nullptr);
+    m_root->CloseConnectionPanelCommand()->Execute();
+    ASSERT_FALSE(m_root->AiSettings()->IsConfigurationVerified());
+    Trigger("menuFileAnalysis");
+    EXPECT_FALSE(m_root->IsFileAnalysisOpen());
+    const QString notice = vitrine::AiSettingsViewModel::VerificationRequiredNoticeMessage().Key();
+    ASSERT_EQ(Session().StatusMessage().Key(), notice);
+
+    VerifyTool();
+    EXPECT_NE(Session().StatusMessage().Key(), notice) << Session().Status().toStdString();
+    Trigger("menuFileAnalysis");
+    EXPECT_TRUE(m_root->IsFileAnalysisOpen());
+}

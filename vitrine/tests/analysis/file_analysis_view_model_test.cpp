@@ -471,6 +471,57 @@ TEST_F(FileAnalysisViewModelTest, TheServiceCountsAndAShortLimitIsRaisedAndSaved
     EXPECT_TRUE(panel.CanAnalyze());
 }
 
+// The form as the user sees it, saved or not, is what both the estimate and the run rest on:
+// an output limit typed but not saved reaches the estimate and the service's request alike.
+TEST_F(FileAnalysisViewModelTest, TheEstimateAndTheRunUseTheFormsUnsavedSettings)
+{
+    const testsupport::TestPki pki;
+    aihost::AiHost host(pki.Issue({QStringLiteral("localhost")}));
+    ASSERT_TRUE(host.Listen());
+    const QJsonObject answer{{"summary", "Fine."}, {"issueList", QJsonArray{}}, {"recommendedSteps", ""}};
+    host.SetDefault(aihost::Reply::Answer(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromData(pki.AuthorityPem(), QSsl::Pem));
+    loupe::SecretVault::Options options;
+    options.folder = m_dir.path();
+    options.usePlatformKeyStore = false;
+    auto secrets = std::make_shared<loupe::ProtectedSecretStore>(
+        m_dir.filePath(QStringLiteral("api-secrets.json")), testsupport::Run(loupe::SecretVault::OpenAsync(options)));
+    const QString aiPath = m_dir.filePath(QStringLiteral("api.json"));
+    vitrine::AiSettingsViewModel form(
+        std::make_shared<loupe::AiSettingsStore>(aiPath), secrets, std::make_shared<vitrine::AiConnectionChecks>(tls));
+    form.SetSelectedProviderIndex(1);
+    form.SetSelectedProxyModeIndex(2);
+    form.SetBaseAddress(host.BaseAddress());
+    form.SetApiKey(QStringLiteral("sk-test-panel-0002"));
+    form.SetMaxTokensText(QStringLiteral("16000"));
+    testsupport::Run(form.TestConnectionAsync());
+    ASSERT_TRUE(form.IsConfigurationVerified()) << form.Status().toStdString();
+    form.SaveCommand()->Execute();
+    ASSERT_EQ(loupe::AiSettingsStore(aiPath).Load().MaxTokens(), 16000);
+
+    CopyCoreFixtures();
+    FileAnalysisViewModel panel(&form,
+        std::make_shared<loupe::AnthropicAnalysisBackend>(std::make_shared<loupe::AnthropicClientFactory>(
+            std::make_shared<loupe::AiCredentialProvider>(secrets), tls)),
+        m_dir.filePath(QStringLiteral("out")), m_settings);
+    panel.SetFolder(SourceFolder());
+    testsupport::Run(panel.ScanFolderAsync());
+    panel.SetInstructionText(QStringLiteral("Find faults"));
+    ASSERT_EQ(panel.PreparedRequest().ConfiguredMaxTokens(), 16000);
+
+    form.SetMaxTokensText(QStringLiteral("24000"));
+    EXPECT_EQ(loupe::AiSettingsStore(aiPath).Load().MaxTokens(), 16000) << "not saved";
+    EXPECT_EQ(panel.PreparedRequest().ConfiguredMaxTokens(), 24000);
+    ASSERT_TRUE(panel.CanAnalyze()) << panel.AnalyzeBlockedText().toStdString();
+    testsupport::Run(panel.AnalyzeAsync());
+    QList<int> limits;
+    for (const aihost::RecordedRequest& request : host.Requests())
+        if (request.path.startsWith("/v1/messages") && !request.path.contains("count_tokens"))
+            limits.append(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("max_tokens")).toInt());
+    EXPECT_EQ(limits.value(limits.size() - 1), 24000) << panel.Status().toStdString();
+}
+
 // A cancelled run says so with its time, shows no failure banner, frees the panel and keeps
 // the answer of the run before.
 TEST_F(FileAnalysisViewModelTest, ACancelledRunKeepsTheAnswerBefore)

@@ -384,6 +384,23 @@ TEST_F(MemberAnalysisPanel, FtpModeUploadsAfterSignInAndReadsBackThroughTheSessi
     EXPECT_EQ(written->text, QLatin1String(VM::GeneratedMemberText));
 }
 
+// The sign-in card asks for an FTP upload: turning the send method to the terminal session
+// closes it and forgets the password typed into it.
+TEST_F(MemberAnalysisPanel, TheFtpSignInCardClosesWhenTheSendMethodTurnsToTheSession)
+{
+    VM& panel = Analysed(Generated(3), keel::AnalysisMode::Ftp);
+    testsupport::Run(panel.SaveAndSendAsync());
+    ASSERT_TRUE(panel.IsFtpUploadPromptOpen()) << panel.Status().toStdString();
+    panel.SetFtpPassword(QStringLiteral("TESTPSW"));
+    for (int i = 0; i < VM::Modes().size(); ++i)
+        if (VM::Modes().at(i).Value() == keel::AnalysisMode::TerminalSession)
+            panel.SetSelectedModeIndex(i);
+    ASSERT_EQ(panel.SelectedMode().Value(), keel::AnalysisMode::TerminalSession);
+    EXPECT_FALSE(panel.IsFtpUploadPromptOpen());
+    EXPECT_TRUE(panel.FtpPassword().isEmpty());
+    EXPECT_NE(panel.StatusMessage().Key(), QStringLiteral("MemberAnalysis.FtpSignIn"));
+}
+
 TEST_F(MemberAnalysisPanel, ALineTooLongForTheMemberContactsNoHost)
 {
     QStringList lines = Generated(3);

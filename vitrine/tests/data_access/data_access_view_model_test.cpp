@@ -18,12 +18,14 @@
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,23 @@ using vitrine::DataAccessViewModel;
 using vitrine::MemorySecretStore;
 
 namespace {
+
+// Keeps what is written and notes every write made on the thread that owns it.
+class ThreadNotingBuffer : public QBuffer {
+public:
+    int writesOnOwnThread = 0;
+    int writesElsewhere = 0;
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (QThread::currentThread() == thread())
+            ++writesOnOwnThread;
+        else
+            ++writesElsewhere;
+        return QBuffer::writeData(data, size);
+    }
+};
 
 QString Text(const char* key)
 {
@@ -357,6 +376,53 @@ TEST_F(DataAccessViewModelTest, AnExportHoldsEveryRowOfTheShownResultNotOnlyTheP
         vm.ExportToFileAsync(m_folder.filePath(QStringLiteral("no/such/folder/x.json")), ledger::ExportFormat::Json)));
     EXPECT_EQ(vm.Status(), Text(DataAccessViewModel::ExportFailedKey));
     EXPECT_FALSE(vm.ErrorMessage().isEmpty());
+}
+
+// A large export writes its file off the UI thread, whose timer keeps ticking meanwhile, and
+// tells its progress page by page.
+TEST_F(DataAccessViewModelTest, ALargeExportWritesOffTheUiThreadAndTellsItsProgress)
+{
+    m_database->Execute(
+        QStringLiteral("CREATE TABLE lines (n INTEGER, label TEXT);"
+                       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "
+                       "INSERT INTO lines SELECT x, printf('line %d of the ledger', x) FROM c;"));
+    DataAccessViewModel& vm = Connected();
+    Run(vm, QStringLiteral("SELECT n, label FROM lines ORDER BY n"));
+    ASSERT_EQ(vm.RowCount(), 200) << vm.Status().toStdString();
+    for (const ledger::ExportFormat format : {ledger::ExportFormat::Json, ledger::ExportFormat::Workbook}) {
+        SCOPED_TRACE(int(format));
+        QStringList statuses;
+        const QMetaObject::Connection noted
+            = QObject::connect(&vm, &DataAccessViewModel::statusChanged, [&] { statuses.append(vm.Status()); });
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(0);
+        ThreadNotingBuffer target;
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(testsupport::Run(vm.ExportResultAsync(&target, format)));
+        timer.stop();
+        QObject::disconnect(noted);
+
+        EXPECT_EQ(target.writesOnOwnThread, 0);
+        EXPECT_GT(target.writesElsewhere, 0);
+        EXPECT_GT(ticks, 0);
+        EXPECT_TRUE(statuses.contains(
+            vm.FormatText(QString::fromLatin1(DataAccessViewModel::ExportProgressKey), QLocale().toString(2000))));
+        EXPECT_TRUE(statuses.contains(
+            vm.FormatText(QString::fromLatin1(DataAccessViewModel::ExportProgressKey), QLocale().toString(20000))));
+        EXPECT_EQ(vm.Status(),
+            vm.FormatText(
+                QString::fromLatin1(DataAccessViewModel::ExportDoneKey), QLocale().toString(20000), vm.LastDuration()));
+        if (format == ledger::ExportFormat::Json) {
+            const QJsonArray rows = QJsonDocument::fromJson(target.data()).array();
+            ASSERT_EQ(rows.size(), 20000);
+            EXPECT_EQ(rows.last().toObject().value(QStringLiteral("label")).toString(),
+                QStringLiteral("line 20000 of the ledger"));
+        } else {
+            EXPECT_TRUE(target.data().startsWith("PK"));
+        }
+    }
 }
 
 } // namespace

@@ -341,4 +341,44 @@ TEST_F(FileTransferViewModelTest, ClearFormKeepsTheNamesAndTakesTheSessionsHost)
 }
 
 } // namespace
+
+// A told outcome leaves once the user answers it: the refusal of an existing member, which
+// names the box to tick, when the box is ticked; a send's banner when the form turns to
+// receiving.
+TEST_F(FileTransferViewModelTest, AnOutcomeLeavesWhenTheFormAnswersIt)
+{
+    WriteLocal(QStringLiteral("hello.txt"), "line one\n");
+    vm->SetLibrary(QStringLiteral("MYLIB"));
+    vm->SetFile(QStringLiteral("QRPGLESRC"));
+    vm->setLocalFile(Local(QStringLiteral("hello.txt")));
+    const struct Case {
+        const char* name;
+        bool overwrite;
+        bool succeeds;
+        std::function<void()> answer;
+    } cases[] = {
+        {"ticking the box", false, false, [&] { vm->SetOverwrite(true); }},
+        {"turning to receive", true, true, [&] { vm->SetDirection(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm->SetDirection(true);
+        vm->SetOverwrite(c.overwrite);
+        vm->SetMember(QStringLiteral("HELLO"));
+        SignOn();
+        Transfer();
+        ASSERT_EQ(vm->LastSucceeded(), c.succeeds) << qPrintable(vm->Status());
+        ASSERT_TRUE(vm->HasDetail());
+        if (!c.succeeds) {
+            EXPECT_EQ(vm->StatusMessage().Key(), QLatin1String(keel::HostFileTransferService::RemoteExistsKey));
+            EXPECT_TRUE(vm->Status().contains(ViewModelBase::Text(QStringLiteral("FileTransferOverwrite"))))
+                << qPrintable(vm->Status());
+        }
+        c.answer();
+        EXPECT_TRUE(vm->Status().isEmpty()) << qPrintable(vm->Status());
+        EXPECT_FALSE(vm->HasDetail()) << qPrintable(vm->Detail());
+        EXPECT_FALSE(vm->HasResult()) << qPrintable(vm->Result());
+    }
+}
+
 } // namespace vitrine
