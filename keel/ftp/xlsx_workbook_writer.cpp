@@ -151,28 +151,6 @@ QString RelationshipsTail(qsizetype sheetCount)
         + Latin(StylesTarget) + Latin(RelationshipsClose);
 }
 
-QString WorksheetHead()
-{
-    return Latin(Declaration) + Latin(WorksheetOpen) + Latin(MainNamespace) + Latin(SheetDataOpen);
-}
-
-void AppendRow(QString& xml, qsizetype index, const SheetRow& row, const QString& style)
-{
-    const QString rowNumber = Integer(index + 1);
-    xml += Latin(RowOpen) + rowNumber + Latin(RowOpenClose);
-    for (qsizetype c = 0; c < row.size(); ++c) {
-        const SheetCell& cell = row[c];
-        if (!cell.IsNumber() && cell.Text().isEmpty())
-            continue;
-        xml += Latin(CellOpen) + XlsxWorkbookWriter::ColumnName(c) + rowNumber + Latin(CellReferenceClose) + style;
-        if (cell.IsNumber())
-            xml += Latin(ValueOpen) + XlsxWorkbookWriter::FormatNumber(*cell.Number()) + Latin(ValueClose);
-        else
-            xml += Latin(InlineOpen) + XlsxWorkbookWriter::EscapeXml(cell.Text()) + Latin(InlineClose);
-    }
-    xml += Latin(RowClose);
-}
-
 QString SheetPartName(qsizetype number)
 {
     return QStringLiteral("xl/worksheets/sheet") + Integer(number) + QStringLiteral(".xml");
@@ -207,47 +185,64 @@ constexpr platform::XmlTextRules CellTextRules{.forbidden = platform::XmlForbidd
     .surrogatePair = platform::XmlAllowed::Blank,
     .escapeApostrophe = true};
 
-// The worksheet in UTF-8, handed to flush whenever a megabyte has gathered.
-template <typename Flush>
-void AppendWorksheet(std::string& xml, const WorkbookSheet& sheet, Flush flush)
+std::string_view CellStyle(bool plainText)
 {
-    const std::string_view style = sheet.PlainText() ? std::string_view(PlainTextStyle) : std::string_view();
+    return plainText ? std::string_view(PlainTextStyle) : std::string_view();
+}
+
+void AppendWorksheetHead(std::string& xml)
+{
     xml += Declaration;
     xml += WorksheetOpen;
     xml += MainNamespace;
     xml += SheetDataOpen;
-    std::vector<std::string> letters;
+}
+
+// Row `index` (from 0) of a sheet in UTF-8, as both writers write it; `letters` keeps the
+// column names made so far, for the rows that follow.
+void AppendRow(
+    std::string& xml, qsizetype index, const SheetRow& row, std::string_view style, std::vector<std::string>& letters)
+{
     char rowDigits[24];
-    for (qsizetype r = 0; r < sheet.Rows().size(); ++r) {
-        const std::string_view rowNumber(rowDigits,
-            size_t(std::to_chars(rowDigits, rowDigits + sizeof rowDigits, std::int64_t(r + 1)).ptr - rowDigits));
-        xml += RowOpen;
+    const std::string_view rowNumber(rowDigits,
+        size_t(std::to_chars(rowDigits, rowDigits + sizeof rowDigits, std::int64_t(index + 1)).ptr - rowDigits));
+    xml += RowOpen;
+    xml += rowNumber;
+    xml += RowOpenClose;
+    while (qsizetype(letters.size()) < row.size())
+        letters.push_back(XlsxWorkbookWriter::ColumnName(qsizetype(letters.size())).toStdString());
+    for (qsizetype c = 0; c < row.size(); ++c) {
+        const SheetCell& cell = row[c];
+        if (!cell.IsNumber() && cell.Text().isEmpty())
+            continue;
+        xml += CellOpen;
+        xml += letters[size_t(c)];
         xml += rowNumber;
-        xml += RowOpenClose;
-        const SheetRow& row = sheet.Rows()[r];
-        while (qsizetype(letters.size()) < row.size())
-            letters.push_back(XlsxWorkbookWriter::ColumnName(qsizetype(letters.size())).toStdString());
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            const SheetCell& cell = row[c];
-            if (!cell.IsNumber() && cell.Text().isEmpty())
-                continue;
-            xml += CellOpen;
-            xml += letters[size_t(c)];
-            xml += rowNumber;
-            xml += CellReferenceClose;
-            xml += style;
-            if (cell.IsNumber()) {
-                xml += ValueOpen;
-                char number[XlsxWorkbookWriter::MaxNumberLength];
-                xml.append(number, XlsxWorkbookWriter::WriteNumber(*cell.Number(), number));
-                xml += ValueClose;
-            } else {
-                xml += InlineOpen;
-                platform::AppendXmlTextUtf8(xml, cell.Text(), CellTextRules);
-                xml += InlineClose;
-            }
+        xml += CellReferenceClose;
+        xml += style;
+        if (cell.IsNumber()) {
+            xml += ValueOpen;
+            char number[XlsxWorkbookWriter::MaxNumberLength];
+            xml.append(number, XlsxWorkbookWriter::WriteNumber(*cell.Number(), number));
+            xml += ValueClose;
+        } else {
+            xml += InlineOpen;
+            platform::AppendXmlTextUtf8(xml, cell.Text(), CellTextRules);
+            xml += InlineClose;
         }
-        xml += RowClose;
+    }
+    xml += RowClose;
+}
+
+// The worksheet in UTF-8, handed to flush whenever a megabyte has gathered.
+template <typename Flush>
+void AppendWorksheet(std::string& xml, const WorkbookSheet& sheet, Flush flush)
+{
+    const std::string_view style = CellStyle(sheet.PlainText());
+    AppendWorksheetHead(xml);
+    std::vector<std::string> letters;
+    for (qsizetype r = 0; r < sheet.Rows().size(); ++r) {
+        AppendRow(xml, r, sheet.Rows()[r], style, letters);
         if (xml.size() >= SheetFlushBytes)
             flush();
     }
@@ -504,9 +499,17 @@ void XlsxWorkbookStream::BeginSheet(bool plainText)
     ++m_sheetsBegun;
     m_inSheet = true;
     m_rows = 0;
-    m_style = plainText ? Latin(PlainTextStyle) : QString();
+    m_style = std::string(CellStyle(plainText));
     m_archive->BeginPart(SheetPartName(m_sheetsBegun));
-    m_pending = WorksheetHead();
+    m_sheetXml.clear();
+    AppendWorksheetHead(m_sheetXml);
+}
+
+void XlsxWorkbookStream::FlushSheet()
+{
+    if (!m_sheetXml.empty())
+        m_archive->Write(m_sheetXml.data(), qsizetype(m_sheetXml.size()));
+    m_sheetXml.clear();
 }
 
 void XlsxWorkbookStream::AddRow(const SheetRow& row)
@@ -517,18 +520,18 @@ void XlsxWorkbookStream::AddRow(const SheetRow& row)
         throw platform::ArgumentError(LimitMessage(m_sheetName, m_rows + 1, true));
     if (row.size() > XlsxWorkbookWriter::MaxCellsPerRow)
         throw platform::ArgumentError(LimitMessage(m_sheetName, row.size(), false));
-    AppendRow(m_pending, m_rows, row, m_style);
+    AppendRow(m_sheetXml, m_rows, row, m_style, m_letters);
     ++m_rows;
-    if (m_pending.size() >= PartPieceSize)
-        Flush();
+    if (m_sheetXml.size() >= SheetFlushBytes)
+        FlushSheet();
 }
 
 void XlsxWorkbookStream::EndSheet()
 {
     if (!m_inSheet)
         throw platform::InvalidOperationError(QStringLiteral("No sheet is open."));
-    m_pending += Latin(WorksheetClose);
-    Flush();
+    m_sheetXml += WorksheetClose;
+    FlushSheet();
     m_archive->EndPart();
     m_inSheet = false;
 }

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace platform {
 class ZipPackageWriter;
@@ -174,6 +176,7 @@ public:
 
 private:
     void Flush();
+    void FlushSheet();
 
     std::unique_ptr<platform::ZipPackageWriter> m_archive;
     qsizetype m_sheetCount;
@@ -181,9 +184,12 @@ private:
     qsizetype m_sheetsBegun = 0;
     bool m_inSheet = false;
     QString m_sheetName;
-    QString m_style;
+    std::string m_style;
     qsizetype m_rows = 0;
+    // The parts before the sheets as text, a sheet's rows as UTF-8.
     QString m_pending;
+    std::string m_sheetXml;
+    std::vector<std::string> m_letters;
 };
 
 } // namespace keel

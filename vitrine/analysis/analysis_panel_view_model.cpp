@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/analysis/analysis_core.h"
+#include "vitrine/analysis/analysis_diagram_control.h"
 #include "vitrine/analysis/analysis_estimate_texts.h"
 #include "vitrine/analysis/analysis_result_files.h"
 #include "vitrine/toolkit/command.h"
@@ -382,7 +383,34 @@ void AnalysisPanelViewModel::Invalidate()
         SetPromptPreviewText(QString());
         ShowStatus(PanelMessage(m_texts.inputsChanged));
     }
+    // An open diagram follows the inputs.
+    if (IsDiagramVisible()) {
+        StoreDiagram(DiagramTree());
+    }
     RaiseComputedChanged();
+}
+
+QVariant AnalysisPanelViewModel::DiagramRootValue() const
+{
+    return m_diagram ? QVariant::fromValue(AnalysisDiagramTree{m_diagram}) : QVariant();
+}
+
+void AnalysisPanelViewModel::StoreDiagram(std::optional<loupe::ProgramCallNode> tree)
+{
+    m_diagram = tree ? std::make_shared<const loupe::ProgramCallNode>(std::move(*tree)) : nullptr;
+    emit diagramChanged();
+}
+
+void AnalysisPanelViewModel::ShowDiagram()
+{
+    StoreDiagram(DiagramTree());
+    SetIsDiagramVisible(true);
+}
+
+std::optional<loupe::DocumentImage> AnalysisPanelViewModel::DiagramPicture(
+    const std::optional<loupe::ProgramCallNode>& tree) const
+{
+    return AnalysisDiagramSnapshot::RenderPng(tree);
 }
 
 void AnalysisPanelViewModel::RaiseComputedChanged()

@@ -15,6 +15,7 @@
 #include "loupe/ai/analysis_answer.h"
 #include "loupe/ai/analysis_backend_selector.h"
 #include "loupe/analysis/docx_exporter.h"
+#include "loupe/analysis/program_call_tree.h"
 #include "loupe/analysis/source_analysis_preparation.h"
 #include "platform/cancellation.h"
 #include "vitrine/settings/settings_service.h"
@@ -25,6 +26,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -87,6 +89,12 @@ class VITRINE_EXPORT AnalysisPanelViewModel : public ViewModelBase {
     BRIDGE_COMMAND(resetCommand, ResetCommand, Reset())
     BRIDGE_COMMAND(saveResultCommand, SaveResultCommand, SaveResult())
     BRIDGE_COMMAND(exportDocumentCommand, ExportDocumentCommand, ExportDocument())
+    // The member-reference diagram card: the tree as the inputs stand when it is opened.
+    BRIDGE_READONLY_PROPERTY(bool, isDiagramVisible, IsDiagramVisible, false)
+    Q_PROPERTY(QVariant diagramRoot READ DiagramRootValue NOTIFY diagramChanged)
+    Q_PROPERTY(bool hasDiagram READ HasDiagram NOTIFY diagramChanged)
+    BRIDGE_COMMAND(showDiagramCommand, ShowDiagramCommand, ShowDiagram())
+    BRIDGE_COMMAND(hideDiagramCommand, HideDiagramCommand, HideDiagram())
 
 public:
     // The panel's own texts for what both do: the same roles, the panel's wording. The prefix
@@ -166,7 +174,14 @@ public:
     virtual QString BuildReportText() const = 0;
     void ExportDocument();
 
+    // The tree shown by the diagram card (an AnalysisDiagramTree), else nothing.
+    QVariant DiagramRootValue() const;
+    bool HasDiagram() const { return m_diagram && !m_diagram->IsLeaf(); }
+    void ShowDiagram();
+    void HideDiagram() { SetIsDiagramVisible(false); }
+
 Q_SIGNALS:
+    void diagramChanged();
     void instructionTextChanged();
     void extraTextChanged();
     void findingsChanged();
@@ -204,6 +219,10 @@ protected:
     // to export.
     virtual QString ResultBaseName() const = 0;
     virtual std::optional<loupe::DocumentExportRequest> DocumentRequest(const loupe::AnalysisAnswer& answer) = 0;
+    // The member-reference tree of the current inputs; none when the panel cannot build one.
+    virtual std::optional<loupe::ProgramCallNode> DiagramTree() = 0;
+    // The tree's picture for the Word document, none when it has none.
+    std::optional<loupe::DocumentImage> DiagramPicture(const std::optional<loupe::ProgramCallNode>& tree) const;
 
     void ShowStatus(const platform::LocalizedMessage& message) { SetStatus(message); }
     // The banner, with the time the work took when it ends timed work.
@@ -224,6 +243,7 @@ protected:
 
 private:
     void SetExtraText(int index, const QString& text);
+    void StoreDiagram(std::optional<loupe::ProgramCallNode> tree);
     platform::LocalizedMessage ProgressMessage(qint32 count) const;
 
     Texts m_texts;
@@ -239,6 +259,7 @@ private:
     QString m_extraTexts[3];
     QString m_modelText;
     QList<loupe::AnalysisFinding> m_findings;
+    std::shared_ptr<const loupe::ProgramCallNode> m_diagram;
 };
 
 } // namespace vitrine

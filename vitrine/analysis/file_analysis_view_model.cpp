@@ -489,7 +489,22 @@ std::optional<loupe::DocumentExportRequest> FileAnalysisViewModel::DocumentReque
         loupe::QualifiedObjectName::ForMember(
             m_selectedFile->MemberName() + QLatin1String(DocumentTargetSuffix), QString()),
         InstructionText(), ExtraText1(), answer, related, LanguageText(*m_selectedFile), QDateTime::currentDateTime(),
-        std::nullopt, FormatText(QStringLiteral("FileAnalysis.DocumentFiles"), m_files.Count()));
+        DiagramPicture(BuildReferenceTree()),
+        FormatText(QStringLiteral("FileAnalysis.DocumentFiles"), m_files.Count()));
+}
+
+std::optional<loupe::ProgramCallNode> FileAnalysisViewModel::BuildReferenceTree() const
+{
+    if (m_selectedFile == nullptr || m_selectedFile->Kind() != loupe::SourceMemberKind::Rpg)
+        return std::nullopt;
+    // The first file of each name gives the lines; the tree lets a later pair win.
+    QList<QPair<QString, QStringList>> sources;
+    const QList<SourceFileItemViewModel*> files = m_files.ToList();
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
+        if (*it != m_selectedFile && (*it)->Kind() == loupe::SourceMemberKind::Rpg)
+            sources.append({(*it)->MemberName(), (*it)->Lines()});
+    return loupe::ProgramCallTree::Build(m_selectedFile->MemberName(), m_selectedFile->Lines(),
+        loupe::SourceLanguageDetector::Detect(QString(), m_selectedFile->Lines()), sources);
 }
 
 void FileAnalysisViewModel::AddFileItem(const loupe::SourceMemberRef& file)

@@ -148,6 +148,9 @@ protected:
     platform::LocalizedMessage FailureMessage(const platform::LocalizedMessage& classified) const override;
     QString ResultBaseName() const override;
     std::optional<loupe::DocumentExportRequest> DocumentRequest(const loupe::AnalysisAnswer& answer) override;
+    std::optional<loupe::ProgramCallNode> DiagramTree() override { return BuildReferenceTree(); }
+    // The call tree of a main file of the parsed kind over the other files of that kind.
+    std::optional<loupe::ProgramCallNode> BuildReferenceTree() const;
 
 private:
     void AddFileItem(const loupe::SourceMemberRef& file);

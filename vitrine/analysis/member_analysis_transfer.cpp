@@ -321,6 +321,12 @@ void MemberAnalysisViewModel::RefreshReferenceTree()
         loupe::SourceLanguageDetector::Detect(ObjectNameRules::Normalize(m_sourceType), m_loadedLines), sources);
 }
 
+std::optional<loupe::ProgramCallNode> MemberAnalysisViewModel::DiagramTree()
+{
+    RefreshReferenceTree();
+    return m_referenceTree;
+}
+
 void MemberAnalysisViewModel::ShowReferenceTree()
 {
     RefreshReferenceTree();
@@ -634,9 +640,8 @@ std::optional<loupe::DocumentExportRequest> MemberAnalysisViewModel::DocumentReq
     for (MemberItemViewModel* item : m_memberItems.ToList())
         if (item->HasLines())
             related.append(item->DisplayName());
-    // No diagram control yet: the document goes without a picture.
     return loupe::DocumentExportRequest(SourceName(), TargetName(), InstructionText(), ExtraText1(), answer, related,
-        LanguageText(), QDateTime::currentDateTime(), std::nullopt, ReferenceTreeSummaryText());
+        LanguageText(), QDateTime::currentDateTime(), DiagramPicture(m_referenceTree), ReferenceTreeSummaryText());
 }
 
 QString MemberAnalysisViewModel::WriteScreenText(bool fresh)

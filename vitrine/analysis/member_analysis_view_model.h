@@ -280,6 +280,7 @@ protected:
     }
     QString ResultBaseName() const override { return TargetName().Member(); }
     std::optional<loupe::DocumentExportRequest> DocumentRequest(const loupe::AnalysisAnswer& answer) override;
+    std::optional<loupe::ProgramCallNode> DiagramTree() override;
 
 private:
     void OnSourceNameChanged();

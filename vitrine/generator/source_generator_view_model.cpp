@@ -5,6 +5,7 @@
 #include "loupe/generation/source_generator_registry.h"
 #include "loupe/publishing/ftp_layout_reader.h"
 #include "loupe/publishing/sql_layout_reader.h"
+#include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/message_source.h"
 #include "platform/text.h"
@@ -13,6 +14,9 @@
 
 namespace vitrine {
 namespace {
+
+// How long StopAsync waits for a running operation to see its cancel.
+constexpr std::chrono::seconds StopWait{10};
 
 using loupe::GenerationOption;
 using loupe::ObjectNameRules;
@@ -796,6 +800,18 @@ void SourceGeneratorViewModel::Cancel()
 {
     if (m_cancellation)
         m_cancellation->Cancel();
+}
+
+QCoro::Task<void> SourceGeneratorViewModel::StopAsync()
+{
+    if (!m_isBusy)
+        co_return;
+    Cancel();
+    QPointer<SourceGeneratorViewModel> self(this);
+    const auto deadline = std::chrono::steady_clock::now() + StopWait;
+    while (self && m_isBusy && std::chrono::steady_clock::now() < deadline)
+        co_await platform::WaitForSignal(
+            this, &SourceGeneratorViewModel::isBusyChanged, std::chrono::milliseconds(500));
 }
 
 AsyncCommand* SourceGeneratorViewModel::LoadFieldsCommand()

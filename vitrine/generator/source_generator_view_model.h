@@ -301,6 +301,9 @@ public:
     std::optional<loupe::GenerationRequest> BuildRequest();
     QCoro::Task<void> PublishAsync();
     void Cancel();
+    // Cancels what runs and waits (a bounded time) until it has ended: a publish drives the
+    // session, which must not go before it.
+    QCoro::Task<void> StopAsync();
     void ClearResult();
     void ClearGenerated();
 

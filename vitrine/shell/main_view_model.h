@@ -94,8 +94,8 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
         Current(&SessionTab::FileTransfer))
     BRIDGE_FORWARD(vitrine::HostExportViewModel*, currentHostExport, CurrentHostExport, selectedSessionChanged,
         Current(&SessionTab::HostExport))
-    BRIDGE_FORWARD(QObject*, currentSourceGenerator, CurrentSourceGenerator, selectedSessionChanged,
-        Current(&SessionTab::SourceGenerator))
+    BRIDGE_FORWARD(vitrine::SourceGeneratorViewModel*, currentSourceGenerator, CurrentSourceGenerator,
+        selectedSessionChanged, Current(&SessionTab::SourceGenerator))
     BRIDGE_FORWARD(vitrine::LibraryBackupViewModel*, currentLibraryBackup, CurrentLibraryBackup, selectedSessionChanged,
         Current(&SessionTab::LibraryBackup))
     BRIDGE_FORWARD(
@@ -200,8 +200,6 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
 public:
     static constexpr std::chrono::milliseconds DefaultSplashDuration{3000};
     static constexpr double ZoomStep = 0.25;
-    // The source generator of a later version: no feature registers it yet.
-    static constexpr const char* SourceGeneratorPanelId = "sourceGenerator";
     static constexpr const char* SessionTitleKey = "SessionTabTitle"; // {0}: the tab's number
     static constexpr const char* FormIncompleteKey = ConnectionPanelViewModel::FormIncompleteKey;
     static constexpr const char* SettingsSaveFailedKey = "SettingsSaveFailed";

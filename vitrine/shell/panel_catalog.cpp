@@ -6,6 +6,7 @@
 #include "vitrine/backup/library_backup_panel.h"
 #include "vitrine/connection/connection_panel.h"
 #include "vitrine/data_access/data_access_panel.h"
+#include "vitrine/generator/source_generator_panel.h"
 #include "vitrine/shell/panel_registry.h"
 #include "vitrine/spool_export/host_export_panel.h"
 #include "vitrine/terminal/terminal_panels.h"
@@ -23,6 +24,7 @@ void RegisterPanels(PanelRegistry& registry)
     registry.Register(FileAnalysisPanel());
     registry.Register(FileTransferPanel());
     registry.Register(HostExportPanel());
+    registry.Register(SourceGeneratorPanel());
     registry.Register(LibraryBackupPanel());
     registry.Register(DataAccessPanel());
 }

@@ -115,6 +115,7 @@ public:
     int Layer() const { return m_view.layer; }
     bool IsShown() const;
     QObject* ViewModel() const;
+    bool IsCard() const { return m_isCard; }
     // The panel's close request (its close button).
     Q_INVOKABLE void close();
 

@@ -6,8 +6,8 @@
 //
 // Its panels are those the registry knows to live per tab, each made by its feature's factory
 // on the tab's terminal (Part(id)); the named members below are forwards to them. A tab made
-// without a registry has its terminal only. The tool panels of later versions (source
-// generator, data-model workspace, agent panel) are not registered yet: their parts are null.
+// without a registry has its terminal only. The tool panels of later versions (data-model
+// workspace, agent panel) are not registered yet: their parts are null.
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
@@ -15,6 +15,8 @@
 #include "vitrine/analysis/member_analysis_view_model.h"
 #include "vitrine/backup/library_backup_panel.h"
 #include "vitrine/backup/library_backup_view_model.h"
+#include "vitrine/generator/source_generator_panel.h"
+#include "vitrine/generator/source_generator_view_model.h"
 #include "vitrine/spool_export/host_export_panel.h"
 #include "vitrine/spool_export/host_export_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
@@ -47,7 +49,8 @@ class VITRINE_EXPORT SessionTab : public ViewModelBase {
         vitrine::FileTransferViewModel*, fileTransfer, FileTransfer, Part<FileTransferViewModel>(FileTransferPanelId))
     BRIDGE_FORWARD_CONSTANT(
         vitrine::HostExportViewModel*, hostExport, HostExport, Part<HostExportViewModel>(HostExportPanelId))
-    BRIDGE_FORWARD_CONSTANT(QObject*, sourceGenerator, SourceGenerator, Part(QStringLiteral("sourceGenerator")))
+    BRIDGE_FORWARD_CONSTANT(vitrine::SourceGeneratorViewModel*, sourceGenerator, SourceGenerator,
+        Part<SourceGeneratorViewModel>(SourceGeneratorPanelId))
     BRIDGE_FORWARD_CONSTANT(vitrine::LibraryBackupViewModel*, libraryBackup, LibraryBackup,
         Part<LibraryBackupViewModel>(LibraryBackupPanelId))
     BRIDGE_FORWARD_CONSTANT(QObject*, workspace, Workspace, Part(QStringLiteral("workspace")))

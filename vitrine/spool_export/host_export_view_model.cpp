@@ -566,8 +566,8 @@ QCoro::Task<void> HostExportViewModel::RunExportAsync()
                 first.CleanupCommand() ? PanelMessage(QString::fromLatin1(CleanupLeftKey), *first.CleanupCommand())
                                        : platform::LocalizedMessage(),
             });
-            SetResult(
-                ConcatMessage({what, separator, PlainMessage(elapsed), PlainMessage(QString::fromLatin1(ResultEnd))}),
+            // The host's words end in a full stop of their own; the time follows apart.
+            SetResult(ConcatMessage({what, PlainMessage(QString::fromUtf8(SummarySeparator)), PlainMessage(elapsed)}),
                 false, PlainMessage(first.Detail().isEmpty() ? exportedNames : first.Detail()));
         }
     } else if (platform::IsOperationCanceled(failure)) {

@@ -124,9 +124,8 @@ public:
     static constexpr const char* DescendingMark = " \u25BC";
     // Between the parts of the selection summary and between exported file names.
     static constexpr const char* SummarySeparator = " \u00B7 ";
-    // Between the parts of a result text, and at the end of a failed one.
+    // Between the parts of a result text.
     static constexpr const char* ResultSeparator = ", ";
-    static constexpr const char* ResultEnd = ".";
     // The file name shown before any list was read.
     static constexpr const char* PlaceholderFileName = "SPOOLFILE_000000_1";
 

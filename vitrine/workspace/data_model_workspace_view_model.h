@@ -67,6 +67,8 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
+
 namespace vitrine {
 
 class DataModelWorkspaceViewModel;
@@ -406,6 +408,8 @@ public:
 
     // --- Texts
     // clang-format off
+    static constexpr const char* ReportExportedKey      = "Workspace.Status.ReportExported";    // {0} pages
+    static constexpr const char* ReportFailedKey        = "Workspace.Status.ReportFailed";      // {0} reason
     static constexpr const char* UndoneKey              = "Workspace.Status.Undone";
     static constexpr const char* RedoneKey              = "Workspace.Status.Redone";
     static constexpr const char* LoadedKey              = "Workspace.Status.Loaded";            // {0} tables
@@ -974,6 +978,12 @@ public:
     void ShowBottomPage(BottomPanelTab* tab);
     void RefreshTabs();
     QString SuggestedReportFileName() const;
+    // Writes the report with the report settings; the status gives the page count. Errors of
+    // the writing reach the caller.
+    int ExportPdfReport(QIODevice& output);
+    // The report into a file, atomically: a failure leaves the old file (or none), and the
+    // status says why. True when the file was written.
+    bool ExportPdfReportToFile(const QString& path);
     // The findings as lines: mark, separator, text.
     QStringList FindingLines(const QString& separator) const;
 

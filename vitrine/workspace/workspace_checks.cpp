@@ -6,8 +6,13 @@
 #include "loupe/model/model_checker.h"
 #include "loupe/model/model_query_text.h"
 #include "loupe/model/model_text_report.h"
+#include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
+#include "vitrine/workspace/pdf_report_exporter.h"
+
+#include <QBuffer>
+#include <QSaveFile>
 
 #include <QDateTime>
 
@@ -435,6 +440,47 @@ Command* DataModelWorkspaceViewModel::ShowBottomPageCommand()
 {
     return EnsureCommand(m_showBottomPage,
         [this](const QVariant& tab) { ShowBottomPage(qobject_cast<BottomPanelTab*>(tab.value<QObject*>())); });
+}
+
+int DataModelWorkspaceViewModel::ExportPdfReport(QIODevice& output)
+{
+    PdfReportOptions options;
+    options.format = m_reportPageFormat;
+    options.landscape = ReportLandscape();
+    options.fitToPage = ReportFitToPage();
+    options.monochrome = ReportMonochrome();
+    options.includeFields = ReportIncludeFields();
+    options.includeModelReport = ReportIncludeModelReport();
+    options.includeQuery = ReportIncludeQuery();
+    options.includeFindings = ReportIncludeFindings();
+    options.headerNote = m_session ? m_session->Host() : QString();
+    options.author = m_hostUser.trimmed();
+    QStringList findings;
+    for (const CheckFindingItem* item : m_findings->ToList())
+        findings.append(item->SeverityMark() + u' ' + item->Text());
+    const int pages = PdfReportExporter::Export(output, BuildModel(), options, findings);
+    HideReportOptions();
+    SetStatus(Message(ReportExportedKey, {pages}));
+    return pages;
+}
+
+bool DataModelWorkspaceViewModel::ExportPdfReportToFile(const QString& path)
+{
+    try {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ExportPdfReport(buffer);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            SetStatus(Message(ReportFailedKey, {file.errorString()}));
+            return false;
+        }
+        return true;
+    } catch (const platform::Error& error) {
+        SetStatus(Message(ReportFailedKey, {error.Message()}));
+        return false;
+    }
 }
 
 } // namespace vitrine

@@ -72,6 +72,7 @@ protected:
     {
         return std::nullopt;
     }
+    std::optional<loupe::ProgramCallNode> DiagramTree() override { return std::nullopt; }
 };
 
 const char* const Cards = R"(

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace overlaytest;
@@ -220,4 +221,58 @@ TEST_F(MemberAnalysisPanelTest, AnEightyOneCharacterLineContactsNoHost)
     EXPECT_EQ(hosts.CommandLog(), commands);
     EXPECT_EQ(hosts.Ftp().State().transcripts.size(), 0);
     EXPECT_EQ(Written(hosts), nullptr);
+}
+
+// A member that calls two others: the shared diagram card draws the three, and the Word
+// document carries the same picture at its pixel size.
+TEST_F(MemberAnalysisPanelTest, TheDiagramCardShowsTheReferencesAndTheDocumentCarriesThePicture)
+{
+    sharedhosts::SharedHosts hosts;
+    ibmi::HostMember* hello = hosts.Library().FindMember(Lib, Src, QStringLiteral("HELLO"));
+    ASSERT_NE(hello, nullptr);
+    ASSERT_GE(hello->lines.size(), 3);
+    hello->lines[0].text = QStringLiteral("**FREE");
+    hello->lines[1].text = QStringLiteral("call SUBA;");
+    hello->lines[2].text = QStringLiteral("call SUBB;");
+    ReadAndAnalyse(hosts, Generated(4, 40));
+
+    EXPECT_FALSE(Part("analysisDiagramView").isVisible());
+    Press(Part("analysisShowDiagram"));
+    ASSERT_TRUE(Panel().HasDiagram());
+    EXPECT_TRUE(Part("analysisDiagramView").isVisible());
+    QQuickItem& diagram = Part("analysisDiagram");
+    EXPECT_EQ(diagram.property("boxCount").toInt(), 3);
+    EXPECT_EQ(diagram.width(), 300);
+    EXPECT_EQ(diagram.height(), 162);
+    // The parent's box is drawn in the window: its centre is the accent, not the card.
+    const QImage window = m_harness.Window().grabWindow();
+    const QPointF centre = diagram.mapToScene(QPointF(150, 35));
+    const QColor parent = window.pixelColor(centre.toPoint());
+    EXPECT_GT(parent.blue(), parent.red()) << parent.name().toStdString();
+    QQuickItem& card = Part("analysisDiagramCard");
+    const QRectF area = card.mapRectToScene(QRectF(0, 0, card.width(), card.height()));
+    const QString picture = testsupport::ArtifactPath(QStringLiteral("analysis/analysis-diagram-card.png"));
+    QDir().mkpath(QFileInfo(picture).path());
+    window.copy(area.toAlignedRect()).save(picture);
+    Press(Part("analysisHideDiagram"));
+    EXPECT_FALSE(Part("analysisDiagramView").isVisible());
+
+    Press(Item("memberAnalysisExport"));
+    const QString document = Panel().LastDocumentPath();
+    ASSERT_FALSE(document.isEmpty()) << Panel().Status().toStdString();
+    QProcess python;
+    python.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                   : QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral(
+                "import docx,sys,struct\n"
+                "d=docx.Document(sys.argv[1])\n"
+                "s=d.inline_shapes[0]\n"
+                "blob=s._inline.graphic.graphicData.pic.blipFill.blip.embed\n"
+                "png=d.part.related_parts[blob].blob\n"
+                "print(len(d.inline_shapes), s.width//9525, s.height//9525, *struct.unpack('>II', png[16:24]))"),
+            document});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), QStringLiteral("1 300 162 300 162"));
 }

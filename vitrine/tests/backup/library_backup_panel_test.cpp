@@ -43,7 +43,6 @@ TEST_F(LibraryBackupPanelTest, ChecksAcknowledgesBacksUpAndCancels)
     m_harness.Window().resize(1100, 1500);
     m_page->setSize(QSizeF(1100, 1500));
     Backup().SetFtpPort(m_ftp.Port());
-    QQuickItem& panel = Item("libraryBackupPanel");
     QObject* action = FindObject(*m_page, QStringLiteral("menuLibraryBackup"));
     ASSERT_NE(action, nullptr);
     EXPECT_FALSE(action->property("enabled").toBool()) << "not connected";
@@ -52,6 +51,7 @@ TEST_F(LibraryBackupPanelTest, ChecksAcknowledgesBacksUpAndCancels)
     ASSERT_TRUE(Session().IsConnected());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return action->property("enabled").toBool(); }));
     ASSERT_TRUE(QMetaObject::invokeMethod(action, "trigger"));
+    QQuickItem& panel = Item("libraryBackupPanel");
     ASSERT_TRUE(panel.isVisible());
     m_root->CloseConnectionPanelCommand()->Execute();
     ASSERT_TRUE(testsupport::WaitUntil([&] {

@@ -127,14 +127,12 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
 {
     ASSERT_TRUE(ledger::DataFeatureSwitches::Current().DataAccess()) << "a desktop build offers data access";
     ASSERT_NE(Open(), nullptr);
-    QQuickItem& panel = Item("dataAccessPanel");
-    EXPECT_FALSE(panel.isVisible());
-
     // From the Session menu.
     QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
     ASSERT_NE(menuItem, nullptr);
     EXPECT_TRUE(m_root->IsDataAccessAvailable());
     ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
+    QQuickItem& panel = Item("dataAccessPanel");
     ASSERT_TRUE(panel.isVisible());
     // Closed only now, so some panel stays open all along and the keyboard is not sent back
     // to the terminal meanwhile.

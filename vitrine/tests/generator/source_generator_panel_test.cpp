@@ -1,24 +1,22 @@
-// The source generator panel offscreen over the loopback hosts of one IBM i: signed on to the
-// TN5250 host, the user loads a keyed file's fields from the FTP host, generates with each of
-// the six generators and publishes the ILE COBOL members with their print file. curl fetches
+// The source generator panel offscreen in the main view over the loopback hosts of one IBM i:
+// signed on to the TN5250 host, the user opens it from the Tools menu, loads a keyed file's
+// fields from the FTP host, generates with each of the six generators and publishes the ILE
+// COBOL members with their print file. curl fetches
 // the three members back from the FTP host, the program passes GnuCOBOL, publishing again is
 // refused naming all three, and a host editor that changes a line on save fails the run
 // naming the line and removes what was written.
 
-#include "overlay_test_support.h"
+#include "main_view_fixture.h"
 #include "shared_hosts.h"
 
 #include "keel/settings/profile_store.h"
-#include "keel/settings/settings_store.h"
 #include "loupe/generation/cobol/cobol_generator.h"
 #include "testing/cobolcheck/cobol_check.h"
 #include "testing/ftphost/ftp_host_state.h"
 #include "vitrine/generator/source_generator_view_model.h"
-#include "vitrine/settings/settings_service.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QQmlContext>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -97,45 +95,43 @@ void AddCustomerMaster(sharedhosts::SharedHosts& hosts)
     catalogue.indexes.append({shop, file, QStringLiteral("CUSNO"), QStringLiteral("UNIQUE")});
 }
 
-class SourceGeneratorPanelTest : public ::testing::Test {
+class SourceGeneratorPanelTest : public mainviewtest::MainViewTest {
 protected:
     void SetUp() override
     {
-        keel::ProfileStore(Path("profiles.json"))
-            .SaveAll({keel::ConnectionProfile()
-                          .WithName(QStringLiteral("Test system"))
-                          .WithHost(QStringLiteral("127.0.0.1"))
-                          .Normalize()});
+        MainViewTest::SetUp();
+        keel::ProfileStore().SaveAll({keel::ConnectionProfile()
+                                          .WithName(QStringLiteral("Test system"))
+                                          .WithHost(QStringLiteral("127.0.0.1"))
+                                          .Normalize()});
     }
 
-    void TearDown() override
-    {
-        // The page goes with the harness, before the view model it binds to.
-        WindowHarness::RunDeferredDeletes();
-        EXPECT_EQ(m_harness.TakeWarnings(), QStringList());
-    }
-
-    QString Path(const char* name) const { return QDir(m_folder.path()).filePath(QString::fromLatin1(name)); }
-
-    // Signed on, the panel shown over its view model (given as it is created, as the shell gives it).
+    // The main view signed on, the panel opened from the Tools menu over the tab's view model
+    // (its FTP port through the seam).
     void Open(sharedhosts::SharedHosts& hosts)
     {
-        hosts.Connect(m_session);
-        auto settings
-            = std::make_shared<vitrine::SettingsService>(std::make_shared<keel::SettingsStore>(Path("settings.json")));
-        m_panel
-            = std::make_unique<VM>(&m_session, std::make_shared<keel::ProfileStore>(Path("profiles.json")), settings);
-        m_panel->SetFtpPort(hosts.Ftp().Port());
-        m_harness.Engine().rootContext()->setContextProperty(QStringLiteral("generatorUnderTest"), m_panel.get());
-        m_page = m_harness.Load(
-            QStringLiteral("import QtQuick\nimport Bridge\n"
-                           "SourceGeneratorPanel { width: 1100; height: 2200; viewModel: generatorUnderTest }\n"));
-        ASSERT_NE(m_page, nullptr) << m_harness.TakeWarnings().join(u'\n').toStdString();
+        ASSERT_NE(MainViewTest::Open(false), nullptr);
+        // Tall enough for the whole panel, so every press lands.
         m_harness.Window().resize(1100, 2200);
+        m_page->setSize(QSizeF(1100, 2200));
+        QObject* entry = FindObject(*m_page, QStringLiteral("menuSourceGenerator"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->property("enabled").toBool()) << "no command line before signing on";
+        hosts.Connect(Session());
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return Session().HasCommandLine() && !Session().IsKeyboardLocked(); }));
+        EXPECT_TRUE(entry->property("enabled").toBool());
+        m_panel = m_root->CurrentSourceGenerator();
+        ASSERT_NE(m_panel, nullptr);
+        m_panel->SetFtpPort(hosts.Ftp().Port());
+        Trigger("menuSourceGenerator");
+        ASSERT_TRUE(m_root->IsSourceGeneratorOpen());
+        QQuickItem& view = Item("sourceGeneratorPanel");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return view.isVisible(); }));
+        EXPECT_EQ(view.property("viewModel").value<QObject*>(), m_panel);
         ASSERT_TRUE(WindowHarness::Exposed(m_harness.Window()));
     }
 
-    QQuickItem& Item(const char* name) { return Require(m_harness, name); }
     bool Idle()
     {
         return testsupport::WaitUntil([&] { return !m_panel->IsBusy(); }, std::chrono::seconds(300));
@@ -167,11 +163,7 @@ protected:
         ASSERT_TRUE(m_panel->CanPublish()) << m_panel->ResultMessage().toStdString();
     }
 
-    QTemporaryDir m_folder;
-    vitrine::TerminalSessionViewModel m_session;
-    std::unique_ptr<VM> m_panel;
-    QmlHarness m_harness;
-    QQuickItem* m_page = nullptr;
+    VM* m_panel = nullptr;
 };
 
 const QString DisplayFile = QStringLiteral("SHOPLIB/QDDSSRC(CUSDSP)");
@@ -214,9 +206,9 @@ TEST_F(SourceGeneratorPanelTest, LoadsGeneratesWithEachGeneratorPublishesAndIsRe
     ASSERT_NO_FATAL_FAILURE(GenerateCobol());
     Press(Item("sourceGeneratorProgramTab"));
     EXPECT_EQ(TextOf(Item("sourceGeneratorOutput")), m_panel->ProgramText());
-    // The picture of docs/screenshots/, the panel whole in its window.
-    m_harness.Window().resize(1100, 1560);
-    m_page->setSize(QSizeF(1100, 1560));
+    // The picture of docs/screenshots/, the panel whole over the main view.
+    m_harness.Window().resize(1100, 1700);
+    m_page->setSize(QSizeF(1100, 1700));
     WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/source-generator.png"));
     m_harness.Window().resize(1100, 2200);
     m_page->setSize(QSizeF(1100, 2200));

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -603,6 +604,28 @@ TEST_F(SourceGeneratorPanel, ARefusedRemovalIsNamedWithItsCommandAndTheNextIsSti
             {Program, QStringLiteral("InvalidOperationError: The session is not connected."),
                 keel::HostCommandText::RemoveMember(
                     QStringLiteral("GENLIB"), QStringLiteral("QCBLLESRC"), QStringLiteral("CUSPGM"))}));
+}
+
+// What the tab awaits before its terminal goes: a publish under way is cancelled, rolls back,
+// and the stop ends only once it has.
+TEST_F(SourceGeneratorPanel, AStopCancelsARunningPublishAndEndsWhenItHasRolledBack)
+{
+    VM& panel = Generated();
+    std::optional<QCoro::Task<void>> stop;
+    m_automation.writing = [&](const QString& member) {
+        if (member == QLatin1String("CUSPGM"))
+            stop.emplace(panel.StopAsync());
+    };
+    testsupport::Run(panel.PublishAsync());
+    ASSERT_TRUE(stop.has_value());
+    testsupport::Run(std::move(*stop));
+    EXPECT_FALSE(panel.IsBusy());
+    EXPECT_EQ(m_automation.calls.mid(3),
+        (QStringList{QStringLiteral("write GENLIB/QDDSSRC(CUSDSP) DSPF"),
+            QStringLiteral("write GENLIB/QCBLLESRC(CUSPGM) CBLLE"), QStringLiteral("remove CUSDSP")}));
+    EXPECT_EQ(panel.ResultMessage(), Text(VM::CancelledRemovedKey, {DisplayFile}));
+    // Idle, it ends at once.
+    testsupport::Run(panel.StopAsync());
 }
 
 TEST_F(SourceGeneratorPanel, ACancelledPublishingRemovesWhatItWroteAndSaysSo)

@@ -615,7 +615,7 @@ TEST_F(MainViewModelTest, EachTabHasItsMemberAnalysisWhichFirstNeedsAVerifiedAiS
     EXPECT_TRUE(root.IsAiSettingsOpen());
 }
 
-TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpenPanels)
+TEST_F(MainViewModelTest, PanelsOpenAsTheirRulesAllowAndCountAsOpenPanels)
 {
     MainViewModel& root = MakeRoot();
     root.CloseConnectionPanelCommand()->Execute();
@@ -624,12 +624,13 @@ TEST_F(MainViewModelTest, PanelsThisVersionLacksNeverOpenAndTheOthersCountAsOpen
 
     EXPECT_EQ(root.IsDataAccessAvailable(), ledger::DataFeatureSwitches::Current().DataAccess());
     EXPECT_TRUE(root.IsLibraryBackupAvailable()) << "a desktop build";
-    for (vitrine::Command* open : {root.OpenSourceGeneratorCommand()})
-        EXPECT_TRUE(open->Execute());
+    // The source generator wants a command line: without one it stays shut and says why.
+    ASSERT_NE(root.CurrentSourceGenerator(), nullptr);
+    EXPECT_TRUE(root.OpenSourceGeneratorCommand()->Execute());
     EXPECT_FALSE(root.IsAnyPanelOpen());
     EXPECT_EQ(anyPanel.count(), 0);
     EXPECT_EQ(root.CurrentTerminal()->Status(), Text(TerminalSessionViewModel::NotConnectedKey));
-    EXPECT_EQ(root.CurrentTerminal()->Notice(), QString());
+    EXPECT_EQ(root.CurrentTerminal()->Notice(), Text(vitrine::SourceGeneratorNeedsCommandLineKey));
 
     // The host export panel opens, prepared: without a session it says what it needs.
     ASSERT_NE(root.CurrentHostExport(), nullptr);

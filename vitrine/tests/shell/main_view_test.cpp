@@ -261,10 +261,20 @@ TEST_F(MainViewTest, TheKeyboardGoesToTheOpenPanelElseToTheTerminal)
     // closing the last hands it to the terminal.
     Trigger("menuKeyBindings");
     EXPECT_TRUE(Item("keyBindingPanel").isVisible());
-    EXPECT_TRUE(hasFocus(Item("keyBindingPanel")));
+    // The panel's first control, as it has no field of its own to start in.
+    const auto hasFocusIn = [&](QQuickItem& panel) {
+        return testsupport::WaitUntil([&] {
+            for (QQuickItem* up = m_harness.Window().activeFocusItem(); up; up = up->parentItem()) {
+                if (up == &panel)
+                    return true;
+            }
+            return false;
+        });
+    };
+    EXPECT_TRUE(hasFocusIn(Item("keyBindingPanel")));
     m_root->CloseConnectionPanelCommand()->Execute();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(hasFocus(Item("keyBindingPanel"))) << "a panel is still open";
+    EXPECT_TRUE(hasFocusIn(Item("keyBindingPanel"))) << "a panel is still open";
     EXPECT_FALSE(Terminal().hasActiveFocus());
     m_root->CloseKeyBindingHelpCommand()->Execute();
     EXPECT_FALSE(m_root->IsAnyPanelOpen());
@@ -305,10 +315,11 @@ TEST_F(MainViewTest, TheToolsMenuOpensTheAiSettingsPanelOverTheRootsForm)
 {
     ASSERT_NE(Open(false), nullptr);
     m_root->CloseConnectionPanelCommand()->Execute();
-    QQuickItem& panel = Item("aiSettingsPanel");
-    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(WindowHarness::Find(m_harness.Window(), QStringLiteral("aiSettingsPanel")), nullptr)
+        << "a panel's view is made when it first shows";
     Trigger("menuAiSettings");
     EXPECT_TRUE(m_root->IsAiSettingsOpen());
+    QQuickItem& panel = Item("aiSettingsPanel");
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.property("viewModel").value<QObject*>(), m_root->AiSettings());
     // The panel's close buttons ask; the page closes it through the root.

@@ -105,6 +105,7 @@ const PanelRow Rows[] = {
     {"menuSendFile", "fileTransferPanel", "FileTransferTitleUpload"},
     {"menuReceiveFile", "fileTransferPanel", "FileTransferTitleDownload"},
     {"menuHostExport", "hostExportPanel", "HostExportTitle"},
+    {"menuSourceGenerator", "sourceGeneratorPanel", "SourceGeneratorPanel.Title"},
     {"menuDataAccess", "dataAccessPanel", "DataAccessTitle"},
     {"menuAiSettings", "aiSettingsPanel", "AiSettingsTitle"},
     {"menuMemberAnalysis", "memberAnalysisPanel", "MemberAnalysisPanel.Title"},
@@ -140,9 +141,12 @@ TEST_F(PanelRegistryView, EveryPanelOpensFromItsMenuEntryInBothLanguages)
             if (QString::fromLatin1(row.view) == QLatin1String("dataAccessPanel") && !vitrine::IsDataAccessOffered())
                 continue;
             CloseAll();
-            QQuickItem& view = Item(row.view);
-            ASSERT_FALSE(view.isVisible());
+            // Made when it first shows, then kept hidden.
+            if (QQuickItem* before = WindowHarness::Find(m_harness.Window(), QString::fromLatin1(row.view))) {
+                ASSERT_FALSE(before->isVisible());
+            }
             Trigger(row.action);
+            QQuickItem& view = Item(row.view);
             EXPECT_TRUE(testsupport::WaitUntil([&] { return view.isVisible(); }));
             EXPECT_FALSE(m_root->Panels()->OpenPanels().isEmpty());
             const QString title = Text(row.title);

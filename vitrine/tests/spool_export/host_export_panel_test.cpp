@@ -50,12 +50,11 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
     // Tall enough for the whole panel, so every press lands.
     m_harness.Window().resize(1100, 1000);
     m_page->setSize(QSizeF(1100, 1000));
-    QQuickItem& panel = Item("hostExportPanel");
-    EXPECT_FALSE(panel.isVisible());
     Connect(host);
 
     Trigger("menuHostExport");
     ASSERT_TRUE(m_root->IsHostExportOpen());
+    QQuickItem& panel = Item("hostExportPanel");
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.property("viewModel").value<QObject*>(), &Panel());
     EXPECT_TRUE(testsupport::WaitUntil([&] { return Item("hostExportUser").hasActiveFocus(); }))

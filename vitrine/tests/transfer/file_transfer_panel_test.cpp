@@ -98,10 +98,9 @@ protected:
 TEST_F(FileTransferPanelTest, SendsAFileChosenThroughThePickerAndCancels)
 {
     ASSERT_NE(Open(), nullptr);
-    QQuickItem& panel = Item("fileTransferPanel");
-    EXPECT_FALSE(panel.isVisible());
     Vm().SetStatus(QStringLiteral("left from before"));
     Trigger("menuSendFile");
+    QQuickItem& panel = Item("fileTransferPanel");
     ASSERT_TRUE(panel.isVisible());
     m_root->CloseConnectionPanelCommand()->Execute();
     EXPECT_TRUE(Vm().IsUpload());

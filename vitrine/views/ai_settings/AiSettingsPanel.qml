@@ -20,6 +20,7 @@ import Bridge
 // proxy password together.
 OverlayPanel {
     id: panel
+    defaultActions: [aiSaveButton]
 
     required property AiSettingsViewModel viewModel
     readonly property bool usesApi: viewModel ? viewModel.usesApiProvider : false
@@ -538,6 +539,7 @@ OverlayPanel {
                 onClicked: panel.viewModel.testConnectionCommand.execute()
             }
             AccentButton {
+                id: aiSaveButton
                 objectName: "aiSave"
                 text: Tr.t("AiSave")
                 iconKey: "IconSave"

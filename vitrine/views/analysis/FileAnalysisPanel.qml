@@ -41,6 +41,7 @@ OverlayPanel {
     panelWidth: 960
     closable: !panel.busy
     focusItem: folderBox
+    defaultActions: [fileAnalysisScanButton]
 
     FolderDialog {
         id: defaultFolderPicker
@@ -108,7 +109,6 @@ OverlayPanel {
                 Layout.fillWidth: true
                 text: panel.viewModel ? panel.viewModel.folder : ""
                 onTextEdited: panel.viewModel.folder = text
-                Keys.onReturnPressed: panel.viewModel.scanFolderCommand.execute()
             }
             SubtleButton {
                 objectName: "fileAnalysisBrowse"
@@ -118,6 +118,7 @@ OverlayPanel {
                 onClicked: panel.folderPicker.open()
             }
             PrimaryButton {
+                id: fileAnalysisScanButton
                 objectName: "fileAnalysisScan"
                 iconKey: "IconSearch"
                 text: Tr.t("FileAnalysisPanel.Scan")
@@ -275,6 +276,10 @@ OverlayPanel {
         analysis: panel.viewModel
     }
     AnalysisRequestCard {
+        width: parent.width
+        analysis: panel.viewModel
+    }
+    AnalysisDiagramCard {
         width: parent.width
         analysis: panel.viewModel
     }

@@ -25,6 +25,7 @@ OverlayPanel {
     closeToolTip: Tr.t("MemberAnalysisPanel.CloseToolTip")
     panelWidth: 880
     focusItem: memberBox
+    defaultActions: [memberAnalysisSendButton, memberAnalysisReadButton]
 
     RowLayout {
         width: parent.width
@@ -115,7 +116,6 @@ OverlayPanel {
                     width: parent.width
                     text: panel.viewModel ? panel.viewModel.sourceMember : ""
                     onTextEdited: panel.viewModel.sourceMember = text
-                    onAccepted: if (!panel.busy) panel.viewModel.readMemberCommand.execute()
                 }
             }
         }
@@ -144,6 +144,7 @@ OverlayPanel {
                                        + (panel.viewModel.hasLoadedSource ? " · " + panel.viewModel.languageText : "") : ""
             }
             AccentButton {
+                id: memberAnalysisReadButton
                 objectName: "memberAnalysisRead"
                 Layout.alignment: Qt.AlignBottom
                 iconKey: "IconReceiveFile"
@@ -229,7 +230,8 @@ OverlayPanel {
                             width: parent.width
                             text: panel.viewModel ? panel.viewModel.ftpPassword : ""
                             onTextEdited: panel.viewModel.ftpPassword = text
-                            onAccepted: panel.viewModel.readMemberOverFtpCommand.execute()
+                            Keys.onReturnPressed: panel.viewModel.readMemberOverFtpCommand.execute()
+                            Keys.onEnterPressed: panel.viewModel.readMemberOverFtpCommand.execute()
                         }
                     }
                 }
@@ -347,6 +349,10 @@ OverlayPanel {
         analysis: panel.viewModel
     }
     AnalysisRequestCard {
+        width: parent.width
+        analysis: panel.viewModel
+    }
+    AnalysisDiagramCard {
         width: parent.width
         analysis: panel.viewModel
     }
@@ -543,7 +549,8 @@ OverlayPanel {
                             width: parent.width
                             text: panel.viewModel ? panel.viewModel.ftpPassword : ""
                             onTextEdited: panel.viewModel.ftpPassword = text
-                            onAccepted: panel.viewModel.confirmFtpUploadCommand.execute()
+                            Keys.onReturnPressed: panel.viewModel.confirmFtpUploadCommand.execute()
+                            Keys.onEnterPressed: panel.viewModel.confirmFtpUploadCommand.execute()
                         }
                     }
                 }
@@ -580,6 +587,7 @@ OverlayPanel {
                 onClicked: panel.viewModel.saveResultCommand.execute()
             }
             PrimaryButton {
+                id: memberAnalysisSendButton
                 objectName: "memberAnalysisSend"
                 text: Tr.t("MemberAnalysisPanel.Send")
                 toolTip: Tr.t("MemberAnalysisPanel.SendToolTip")

@@ -36,6 +36,7 @@ OverlayPanel {
     panelWidth: 1000
     closable: !panel.busy
     focusItem: library
+    defaultActions: [backupRunButton]
 
     FolderDialog {
         id: folderPicker
@@ -117,6 +118,7 @@ OverlayPanel {
             onClicked: panel.viewModel.checkPrerequisitesCommand.execute()
         }
         AccentButton {
+            id: backupRunButton
             objectName: "backupRun"
             iconKey: "IconLibraryBackup"
             text: Tr.t("BackupRun")

@@ -50,7 +50,8 @@ Rectangle {
                 x: headingIcon.visible ? headingIcon.width + 8 : 0
                 width: parent.width - x
                 text: card.title
-                elide: Text.ElideRight
+                // A narrow card takes a second line for its title.
+                wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 font.weight: Font.DemiBold

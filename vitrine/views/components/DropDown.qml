@@ -7,6 +7,18 @@ import Bridge
 T.ComboBox {
     id: control
 
+    // Closed, Enter is the panel's default action, as in any other field of a form.
+    function runDefaultAction() {
+        for (let up = control.parent; up; up = up.parent) {
+            if (typeof up.runDefaultAction === "function")
+                return up.runDefaultAction();
+        }
+        return false;
+    }
+
+    Keys.onReturnPressed: event => event.accepted = control.popup.visible ? false : control.runDefaultAction()
+    Keys.onEnterPressed: event => event.accepted = control.popup.visible ? false : control.runDefaultAction()
+
     readonly property string stateSuffix: down || popup.visible ? "Pressed" : hovered ? "PointerOver" : ""
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
@@ -86,7 +98,10 @@ T.ComboBox {
     }
 
     // The chosen entry cut short by the box's width shows whole while the pointer rests on it.
+    readonly property alias toolTipText: bubble.text
+
     ToolTipBubble {
+        id: bubble
         text: shownText.truncated ? control.displayText : ""
         shown: control.hovered && !control.popup.visible
     }

@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Bridge
 
 // A text box of several lines (statements, prompts, logs) in the colours of TextBox. Put it
-// in a Flickable or ScrollView when the text may outgrow it.
+// in a Flickable or ScrollView when the text may outgrow it. Tab moves the focus on rather than
+// typing a tab; Ctrl+Enter runs the default action of the panel around it (a statement).
 T.TextArea {
     id: control
 
@@ -26,6 +27,29 @@ T.TextArea {
     selectionColor: Theme.res.AccentColor
     selectedTextColor: Theme.res.ThemeOnAccentBrush
     placeholderTextColor: Theme.res.ThemeMutedTextBrush
+
+    function runDefaultAction() {
+        for (let up = control.parent; up; up = up.parent) {
+            if (typeof up.runDefaultAction === "function")
+                return up.runDefaultAction();
+        }
+        return false;
+    }
+
+    Keys.onTabPressed: event => {
+        const next = control.nextItemInFocusChain(true);
+        if (next && next !== control)
+            next.forceActiveFocus(Qt.TabFocusReason);
+    }
+    Keys.onBacktabPressed: event => {
+        const previous = control.nextItemInFocusChain(false);
+        if (previous && previous !== control)
+            previous.forceActiveFocus(Qt.BacktabFocusReason);
+    }
+    Keys.onPressed: event => {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier))
+            event.accepted = control.runDefaultAction();
+    }
 
     Text {
         x: control.leftPadding

@@ -2,9 +2,28 @@ import QtQuick
 import Bridge
 
 // A result box: "success" (green), "warning" (amber) or "error" (red) border on a faint wash
-// of the same colour, with a wrapped message and optional further content below it.
+// of the same colour, with a wrapped message and optional further content below it. In a
+// panel it scrolls into view when it appears or says something new, so that an outcome shows
+// where the user is looking.
 Rectangle {
     id: box
+
+    function revealSoon() {
+        if (box.visible)
+            Qt.callLater(box.reveal);
+    }
+    function reveal() {
+        for (let up = box.parent; up; up = up.parent) {
+            if (typeof up.reveal === "function" && typeof up.takeKeyboard === "function") {
+                if (box.visible)
+                    up.reveal(box);
+                return;
+            }
+        }
+    }
+
+    onVisibleChanged: box.revealSoon()
+    onTextChanged: box.revealSoon()
 
     property string text: ""
     property string kind: "success"

@@ -32,6 +32,19 @@ T.RadioButton {
                                                                               : Theme.res.ThemeBorderBrush
         opacity: control.enabled ? 1.0 : 0.5
 
+        // The focus shows around the box whether it is checked or not.
+        Rectangle {
+            objectName: "focusMark"
+            anchors.centerIn: parent
+            width: parent.width + 6
+            height: parent.height + 6
+            radius: 11
+            visible: control.visualFocus
+            color: "transparent"
+            border.width: 1.5
+            border.color: Theme.res.ToneTeal
+        }
+
         Rectangle {
             anchors.centerIn: parent
             visible: control.checked
@@ -48,6 +61,7 @@ T.RadioButton {
         font: control.font
         color: control.enabled ? Theme.res.ThemeTextBrush : Theme.res.ThemeDisabledTextBrush
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+        // A long option takes another line rather than losing its end.
+        wrapMode: Text.Wrap
     }
 }

@@ -32,8 +32,11 @@ T.TextField {
     // Shown while the pointer rests on the box; a placeholder cut short by the box's width
     // shows whole in it too.
     property string toolTip: ""
+    // What the tool tip shows.
+    readonly property alias toolTipText: bubble.text
 
     ToolTipBubble {
+        id: bubble
         text: placeholder.visible && placeholder.truncated
               ? (control.toolTip !== "" ? control.placeholderText + "\n" + control.toolTip : control.placeholderText)
               : control.toolTip

@@ -28,6 +28,7 @@ OverlayPanel {
     closable: false
     panelWidth: 800
     focusItem: hostBox
+    defaultActions: [connectionConnectButton]
 
     // Header: logo, the session's status, the language switch.
     RowLayout {
@@ -344,6 +345,7 @@ OverlayPanel {
             implicitHeight: 32
 
             AccentButton {
+                id: connectionConnectButton
                 objectName: "connectionConnect"
                 anchors.centerIn: parent
                 iconKey: "IconConnect"

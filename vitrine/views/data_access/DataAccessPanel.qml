@@ -34,6 +34,7 @@ OverlayPanel {
     panelWidth: 960
     closable: !panel.busy
     focusItem: profile
+    defaultActions: [dataAccessRunButton, dataAccessConnectButton]
 
     FileDialog {
         id: exportPicker
@@ -97,6 +98,7 @@ OverlayPanel {
             onClicked: panel.viewModel.cancelCommand.execute()
         }
         AccentButton {
+            id: dataAccessRunButton
             objectName: "dataAccessRun"
             iconKey: "IconPlay"
             text: Tr.t("DataAccessRun")
@@ -153,6 +155,7 @@ OverlayPanel {
                 onActivated: index => panel.viewModel.selectedProfileIndex = index
             }
             AccentButton {
+                id: dataAccessConnectButton
                 objectName: "dataAccessConnect"
                 iconKey: "IconConnect"
                 text: Tr.t("DataAccessConnect")
@@ -171,7 +174,8 @@ OverlayPanel {
             objectName: "dataAccessConnection"
             width: parent.width
             muted: true
-            text: panel.viewModel ? panel.viewModel.connectionSummary : ""
+            // Worded on reading, so it is read again in a new language.
+            text: { Tr.language; return panel.viewModel ? panel.viewModel.connectionSummary : ""; }
         }
         // What the driver does not keep of read-only, for as long as it is connected.
         NoticeBox {

@@ -27,6 +27,7 @@ OverlayPanel {
     closable: !panel.busy
     panelWidth: 980
     focusItem: libraryBox
+    defaultActions: [sourceGeneratorGenerateButton, sourceGeneratorLoadButton]
 
     Connections {
         target: panel.viewModel
@@ -149,10 +150,10 @@ OverlayPanel {
                     enabled: panel.viewModel.readsOverFtp
                     text: panel.viewModel.password
                     onTextEdited: panel.viewModel.password = text
-                    onAccepted: if (panel.viewModel.canLoadFields) panel.viewModel.loadFieldsCommand.execute()
                 }
             }
             AccentButton {
+                id: sourceGeneratorLoadButton
                 objectName: "sourceGeneratorLoad"
                 Layout.alignment: Qt.AlignBottom
                 iconKey: "IconReceiveFile"
@@ -588,6 +589,7 @@ OverlayPanel {
             onClicked: panel.viewModel.cancelCommand.execute()
         }
         AccentButton {
+            id: sourceGeneratorGenerateButton
             objectName: "sourceGeneratorGenerate"
             iconKey: "IconGenerate"
             text: Tr.t("SourceGeneratorPanel.Generate")

@@ -1,3 +1,4 @@
+import QtQml
 import QtQuick
 import QtQuick.Templates as T
 import Bridge
@@ -29,6 +30,8 @@ T.MenuBar {
     signal panelWindowRequested(string panel)
     signal aboutRequested()
     signal linkRequested(string address)
+    // A menu closed, whichever way; the page places the keyboard again.
+    signal menuClosed()
 
     function run(command, parameter) {
         if (command)
@@ -98,6 +101,34 @@ T.MenuBar {
             anchors.bottom: parent.bottom
             height: 1
             color: Theme.res.ThemeBorderBrush
+        }
+    }
+
+    // Alt and the first letter of a menu's title opens that menu, in either language (the
+    // titles' first letters differ in both).
+    Instantiator {
+        model: bar.menus
+
+        delegate: Shortcut {
+            id: access
+
+            required property var modelData
+            required property int index
+
+            sequence: "Alt+" + modelData.title.charAt(0)
+            onActivated: {
+                const item = bar.itemAt(access.index);
+                if (item)
+                    item.triggered();
+            }
+
+            property Connections closing: Connections {
+                target: access.modelData
+
+                function onClosed() {
+                    bar.menuClosed();
+                }
+            }
         }
     }
 

@@ -173,6 +173,7 @@ Item {
             onPanelWindowRequested: panel => page.openPanelWindow(panel)
             onAboutRequested: page.openAboutWindow()
             onLinkRequested: address => page.openLink(address)
+            onMenuClosed: page.focusWhereSeenSoon()
         }
         SessionTabStrip {
             objectName: "sessionTabStrip"
@@ -220,6 +221,8 @@ Item {
             // The panels over the terminal, one place each for every view and card the
             // features registered, in their layers (a higher one covers a lower one): the page
             // names none of them. Each view gets its view model, which follows the selected tab.
+            // A view is made the first time it shows and kept from then on, so starting makes
+            // none of the panels; a card decides itself when it shows and is made at once.
             Repeater {
                 id: places
 
@@ -230,12 +233,27 @@ Item {
 
                     required property PanelPlace modelData
 
+                    function loadOnFirstShow() {
+                        if (place.source.toString() !== "" || !place.modelData.isShown)
+                            return;
+                        place.setSource(place.modelData.source, { viewModel: place.modelData.viewModel,
+                                                                  objectName: place.modelData.name });
+                    }
+
                     anchors.fill: parent
                     z: modelData.layer
                     visible: modelData.isShown
-                    Component.onCompleted: place.setSource(place.modelData.source,
-                                                           { viewModel: place.modelData.viewModel,
-                                                             objectName: place.modelData.name })
+                    Component.onCompleted: place.loadOnFirstShow()
+                    // A view made while another panel shows: the keyboard may move to it.
+                    onLoaded: page.focusWhereSeenSoon()
+
+                    Connections {
+                        target: place.modelData
+
+                        function onIsShownChanged() {
+                            place.loadOnFirstShow();
+                        }
+                    }
 
                     Binding {
                         target: place.item

@@ -40,6 +40,7 @@ OverlayPanel {
     panelWidth: 920
     closable: !panel.busy
     focusItem: userBox
+    defaultActions: [exportButton, hostExportReadListButton]
 
     FolderDialog {
         id: folderPicker
@@ -87,10 +88,16 @@ OverlayPanel {
         }
     }
 
-    // What to list.
-    RowLayout {
+    // What to list: one row, or label and field a row each where the panel is narrow.
+    GridLayout {
+        id: listForm
+
+        readonly property bool narrow: width < 640
+
         width: parent.width
-        spacing: 8
+        columns: narrow ? 2 : 5
+        columnSpacing: 8
+        rowSpacing: 6
 
         FieldLabel {
             text: Tr.t("HostExportUserLabel")
@@ -100,10 +107,10 @@ OverlayPanel {
 
             objectName: "hostExportUser"
             Layout.preferredWidth: 250
+            Layout.fillWidth: listForm.narrow
             placeholderText: Tr.t("HostExportUserWatermark")
             text: panel.viewModel ? panel.viewModel.user : ""
             onTextEdited: panel.viewModel.user = text
-            onAccepted: if (panel.viewModel.canLoadList) panel.viewModel.loadListCommand.execute()
         }
         FieldLabel {
             text: Tr.t("HostExportFilterLabel")
@@ -116,7 +123,9 @@ OverlayPanel {
             onTextEdited: panel.viewModel.textFilter = text
         }
         AccentButton {
+            id: hostExportReadListButton
             objectName: "hostExportReadList"
+            Layout.columnSpan: listForm.narrow ? 2 : 1
             iconKey: "IconRefresh"
             text: Tr.t("HostExportReadList")
             enabled: panel.viewModel ? panel.viewModel.canLoadList : false

@@ -38,6 +38,7 @@ OverlayPanel {
     panelWidth: 640
     closable: !panel.busy
     focusItem: hostBox
+    defaultActions: [fileTransferRunButton]
 
     FileDialog {
         id: picker
@@ -350,6 +351,7 @@ OverlayPanel {
             onClicked: panel.viewModel.cancelCommand.execute()
         }
         PrimaryButton {
+            id: fileTransferRunButton
             objectName: "fileTransferRun"
             text: panel.viewModel ? panel.viewModel.actionText : ""
             iconKey: panel.viewModel && panel.viewModel.isDownload ? "IconReceiveFile" : "IconSendFile"

@@ -1,0 +1,244 @@
+#include "vitrine/workspace/table_diagram_control.h"
+
+#include "loupe/model/model_text_report.h"
+#include "loupe/model/table_node.h"
+#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/theme.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+namespace vitrine {
+
+namespace {
+
+const QString PairSeparator = QStringLiteral(" \u2192 ");
+const QString KindSeparator = QStringLiteral(" \u00B7 ");
+constexpr double MarkSize = 12;
+constexpr double LabelSize = 11;
+
+QColor ThemeColour(const char* key, QColor fallback)
+{
+    const QColor colour = Theme::Instance().color(QString::fromLatin1(key));
+    return colour.isValid() ? colour : fallback;
+}
+
+QFont DiagramFont(double pixelSize, bool bold)
+{
+    QFont font(QStringList{QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(int(pixelSize));
+    font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
+    return font;
+}
+
+QPointF Point(loupe::DiagramPoint point)
+{
+    return QPointF(point.X, point.Y);
+}
+
+QPainterPath Polyline(const QList<loupe::DiagramPoint>& points, bool closed)
+{
+    QPainterPath path;
+    if (points.isEmpty())
+        return path;
+    path.moveTo(Point(points.first()));
+    for (qsizetype i = 1; i < points.size(); ++i)
+        path.lineTo(Point(points[i]));
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+QString EndMark(loupe::Cardinality cardinality)
+{
+    return QString(loupe::RelationLink::CardinalityText(cardinality));
+}
+
+} // namespace
+
+TableDiagramColours TableDiagramColours::FromTheme()
+{
+    return {ThemeColour("DiagramLineBrush", QColor(0x6B7A8C)), ThemeColour("BrandAccentBrush", QColor(0x0E9A8F)),
+        ThemeColour("BrandOnAccentBrush", QColor(0xFFFFFF)), ThemeColour("DiagramLabelBrush", QColor(0xFFFFFF)),
+        ThemeColour("DiagramGridColor", QColor(0x8A99AA))};
+}
+
+DiagramCanvasControl::DiagramCanvasControl(QQuickItem* parent)
+    : PaintedControl(parent)
+{
+    setAntialiasing(false);
+    connect(&Theme::Instance(), &Theme::resourcesChanged, this, [this] { update(); });
+}
+
+void DiagramCanvasControl::Render(QPainter& painter, const QSizeF& size) const
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    QColor colour = TableDiagramColours::FromTheme().grid;
+    colour.setAlphaF(float(DotOpacity));
+    for (int x = DotSpacing; x < size.width(); x += DotSpacing)
+        for (int y = DotSpacing; y < size.height(); y += DotSpacing)
+            painter.fillRect(QRect(x, y, 1, 1), colour);
+}
+
+TableDiagramControl::TableDiagramControl(QQuickItem* parent)
+    : PaintedControl(parent)
+{
+    connect(&Theme::Instance(), &Theme::resourcesChanged, this, &TableDiagramControl::Repaint);
+    connect(this, &QQuickItem::widthChanged, this, &TableDiagramControl::Repaint);
+    connect(this, &QQuickItem::heightChanged, this, &TableDiagramControl::Repaint);
+}
+
+void TableDiagramControl::SetRelations(ObjectListModel* relations)
+{
+    if (relations == m_relations)
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(m_listSubscriptions))
+        disconnect(connection);
+    m_listSubscriptions.clear();
+    m_relations = relations;
+    if (relations != nullptr) {
+        const auto again = [this] { Resubscribe(); };
+        m_listSubscriptions << connect(relations, &QAbstractItemModel::rowsInserted, this, again)
+                            << connect(relations, &QAbstractItemModel::rowsRemoved, this, again)
+                            << connect(relations, &QAbstractItemModel::modelReset, this, again)
+                            << connect(relations, &QAbstractItemModel::rowsMoved, this, again);
+    }
+    Resubscribe();
+    emit relationsChanged();
+}
+
+QVariant TableDiagramControl::PreviewValue() const
+{
+    return m_preview ? QVariant::fromValue(*m_preview) : QVariant();
+}
+
+void TableDiagramControl::SetPreviewValue(const QVariant& value)
+{
+    std::optional<ConnectorPreview> preview;
+    if (value.metaType() == QMetaType::fromType<ConnectorPreview>())
+        preview = value.value<ConnectorPreview>();
+    if (preview == m_preview)
+        return;
+    m_preview = preview;
+    Repaint();
+    emit previewChanged();
+}
+
+void TableDiagramControl::Resubscribe()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
+        disconnect(connection);
+    m_subscriptions.clear();
+    if (m_relations != nullptr) {
+        for (QObject* item : m_relations->Items()) {
+            auto* relation = qobject_cast<loupe::RelationLink*>(item);
+            if (relation == nullptr)
+                continue;
+            m_subscriptions << connect(
+                relation, &loupe::RelationLink::propertyChanged, this, &TableDiagramControl::Repaint);
+            for (loupe::TableNode* node : {relation->FromObject(), relation->ToObject()})
+                if (node != nullptr)
+                    m_subscriptions << connect(
+                        node, &loupe::TableNode::propertyChanged, this, &TableDiagramControl::Repaint);
+        }
+    }
+    Repaint();
+}
+
+void TableDiagramControl::Repaint()
+{
+    ++m_repaints;
+    update();
+}
+
+QString TableDiagramControl::PairLabel(const loupe::RelationLink& relation)
+{
+    if (relation.Pairs().isEmpty())
+        return {};
+    const loupe::FieldPair& pair = relation.Pairs().first();
+    return pair.Left() + PairSeparator + pair.Right();
+}
+
+QString TableDiagramControl::HighlightLabel(const loupe::RelationLink& relation)
+{
+    const LocalizationService* texts = LocalizationService::Instance();
+    const platform::LocalizedMessage kind = loupe::ModelTextReport::JoinKindText(relation.Kind());
+    return (texts != nullptr ? texts->Translate(kind) : kind.Key()) + KindSeparator + relation.CardinalityLabel();
+}
+
+void TableDiagramControl::Render(QPainter& painter, const QSizeF&) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const TableDiagramColours colours = TableDiagramColours::FromTheme();
+    if (m_relations != nullptr)
+        for (QObject* item : m_relations->Items())
+            if (const auto* relation = qobject_cast<const loupe::RelationLink*>(item))
+                DrawRelation(painter, *relation, colours);
+    if (m_preview) {
+        QPen pen(colours.accent, PreviewWidth, Qt::CustomDashLine, Qt::FlatCap);
+        // 4 on, 3 off in pixels; Qt counts dashes in pen widths.
+        pen.setDashPattern({4 / PreviewWidth, 3 / PreviewWidth});
+        painter.setPen(pen);
+        painter.drawLine(Point(m_preview->Start()), Point(m_preview->End()));
+    }
+    painter.restore();
+}
+
+void TableDiagramControl::DrawRelation(
+    QPainter& painter, const loupe::RelationLink& relation, const TableDiagramColours& colours) const
+{
+    const loupe::TableNode* from = relation.FromObject();
+    const loupe::TableNode* to = relation.ToObject();
+    if (from == nullptr || to == nullptr)
+        return;
+    const bool highlighted = relation.IsHighlighted();
+    const QColor colour = highlighted ? colours.accent : colours.line;
+    QPen pen(colour, highlighted ? HighlightWidth : PlainWidth, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
+    pen.setMiterLimit(10);
+    for (qsizetype i = 0; i < relation.Pairs().size(); ++i) {
+        const loupe::FieldPair& pair = relation.Pairs()[i];
+        const int fromRow = std::max(0, loupe::TableNode::FieldRowIndex(from, pair.Left()));
+        const int toRow = std::max(0, loupe::TableNode::FieldRowIndex(to, pair.Right()));
+        const loupe::ConnectorRoute route = loupe::DiagramGeometry::RouteConnector(from, fromRow, to, toRow, int(i));
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Polyline(route.Points(), false));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPath(Polyline(
+            route.ArrowHead(loupe::DiagramGeometry::ArrowLength, loupe::DiagramGeometry::ArrowHalfWidth), true));
+
+        painter.setPen(colour);
+        painter.setFont(DiagramFont(MarkSize, highlighted));
+        const QFontMetricsF marks(painter.font());
+        const auto markAt = [&](loupe::DiagramPoint point, bool right, const QString& mark) {
+            const double x = right ? point.X + 7 : point.X - 15;
+            painter.drawText(QPointF(x, point.Y - 16 + marks.ascent()), mark);
+        };
+        markAt(route.Start(), route.FromRight(), EndMark(relation.FromCardinality()));
+        markAt(route.End(), route.ToRight(), EndMark(relation.ToCardinality()));
+
+        if (i == 0) {
+            const QString text = highlighted ? HighlightLabel(relation) : PairLabel(relation);
+            const QFont font = DiagramFont(LabelSize, true);
+            const QFontMetricsF metrics(font);
+            const QPointF centre = Point(route.LabelPoint());
+            const QSizeF box(metrics.horizontalAdvance(text) + 14, metrics.height() + 4);
+            const QRectF rect(centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(highlighted ? colours.accent : colours.labelBackground);
+            painter.drawRoundedRect(rect, 5, 5);
+            painter.setPen(highlighted ? colours.accentText : colours.line);
+            painter.setFont(font);
+            painter.drawText(QPointF(rect.left() + 7, rect.top() + 2 + metrics.ascent()), text);
+        }
+    }
+}
+
+} // namespace vitrine
