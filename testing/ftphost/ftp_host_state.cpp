@@ -27,6 +27,20 @@ FtpHostState FtpHostState::Sample()
             state.library.AddDatabaseFile(table.library, table.name.toUpper(), 0);
     }
     state.library.AddSourceFile(QStringLiteral("SHOPLIB"), QStringLiteral("QDDSSRC"));
+    const auto row = [](std::initializer_list<std::pair<const char*, const char*>> values) {
+        HostRow fields;
+        for (const auto& [name, value] : values)
+            fields.insert(QLatin1String(name), QLatin1String(value));
+        return fields;
+    };
+    state.workspace.tableRows.insert(QStringLiteral("SHOPLIB/CUSTOMERS"),
+        {row({{"CUSNO", "1"}, {"NAME", "Ann"}, {"CITY", "Madrid"}}),
+            row({{"CUSNO", "2"}, {"NAME", "Bob"}, {"CITY", "Lima"}}),
+            row({{"CUSNO", "3"}, {"NAME", "Max"}, {"CITY", "Quito"}})});
+    state.workspace.tableRows.insert(QStringLiteral("SHOPLIB/ORDERS"),
+        {row({{"ORDNO", "10"}, {"CUSNO", "1"}, {"AMOUNT", "5.5"}}),
+            row({{"ORDNO", "11"}, {"CUSNO", "1"}, {"AMOUNT", "0"}}),
+            row({{"ORDNO", "12"}, {"CUSNO", "2"}, {"AMOUNT", "7.25"}})});
     RegisterWorkspaceCommands(state.remoteCommands);
     return state;
 }

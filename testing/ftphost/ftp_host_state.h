@@ -62,7 +62,8 @@ struct FtpHostState {
 
     // User TESTUSR with password TESTPSW over the host library's sample, with the remote
     // commands of the spooled-file export (spool_commands.h), the backup and the workspace; the
-    // catalogue's sample, its tables as files of the library and SHOPLIB/QDDSSRC for members.
+    // catalogue's sample, its tables as files of the library, rows in CUSTOMERS and ORDERS (as the
+    // SQL stand-in of the workspace tests has them) and SHOPLIB/QDDSSRC for members.
     static FtpHostState Sample();
     // The sample with CUSTORDJ in SHOPLIB/QDDSSRC: the DDS source of a join logical file over
     // the catalogue's CUSTOMERS and ORDERS, keyed by CUSNO, with one select rule.

@@ -3,6 +3,7 @@
 #include "testing/ftphost/backup_host.h"
 #include "testing/ftphost/ftp_host_state.h"
 #include "testing/ftphost/layout_host.h"
+#include "testing/ftphost/model_query_host.h"
 #include "testing/ftphost/remote_commands.h"
 
 #include <QRegularExpression>
@@ -117,6 +118,7 @@ Source CatalogueRows(RemoteCommandContext& context, const QString& from)
         "SPOOLED_FILE_NAME => '\\1'\\)\\) H WHERE H\\.SPOOLED_DATA LIKE '%(\\w+)%'\\)\\) L WHERE SPOOLED_DATA IS NOT "
         "NULL")));
     static const QRegularExpression alias(Anchored(QStringLiteral("(QTEMP\\.\\w+)")));
+    static const QRegularExpression select(Anchored(QStringLiteral("\\((.+)\\) AS \\w+")));
 
     Source source;
     if (const auto match = tables.match(from); match.hasMatch()) {
@@ -209,6 +211,12 @@ Source CatalogueRows(RemoteCommandContext& context, const QString& from)
         for (const ibmi::HostSourceLine& line : std::as_const(member->lines))
             source.rows.append(
                 {{QStringLiteral("SRCSEQ"), line.SequenceText()}, {QStringLiteral("SRCDTA"), line.text}});
+    } else if (const auto query = select.match(from); query.hasMatch()) {
+        SelectOutcome outcome = EvaluateSelect(host, query.captured(1));
+        if (!outcome.refusalId.isEmpty())
+            source.refusal = SqlRefused(context, outcome.refusalId.toLatin1().constData(), outcome.refusal);
+        else
+            source.rows = std::move(outcome.rows);
     } else {
         source.refusal = SqlRefused(context, "SQL0104", QStringLiteral("Token not valid: %1").arg(from.left(60)));
     }

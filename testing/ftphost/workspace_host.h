@@ -8,7 +8,8 @@
 //          CHAR(n))CONCAT ... AS LPDATA FROM source) WITH DATA')
 //       fills a work file with fixed-width rows; the sources are the catalogue's views of one
 //       library, a user's special authorities, the job's log, a compile listing of the job and
-//       the lines of a member through an alias. A column the source does not have is refused.
+//       the lines of a member through an alias, or (SELECT ...) AS Q over the library's tables
+//       (model_query_host.h). A column the source does not have is refused.
 //   RUNSQL SQL('CREATE ALIAS QTEMP.A FOR LIB.FILE(MBR)'), DROP ALIAS, INSERT INTO the alias
 //   RUNSQL SQL('CREATE OR REPLACE VIEW ...'), LABEL ON TABLE
 //   ADDPFM, RMVM, RNMM over source members; CRTLF, which "compiles" unless the file is in
@@ -61,6 +62,9 @@ struct HostJob {
 
 struct WorkspaceHost {
     ibmi::HostCatalogue catalogue;
+    // The rows of the catalogue's tables by field name, by LIB/TABLE (upper case); a select over
+    // them runs as the model's query does.
+    QMap<QString, QList<HostRow>> tableRows;
     // File names whose CRTLF or CREATE VIEW fails, in any library (QTEMP too).
     QStringList uncompilable;
     // The INSERT statement, counted over the host's life from 1, that fails; 0 for none.

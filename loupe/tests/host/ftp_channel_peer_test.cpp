@@ -1,6 +1,7 @@
-// The FTP channel against ftphost: what a query sends, what a refused statement says, what
-// becomes of a login the host refuses, the member reader and the bounds of a download; and
-// against pyftpdlib, a real FTP server that knows nothing of IBM i.
+// The FTP channel against ftphost: what a query sends, what a refused statement says, a select
+// over the library's tables and what is refused in its place, what becomes of a login the host
+// refuses, the member reader and the bounds of a download; and against pyftpdlib, a real FTP
+// server that knows nothing of IBM i.
 
 #include "loupe/model/catalog_reader.h"
 #include "loupe/model/ftp_host_channel.h"
@@ -192,6 +193,49 @@ TEST_F(FtpChannelPeer, AWorkFileOutsideQtempIsRefusedBeforeAnythingIsSent)
     Close(channel);
     for (const QString& line : m_server.Transcript(0))
         EXPECT_FALSE(line.startsWith(QLatin1String("RCMD"))) << line.toStdString();
+}
+
+TEST_F(FtpChannelPeer, ASelectOverTheLibrarysTablesRunsOnTheirRowsAndNothingElseDoes)
+{
+    auto channel = Open();
+    const QList<TemplateColumn> columns{
+        TemplateColumn(QStringLiteral("NAME"), 12), TemplateColumn(QStringLiteral("N"), 12)};
+    const auto query = [&](const QString& select) {
+        return HostQueryTemplate(
+            QStringLiteral("QTEMP/LPMODEL"), u'(' + select + QStringLiteral(") AS MODELQ"), columns, QString());
+    };
+    // Both namings, Db2's row limit, a literal that looks like a name, and the one-row table.
+    const HostQueryRows rows = testsupport::Run(channel->RunQueryAsync(
+        query(QStringLiteral("SELECT C.NAME, (SELECT COUNT(*) FROM SHOPLIB/ORDERS O WHERE O.CUSNO = C.CUSNO) AS N "
+                             "FROM SHOPLIB.CUSTOMERS C WHERE 'SHOPLIB/ORDERS' LIKE '%/%' AND EXISTS (SELECT 1 FROM "
+                             "SYSIBM.SYSDUMMY1) ORDER BY C.CUSNO FETCH FIRST 2 ROWS ONLY")),
+        {}));
+    EXPECT_EQ(rows,
+        (HostQueryRows{{QStringLiteral("Ann"), QStringLiteral("2")}, {QStringLiteral("Bob"), QStringLiteral("1")}}));
+
+    const QString first = QStringLiteral("SQL0104 ");
+    for (const char* refused : {"DELETE FROM SHOPLIB.CUSTOMERS",
+             "SELECT NAME FROM SHOPLIB.CUSTOMERS; DELETE FROM "
+             "SHOPLIB.CUSTOMERS",
+             "SELECT NAME, FROM SHOPLIB.CUSTOMERS"}) {
+        try {
+            testsupport::Run(channel->RunQueryAsync(query(QString::fromLatin1(refused)), {}));
+            ADD_FAILURE() << "ran: " << refused;
+        } catch (const HostChannelException& error) {
+            EXPECT_TRUE(error.Detail().contains(QStringLiteral("SQL9010"))) << error.Detail().toStdString();
+            EXPECT_TRUE(error.Detail().contains(first)) << error.Detail().toStdString();
+        }
+    }
+    try {
+        testsupport::Run(
+            channel->RunQueryAsync(query(QStringLiteral("SELECT NOSUCH AS NAME FROM SHOPLIB.CUSTOMERS")), {}));
+        ADD_FAILURE() << "a missing column was found";
+    } catch (const HostChannelException& error) {
+        EXPECT_TRUE(error.Detail().contains(QStringLiteral("SQL0206"))) << error.Detail().toStdString();
+    }
+    Close(channel);
+    EXPECT_EQ(m_server.State().workspace.tableRows.value(QStringLiteral("SHOPLIB/CUSTOMERS")).size(), 3)
+        << "the host's rows are untouched";
 }
 
 TEST_F(FtpChannelPeer, TheMemberReaderReadsAMembersLinesOverFtp)

@@ -1,10 +1,10 @@
 // The workspace against its real peers: ftphost beside the TN5250 host (the session), and the
 // SQLite stand-in of the host's catalogue and files through the ODBC connector, behind a data
 // source that refuses CALL as the read-only IBM i connection does and speaks FETCH FIRST.
-// Over FTP: the library, two tables, the join member imported, the operations; over SQL: the
-// same table list, the model's counts and rows, their workbook; a connection to another host,
-// names refused before ftphost hears of them, another library's catalogue, and a password that
-// stays in memory.
+// Over FTP: the library, two tables, the join member imported, the model's counts and rows, the
+// operations; over SQL: the same table list, the model's counts and rows, their workbook; a
+// connection to another host, names refused before ftphost hears of them, another library's
+// catalogue, and a password that stays in memory.
 
 #include "shared_hosts.h"
 #include "workspace_fixtures.h"
@@ -191,6 +191,19 @@ protected:
             all += m_hosts.Ftp().Transcript(i);
         return all.join(u'\n');
     }
+    // Each row of the operations' result, its cells joined by |.
+    static QStringList RowTexts(const vitrine::WorkspaceOperationsViewModel& operations)
+    {
+        QStringList texts;
+        const QAbstractItemModel& rows = *operations.Rows();
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rows.columnCount(); ++c)
+                cells.append(rows.data(rows.index(r, c)).toString());
+            texts.append(cells.join(u'|'));
+        }
+        return texts;
+    }
     void ExpectPasswordNowhere(const QString& folder)
     {
         const QByteArray secret = Password.toUtf8();
@@ -268,8 +281,22 @@ TEST_F(WorkspaceEndToEnd, OverFtpTheLibraryTheTablesTheJoinMemberAndTheOperation
     ASSERT_EQ(finding->MessageKey(), QLatin1String(loupe::ModelChecker::RuleOnSecondaryFileKey));
     m_vm->ApplyQuickFix(finding);
     ASSERT_EQ(m_vm->ErrorCount(), 0) << m_vm->FindingLines(QStringLiteral(": ")).join(u'\n').toStdString();
-    testsupport::Run(m_vm->RunOperationsAsLogicalFile());
+
+    // The model's query runs on the host: its counts, then its rows, the join and the rule applied.
+    testsupport::Run(m_vm->ModelQueryCommand()->ExecuteAsync());
+    EXPECT_EQ(m_vm->ModelQueryResultText(),
+        Format(DataModelWorkspaceViewModel::ModelQueryResultKey, QStringLiteral("2"), QStringLiteral("4")))
+        << m_vm->Status().toStdString() << m_vm->HostReplyText().toStdString();
+    m_vm->PrepareOperations();
     vitrine::WorkspaceOperationsViewModel& operations = *m_vm->Operations();
+    testsupport::Run(operations.RunQueryAsync());
+    ASSERT_TRUE(operations.HasResults()) << operations.Status().toStdString()
+                                         << operations.ResultDetail().toStdString();
+    EXPECT_EQ(operations.Columns().join(u'|'), QStringLiteral("CUSNO|NAME|ORDNO|AMOUNT"));
+    EXPECT_EQ(RowTexts(operations), (QStringList{QStringLiteral("1|Ann|10|5.5"), QStringLiteral("2|Bob|12|7.25")}));
+    EXPECT_TRUE(Transcript().contains(QStringLiteral("RETR QTEMP/LPMODEL"))) << "the rows came over FTP";
+
+    testsupport::Run(m_vm->RunOperationsAsLogicalFile());
     EXPECT_FALSE(operations.ResultSucceeded());
     ASSERT_TRUE(operations.NeedsConfirmation()) << operations.ResultMessage().toStdString();
     EXPECT_FALSE(m_hosts.Ftp().State().library.FindDatabaseFile(QStringLiteral("SHOPLIB"), QStringLiteral("CUSTLF")));
