@@ -511,9 +511,11 @@ void SourceGeneratorViewModel::SaveSettings()
 
 // --- What may start -------------------------------------------------------------------------
 
+// Loading waits for the library, the first field; the file is checked when pressed, and a
+// missing one is said.
 bool SourceGeneratorViewModel::CanLoadFields() const
 {
-    return !m_library.trimmed().isEmpty() && !m_file.trimmed().isEmpty() && !m_isBusy;
+    return !m_library.trimmed().isEmpty() && !m_isBusy;
 }
 
 bool SourceGeneratorViewModel::GeneratorSupportsCompanion() const

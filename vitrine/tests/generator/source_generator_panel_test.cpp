@@ -179,7 +179,7 @@ TEST_F(SourceGeneratorPanelTest, LoadsGeneratesWithEachGeneratorPublishesAndIsRe
     ASSERT_NO_FATAL_FAILURE(Open(hosts));
     EXPECT_FALSE(Item("sourceGeneratorFieldsCard").isVisible());
     EXPECT_TRUE(Item("sourceGeneratorClearNote").isVisible()) << "FTP carries the password in clear";
-    EXPECT_FALSE(Item("sourceGeneratorLoad").isEnabled()) << "no file named yet";
+    EXPECT_FALSE(Item("sourceGeneratorLoad").isEnabled()) << "no library named yet";
 
     ASSERT_NO_FATAL_FAILURE(LoadCustomers());
     EXPECT_TRUE(Item("sourceGeneratorFieldsCard").isVisible());

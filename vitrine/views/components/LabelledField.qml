@@ -6,6 +6,8 @@ import Bridge
 //   LabelledField { width: 200; label: someLabel; TextBox { width: parent.width } }
 Column {
     property alias label: caption.text
+    // The width the label needs in one line, the least a layout should give the field.
+    readonly property real labelWidth: caption.implicitWidth
 
     spacing: 4
 

@@ -20,6 +20,8 @@ OverlayPanel {
     readonly property bool busy: viewModel.isBusy
     // The output tab shown: 0 display file, 1 program, 2 companion.
     property int outputTab: 0
+    // Where the window is narrow the rows of fields flow onto two lines.
+    readonly property bool narrow: width < 760
 
     objectName: "sourceGeneratorPanel"
     title: Tr.t("SourceGeneratorPanel.Title")
@@ -59,13 +61,16 @@ OverlayPanel {
             wrapMode: Text.Wrap
             text: Tr.t("SourceGeneratorPanel.SourceNote")
         }
-        RowLayout {
+        GridLayout {
             width: parent.width
-            spacing: 10
+            columns: panel.narrow ? 2 : 3
+            columnSpacing: 10
+            rowSpacing: 6
 
             LabelledField {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 100
+                Layout.minimumWidth: labelWidth
                 label: Tr.t("SourceGeneratorPanel.LibraryLabel")
 
                 TextBox {
@@ -80,6 +85,7 @@ OverlayPanel {
             LabelledField {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 100
+                Layout.minimumWidth: labelWidth
                 label: Tr.t("SourceGeneratorPanel.FileLabel")
 
                 TextBox {
@@ -92,6 +98,7 @@ OverlayPanel {
             LabelledField {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 100
+                Layout.minimumWidth: labelWidth
                 label: Tr.t("SourceGeneratorPanel.FormatLabel")
 
                 TextBox {
@@ -103,13 +110,16 @@ OverlayPanel {
                 }
             }
         }
-        RowLayout {
+        GridLayout {
             width: parent.width
-            spacing: 10
+            columns: panel.narrow ? 2 : 4
+            columnSpacing: 10
+            rowSpacing: 6
 
             LabelledField {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 140
+                Layout.minimumWidth: labelWidth
                 label: Tr.t("SourceGeneratorPanel.ProfileLabel")
 
                 DropDown {
@@ -127,6 +137,7 @@ OverlayPanel {
             LabelledField {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 100
+                Layout.minimumWidth: labelWidth
                 label: Tr.t("SourceGeneratorPanel.UserLabel")
 
                 TextBox {
@@ -142,6 +153,7 @@ OverlayPanel {
             LabelledField {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 100
+                Layout.minimumWidth: labelWidth
                 label: Tr.t("SourceGeneratorPanel.PasswordLabel")
 
                 PasswordBox {
@@ -304,13 +316,16 @@ OverlayPanel {
         iconKey: "IconGenerate"
         title: Tr.t("SourceGeneratorPanel.GenerationHeading")
 
-        RowLayout {
+        GridLayout {
             width: parent.width
-            spacing: 10
+            columns: panel.narrow ? 2 : 3
+            columnSpacing: 10
+            rowSpacing: 6
 
             LabelledField {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 100
+                Layout.minimumWidth: labelWidth
                 label: Tr.t("SourceGeneratorPanel.ProgramLabel")
 
                 TextBox {
@@ -323,6 +338,7 @@ OverlayPanel {
             LabelledField {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 100
+                Layout.minimumWidth: labelWidth
                 label: Tr.t("SourceGeneratorPanel.DisplayFileLabel")
 
                 TextBox {
@@ -335,6 +351,8 @@ OverlayPanel {
             LabelledField {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 220
+                Layout.minimumWidth: labelWidth
+                Layout.columnSpan: panel.narrow ? 2 : 1
                 label: Tr.t("SourceGeneratorPanel.MemberTextLabel")
 
                 TextBox {
@@ -361,12 +379,15 @@ OverlayPanel {
                 onActivated: index => panel.viewModel.selectedGeneratorIndex = index
             }
         }
-        RowLayout {
+        GridLayout {
             width: parent.width
-            spacing: 10
+            columns: panel.narrow ? 2 : 3
+            columnSpacing: 10
+            rowSpacing: 6
 
             CheckOption {
                 objectName: "sourceGeneratorIncludeCompanion"
+                Layout.fillWidth: panel.narrow
                 Layout.alignment: Qt.AlignVCenter
                 enabled: panel.viewModel.generatorSupportsCompanion
                 text: Tr.t("SourceGeneratorPanel.IncludeCompanion")
@@ -374,7 +395,7 @@ OverlayPanel {
                 onToggled: panel.viewModel.includeCompanion = checked
             }
             LabelledField {
-                Layout.preferredWidth: 160
+                Layout.preferredWidth: Math.max(160, labelWidth)
                 label: Tr.t("SourceGeneratorPanel.CompanionLabel")
 
                 TextBox {
@@ -388,6 +409,7 @@ OverlayPanel {
             BodyText {
                 objectName: "sourceGeneratorNoCompanion"
                 Layout.fillWidth: true
+                Layout.columnSpan: panel.narrow ? 2 : 1
                 Layout.alignment: Qt.AlignVCenter
                 visible: !panel.viewModel.generatorSupportsCompanion
                 muted: true
@@ -396,22 +418,25 @@ OverlayPanel {
             }
             Item {
                 Layout.fillWidth: true
-                visible: panel.viewModel.generatorSupportsCompanion
+                visible: !panel.narrow && panel.viewModel.generatorSupportsCompanion
             }
         }
-        RowLayout {
+        GridLayout {
             width: parent.width
-            spacing: 10
+            columns: panel.narrow ? 2 : 3
+            columnSpacing: 10
+            rowSpacing: 6
 
             CheckOption {
                 objectName: "sourceGeneratorUseCommon"
+                Layout.fillWidth: panel.narrow
                 Layout.alignment: Qt.AlignVCenter
                 text: Tr.t("SourceGeneratorPanel.UseCommonLibrary")
                 checked: panel.viewModel.useCommonLibrary
                 onToggled: panel.viewModel.useCommonLibrary = checked
             }
             LabelledField {
-                Layout.preferredWidth: 160
+                Layout.preferredWidth: Math.max(160, labelWidth)
                 label: Tr.t("SourceGeneratorPanel.CommonLibraryLabel")
 
                 TextBox {
@@ -423,6 +448,7 @@ OverlayPanel {
             }
             Item {
                 Layout.fillWidth: true
+                visible: !panel.narrow
             }
         }
         // Where each member goes: its library and its source file.
