@@ -21,6 +21,9 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vitrine {
@@ -297,42 +300,48 @@ void CopyBand(uchar* target, qsizetype stride, const QImage& picture, const QRec
 }
 
 // Runs work(0) .. work(count - 1) on the row painters and this thread, each thread with a
-// font of its own; the first exception thrown is thrown here once all have ended.
+// font of its own; the first exception thrown is thrown here once all have ended. This thread
+// waits for the work, not for the helpers: on a busy machine a helper may start only after
+// the others have done it all, and then finds nothing left (the state it reads is its own).
 template <typename Work>
 void InParallel(size_t count, const QFont& font, Work&& work)
 {
     if (count == 0)
         return;
-    std::atomic<size_t> next{0};
-    const size_t helpers = std::min<size_t>(count - 1, size_t(RowPainters().maxThreadCount()));
-    QSemaphore finished;
-    std::vector<std::exception_ptr> failures(helpers);
-    for (size_t h = 0; h < helpers; ++h) {
-        const QFont helperFont = PrivateCopy(font);
-        RowPainters().start([&, h, helperFont] {
+    using Task = std::function<void(size_t, const QFont&)>;
+    struct Shared {
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+        size_t count = 0;
+        const Task* task = nullptr; // reached only through an index claimed below the count
+        QSemaphore finished;
+        std::mutex failureLock;
+        std::exception_ptr failure;
+    };
+    const Task task = [&work](size_t i, const QFont& f) { work(i, f); };
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->task = &task;
+    const auto drain = [](Shared& state, const QFont& f) {
+        for (size_t i = state.next++; i < state.count; i = state.next++) {
             try {
-                for (size_t i = next++; i < count; i = next++)
-                    work(i, helperFont);
+                (*state.task)(i, f);
             } catch (...) {
-                failures[h] = std::current_exception();
-                next = count;
+                const std::lock_guard<std::mutex> lock(state.failureLock);
+                if (!state.failure)
+                    state.failure = std::current_exception();
             }
-            finished.release();
-        });
-    }
-    std::exception_ptr failure;
-    try {
-        for (size_t i = next++; i < count; i = next++)
-            work(i, font);
-    } catch (...) {
-        failure = std::current_exception();
-        next = count;
-    }
-    finished.acquire(int(helpers));
-    for (const std::exception_ptr& f : failures)
-        failure = failure ? failure : f;
-    if (failure)
-        std::rethrow_exception(failure);
+            if (++state.done == state.count)
+                state.finished.release();
+        }
+    };
+    const size_t helpers = std::min<size_t>(count - 1, size_t(RowPainters().maxThreadCount()));
+    for (size_t h = 0; h < helpers; ++h)
+        RowPainters().start([shared, drain, helperFont = PrivateCopy(font)] { drain(*shared, helperFont); });
+    drain(*shared, font);
+    shared->finished.acquire();
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
 }
 
 } // namespace
