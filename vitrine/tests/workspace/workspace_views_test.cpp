@@ -30,8 +30,7 @@ import QtQuick
 import Bridge
 
 WorkspaceDiagram {
-    width: 900
-    height: 640
+    anchors.fill: parent
 }
 )";
 
@@ -179,6 +178,320 @@ TEST_F(WorkspaceViews, AHeaderDragSnapsToTheGridAsOneUndoStepAndAPressAloneRecor
     vm.Undo();
     EXPECT_EQ(vm.Tables().first()->X(), 32);
     EXPECT_EQ(vm.Tables().first()->Y(), 32);
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
+}
+
+TEST_F(WorkspaceViews, ARightPressStartsNeitherAMoveNorALinkAndOpensTheMenu)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadDiagram(vm));
+    QQuickItem* card = Card(*m_orders);
+    for (const QPoint start : {HeaderPoint(*m_orders), RowPoint(*m_orders, 1)}) {
+        Press(start, Qt::RightButton);
+        MoveTo(start, start + QPoint(120, 90));
+        Release(start + QPoint(120, 90), Qt::RightButton);
+        EXPECT_FALSE(Flag(card, "isDragging"));
+        EXPECT_FALSE(Flag(card, "isLinking"));
+        EXPECT_EQ(m_orders->X(), 32);
+        EXPECT_EQ(m_orders->Y(), 32);
+        EXPECT_EQ(vm.UndoCount(), 0);
+        EXPECT_FALSE(vm.LinkPreview());
+        QTest::keyClick(&Window(), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(vm.Relations().isEmpty());
+}
+
+TEST_F(WorkspaceViews, AMoveStopsAtTheRightAndBottomEdgesAndAtZero)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadDiagram(vm));
+    vm.SetZoom(0.5); // the whole surface in the window
+    const double width = vm.CanvasWidth();
+    const double height = vm.CanvasHeight();
+    ASSERT_EQ(width, 900);
+    ASSERT_EQ(height, 520);
+
+    // One move far past the corner: surface width - 210 and height - node height, snapped.
+    const QPoint start = HeaderPoint(*m_orders);
+    Press(start);
+    QTest::mouseMove(&Window(), OnSurface(width + 400, height + 400));
+    EXPECT_EQ(m_orders->X(), TableNode::SnapToGrid(width - TableNode::NodeWidth));
+    EXPECT_EQ(m_orders->Y(), TableNode::SnapToGrid(height - m_orders->Height()));
+    // Past the left and top edges: 0.
+    QTest::mouseMove(&Window(), OnSurface(-300, -300));
+    EXPECT_EQ(m_orders->X(), 0);
+    EXPECT_EQ(m_orders->Y(), 0);
+    Release(OnSurface(-300, -300));
+    EXPECT_EQ(vm.UndoCount(), 1);
+}
+
+TEST_F(WorkspaceViews, AtZoomOneAndAHalfTheDraggedCardStaysUnderThePointer)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    vm.SetZoom(1.5);
+    ASSERT_TRUE(LoadDiagram(vm));
+    QQuickItem* card = Card(*m_orders);
+    const QPoint start = HeaderPoint(*m_orders);
+    const QPointF grabbed = card->mapFromScene(start);
+    // 48 and 72 window pixels are 32 and 48 surface pixels: whole grid steps.
+    const QPoint end = start + QPoint(48, 72);
+    Drag(start, end);
+    EXPECT_EQ(m_orders->X(), 64);
+    EXPECT_EQ(m_orders->Y(), 80);
+    const QPointF under = card->mapToScene(grabbed);
+    EXPECT_NEAR(under.x(), end.x(), 1);
+    EXPECT_NEAR(under.y(), end.y(), 1);
+}
+
+TEST_F(WorkspaceViews, CtrlWheelZoomsAboutThePointer)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    // Large enough to scroll both ways, so the point can stay where it is.
+    vm.SetZoom(1.5);
+    ASSERT_TRUE(LoadDiagram(vm));
+    // A point of the bare surface between the cards.
+    const QPointF surfacePoint(330, 300);
+    const QPoint at = OnSurface(surfacePoint.x(), surfacePoint.y());
+    QWheelEvent wheel(at, Window().mapToGlobal(at), QPoint(), QPoint(0, 2 * QWheelEvent::DefaultDeltasPerStep),
+        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&Window(), &wheel);
+    EXPECT_DOUBLE_EQ(vm.ZoomLevel(), 1.7);
+    const QPointF now = Surface()->mapToScene(surfacePoint);
+    EXPECT_NEAR(now.x(), at.x(), 1);
+    EXPECT_NEAR(now.y(), at.y(), 1);
+    EXPECT_EQ(m_orders->X(), 32) << "the wheel moves no card";
+}
+
+TEST_F(WorkspaceViews, ARowDroppedOnAnotherCardsRowRelatesTheTwoTables)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadDiagram(vm));
+    QQuickItem* card = Card(*m_orders);
+    const QPoint from = RowPoint(*m_orders, 1);
+    const QPoint to = RowPoint(*m_customers, 0);
+    Press(from);
+    MoveTo(from, to);
+    EXPECT_TRUE(Flag(card, "isLinking"));
+    ASSERT_TRUE(vm.LinkPreview());
+    EXPECT_EQ(vm.LinkPreview()->Start().X, m_orders->X() + TableNode::NodeWidth);
+    EXPECT_NEAR(vm.LinkPreview()->End().X, m_customers->X() + 80, 1) << "the end in surface pixels";
+    Release(to);
+    EXPECT_FALSE(Flag(card, "isLinking"));
+    EXPECT_FALSE(vm.LinkPreview());
+    ASSERT_EQ(vm.Relations().size(), 1);
+    const loupe::RelationLinkPtr relation = vm.Relations().first();
+    EXPECT_EQ(relation->From(), m_orders);
+    EXPECT_EQ(relation->To(), m_customers);
+    EXPECT_EQ(relation->Pairs(), (QList<loupe::FieldPair>{{QStringLiteral("CUSNO"), QStringLiteral("CUSNO")}}));
+    EXPECT_EQ(vm.SelectedRelation(), relation);
+
+    // A drop on a card's header relates nothing.
+    Drag(RowPoint(*m_orders, 0), HeaderPoint(*m_customers));
+    EXPECT_EQ(vm.Relations().size(), 1);
+    EXPECT_EQ(relation->Pairs().size(), 1);
+}
+
+TEST_F(WorkspaceViews, ARowThatIsNotShownStartsNoLink)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadDiagram(vm));
+    QQuickItem* card = Card(*m_orders);
+    const QVariantMap leftPress{{QStringLiteral("button"), int(Qt::LeftButton)}};
+    // What a row left behind by a change of the shown rows would say: its old place, its field.
+    for (const auto& [index, field] : {std::pair{1, "AMOUNT"}, std::pair{5, "CUSNO"}, std::pair{-1, "ORDNO"}}) {
+        QVariant started;
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(card, "beginLink", Q_RETURN_ARG(QVariant, started), Q_ARG(QVariant, QVariant()),
+                Q_ARG(QVariant, leftPress), Q_ARG(QVariant, index), Q_ARG(QVariant, QString::fromLatin1(field))));
+        EXPECT_FALSE(started.toBool()) << field;
+        EXPECT_FALSE(Flag(card, "isLinking"));
+        EXPECT_FALSE(vm.LinkPreview());
+    }
+    // The same call for a row that is shown does start one.
+    QVariant started;
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(card, "beginLink", Q_RETURN_ARG(QVariant, started), Q_ARG(QVariant, QVariant()),
+            Q_ARG(QVariant, leftPress), Q_ARG(QVariant, 1), Q_ARG(QVariant, QStringLiteral("CUSNO"))));
+    EXPECT_TRUE(started.toBool());
+    EXPECT_TRUE(vm.LinkPreview());
+}
+
+TEST_F(WorkspaceViews, ALostGrabEndsAMoveKeepingItsStepAndCancelsALink)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadDiagram(vm));
+    QQuickItem* card = Card(*m_orders);
+    QQuickItem* header = Part(*m_orders, QStringLiteral("nodeHeaderArea"));
+    ASSERT_TRUE(header);
+
+    // A move, then the grab lost (the handle turned off under the pointer): the move stays as
+    // one step, and later moves do nothing.
+    QPoint start = HeaderPoint(*m_orders);
+    Press(start);
+    MoveTo(start, start + QPoint(64, 0));
+    ASSERT_EQ(m_orders->X(), 96);
+    header->setEnabled(false);
+    EXPECT_FALSE(Flag(card, "isDragging"));
+    header->setEnabled(true);
+    QTest::mouseMove(&Window(), start + QPoint(200, 0));
+    Release(start + QPoint(200, 0));
+    EXPECT_EQ(m_orders->X(), 96);
+    EXPECT_EQ(vm.UndoCount(), 1);
+
+    // A link drag, then the card hidden under the pointer: no drag, no line, no relation.
+    const QPoint from = RowPoint(*m_orders, 1);
+    const QPoint to = RowPoint(*m_customers, 0);
+    Press(from);
+    MoveTo(from, to);
+    ASSERT_TRUE(vm.LinkPreview());
+    card->setVisible(false);
+    EXPECT_FALSE(Flag(card, "isLinking"));
+    EXPECT_FALSE(vm.LinkPreview());
+    Release(to);
+    card->setVisible(true);
+    EXPECT_TRUE(vm.Relations().isEmpty());
+    EXPECT_FALSE(vm.CompleteLinkDrag(m_customers, 0)) << "no drag is left to complete";
+    EXPECT_TRUE(vm.Relations().isEmpty());
+}
+
+TEST_F(WorkspaceViews, APressOnAConnectorSelectsItsRelationAndARightPressOffersItsMenu)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    vm.StartLinkDrag(m_orders, 1);
+    ASSERT_TRUE(vm.CompleteLinkDrag(m_customers, 0));
+    const loupe::RelationLinkPtr relation = vm.Relations().first();
+    vm.SelectTable(m_orders);
+    ASSERT_TRUE(LoadDiagram(vm));
+
+    const loupe::ConnectorRoute route
+        = loupe::DiagramGeometry::RouteConnector(m_orders.get(), 1, m_customers.get(), 0, 0);
+    ASSERT_GE(route.Points().size(), 2);
+    // Halfway along the first leg, off both cards.
+    const loupe::DiagramPoint a = route.Points()[0];
+    const loupe::DiagramPoint b = route.Points()[1];
+    const QPoint onLine = OnSurface((a.X + b.X) / 2, (a.Y + b.Y) / 2);
+    QmlHarness::Click(*Surface()); // somewhere bare: nothing selected
+    EXPECT_FALSE(vm.SelectedRelation());
+    EXPECT_FALSE(vm.SelectedTable());
+    QTest::mouseClick(&Window(), Qt::LeftButton, Qt::NoModifier, onLine);
+    EXPECT_EQ(vm.SelectedRelation(), relation);
+
+    QTest::mouseClick(&Window(), Qt::RightButton, Qt::NoModifier, onLine);
+    QObject* menu = m_root->findChild<QObject*>(QStringLiteral("relationMenu"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QQuickItem* kind1 = Find(QStringLiteral("relationMenuKind1"));
+    ASSERT_TRUE(kind1);
+    QmlHarness::Click(*kind1);
+    EXPECT_EQ(vm.SelectedRelationKindName(), vm.RelationKindNames().at(1));
+}
+
+TEST_F(WorkspaceViews, AColourSwatchOfTheCardMenuColoursTheTable)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadDiagram(vm));
+    ASSERT_NE(m_orders->ColorIndex(), 6);
+    QTest::mouseClick(&Window(), Qt::RightButton, Qt::NoModifier, HeaderPoint(*m_orders));
+    EXPECT_EQ(vm.SelectedTable(), m_orders) << "opening the menu selects the table";
+    QObject* colours = Card(*m_orders)->findChild<QObject*>(QStringLiteral("nodeColorMenu"));
+    ASSERT_TRUE(colours);
+    QMetaObject::invokeMethod(colours, "open");
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QQuickItem* swatch = Find(QStringLiteral("nodeColorSwatch6"));
+    ASSERT_TRUE(swatch);
+    QmlHarness::Click(*swatch);
+    EXPECT_EQ(m_orders->ColorIndex(), 6);
+    EXPECT_EQ(vm.UndoCount(), 1);
+}
+
+TEST_F(WorkspaceViews, EachBottomPageShowsWhileItsFlagIsSet)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadPages(vm));
+    const QStringList pages = {QStringLiteral("pageEntries"), QStringLiteral("pageEntryGroups"),
+        QStringLiteral("pageReport"), QStringLiteral("pageQuery"), QStringLiteral("pageFindings")};
+    vm.AddEntryGroupList(1, QStringLiteral("CUSNO"));
+    for (int page = 0; page < int(pages.size()); ++page) {
+        vm.SetIntBottomPanelPage(page);
+        QmlHarness::Screenshot(Window(), QStringLiteral("views/workspace-%1.png").arg(pages[page]));
+        for (int other = 0; other < int(pages.size()); ++other) {
+            QQuickItem* item = Find(pages[other]);
+            ASSERT_TRUE(item) << pages[other].toStdString();
+            EXPECT_EQ(item->isVisible(), other == page) << "page " << page << ", " << pages[other].toStdString();
+        }
+    }
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
+}
+
+TEST_F(WorkspaceViews, AnEntryRowPressSelectsTheEntryAndTheCopyButtonsAskTheWindow)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadPages(vm));
+    vm.SetBottomPanelPage(vitrine::BottomPanelPage::Entries);
+    ASSERT_TRUE(vm.ShowsEntryList());
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QQuickItem* row = Find(QStringLiteral("entryRow_ORDERS_CUSNO"));
+    ASSERT_TRUE(row);
+    QmlHarness::Click(*row);
+    ASSERT_TRUE(vm.SelectedEntry());
+    EXPECT_EQ(vm.SelectedEntry()->TableName(), QStringLiteral("ORDERS"));
+    EXPECT_EQ(vm.SelectedEntry()->FieldName(), QStringLiteral("CUSNO"));
+
+    QSignalSpy report(m_root, SIGNAL(copyModelReportRequested()));
+    QSignalSpy query(m_root, SIGNAL(copyQueryTextRequested()));
+    vm.SetBottomPanelPage(vitrine::BottomPanelPage::Report);
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QmlHarness::Click(*Find(QStringLiteral("reportCopy")));
+    vm.SetBottomPanelPage(vitrine::BottomPanelPage::Query);
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QmlHarness::Click(*Find(QStringLiteral("queryCopy")));
+    EXPECT_EQ(report.count(), 1);
+    EXPECT_EQ(query.count(), 1);
+}
+
+TEST_F(WorkspaceViews, AQuickFixOfTheFindingsPageApplies)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    // Both tables include a CUSNO: two entries of one name.
+    vm.StartLinkDrag(m_orders, 1);
+    ASSERT_TRUE(vm.CompleteLinkDrag(m_customers, 0));
+    ASSERT_TRUE(LoadPages(vm));
+    vm.RunChecks();
+    ASSERT_TRUE(vm.IsFindingsPage());
+    int index = -1;
+    for (int i = 0; i < vm.Findings()->Count(); ++i) {
+        if (vm.Findings()->At(i)->MessageKey() == QLatin1String(loupe::ModelChecker::DuplicateNameKey))
+            index = i;
+    }
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QQuickItem* finding = Find(QStringLiteral("finding%1").arg(index));
+    ASSERT_TRUE(finding);
+    QQuickItem* fix = FindBelow(finding, QStringLiteral("findingFix"));
+    ASSERT_TRUE(fix);
+    ASSERT_TRUE(fix->isVisible());
+    QmlHarness::Click(*fix);
+    for (const vitrine::CheckFindingItem* item : vm.Findings()->ToList())
+        EXPECT_NE(item->MessageKey(), QLatin1String(loupe::ModelChecker::DuplicateNameKey)) << "fixed, checked again";
+}
+
+TEST_F(WorkspaceViews, APictureOfThreeTablesAndARelation)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    const loupe::TableNodePtr items = AddTable(vm,
+        HostTable(QStringLiteral("ORDITEMS"),
+            {QStringLiteral("ORDNO"), QStringLiteral("LINE"), QStringLiteral("ITEMNO"), QStringLiteral("QTY")}));
+    items->MoveTo(32, 240);
+    vm.StartLinkDrag(m_orders, 1);
+    ASSERT_TRUE(vm.CompleteLinkDrag(m_customers, 0));
+    vm.SelectTable(m_customers);
+    ASSERT_TRUE(LoadDiagram(vm));
+    const QImage picture = QmlHarness::Screenshot(Window(), QStringLiteral("screenshots/workspace-diagram.png"));
+    // The selected card's accent border and a card's tinted header are there.
+    QQuickItem* card = Card(*m_customers);
+    const QPoint header = card->mapToScene(QPointF(100, 10)).toPoint();
+    EXPECT_NE(picture.pixelColor(header), picture.pixelColor(OnSurface(700, 500)));
     EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
 }
 

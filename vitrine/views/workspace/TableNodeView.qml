@@ -131,7 +131,7 @@ Rectangle {
         onPressed: mouse => card.openNodeMenu(this, mouse)
     }
 
-    Rectangle {
+    Item {
         id: header
 
         objectName: "nodeHeader"
@@ -139,16 +139,14 @@ Rectangle {
         y: 1
         width: parent.width - 2
         height: card.headerHeight - 1
-        radius: 7
-        color: card.node ? CategoryPalette.tint(card.node.colorIndex) : "transparent"
+        clip: true
 
-        // Square lower corners under the rounded upper ones.
+        // Rounded above, square below: the lower corners fall outside the clip.
         Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
+            width: parent.width
+            height: parent.height + radius
+            radius: 7
+            color: card.node ? CategoryPalette.tint(card.node.colorIndex) : "transparent"
         }
 
         MouseArea {

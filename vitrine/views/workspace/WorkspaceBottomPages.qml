@@ -19,7 +19,7 @@ Item {
 
     component PageText: Text {
         font.family: Theme.fontFamily
-        font.pointSize: 9.375
+        font.pixelSize: 13
         color: Theme.res.ThemeTextBrush
         elide: Text.ElideRight
     }
@@ -30,7 +30,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         font.family: Theme.fontFamily
-        font.pointSize: 9.375
+        font.pixelSize: 13
         color: Theme.res.ThemeMutedTextBrush
     }
 
@@ -101,6 +101,11 @@ Item {
         }
     }
 
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.res.ThemeSurfaceBrush
+    }
+
     // --- page 0: the entries
 
     Item {
@@ -161,10 +166,10 @@ Item {
                     required property QtObject item
                     required property int index
 
-                    objectName: "entryRow_" + item.tableName + "_" + item.fieldName
+                    objectName: item ? "entryRow_" + item.tableName + "_" + item.fieldName : ""
                     width: entryList.width
                     height: 28
-                    color: item.isSelected ? Theme.res.BrandTintBrush
+                    color: item?.isSelected ? Theme.res.BrandTintBrush
                          : entryArea.containsMouse ? Theme.res.ThemeSubtleBrush : "transparent"
 
                     // Under the check box: a press anywhere else on the row selects the entry.
@@ -184,36 +189,36 @@ Item {
 
                         CheckOption {
                             objectName: "entryIncluded"
-                            checked: entryRow.item.isIncluded
+                            checked: entryRow.item?.isIncluded ?? false
                             onClicked: entryRow.item.isIncluded = checked
                         }
                         PageText {
                             Layout.preferredWidth: 200
-                            text: entryRow.item.tableName + "." + entryRow.item.fieldName
+                            text: entryRow.item ? entryRow.item.tableName + "." + entryRow.item.fieldName : ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                         }
                         PageText {
                             Layout.preferredWidth: 90
-                            text: entryRow.item.fieldTypeText
+                            text: entryRow.item?.fieldTypeText ?? ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                             color: Theme.res.ThemeMutedTextBrush
                         }
                         PageText {
                             Layout.preferredWidth: 120
-                            text: entryRow.item.effectiveName
+                            text: entryRow.item?.effectiveName ?? ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                         }
                         PageText {
                             Layout.preferredWidth: 50
-                            text: entryRow.item.keyText
+                            text: entryRow.item?.keyText ?? ""
                             color: Theme.res.ThemeMutedTextBrush
                         }
                         PageText {
                             Layout.fillWidth: true
-                            text: entryRow.item.formatText
+                            text: entryRow.item?.formatText ?? ""
                             color: Theme.res.ThemeMutedTextBrush
                         }
                     }
@@ -329,18 +334,18 @@ Item {
                             spacing: 8
 
                             PageText {
-                                text: Tr.format("Workspace.Pages.ListNumber", [editor.item.number])
+                                text: Tr.format("Workspace.Pages.ListNumber", [editor.item?.number ?? 0])
                                 font.weight: Font.DemiBold
                             }
                             RadioOption {
                                 text: Tr.t("Workspace.Pages.Select")
-                                checked: editor.item.isSelect
-                                onClicked: editor.item.setSelectCommand.execute()
+                                checked: editor.item?.isSelect ?? false
+                                onClicked: editor.item?.setSelectCommand.execute()
                             }
                             RadioOption {
                                 text: Tr.t("Workspace.Pages.Omit")
-                                checked: editor.item.isOmit
-                                onClicked: editor.item.setOmitCommand.execute()
+                                checked: editor.item?.isOmit ?? false
+                                onClicked: editor.item?.setOmitCommand.execute()
                             }
                             Item {
                                 Layout.fillWidth: true
@@ -365,7 +370,7 @@ Item {
                         }
 
                         Repeater {
-                            model: editor.item.items
+                            model: editor.item?.items ?? null
 
                             delegate: RowLayout {
                                 id: condition
@@ -380,7 +385,7 @@ Item {
                                     Layout.preferredWidth: 150
                                     monospace: true
                                     placeholderText: Tr.t("Workspace.Pages.Field")
-                                    text: condition.item.fieldName
+                                    text: condition.item?.fieldName ?? ""
                                     onTextEdited: condition.item.fieldName = text
                                 }
                                 DropDown {
@@ -391,7 +396,9 @@ Item {
                                     currentIndex: {
                                         Tr.language;
                                         const options = root.viewModel.entryCodeOptions;
-                                        const chosen = condition.item.codeOption;
+                                        const chosen = condition.item?.codeOption;
+                                        if (!chosen)
+                                            return -1;
                                         for (let i = 0; i < options.length; ++i) {
                                             if (options[i].code === chosen.code && options[i].kind === chosen.kind)
                                                 return i;
@@ -402,32 +409,32 @@ Item {
                                 }
                                 TextBox {
                                     Layout.preferredWidth: 120
-                                    visible: condition.item.isPlainComparison || condition.item.isRange
+                                    visible: !!(condition.item?.isPlainComparison || condition.item?.isRange)
                                     placeholderText: Tr.t("Workspace.Pages.Value")
-                                    text: condition.item.value1
+                                    text: condition.item?.value1 ?? ""
                                     onTextEdited: condition.item.value1 = text
                                 }
                                 TextBox {
                                     Layout.preferredWidth: 120
-                                    visible: condition.item.isRange
+                                    visible: condition.item?.isRange ?? false
                                     placeholderText: Tr.t("Workspace.Pages.Value2")
-                                    text: condition.item.value2
+                                    text: condition.item?.value2 ?? ""
                                     onTextEdited: condition.item.value2 = text
                                 }
                                 TextBox {
                                     Layout.preferredWidth: 200
-                                    visible: condition.item.isValueList
+                                    visible: condition.item?.isValueList ?? false
                                     placeholderText: Tr.t("Workspace.Pages.Values")
-                                    text: condition.item.valueList
+                                    text: condition.item?.valueList ?? ""
                                     onTextEdited: condition.item.valueList = text
                                 }
                                 CheckOption {
                                     text: Tr.t("Workspace.Pages.Numeric")
-                                    checked: condition.item.isNumeric
+                                    checked: condition.item?.isNumeric ?? false
                                     onClicked: condition.item.isNumeric = checked
                                 }
                                 Pill {
-                                    visible: condition.item.fieldName.trim() !== "" && !condition.item.fieldFound
+                                    visible: (condition.item?.fieldName ?? "").trim() !== "" && !condition.item?.fieldFound
                                     text: Tr.t("Workspace.Pages.FieldNotFound")
                                     tone: "amber"
                                 }
@@ -437,16 +444,16 @@ Item {
                                 IconButton {
                                     iconKey: "IconClose"
                                     iconSize: 12
-                                    enabled: editor.item.canRemoveItem
+                                    enabled: editor.item?.canRemoveItem ?? false
                                     toolTip: Tr.t("Workspace.Pages.RemoveCondition")
-                                    onClicked: editor.item.removeItemCommand.execute(condition.item)
+                                    onClicked: editor.item?.removeItemCommand.execute(condition.item)
                                 }
                             }
                         }
                         FlatButton {
                             text: Tr.t("Workspace.Pages.AddCondition")
                             iconKey: "IconPlus"
-                            onClicked: editor.item.addItemCommand.execute()
+                            onClicked: editor.item?.addItemCommand.execute()
                         }
                     }
                 }
@@ -528,24 +535,24 @@ Item {
                     spacing: 10
 
                     PageText {
-                        text: finding.item.severityMark
-                        color: finding.item.isError ? Theme.res.ToneRed
-                             : finding.item.isWarning ? Theme.res.ToneAmber : Theme.res.ToneTeal
+                        text: finding.item?.severityMark ?? ""
+                        color: finding.item?.isError ? Theme.res.ToneRed
+                             : finding.item?.isWarning ? Theme.res.ToneAmber : Theme.res.ToneTeal
                     }
                     PageText {
                         Layout.fillWidth: true
-                        text: finding.item.text
+                        text: finding.item?.text ?? ""
                     }
                     PageText {
                         Layout.preferredWidth: 140
-                        text: finding.item.target
+                        text: finding.item?.target ?? ""
                         font.family: Theme.monoFamily
                         font.pixelSize: 12
                         color: Theme.res.ThemeMutedTextBrush
                     }
                     SubtleButton {
                         objectName: "findingFix"
-                        visible: finding.item.canFix
+                        visible: finding.item?.canFix ?? false
                         text: Tr.t("Workspace.Pages.QuickFix")
                         iconKey: "IconTool"
                         onClicked: root.viewModel.quickFixCommand.execute(finding.item)
