@@ -55,6 +55,19 @@ QQuickItem* FindBelow(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+QQuickItem* FindShown(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = FindShown(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 class WorkspaceViews : public WorkspaceFixture {
 protected:
     DataModelWorkspaceViewModel& Model()
@@ -398,11 +411,36 @@ TEST_F(WorkspaceViews, AColourSwatchOfTheCardMenuColoursTheTable)
     ASSERT_TRUE(colours);
     QMetaObject::invokeMethod(colours, "open");
     ASSERT_TRUE(QmlHarness::Exposed(Window()));
-    QQuickItem* swatch = Find(QStringLiteral("nodeColorSwatch6"));
+    QQuickItem* swatch = FindShown(Window().contentItem(), QStringLiteral("nodeColorSwatch6"));
     ASSERT_TRUE(swatch);
     QmlHarness::Click(*swatch);
     EXPECT_EQ(m_orders->ColorIndex(), 6);
     EXPECT_EQ(vm.UndoCount(), 1);
+}
+
+TEST_F(WorkspaceViews, ARowMenuAddsARuleOnItsFieldAndTheCardMenuSetsThePrimaryTable)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadDiagram(vm));
+    QTest::mouseClick(&Window(), Qt::RightButton, Qt::NoModifier, RowPoint(*m_orders, 1));
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QQuickItem* omit = FindShown(Window().contentItem(), QStringLiteral("rowMenuAddOmit"));
+    ASSERT_TRUE(omit);
+    QmlHarness::Click(*omit);
+    ASSERT_EQ(vm.EntryGroupLists()->Count(), 1);
+    EXPECT_TRUE(vm.EntryGroupLists()->At(0)->IsOmit());
+    EXPECT_EQ(vm.EntryGroupLists()->At(0)->Items()->At(0)->FieldName(), QStringLiteral("CUSNO"));
+    EXPECT_TRUE(vm.IsEntryGroupsPage());
+
+    ASSERT_FALSE(m_customers->IsPrimary());
+    QTest::mouseClick(&Window(), Qt::RightButton, Qt::NoModifier, HeaderPoint(*m_customers));
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    // Every card has such a menu; the open one is on screen.
+    QQuickItem* primary = FindShown(Window().contentItem(), QStringLiteral("nodeMenuSetPrimary"));
+    ASSERT_TRUE(primary);
+    QmlHarness::Click(*primary);
+    EXPECT_TRUE(m_customers->IsPrimary());
+    EXPECT_FALSE(m_orders->IsPrimary());
 }
 
 TEST_F(WorkspaceViews, EachBottomPageShowsWhileItsFlagIsSet)
