@@ -17,8 +17,8 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QWindow>
 #include <QStringList>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>

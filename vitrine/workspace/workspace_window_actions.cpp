@@ -303,7 +303,8 @@ void WorkspaceWindowActions::CopyText(const QString& text, bool evenEmpty, bool 
     } catch (...) {
         const QString reason = ReasonOf(std::current_exception());
         if (toOperations)
-            m_viewModel->Operations()->SetStatus(DataModelWorkspaceViewModel::FormatText(Latin1(CopyFailedKey), reason));
+            m_viewModel->Operations()->SetStatus(
+                DataModelWorkspaceViewModel::FormatText(Latin1(CopyFailedKey), reason));
         else
             Say(CopyFailedKey, {reason});
     }

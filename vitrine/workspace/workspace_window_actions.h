@@ -31,8 +31,8 @@ namespace vitrine {
 class VITRINE_EXPORT WorkspaceWindowActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(vitrine::DataModelWorkspaceViewModel* viewModel READ ViewModel WRITE SetViewModel NOTIFY
-            viewModelChanged)
+    Q_PROPERTY(
+        vitrine::DataModelWorkspaceViewModel* viewModel READ ViewModel WRITE SetViewModel NOTIFY viewModelChanged)
 
 public:
     // A document is a few hundred kilobytes at most; anything far past it is no document.

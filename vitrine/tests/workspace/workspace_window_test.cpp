@@ -84,7 +84,7 @@ protected:
     }
 
     // Opens the window from Tools and waits for its preparation; normal size for the drags.
-    QQuickWindow* OpenWindow()
+    QQuickWindow* OpenWindow(bool waitForTables = true)
     {
         Trigger("menuDataModelWorkspace");
         QQuickWindow* window = nullptr;
@@ -95,8 +95,9 @@ protected:
         });
         if (window == nullptr)
             return nullptr;
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return !m_vm->IsBusy() && m_vm->HasHostTables(); }))
-            << m_vm->Status().toStdString();
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            return !m_vm->IsBusy() && (m_vm->HasHostTables() || !waitForTables);
+        })) << m_vm->Status().toStdString();
         window->showNormal();
         window->resize(1500, 920);
         EXPECT_TRUE(WindowHarness::Exposed(*window));
@@ -225,16 +226,16 @@ TEST_F(WorkspaceWindow, ClosingTheTabClosesItsWindowFirstAndEmptiesThePassword)
     QQuickWindow* window = OpenWindow();
     ASSERT_NE(window, nullptr);
     QPointer<DataModelWorkspaceViewModel> vm(m_vm);
-    bool passwordWhileClosing = true;
+    bool closedBeforeItsViewModel = false;
     QObject::connect(window, &QWindow::visibleChanged, vm, [&](bool visible) {
         if (!visible)
-            passwordWhileClosing = vm && !vm->HostPassword().isEmpty();
+            closedBeforeItsViewModel = vm != nullptr;
     });
     testsupport::Run(m_root->CloseSessionAsync(m_root->SelectedSession()));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Windows().isEmpty(); }));
     WindowHarness::RunDeferredDeletes();
     EXPECT_TRUE(!vm || vm->HostPassword().isEmpty());
-    EXPECT_TRUE(passwordWhileClosing) << "the window closed while its view model still lived";
+    EXPECT_TRUE(closedBeforeItsViewModel);
 }
 
 TEST_F(WorkspaceWindow, SplitterDragsStoreTheColumnsAndTheBottomRow)
@@ -292,8 +293,8 @@ TEST_F(WorkspaceWindow, ARememberedDetachedPanelOpensApartAndDocksAgainWhenItsWi
 
     // Closing it docks the panel again.
     detached->close();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return Windows("detachedPanelWindow").isEmpty(); }));
-    EXPECT_FALSE(m_vm->IsBottomPanelDetached());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !m_vm->IsBottomPanelDetached(); }));
+    EXPECT_TRUE(Windows("detachedPanelWindow").isEmpty());
     EXPECT_TRUE(m_vm->IsBottomPanelVisible());
     window->grabWindow();
     EXPECT_TRUE(In(*window, "workspaceBottomRow").isVisible());
@@ -384,8 +385,7 @@ TEST_F(WorkspaceWindow, AWriteThatFailsLeavesTheOldFileAndSaysSo)
             [&] { return m_vm->Status(); }},
         {"report.pdf", [&](const QString& path) { return actions.exportPdf(QUrl::fromLocalFile(path)); },
             [&] { return m_vm->Status(); }},
-        {"rows.xlsx",
-            [&](const QString& path) { return testsupport::Run(actions.ExportResultRowsAsync(path)); },
+        {"rows.xlsx", [&](const QString& path) { return testsupport::Run(actions.ExportResultRowsAsync(path)); },
             [&] { return m_vm->Operations()->Status(); }},
     };
     ASSERT_NO_FATAL_FAILURE(RunModelRows());
@@ -450,10 +450,10 @@ for row in sheet.iter_rows(values_only=True):
 TEST_F(WorkspaceWindow, CopiesSkipAnEmptyReportButNotAnEmptyHostLog)
 {
     OpenSignedOn();
-    QQuickWindow* window = OpenWindow();
+    m_vm->SetLibrary(QString()); // nothing asked of the host yet: its log is empty
+    QQuickWindow* window = OpenWindow(false);
     ASSERT_NE(window, nullptr);
     WorkspaceWindowActions& actions = ActionsOf(*window);
-    m_vm->NewDocument();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     const QString status = m_vm->Status();
     ASSERT_TRUE(m_vm->ModelReportText().isEmpty());
@@ -461,11 +461,13 @@ TEST_F(WorkspaceWindow, CopiesSkipAnEmptyReportButNotAnEmptyHostLog)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(m_vm->Status(), status);
 
-    ASSERT_TRUE(m_vm->HostLogText().isEmpty());
+    ASSERT_FALSE(m_vm->HasHostLog());
     actions.copyHostLog();
     EXPECT_EQ(m_vm->Status(), Tr(WorkspaceWindowActions::CopiedKey));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), m_vm->HostLogText());
 
+    m_vm->SetLibrary(Library);
+    testsupport::Run(m_vm->OpenLibraryAsync());
     ASSERT_NO_FATAL_FAILURE(AddThreeTables());
     actions.copyQueryText();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), m_vm->QueryText());

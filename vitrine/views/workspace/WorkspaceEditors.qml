@@ -75,10 +75,11 @@ ScrollView {
                 onTextEdited: editors.viewModel.sourceRecordFormat = text
             }
         }
-        RowLayout {
+        Row {
             width: parent.width
+            spacing: 8
             LabelledField {
-                Layout.fillWidth: true
+                width: (parent.width - 8) / 2
                 label: Tr.t("WorkspaceWindow.Right.SourceLibrary")
                 TextBox {
                     width: parent.width
@@ -87,7 +88,7 @@ ScrollView {
                 }
             }
             LabelledField {
-                Layout.fillWidth: true
+                width: (parent.width - 8) / 2
                 label: Tr.t("WorkspaceWindow.Right.SourceFile")
                 TextBox {
                     width: parent.width
@@ -115,8 +116,9 @@ ScrollView {
             checked: editors.viewModel.unique
             onToggled: editors.viewModel.unique = checked
         }
-        RowLayout {
+        Flow {
             width: parent.width
+            spacing: 8
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Right.Fifo")
                 checked: editors.viewModel.isDuplicateOrderFifo
@@ -206,11 +208,12 @@ ScrollView {
                     onEditingFinished: editors.viewModel.formatParameters = text
                 }
             }
-            RowLayout {
+            Row {
                 width: parent.width
+                spacing: 8
                 visible: editors.viewModel.isFormatKind2
                 LabelledField {
-                    Layout.fillWidth: true
+                    width: parent.width - 2 * 78
                     label: Tr.t("WorkspaceWindow.Right.FormatFirst")
                     TextBox {
                         width: parent.width

@@ -112,10 +112,11 @@ Item {
                 muted: true
                 text: Tr.t("WorkspaceWindow.Import.Text")
             }
-            RowLayout {
+            Row {
                 width: parent.width
+                spacing: 8
                 LabelledField {
-                    Layout.fillWidth: true
+                    width: (parent.width - 16) / 3
                     label: Tr.t("WorkspaceWindow.Import.Library")
                     TextBox {
                         width: parent.width
@@ -124,7 +125,7 @@ Item {
                     }
                 }
                 LabelledField {
-                    Layout.fillWidth: true
+                    width: (parent.width - 16) / 3
                     label: Tr.t("WorkspaceWindow.Import.File")
                     TextBox {
                         width: parent.width
@@ -133,7 +134,7 @@ Item {
                     }
                 }
                 LabelledField {
-                    Layout.fillWidth: true
+                    width: (parent.width - 16) / 3
                     label: Tr.t("WorkspaceWindow.Import.Member")
                     TextBox {
                         width: parent.width
