@@ -288,8 +288,11 @@ TEST_F(WorkspaceWindow, ARememberedDetachedPanelOpensApartAndDocksAgainWhenItsWi
     EXPECT_FALSE(In(*window, "workspaceBottomRow").isVisible());
     EXPECT_FALSE(m_vm->IsBottomPanelVisible());
     QQuickItem& host = In(*detached, "detachedPanelHost");
-    EXPECT_NE(host.property("item").value<QObject*>(), nullptr) << "the pages load in the detached window";
-    EXPECT_EQ(In(*window, "BottomHost").property("item").value<QObject*>(), nullptr) << "and only there";
+    QObject* shown = host.property("item").value<QObject*>();
+    ASSERT_NE(shown, nullptr) << "the panel loads in the detached window";
+    QQuickItem* pages = FindBelow(*qobject_cast<QQuickItem*>(shown), QStringLiteral("BottomHost"));
+    EXPECT_NE(pages ? pages->property("item").value<QObject*>() : nullptr, nullptr) << "with its pages";
+    EXPECT_EQ(WindowHarness::Find(*window, QStringLiteral("BottomHost")), nullptr) << "and only there";
 
     // Closing it docks the panel again.
     detached->close();

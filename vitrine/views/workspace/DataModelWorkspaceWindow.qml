@@ -24,7 +24,7 @@ ApplicationWindow {
     property bool isClosing: false
     property bool opened: false
     readonly property alias actions: fileActions
-    readonly property Item bottomHost: bottomHostLoader
+    readonly property Item bottomHost: dockedPanel.item ? dockedPanel.item.bottomHost : null
 
     function run(command, parameter) {
         if (command && command.canExecute)
@@ -75,8 +75,10 @@ ApplicationWindow {
         });
         if (!made)
             return;
-        // The pages are made anew in the window that holds them; their state is the view model's.
-        made.panelHost.setSource(Qt.resolvedUrl("WorkspaceBottomPages.qml"), { viewModel: root.viewModel });
+        // The panel is made anew in the window that holds it; its state is the view model's.
+        made.panelHost.setSource(Qt.resolvedUrl("WorkspaceBottomPanel.qml"), { viewModel: root.viewModel, docked: false });
+        if (made.panelHost.item)
+            made.panelHost.item.detachToggled.connect(root.toggleDetach);
         root.detachedWindow = made;
         root.viewModel.isBottomPanelDetached = true;
         root.viewModel.isBottomPanelVisible = false;
@@ -183,14 +185,6 @@ ApplicationWindow {
                 if (!visible)
                     root.reattachBottomPanel(detached);
             }
-        }
-    }
-
-    Component {
-        id: bottomPagesComponent
-
-        WorkspaceBottomPages {
-            viewModel: root.viewModel
         }
     }
 
@@ -944,54 +938,16 @@ ApplicationWindow {
                 SplitView.maximumHeight: root.viewModel.isBottomPanelVisible ? 900 : 38
                 color: Theme.res.ThemeSurfaceBrush
 
-                ColumnLayout {
+                // Made only here while docked, so that the pages live in one window.
+                Loader {
+                    id: dockedPanel
+
+                    objectName: "workspaceDockedPanel"
                     anchors.fill: parent
-                    spacing: 0
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 38
-                        Layout.leftMargin: 8
-                        Layout.rightMargin: 8
-                        spacing: 4
-
-                        Repeater {
-                            model: root.viewModel.bottomPanelTabs
-
-                            delegate: TabItem {
-                                id: tab
-
-                                required property QtObject item
-
-                                selected: tab.item.isSelected
-                                text: tab.item.title + (tab.item.hasBadge ? "  " + tab.item.badgeText : "")
-                                                     + (tab.item.isWarning ? " \u26A0" : "")
-                                onClicked: root.run(root.viewModel.showBottomPageCommand, tab.item)
-                            }
-                        }
-                        Item {
-                            Layout.fillWidth: true
-                        }
-                        FlatButton {
-                            objectName: "workspaceDetach"
-                            text: root.viewModel.detachButtonText
-                            onClicked: root.toggleDetach()
-                        }
-                        FlatButton {
-                            text: root.viewModel.isBottomPanelVisible ? "\u2304" : "\u2303"
-                            toolTip: Tr.t("WorkspaceWindow.Bottom.Hide")
-                            onClicked: root.run(root.viewModel.toggleBottomPanelCommand)
-                        }
-                    }
-                    Loader {
-                        id: bottomHostLoader
-
-                        objectName: "BottomHost"
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        visible: root.viewModel.isBottomPanelVisible
-                        active: !root.viewModel.isBottomPanelDetached
-                        sourceComponent: bottomPagesComponent
+                    active: !root.viewModel.isBottomPanelDetached
+                    sourceComponent: WorkspaceBottomPanel {
+                        viewModel: root.viewModel
+                        onDetachToggled: root.toggleDetach()
                     }
                 }
             }
