@@ -303,7 +303,18 @@ TEST_F(WorkspaceWindow, ARememberedDetachedPanelOpensApartAndDocksAgainWhenItsWi
     EXPECT_TRUE(In(*window, "workspaceBottomRow").isVisible());
     EXPECT_NE(In(*window, "BottomHost").property("item").value<QObject*>(), nullptr);
 
+    // Detached with its button, attached with the same button in the detached window.
+    Press(In(*window, "workspaceDetach"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Windows("detachedPanelWindow").isEmpty(); }));
+    EXPECT_TRUE(m_vm->IsBottomPanelDetached());
+    QQuickWindow* again = Windows("detachedPanelWindow").first();
+    ASSERT_TRUE(WindowHarness::Exposed(*again));
+    Press(In(*again, "workspaceDetach"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !m_vm->IsBottomPanelDetached(); }));
+    EXPECT_TRUE(m_vm->IsBottomPanelVisible());
+
     // Detached again, then the workspace closed first: the state stays for the next opening.
+    window->grabWindow();
     Press(In(*window, "workspaceDetach"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Windows("detachedPanelWindow").isEmpty(); }));
     EXPECT_TRUE(m_vm->IsBottomPanelDetached());
