@@ -24,7 +24,8 @@ PanelDescriptor WorkspacePanel()
     panel.windowSingle = true;
     panel.windowShown = [](QObject* model) -> QCoro::Task<void> {
         QPointer<DataModelWorkspaceViewModel> workspace(static_cast<DataModelWorkspaceViewModel*>(model));
-        co_await workspace->PrepareAsync();
+        if (workspace)
+            co_await workspace->PrepareAsync();
     };
     panel.windowClosed = [](QObject* model) { static_cast<DataModelWorkspaceViewModel*>(model)->OnWindowClosed(); };
     panel.menuEntries = {PanelMenuEntry(QStringLiteral("menuDataModelWorkspace"), TrKey("MenuDataModelWorkspace"),
