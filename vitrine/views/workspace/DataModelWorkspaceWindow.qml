@@ -70,11 +70,11 @@ ApplicationWindow {
             return;
         const made = detachedComponent.createObject(root, {
             viewModel: root.viewModel,
-            title: Tr.t("WorkspaceWindow.Detached.Title"),
             transientParent: root
         });
         if (!made)
             return;
+        made.title = Qt.binding(() => Tr.t("WorkspaceWindow.Detached.Title"));
         // The panel is made anew in the window that holds it; its state is the view model's.
         made.panelHost.setSource(Qt.resolvedUrl("WorkspaceBottomPanel.qml"), { viewModel: root.viewModel, docked: false });
         if (made.panelHost.item)
