@@ -18,6 +18,13 @@ Item {
 
     implicitHeight: 220
 
+    // The pages' copies go to the clipboard from here, in whichever window the panel is.
+    WorkspaceWindowActions {
+        id: copies
+
+        viewModel: panel.viewModel
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -67,6 +74,8 @@ Item {
             visible: !panel.docked || panel.viewModel.isBottomPanelVisible
             sourceComponent: WorkspaceBottomPages {
                 viewModel: panel.viewModel
+                onCopyModelReportRequested: copies.copyModelReport()
+                onCopyQueryTextRequested: copies.copyQueryText()
             }
         }
     }
