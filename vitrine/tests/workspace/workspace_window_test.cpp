@@ -483,8 +483,13 @@ TEST_F(WorkspaceWindow, CopiesSkipAnEmptyReportButNotAnEmptyHostLog)
     m_vm->SetLibrary(Library);
     testsupport::Run(m_vm->OpenLibraryAsync());
     ASSERT_NO_FATAL_FAILURE(AddThreeTables());
-    actions.copyQueryText();
+    // The query page's own button copies through the window.
+    m_vm->SetBottomPanelPage(vitrine::BottomPanelPage::Query);
+    m_vm->ShowStatus(platform::LocalizedMessage::Empty());
+    window->grabWindow();
+    Press(In(*window, "queryCopy"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), m_vm->QueryText());
+    EXPECT_EQ(m_vm->Status(), Tr(WorkspaceWindowActions::CopiedKey));
     m_vm->PrepareOperations();
     actions.copyOperationsReport();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), m_vm->Operations()->ReportText());
