@@ -20,6 +20,11 @@ Q_LOGGING_CATEGORY(lcWindows, "vitrine.windows")
 QQuickWindow* CreateWindow(QQmlEngine& engine, const QUrl& address, QWindow* owner, const QVariantMap& properties)
 {
     QQmlComponent component(&engine, address);
+    // Qt 6.4 does not survive creating a component that failed to compile.
+    if (!component.isReady()) {
+        qCWarning(lcWindows).noquote() << "cannot make" << address.toString() << component.errorString();
+        return nullptr;
+    }
     QObject* object = component.createWithInitialProperties(properties);
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (window == nullptr) {
@@ -29,6 +34,7 @@ QQuickWindow* CreateWindow(QQmlEngine& engine, const QUrl& address, QWindow* own
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     if (owner != nullptr) {
+        window->setIcon(owner->icon());
         window->setTransientParent(owner);
         // A dialog, not a plain window: the X11 platform tells the window manager the
         // transient parent of dialogs only, and without it the owner can cover the window.
@@ -142,7 +148,18 @@ QQuickWindow* DesktopWindows::OpenPanelWindow(
     QObject* viewModel = source.isEmpty() ? nullptr : registry.MakeWindowModel(id);
     if (viewModel == nullptr)
         return nullptr;
-    return ShowViewWindow(engine, owner, source, viewModel, registry.IsWindowModal(id));
+    const PanelDescriptor* panel = registry.Find(id);
+    const bool single = panel != nullptr && panel->windowSingle;
+    if (single) {
+        if (auto* open = qobject_cast<QQuickWindow*>(registry.OpenWindowOf(id, viewModel))) {
+            open->requestActivate();
+            return open;
+        }
+    }
+    QQuickWindow* window = ShowViewWindow(engine, owner, source, viewModel, registry.IsWindowModal(id));
+    if (window != nullptr)
+        registry.TrackWindow(id, viewModel, window);
+    return window;
 }
 
 QQuickWindow* DesktopWindows::openAbout(QWindow* owner, const QJSValue& closeCallback, const QString& productAddress)

@@ -11,6 +11,7 @@
 #include "vitrine/spool_export/host_export_panel.h"
 #include "vitrine/terminal/terminal_panels.h"
 #include "vitrine/transfer/file_transfer_panel.h"
+#include "vitrine/workspace/workspace_panel.h"
 
 namespace vitrine {
 
@@ -27,6 +28,7 @@ void RegisterPanels(PanelRegistry& registry)
     registry.Register(SourceGeneratorPanel());
     registry.Register(LibraryBackupPanel());
     registry.Register(DataAccessPanel());
+    registry.Register(WorkspacePanel());
 }
 
 } // namespace vitrine

@@ -1,5 +1,6 @@
 #include "vitrine/shell/panel_registry.h"
 
+#include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/toolkit/command.h"
 
@@ -133,6 +134,12 @@ QHash<QString, QObject*> PanelRegistry::CreateTabParts(TerminalSessionViewModel*
 QCoro::Task<void> PanelRegistry::StopAsync(QHash<QString, QObject*> parts)
 {
     QPointer<PanelRegistry> self(this);
+    // A window over a part that is about to go must not outlive it.
+    const QList<OpenWindow> windows = m_windows;
+    for (const OpenWindow& open : windows) {
+        if (open.window && open.viewModel && parts.value(open.id) == open.viewModel)
+            open.window->close();
+    }
     for (size_t i = 0; self && i < m_panels.size(); ++i) {
         QPointer<QObject> part = parts.value(m_panels[i].id);
         if (part && m_panels[i].stop)
@@ -191,6 +198,37 @@ QObject* PanelRegistry::MakeWindowModel(const QString& id)
     if (panel == nullptr || panel->window.isEmpty() || !panel->isOffered())
         return nullptr;
     return panel->windowModel ? panel->windowModel(*this) : CurrentPart(id);
+}
+
+QWindow* PanelRegistry::OpenWindowOf(const QString& id, QObject* viewModel) const
+{
+    for (const OpenWindow& open : m_windows) {
+        if (open.id == id && open.viewModel == viewModel && open.window && open.window->isVisible())
+            return open.window;
+    }
+    return nullptr;
+}
+
+void PanelRegistry::TrackWindow(const QString& id, QObject* viewModel, QWindow* window)
+{
+    const PanelDescriptor* panel = Find(id);
+    if (panel == nullptr || window == nullptr || viewModel == nullptr)
+        return;
+    m_windows.append({id, viewModel, window});
+    QPointer<QObject> model(viewModel);
+    // A window of ours is hidden only by closing it.
+    connect(window, &QWindow::visibleChanged, this, [this, id, model, window](bool visible) {
+        if (visible)
+            return;
+        m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(),
+                            [window](const OpenWindow& open) { return open.window == window || !open.window; }),
+            m_windows.end());
+        const PanelDescriptor* closed = Find(id);
+        if (model && closed != nullptr && closed->windowClosed)
+            closed->windowClosed(model);
+    });
+    if (panel->windowShown)
+        platform::FireAndForget(panel->windowShown(viewModel), QStringLiteral("preparing the window of ") + id);
 }
 
 QObject* PanelRegistry::WindowPart(const QString& id)

@@ -16,7 +16,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -207,7 +209,8 @@ public:
     const PanelDescriptor* Find(const QString& id) const;
     // The tab's view models of the panels that live per tab, each the tab's child.
     QHash<QString, QObject*> CreateTabParts(TerminalSessionViewModel* terminal, QObject* tab);
-    // The panels' stops, in registration order: of a tab's parts, or of the window's.
+    // The panels' stops, in registration order: of a tab's parts, or of the window's. The
+    // parts' open windows close first.
     QCoro::Task<void> StopAsync(QHash<QString, QObject*> parts);
     QCoro::Task<void> StopWindowPartsAsync();
 
@@ -227,6 +230,11 @@ public:
     QUrl WindowSource(const QString& id) const;
     bool IsWindowModal(const QString& id) const;
     QObject* MakeWindowModel(const QString& id);
+    // The panel's window that lives once per view model and is open over this one, or null.
+    QWindow* OpenWindowOf(const QString& id, QObject* viewModel) const;
+    // A window just shown over the view model: kept while it is open (for OpenWindowOf and
+    // for closing it with its tab), its preparation started, its closing told to the panel.
+    void TrackWindow(const QString& id, QObject* viewModel, QWindow* window);
     // The panel's view model of the window or of the selected tab.
     QObject* CurrentPart(const QString& id);
 
@@ -259,6 +267,12 @@ private:
     QList<PanelMenuItem*> m_shellEntries;
     QStringList m_open;
     QHash<QString, vitrine::Command*> m_commands;
+    struct OpenWindow {
+        QString id;
+        QPointer<QObject> viewModel;
+        QPointer<QWindow> window;
+    };
+    QList<OpenWindow> m_windows;
 };
 
 } // namespace vitrine

@@ -109,6 +109,11 @@ struct VITRINE_EXPORT PanelDescriptor {
     QUrl window;
     bool windowModal = false;
     std::function<QObject*(PanelHost& host)> windowModel;
+    // One window for each view model: a second request brings the open one to the front.
+    bool windowSingle = false;
+    // Awaited once the window shows (work the window waits for), and run once it has closed.
+    Stop windowShown;
+    std::function<void(QObject* viewModel)> windowClosed;
     // Awaited before the view model's terminal goes (work that drives it).
     Stop stop;
 };

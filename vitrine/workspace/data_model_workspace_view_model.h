@@ -669,6 +669,8 @@ public:
     QString ZoomToolTip() const;
 
     QString Status() const { return m_status.text; }
+    // A status the window brings about (its files, the clipboard).
+    void ShowStatus(const platform::LocalizedMessage& message) { SetStatus(message); }
     // Shows the reason host actions are blocked, else the status.
     QString StatusLine() const;
     QString ProgressText() const { return m_progressText.text; }
@@ -888,8 +890,9 @@ public:
     bool IsImportPanelOpen() const { return m_isImportPanelOpen; }
     QString ModelQueryResultText() const { return m_modelQueryResultText.text; }
     bool HasModelQueryResult() const { return !m_modelQueryResultText.text.isEmpty(); }
-    QString MessageTitle() const { return Text(m_messageTitleKey); }
-    QString MessageBody() const { return Text(m_messageBodyKey); }
+    // Empty before any message (a view reads them while none is open).
+    QString MessageTitle() const { return m_messageTitleKey.isEmpty() ? QString() : Text(m_messageTitleKey); }
+    QString MessageBody() const { return m_messageBodyKey.isEmpty() ? QString() : Text(m_messageBodyKey); }
     const QStringList& MessageLines() const { return m_messageLines; }
     bool IsMessageOpen() const { return m_isMessageOpen; }
 

@@ -64,6 +64,8 @@ public:
         QString user, QString password, platform::CancellationToken token);
 
     int Port() const { return m_ftpPort; }
+    // Where the host's FTP server listens from the next channel on (a loopback host in tests).
+    void SetPort(int ftpPort) { m_ftpPort = ftpPort; }
 
 private:
     QPointer<TerminalSessionViewModel> m_session;

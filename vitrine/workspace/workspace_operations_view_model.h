@@ -20,6 +20,7 @@
 
 #include <QIODevice>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,8 @@ namespace vitrine {
 
 class VITRINE_EXPORT WorkspaceOperationsViewModel : public ViewModelBase {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the data-model workspace.")
     Q_PROPERTY(QString reportText READ ReportText NOTIFY modelChanged)
     Q_PROPERTY(QString queryText READ QueryText NOTIFY modelChanged)
     Q_PROPERTY(QString summaryText READ SummaryText NOTIFY modelChanged)

@@ -158,6 +158,42 @@ TEST_F(PanelRegistryView, EveryPanelOpensFromItsMenuEntryInBothLanguages)
     SelectLanguage(English);
 }
 
+// The entries that open a window of their own: on a page without desktop windows each says so
+// in the notice, in either language, and opens nothing.
+TEST_F(PanelRegistryView, EveryWindowEntryWithoutDesktopWindowsSaysSoInBothLanguages)
+{
+    OpenSignedOn();
+    const char* const windowEntries[] = {"menuAiSettingsWindow", "menuProtocolTrace", "menuDataModelWorkspace"};
+    QSet<QString> listed;
+    for (const char* entry : windowEntries)
+        listed.insert(QString::fromLatin1(entry));
+    QList<QObject*> entries = m_root->Panels()->SessionMenu();
+    entries += m_root->Panels()->ToolsMenu();
+    for (QObject* entry : entries) {
+        const auto* item = qobject_cast<vitrine::PanelMenuItem*>(entry);
+        ASSERT_NE(item, nullptr);
+        if (!item->WindowPanel().isEmpty()) {
+            EXPECT_TRUE(listed.contains(item->Name())) << item->Name().toStdString();
+        }
+    }
+    const int windowsBefore = int(QGuiApplication::topLevelWindows().size());
+    for (const qint32 language : {English, Spanish}) {
+        SelectLanguage(language);
+        for (const char* entry : windowEntries) {
+            SCOPED_TRACE(std::string(entry) + (language == Spanish ? " (es)" : " (en)"));
+            if (QString::fromLatin1(entry) == QLatin1String("menuDataModelWorkspace")
+                && !vitrine::IsDataAccessOffered())
+                continue;
+            Session().SetNotice(QString());
+            Trigger(entry);
+            EXPECT_EQ(Session().Notice(), Text("NeedsDesktopWindow"));
+            EXPECT_TRUE(Shows(Item("statusNotice"), Text("NeedsDesktopWindow")));
+            EXPECT_EQ(int(QGuiApplication::topLevelWindows().size()), windowsBefore);
+        }
+    }
+    SelectLanguage(English);
+}
+
 // A status brought about in the panel, then the language switched under it.
 struct StatusRow {
     const char* action;

@@ -1,0 +1,991 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import QtQuick.Window
+import Bridge
+
+// The data-model workspace of one session tab in its own window: menus, toolbar, the host's
+// tables on the left, the diagram in the centre, the editors on the right, the bottom panel
+// (docked here or detached into a DetachedPanelWindow; its pages are one component loaded in
+// whichever window holds it, their state the view model's), the status bar and the overlays.
+// Opened by the shell over the tab's view model (one window per tab), which then prepares it.
+// The files and the clipboard go through WorkspaceWindowActions.
+ApplicationWindow {
+    id: root
+
+    required property DataModelWorkspaceViewModel viewModel
+    readonly property WorkspaceOperationsViewModel operations: viewModel.operations
+    // As the markup asks on opening; a normal window is fitted to the screen instead.
+    property int initialState: Qt.WindowMaximized
+    property Window detachedWindow: null
+    property bool isClosing: false
+    property bool opened: false
+    readonly property alias actions: fileActions
+    readonly property Item bottomHost: dockedPanel.item ? dockedPanel.item.bottomHost : null
+
+    function run(command, parameter) {
+        if (command && command.canExecute)
+            command.execute(parameter);
+    }
+
+    // A picker for the file, its suggested name in its folder.
+    function ask(picker, name) {
+        if (name !== "")
+            picker.selectedFile = picker.currentFolder + "/" + name;
+        picker.open();
+    }
+
+    function openDocument() {
+        root.ask(openPicker, "");
+    }
+    function save() {
+        if (!fileActions.save())
+            root.saveAs();
+    }
+    function saveAs() {
+        root.ask(savePicker, fileActions.suggestedDocumentName());
+    }
+    function importDdsFile() {
+        root.ask(ddsPicker, "");
+    }
+    function exportPdf() {
+        root.ask(reportPicker, fileActions.suggestedReportName());
+    }
+    function exportResultRows() {
+        root.ask(resultPicker, fileActions.suggestedResultName());
+    }
+
+    function toggleDetach() {
+        if (root.detachedWindow)
+            root.detachedWindow.close();
+        else
+            root.detachBottomPanel();
+    }
+
+    function detachBottomPanel() {
+        if (root.detachedWindow)
+            return;
+        const made = detachedComponent.createObject(root, {
+            viewModel: root.viewModel,
+            transientParent: root
+        });
+        if (!made)
+            return;
+        made.title = Qt.binding(() => Tr.t("WorkspaceWindow.Detached.Title"));
+        // The panel is made anew in the window that holds it; its state is the view model's.
+        made.panelHost.setSource(Qt.resolvedUrl("WorkspaceBottomPanel.qml"), { viewModel: root.viewModel, docked: false });
+        if (made.panelHost.item)
+            made.panelHost.item.detachToggled.connect(root.toggleDetach);
+        root.detachedWindow = made;
+        root.viewModel.isBottomPanelDetached = true;
+        root.viewModel.isBottomPanelVisible = false;
+        made.x = root.x + Math.max(0, (root.width - made.width) / 2);
+        made.y = root.y + Math.max(0, (root.height - made.height) / 2);
+        made.show();
+    }
+
+    // The detached window closed: the panel comes back here, unless this window goes too.
+    function reattachBottomPanel(closed) {
+        if (root.detachedWindow !== closed)
+            return;
+        root.detachedWindow = null;
+        closed.destroy();
+        if (root.isClosing)
+            return;
+        root.viewModel.isBottomPanelDetached = false;
+        root.viewModel.isBottomPanelVisible = true;
+    }
+
+    function closeWindow() {
+        root.close();
+    }
+
+    function showAbout() {
+        DesktopWindows.openAbout(root);
+    }
+
+    function showLeftPanelAndFocus() {
+        root.run(root.viewModel.showLeftPanelCommand);
+        Qt.callLater(() => {
+            if (tableFilterBox.visible)
+                tableFilterBox.forceActiveFocus();
+        });
+    }
+
+    // A splitter let go: the sizes it changed are the view model's to keep.
+    function storeColumns() {
+        if (root.viewModel.isLeftPanelVisible)
+            root.viewModel.leftPanelWidth = leftColumn.width;
+        if (root.viewModel.isRightPanelVisible)
+            root.viewModel.rightPanelWidth = rightColumn.width;
+        leftColumn.SplitView.preferredWidth = Qt.binding(() => root.viewModel.leftColumnWidth);
+        rightColumn.SplitView.preferredWidth = Qt.binding(() => root.viewModel.rightColumnWidth);
+    }
+    function storeBottomRow() {
+        if (root.viewModel.isBottomPanelVisible)
+            root.viewModel.bottomPanelHeight = bottomRow.height;
+        bottomRow.SplitView.preferredHeight = Qt.binding(() => root.viewModel.bottomRowHeight);
+    }
+
+    function onOpened() {
+        if (root.opened)
+            return;
+        root.opened = true;
+        if (root.initialState === Qt.WindowNoState)
+            fileActions.fitToWorkingArea(root);
+        else if (root.initialState === Qt.WindowMaximized)
+            root.showMaximized();
+        if (root.viewModel.isBottomPanelDetached)
+            root.detachBottomPanel();
+    }
+
+    function onClosed() {
+        root.isClosing = true;
+        const detached = root.detachedWindow;
+        root.detachedWindow = null;
+        if (detached) {
+            detached.close();
+            detached.destroy();
+        }
+    }
+
+    objectName: "dataModelWorkspaceWindow"
+    width: 1500
+    height: 920
+    minimumWidth: 1000
+    minimumHeight: 600
+    title: viewModel.documentTitle
+    color: Theme.res.ThemePageBrush
+    font.family: Theme.fontFamily
+
+    onVisibleChanged: {
+        if (visible)
+            root.onOpened();
+        else
+            root.onClosed();
+    }
+    onClosing: root.onClosed()
+
+    WorkspaceWindowActions {
+        id: fileActions
+
+        viewModel: root.viewModel
+    }
+
+    Component {
+        id: detachedComponent
+
+        DetachedPanelWindow {
+            id: detached
+
+            onVisibleChanged: {
+                if (!visible)
+                    root.reattachBottomPanel(detached);
+            }
+        }
+    }
+
+    // --- Pickers -------------------------------------------------------------------------
+
+    FileDialog {
+        id: openPicker
+
+        objectName: "workspaceOpenPicker"
+        title: Tr.t("WorkspaceWindow.Picker.Open")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [Tr.t("WorkspaceWindow.Picker.DocumentType") + " (" + fileActions.documentPattern() + ")"]
+        onAccepted: fileActions.openDocument(selectedFile)
+    }
+    FileDialog {
+        id: savePicker
+
+        objectName: "workspaceSavePicker"
+        title: Tr.t("WorkspaceWindow.Picker.SaveAs")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: fileActions.documentPattern().substring(2)
+        nameFilters: [Tr.t("WorkspaceWindow.Picker.DocumentType") + " (" + fileActions.documentPattern() + ")"]
+        onAccepted: fileActions.saveAs(selectedFile)
+    }
+    FileDialog {
+        id: ddsPicker
+
+        objectName: "workspaceDdsPicker"
+        title: Tr.t("WorkspaceWindow.Picker.Dds")
+        fileMode: FileDialog.OpenFile
+        onAccepted: fileActions.importDds(selectedFile)
+    }
+    FileDialog {
+        id: reportPicker
+
+        objectName: "workspaceReportPicker"
+        title: Tr.t("WorkspaceWindow.Picker.Report")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "pdf"
+        nameFilters: ["PDF (*.pdf)"]
+        onAccepted: fileActions.exportPdf(selectedFile)
+    }
+    FileDialog {
+        id: resultPicker
+
+        objectName: "workspaceResultPicker"
+        title: Tr.t("WorkspaceWindow.Picker.Result")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "xlsx"
+        nameFilters: ["Excel (*.xlsx)"]
+        onAccepted: fileActions.exportResultRows(selectedFile)
+    }
+
+    // --- Key bindings ------------------------------------------------------------------------
+
+    Shortcut { sequence: "Ctrl+N"; onActivated: root.run(root.viewModel.newDocumentCommand) }
+    Shortcut { sequence: "Ctrl+P"; onActivated: root.run(root.viewModel.showReportOptionsCommand) }
+    Shortcut { sequences: [StandardKey.Undo]; onActivated: root.run(root.viewModel.undoCommand) }
+    Shortcut { sequences: [StandardKey.Redo]; onActivated: root.run(root.viewModel.redoCommand) }
+    Shortcut { sequences: [StandardKey.Delete]; onActivated: root.run(root.viewModel.deleteSelectedCommand) }
+    Shortcut { sequences: [StandardKey.ZoomIn]; onActivated: root.run(root.viewModel.zoomInCommand) }
+    Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: root.run(root.viewModel.zoomOutCommand) }
+    Shortcut { sequence: "Ctrl+0"; onActivated: root.run(root.viewModel.resetZoomCommand) }
+    Shortcut { sequence: "Ctrl+1"; onActivated: root.run(root.viewModel.toggleLeftPanelCommand) }
+    Shortcut { sequence: "Ctrl+2"; onActivated: root.run(root.viewModel.toggleBottomPanelCommand) }
+    Shortcut { sequence: "Ctrl+3"; onActivated: root.run(root.viewModel.toggleRightPanelCommand) }
+    Shortcut { sequence: "F11"; onActivated: root.run(root.viewModel.toggleFocusModeCommand) }
+
+    // --- Menus -------------------------------------------------------------------------------
+
+    menuBar: T.MenuBar {
+        id: bar
+
+        implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
+        leftPadding: 4
+
+        delegate: T.MenuBarItem {
+            id: barItem
+
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+            implicitHeight: 30
+            leftPadding: 10
+            rightPadding: 10
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            contentItem: Text {
+                text: barItem.text
+                font: barItem.font
+                color: Theme.res.ThemeTextBrush
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 4
+                color: barItem.highlighted ? Theme.res.ThemeSubtleBrush : "transparent"
+            }
+        }
+        contentItem: Row {
+            Repeater {
+                model: bar.contentModel
+            }
+        }
+        background: Rectangle {
+            color: Theme.res.ThemeSurfaceBrush
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: Theme.res.ThemeBorderBrush
+            }
+        }
+
+        MenuPopup {
+            objectName: "workspaceMenuFile"
+            title: Tr.t("WorkspaceWindow.Menu.File")
+
+            T.Action {
+                objectName: "workspaceMenuNew"
+                text: Tr.t("WorkspaceWindow.Menu.New")
+                shortcut: "Ctrl+N"
+                onTriggered: root.run(root.viewModel.newDocumentCommand)
+            }
+            T.Action {
+                objectName: "workspaceMenuOpen"
+                text: Tr.t("WorkspaceWindow.Menu.Open")
+                shortcut: StandardKey.Open
+                onTriggered: root.openDocument()
+            }
+            MenuPopup {
+                id: recentMenu
+
+                objectName: "workspaceMenuRecent"
+                title: Tr.t("WorkspaceWindow.Menu.Recent")
+                enabled: root.viewModel.hasRecentFiles
+
+                Instantiator {
+                    model: root.viewModel.recentFiles
+
+                    delegate: T.Action {
+                        required property string modelData
+
+                        text: modelData
+                        onTriggered: fileActions.openRecent(modelData)
+                    }
+                    onObjectAdded: (index, object) => recentMenu.insertAction(index, object)
+                    onObjectRemoved: (index, object) => recentMenu.removeAction(object)
+                }
+            }
+            T.Action {
+                objectName: "workspaceMenuImport"
+                text: Tr.t("WorkspaceWindow.Menu.Import")
+                onTriggered: root.run(root.viewModel.openImportPanelCommand)
+            }
+            MenuLine {}
+            T.Action {
+                objectName: "workspaceMenuSave"
+                text: Tr.t("WorkspaceWindow.Menu.Save")
+                shortcut: StandardKey.Save
+                onTriggered: root.save()
+            }
+            T.Action {
+                objectName: "workspaceMenuSaveAs"
+                text: Tr.t("WorkspaceWindow.Menu.SaveAs")
+                onTriggered: root.saveAs()
+            }
+            T.Action {
+                objectName: "workspaceMenuReport"
+                text: Tr.t("WorkspaceWindow.Menu.Report")
+                enabled: root.viewModel.hasTables
+                onTriggered: root.run(root.viewModel.showReportOptionsCommand)
+            }
+            MenuLine {}
+            T.Action {
+                objectName: "workspaceMenuClose"
+                text: Tr.t("WorkspaceWindow.Menu.Close")
+                onTriggered: root.closeWindow()
+            }
+        }
+
+        MenuPopup {
+            objectName: "workspaceMenuEdit"
+            title: Tr.t("WorkspaceWindow.Menu.Edit")
+
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.Undo")
+                enabled: root.viewModel.canUndo
+                onTriggered: root.run(root.viewModel.undoCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.Redo")
+                enabled: root.viewModel.canRedo
+                onTriggered: root.run(root.viewModel.redoCommand)
+            }
+            MenuLine {}
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.IncludeAll")
+                enabled: root.viewModel.hasEntries
+                onTriggered: root.run(root.viewModel.includeAllEntriesCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.ExcludeAll")
+                enabled: root.viewModel.hasEntries
+                onTriggered: root.run(root.viewModel.excludeAllEntriesCommand)
+            }
+            MenuLine {}
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.DeleteSelected")
+                onTriggered: root.run(root.viewModel.deleteSelectedCommand)
+            }
+        }
+
+        MenuPopup {
+            objectName: "workspaceMenuView"
+            title: Tr.t("WorkspaceWindow.Menu.View")
+
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.LeftPanel")
+                checkable: true
+                checked: root.viewModel.isLeftPanelVisible
+                onTriggered: root.run(root.viewModel.toggleLeftPanelCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.BottomPanel")
+                checkable: true
+                checked: root.viewModel.isBottomPanelVisible
+                onTriggered: root.run(root.viewModel.toggleBottomPanelCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.RightPanel")
+                checkable: true
+                checked: root.viewModel.isRightPanelVisible
+                onTriggered: root.run(root.viewModel.toggleRightPanelCommand)
+            }
+            T.Action {
+                objectName: "workspaceMenuDetach"
+                text: root.viewModel.detachButtonText
+                onTriggered: root.toggleDetach()
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.FocusMode")
+                checkable: true
+                checked: root.viewModel.allPanelsHidden
+                onTriggered: root.run(root.viewModel.toggleFocusModeCommand)
+            }
+            MenuLine {}
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.ZoomIn")
+                onTriggered: root.run(root.viewModel.zoomInCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.ZoomOut")
+                onTriggered: root.run(root.viewModel.zoomOutCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.ResetZoom")
+                onTriggered: root.run(root.viewModel.resetZoomCommand)
+            }
+        }
+
+        MenuPopup {
+            objectName: "workspaceMenuModel"
+            title: Tr.t("WorkspaceWindow.Menu.Model")
+
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.RunChecks")
+                enabled: root.viewModel.hasTables
+                onTriggered: root.run(root.viewModel.runChecksCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.OpenLibrary")
+                enabled: root.viewModel.canRunHostAction
+                onTriggered: root.run(root.viewModel.openLibraryCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.AutoLayout")
+                enabled: root.viewModel.hasTables
+                onTriggered: root.run(root.viewModel.autoLayoutCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.Reset")
+                onTriggered: root.run(root.viewModel.resetWorkspaceCommand)
+            }
+            MenuLine {}
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.PrepareOperations")
+                enabled: root.viewModel.hasTables
+                onTriggered: root.run(root.viewModel.prepareOperationsCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.RunAsModel")
+                enabled: root.viewModel.hasTables
+                onTriggered: root.run(root.viewModel.runOperationsAsLogicalFileCommand)
+            }
+            T.Action {
+                text: Tr.t("WorkspaceWindow.Menu.RunAsLegacy")
+                enabled: root.viewModel.hasTables
+                onTriggered: root.run(root.viewModel.runOperationsAsSqlViewCommand)
+            }
+        }
+
+        MenuPopup {
+            objectName: "workspaceMenuHelp"
+            title: Tr.t("WorkspaceWindow.Menu.Help")
+
+            T.Action {
+                objectName: "workspaceMenuAbout"
+                text: Tr.t("WorkspaceWindow.Menu.About")
+                onTriggered: root.showAbout()
+            }
+        }
+    }
+
+    // --- Toolbar -----------------------------------------------------------------------------
+
+    header: Rectangle {
+        implicitHeight: toolbar.implicitHeight + 12
+        color: Theme.res.ThemeSurfaceBrush
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Theme.res.ThemeBorderBrush
+        }
+
+        Flow {
+            id: toolbar
+
+            objectName: "workspaceToolbar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            spacing: 6
+
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.Left")
+                toolTip: Tr.t("WorkspaceWindow.Toolbar.LeftTip")
+                onClicked: root.run(root.viewModel.toggleLeftPanelCommand)
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.Bottom")
+                toolTip: Tr.t("WorkspaceWindow.Toolbar.BottomTip")
+                onClicked: root.run(root.viewModel.toggleBottomPanelCommand)
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.Right")
+                toolTip: Tr.t("WorkspaceWindow.Toolbar.RightTip")
+                onClicked: root.run(root.viewModel.toggleRightPanelCommand)
+            }
+            SubtleButton {
+                objectName: "workspaceFocusMode"
+                text: root.viewModel.focusModeButtonText
+                onClicked: root.run(root.viewModel.toggleFocusModeCommand)
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.New")
+                onClicked: root.run(root.viewModel.newDocumentCommand)
+            }
+            SubtleButton {
+                objectName: "workspaceOpen"
+                text: Tr.t("WorkspaceWindow.Toolbar.Open")
+                onClicked: root.openDocument()
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.Recent")
+                enabled: root.viewModel.hasRecentFiles
+                onClicked: recentMenu.popup()
+            }
+            SubtleButton {
+                objectName: "workspaceSave"
+                text: Tr.t("WorkspaceWindow.Toolbar.Save")
+                onClicked: root.save()
+            }
+            SubtleButton {
+                objectName: "workspaceSaveAs"
+                text: Tr.t("WorkspaceWindow.Toolbar.SaveAs")
+                onClicked: root.saveAs()
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.Undo")
+                enabled: root.viewModel.canUndo
+                onClicked: root.run(root.viewModel.undoCommand)
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.Redo")
+                enabled: root.viewModel.canRedo
+                onClicked: root.run(root.viewModel.redoCommand)
+            }
+            TextBox {
+                objectName: "workspaceLibrary"
+                width: 130
+                placeholderText: Tr.t("WorkspaceWindow.Toolbar.Library")
+                toolTip: Tr.t("WorkspaceWindow.Toolbar.LibraryTip")
+                text: root.viewModel.library
+                onEditingFinished: root.viewModel.library = text
+                Keys.onReturnPressed: {
+                    root.viewModel.library = text;
+                    root.run(root.viewModel.openLibraryCommand);
+                }
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.OpenLibrary")
+                enabled: root.viewModel.canRunHostAction
+                onClicked: root.run(root.viewModel.openLibraryCommand)
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.AutoLayout")
+                enabled: root.viewModel.hasTables
+                onClicked: root.run(root.viewModel.autoLayoutCommand)
+            }
+            SubtleButton {
+                objectName: "workspaceRunChecks"
+                text: Tr.t("WorkspaceWindow.Toolbar.Checks")
+                enabled: root.viewModel.hasTables
+                onClicked: root.run(root.viewModel.runChecksCommand)
+            }
+            Pill {
+                visible: root.viewModel.checksCurrent
+                tone: root.viewModel.hasErrors ? "red" : root.viewModel.warningCount > 0 ? "amber" : "green"
+                text: root.viewModel.hasErrors ? Tr.t("WorkspaceWindow.Toolbar.ChecksFailed")
+                                               : Tr.t("WorkspaceWindow.Toolbar.ChecksPassed")
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.Prepare")
+                enabled: root.viewModel.hasTables
+                onClicked: root.run(root.viewModel.prepareOperationsCommand)
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.Report")
+                enabled: root.viewModel.hasTables
+                onClicked: root.run(root.viewModel.showReportOptionsCommand)
+            }
+            PrimaryButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.Run")
+                enabled: root.viewModel.runOperationsCommand.canExecute
+                onClicked: root.run(root.viewModel.runOperationsCommand)
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.RunAsModel")
+                enabled: root.viewModel.runOperationsAsLogicalFileCommand.canExecute
+                onClicked: root.run(root.viewModel.runOperationsAsLogicalFileCommand)
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Toolbar.RunAsLegacy")
+                enabled: root.viewModel.runOperationsAsSqlViewCommand.canExecute
+                onClicked: root.run(root.viewModel.runOperationsAsSqlViewCommand)
+            }
+            BodyText {
+                height: 34
+                verticalAlignment: Text.AlignVCenter
+                muted: true
+                text: root.viewModel.summaryText
+            }
+            BodyText {
+                objectName: "workspaceStatusLine"
+                height: 34
+                verticalAlignment: Text.AlignVCenter
+                text: root.viewModel.statusLine
+            }
+            BusyPulse {
+                visible: root.viewModel.isBusy
+            }
+            SubtleButton {
+                visible: root.viewModel.isBusy
+                text: Tr.t("WorkspaceWindow.Cancel")
+                onClicked: root.run(root.viewModel.cancelHostOperationCommand)
+            }
+        }
+    }
+
+    // --- Status bar --------------------------------------------------------------------------
+
+    footer: Rectangle {
+        implicitHeight: 30
+        color: Theme.res.ThemeSurfaceBrush
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            spacing: 6
+
+            FlatButton {
+                text: "\u2212"
+                toolTip: Tr.t("WorkspaceWindow.Status.ZoomOut")
+                onClicked: root.run(root.viewModel.zoomOutCommand)
+            }
+            BodyText {
+                objectName: "workspaceZoomText"
+                text: root.viewModel.zoomText
+            }
+            FlatButton {
+                text: "+"
+                toolTip: Tr.t("WorkspaceWindow.Status.ZoomIn")
+                onClicked: root.run(root.viewModel.zoomInCommand)
+            }
+            FlatButton {
+                text: Tr.t("WorkspaceWindow.Status.ResetZoom")
+                toolTip: root.viewModel.zoomToolTip
+                onClicked: root.run(root.viewModel.resetZoomCommand)
+            }
+            BodyText {
+                visible: root.viewModel.isBusy
+                muted: true
+                text: root.viewModel.progressText
+            }
+            FlatButton {
+                visible: root.viewModel.isBusy
+                text: Tr.t("WorkspaceWindow.Cancel")
+                onClicked: root.run(root.viewModel.cancelHostOperationCommand)
+            }
+            BodyText {
+                objectName: "workspaceStatus"
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                text: root.viewModel.status
+            }
+        }
+    }
+
+    // --- The five columns --------------------------------------------------------------------
+
+    SplitView {
+        id: columns
+
+        objectName: "workspaceColumns"
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        handle: Rectangle {
+            implicitWidth: 6
+            color: T.SplitHandle.pressed ? Theme.res.AccentColor : Theme.res.ThemeBorderBrush
+        }
+
+        onResizingChanged: {
+            if (!resizing)
+                root.storeColumns();
+        }
+
+        // Column 0: the host's tables, or a narrow strip while hidden.
+        Rectangle {
+            id: leftColumn
+
+            objectName: "workspaceLeftColumn"
+            SplitView.preferredWidth: root.viewModel.leftColumnWidth
+            SplitView.minimumWidth: root.viewModel.isLeftPanelVisible ? 160 : 40
+            SplitView.maximumWidth: root.viewModel.isLeftPanelVisible ? 900 : 40
+            color: Theme.res.ThemeSurfaceBrush
+
+            FlatButton {
+                objectName: "workspaceShowLeft"
+                visible: !root.viewModel.isLeftPanelVisible
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                text: "\u203A"
+                toolTip: Tr.t("WorkspaceWindow.Left.Show")
+                onClicked: root.showLeftPanelAndFocus()
+            }
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 8
+                spacing: 6
+                visible: root.viewModel.isLeftPanelVisible
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Heading {
+                        Layout.fillWidth: true
+                        level: 3
+                        elide: Text.ElideRight
+                        text: Tr.t("WorkspaceWindow.Left.Title")
+                    }
+                    FlatButton {
+                        text: "\u2039"
+                        toolTip: Tr.t("WorkspaceWindow.Left.Hide")
+                        onClicked: root.run(root.viewModel.toggleLeftPanelCommand)
+                    }
+                }
+                BodyText {
+                    Layout.fillWidth: true
+                    muted: true
+                    wrapMode: Text.WordWrap
+                    text: root.viewModel.hostTablesText
+                }
+                TextBox {
+                    id: tableFilterBox
+
+                    objectName: "TableFilterBox"
+                    Layout.fillWidth: true
+                    placeholderText: Tr.t("WorkspaceWindow.Left.Filter")
+                    text: root.viewModel.hostTableFilter
+                    onTextEdited: root.viewModel.hostTableFilter = text
+                }
+                ListView {
+                    objectName: "workspaceHostTables"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    visible: root.viewModel.hasHostTables
+                    clip: true
+                    spacing: 2
+                    model: root.viewModel.filteredHostTables
+
+                    delegate: Rectangle {
+                        id: hostRow
+
+                        required property QtObject item
+
+                        width: ListView.view.width
+                        height: 40
+                        radius: 4
+                        color: hostRow.item.isInModel ? Theme.res.ThemeSubtleBrush : "transparent"
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 4
+                            anchors.rightMargin: 4
+                            spacing: 6
+
+                            Rectangle {
+                                width: 4
+                                Layout.fillHeight: true
+                                Layout.topMargin: 6
+                                Layout.bottomMargin: 6
+                                radius: 2
+                                color: hostRow.item.colorIndex > 0 ? CategoryPalette.solid(hostRow.item.colorIndex)
+                                                                   : "transparent"
+                            }
+                            Column {
+                                Layout.fillWidth: true
+                                Text {
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    font.family: Theme.monoFamily
+                                    font.pixelSize: 12
+                                    font.weight: Font.DemiBold
+                                    color: Theme.res.ThemeTextBrush
+                                    text: hostRow.item.tableName
+                                }
+                                Text {
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 11
+                                    color: Theme.res.ThemeMutedTextBrush
+                                    text: hostRow.item.tableText
+                                }
+                            }
+                            Pill {
+                                visible: hostRow.item.isInModel
+                                tone: "teal"
+                                text: Tr.t("WorkspaceWindow.Left.InModel")
+                            }
+                            Pill {
+                                visible: hostRow.item.isMissingOnHost
+                                tone: "red"
+                                text: Tr.t("WorkspaceWindow.Left.Missing")
+                            }
+                            FlatButton {
+                                text: "+"
+                                toolTip: Tr.t("WorkspaceWindow.Left.Add")
+                                enabled: hostRow.item.canAdd
+                                visible: !hostRow.item.isInModel
+                                onClicked: root.run(root.viewModel.addTableFromHostCommand, hostRow.item)
+                            }
+                            FlatButton {
+                                text: "\u00D7"
+                                toolTip: Tr.t("WorkspaceWindow.Left.Remove")
+                                visible: hostRow.item.isInModel
+                                onClicked: root.run(root.viewModel.removeTableForCommand, hostRow.item)
+                            }
+                        }
+                    }
+                }
+                Item {
+                    Layout.fillHeight: true
+                    visible: !root.viewModel.hasHostTables
+                }
+                Heading {
+                    level: 3
+                    visible: root.viewModel.hasRelationSuggestions
+                    text: Tr.t("WorkspaceWindow.Left.Suggestions")
+                }
+                Repeater {
+                    model: root.viewModel.relationSuggestions
+
+                    delegate: FlatButton {
+                        required property var modelData
+
+                        Layout.fillWidth: true
+                        text: modelData.displayText
+                        toolTip: modelData.description
+                        onClicked: root.run(root.viewModel.applySuggestionCommand, modelData)
+                    }
+                }
+            }
+        }
+
+        // Column 2: the diagram above the bottom panel.
+        SplitView {
+            id: rows
+
+            objectName: "workspaceRows"
+            SplitView.fillWidth: true
+            orientation: Qt.Vertical
+
+            handle: Rectangle {
+                objectName: "BottomSplitter"
+                implicitHeight: 6
+                color: T.SplitHandle.pressed ? Theme.res.AccentColor : Theme.res.ThemeBorderBrush
+            }
+
+            onResizingChanged: {
+                if (!resizing)
+                    root.storeBottomRow();
+            }
+
+            Item {
+                objectName: "workspaceCentre"
+                SplitView.fillHeight: true
+
+                BodyText {
+                    objectName: "workspaceEmptyState"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 40, 420)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    muted: true
+                    visible: !root.viewModel.hasTables
+                    text: Tr.t("WorkspaceWindow.Centre.Empty")
+                }
+                WorkspaceDiagram {
+                    objectName: "workspaceDiagram"
+                    anchors.fill: parent
+                    visible: root.viewModel.hasTables
+                    viewModel: root.viewModel
+                }
+            }
+
+            // Row 2: the bottom panel, its tab strip alone while hidden; gone while detached.
+            Rectangle {
+                id: bottomRow
+
+                objectName: "workspaceBottomRow"
+                visible: !root.viewModel.isBottomPanelDetached
+                SplitView.preferredHeight: root.viewModel.bottomRowHeight
+                SplitView.minimumHeight: 38
+                SplitView.maximumHeight: root.viewModel.isBottomPanelVisible ? 900 : 38
+                color: Theme.res.ThemeSurfaceBrush
+
+                // Made only here while docked, so that the pages live in one window.
+                Loader {
+                    id: dockedPanel
+
+                    objectName: "workspaceDockedPanel"
+                    anchors.fill: parent
+                    active: !root.viewModel.isBottomPanelDetached
+                    sourceComponent: WorkspaceBottomPanel {
+                        viewModel: root.viewModel
+                        onDetachToggled: root.toggleDetach()
+                    }
+                }
+            }
+        }
+
+        // Column 4: the editors.
+        Rectangle {
+            id: rightColumn
+
+            objectName: "workspaceRightColumn"
+            SplitView.preferredWidth: root.viewModel.rightColumnWidth
+            SplitView.minimumWidth: root.viewModel.isRightPanelVisible ? 160 : 40
+            SplitView.maximumWidth: root.viewModel.isRightPanelVisible ? 900 : 40
+            color: Theme.res.ThemeSurfaceBrush
+
+            FlatButton {
+                visible: !root.viewModel.isRightPanelVisible
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                text: "\u2039"
+                toolTip: Tr.t("WorkspaceWindow.Right.Show")
+                onClicked: root.run(root.viewModel.toggleRightPanelCommand)
+            }
+
+            WorkspaceEditors {
+                anchors.fill: parent
+                visible: root.viewModel.isRightPanelVisible
+                viewModel: root.viewModel
+            }
+        }
+    }
+
+    WorkspaceOverlays {
+        anchors.fill: parent
+        viewModel: root.viewModel
+        actions: fileActions
+        onImportFileRequested: root.importDdsFile()
+        onExportPdfRequested: root.exportPdf()
+        onExportResultRequested: root.exportResultRows()
+    }
+}

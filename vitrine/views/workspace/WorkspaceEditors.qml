@@ -1,0 +1,402 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Bridge
+
+// The right-hand column of the workspace window: the document's source, the model's options,
+// and the editors of the selected entry, table and relation. Every field writes its view
+// model's property as it is edited.
+ScrollView {
+    id: editors
+
+    required property DataModelWorkspaceViewModel viewModel
+
+    // The position of the option whose field holds the value, or -1.
+    function indexOf(options, field, value) {
+        for (let i = 0; i < options.length; ++i) {
+            if (options[i][field] === value)
+                return i;
+        }
+        return -1;
+    }
+
+    objectName: "workspaceEditors"
+    clip: true
+    contentWidth: availableWidth
+
+    Column {
+        width: editors.availableWidth - 16
+        x: 8
+        spacing: 8
+
+        RowLayout {
+            width: parent.width
+            Heading {
+                Layout.fillWidth: true
+                level: 3
+                text: Tr.t("WorkspaceWindow.Right.Source")
+            }
+            FlatButton {
+                text: "\u203A"
+                toolTip: Tr.t("WorkspaceWindow.Right.Hide")
+                onClicked: editors.viewModel.toggleRightPanelCommand.execute()
+            }
+        }
+        DropDown {
+            objectName: "workspaceSourceKind"
+            width: parent.width
+            model: editors.viewModel.sourceKindOptions.map(option => Tr.t(option.titleKey))
+            currentIndex: editors.indexOf(editors.viewModel.sourceKindOptions, "kind", editors.viewModel.sourceKind)
+            onActivated: index => editors.viewModel.sourceKind = editors.viewModel.sourceKindOptions[index].kind
+        }
+        BodyText {
+            width: parent.width
+            muted: true
+            wrapMode: Text.WordWrap
+            text: editors.viewModel.sourceKindDescription
+        }
+        LabelledField {
+            width: parent.width
+            label: Tr.t("WorkspaceWindow.Right.SourceTitle")
+            TextBox {
+                objectName: "workspaceSourceTitle"
+                width: parent.width
+                text: editors.viewModel.sourceName
+                onTextEdited: editors.viewModel.sourceName = text
+            }
+        }
+        LabelledField {
+            width: parent.width
+            label: Tr.t("WorkspaceWindow.Right.SourceText")
+            TextBox {
+                width: parent.width
+                text: editors.viewModel.sourceRecordFormat
+                onTextEdited: editors.viewModel.sourceRecordFormat = text
+            }
+        }
+        Row {
+            width: parent.width
+            spacing: 8
+            LabelledField {
+                width: (parent.width - 8) / 2
+                label: Tr.t("WorkspaceWindow.Right.SourceLibrary")
+                TextBox {
+                    width: parent.width
+                    text: editors.viewModel.sourceLibrary
+                    onTextEdited: editors.viewModel.sourceLibrary = text
+                }
+            }
+            LabelledField {
+                width: (parent.width - 8) / 2
+                label: Tr.t("WorkspaceWindow.Right.SourceFile")
+                TextBox {
+                    width: parent.width
+                    text: editors.viewModel.sourceFile
+                    onTextEdited: editors.viewModel.sourceFile = text
+                }
+            }
+        }
+        LabelledField {
+            width: parent.width
+            label: Tr.t("WorkspaceWindow.Right.SourceMember")
+            TextBox {
+                width: parent.width
+                text: editors.viewModel.sourceDescription
+                onTextEdited: editors.viewModel.sourceDescription = text
+            }
+        }
+
+        Heading {
+            level: 3
+            text: Tr.t("WorkspaceWindow.Right.Options")
+        }
+        CheckOption {
+            text: Tr.t("WorkspaceWindow.Right.Unique")
+            checked: editors.viewModel.unique
+            onToggled: editors.viewModel.unique = checked
+        }
+        Flow {
+            width: parent.width
+            spacing: 8
+            CheckOption {
+                text: Tr.t("WorkspaceWindow.Right.Fifo")
+                checked: editors.viewModel.isDuplicateOrderFifo
+                onToggled: editors.viewModel.isDuplicateOrderFifo = checked
+            }
+            CheckOption {
+                text: Tr.t("WorkspaceWindow.Right.Lifo")
+                checked: editors.viewModel.isDuplicateOrderLifo
+                onToggled: editors.viewModel.isDuplicateOrderLifo = checked
+            }
+            CheckOption {
+                text: Tr.t("WorkspaceWindow.Right.Fcfo")
+                checked: editors.viewModel.isDuplicateOrderFcfo
+                onToggled: editors.viewModel.isDuplicateOrderFcfo = checked
+            }
+        }
+        CheckOption {
+            text: Tr.t("WorkspaceWindow.Right.DynamicSelect")
+            checked: editors.viewModel.dynamicSelect
+            onToggled: editors.viewModel.dynamicSelect = checked
+        }
+        LabelledField {
+            width: parent.width
+            label: Tr.t("WorkspaceWindow.Right.AccessPath")
+            TextBox {
+                width: parent.width
+                text: editors.viewModel.accessPathReference
+                onTextEdited: editors.viewModel.accessPathReference = text
+            }
+        }
+        LabelledField {
+            width: parent.width
+            label: Tr.t("WorkspaceWindow.Right.RecordText")
+            TextBox {
+                width: parent.width
+                text: editors.viewModel.recordText
+                onTextEdited: editors.viewModel.recordText = text
+            }
+        }
+        LabelledField {
+            width: parent.width
+            label: Tr.t("WorkspaceWindow.Right.AlternateSequence")
+            TextBox {
+                width: parent.width
+                text: editors.viewModel.alternateSequence
+                onTextEdited: editors.viewModel.alternateSequence = text
+            }
+        }
+        LabelledField {
+            width: parent.width
+            label: Tr.t("WorkspaceWindow.Right.SharedFormat")
+            TextBox {
+                width: parent.width
+                text: editors.viewModel.sharedFormat
+                onTextEdited: editors.viewModel.sharedFormat = text
+            }
+        }
+
+        // The selected entry.
+        Column {
+            width: parent.width
+            spacing: 8
+            visible: editors.viewModel.selectedEntry !== null
+
+            Heading {
+                width: parent.width
+                level: 3
+                elide: Text.ElideRight
+                text: editors.viewModel.selectedEntryCaption
+            }
+            DropDown {
+                width: parent.width
+                model: editors.viewModel.formatKindOptions.map(option => Tr.t(option.translationKey))
+                currentIndex: editors.viewModel.selectedFormatKindOption
+                              ? editors.indexOf(editors.viewModel.formatKindOptions, "value",
+                                                editors.viewModel.selectedFormatKindOption.value)
+                              : -1
+                onActivated: index => editors.viewModel.selectedFormatKindOption = editors.viewModel.formatKindOptions[index]
+            }
+            LabelledField {
+                width: parent.width
+                visible: editors.viewModel.isFormatKind1
+                label: Tr.t("WorkspaceWindow.Right.FormatParameters")
+                TextBox {
+                    width: parent.width
+                    text: editors.viewModel.formatParameters
+                    onEditingFinished: editors.viewModel.formatParameters = text
+                }
+            }
+            Row {
+                width: parent.width
+                spacing: 8
+                visible: editors.viewModel.isFormatKind2
+                LabelledField {
+                    width: parent.width - 2 * 78
+                    label: Tr.t("WorkspaceWindow.Right.FormatFirst")
+                    TextBox {
+                        width: parent.width
+                        text: editors.viewModel.formatFirstParameter
+                        onEditingFinished: editors.viewModel.formatFirstParameter = text
+                    }
+                }
+                LabelledField {
+                    label: Tr.t("WorkspaceWindow.Right.FormatStart")
+                    TextBox {
+                        width: 70
+                        validator: IntValidator { bottom: 0 }
+                        text: editors.viewModel.formatNumber1
+                        onEditingFinished: editors.viewModel.formatNumber1 = parseInt(text) || 0
+                    }
+                }
+                LabelledField {
+                    label: Tr.t("WorkspaceWindow.Right.FormatLength")
+                    TextBox {
+                        width: 70
+                        validator: IntValidator { bottom: 0 }
+                        text: editors.viewModel.formatNumber2
+                        onEditingFinished: editors.viewModel.formatNumber2 = parseInt(text) || 0
+                    }
+                }
+            }
+            LabelledField {
+                width: parent.width
+                visible: editors.viewModel.isFormatKind3
+                label: Tr.t("WorkspaceWindow.Right.FormatText")
+                TextBox {
+                    width: parent.width
+                    text: editors.viewModel.formatObjectName
+                    onEditingFinished: editors.viewModel.formatObjectName = text
+                }
+            }
+            DropDown {
+                width: parent.width
+                model: editors.viewModel.usageOptions.map(option => Tr.t(option.translationKey))
+                currentIndex: editors.viewModel.selectedUsageOption
+                              ? editors.indexOf(editors.viewModel.usageOptions, "value",
+                                                editors.viewModel.selectedUsageOption.value)
+                              : -1
+                onActivated: index => editors.viewModel.selectedUsageOption = editors.viewModel.usageOptions[index]
+            }
+            LabelledField {
+                width: parent.width
+                label: Tr.t("WorkspaceWindow.Right.Heading")
+                TextBox {
+                    width: parent.width
+                    text: editors.viewModel.entryHeading
+                    onEditingFinished: editors.viewModel.entryHeading = text
+                }
+            }
+            LabelledField {
+                width: parent.width
+                label: Tr.t("WorkspaceWindow.Right.Text")
+                TextBox {
+                    width: parent.width
+                    text: editors.viewModel.entryText
+                    onEditingFinished: editors.viewModel.entryText = text
+                }
+            }
+            GridLayout {
+                width: parent.width
+                columns: 2
+                LabelledField {
+                    label: Tr.t("WorkspaceWindow.Right.ScreenColumn")
+                    TextBox {
+                        width: 90
+                        validator: IntValidator { bottom: 0 }
+                        text: editors.viewModel.entryLength
+                        onEditingFinished: editors.viewModel.entryLength = parseInt(text) || 0
+                    }
+                }
+                LabelledField {
+                    label: Tr.t("WorkspaceWindow.Right.FillCharacter")
+                    TextBox {
+                        width: 90
+                        maximumLength: 1
+                        text: editors.viewModel.entryDataType
+                        onEditingFinished: editors.viewModel.entryDataType = text
+                    }
+                }
+                LabelledField {
+                    label: Tr.t("WorkspaceWindow.Right.SortOrder")
+                    TextBox {
+                        width: 90
+                        validator: IntValidator { bottom: -1 }
+                        text: editors.viewModel.entryDecimals
+                        onEditingFinished: editors.viewModel.entryDecimals = parseInt(text) || 0
+                    }
+                }
+                LabelledField {
+                    label: Tr.t("WorkspaceWindow.Right.ScreenRow")
+                    TextBox {
+                        width: 90
+                        validator: IntValidator { bottom: 0 }
+                        text: editors.viewModel.entryJoinReference
+                        onEditingFinished: editors.viewModel.entryJoinReference = parseInt(text) || 0
+                    }
+                }
+            }
+        }
+
+        // The selected table.
+        Column {
+            width: parent.width
+            spacing: 6
+            visible: editors.viewModel.hasSelectedTable
+
+            Heading {
+                level: 3
+                text: Tr.t("WorkspaceWindow.Right.Table")
+            }
+            ValueText {
+                objectName: "workspaceSelectedTable"
+                text: editors.viewModel.selectedTableName
+            }
+            RowLayout {
+                SubtleButton {
+                    text: Tr.t("WorkspaceWindow.Right.SetPrimary")
+                    onClicked: editors.viewModel.setPrimaryTableCommand.execute(editors.viewModel.selectedTable)
+                }
+                SubtleButton {
+                    text: Tr.t("WorkspaceWindow.Right.RemoveTable")
+                    onClicked: editors.viewModel.removeTableCommand.execute(editors.viewModel.selectedTable)
+                }
+            }
+        }
+
+        // The selected relation.
+        Column {
+            width: parent.width
+            spacing: 6
+            visible: editors.viewModel.selectedRelation !== null
+
+            Heading {
+                width: parent.width
+                level: 3
+                elide: Text.ElideRight
+                text: editors.viewModel.selectedRelationCaption
+            }
+            BodyText {
+                width: parent.width
+                wrapMode: Text.WrapAnywhere
+                text: editors.viewModel.selectedRelationFromText
+            }
+            BodyText {
+                width: parent.width
+                wrapMode: Text.WrapAnywhere
+                text: editors.viewModel.selectedRelationToText
+            }
+            BodyText {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                color: editors.viewModel.selectedRelationTypesMatch ? Theme.res.ToneGreen : Theme.res.ToneAmber
+                text: editors.viewModel.selectedRelationTypeText
+            }
+            BodyText {
+                width: parent.width
+                muted: true
+                wrapMode: Text.WordWrap
+                text: editors.viewModel.selectedRelationDescription
+            }
+            DropDown {
+                width: parent.width
+                model: editors.viewModel.relationKindNames
+                currentIndex: editors.viewModel.relationKindNames.indexOf(editors.viewModel.selectedRelationKindName)
+                onActivated: index => editors.viewModel.selectedRelationKindName = editors.viewModel.relationKindNames[index]
+            }
+            DropDown {
+                width: parent.width
+                model: editors.viewModel.relationDuplicateOrderOptions
+                currentIndex: editors.viewModel.relationDuplicateOrderOptions.indexOf(
+                                  editors.viewModel.selectedRelationDuplicateOrder)
+                onActivated: index => editors.viewModel.selectedRelationDuplicateOrder
+                                      = editors.viewModel.relationDuplicateOrderOptions[index]
+            }
+            SubtleButton {
+                text: Tr.t("WorkspaceWindow.Right.RemoveRelation")
+                onClicked: editors.viewModel.removeRelationCommand.execute(editors.viewModel.selectedRelation)
+            }
+        }
+    }
+}

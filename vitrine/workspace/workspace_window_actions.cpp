@@ -1,0 +1,374 @@
+#include "vitrine/workspace/workspace_window_actions.h"
+
+#include "loupe/analysis/source_member_workflow.h"
+#include "platform/async.h"
+#include "platform/errors.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace vitrine {
+namespace {
+
+QString Latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// The reason of an unexpected failure, for the status.
+QString ReasonOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::Error& error) {
+        return error.Message();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+} // namespace
+
+WorkspaceWindowActions::WorkspaceWindowActions(QObject* parent)
+    : QObject(parent)
+    , m_writer([](QIODevice& file, const QByteArray& bytes) { return file.write(bytes); })
+{
+}
+
+void WorkspaceWindowActions::SetViewModel(DataModelWorkspaceViewModel* viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    m_viewModel = viewModel;
+    Q_EMIT viewModelChanged();
+}
+
+void WorkspaceWindowActions::SetWriter(Writer writer)
+{
+    m_writer = std::move(writer);
+}
+
+QString WorkspaceWindowActions::PathOf(const QUrl& file)
+{
+    return file.isLocalFile() ? file.toLocalFile() : file.toString();
+}
+
+void WorkspaceWindowActions::Say(const char* key, const QVariantList& arguments)
+{
+    if (m_viewModel)
+        m_viewModel->ShowStatus(platform::LocalizedMessage::Create(Latin1(key), arguments));
+}
+
+std::optional<QByteArray> WorkspaceWindowActions::ReadBounded(const QString& path, qint64 bound)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Say(ReadFailedKey, {path, file.errorString()});
+        return std::nullopt;
+    }
+    // One byte past the bound tells a file at the bound from a longer one.
+    QByteArray bytes = file.read(bound + 1);
+    if (bytes.size() > bound) {
+        Say(TooLargeKey, {path, bound / (1024 * 1024)});
+        return std::nullopt;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        Say(ReadFailedKey, {path, file.errorString()});
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<QString> WorkspaceWindowActions::WriteAtomically(const QString& path, const QByteArray& bytes) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (m_writer(file, bytes) != bytes.size()) {
+        const QString reason = file.error() != QFileDevice::NoError
+            ? file.errorString()
+            : DataModelWorkspaceViewModel::Text(Latin1(WriteIncompleteKey));
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+bool WorkspaceWindowActions::LoadDocument(const QString& path)
+{
+    const std::optional<QByteArray> bytes = ReadBounded(path, MaxDocumentBytes);
+    if (!bytes)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(*bytes);
+    if (decoder.hasError()) {
+        Say(NotUtf8Key, {path});
+        return false;
+    }
+    if (!m_viewModel->LoadModel(text, path))
+        return false;
+    QPointer<DataModelWorkspaceViewModel> workspace(m_viewModel);
+    platform::FireAndForget(
+        [](QPointer<DataModelWorkspaceViewModel> vm) -> QCoro::Task<void> {
+            if (vm)
+                co_await vm->CompareWithCatalogAsync();
+        }(workspace),
+        QStringLiteral("comparing a document with the catalogue"));
+    return true;
+}
+
+bool WorkspaceWindowActions::openDocument(const QUrl& file)
+{
+    if (!m_viewModel || file.isEmpty())
+        return false;
+    try {
+        return LoadDocument(PathOf(file));
+    } catch (...) {
+        Say(UnexpectedKey, {ReasonOf(std::current_exception())});
+        return false;
+    }
+}
+
+bool WorkspaceWindowActions::openRecent(const QString& path)
+{
+    if (!m_viewModel || path.isEmpty())
+        return false;
+    try {
+        return LoadDocument(path);
+    } catch (...) {
+        Say(UnexpectedKey, {ReasonOf(std::current_exception())});
+        return false;
+    }
+}
+
+bool WorkspaceWindowActions::WriteDocument(const QString& path)
+{
+    try {
+        if (const std::optional<QString> failure = WriteAtomically(path, m_viewModel->SerializeModel().toUtf8())) {
+            Say(WriteFailedKey, {path, *failure});
+            return false;
+        }
+        m_viewModel->SetFilePath(path);
+        m_viewModel->SetIsModified(false);
+        Say(SavedKey, {path});
+        return true;
+    } catch (...) {
+        Say(UnexpectedKey, {ReasonOf(std::current_exception())});
+        return false;
+    }
+}
+
+bool WorkspaceWindowActions::save()
+{
+    if (!m_viewModel || m_viewModel->FilePath().isEmpty())
+        return false;
+    WriteDocument(m_viewModel->FilePath());
+    return true;
+}
+
+bool WorkspaceWindowActions::saveAs(const QUrl& file)
+{
+    if (!m_viewModel || file.isEmpty())
+        return false;
+    return WriteDocument(PathOf(file));
+}
+
+bool WorkspaceWindowActions::importDds(const QUrl& file)
+{
+    if (!m_viewModel || file.isEmpty())
+        return false;
+    try {
+        const QString path = PathOf(file);
+        const std::optional<QByteArray> bytes = ReadBounded(path, MaxDdsBytes);
+        if (!bytes)
+            return false;
+        QString name = QFileInfo(path).completeBaseName();
+        for (QChar& unit : name)
+            unit = unit.toUpper();
+        return m_viewModel->ImportDdsSources(loupe::SourceMemberWorkflow::DecodeLines(*bytes), name);
+    } catch (...) {
+        Say(UnexpectedKey, {ReasonOf(std::current_exception())});
+        return false;
+    }
+}
+
+bool WorkspaceWindowActions::exportPdf(const QUrl& file)
+{
+    if (!m_viewModel || file.isEmpty())
+        return false;
+    const QString path = PathOf(file);
+    try {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        m_viewModel->ExportPdfReport(buffer);
+        // The status already gives the page count; it stays unless the file does not take it.
+        if (const std::optional<QString> failure = WriteAtomically(path, bytes)) {
+            Say(WriteFailedKey, {path, *failure});
+            return false;
+        }
+        return true;
+    } catch (...) {
+        Say(DataModelWorkspaceViewModel::ReportFailedKey, {ReasonOf(std::current_exception())});
+        return false;
+    }
+}
+
+QCoro::Task<bool> WorkspaceWindowActions::ExportResultRowsAsync(QString path)
+{
+    QPointer<WorkspaceWindowActions> self(this);
+    QPointer<WorkspaceOperationsViewModel> operations(m_viewModel ? m_viewModel->Operations() : nullptr);
+    if (!operations || !operations->HasResults() || path.isEmpty())
+        co_return false;
+    try {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        co_await operations->ExportResultAsync(&buffer);
+        if (!self || !operations)
+            co_return false;
+        if (const std::optional<QString> failure = WriteAtomically(path, bytes)) {
+            operations->SetStatus(DataModelWorkspaceViewModel::FormatText(Latin1(WriteFailedKey), path, *failure));
+            co_return false;
+        }
+        co_return true;
+    } catch (...) {
+        if (operations)
+            operations->SetStatus(
+                DataModelWorkspaceViewModel::FormatText(Latin1(UnexpectedKey), ReasonOf(std::current_exception())));
+        co_return false;
+    }
+}
+
+void WorkspaceWindowActions::exportResultRows(const QUrl& file)
+{
+    if (file.isEmpty())
+        return;
+    platform::FireAndForget(
+        [](QPointer<WorkspaceWindowActions> self, QString path) -> QCoro::Task<void> {
+            if (self)
+                co_await self->ExportResultRowsAsync(path);
+        }(QPointer<WorkspaceWindowActions>(this), PathOf(file)),
+        QStringLiteral("exporting the workspace's result rows"));
+}
+
+QString WorkspaceWindowActions::suggestedDocumentName() const
+{
+    const QString title = m_viewModel ? m_viewModel->SourceName().trimmed() : QString();
+    return (title.isEmpty() ? Latin1(DefaultDocumentName) : title) + Latin1(DocumentExtension);
+}
+
+QString WorkspaceWindowActions::suggestedReportName() const
+{
+    return m_viewModel ? m_viewModel->SuggestedReportFileName() : QString();
+}
+
+QString WorkspaceWindowActions::suggestedResultName() const
+{
+    const QString title = m_viewModel ? m_viewModel->SourceName().trimmed() : QString();
+    return title + Latin1(ResultSuffix) + u'.' + Latin1(ResultExtension);
+}
+
+QString WorkspaceWindowActions::documentPattern() const
+{
+    return u'*' + Latin1(DocumentExtension);
+}
+
+void WorkspaceWindowActions::CopyText(const QString& text, bool evenEmpty, bool toOperations)
+{
+    if (!m_viewModel)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr || (text.isEmpty() && !evenEmpty))
+        return;
+    try {
+        clipboard->setText(text);
+        if (toOperations)
+            m_viewModel->Operations()->SetStatus(DataModelWorkspaceViewModel::Text(Latin1(CopiedKey)));
+        else
+            Say(CopiedKey);
+    } catch (...) {
+        const QString reason = ReasonOf(std::current_exception());
+        if (toOperations)
+            m_viewModel->Operations()->SetStatus(
+                DataModelWorkspaceViewModel::FormatText(Latin1(CopyFailedKey), reason));
+        else
+            Say(CopyFailedKey, {reason});
+    }
+}
+
+void WorkspaceWindowActions::copyModelReport()
+{
+    if (m_viewModel)
+        CopyText(m_viewModel->ModelReportText(), false, false);
+}
+
+void WorkspaceWindowActions::copyQueryText()
+{
+    if (m_viewModel)
+        CopyText(m_viewModel->QueryText(), false, false);
+}
+
+void WorkspaceWindowActions::copyOperationsReport()
+{
+    if (m_viewModel)
+        CopyText(m_viewModel->Operations()->ReportText(), false, true);
+}
+
+void WorkspaceWindowActions::copyOperationsQuery()
+{
+    if (m_viewModel)
+        CopyText(m_viewModel->Operations()->QueryText(), false, true);
+}
+
+void WorkspaceWindowActions::copyHostLog()
+{
+    if (m_viewModel)
+        CopyText(m_viewModel->HostLogText(), true, false);
+}
+
+bool WorkspaceWindowActions::fitToWorkingArea(QWindow* window) const
+{
+    return window != nullptr && FitToWorkingArea(*window);
+}
+
+bool WorkspaceWindowActions::FitToWorkingArea(QWindow& window)
+{
+    QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return false;
+    // Logical units: the available geometry is already divided by the screen's scale.
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = window.frameMargins();
+    const int dx = std::max(frame.left() + frame.right(), 0);
+    const int dy = std::max(frame.top() + frame.bottom(), 0);
+    const int maxWidth = std::min(window.width(), area.width() - dx);
+    const int maxHeight = std::min(window.height(), area.height() - dy);
+    if (window.width() <= maxWidth && window.height() <= maxHeight)
+        return false;
+    const int width = std::max(window.minimumWidth(), maxWidth);
+    const int height = std::max(window.minimumHeight(), maxHeight);
+    window.resize(width, height);
+    const auto offset = [](int room, int outer) {
+        const int half = (room - outer) / 2;
+        return half < 1 ? 0 : half;
+    };
+    window.setFramePosition(
+        QPoint(area.x() + offset(area.width(), width + dx), area.y() + offset(area.height(), height + dy)));
+    return true;
+}
+
+} // namespace vitrine
