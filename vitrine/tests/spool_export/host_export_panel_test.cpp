@@ -151,7 +151,11 @@ TEST(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
     hosts.Connect(session);
     vitrine::HostExportViewModel vm(&session, nullptr, hosts.Ftp().Port());
     testsupport::QmlHarness harness;
-    ASSERT_NE(LoadOverlay(harness, "HostExportPanel", {{"viewModel", QVariant::fromValue(&vm)}}), nullptr);
+    QQuickItem* overlay = LoadOverlay(harness, "HostExportPanel", {{"viewModel", QVariant::fromValue(&vm)}});
+    ASSERT_NE(overlay, nullptr);
+    // The default window size, where the form scrolls.
+    harness.Window().resize(900, 640);
+    overlay->setSize(QSizeF(900, 640));
     testsupport::Run(vm.LoadListAsync(), 60s);
     ASSERT_TRUE(vm.ResultSucceeded()) << vm.ResultText().toStdString();
     const vitrine::HostExportItemViewModel* first = vm.VisibleItems()[0];

@@ -390,20 +390,22 @@ OverlayPanel {
                 checked: panel.viewModel ? panel.viewModel.exportFlag1 : true
                 onClicked: panel.viewModel.exportFlag1 = true
             }
+            // Beside the choice that allows it, not under the one that turns it off.
+            CheckOption {
+                objectName: "hostExportRepeatHeader"
+                width: parent.width
+                leftPadding: 26
+                text: Tr.t("HostExportRepeatHeader")
+                enabled: panel.viewModel ? panel.viewModel.exportFlag1 : false
+                checked: panel.viewModel ? panel.viewModel.exportFlag2 : false
+                onToggled: panel.viewModel.exportFlag2 = checked
+            }
             RadioOption {
                 objectName: "hostExportOneSheet"
                 text: Tr.t("HostExportOneSheet")
                 checked: panel.viewModel ? !panel.viewModel.exportFlag1 : false
                 onClicked: panel.viewModel.exportFlag1 = false
             }
-        }
-        CheckOption {
-            objectName: "hostExportRepeatHeader"
-            leftPadding: 26
-            text: Tr.t("HostExportRepeatHeader")
-            enabled: panel.viewModel ? panel.viewModel.exportFlag1 : false
-            checked: panel.viewModel ? panel.viewModel.exportFlag2 : false
-            onToggled: panel.viewModel.exportFlag2 = checked
         }
         BodyText {
             width: parent.width
