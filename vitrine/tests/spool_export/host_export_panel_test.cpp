@@ -47,9 +47,10 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
 {
     LoopbackHost host(QStringLiteral("main-menu"));
     ASSERT_NE(Open(false), nullptr);
-    // Tall enough for the whole panel, so every press lands.
-    m_harness.Window().resize(1100, 1000);
-    m_page->setSize(QSizeF(1100, 1000));
+    // Tall enough for the whole panel with its list grown to all its rows, so every press
+    // lands.
+    m_harness.Window().resize(1100, 2000);
+    m_page->setSize(QSizeF(1100, 2000));
     Connect(host);
 
     Trigger("menuHostExport");

@@ -160,6 +160,8 @@ OverlayPanel {
 
     // The list: sort buttons over the columns, the rows, then the count and the selection.
     Rectangle {
+        id: hostExportList
+
         objectName: "hostExportList"
         width: parent.width
         height: listColumn.implicitHeight + 2
@@ -210,7 +212,9 @@ OverlayPanel {
 
                 objectName: "hostExportRows"
                 width: parent.width
-                height: 240
+                // As tall as its rows, down to the foot of the view but for the count below
+                // it and the format row under the list.
+                height: Math.min(Math.max(240, contentHeight), panel.roomBelow(hostExportList.y + y + 38 + 120, 240))
                 clip: true
                 model: panel.viewModel ? panel.viewModel.items : null
                 boundsBehavior: Flickable.StopAtBounds
