@@ -711,6 +711,9 @@ public:
     loupe::TableNodePtr PrimaryTable() const;
     void SetTableColor(loupe::TableNodePtr node, int index);
     Q_INVOKABLE void setTableColor(loupe::TableNode* node, int index) { SetTableColor(NodePtr(node), index); }
+    // A dropped or dragged card: snapped to the grid, never below 0. A node of no diagram is ignored.
+    void MoveTableTo(const loupe::TableNodePtr& node, double x, double y);
+    Q_INVOKABLE void moveTableTo(loupe::TableNode* node, double x, double y) { MoveTableTo(NodePtr(node), x, y); }
     void ToggleShowSelectedFields(loupe::TableNodePtr node);
     Q_INVOKABLE void toggleShowSelectedFields(loupe::TableNode* node) { ToggleShowSelectedFields(NodePtr(node)); }
     // The node's fields that its relations join on.

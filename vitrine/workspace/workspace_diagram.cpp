@@ -239,6 +239,13 @@ void DataModelWorkspaceViewModel::SetTableColor(loupe::TableNodePtr node, int in
     MarkModified();
 }
 
+void DataModelWorkspaceViewModel::MoveTableTo(const loupe::TableNodePtr& node, double x, double y)
+{
+    // The move marks the document through the node's subscription; the drag records the undo step.
+    if (node && m_tables.contains(node))
+        node->MoveTo(x, y);
+}
+
 void DataModelWorkspaceViewModel::ToggleShowSelectedFields(loupe::TableNodePtr node)
 {
     if (!node)

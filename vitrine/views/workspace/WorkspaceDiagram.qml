@@ -1,10 +1,179 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import Bridge
 
-// The centre of the workspace window: the zoomed diagram of the model's tables.
+// The centre of the workspace window: the diagram of the model's tables on a surface the size
+// of the canvas, scaled by the zoom level inside a scroll area. From the bottom up: the dot
+// grid, the relations with the line of a relation being dragged, and one card per table. Every
+// position handed to the view model is in the surface's own, unscaled coordinates.
 Item {
     id: root
 
     required property DataModelWorkspaceViewModel viewModel
+
+    readonly property real zoom: viewModel.zoomLevel
+    // One wheel notch.
+    readonly property int wheelNotch: 120
+
+    // Ctrl+wheel: one zoom step per notch, the surface point under the pointer staying there.
+    function zoomAt(surfaceX, surfaceY, angleDelta) {
+        const steps = Math.trunc(angleDelta / wheelNotch) || Math.sign(angleDelta);
+        if (steps === 0)
+            return;
+        const viewX = surfaceX * zoom - flickable.contentX;
+        const viewY = surfaceY * zoom - flickable.contentY;
+        for (let i = 0; i < Math.abs(steps); ++i) {
+            if (steps > 0)
+                viewModel.zoomInCommand.execute();
+            else
+                viewModel.zoomOutCommand.execute();
+        }
+        const z = viewModel.zoomLevel;
+        flickable.contentX = Math.max(0, Math.min(surfaceX * z - viewX, flickable.contentWidth - flickable.width));
+        flickable.contentY = Math.max(0, Math.min(surfaceY * z - viewY, flickable.contentHeight - flickable.height));
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.res.ThemePageBrush
+    }
+
+    Column {
+        objectName: "diagramEmpty"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 8
+        visible: !root.viewModel.hasTables
+
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 40
+            height: 40
+            key: "IconDiagram"
+            opacity: 0.6
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: Tr.t("Workspace.Diagram.EmptyTitle")
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: Theme.res.ThemeTextBrush
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: Tr.t("Workspace.Diagram.EmptyText")
+            font.family: Theme.fontFamily
+            font.pointSize: 9.375
+            color: Theme.res.ThemeMutedTextBrush
+        }
+    }
+
+    Flickable {
+        id: flickable
+
+        objectName: "diagramFlickable"
+        anchors.fill: parent
+        visible: root.viewModel.hasTables
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: root.viewModel.canvasWidth * root.zoom
+        contentHeight: root.viewModel.canvasHeight * root.zoom
+
+        T.ScrollBar.vertical: ThinScrollBar {}
+        T.ScrollBar.horizontal: ThinScrollBar {}
+
+        Item {
+            id: surface
+
+            objectName: "diagramSurface"
+            width: root.viewModel.canvasWidth
+            height: root.viewModel.canvasHeight
+            scale: root.zoom
+            transformOrigin: Item.TopLeft
+
+            DiagramCanvasControl {
+                anchors.fill: parent
+            }
+
+            TableDiagramControl {
+                objectName: "diagramRelations"
+                anchors.fill: parent
+                relations: root.viewModel.relations
+                preview: root.viewModel.linkPreview
+            }
+
+            // A press on the surface selects the relation under it, or clears the selection.
+            MouseArea {
+                objectName: "diagramSurfaceArea"
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onPressed: mouse => {
+                    const hit = root.viewModel.selectRelationAt(mouse.x, mouse.y);
+                    if (hit && mouse.button === Qt.RightButton)
+                        relationMenu.popup(this, mouse.x, mouse.y);
+                }
+            }
+
+            Item {
+                id: nodeLayer
+
+                objectName: "diagramNodeLayer"
+                anchors.fill: parent
+
+                Repeater {
+                    model: root.viewModel.tables
+
+                    delegate: TableNodeView {
+                        required property QtObject item
+
+                        objectName: "tableNode_" + item.name
+                        node: item
+                        workspace: root.viewModel
+                        surface: nodeLayer
+                        x: item.x
+                        y: item.y
+                    }
+                }
+            }
+
+            WheelHandler {
+                acceptedModifiers: Qt.ControlModifier
+                target: null
+                onWheel: event => {
+                    root.zoomAt(point.position.x, point.position.y, event.angleDelta.y);
+                    event.accepted = true;
+                }
+            }
+        }
+    }
+
+    MenuPopup {
+        id: relationMenu
+
+        objectName: "relationMenu"
+
+        MenuRow {
+            objectName: "relationMenuKind0"
+            text: root.viewModel.relationKindNames.length > 0 ? root.viewModel.relationKindNames[0] : ""
+            onTriggered: root.viewModel.setRelationInnerCommand.execute()
+        }
+        MenuRow {
+            objectName: "relationMenuKind1"
+            text: root.viewModel.relationKindNames.length > 1 ? root.viewModel.relationKindNames[1] : ""
+            onTriggered: root.viewModel.setRelationLeftOuterCommand.execute()
+        }
+        MenuLine {}
+        MenuRow {
+            objectName: "relationMenuDelete"
+            text: Tr.t("Workspace.Diagram.DeleteRelation")
+            icon.name: "IconDelete"
+            onTriggered: root.viewModel.deleteSelectedCommand.execute()
+        }
+    }
 }

@@ -1,0 +1,427 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Bridge
+
+// One table card of the workspace diagram. Dragging the header moves the node (one undo step
+// per drag, snapped to the grid, kept inside the surface); dragging from a field row draws a
+// relation to the row it is dropped on; the card and its rows have context menus. Positions go
+// to the view model in the unscaled coordinates of `surface`, the node layer of the diagram.
+Rectangle {
+    id: card
+
+    // A loupe::TableNode of the workspace's diagram.
+    required property QtObject node
+    required property DataModelWorkspaceViewModel workspace
+    required property Item surface
+
+    // The node width of the diagram; a move keeps the whole card on the surface.
+    readonly property real nodeWidth: 210
+    readonly property real headerHeight: 34
+    readonly property real rowHeight: 26
+
+    property bool isDragging: false
+    property bool hasMoved: false
+    property point grabOffset: Qt.point(0, 0)
+    property bool isLinking: false
+
+    readonly property bool ready: node !== null && workspace !== null && surface !== null
+    readonly property var rows: node ? node.visibleRows : []
+
+    width: nodeWidth
+    height: node ? node.height : headerHeight
+    radius: 8
+    color: Theme.res.ThemeRaisedBrush
+    border.width: node && node.isHighlighted ? 2 : 1
+    border.color: node && node.isHighlighted ? Theme.res.BrandAccentBrush : Theme.res.ThemeBorderBrush
+
+    function surfacePoint(area, mouse) {
+        return area.mapToItem(card.surface, mouse.x, mouse.y);
+    }
+
+    // --- moving the node
+
+    function beginMove(area, mouse) {
+        if (!ready || mouse.button !== Qt.LeftButton)
+            return;
+        workspace.selectTable(node);
+        const p = surfacePoint(area, mouse);
+        grabOffset = Qt.point(p.x - node.x, p.y - node.y);
+        isDragging = true;
+        hasMoved = false;
+    }
+
+    function continueMove(area, mouse) {
+        if (!ready || !isDragging)
+            return;
+        const p = surfacePoint(area, mouse);
+        if (!hasMoved) {
+            hasMoved = true;
+            workspace.recordUndoSnapshot();
+        }
+        const x = Math.min(p.x - grabOffset.x, Math.max(surface.width - nodeWidth, 0));
+        const y = Math.min(p.y - grabOffset.y, Math.max(surface.height - node.height, 0));
+        workspace.moveTableTo(node, x, y);
+    }
+
+    // A release or a lost grab: the move so far stays, as its one undo step.
+    function endMove() {
+        isDragging = false;
+    }
+
+    // --- dragging a relation from a row
+
+    // The position of the row among the rows shown, -1 when it is not shown (any more).
+    function rowIndexOf(index, fieldName) {
+        const shown = node ? node.visibleRows : [];
+        return index >= 0 && index < shown.length && shown[index].name === fieldName ? index : -1;
+    }
+
+    function beginLink(area, mouse, index, fieldName) {
+        if (!ready || mouse.button !== Qt.LeftButton)
+            return false;
+        const row = rowIndexOf(index, fieldName);
+        if (row < 0)
+            return false;
+        isLinking = true;
+        workspace.startLinkDrag(node, row);
+        return true;
+    }
+
+    function continueLink(area, mouse) {
+        if (!ready || !isLinking)
+            return;
+        const p = surfacePoint(area, mouse);
+        workspace.updateLinkDrag(p.x, p.y);
+    }
+
+    function endLink(area, mouse) {
+        if (!ready || !isLinking)
+            return;
+        isLinking = false;
+        const p = surfacePoint(area, mouse);
+        workspace.completeLinkDragAt(p.x, p.y);
+    }
+
+    // A lost grab relates nothing.
+    function cancelLink() {
+        if (!isLinking)
+            return;
+        isLinking = false;
+        if (workspace)
+            workspace.cancelLinkDrag();
+    }
+
+    function addEntryList(kind, fieldName) {
+        if (ready)
+            workspace.addEntryGroupList(kind, fieldName === undefined ? "" : fieldName);
+    }
+
+    function openNodeMenu(area, mouse) {
+        if (!ready)
+            return;
+        workspace.selectTable(node);
+        nodeMenu.popup(area, mouse.x, mouse.y);
+    }
+
+    // Under the header and the rows: the node's menu on a right press anywhere else.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onPressed: mouse => card.openNodeMenu(this, mouse)
+    }
+
+    Item {
+        id: header
+
+        objectName: "nodeHeader"
+        x: 1
+        y: 1
+        width: parent.width - 2
+        height: card.headerHeight - 1
+        clip: true
+
+        // Rounded above, square below: the lower corners fall outside the clip.
+        Rectangle {
+            width: parent.width
+            height: parent.height + radius
+            radius: 7
+            color: card.node ? CategoryPalette.tint(card.node.colorIndex) : "transparent"
+        }
+
+        MouseArea {
+            id: headerArea
+
+            objectName: "nodeHeaderArea"
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            preventStealing: true
+            cursorShape: card.isDragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+            onPressed: mouse => {
+                if (mouse.button === Qt.RightButton)
+                    card.openNodeMenu(this, mouse);
+                else
+                    card.beginMove(this, mouse);
+            }
+            onPositionChanged: mouse => card.continueMove(this, mouse)
+            onReleased: card.endMove()
+            onCanceled: card.endMove()
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 10
+            anchors.rightMargin: 4
+            spacing: 6
+
+            Rectangle {
+                Layout.preferredWidth: 10
+                Layout.preferredHeight: 10
+                radius: 3
+                color: card.node ? CategoryPalette.solid(card.node.colorIndex) : "transparent"
+            }
+            Text {
+                Layout.fillWidth: true
+                text: card.node ? card.node.name : ""
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.res.ThemeTextBrush
+            }
+            Pill {
+                objectName: "nodePrimaryBadge"
+                visible: card.node ? card.node.isPrimary : false
+                text: Tr.t("Workspace.Diagram.PrimaryBadge")
+                tone: "teal"
+            }
+            IconButton {
+                objectName: "nodeSelectedFieldsToggle"
+                iconKey: "IconView"
+                iconSize: 14
+                padding: 4
+                toolTip: Tr.t("Workspace.Node.SelectedFieldsToolTip")
+                onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+            }
+        }
+    }
+
+    Column {
+        id: rowColumn
+
+        y: card.headerHeight
+        width: parent.width
+
+        Repeater {
+            model: card.rows
+
+            delegate: Item {
+                id: rowItem
+
+                required property var modelData
+                required property int index
+
+                objectName: "nodeRow_" + modelData.name
+                width: rowColumn.width
+                height: card.rowHeight
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.leftMargin: 1
+                    anchors.rightMargin: 1
+                    color: rowArea.containsMouse ? Theme.res.ThemeSubtleBrush : "transparent"
+                }
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    height: 1
+                    color: Theme.res.ThemeBorderBrush
+                    opacity: 0.6
+                }
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 10
+                    spacing: 6
+
+                    Item {
+                        Layout.preferredWidth: 12
+                        Layout.preferredHeight: 12
+
+                        Icon {
+                            anchors.fill: parent
+                            visible: rowItem.modelData.isKey
+                            key: "IconFieldKey"
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: rowItem.modelData.name
+                        elide: Text.ElideRight
+                        font.family: Theme.monoFamily
+                        font.pixelSize: 12
+                        font.weight: rowItem.modelData.isKey ? Font.DemiBold : Font.Normal
+                        color: Theme.res.ThemeTextBrush
+                    }
+                    Text {
+                        text: rowItem.modelData.typeText
+                        font.family: Theme.monoFamily
+                        font.pixelSize: 11
+                        color: Theme.res.ThemeMutedTextBrush
+                    }
+                }
+
+                MouseArea {
+                    id: rowArea
+
+                    anchors.fill: parent
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    hoverEnabled: true
+                    preventStealing: true
+                    cursorShape: Qt.CrossCursor
+                    onPressed: mouse => {
+                        if (mouse.button === Qt.RightButton) {
+                            rowMenu.fieldName = rowItem.modelData.name;
+                            rowMenu.popup(this, mouse.x, mouse.y);
+                        } else {
+                            card.beginLink(this, mouse, rowItem.index, rowItem.modelData.name);
+                        }
+                    }
+                    onPositionChanged: mouse => card.continueLink(this, mouse)
+                    onReleased: mouse => card.endLink(this, mouse)
+                    onCanceled: card.cancelLink()
+                }
+            }
+        }
+    }
+
+    // The strip under the rows while some are hidden.
+    Item {
+        objectName: "nodeFooter"
+        visible: card.node ? card.node.hiddenRowCount > 0 : false
+        y: card.headerHeight + card.rows.length * card.rowHeight
+        width: parent.width
+        height: card.rowHeight
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 10
+            anchors.rightMargin: 4
+
+            Text {
+                objectName: "nodeHiddenRows"
+                Layout.fillWidth: true
+                text: Tr.format("Workspace.Node.HiddenRows", [card.node ? card.node.hiddenRowCount : 0])
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                font.italic: true
+                color: Theme.res.ThemeMutedTextBrush
+            }
+            FlatButton {
+                objectName: "nodeShowAllFields"
+                text: card.node && card.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
+                                                              : Tr.t("Workspace.Node.ShowSelectedFields")
+                fontSize: 11
+                onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+            }
+        }
+    }
+
+    MenuPopup {
+        id: nodeMenu
+
+        objectName: "nodeMenu"
+
+        MenuRow {
+            objectName: "nodeMenuSetPrimary"
+            text: Tr.t("Workspace.Node.SetPrimary")
+            onTriggered: if (card.ready) card.workspace.setPrimaryTableCommand.execute(card.node)
+        }
+        MenuRow {
+            objectName: "nodeMenuIncludeAll"
+            text: Tr.t("Workspace.Node.IncludeAllEntries")
+            onTriggered: if (card.ready) card.workspace.includeAllEntriesCommand.execute()
+        }
+        MenuRow {
+            objectName: "nodeMenuSelectedFields"
+            text: card.node && card.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
+                                                          : Tr.t("Workspace.Node.ShowSelectedFields")
+            onTriggered: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+        }
+        MenuPopup {
+            id: colorMenu
+
+            objectName: "nodeColorMenu"
+            title: Tr.t("Workspace.Node.Color")
+
+            MenuRow {
+                id: swatchRow
+
+                height: 34
+                implicitHeight: 34
+                contentItem: Row {
+                    spacing: 4
+
+                    Repeater {
+                        model: CategoryPalette.count
+
+                        delegate: Rectangle {
+                            id: swatch
+
+                            required property int index
+                            readonly property int colorIndex: index + 1
+
+                            objectName: "nodeColorSwatch" + colorIndex
+                            width: 20
+                            height: 20
+                            radius: 4
+                            color: CategoryPalette.solid(colorIndex)
+                            border.width: card.node && card.node.colorIndex === colorIndex ? 2 : 1
+                            border.color: card.node && card.node.colorIndex === colorIndex ? Theme.res.ThemeTextBrush
+                                                                                           : Theme.res.ThemeBorderBrush
+
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: {
+                                    if (card.ready)
+                                        card.workspace.setTableColor(card.node, swatch.colorIndex);
+                                    nodeMenu.dismiss();
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        MenuLine {}
+        MenuRow {
+            objectName: "nodeMenuRemove"
+            text: Tr.t("Workspace.Node.Remove")
+            icon.name: "IconDelete"
+            onTriggered: if (card.ready) card.workspace.removeTableCommand.execute(card.node)
+        }
+    }
+
+    MenuPopup {
+        id: rowMenu
+
+        objectName: "nodeRowMenu"
+
+        // The field of the row the menu was opened on.
+        property string fieldName: ""
+
+        MenuRow {
+            objectName: "rowMenuAddSelect"
+            text: Tr.t("Workspace.Node.AddSelectList")
+            onTriggered: card.addEntryList(0, rowMenu.fieldName)
+        }
+        MenuRow {
+            objectName: "rowMenuAddOmit"
+            text: Tr.t("Workspace.Node.AddOmitList")
+            onTriggered: card.addEntryList(1, rowMenu.fieldName)
+        }
+    }
+}
