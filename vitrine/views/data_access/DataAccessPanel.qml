@@ -203,13 +203,10 @@ OverlayPanel {
             }
 
             GridLayout {
-                id: signInForm
-
-                // Two columns where four would cut the longer Spanish texts.
-                readonly property bool narrow: width < 860
-
+                // Label and field, or two boxes, a row: four columns would cut the longer
+                // Spanish texts at the panel's width.
                 width: parent.width
-                columns: narrow ? 2 : 4
+                columns: 2
                 columnSpacing: 10
                 rowSpacing: 8
                 enabled: panel.viewModel ? !panel.viewModel.isConnected && !panel.busy : false
