@@ -1,21 +1,27 @@
 #pragma once
 // A program run as a process of its own, timed from its start to its end, with its own peak
-// memory (the kernel's resident-set high-water mark for that process alone, from wait4). The
-// benchmarks that set the program beside a peer run both sides this way, so that each side
-// pays for its own start and is measured by the same yardstick.
+// memory. The benchmarks that set the program beside a peer run both sides this way, so that
+// each side pays for its own start and is measured by the same yardstick.
+//
+// The peak is the kernel's high-water mark of the program's own memory (VmHWM), read while
+// it stops on its way out (a ptrace exit stop). The resident-set peak that wait4 reports is
+// not the program's alone: a process keeps the largest of every image it ran, and a child
+// started from the benchmark counts the benchmark's own memory from before its exec.
 
-#include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <signal.h>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace bench {
 
@@ -25,6 +31,18 @@ struct ChildRun {
     double cpuSeconds = 0;
     int exitCode = -1;
 };
+
+// The process's memory high-water mark in megabytes, from /proc; 0 when it cannot be read.
+inline double PeakMegabytesOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0; // in kilobytes
+    }
+    return 0;
+}
 
 // Runs argv[0] (found on PATH when it has no slash) with stdin from the file (or /dev/null)
 // and stdout to the file (or /dev/null); stderr stays the benchmark's. Stops the benchmark
@@ -36,25 +54,46 @@ inline ChildRun RunChild(const std::vector<std::string>& arguments, const std::s
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        std::fprintf(stderr, "%s did not start (%d)\n", argv[0], spawned);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::fprintf(stderr, "%s did not start\n", argv[0]);
         std::exit(1);
     }
+    if (pid == 0) {
+        // Only calls safe after fork: the child stops at its exec for the tracer.
+        const int in = open(stdinPath.c_str(), O_RDONLY);
+        const int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0
+            || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    ChildRun run;
+    bool following = false;
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    while (true) {
+        if (wait4(pid, &status, 0, &usage) != pid) {
+            std::fprintf(stderr, "%s could not be followed\n", argv[0]);
+            std::exit(1);
+        }
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            break;
+        if (!WIFSTOPPED(status))
+            continue;
+        int forward = 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8)))
+            run.peakMegabytes = PeakMegabytesOf(pid);
+        else if (WSTOPSIG(status) == SIGTRAP && !following) // at its exec
+            following = ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) == 0;
+        else
+            forward = WSTOPSIG(status);
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(intptr_t(forward)));
+    }
     const auto end = std::chrono::steady_clock::now();
-    ChildRun run;
     run.seconds = std::chrono::duration<double>(end - start).count();
-    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0; // ru_maxrss is in kilobytes
     run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

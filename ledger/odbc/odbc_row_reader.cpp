@@ -190,6 +190,9 @@ DataValue TextValue(ColumnReading reading, QString text)
 // Room for the canonical text of a number or a timestamp with nine fraction digits.
 constexpr SQLLEN CanonicalTextBytes = 32;
 
+// A decimal read costs no allocation of its own.
+static_assert(QVariant::Private::CanUseInternalSpace<platform::Decimal>);
+
 template <typename Text>
 std::optional<DataValue> ExactDecimal(Text text)
 {
@@ -343,12 +346,12 @@ std::optional<DataRow> RowReader::Next()
         return std::nullopt;
     }
     const qsizetype row = m_next++;
-    DataRow values;
-    values.reserve(qsizetype(m_columns.size()));
-    for (size_t i = 0; i < m_columns.size(); ++i) {
+    DataRow values(qsizetype(m_columns.size()));
+    DataValue* value = values.data();
+    for (size_t i = 0; i < m_columns.size(); ++i, ++value) {
         Column& column = m_columns[i];
         const SQLUSMALLINT number = SQLUSMALLINT(i + 1);
-        values.append(column.bound ? BoundValue(column, number, row) : UnboundValue(column, number));
+        *value = column.bound ? BoundValue(column, number, row) : UnboundValue(column, number);
     }
     return values;
 }

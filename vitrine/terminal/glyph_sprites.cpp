@@ -135,7 +135,8 @@ bool GlyphSprites::Learn(const QFont& font)
     QImage byQt = Canvas(int(run.size() * advance / 64.0) + 40, 64, background);
     DrawText(byQt, m_font, origin, run, color);
     QImage bySprites = Canvas(byQt.width(), byQt.height(), background);
-    m_on = Make(origin, run, color, background) && Draw(bySprites, origin, run, color, background) && bySprites == byQt;
+    m_on = Make(origin, run, color, background) && Draw(bySprites, origin, run, color, background) == Drawn::Copied
+        && bySprites == byQt;
     Clear();
     return m_on;
 }
@@ -340,16 +341,17 @@ bool GlyphSprites::Copy(QImage& image, const Sprite& sprite, const Placement& at
     return true;
 }
 
-bool GlyphSprites::Draw(QImage& image, QPointF origin, QStringView text, QRgb color, QRgb background) const
+GlyphSprites::Drawn GlyphSprites::Draw(
+    QImage& image, QPointF origin, QStringView text, QRgb color, QRgb background) const
 {
     if (!m_on)
-        return false;
+        return Drawn::Refused;
     const std::optional<std::vector<Placement>> placements = Place(origin, text);
     if (!placements)
-        return false;
+        return Drawn::Refused;
     const std::optional<std::vector<Group>> groups = Groups(text, *placements, color, background);
     if (!groups)
-        return false;
+        return Drawn::Missing;
     for (const Group& group : *groups) {
         const Placement& at = (*placements)[size_t(group.first)];
         const Sprite* sprite = group.single;
@@ -357,13 +359,13 @@ bool GlyphSprites::Draw(QImage& image, QPointF origin, QStringView text, QRgb co
             const auto found = m_groups.constFind(
                 GroupKey{text.sliced(group.first, group.end - group.first).toString(), at.position, color, background});
             if (found == m_groups.cend())
-                return false;
+                return Drawn::Missing;
             sprite = &*found;
         }
         if (!Copy(image, *sprite, at, background))
-            return false;
+            return Drawn::Refused;
     }
-    return true;
+    return Drawn::Copied;
 }
 
 } // namespace vitrine

@@ -11,7 +11,8 @@
 // Before use, Learn finds out how Qt places glyphs of the font within a pixel and checks the
 // model on a row of test glyphs; where it does not hold (a transformed device, another
 // placement), the sprites stay off. Sprites are made on the thread that owns the font (Make);
-// Draw only reads them and may run on several threads at once.
+// Draw only reads them and may run on several threads at once, and says when a run needs a
+// sprite not made yet.
 
 #include "vitrine/vitrine_export.h"
 
@@ -54,9 +55,11 @@ public:
     // Makes the sprites the run needs (on the font's thread); false when a character cannot
     // be one (not the font's own glyph, or another advance) or the point is outside the model.
     bool Make(QPointF origin, QStringView text, QRgb color, QRgb background);
-    // Copies the run's glyphs into the image (device pixels); false as soon as one cannot be
-    // copied exactly, the image then partly written (the caller paints it anew).
-    bool Draw(QImage& image, QPointF origin, QStringView text, QRgb color, QRgb background) const;
+    // Copies the run's glyphs into the image (device pixels). Other than Copied, the image may
+    // be partly written (the caller paints it anew): Missing when a sprite the run needs has
+    // not been made, Refused when a glyph cannot be copied exactly.
+    enum class Drawn { Copied, Missing, Refused };
+    Drawn Draw(QImage& image, QPointF origin, QStringView text, QRgb color, QRgb background) const;
 
 private:
     struct Key {

@@ -304,19 +304,33 @@ private:
     const QList<keel::ScreenCell>& CurrentCells();
 
     void PaintRows(QPainter& painter, const QList<keel::ScreenCell>& cells, const PictureGeometry& geometry);
-    // Paints the rows' pictures anew, side by side on the row painters' threads and this one.
+    // The painter's own picture where a row picture's pixels may be copied into it as they
+    // are (a picture of the same pixels, no opacity, a clip of whole pixels); the clip then
+    // in device pixels.
+    static QImage* DirectTarget(QPainter& painter, const QRect& deviceRect, bool opaque, QRect* clip);
+    // Where the pictures go: the rows' bands copied into the target within the clip.
+    struct BandCopies {
+        QImage* target = nullptr;
+        QRect clip;
+        std::vector<int> keptRows; // rows whose pictures stay, copied as they are
+        std::vector<QRect> keptBands;
+    };
+    // Paints the rows' pictures anew, side by side on the row painters' threads and this one,
+    // each thread copying the bands it painted (and those kept) into the target, if any.
     void PaintRowPictures(const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
-        const std::vector<int>& rows, const std::vector<QRect>& bands);
+        const std::vector<int>& rows, const std::vector<QRect>& bands, const BandCopies& copies);
     // Where a row's text is copied from sprites instead of drawn by the painter.
     struct SpriteTarget {
         const GlyphSprites* sprites;
         QImage* image;
-        bool failed = false;
+        GlyphSprites::Drawn drawn = GlyphSprites::Drawn::Copied;
     };
     // Paints the row's picture; with sprites, its text as sprites where that gives the same
-    // pixels, else by the painter.
-    void PaintRowPicture(QImage& image, const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
-        int row, const QRect& band, const QFont& font, double ascent, const GlyphSprites* sprites) const;
+    // pixels, else by the painter. False, the picture unfinished, when a sprite the row needs
+    // is not made yet and the caller makes it (`sparesMissing`).
+    bool PaintRowPicture(QImage& image, const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
+        int row, const QRect& band, const QFont& font, double ascent, const GlyphSprites* sprites,
+        bool sparesMissing) const;
     // Makes the sprites a row's text needs; false when it cannot be drawn with them.
     bool MakeRowSprites(const QTransform& toDevice, const QList<keel::ScreenCell>& cells, int row, double ascent);
     // Each run of a row: cells of one colour, underline, inversion and separators.

@@ -19,7 +19,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vitrine {
@@ -196,6 +200,8 @@ void TerminalControl::PaintRows(
         painter.fillRect(logical(margin), background);
     std::vector<int> stale;
     std::vector<QRect> staleBands;
+    BandCopies copies;
+    copies.target = DirectTarget(painter, deviceRect, background.alpha() == 255, &copies.clip);
     for (int row = 0; row < rows; ++row) {
         const QRect band = bandOf(row).intersected(deviceRect);
         if (band.isEmpty() || !band.intersects(clip))
@@ -206,23 +212,57 @@ void TerminalControl::PaintRows(
             || !std::equal(first, first + columns, picture.cells.cbegin(), picture.cells.cend())) {
             stale.push_back(row);
             staleBands.push_back(band);
+        } else if (copies.target != nullptr) {
+            copies.keptRows.push_back(row);
+            copies.keptBands.push_back(band);
         }
     }
-    PaintRowPictures(world, ratio, cells, stale, staleBands);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (int row = 0; row < rows; ++row) {
-        const QRect band = bandOf(row).intersected(deviceRect);
-        if (band.isEmpty() || !band.intersects(clip))
-            continue;
-        painter.drawImage(QPointF(band.left() / ratio, band.top() / ratio), m_rowPictures[size_t(row)].image);
+    PaintRowPictures(world, ratio, cells, stale, staleBands, copies);
+    if (copies.target == nullptr) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int row = 0; row < rows; ++row) {
+            const QRect band = bandOf(row).intersected(deviceRect);
+            if (band.isEmpty() || !band.intersects(clip))
+                continue;
+            painter.drawImage(QPointF(band.left() / ratio, band.top() / ratio), m_rowPictures[size_t(row)].image);
+        }
     }
     painter.restore();
 }
 
+QImage* TerminalControl::DirectTarget(QPainter& painter, const QRect& deviceRect, bool opaque, QRect* clip)
+{
+    // A copy of the pixels is what drawing the picture with CompositionMode_Source gives: on
+    // a picture of premultiplied ARGB32, or of RGB32 where every pixel is opaque (each row
+    // picture starts as the background, and all drawn over an opaque pixel stays opaque).
+    QPaintDevice* device = painter.device();
+    if (device == nullptr || device->devType() != QInternal::Image || painter.opacity() != 1.0)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied && !(opaque && image->format() == QImage::Format_RGB32))
+        return nullptr;
+    *clip = deviceRect;
+    if (painter.hasClipping()) {
+        // One rectangle on whole device pixels, which every rounding of the painter's keeps.
+        if (painter.clipRegion().rectCount() > 1)
+            return nullptr;
+        const QRectF mapped = painter.deviceTransform().mapRect(painter.clipBoundingRect());
+        const QRect whole(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+            QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1));
+        constexpr double Tolerance = 1e-6;
+        if (std::abs(mapped.left() - whole.left()) > Tolerance || std::abs(mapped.top() - whole.top()) > Tolerance
+            || std::abs(mapped.right() - (whole.right() + 1)) > Tolerance
+            || std::abs(mapped.bottom() - (whole.bottom() + 1)) > Tolerance)
+            return nullptr;
+        *clip = whole.intersected(deviceRect);
+    }
+    return image;
+}
+
 namespace {
 
-// The threads that paint the rows of a new screen beside the painting thread; a few, since a
-// row is small and the copies that follow are the painting thread's alone.
+// The threads that paint the rows of a new screen beside the painting thread and copy the
+// rows' pictures into the painter's; a few, since a row is small.
 QThreadPool& RowPainters()
 {
     static QThreadPool* pool = [] {
@@ -244,15 +284,76 @@ QFont PrivateCopy(const QFont& font)
     return copy;
 }
 
+// The band's pixels of the picture into the target, within the clip.
+// The target's bits are reached once, before the threads share it.
+void CopyBand(uchar* target, qsizetype stride, const QImage& picture, const QRect& band, const QRect& clip)
+{
+    const QRect area = band.intersected(clip);
+    if (area.isEmpty())
+        return;
+    const size_t bytes = size_t(area.width()) * sizeof(QRgb);
+    const int dx = area.left() - band.left();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* from = picture.constScanLine(y - band.top()) + size_t(dx) * sizeof(QRgb);
+        std::memcpy(target + y * stride + qsizetype(area.left()) * qsizetype(sizeof(QRgb)), from, bytes);
+    }
+}
+
+// Runs work(0) .. work(count - 1) on the row painters and this thread, each thread with a
+// font of its own; the first exception thrown is thrown here once all have ended. This thread
+// waits for the work, not for the helpers: on a busy machine a helper may start only after
+// the others have done it all, and then finds nothing left (the state it reads is its own).
+template <typename Work>
+void InParallel(size_t count, const QFont& font, Work&& work)
+{
+    if (count == 0)
+        return;
+    using Task = std::function<void(size_t, const QFont&)>;
+    struct Shared {
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+        size_t count = 0;
+        const Task* task = nullptr; // reached only through an index claimed below the count
+        QSemaphore finished;
+        std::mutex failureLock;
+        std::exception_ptr failure;
+    };
+    const Task task = [&work](size_t i, const QFont& f) { work(i, f); };
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->task = &task;
+    const auto drain = [](Shared& state, const QFont& f) {
+        for (size_t i = state.next++; i < state.count; i = state.next++) {
+            try {
+                (*state.task)(i, f);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(state.failureLock);
+                if (!state.failure)
+                    state.failure = std::current_exception();
+            }
+            if (++state.done == state.count)
+                state.finished.release();
+        }
+    };
+    const size_t helpers = std::min<size_t>(count - 1, size_t(RowPainters().maxThreadCount()));
+    for (size_t h = 0; h < helpers; ++h)
+        RowPainters().start([shared, drain, helperFont = PrivateCopy(font)] { drain(*shared, helperFont); });
+    drain(*shared, font);
+    shared->finished.acquire();
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
+}
+
 } // namespace
 
 void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
-    const std::vector<int>& rows, const std::vector<QRect>& bands)
+    const std::vector<int>& rows, const std::vector<QRect>& bands, const BandCopies& copies)
 {
-    if (rows.empty())
+    if (rows.empty() && copies.keptRows.empty())
         return;
     // Pictures and the font are made here; each painting thread then draws with a painter
-    // and a copy of the font of its own, into pictures no other thread touches.
+    // and a copy of the font of its own, into pictures no other thread touches, and copies
+    // them into bands of the target no other thread touches.
     // A row's old picture of the same size is painted over: a new one costs the system's
     // fresh pages on every new screen.
     std::vector<QImage> images;
@@ -268,62 +369,62 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
         }
     }
     double ascent = 0;
-    {
+    if (!images.empty()) {
         QPainter measuring(&images.front());
         FontFor(measuring, &ascent);
     }
     const QFont font = m_runFont.font;
-    // Sprites on pictures of device pixels only, learned once for each font, made here.
-    std::vector<char> withSprites(rows.size(), 0);
-    if (g_spritesEnabled && ratio == 1.0 && world.type() <= QTransform::TxTranslate) {
+    // Sprites on pictures of device pixels only, learned once for each font. The threads
+    // copy those made; a row that needs one not made yet is painted again once this thread
+    // has made them.
+    bool withSprites = false;
+    if (!rows.empty() && g_spritesEnabled && ratio == 1.0 && world.type() <= QTransform::TxTranslate) {
         if (m_spritesFont.size != m_runFont.size || m_spritesFont.cellWidth != m_runFont.cellWidth
             || m_spritesFont.dpi != m_runFont.dpi) {
             m_sprites.Learn(font);
             m_spritesFont = m_runFont;
         }
-        if (m_sprites.IsOn()) {
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const QTransform toDevice = world * QTransform::fromTranslate(-bands[i].left(), -bands[i].top());
-                withSprites[i] = MakeRowSprites(toDevice, cells, rows[i], ascent) ? 1 : 0;
-            }
-        }
+        withSprites = m_sprites.IsOn();
     }
-    const auto paintRow = [&](size_t i, const QFont& rowFont) {
-        PaintRowPicture(
-            images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent, withSprites[i] ? &m_sprites : nullptr);
+    uchar* target = copies.target != nullptr ? copies.target->bits() : nullptr;
+    const qsizetype stride = copies.target != nullptr ? copies.target->bytesPerLine() : 0;
+    const QRect clip = copies.target != nullptr ? copies.clip.intersected(copies.target->rect()) : QRect();
+    const auto copy = [&](const QImage& picture, const QRect& band) {
+        if (target != nullptr)
+            CopyBand(target, stride, picture, band, clip);
     };
-    std::atomic<size_t> next{0};
-    const size_t helpers = std::min<size_t>(rows.size() - 1, size_t(RowPainters().maxThreadCount()));
-    QSemaphore finished;
-    std::vector<std::exception_ptr> failures(helpers);
-    for (size_t h = 0; h < helpers; ++h) {
-        const QFont helperFont = PrivateCopy(font);
-        RowPainters().start([&, h, helperFont] {
-            try {
-                for (size_t i = next++; i < rows.size(); i = next++)
-                    paintRow(i, helperFont);
-            } catch (...) {
-                failures[h] = std::current_exception();
-            }
-            finished.release();
-        });
+    std::vector<char> missing(rows.size(), 0);
+    InParallel(rows.size() + copies.keptRows.size(), font, [&](size_t i, const QFont& rowFont) {
+        if (i >= rows.size()) {
+            const size_t k = i - rows.size();
+            copy(m_rowPictures[size_t(copies.keptRows[k])].image, copies.keptBands[k]);
+            return;
+        }
+        if (!PaintRowPicture(images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent,
+                withSprites ? &m_sprites : nullptr, true)) {
+            missing[i] = 1;
+            return;
+        }
+        copy(images[i], bands[i]);
+    });
+    std::vector<size_t> again;
+    std::vector<char> madeSprites;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (missing[i] == 0)
+            continue;
+        const QTransform toDevice = world * QTransform::fromTranslate(-bands[i].left(), -bands[i].top());
+        again.push_back(i);
+        madeSprites.push_back(MakeRowSprites(toDevice, cells, rows[i], ascent) ? 1 : 0);
     }
-    std::exception_ptr failure;
-    try {
-        for (size_t i = next++; i < rows.size(); i = next++)
-            paintRow(i, font);
-    } catch (...) {
-        failure = std::current_exception();
-        next = rows.size();
-    }
-    finished.acquire(int(helpers));
-    for (const std::exception_ptr& f : failures)
-        failure = failure ? failure : f;
-    if (failure)
-        std::rethrow_exception(failure);
+    InParallel(again.size(), font, [&](size_t j, const QFont& rowFont) {
+        const size_t i = again[j];
+        PaintRowPicture(images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent,
+            madeSprites[j] != 0 ? &m_sprites : nullptr, false);
+        copy(images[i], bands[i]);
+    });
+    const int columns = m_emulator->Screen().Size().Columns();
     for (size_t i = 0; i < rows.size(); ++i) {
         RowPicture& picture = m_rowPictures[size_t(rows[i])];
-        const int columns = m_emulator->Screen().Size().Columns();
         picture.cells = cells.mid(qsizetype(rows[i]) * columns, columns);
         picture.image = std::move(images[i]);
         picture.band = bands[i];
@@ -332,9 +433,9 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
 
 // The row drawn alone into a picture of its band, through the target painter's world mapping
 // moved by the band's corner, so that every glyph lands on the same subpixel as on the target.
-void TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qreal ratio,
+bool TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qreal ratio,
     const QList<keel::ScreenCell>& cells, int row, const QRect& band, const QFont& font, double ascent,
-    const GlyphSprites* sprites) const
+    const GlyphSprites* sprites, bool sparesMissing) const
 {
     const int columns = m_emulator->Screen().Size().Columns();
     const QTransform toPicture = world * QTransform::fromTranslate(-band.left() / ratio, -band.top() / ratio);
@@ -351,10 +452,13 @@ void TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qr
         image.bits();
         SpriteTarget target{sprites, &image};
         paint(&target);
-        if (!target.failed)
-            return;
+        if (target.drawn == GlyphSprites::Drawn::Copied)
+            return true;
+        if (target.drawn == GlyphSprites::Drawn::Missing && sparesMissing)
+            return false;
     }
     paint(nullptr);
+    return true;
 }
 
 template <typename RunFunction>
@@ -447,7 +551,7 @@ void TerminalControl::DrawRow(QPainter& painter, const QList<keel::ScreenCell>& 
         [&](int column, const QString& text, keel::DisplayAttribute attribute, bool inverted, bool underline) {
             DrawRun(painter, text, m_originX + column * m_cellWidth, y, attribute, inverted, underline, font, ascent,
                 sprites);
-            return sprites == nullptr || !sprites->failed;
+            return sprites == nullptr || sprites->drawn == GlyphSprites::Drawn::Copied;
         });
 }
 
@@ -466,11 +570,10 @@ void TerminalControl::DrawRun(QPainter& painter, const QString& text, double x, 
         // Copied where every glyph falls on the run's own background, in the same order as
         // the painter's fills and lines.
         const auto [color, background] = RunColors(attribute, inverted);
-        if (!sprites->sprites->Draw(
-                *sprites->image, painter.deviceTransform().map(QPointF(x, y + ascent)), text, color, background)) {
-            sprites->failed = true;
+        sprites->drawn = sprites->sprites->Draw(
+            *sprites->image, painter.deviceTransform().map(QPointF(x, y + ascent)), text, color, background);
+        if (sprites->drawn != GlyphSprites::Drawn::Copied)
             return;
-        }
     } else if (!IsBlank(text)) {
         painter.setFont(font);
         painter.setPen(textColor);

@@ -105,7 +105,20 @@ public:
     static int Compare(const Decimal& a, const Decimal& b);
 
 private:
-    unsigned __int128 m_coefficient = 0;
+    // The coefficient in two words rather than one __int128: aligned to 8 bytes, a Decimal
+    // fits inside a QVariant instead of in a heap copy of its own (one per value read).
+    struct Words {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        Words() = default;
+        Words(unsigned __int128 value)
+            : low(std::uint64_t(value))
+            , high(std::uint64_t(value >> 64))
+        {
+        }
+        operator unsigned __int128() const { return (static_cast<unsigned __int128>(high) << 64) | low; }
+    };
+    Words m_coefficient;
     std::uint8_t m_scale = 0;
     bool m_negative = false;
 };

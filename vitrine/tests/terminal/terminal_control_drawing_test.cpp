@@ -11,6 +11,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -540,6 +541,46 @@ TEST(TerminalControlDrawing, CopiedGlyphsGiveTheSamePixelsAsDrawnText)
     }
 }
 
+// The row pictures copied straight into the painter's picture give what drawing them through
+// the painter gives: a picture of another kind (drawn through the painter) against premultiplied
+// ARGB32 and RGB32 pictures, whole and within a clip, fresh and with the rows kept.
+TEST(TerminalControlDrawing, RowPicturesCopiedIntoThePainterGiveTheSamePixelsAsDrawnImages)
+{
+    const std::unique_ptr<TerminalEmulator> emulator = EveryGlyphScreen();
+    for (const QSize size : {QSize(1333, 777), QSize(960, 480)}) {
+        TerminalControl control;
+        control.setSize(size);
+        control.SetEmulator(emulator.get());
+        const auto paintOn = [&](QPaintDevice& device, const QRect& clip) {
+            QPainter painter(&device);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            control.paint(&painter);
+        };
+        QPixmap drawn(size);
+        paintOn(drawn, QRect());
+        const QImage expected = drawn.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+            QImage whole(size, format);
+            paintOn(whole, QRect());
+            EXPECT_TRUE(whole.convertToFormat(QImage::Format_ARGB32_Premultiplied) == expected)
+                << size.width() << "x" << size.height() << " format " << int(format);
+            const QRect clip(101, 57, size.width() / 2, size.height() / 3);
+            QImage clipped(size, format);
+            clipped.fill(Qt::red);
+            paintOn(clipped, clip);
+            QImage outside(size, QImage::Format_ARGB32_Premultiplied);
+            outside.fill(Qt::red);
+            {
+                QPainter painter(&outside);
+                painter.drawImage(clip.topLeft(), expected.copy(clip));
+            }
+            EXPECT_TRUE(clipped.convertToFormat(QImage::Format_ARGB32_Premultiplied) == outside)
+                << size.width() << "x" << size.height() << " format " << int(format) << ", clipped";
+        }
+    }
+}
+
 // The copies are on for the terminal's font on an unscaled picture, and a run copied equals
 // the run drawn by Qt, at uneven points.
 TEST(TerminalControlDrawing, GlyphSpritesLearnTheFontAndCopyRunsAsQtDrawsThem)
@@ -565,12 +606,13 @@ TEST(TerminalControlDrawing, GlyphSpritesLearnTheFontAndCopyRunsAsQtDrawsThem)
         QImage copied(byQt.size(), byQt.format());
         copied.fill(background);
         ASSERT_TRUE(sprites.Make(origin, text, colour, background));
-        ASSERT_TRUE(sprites.Draw(copied, origin, text, colour, background));
+        ASSERT_EQ(sprites.Draw(copied, origin, text, colour, background), vitrine::GlyphSprites::Drawn::Copied);
         EXPECT_TRUE(copied == byQt) << origin.x() << "," << origin.y();
     }
     // A pixel under a glyph that is not the background: the copy refuses.
     QImage marked(900, 48, QImage::Format_ARGB32_Premultiplied);
     marked.fill(background);
     marked.fill(qRgb(255, 0, 0));
-    EXPECT_FALSE(sprites.Draw(marked, QPointF(3.0, 20.0), text, colour, background));
+    EXPECT_EQ(
+        sprites.Draw(marked, QPointF(3.0, 20.0), text, colour, background), vitrine::GlyphSprites::Drawn::Refused);
 }

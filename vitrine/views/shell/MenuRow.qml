@@ -4,9 +4,13 @@ import QtQuick.Templates as T
 import Bridge
 
 // One item of a menu popup: a check mark while checked, the icon (or a colour swatch), the
-// text, the shortcut, and an arrow when it opens a submenu.
+// text, the shortcut, and an arrow when it opens a submenu. What it shows is made when its
+// menu first opens and kept from then on: the menus cost little at start, and their actions
+// (and shortcuts) are there all the same.
 T.MenuItem {
     id: control
+
+    property bool contentMade: false
 
     readonly property string shortcutText: control.action && typeof control.action.shortcut === "string"
                                            ? control.action.shortcut : ""
@@ -22,58 +26,71 @@ T.MenuItem {
     font.family: Theme.fontFamily
     font.pixelSize: 12
 
-    contentItem: RowLayout {
-        spacing: control.spacing
+    Connections {
+        target: control.menu
+        enabled: !control.contentMade
 
-        Item {
-            Layout.preferredWidth: 14
-            Layout.preferredHeight: 14
+        function onAboutToShow() {
+            control.contentMade = true;
+        }
+    }
 
+    contentItem: Loader {
+        active: control.contentMade || (control.menu !== null && control.menu.visible)
+
+        sourceComponent: RowLayout {
+            spacing: control.spacing
+
+            Item {
+                Layout.preferredWidth: 14
+                Layout.preferredHeight: 14
+
+                Icon {
+                    anchors.fill: parent
+                    visible: control.checkable && control.checked
+                    key: "IconCheck"
+                }
+            }
+            Item {
+                Layout.preferredWidth: 15
+                Layout.preferredHeight: 15
+
+                Icon {
+                    anchors.fill: parent
+                    visible: control.icon.name !== "" && control.icon.color.a === 0
+                    key: control.icon.name
+                    opacity: control.enabled ? 1.0 : 0.5
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    visible: control.icon.color.a > 0
+                    radius: 3
+                    color: control.icon.color
+                    border.width: 1
+                    border.color: Theme.res.ThemeBorderBrush
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: control.text
+                font: control.font
+                elide: Text.ElideRight
+                color: control.enabled ? Theme.res.ThemeTextBrush : Theme.res.ThemeDisabledTextBrush
+            }
+            Text {
+                visible: control.shortcutText !== ""
+                text: control.shortcutText
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                color: Theme.res.ThemeMutedTextBrush
+            }
             Icon {
-                anchors.fill: parent
-                visible: control.checkable && control.checked
-                key: "IconCheck"
+                Layout.preferredWidth: 12
+                Layout.preferredHeight: 12
+                visible: control.subMenu !== null
+                key: "IconChevronRight"
             }
-        }
-        Item {
-            Layout.preferredWidth: 15
-            Layout.preferredHeight: 15
-
-            Icon {
-                anchors.fill: parent
-                visible: control.icon.name !== "" && control.icon.color.a === 0
-                key: control.icon.name
-                opacity: control.enabled ? 1.0 : 0.5
-            }
-            Rectangle {
-                anchors.fill: parent
-                anchors.margins: 1
-                visible: control.icon.color.a > 0
-                radius: 3
-                color: control.icon.color
-                border.width: 1
-                border.color: Theme.res.ThemeBorderBrush
-            }
-        }
-        Text {
-            Layout.fillWidth: true
-            text: control.text
-            font: control.font
-            elide: Text.ElideRight
-            color: control.enabled ? Theme.res.ThemeTextBrush : Theme.res.ThemeDisabledTextBrush
-        }
-        Text {
-            visible: control.shortcutText !== ""
-            text: control.shortcutText
-            font.family: Theme.fontFamily
-            font.pixelSize: 11
-            color: Theme.res.ThemeMutedTextBrush
-        }
-        Icon {
-            Layout.preferredWidth: 12
-            Layout.preferredHeight: 12
-            visible: control.subMenu !== null
-            key: "IconChevronRight"
         }
     }
 
