@@ -11,6 +11,20 @@ DataAccessException::DataAccessException(
 {
 }
 
+DataAccessException DataAccessException::FromDriver(QString message, QString sqlState, qint32 errorCode)
+{
+    DataAccessException failure(std::move(message), std::move(sqlState), errorCode, QString());
+    failure.m_leadKey = QString::fromLatin1(DriverFailedKey);
+    return failure;
+}
+
+platform::LocalizedMessage DataAccessException::UserMessage() const
+{
+    if (m_leadKey.isEmpty())
+        return platform::LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Create(m_leadKey, {DisplayText()});
+}
+
 QString DataAccessException::DisplayText() const
 {
     QString text = Message();

@@ -92,10 +92,12 @@ void ThrowDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QString& a
     SQLSMALLINT length = 0;
     const SQLRETURN code = SQLGetDiagRecW(handleType, handle, 1, state, &native, message, 1024, &length);
     if (!SQL_SUCCEEDED(code))
-        throw DataAccessException(
-            action + QStringLiteral(" failed without a diagnostic from the driver."), QString(), 0, QString());
+        throw DataAccessException::FromDriver(
+            action + QStringLiteral(" failed without a diagnostic from the driver."), QString(), 0);
+    // The driver's words stay as they are (often English); the lead says in the user's
+    // language what they are.
     const QString text = FromWide(message, std::min<qsizetype>(length, 1023));
-    throw DataAccessException(text, FromWide(state, 5), qint32(native), QString());
+    throw DataAccessException::FromDriver(text, FromWide(state, 5), qint32(native));
 }
 
 void Check(SQLRETURN code, SQLSMALLINT handleType, SQLHANDLE handle, const QString& action)

@@ -455,7 +455,9 @@ void DataAccessViewModel::EndOperation()
 
 void DataAccessViewModel::ReportError(const ledger::DataAccessException& error)
 {
-    SetStatus(PlainMessage(error.DisplayText()));
+    // A driver's failure reads with its translated lead; any other as its text stands.
+    const platform::LocalizedMessage told = error.UserMessage();
+    SetStatus(told.IsEmpty() ? PlainMessage(error.DisplayText()) : told);
     SetErrorMessage(error.Detail());
 }
 

@@ -37,6 +37,7 @@
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/app_themes.h"
 #include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/theme.h"
 #include "vitrine/toolkit/view_model_base.h"
@@ -147,8 +148,9 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
 
     BRIDGE_FORWARD(bool, canConnect, CanConnect, canConnectChanged, ProfileForm()->CanConnect())
     BRIDGE_FORWARD(QString, windowTitleText, WindowTitleText, windowTitleTextChanged, m_windowTitleText)
-    BRIDGE_FORWARD_CONSTANT(QString, productText, ProductText,
-        QStringLiteral("Bridge %1 - TN5250 for IBM i").arg(AboutViewModel::ShortVersionText()))
+    // The footer's product line, translated where it is shown.
+    BRIDGE_FORWARD_CONSTANT(platform::LocalizedMessage, productText, ProductText,
+        PanelMessage(QString::fromLatin1(ProductLineKey), AboutViewModel::ShortVersionText()))
     // The product's web address (the settings' ProductWebAddress), empty without one; the
     // footer link and the product's Help items show only with it. The Help links in menu
     // order: the user guide, the IBM i documentation, the release notes, a problem report.
@@ -200,7 +202,8 @@ class VITRINE_EXPORT MainViewModel : public ViewModelBase {
 public:
     static constexpr std::chrono::milliseconds DefaultSplashDuration{3000};
     static constexpr double ZoomStep = 0.25;
-    static constexpr const char* SessionTitleKey = "SessionTabTitle"; // {0}: the tab's number
+    static constexpr const char* SessionTitleKey = "SessionTabTitle";  // {0}: the tab's number
+    static constexpr const char* ProductLineKey = "Shell.ProductLine"; // {0}: the short version
     static constexpr const char* FormIncompleteKey = ConnectionPanelViewModel::FormIncompleteKey;
     static constexpr const char* SettingsSaveFailedKey = "SettingsSaveFailed";
 

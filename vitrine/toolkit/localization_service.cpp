@@ -4,10 +4,14 @@
 #include "platform/json.h"
 #include "platform/text.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QTranslator>
 
 Q_LOGGING_CATEGORY(lcI18n, "vitrine.i18n")
 
@@ -99,9 +103,11 @@ LocalizationService* LocalizationService::Instance()
     return instance;
 }
 
-LocalizationService* LocalizationService::create(QQmlEngine*, QJSEngine*)
+LocalizationService* LocalizationService::create(QQmlEngine* qmlEngine, QJSEngine*)
 {
     LocalizationService* service = Instance();
+    if (qmlEngine != nullptr)
+        service->m_engines.append(QPointer<QQmlEngine>(qmlEngine));
     QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
     return service;
 }
@@ -155,10 +161,38 @@ bool LocalizationService::SetLanguage(int language)
     if (language == m_language)
         return false;
     m_language = language;
+    LoadQtTexts();
     for (TranslatedText* text : std::as_const(m_cache))
         text->Refresh();
     Q_EMIT languageChanged();
     return true;
+}
+
+void LocalizationService::LoadQtTexts()
+{
+    for (QTranslator* translator : std::as_const(m_qtTexts)) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    m_qtTexts.clear();
+    // Qt speaks English of itself; the dialogs' own texts in Spanish come with Qt's
+    // translations package.
+    if (m_language == 1 && QCoreApplication::instance() != nullptr) {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        for (const QString& catalog : {QStringLiteral("qtbase"), QStringLiteral("qtdeclarative")}) {
+            auto* translator = new QTranslator(this);
+            if (translator->load(QLocale(QLocale::Spanish), catalog, QStringLiteral("_"), folder)) {
+                QCoreApplication::installTranslator(translator);
+                m_qtTexts.append(translator);
+            } else {
+                qCInfo(lcI18n) << "Qt's own texts are not installed in Spanish:" << catalog << "in" << folder;
+                delete translator;
+            }
+        }
+    }
+    m_engines.removeAll(QPointer<QQmlEngine>());
+    for (const QPointer<QQmlEngine>& engine : std::as_const(m_engines))
+        engine->retranslate();
 }
 
 TranslatedText* LocalizationService::GetBinding(const QString& key)

@@ -11,7 +11,9 @@
 #include "vitrine/vitrine_export.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +22,7 @@
 
 class QJSEngine;
 class QQmlEngine;
+class QTranslator;
 
 namespace vitrine {
 
@@ -84,7 +87,8 @@ public:
     // The message's text, nested messages translated first; empty for an empty message.
     QString Translate(const platform::LocalizedMessage& message) const;
     // Switches the language; true when it changed. Refreshes every bindable text, then
-    // emits languageChanged once.
+    // emits languageChanged once. Qt's own texts (its dialogs' buttons and labels) follow,
+    // from the translations Qt installs where they are installed.
     bool SetLanguage(int language);
     // The bindable text of the key, the same object for every request of that key.
     TranslatedText* GetBinding(const QString& key);
@@ -105,9 +109,13 @@ Q_SIGNALS:
 
 private:
     LocalizationService();
+    void LoadQtTexts();
 
     QHash<QString, TranslatedText*> m_cache;
     int m_language = 0;
+    QList<QTranslator*> m_qtTexts;
+    // The engines that show the service's texts, told to translate Qt's own again.
+    QList<QPointer<QQmlEngine>> m_engines;
 };
 
 } // namespace vitrine

@@ -141,6 +141,10 @@ TEST_F(OdbcConnectorTest, FailuresCarryTheDriversStateAndCodeAndTheConnectionSta
         EXPECT_TRUE(e.DisplayText().contains(QStringLiteral("(SQLSTATE ") + e.SqlState()))
             << e.DisplayText().toStdString();
         EXPECT_FALSE(e.DisplayText().contains(QStringLiteral("pw"))) << "no password in a failure";
+        // The driver's words, with the lead the interface translates before them.
+        EXPECT_EQ(e.UserMessage(),
+            platform::LocalizedMessage::Create(
+                QString::fromLatin1(DataAccessException::DriverFailedKey), {e.DisplayText()}));
     }
     EXPECT_THROW(
         testsupport::Run(source->QueryAsync(QStringLiteral("SELECT * FROM missing"), 0, {})), DataAccessException);

@@ -7,11 +7,13 @@
 #include "file_write_counter.h"
 
 #include "keel/settings/profile_store.h"
+#include "ledger/data_access_exception.h"
 #include "ledger/data_feature_switches.h"
 #include "ledger/odbc/odbc_connector.h"
 #include "ledger/read_only_sql_check.h"
 #include "vitrine/ai_settings/memory_secret_store.h"
 #include "vitrine/data_access/data_access_view_model.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include "platform/decimal.h"
 
@@ -214,6 +216,18 @@ TEST_F(DataAccessViewModelTest, FailuresRefusalsAndACancelAreToldAndTheConnectio
     Run(vm, QStringLiteral("SELEC 1"));
     EXPECT_TRUE(vm.Status().contains(QStringLiteral("(SQLSTATE "))) << vm.Status().toStdString();
     EXPECT_FALSE(vm.IsBusy());
+    // The driver speaks English; its words stand behind a lead in the interface language,
+    // which follows a switch.
+    Run(vm, QStringLiteral("SELECT * FROM missing"));
+    const QString words = vm.StatusMessage().Arguments().value(0).toString();
+    EXPECT_TRUE(words.contains(QStringLiteral("no such table"))) << vm.Status().toStdString();
+    for (const int language : {1, 0}) {
+        vitrine::LocalizationService::Instance()->SetLanguage(language);
+        EXPECT_EQ(vm.Status(),
+            vitrine::ViewModelBase::FormatText(
+                QString::fromLatin1(ledger::DataAccessException::DriverFailedKey), words));
+    }
+    EXPECT_EQ(vm.Status(), QStringLiteral("The database driver reported a failure: ") + words);
 
     vm.SetSql(QStringLiteral("DELETE FROM numbers"));
     EXPECT_EQ(vm.SqlMessage(), ledger::ReadOnlySqlCheck::NotAQueryMessage(QStringLiteral("DELETE")));

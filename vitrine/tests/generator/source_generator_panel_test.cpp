@@ -6,6 +6,7 @@
 // refused naming all three, and a host editor that changes a line on save fails the run
 // naming the line and removes what was written.
 
+#include "cut_texts.h"
 #include "main_view_fixture.h"
 #include "shared_hosts.h"
 
@@ -92,6 +93,8 @@ void AddCustomerMaster(sharedhosts::SharedHosts& hosts)
         std::nullopt, 3, QStringLiteral("City"), QString()});
     catalogue.columns.append({shop, file, QStringLiteral("CUSBAL"), QStringLiteral("DECIMAL"), 9, 9, 2, 4,
         QStringLiteral("Balance"), QString()});
+    catalogue.columns.append({shop, file, QStringLiteral("CUSAD2"), QStringLiteral("CHAR"), 40, std::nullopt,
+        std::nullopt, 5, QStringLiteral("Second line of the customer's delivery address"), QString()});
     catalogue.indexes.append({shop, file, QStringLiteral("CUSNO"), QStringLiteral("UNIQUE")});
 }
 
@@ -304,4 +307,27 @@ TEST_F(SourceGeneratorPanelTest, AnEditorThatChangesALineFailsTheRunNamingItAndR
     ASSERT_NE(dds, nullptr);
     EXPECT_EQ(dds->FindMember(QStringLiteral("CUSDSP")), nullptr);
     EXPECT_EQ(dds->FindMember(QStringLiteral("CUSPGMP")), nullptr);
+}
+
+// The field list at the default and the smallest window size, in either language: every
+// name, length and text whole (a long text wraps), with no tool tip standing in for one.
+TEST_F(SourceGeneratorPanelTest, TheFieldListCutsNoText)
+{
+    sharedhosts::SharedHosts hosts(QStringLiteral("main-menu"), Library());
+    AddCustomerMaster(hosts);
+    ASSERT_NO_FATAL_FAILURE(Open(hosts));
+    ASSERT_NO_FATAL_FAILURE(LoadCustomers());
+    QQuickItem& card = Item("sourceGeneratorFieldsCard");
+    for (const QSize size : {QSize(900, 640), QSize(560, 380)}) {
+        m_harness.Window().resize(size);
+        m_page->setSize(QSizeF(size));
+        for (const qint32 language : {1, 0}) {
+            SCOPED_TRACE(std::to_string(size.width()) + (language == 1 ? " es" : " en"));
+            m_root->SelectLanguageCommand()->Execute(language);
+            m_harness.Window().grabWindow();
+            ASSERT_TRUE(card.isVisible());
+            for (const QString& cut : cuttexts::CutTexts(card, false))
+                ADD_FAILURE() << "cut: " << cut.toStdString();
+        }
+    }
 }

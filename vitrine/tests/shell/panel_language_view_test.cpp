@@ -4,6 +4,7 @@
 // tip shows it whole. A picture of each panel as it opens at the default size is kept under
 // test-artifacts/screenshots/ as opened-PANEL-dark-LANGUAGE.png for docs/screenshots/.
 
+#include "cut_texts.h"
 #include "panel_table_fixture.h"
 
 #include "vitrine/toolkit/localization_service.h"
@@ -11,30 +12,13 @@
 #include <QRegularExpression>
 
 using namespace overlaytest;
+using cuttexts::TextItems;
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr qint32 English = 0;
 constexpr qint32 Spanish = 1;
-
-void CollectTexts(QQuickItem& item, QList<QQuickItem*>& texts)
-{
-    if (!item.isVisible() || item.opacity() <= 0.0)
-        return;
-    if (item.inherits("QQuickText") || item.inherits("QQuickTextEdit") || item.inherits("QQuickTextInput")) {
-        if (!item.property("text").toString().isEmpty())
-            texts.append(&item);
-    }
-    for (QQuickItem* child : item.childItems())
-        CollectTexts(*child, texts);
-}
-
-QList<QQuickItem*> TextItems(QQuickItem& below)
-{
-    QList<QQuickItem*> texts;
-    CollectTexts(below, texts);
-    return texts;
-}
 
 // The texts of one language that the other never shows, as whole-text patterns (a text with
 // arguments matches with anything in their places).
@@ -113,20 +97,6 @@ TEST_F(PanelLanguageView, AfterASwitchNoTextOfTheOtherLanguageRemains)
     SelectLanguage(English);
 }
 
-// A tool tip around the item that shows the whole text.
-bool ToolTipShows(QQuickItem& item, const QString& text)
-{
-    int levels = 0;
-    for (QQuickItem* up = &item; up && levels < 4; up = up->parentItem(), ++levels) {
-        for (const char* name : {"toolTip", "toolTipText"}) {
-            const QVariant tip = up->property(name);
-            if (tip.isValid() && tip.toString().contains(text.trimmed()))
-                return true;
-        }
-    }
-    return false;
-}
-
 TEST_F(PanelLanguageView, NoVisibleTextIsCutAtTheDefaultAndTheSmallestSize)
 {
     OpenSignedOn(900, 640);
@@ -142,23 +112,124 @@ TEST_F(PanelLanguageView, NoVisibleTextIsCutAtTheDefaultAndTheSmallestSize)
                 if (view == nullptr)
                     continue;
                 for (QQuickItem* item : TextItems(*view)) {
-                    if (!item->inherits("QQuickText"))
-                        continue; // boxes the user types into scroll their text
-                    const QString text = item->property("text").toString();
-                    const bool wraps = item->property("wrapMode").toInt() != 0;
-                    if (item->property("fontSizeMode").toInt() != 0)
-                        continue; // shrinks to fit rather than cut
-                    const bool cut = item->property("truncated").toBool()
-                        || (!wraps && item->implicitWidth() > item->width() + 1.0);
-                    if (cut && !ToolTipShows(*item, text)) {
-                        ADD_FAILURE() << "cut: \"" << text.toStdString() << "\" " << item->width() << " of "
-                                      << item->implicitWidth() << " ("
-                                      << (item->parentItem() ? item->parentItem()->objectName().toStdString() : "")
-                                      << ")";
+                    // A box the user types into scrolls its text, but where there is room it is
+                    // as wide as what it holds (a box for a number may be narrow).
+                    const bool number = item->property("inputMethodHints").toInt() & Qt::ImhDigitsOnly;
+                    if (item->inherits("QQuickTextField") && !number && size == QSize(900, 640)) {
+                        EXPECT_GE(item->width() + 1.0, std::min(item->implicitWidth(), 160.0))
+                            << "a narrow box: " << item->objectName().toStdString();
                     }
                 }
+                // Only where space truly ends may a tool tip stand in for the text.
+                for (const QString& cut : cuttexts::CutTexts(*view, size == QSize(560, 380)))
+                    ADD_FAILURE() << "cut: " << cut.toStdString();
             }
             CloseAll();
+        }
+    }
+    SelectLanguage(English);
+}
+
+// A tall window gives the spooled-file list and the result grid more rows than the default
+// one; folded away, the data access sign-in leaves the result grid the view.
+TEST_F(PanelLanguageView, ListsAndGridsTakeTheRoomOfATallWindow)
+{
+    struct Row {
+        const char* entry;
+        const char* list;
+        QSize tall;
+        qreal rowHeight;
+        int leastRows; // in view at the tall size, without scrolling
+    };
+    const Row rows[] = {
+        {"menuHostExport", "hostExportRows", QSize(1600, 980), 28.0, 12},
+        {"menuDataAccess", "dataAccessGrid", QSize(1400, 980), 26.0, 8},
+        {"menuDataAccess", "dataAccessGrid", QSize(1600, 980), 26.0, 8},
+    };
+    OpenSignedOn(900, 640);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.list) + " at " + std::to_string(row.tall.width()));
+        qreal usual = 0.0;
+        for (const QSize size : {QSize(900, 640), row.tall}) {
+            m_harness.Window().resize(size);
+            m_page->setSize(QSizeF(size));
+            QQuickItem* view = OpenFrom(QString::fromLatin1(row.entry));
+            if (view == nullptr)
+                break; // not offered in this build
+            if (QQuickItem* settings = FindBelow(*view, QStringLiteral("dataAccessSignInSettings"))) {
+                ASSERT_TRUE(settings->setProperty("expanded", false));
+            }
+            QQuickItem* list = FindBelow(*view, QString::fromLatin1(row.list));
+            ASSERT_NE(list, nullptr);
+            // The spooled-file list as read (the grid's room is there before it has rows).
+            if (list->inherits("QQuickListView") && list->property("count").toInt() == 0) {
+                QVariant done;
+                QMetaObject::invokeMethod(view, "runDefaultAction", Q_RETURN_ARG(QVariant, done));
+                ASSERT_TRUE(testsupport::WaitUntil([&] { return list->property("count").toInt() > 12; }, 60s));
+            }
+            m_harness.Window().grabWindow();
+            QQuickItem* scroller = FindBelow(*view, QStringLiteral("overlayScroller"));
+            ASSERT_NE(scroller, nullptr);
+            if (size != row.tall) {
+                usual = list->height();
+                continue;
+            }
+            EXPECT_GT(list->height(), usual + 60.0);
+            const QRectF shown = list->mapRectToItem(scroller, list->boundingRect())
+                                     .intersected(QRectF(0, 0, scroller->width(), scroller->height()));
+            EXPECT_GE(shown.height() / row.rowHeight, row.leastRows + 1) << shown.height() << " in view";
+        }
+        CloseAll();
+    }
+}
+
+// The menus of the menu bar and their submenus, each as wide as its widest entry in either
+// language.
+TEST_F(PanelLanguageView, NoMenuEntryIsCutInEitherLanguage)
+{
+    OpenSignedOn(900, 640);
+    QList<QObject*> menus;
+    for (QObject* object : m_page->findChildren<QObject*>()) {
+        if (object->inherits("QQuickMenu"))
+            menus.append(object);
+    }
+    ASSERT_GE(menus.size(), 5);
+    for (const qint32 language : {English, Spanish}) {
+        SelectLanguage(language);
+        for (QObject* menu : menus) {
+            SCOPED_TRACE(menu->objectName().toStdString() + (language == Spanish ? " es" : " en"));
+            // A submenu opens from its menu.
+            QObject* opener = nullptr;
+            for (QObject* other : menus) {
+                const int count = other->property("count").toInt();
+                for (int i = 0; i < count && opener == nullptr; ++i) {
+                    QQuickItem* entry = nullptr;
+                    QMetaObject::invokeMethod(other, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+                    if (entry && entry->property("subMenu").value<QObject*>() == menu)
+                        opener = other;
+                }
+            }
+            if (opener != nullptr) {
+                ASSERT_TRUE(QMetaObject::invokeMethod(opener, "open"));
+            }
+            ASSERT_TRUE(QMetaObject::invokeMethod(menu, "open"));
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }));
+            auto* content = menu->property("contentItem").value<QQuickItem*>();
+            ASSERT_NE(content, nullptr);
+            m_harness.Window().grabWindow();
+            int texts = 0;
+            for (QQuickItem* item : TextItems(*content)) {
+                if (!item->inherits("QQuickText"))
+                    continue;
+                ++texts;
+                EXPECT_FALSE(cuttexts::IsCut(*item)) << "cut: \"" << item->property("text").toString().toStdString()
+                                                     << "\" " << item->width() << " of " << item->implicitWidth();
+            }
+            EXPECT_GT(texts, 0);
+            QMetaObject::invokeMethod(menu, "close");
+            if (opener != nullptr)
+                QMetaObject::invokeMethod(opener, "close");
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return !menu->property("visible").toBool(); }));
         }
     }
     SelectLanguage(English);

@@ -47,9 +47,10 @@ TEST_F(HostExportPanelTest, OpensFromTheSessionMenuListsSortsAndTakesOptionsAndA
 {
     LoopbackHost host(QStringLiteral("main-menu"));
     ASSERT_NE(Open(false), nullptr);
-    // Tall enough for the whole panel, so every press lands.
-    m_harness.Window().resize(1100, 1000);
-    m_page->setSize(QSizeF(1100, 1000));
+    // Tall enough for the whole panel with its list grown to all its rows, so every press
+    // lands.
+    m_harness.Window().resize(1100, 2000);
+    m_page->setSize(QSizeF(1100, 2000));
     Connect(host);
 
     Trigger("menuHostExport");
@@ -151,7 +152,11 @@ TEST(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
     hosts.Connect(session);
     vitrine::HostExportViewModel vm(&session, nullptr, hosts.Ftp().Port());
     testsupport::QmlHarness harness;
-    ASSERT_NE(LoadOverlay(harness, "HostExportPanel", {{"viewModel", QVariant::fromValue(&vm)}}), nullptr);
+    QQuickItem* overlay = LoadOverlay(harness, "HostExportPanel", {{"viewModel", QVariant::fromValue(&vm)}});
+    ASSERT_NE(overlay, nullptr);
+    // The default window size, where the form scrolls.
+    harness.Window().resize(900, 640);
+    overlay->setSize(QSizeF(900, 640));
     testsupport::Run(vm.LoadListAsync(), 60s);
     ASSERT_TRUE(vm.ResultSucceeded()) << vm.ResultText().toStdString();
     const vitrine::HostExportItemViewModel* first = vm.VisibleItems()[0];

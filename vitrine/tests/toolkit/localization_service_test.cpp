@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,17 @@ TEST_F(LocalizationServiceTest, SetLanguageRefreshesEveryBindingThenNotifiesOnce
 
     EXPECT_TRUE(Service()->SetLanguage(2));
     EXPECT_EQ(text->Value(), English("TerminalNotConnected"));
+}
+
+// The buttons Qt draws in its own dialogs (the file pickers) follow the interface language.
+TEST_F(LocalizationServiceTest, QtsOwnTextsFollowTheLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    ASSERT_EQ(cancel(), QStringLiteral("Cancel"));
+    Service()->SetLanguage(1);
+    EXPECT_EQ(cancel(), QStringLiteral("Cancelar"));
+    Service()->SetLanguage(0);
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
 
 TEST_F(LocalizationServiceTest, OneBindableTextPerKey)

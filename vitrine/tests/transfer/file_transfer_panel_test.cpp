@@ -9,6 +9,8 @@
 #include "platform/folders.h"
 #include "testing/ftphost/ftp_host_server.h"
 #include "vitrine/shell/main_view_model.h"
+#include "vitrine/shell/panel_registry.h"
+#include "vitrine/transfer/file_transfer_panel.h"
 #include "vitrine/transfer/file_transfer_view_model.h"
 #include "vitrine/transfer/transfer_file_picks.h"
 
@@ -192,4 +194,56 @@ TEST_F(FileTransferPanelTest, SendsAFileChosenThroughThePickerAndCancels)
         vitrine::ViewModelBase::FormatText(QString::fromLatin1(vitrine::TransferFilePicks::CopiedKey), cached));
     Press(Item("fileTransferCloseButton"));
     EXPECT_FALSE(panel.isVisible());
+}
+
+// At the default size the form scrolls: a user who pressed Send or Receive at its foot sees
+// the outcome box, which comes at the top of the form, without scrolling back.
+TEST_F(FileTransferPanelTest, SendAndReceiveShowTheirOutcomeWhereTheButtonWas)
+{
+    ASSERT_NE(Open(), nullptr);
+    m_harness.Window().resize(900, 640);
+    m_page->setSize(QSizeF(900, 640));
+    const QString local = m_folder.filePath(QStringLiteral("both.txt"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("     C                   RETURN\n");
+    file.close();
+    for (const char* direction : {"menuSendFile", "menuReceiveFile"}) {
+        SCOPED_TRACE(direction);
+        Trigger(direction);
+        QQuickItem& panel = Item("fileTransferPanel");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return panel.isVisible(); }));
+        m_root->CloseConnectionPanelCommand()->Execute();
+        Vm().SetHost(QStringLiteral("127.0.0.1"));
+        Vm().SetPortText(QString::number(m_host.Port()));
+        Vm().SetUser(QStringLiteral("TESTUSR"));
+        Vm().SetPassword(QStringLiteral("TESTPSW"));
+        Vm().SetLibrary(QStringLiteral("MYLIB"));
+        Vm().SetFile(QStringLiteral("QRPGLESRC"));
+        Vm().SetMember(QStringLiteral("BOTH"));
+        // Sent from the file, received into a new one beside it.
+        Vm().setLocalFile(Vm().IsUpload() ? local : m_folder.filePath(QStringLiteral("back.txt")));
+
+        QQuickItem& run = Item("fileTransferRun");
+        QQuickItem* scroller = FindBelow(panel, QStringLiteral("overlayScroller"));
+        ASSERT_NE(scroller, nullptr);
+        m_harness.Window().grabWindow();
+        const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
+        ASSERT_GT(bottom, 20.0) << "the form scrolls at this size";
+        scroller->setProperty("contentY", bottom);
+        m_harness.Window().grabWindow();
+        Press(run);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsBusy() && Vm().HasDetail(); }))
+            << Vm().Status().toStdString();
+        EXPECT_TRUE(Vm().LastSucceeded()) << Vm().Status().toStdString();
+        QQuickItem& outcome = Item("fileTransferOutcome");
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            const QRectF shown = outcome.mapRectToItem(scroller, outcome.boundingRect());
+            return outcome.isVisible() && shown.top() >= -0.5 && shown.top() < scroller->height() - 20.0;
+        })) << "the outcome lies at "
+            << outcome.mapRectToItem(scroller, outcome.boundingRect()).top() << " of a view " << scroller->height()
+            << " tall";
+        m_root->Panels()->SetOpen(QString::fromLatin1(vitrine::FileTransferPanelId), false);
+    }
+    EXPECT_TRUE(QFile::exists(m_folder.filePath(QStringLiteral("back.txt"))));
 }

@@ -128,8 +128,10 @@ OverlayPanel {
             width: parent.width
             spacing: 12
 
+            // Halves of the row: a Column tells the layout no width of its own.
             Column {
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 spacing: 4
                 FieldLabel {
                     text: Tr.t("AiToolModelLabel")
@@ -143,6 +145,7 @@ OverlayPanel {
             }
             Column {
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 spacing: 4
                 FieldLabel {
                     text: Tr.t("AiToolTimeoutLabel")

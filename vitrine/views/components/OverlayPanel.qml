@@ -9,7 +9,8 @@ import Bridge
 // The keyboard works alike in every panel: Escape closes it (a closable one), Enter runs the
 // first of its defaultActions that is shown and enabled (a box of several lines keeps Enter
 // for its new line and passes Ctrl+Enter on), and the item that takes the focus scrolls into
-// view. A panel that opens again starts at the top.
+// view. A panel that opens again starts at the top. Lists and grids take the height the
+// window gives (roomBelow).
 Rectangle {
     id: overlay
 
@@ -63,6 +64,13 @@ Rectangle {
             scroller.contentY = Math.max(0, Math.min(top, scroller.contentHeight - scroller.height));
         else if (top + item.height > scroller.contentY + scroller.height)
             scroller.contentY = top + item.height - scroller.height;
+    }
+
+    // The height for a list or grid at `top` of the content (its y): down to the foot of
+    // the view, at least most of a tall view (scrolled to, it fills the view), and never
+    // less than `least`. A tall window gives it the room.
+    function roomBelow(top, least) {
+        return Math.max(least, scroller.height - top - 4, scroller.height * 0.6);
     }
 
     // The focus item, else the first control of the content, else the panel itself.

@@ -11,8 +11,10 @@ T.TextField {
     property bool monospace: false
     readonly property string stateSuffix: activeFocus ? "Focused" : hovered ? "PointerOver" : ""
 
+    // Wide enough for what it holds or its watermark, and never a sliver.
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                            placeholder.implicitWidth + leftPadding + rightPadding, 160)
+                            placeholder.implicitWidth + leftPadding + rightPadding,
+                            contentWidth + leftPadding + rightPadding, 160)
     implicitHeight: 34
     leftPadding: 10
     rightPadding: 10

@@ -185,99 +185,119 @@ OverlayPanel {
             visible: panel.dataAccess ? panel.dataAccess.readOnlyNotice.length > 0 : false
             text: panel.dataAccess ? panel.dataAccess.readOnlyNotice : ""
         }
-        GridLayout {
+        // The settings of the sign-in, folded away to give the result the room; they fold
+        // by themselves once connected and open again when the connection ends.
+        Expander {
+            id: signInSettings
+
+            objectName: "dataAccessSignInSettings"
             width: parent.width
-            columns: 4
-            columnSpacing: 10
-            rowSpacing: 8
-            enabled: panel.viewModel ? !panel.viewModel.isConnected && !panel.busy : false
+            title: Tr.t("DataAccess.SignInSettings")
+            expanded: true
 
-            TextBox {
-                objectName: "dataAccessUser"
-                Layout.fillWidth: true
-                placeholderText: Tr.t("DataAccessUserWatermark")
-                text: panel.viewModel ? panel.viewModel.user : ""
-                onTextEdited: panel.viewModel.user = text
-            }
-            TextBox {
-                objectName: "dataAccessPassword"
-                Layout.fillWidth: true
-                password: true
-                placeholderText: Tr.t("DataAccessPasswordWatermark")
-                text: panel.viewModel ? panel.viewModel.password : ""
-                onTextEdited: panel.viewModel.password = text
-            }
-            CheckOption {
-                id: remember
-
-                objectName: "dataAccessRemember"
-                Layout.columnSpan: 2
-                text: Tr.t("DataAccessRemember")
-                checked: panel.viewModel ? panel.viewModel.rememberPassword : false
-                onToggled: panel.viewModel.rememberPassword = checked
-
-                ToolTipBubble {
-                    text: Tr.t("DataAccessRememberTip")
-                    shown: remember.hovered
+            Connections {
+                target: panel.viewModel
+                function onIsConnectedChanged() {
+                    signInSettings.expanded = !panel.viewModel.isConnected;
                 }
             }
-            FieldLabel {
-                text: Tr.t("DataAccessPort")
-            }
-            TextBox {
-                id: port
 
-                objectName: "dataAccessPort"
-                implicitWidth: 90
-                inputMethodHints: Qt.ImhDigitsOnly
-                text: panel.viewModel ? panel.viewModel.portText : ""
-                onTextEdited: panel.viewModel.portText = text
+            GridLayout {
+                // Label and field, or two boxes, a row: four columns would cut the longer
+                // Spanish texts at the panel's width.
+                width: parent.width
+                columns: 2
+                columnSpacing: 10
+                rowSpacing: 8
+                enabled: panel.viewModel ? !panel.viewModel.isConnected && !panel.busy : false
 
-                ToolTipBubble {
-                    text: Tr.t("DataAccessPortTip")
-                    shown: port.hovered
+                TextBox {
+                    objectName: "dataAccessUser"
+                    Layout.fillWidth: true
+                    placeholderText: Tr.t("DataAccessUserWatermark")
+                    text: panel.viewModel ? panel.viewModel.user : ""
+                    onTextEdited: panel.viewModel.user = text
                 }
-            }
-            FieldLabel {
-                text: Tr.t("DataAccessLibrary")
-            }
-            TextBox {
-                id: library
-
-                objectName: "dataAccessLibrary"
-                Layout.fillWidth: true
-                placeholderText: Tr.t("DataAccessLibraryWatermark")
-                text: panel.viewModel ? panel.viewModel.library : ""
-                onTextEdited: panel.viewModel.library = text
-
-                ToolTipBubble {
-                    text: Tr.t("DataAccessLibraryTip")
-                    shown: library.hovered
+                TextBox {
+                    objectName: "dataAccessPassword"
+                    Layout.fillWidth: true
+                    password: true
+                    placeholderText: Tr.t("DataAccessPasswordWatermark")
+                    text: panel.viewModel ? panel.viewModel.password : ""
+                    onTextEdited: panel.viewModel.password = text
                 }
-            }
-            FieldLabel {
-                text: Tr.t("DataAccessProvider")
-            }
-            DropDown {
-                objectName: "dataAccessProvider"
-                Layout.fillWidth: true
-                model: [Tr.t("DataAccessProviderHost"), Tr.t("DataAccessProviderDsn")]
-                // Read again when the list is rebuilt in another language.
-                currentIndex: {
-                    model;
-                    return panel.viewModel ? panel.viewModel.providerIndex : 0;
+                CheckOption {
+                    id: remember
+
+                    objectName: "dataAccessRemember"
+                    Layout.columnSpan: 2
+                    text: Tr.t("DataAccessRemember")
+                    checked: panel.viewModel ? panel.viewModel.rememberPassword : false
+                    onToggled: panel.viewModel.rememberPassword = checked
+
+                    ToolTipBubble {
+                        text: Tr.t("DataAccessRememberTip")
+                        shown: remember.hovered
+                    }
                 }
-                onActivated: index => panel.viewModel.providerIndex = index
-            }
-            FieldLabel {
-                text: Tr.t("DataAccessOptions")
-            }
-            TextBox {
-                objectName: "dataAccessOptions"
-                Layout.fillWidth: true
-                placeholderText: Tr.t("DataAccessOptionsWatermark")
-                text: panel.viewModel ? panel.viewModel.options : ""
-                onTextEdited: panel.viewModel.options = text
+                FieldLabel {
+                    text: Tr.t("DataAccessPort")
+                }
+                TextBox {
+                    id: port
+
+                    objectName: "dataAccessPort"
+                    implicitWidth: 90
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    text: panel.viewModel ? panel.viewModel.portText : ""
+                    onTextEdited: panel.viewModel.portText = text
+
+                    ToolTipBubble {
+                        text: Tr.t("DataAccessPortTip")
+                        shown: port.hovered
+                    }
+                }
+                FieldLabel {
+                    text: Tr.t("DataAccessLibrary")
+                }
+                TextBox {
+                    id: library
+
+                    objectName: "dataAccessLibrary"
+                    Layout.fillWidth: true
+                    placeholderText: Tr.t("DataAccessLibraryWatermark")
+                    text: panel.viewModel ? panel.viewModel.library : ""
+                    onTextEdited: panel.viewModel.library = text
+
+                    ToolTipBubble {
+                        text: Tr.t("DataAccessLibraryTip")
+                        shown: library.hovered
+                    }
+                }
+                FieldLabel {
+                    text: Tr.t("DataAccessProvider")
+                }
+                DropDown {
+                    objectName: "dataAccessProvider"
+                    Layout.fillWidth: true
+                    model: [Tr.t("DataAccessProviderHost"), Tr.t("DataAccessProviderDsn")]
+                    // Read again when the list is rebuilt in another language.
+                    currentIndex: {
+                        model;
+                        return panel.viewModel ? panel.viewModel.providerIndex : 0;
+                    }
+                    onActivated: index => panel.viewModel.providerIndex = index
+                }
+                FieldLabel {
+                    text: Tr.t("DataAccessOptions")
+                }
+                TextBox {
+                    objectName: "dataAccessOptions"
+                    Layout.fillWidth: true
+                    placeholderText: Tr.t("DataAccessOptionsWatermark")
+                    text: panel.viewModel ? panel.viewModel.options : ""
+                    onTextEdited: panel.viewModel.options = text
+                }
             }
         }
         // A setting that would help after a failed connect.
@@ -365,7 +385,8 @@ OverlayPanel {
     ResultGrid {
         objectName: "dataAccessGrid"
         width: parent.width
-        height: 300
+        // Down to the foot of the view: a tall window, or the sign-in folded, gives it rows.
+        height: panel.roomBelow(y, 300)
         result: panel.viewModel ? panel.viewModel.result : null
     }
     Text {

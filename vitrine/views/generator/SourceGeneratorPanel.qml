@@ -186,6 +186,11 @@ OverlayPanel {
 
     // The fields and the screens they go on.
     Card {
+        id: fieldsCard
+
+        // Where the row has no room for the text beside the length, it goes on a line below.
+        readonly property bool narrowRows: contentWidth < 640
+
         objectName: "sourceGeneratorFieldsCard"
         width: parent.width
         visible: panel.viewModel.hasFields
@@ -237,72 +242,94 @@ OverlayPanel {
             }
             FieldLabel {
                 Layout.fillWidth: true
+                visible: !fieldsCard.narrowRows
                 text: Tr.t("SourceGeneratorPanel.ColumnCaption")
+            }
+            Item {
+                Layout.fillWidth: true
+                visible: fieldsCard.narrowRows
             }
         }
         Repeater {
             model: panel.viewModel.fieldItems
 
-            delegate: RowLayout {
+            delegate: Column {
                 id: fieldRow
 
                 required property GenerationFieldItemViewModel item
                 required property int index
 
                 width: parent ? parent.width : 0
-                spacing: 8
+                spacing: 2
 
-                Item {
-                    Layout.preferredWidth: 56
-                    implicitHeight: inList.implicitHeight
+                RowLayout {
+                    width: parent.width
+                    spacing: 8
 
-                    CheckOption {
-                        id: inList
+                    Item {
+                        Layout.preferredWidth: 56
+                        implicitHeight: inList.implicitHeight
 
-                        objectName: "sourceGeneratorInList" + fieldRow.index
-                        checked: fieldRow.item.inList
-                        onToggled: fieldRow.item.inList = checked
+                        CheckOption {
+                            id: inList
+
+                            objectName: "sourceGeneratorInList" + fieldRow.index
+                            checked: fieldRow.item.inList
+                            onToggled: fieldRow.item.inList = checked
+                        }
                     }
-                }
-                Item {
-                    Layout.preferredWidth: 56
-                    implicitHeight: inDetail.implicitHeight
+                    Item {
+                        Layout.preferredWidth: 56
+                        implicitHeight: inDetail.implicitHeight
 
-                    CheckOption {
-                        id: inDetail
+                        CheckOption {
+                            id: inDetail
 
-                        objectName: "sourceGeneratorInDetail" + fieldRow.index
-                        checked: fieldRow.item.inDetail
-                        onToggled: fieldRow.item.inDetail = checked
+                            objectName: "sourceGeneratorInDetail" + fieldRow.index
+                            checked: fieldRow.item.inDetail
+                            onToggled: fieldRow.item.inDetail = checked
+                        }
                     }
-                }
-                Item {
-                    Layout.preferredWidth: 44
-                    implicitHeight: 16
+                    Item {
+                        Layout.preferredWidth: 44
+                        implicitHeight: 16
 
-                    Icon {
-                        objectName: "sourceGeneratorKey" + fieldRow.index
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: fieldRow.item.isKey
-                        key: "IconFieldKey"
-                        width: 14
-                        height: 14
+                        Icon {
+                            objectName: "sourceGeneratorKey" + fieldRow.index
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: fieldRow.item.isKey
+                            key: "IconFieldKey"
+                            width: 14
+                            height: 14
+                        }
                     }
-                }
-                ValueText {
-                    Layout.preferredWidth: 110
-                    elide: Text.ElideRight
-                    text: fieldRow.item.name
+                    ValueText {
+                        Layout.preferredWidth: 110
+                        text: fieldRow.item.name
+                    }
+                    BodyText {
+                        Layout.preferredWidth: 170
+                        muted: true
+                        wrapMode: Text.Wrap
+                        text: fieldRow.item.lengthText
+                    }
+                    BodyText {
+                        Layout.fillWidth: true
+                        visible: !fieldsCard.narrowRows
+                        wrapMode: Text.Wrap
+                        text: fieldRow.item.caption
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        visible: fieldsCard.narrowRows
+                    }
                 }
                 BodyText {
-                    Layout.preferredWidth: 170
-                    muted: true
-                    elide: Text.ElideRight
-                    text: fieldRow.item.lengthText
-                }
-                BodyText {
-                    Layout.fillWidth: true
-                    elide: Text.ElideRight
+                    // Under the check boxes, from the name's column on.
+                    x: 56 + 56 + 44 + 3 * 8
+                    width: parent.width - x
+                    visible: fieldsCard.narrowRows && text !== ""
+                    wrapMode: Text.Wrap
                     text: fieldRow.item.caption
                 }
             }

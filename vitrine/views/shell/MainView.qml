@@ -334,7 +334,7 @@ Item {
         PageFooter {
             objectName: "pageFooter"
             Layout.fillWidth: true
-            productText: page.viewModel ? page.viewModel.productText : ""
+            productText: page.viewModel ? Tr.message(page.viewModel.productText) : ""
             linkAddress: page.viewModel ? page.viewModel.productLinkAddress : ""
             onLinkRequested: address => page.openLink(address)
         }
@@ -366,7 +366,7 @@ Item {
         objectName: "splash"
         anchors.fill: parent
         visible: page.viewModel ? page.viewModel.isSplashVisible : false
-        caption: page.viewModel ? page.viewModel.productText : ""
+        caption: page.viewModel ? Tr.message(page.viewModel.productText) : ""
         onDismissed: page.closeSplashAndFocus()
     }
 }

@@ -4,7 +4,8 @@ import Bridge
 
 // A menu of the main view's menu bar, or a submenu of one, in the colour theme. Its actions
 // name their icon by key in icon.name; an action with icon.color set shows a swatch of that
-// colour instead. An item that is not visible takes no room (MenuRow, MenuLine).
+// colour instead. An item that is not visible takes no room (MenuRow, MenuLine); the menu is
+// as wide as its widest entry.
 T.Menu {
     id: control
 
@@ -23,6 +24,16 @@ T.Menu {
     delegate: MenuRow {}
 
     contentItem: ListView {
+        // As wide as its widest entry in the current language, so that no entry is cut.
+        implicitWidth: {
+            let widest = 0;
+            for (let i = 0; i < control.count; ++i) {
+                const item = control.itemAt(i);
+                if (item && item.visible)
+                    widest = Math.max(widest, item.implicitWidth);
+            }
+            return widest;
+        }
         implicitHeight: contentHeight
         model: control.contentModel
         interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false

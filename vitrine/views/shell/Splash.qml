@@ -4,7 +4,7 @@ import Bridge
 // The start-up splash over the whole page: the application's mark and the product text on a
 // white card. A press anywhere dismisses it:
 //
-//   Splash { anchors.fill: parent; visible: root.isSplashVisible; caption: root.productText
+//   Splash { anchors.fill: parent; visible: root.isSplashVisible; caption: Tr.message(root.productText)
 //            onDismissed: view.closeSplashAndFocus() }
 Rectangle {
     id: splash

@@ -160,6 +160,8 @@ OverlayPanel {
 
     // The list: sort buttons over the columns, the rows, then the count and the selection.
     Rectangle {
+        id: hostExportList
+
         objectName: "hostExportList"
         width: parent.width
         height: listColumn.implicitHeight + 2
@@ -210,7 +212,9 @@ OverlayPanel {
 
                 objectName: "hostExportRows"
                 width: parent.width
-                height: 240
+                // As tall as its rows, down to the foot of the view but for the count below
+                // it and the format row under the list.
+                height: Math.min(Math.max(240, contentHeight), panel.roomBelow(hostExportList.y + y + 38 + 120, 240))
                 clip: true
                 model: panel.viewModel ? panel.viewModel.items : null
                 boundsBehavior: Flickable.StopAtBounds
@@ -390,20 +394,22 @@ OverlayPanel {
                 checked: panel.viewModel ? panel.viewModel.exportFlag1 : true
                 onClicked: panel.viewModel.exportFlag1 = true
             }
+            // Beside the choice that allows it, not under the one that turns it off.
+            CheckOption {
+                objectName: "hostExportRepeatHeader"
+                width: parent.width
+                leftPadding: 26
+                text: Tr.t("HostExportRepeatHeader")
+                enabled: panel.viewModel ? panel.viewModel.exportFlag1 : false
+                checked: panel.viewModel ? panel.viewModel.exportFlag2 : false
+                onToggled: panel.viewModel.exportFlag2 = checked
+            }
             RadioOption {
                 objectName: "hostExportOneSheet"
                 text: Tr.t("HostExportOneSheet")
                 checked: panel.viewModel ? !panel.viewModel.exportFlag1 : false
                 onClicked: panel.viewModel.exportFlag1 = false
             }
-        }
-        CheckOption {
-            objectName: "hostExportRepeatHeader"
-            leftPadding: 26
-            text: Tr.t("HostExportRepeatHeader")
-            enabled: panel.viewModel ? panel.viewModel.exportFlag1 : false
-            checked: panel.viewModel ? panel.viewModel.exportFlag2 : false
-            onToggled: panel.viewModel.exportFlag2 = checked
         }
         BodyText {
             width: parent.width

@@ -1,0 +1,72 @@
+#pragma once
+// The visible texts below an item that are cut short (elided, or wider than their item
+// without wrapping), each described for a failure message; a text a tool tip around it shows
+// whole counts as cut only where tool tips do not excuse it.
+
+#include <QQuickItem>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace cuttexts {
+
+inline void CollectTexts(QQuickItem& item, QList<QQuickItem*>& texts)
+{
+    if (!item.isVisible() || item.opacity() <= 0.0)
+        return;
+    if (item.inherits("QQuickText") || item.inherits("QQuickTextEdit") || item.inherits("QQuickTextInput")) {
+        if (!item.property("text").toString().isEmpty())
+            texts.append(&item);
+    }
+    for (QQuickItem* child : item.childItems())
+        CollectTexts(*child, texts);
+}
+
+inline QList<QQuickItem*> TextItems(QQuickItem& below)
+{
+    QList<QQuickItem*> texts;
+    CollectTexts(below, texts);
+    return texts;
+}
+
+// A tool tip around the item that shows the whole text.
+inline bool ToolTipShows(QQuickItem& item, const QString& text)
+{
+    int levels = 0;
+    for (QQuickItem* up = &item; up && levels < 4; up = up->parentItem(), ++levels) {
+        for (const char* name : {"toolTip", "toolTipText"}) {
+            const QVariant tip = up->property(name);
+            if (tip.isValid() && tip.toString().contains(text.trimmed()))
+                return true;
+        }
+    }
+    return false;
+}
+
+inline bool IsCut(QQuickItem& item)
+{
+    if (item.property("fontSizeMode").toInt() != 0)
+        return false; // shrinks to fit rather than cut
+    const bool wraps = item.property("wrapMode").toInt() != 0;
+    return item.property("truncated").toBool() || (!wraps && item.implicitWidth() > item.width() + 1.0);
+}
+
+inline QStringList CutTexts(QQuickItem& below, bool toolTipsExcuse)
+{
+    QStringList cut;
+    for (QQuickItem* item : TextItems(below)) {
+        if (!item->inherits("QQuickText"))
+            continue; // boxes the user types into scroll their text
+        const QString text = item->property("text").toString();
+        if (IsCut(*item) && !(toolTipsExcuse && ToolTipShows(*item, text))) {
+            cut.append(QStringLiteral("\"%1\" %2 of %3 (%4)")
+                           .arg(text)
+                           .arg(item->width())
+                           .arg(item->implicitWidth())
+                           .arg(item->parentItem() ? item->parentItem()->objectName() : QString()));
+        }
+    }
+    return cut;
+}
+
+} // namespace cuttexts
