@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 int main(int argc, char** argv)
 {
@@ -19,9 +18,12 @@ int main(int argc, char** argv)
     options.constant_memory = LXW_TRUE;
     lxw_workbook* workbook = workbook_new_opt(argv[1], &options);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "SQLResult");
-    for (int c = 0; c < 10; ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), ("C" + std::to_string(c)).c_str(), nullptr);
     char text[64];
+    // snprintf rather than string concatenation: GCC 12 at -O3 warns falsely on the latter.
+    for (int c = 0; c < 10; ++c) {
+        std::snprintf(text, sizeof text, "C%d", c);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), text, nullptr);
+    }
     for (int r = 0; r < rows; ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
         worksheet_write_number(sheet, row, 0, r, nullptr);
