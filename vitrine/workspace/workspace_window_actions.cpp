@@ -3,6 +3,8 @@
 #include "loupe/analysis/source_member_workflow.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/toolkit/messages.h"
+#include "vitrine/toolkit/view_model_base.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -24,18 +26,10 @@ QString Latin1(const char* text)
     return QString::fromLatin1(text);
 }
 
-// The reason of an unexpected failure, for the status.
+// The reason of an unexpected failure, for the status, as every panel words it.
 QString ReasonOf(const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const platform::Error& error) {
-        return error.Message();
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QString();
-    }
+    return ViewModelBase::MessageText(FailureDescription(failure));
 }
 
 } // namespace
