@@ -47,7 +47,7 @@ OverlayPanel {
         fileMode: FileDialog.SaveFile
         currentFolder: panel.viewModel ? panel.viewModel.exportFolder() : ""
         defaultSuffix: format === 1 ? "json" : "xlsx"
-        nameFilters: format === 1 ? ["JSON (*.json)"] : ["Excel (*.xlsx)"]
+        nameFilters: [format === 1 ? Tr.t("FilePicker.Json") : Tr.t("FilePicker.Workbook")]
         // The folder as well: a name typed after changing folder belongs in that folder.
         onAccepted: panel.viewModel.exportToFile(selectedFile, currentFolder, format)
     }

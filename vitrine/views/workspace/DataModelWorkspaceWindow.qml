@@ -224,7 +224,7 @@ ApplicationWindow {
         title: Tr.t("WorkspaceWindow.Picker.Report")
         fileMode: FileDialog.SaveFile
         defaultSuffix: "pdf"
-        nameFilters: ["PDF (*.pdf)"]
+        nameFilters: [Tr.t("FilePicker.Pdf")]
         onAccepted: fileActions.exportPdf(selectedFile)
     }
     FileDialog {
@@ -234,7 +234,7 @@ ApplicationWindow {
         title: Tr.t("WorkspaceWindow.Picker.Result")
         fileMode: FileDialog.SaveFile
         defaultSuffix: "xlsx"
-        nameFilters: ["Excel (*.xlsx)"]
+        nameFilters: [Tr.t("FilePicker.Workbook")]
         onAccepted: fileActions.exportResultRows(selectedFile)
     }
 
