@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vitrine {
@@ -231,13 +232,29 @@ platform::LocalizedMessage FileTransferViewModel::DescribeLocalFile(const QStrin
     qint32 lines = 0;
     qint32 longest = 0;
     while (!file.atEnd()) {
-        QByteArray bytes = file.readLine();
+        // readLine(n) reads at most n - 1 bytes.
+        QByteArray bytes = file.readLine(MeasuredLineBytes + 1);
+        if (bytes.isEmpty())
+            break;
+        // The rest of a longer line is read in pieces and counted, not kept: a file of one huge
+        // line costs no more memory than the bound.
+        qint64 rest = 0;
+        bool ended = bytes.endsWith('\n');
+        while (!ended && !file.atEnd()) {
+            const QByteArray piece = file.readLine(MeasuredLineBytes + 1);
+            if (piece.isEmpty())
+                break;
+            ended = piece.endsWith('\n');
+            rest += piece.size() - (ended ? (piece.endsWith("\r\n") ? 2 : 1) : 0);
+        }
         if (lines == 0 && bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
         ++lines;
-        longest = std::max(longest, qint32(platform::TrimEnd(DecodeLine(bytes)).size()));
+        const QString text = DecodeLine(bytes);
+        const qint64 length = rest == 0 ? platform::TrimEnd(text).size() : text.size() + rest;
+        longest = qint32(std::min<qint64>(std::max<qint64>(longest, length), std::numeric_limits<qint32>::max()));
     }
     if (file.error() != QFileDevice::NoError)
         throw platform::IoError(file.errorString());

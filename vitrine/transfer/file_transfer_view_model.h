@@ -98,6 +98,9 @@ public:
     static constexpr qint32 DefaultPort = 21;
     // Lines longer than this do not fit a source member's usual record.
     static constexpr qint32 WidthLimit = 80;
+    // A local file's line is measured whole up to this many bytes; beyond it each byte counts
+    // as a character.
+    static constexpr qint64 MeasuredLineBytes = 1 << 20;
     // The download name of a stream file without a path, and the extension of a member's.
     static constexpr const char* DefaultStreamFileName = "ifsfile.txt";
     static constexpr const char* SourceFileExtension = ".txt";

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vitrine {
 namespace {
 
@@ -140,6 +142,17 @@ TEST_F(FileTransferViewModelTest, LocalFileDescriptionWarnsBeyondEightyCharacter
     vm->setLocalFile(Local(QStringLiteral("81.txt")));
     EXPECT_FALSE(vm->HasLocalFileInfo());
     EXPECT_TRUE(FileTransferViewModel::DescribeLocalFile(Local(QStringLiteral("none.txt"))).IsEmpty());
+}
+
+TEST_F(FileTransferViewModelTest, ALineLongerThanTheMeasuredBoundIsCountedWhole)
+{
+    // Three lines, the middle one past the bound by a piece and a half, CR LF ended.
+    const qint64 longLine = FileTransferViewModel::MeasuredLineBytes * 5 / 2;
+    WriteLocal(QStringLiteral("long.txt"), "first\r\n" + QByteArray(longLine, 'z') + "\r\nlast");
+    const QString info = ViewModelBase::FormatText(QString::fromLatin1(FileTransferViewModel::FileInfoKey), qint32(3),
+        std::round(double(longLine + 13) / 1024.0 * 10.0) / 10.0, qint32(longLine));
+    EXPECT_EQ(ViewModelBase::MessageText(FileTransferViewModel::DescribeLocalFile(Local(QStringLiteral("long.txt")))),
+        ViewModelBase::FormatText(QString::fromLatin1(FileTransferViewModel::WidthWarningKey), info, qint32(80)));
 }
 
 TEST_F(FileTransferViewModelTest, ChecksComeInOrderAndStartNothing)
