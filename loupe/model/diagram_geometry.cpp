@@ -1,5 +1,7 @@
 #include "loupe/model/diagram_geometry.h"
 
+#include "loupe/model/relation_link.h"
+
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -67,6 +69,22 @@ ConnectorRoute DiagramGeometry::RouteConnector(
     const double x2 = toRight ? ex + stub : ex - stub;
     const double yb = std::max(from->Y() + from->Height(), to->Y() + to->Height()) + StubLength + offset;
     return ConnectorRoute({{sx, sy}, {x1, sy}, {x1, yb}, {x2, yb}, {x2, ey}, {ex, ey}}, fromRight, toRight);
+}
+
+QList<ConnectorRoute> DiagramGeometry::RelationRoutes(const RelationLink& relation)
+{
+    const TableNode* from = relation.FromObject();
+    const TableNode* to = relation.ToObject();
+    QList<ConnectorRoute> routes;
+    if (from == nullptr || to == nullptr)
+        return routes;
+    const QList<FieldPair>& pairs = relation.Pairs();
+    routes.reserve(pairs.size());
+    for (qsizetype lane = 0; lane < pairs.size(); ++lane) {
+        routes.append(RouteConnector(from, TableNode::FieldRowIndex(from, pairs[lane].Left()), to,
+            TableNode::FieldRowIndex(to, pairs[lane].Right()), int(lane)));
+    }
+    return routes;
 }
 
 double DiagramGeometry::DistanceToRoute(const ConnectorRoute& route, DiagramPoint point)

@@ -10,6 +10,8 @@
 
 namespace loupe {
 
+class RelationLink;
+
 struct DiagramPoint {
     double X = 0; // growing to the right
     double Y = 0; // growing downwards
@@ -69,6 +71,9 @@ public:
     // lies 6 further right or out. Null nodes are an ArgumentNullError.
     static ConnectorRoute RouteConnector(
         const TableNode* from, int fromRowIndex, const TableNode* to, int toRowIndex, int lane);
+    // The routes of a relation, one per field pair in the pairs' order (lane = place), each
+    // between the rows of its two fields; none while an end node is missing.
+    static QList<ConnectorRoute> RelationRoutes(const RelationLink& relation);
     // The smallest distance from the point to a segment of the route; the largest finite
     // double for a route of fewer than two points.
     static double DistanceToRoute(const ConnectorRoute& route, DiagramPoint point);

@@ -4,6 +4,7 @@
 #include "loupe/model/table_node.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/theme.h"
+#include "vitrine/workspace/table_diagram_renderer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -37,19 +38,6 @@ QFont DiagramFont(double pixelSize, bool bold)
 QPointF Point(loupe::DiagramPoint point)
 {
     return QPointF(point.X, point.Y);
-}
-
-QPainterPath Polyline(const QList<loupe::DiagramPoint>& points, bool closed)
-{
-    QPainterPath path;
-    if (points.isEmpty())
-        return path;
-    path.moveTo(Point(points.first()));
-    for (qsizetype i = 1; i < points.size(); ++i)
-        path.lineTo(Point(points[i]));
-    if (closed)
-        path.closeSubpath();
-    return path;
 }
 
 QString EndMark(loupe::Cardinality cardinality)
@@ -193,25 +181,19 @@ void TableDiagramControl::Render(QPainter& painter, const QSizeF&) const
 void TableDiagramControl::DrawRelation(
     QPainter& painter, const loupe::RelationLink& relation, const TableDiagramColours& colours) const
 {
-    const loupe::TableNode* from = relation.FromObject();
-    const loupe::TableNode* to = relation.ToObject();
-    if (from == nullptr || to == nullptr)
-        return;
     const bool highlighted = relation.IsHighlighted();
     const QColor colour = highlighted ? colours.accent : colours.line;
     QPen pen(colour, highlighted ? HighlightWidth : PlainWidth, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
     pen.setMiterLimit(10);
-    for (qsizetype i = 0; i < relation.Pairs().size(); ++i) {
-        const loupe::FieldPair& pair = relation.Pairs()[i];
-        const int fromRow = std::max(0, loupe::TableNode::FieldRowIndex(from, pair.Left()));
-        const int toRow = std::max(0, loupe::TableNode::FieldRowIndex(to, pair.Right()));
-        const loupe::ConnectorRoute route = loupe::DiagramGeometry::RouteConnector(from, fromRow, to, toRow, int(i));
+    const QList<loupe::ConnectorRoute> routes = loupe::DiagramGeometry::RelationRoutes(relation);
+    for (qsizetype i = 0; i < routes.size(); ++i) {
+        const loupe::ConnectorRoute& route = routes[i];
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Polyline(route.Points(), false));
+        painter.drawPath(TableDiagramRenderer::Polyline(route.Points(), false));
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
-        painter.drawPath(Polyline(
+        painter.drawPath(TableDiagramRenderer::Polyline(
             route.ArrowHead(loupe::DiagramGeometry::ArrowLength, loupe::DiagramGeometry::ArrowHalfWidth), true));
 
         painter.setPen(colour);

@@ -32,7 +32,9 @@ QFont PaperFont(double size, bool bold, const QString& family)
     return font;
 }
 
-QPainterPath Polyline(const QList<loupe::DiagramPoint>& points, bool closed)
+} // namespace
+
+QPainterPath TableDiagramRenderer::Polyline(const QList<loupe::DiagramPoint>& points, bool closed)
 {
     QPainterPath path;
     if (points.isEmpty())
@@ -44,8 +46,6 @@ QPainterPath Polyline(const QList<loupe::DiagramPoint>& points, bool closed)
         path.closeSubpath();
     return path;
 }
-
-} // namespace
 
 DiagramSize TableDiagramRenderer::Measure(const QList<loupe::TableNodePtr>& nodes)
 {
@@ -137,10 +137,6 @@ void TableDiagramRenderer::DrawNode(QPainter& painter, const loupe::TableNode& n
 
 void TableDiagramRenderer::DrawRelation(QPainter& painter, const loupe::RelationLink& relation, bool monochrome)
 {
-    const loupe::TableNode* from = relation.FromObject();
-    const loupe::TableNode* to = relation.ToObject();
-    if (from == nullptr || to == nullptr)
-        return;
     const bool highlighted = relation.IsHighlighted();
     const QColor colour = monochrome ? Ink : Muted;
     QPen pen(colour, highlighted ? 2 : 1.2);
@@ -148,11 +144,9 @@ void TableDiagramRenderer::DrawRelation(QPainter& painter, const loupe::Relation
         // 5 on, 3 off in points; Qt counts dashes in pen widths.
         pen.setDashPattern({5 / pen.widthF(), 3 / pen.widthF()});
     }
-    for (qsizetype i = 0; i < relation.Pairs().size(); ++i) {
-        const loupe::FieldPair& pair = relation.Pairs()[i];
-        const int fromRow = std::max(0, loupe::TableNode::FieldRowIndex(from, pair.Left()));
-        const int toRow = std::max(0, loupe::TableNode::FieldRowIndex(to, pair.Right()));
-        const loupe::ConnectorRoute route = loupe::DiagramGeometry::RouteConnector(from, fromRow, to, toRow, int(i));
+    const QList<loupe::ConnectorRoute> routes = loupe::DiagramGeometry::RelationRoutes(relation);
+    for (qsizetype i = 0; i < routes.size(); ++i) {
+        const loupe::ConnectorRoute& route = routes[i];
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(Polyline(route.Points(), false));
@@ -165,6 +159,7 @@ void TableDiagramRenderer::DrawRelation(QPainter& painter, const loupe::Relation
         DrawText(painter, route.End().X - 14, route.End().Y - 6, 10,
             QString(loupe::RelationLink::CardinalityText(relation.ToCardinality())), markColour, false);
         if (i == 0) {
+            const loupe::FieldPair& pair = relation.Pairs().first();
             const QString text = pair.Left() + PairSeparator + pair.Right();
             const double w = MeasureText(9, text, false);
             const loupe::DiagramPoint p = route.LabelPoint();

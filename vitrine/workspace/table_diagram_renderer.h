@@ -4,12 +4,14 @@
 // QPainter into the PDF report and into pictures. Coordinates are diagram pixels; the caller
 // scales them to the page.
 
+#include "loupe/model/diagram_geometry.h"
 #include "loupe/model/table_node.h"
 #include "loupe/model/workspace_model.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QColor>
 #include <QList>
+#include <QPainterPath>
 #include <QSizeF>
 #include <QString>
 
@@ -39,6 +41,8 @@ public:
     static void DrawText(QPainter& painter, double x, double y, double size, const QString& text, const QColor& colour,
         bool bold, const QString& family = FontFamily);
     static double MeasureText(double size, const QString& text, bool bold, const QString& family = FontFamily);
+    // The points joined by straight lines, closed for an arrow head; the control draws with it too.
+    static QPainterPath Polyline(const QList<loupe::DiagramPoint>& points, bool closed);
 
 private:
     static void DrawNode(QPainter& painter, const loupe::TableNode& node, bool monochrome, bool markOnly);

@@ -95,13 +95,7 @@ bool DataModelWorkspaceViewModel::SelectRelationAt(double x, double y)
     loupe::RelationLinkPtr nearest;
     double smallest = std::numeric_limits<double>::max();
     for (const loupe::RelationLinkPtr& relation : std::as_const(m_relations)) {
-        const QList<loupe::FieldPair>& pairs = relation->Pairs();
-        for (int lane = 0; lane < int(pairs.size()); ++lane) {
-            const loupe::TableNode* from = relation->From().get();
-            const loupe::TableNode* to = relation->To().get();
-            const loupe::ConnectorRoute route = loupe::DiagramGeometry::RouteConnector(from,
-                loupe::TableNode::FieldRowIndex(from, pairs[lane].Left()), to,
-                loupe::TableNode::FieldRowIndex(to, pairs[lane].Right()), lane);
+        for (const loupe::ConnectorRoute& route : loupe::DiagramGeometry::RelationRoutes(*relation)) {
             const double distance = loupe::DiagramGeometry::DistanceToRoute(route, point);
             if (distance < smallest) {
                 smallest = distance;

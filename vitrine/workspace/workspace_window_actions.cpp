@@ -126,14 +126,7 @@ bool WorkspaceWindowActions::LoadDocument(const QString& path)
 
 bool WorkspaceWindowActions::openDocument(const QUrl& file)
 {
-    if (!m_viewModel || file.isEmpty())
-        return false;
-    try {
-        return LoadDocument(PathOf(file));
-    } catch (...) {
-        Say(UnexpectedKey, {ReasonOf(std::current_exception())});
-        return false;
-    }
+    return !file.isEmpty() && openRecent(PathOf(file));
 }
 
 bool WorkspaceWindowActions::openRecent(const QString& path)

@@ -2,11 +2,9 @@
 // main menu: every panel opens from its menu entry, in English and in Spanish, and a status a
 // panel shows follows a switch of the language while it is shown.
 
-#include "main_view_fixture.h"
+#include "panel_table_fixture.h"
 
-#include "keel/tests/terminal/telnet_test_support.h"
 #include "platform/localized_message.h"
-#include "testing/aitool/fake_tool.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/analysis/file_analysis_view_model.h"
 #include "vitrine/analysis/member_analysis_view_model.h"
@@ -21,7 +19,6 @@
 
 using namespace overlaytest;
 using mainviewtest::MainViewTest;
-using telnettest::LoopbackHost;
 using vitrine::MainViewModel;
 
 namespace {
@@ -59,39 +56,17 @@ bool Shows(QQuickItem& item, const QString& text)
     return false;
 }
 
-class PanelRegistryView : public MainViewTest {
+class PanelRegistryView : public paneltabletest::PanelTableView {
 protected:
     // The page on a session at the main menu, with an AI tool that passed its test (the
     // analysis panels open only then).
-    void OpenSignedOn()
-    {
-        ASSERT_TRUE(m_tool.Ok());
-        ASSERT_NE(Open(false), nullptr);
-        m_harness.Window().resize(1100, 900);
-        m_page->setSize(QSizeF(1100, 900));
-        m_root->AiSettings()->SetToolPath(m_tool.Path());
-        testsupport::Run(m_root->AiSettings()->TestConnectionAsync());
-        ASSERT_TRUE(m_root->AiSettings()->IsConfigurationVerified());
-        testsupport::Run(Session().ConnectAsync(m_host.Options()));
-        ASSERT_TRUE(
-            testsupport::WaitUntil([&] { return Session().HasCommandLine() && !Session().IsKeyboardLocked(); }));
-    }
-
-    void CloseAll()
-    {
-        for (const QString& id : m_root->Panels()->OpenPanels())
-            m_root->Panels()->SetOpen(id, false);
-        QCoreApplication::processEvents();
-    }
+    void OpenSignedOn() { PanelTableView::OpenSignedOn(1100, 900); }
 
     void SelectLanguage(qint32 language)
     {
         m_root->SelectLanguageCommand()->Execute(language);
         QCoreApplication::processEvents();
     }
-
-    LoopbackHost m_host{QStringLiteral("main-menu")};
-    aitool::FakeTool m_tool;
 };
 
 struct PanelRow {
