@@ -156,6 +156,8 @@ TEST_F(PdfReportTest, ADiagramOnlyReportIsOnePageWithItsMetadataVectorAndEmbedde
 TEST_F(PdfReportTest, TextPagesFollowTheSwitchesAndALongPageEndsInTheOverflowMark)
 {
     PdfReportOptions options;
+    // A fixed date: the footer's time must not be mistaken for a line number.
+    options.date = QDateTime(QDate(2026, 1, 2), QTime(10, 20));
     options.format = PdfPageFormat::Letter;
     options.includeModelReport = true;
     options.includeQuery = true;
