@@ -2,7 +2,9 @@
 // renders, beside a bare Qt Quick window (an empty QQuickView, this benchmark run with
 // --bare-window) started the same way in the same run. Each side is a process of its own in
 // a fresh home folder; the first frame is the scene graph's own "Frame rendered" log line,
-// so the program is measured as shipped. Run it under a display (xvfb-run) or offscreen.
+// so the program is measured as shipped. The program's window shows its splash first and its
+// page under it after; the time to the page's first frame ("page shown" in its start-up log)
+// is the page_shown counter. Run it under a display (xvfb-run) or offscreen.
 
 #include <QGuiApplication>
 #include <QQuickView>
@@ -37,12 +39,19 @@ constexpr size_t LogLimitBytes = 1 << 20;
 // The program timed: the one built beside the benchmark, or the one BENCH_PROGRAM names (an
 // older build, for the figure before).
 std::string g_program = BRIDGE_PROGRAM;
+// BENCH_PROGRAM_BEFORE=1: that build makes its page before its first frame and logs no page.
+bool g_programBefore = false;
 std::string g_self;
 std::string g_home;
 
+struct StartTimes {
+    double firstFrame = -1;
+    double pageShown = -1;
+};
+
 // Starts the program with the scene graph's frame log on and returns the seconds to its
-// first frame; the program is then ended.
-double SecondsToFirstFrame(const std::vector<std::string>& arguments)
+// first frame and, when it says so, to its page's; the program is then ended.
+StartTimes SecondsToFirstFrame(const std::vector<std::string>& arguments, bool hasPage)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -52,7 +61,7 @@ double SecondsToFirstFrame(const std::vector<std::string>& arguments)
             && entry.rfind("XDG_CACHE_HOME=", 0) != 0)
             environment.push_back(entry);
     }
-    environment.push_back("QT_LOGGING_RULES=qt.scenegraph.time.renderloop.debug=true");
+    environment.push_back("QT_LOGGING_RULES=qt.scenegraph.time.renderloop.debug=true;vitrine.startup.debug=true");
     environment.push_back("HOME=" + g_home);
     environment.push_back("XDG_CONFIG_HOME=" + g_home + "/.config");
     environment.push_back("XDG_DATA_HOME=" + g_home + "/.local/share");
@@ -85,8 +94,9 @@ double SecondsToFirstFrame(const std::vector<std::string>& arguments)
         std::exit(1);
     }
     std::string log;
-    double seconds = -1;
-    while (seconds < 0 && log.size() < LogLimitBytes) {
+    StartTimes times;
+    const auto done = [&times, hasPage] { return times.firstFrame >= 0 && (!hasPage || times.pageShown >= 0); };
+    while (!done() && log.size() < LogLimitBytes) {
         pollfd reading{pipeEnds[0], POLLIN, 0};
         const auto waited = std::chrono::steady_clock::now() - start;
         const int left = FirstFrameLimitMs - int(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
@@ -97,28 +107,36 @@ double SecondsToFirstFrame(const std::vector<std::string>& arguments)
         if (n <= 0)
             break;
         log.append(buffer, size_t(n));
-        if (log.find("Frame rendered") != std::string::npos)
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (times.firstFrame < 0 && log.find("Frame rendered") != std::string::npos)
+            times.firstFrame = now;
+        if (times.pageShown < 0 && log.find("vitrine.startup: page shown") != std::string::npos)
+            times.pageShown = now;
     }
     close(pipeEnds[0]);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    if (seconds < 0) {
-        std::fprintf(stderr, "%s showed no frame:\n%s\n", argv[0], log.c_str());
+    if (!done()) {
+        std::fprintf(stderr, "%s showed no frame%s:\n%s\n", argv[0], hasPage ? " of its page" : "", log.c_str());
         std::exit(1);
     }
-    return seconds;
+    return times;
 }
 
 void StartUpToFirstWindow(benchmark::State& state)
 {
     double bare = 0;
+    double page = 0;
     for (auto _ : state) {
-        state.SetIterationTime(SecondsToFirstFrame({g_program}));
-        bare += SecondsToFirstFrame({g_self, "--bare-window"});
+        const StartTimes program = SecondsToFirstFrame({g_program}, !g_programBefore);
+        state.SetIterationTime(program.firstFrame);
+        page += g_programBefore ? program.firstFrame : program.pageShown;
+        bare += SecondsToFirstFrame({g_self, "--bare-window"}, false).firstFrame;
     }
     bare /= double(state.iterations());
+    page /= double(state.iterations());
     state.counters["bare_quick_window"] = benchmark::Counter(bare);
+    state.counters["page_shown"] = benchmark::Counter(page);
 }
 BENCHMARK(StartUpToFirstWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
@@ -150,6 +168,8 @@ int main(int argc, char** argv)
     g_home = home;
     if (const char* program = std::getenv("BENCH_PROGRAM"); program != nullptr && *program != '\0')
         g_program = program;
+    if (const char* before = std::getenv("BENCH_PROGRAM_BEFORE"); before != nullptr && *before == '1')
+        g_programBefore = true;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

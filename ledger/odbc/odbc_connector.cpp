@@ -304,3 +304,8 @@ void RegisterOdbcConnectors(DataAccessGuard& guard)
 }
 
 } // namespace ledger
+
+void bridge_register_odbc_connectors(ledger::DataAccessGuard& guard)
+{
+    ledger::RegisterOdbcConnectors(guard);
+}

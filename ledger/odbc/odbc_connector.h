@@ -50,4 +50,11 @@ private:
 // Registers a connector for each of the two provider kinds.
 LEDGER_ODBC_EXPORT void RegisterOdbcConnectors(DataAccessGuard& guard);
 
+// RegisterOdbcConnectors as the program finds it when it loads this library itself rather
+// than linking it (a C name).
+using RegisterOdbcConnectorsFunction = void (*)(DataAccessGuard& guard);
+inline constexpr const char* RegisterOdbcConnectorsEntryName = "bridge_register_odbc_connectors";
+
 } // namespace ledger
+
+extern "C" LEDGER_ODBC_EXPORT void bridge_register_odbc_connectors(ledger::DataAccessGuard& guard);

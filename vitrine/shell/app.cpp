@@ -2,13 +2,20 @@
 
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/settings/settings_service.h"
+#include "vitrine/shell/about_view_model.h"
 #include "vitrine/shell/application.h"
 #include "vitrine/shell/crash_log.h"
 #include "vitrine/shell/main_view_model.h"
+#include "vitrine/shell/startup_splash.h"
 #include "vitrine/toolkit/app_themes.h"
+#include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/window_title.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
 #include <QQmlComponent>
@@ -17,8 +24,15 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSvgRenderer>
+#include <QTimer>
 
 namespace vitrine {
+namespace {
+
+// "page made" and "page shown" (its first frame), for timing the start-up.
+Q_LOGGING_CATEGORY(lcStartup, "vitrine.startup", QtInfoMsg)
+
+} // namespace
 
 App::App(QQmlEngine& engine, QObject* parent)
     : QObject(parent)
@@ -50,9 +64,11 @@ void App::OnFrameworkInitializationCompleted(ApplicationLifetime lifetime)
     if (m_started)
         throw platform::InvalidOperationError(QStringLiteral("The application has already started."));
     m_started = true;
-    Initialize();
+    if (lifetime != ApplicationLifetime::Desktop)
+        Initialize();
     switch (lifetime) {
     case ApplicationLifetime::Desktop:
+        // The module and the theme wait for the page: the window's first frame needs neither.
         StartDesktop();
         break;
     case ApplicationLifetime::Activity:
@@ -80,20 +96,32 @@ QQuickItem* App::CreateMainView()
 void App::StartDesktop()
 {
     CrashLog::Install();
-    m_root = std::make_unique<MainViewModel>();
-    QQmlEngine::setObjectOwnership(m_root.get(), QQmlEngine::CppOwnership);
+    // The settings come first: the splash speaks their language and the window wears their
+    // theme, and the root reads the same record later.
+    m_settings = std::make_shared<SettingsService>();
+    const keel::AppSettings& settings = m_settings->Current();
+    const QString caption = LocalizationService::LookupOne(
+        QString::fromLatin1(MainViewModel::ProductLineKey), qint32(settings.Language()))
+                                .replace(QStringLiteral("{0}"), AboutViewModel::ShortVersionText());
 
-    QQmlComponent component(&m_engine, QUrl(QString::fromLatin1(MainWindowAddress)));
-    QObject* created = component.createWithInitialProperties(
-        {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(m_root.get()))}});
-    auto* window = qobject_cast<QQuickWindow*>(created);
-    if (window == nullptr) {
-        delete created;
-        throw platform::InvalidOperationError(
-            QStringLiteral("The main window could not be made: %1").arg(component.errorString()));
-    }
-    m_window.reset(window);
-    m_window->setIcon(WindowIcon());
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->setTitle(WindowTitle::Compose(QString()));
+    // The application's icon, when start-up has drawn it already.
+    m_window->setIcon(QGuiApplication::windowIcon().isNull() ? WindowIcon() : QGuiApplication::windowIcon());
+    m_window->setColor(AppThemes::ForIndex(qint32(settings.Theme())).Page());
+    m_window->setMinimumSize(QSize(MainWindowMinimumWidth, MainWindowMinimumHeight));
+    m_window->resize(MainWindowWidth, MainWindowHeight);
+    QQuickItem* surface = m_window->contentItem();
+    auto* splash = new StartupSplash(caption, surface);
+    splash->setObjectName(QStringLiteral("startupSplash"));
+    // The content takes the window's size only once the window shows.
+    splash->setSize(m_window->size());
+    connect(surface, &QQuickItem::widthChanged, splash, [splash, surface] { splash->setWidth(surface->width()); });
+    connect(surface, &QQuickItem::heightChanged, splash, [splash, surface] { splash->setHeight(surface->height()); });
+
+    // The page is made once the window has drawn its splash, or soon when it draws nothing.
+    connect(m_window.get(), &QQuickWindow::frameSwapped, this, &App::ShowDesktopPageSoon, Qt::QueuedConnection);
+    QTimer::singleShot(PageWithoutFrameDelay, this, &App::ShowDesktopPageSoon);
 
     // Closing the main window ends the application, whatever other windows are open.
     connect(m_window.get(), &QWindow::visibleChanged, this, [this](bool visible) {
@@ -101,6 +129,69 @@ void App::StartDesktop()
             OnDesktopShutdown();
     });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &App::OnDesktopShutdown);
+    m_window->show();
+}
+
+void App::SetDesktopPagePreparation(std::function<QCoro::Task<void>()> preparation)
+{
+    m_pagePreparation = std::move(preparation);
+}
+
+void App::ShowDesktopPageSoon()
+{
+    if (m_pageRequested)
+        return;
+    m_pageRequested = true;
+    disconnect(m_window.get(), &QQuickWindow::frameSwapped, this, &App::ShowDesktopPageSoon);
+    platform::FireAndForget(ShowDesktopPageAsync(), QString::fromLatin1(PageSource));
+}
+
+QCoro::Task<void> App::ShowDesktopPageAsync()
+{
+    QPointer<App> self(this);
+    QString failure;
+    try {
+        if (m_pagePreparation)
+            co_await m_pagePreparation();
+        if (!self || m_shutdownStarted)
+            co_return;
+        ShowDesktopPage();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self || failure.isEmpty())
+        co_return;
+    Q_EMIT desktopStartFailed(failure);
+}
+
+void App::ShowDesktopPage()
+{
+    Initialize();
+    m_root = std::make_unique<MainViewModel>(m_settings);
+    QQmlEngine::setObjectOwnership(m_root.get(), QQmlEngine::CppOwnership);
+
+    QQmlComponent component(&m_engine, QUrl(QString::fromLatin1(MainWindowAddress)));
+    // Made inside the window, so that it takes the focus and its size as it completes.
+    QQuickItem* surface = m_window->contentItem();
+    QObject* created = component.isReady() ? component.beginCreate(m_engine.rootContext()) : nullptr;
+    auto* page = qobject_cast<QQuickItem*>(created);
+    if (page == nullptr) {
+        delete created;
+        throw platform::InvalidOperationError(
+            QStringLiteral("The main window could not be made: %1").arg(component.errorString()));
+    }
+    page->setParent(surface);
+    page->setParentItem(surface);
+    component.setInitialProperties(
+        page, {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(m_root.get()))}});
+    component.completeCreate();
+    delete surface->findChild<StartupSplash*>(QString(), Qt::FindDirectChildrenOnly);
+    m_pageShown = true;
+    qCDebug(lcStartup) << "page made";
+    connect(
+        m_window.get(), &QQuickWindow::frameSwapped, this, [] { qCDebug(lcStartup) << "page shown"; },
+        Qt::SingleShotConnection);
+    Q_EMIT desktopPageShown();
 }
 
 void App::StartSingleView()
@@ -120,9 +211,15 @@ void App::StartSingleView()
 
 void App::OnDesktopShutdown()
 {
-    if (!m_root || m_shutdownStarted)
+    if (!m_window || m_shutdownStarted)
         return;
     m_shutdownStarted = true;
+    // Closed before its page was made: no session to dispose.
+    if (!m_root) {
+        m_shutdownFinished = true;
+        QMetaObject::invokeMethod(this, &App::desktopShutdownFinished, Qt::QueuedConnection);
+        return;
+    }
     platform::FireAndForget(ShutdownAsync(), QString::fromLatin1(ShutdownSource));
 }
 

@@ -2,10 +2,12 @@
 // The application object: what start-up builds once the Qt application and the QML engine
 // exist. Initialize loads the Bridge module and the default theme; then
 // OnFrameworkInitializationCompleted makes the first view for the lifetime the host runs it in:
-//  - Desktop: the crash log, one root view model with its defaults and the main window over
-//    it. When the window closes (or the application quits) the root's session tabs are
-//    disposed; a failure there goes to the crash log. desktopShutdownFinished tells the host
-//    the process may end.
+//  - Desktop: the crash log and the main window, which shows the splash at once; once it has
+//    drawn its first frame, the page preparation the host gives (the secret vault), one root
+//    view model with its defaults and the main window's page over it, and desktopPageShown.
+//    When the window closes (or the application quits) the root's session tabs are disposed;
+//    a failure there goes to the crash log. desktopShutdownFinished tells the host the process
+//    may end; desktopStartFailed that the page could not be made.
 //  - Activity (Android): only the content factory, MainViewFactory. Each call makes a new main
 //    view over a new root view model, which the view owns.
 //  - SingleView: one QQuickView whose root is a main view over a new root view model.
@@ -20,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -31,6 +34,7 @@ class QQuickWindow;
 namespace vitrine {
 
 class MainViewModel;
+class SettingsService;
 
 // How the application is hosted. Only the desktop lifetime writes the crash log; under the
 // others failures take the platform's default path.
@@ -48,10 +52,19 @@ public:
     using ViewFactory = std::function<QQuickItem*()>;
     using DisposeFunction = std::function<QCoro::Task<void>(MainViewModel&)>;
 
+    // The main window's page: the window itself is made here, so that it shows before QML
+    // has loaded anything.
     static constexpr const char* MainWindowAddress = "qrc:/qt/qml/Bridge/views/shell/MainWindow.qml";
+    static constexpr int MainWindowWidth = 900;
+    static constexpr int MainWindowHeight = 640;
+    static constexpr int MainWindowMinimumWidth = 560;
+    static constexpr int MainWindowMinimumHeight = 380;
+    // A window that shows no frame (started hidden or minimised) gets its page after this.
+    static constexpr std::chrono::milliseconds PageWithoutFrameDelay{250};
     static constexpr const char* IconFile = ":/qt/qml/Bridge/resources/bridge.svg";
     // Where a failing disposal at desktop exit says it surfaced, in the crash log.
     static constexpr const char* ShutdownSource = "desktop shutdown";
+    static constexpr const char* PageSource = "desktop page";
 
     explicit App(QQmlEngine& engine, QObject* parent = nullptr);
     ~App() override;
@@ -69,9 +82,12 @@ public:
     // The activity lifetime's content factory (CreateMainView); empty under the others.
     const ViewFactory& MainViewFactory() const { return m_mainViewFactory; }
 
-    // Desktop: the main window and its root view model; null elsewhere.
+    // Desktop: the main window, and its root view model once the page is shown; null elsewhere.
     QQuickWindow* MainWindow() const { return m_window.get(); }
     MainViewModel* DesktopViewModel() const { return m_root.get(); }
+    bool IsDesktopPageShown() const { return m_pageShown; }
+    // Desktop: what the page awaits before its root view model exists; nothing by default.
+    void SetDesktopPagePreparation(std::function<QCoro::Task<void>()> preparation);
     // SingleView: the view; null elsewhere.
     QQuickView* SingleView() const { return m_singleView.get(); }
 
@@ -86,10 +102,15 @@ public:
     static QIcon WindowIcon();
 
 Q_SIGNALS:
+    void desktopPageShown();
     void desktopShutdownFinished();
+    void desktopStartFailed(const QString& reason);
 
 private:
     void StartDesktop();
+    void ShowDesktopPageSoon();
+    QCoro::Task<void> ShowDesktopPageAsync();
+    void ShowDesktopPage();
     void StartSingleView();
     QCoro::Task<void> ShutdownAsync();
 
@@ -99,6 +120,10 @@ private:
     bool m_started = false;
     ViewFactory m_mainViewFactory;
     DisposeFunction m_disposal;
+    std::function<QCoro::Task<void>()> m_pagePreparation;
+    std::shared_ptr<SettingsService> m_settings;
+    bool m_pageRequested = false;
+    bool m_pageShown = false;
     // The root before its window, so the window goes first.
     std::unique_ptr<MainViewModel> m_root;
     std::unique_ptr<QQuickWindow> m_window;

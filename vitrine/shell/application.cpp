@@ -25,6 +25,14 @@ bool HasDisplay()
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// What the desktop page awaits: the host's preparation, then the secret vault.
+QCoro::Task<void> PrepareDesktopPageAsync(std::function<void()> beforeFirstViewModel)
+{
+    if (beforeFirstViewModel)
+        beforeFirstViewModel();
+    co_await loupe::SecretVault::OpenForProcessAsync();
+}
+
 } // namespace
 
 void RegisterQmlModule(QQmlEngine& engine)
@@ -59,7 +67,8 @@ std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::function<QQuickIte
     return window;
 }
 
-int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime)
+int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime,
+    std::function<void()> beforeFirstViewModel)
 {
     // The activity host always has its own surface; the desktop windows need a display server.
     const bool needsDisplay = lifetime == ApplicationLifetime::Desktop || lifetime == ApplicationLifetime::SingleView;
@@ -83,24 +92,38 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     App app(engine);
     std::unique_ptr<QQuickWindow> activityWindow;
     try {
-        app.Initialize();
-        // Every secret store the views make seals with the key this finds or makes, so it is
-        // open before the first view model exists.
-        QCoro::waitFor(loupe::SecretVault::OpenForProcessAsync());
-        app.OnFrameworkInitializationCompleted(lifetime);
         switch (lifetime) {
         case ApplicationLifetime::Desktop:
+            // Every secret store the views make seals with the key this finds or makes, so it
+            // is open before the first view model exists; the window shows meanwhile.
+            app.SetDesktopPagePreparation(
+                [beforeFirstViewModel] { return PrepareDesktopPageAsync(beforeFirstViewModel); });
+            QObject::connect(&app, &App::desktopStartFailed, &qtApplication, [](const QString& reason) {
+                std::fprintf(stderr, "%s could not create its main window: %s\n", ApplicationName, qPrintable(reason));
+                QCoreApplication::exit(1);
+            });
+            app.OnFrameworkInitializationCompleted(lifetime);
             // The process ends once the closed window's sessions are disposed.
             QGuiApplication::setQuitOnLastWindowClosed(false);
             QObject::connect(
                 &app, &App::desktopShutdownFinished, &qtApplication, &QCoreApplication::quit, Qt::QueuedConnection);
             break;
         case ApplicationLifetime::Activity:
+            if (beforeFirstViewModel)
+                beforeFirstViewModel();
+            app.Initialize();
+            QCoro::waitFor(loupe::SecretVault::OpenForProcessAsync());
+            app.OnFrameworkInitializationCompleted(lifetime);
             activityWindow = CreateActivityWindow(app.MainViewFactory());
             if (activityWindow)
                 activityWindow->show();
             break;
         case ApplicationLifetime::SingleView:
+            if (beforeFirstViewModel)
+                beforeFirstViewModel();
+            app.Initialize();
+            QCoro::waitFor(loupe::SecretVault::OpenForProcessAsync());
+            app.OnFrameworkInitializationCompleted(lifetime);
             app.SingleView()->resize(900, 640);
             app.SingleView()->show();
             break;
@@ -123,9 +146,9 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     return code;
 }
 
-int RunDesktopApplication(int argc, char** argv)
+int RunDesktopApplication(int argc, char** argv, std::function<void()> beforeFirstViewModel)
 {
-    return RunApplication(argc, argv, AppBuilder(), ApplicationLifetime::Desktop);
+    return RunApplication(argc, argv, AppBuilder(), ApplicationLifetime::Desktop, std::move(beforeFirstViewModel));
 }
 
 } // namespace vitrine

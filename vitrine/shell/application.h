@@ -28,9 +28,12 @@ VITRINE_EXPORT QList<int> PrepareApplication(const AppBuilder& builder);
 VITRINE_EXPORT std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::function<QQuickItem*()>& factory);
 
 // Runs the application; returns the process exit code. Under the desktop lifetime it returns
-// once the sessions of the closed main window are disposed.
-VITRINE_EXPORT int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime);
+// once the sessions of the closed main window are disposed. beforeFirstViewModel (may be
+// empty) runs on the UI thread before the first view model exists; under the desktop
+// lifetime that is after the window has shown.
+VITRINE_EXPORT int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime,
+    std::function<void()> beforeFirstViewModel = {});
 // RunApplication with a default builder under the desktop lifetime.
-VITRINE_EXPORT int RunDesktopApplication(int argc, char** argv);
+VITRINE_EXPORT int RunDesktopApplication(int argc, char** argv, std::function<void()> beforeFirstViewModel = {});
 
 } // namespace vitrine

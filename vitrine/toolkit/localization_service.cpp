@@ -128,6 +128,51 @@ QString LocalizationService::Lookup(const QString& key, int language)
     return language == 1 ? it->second : it->first;
 }
 
+QString LocalizationService::LookupOne(const QString& key, int language)
+{
+    ThrowIfNullKey(key);
+    QFile file(TablePath);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray name = '"' + key.toUtf8() + '"';
+    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+        // The key is a member's name when a colon and an array follow it.
+        qsizetype i = at + name.size();
+        const auto skipSpace = [&text, &i] {
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
+                ++i;
+        };
+        skipSpace();
+        if (i >= text.size() || text[i] != ':')
+            continue;
+        ++i;
+        skipSpace();
+        if (i >= text.size() || text[i] != '[')
+            continue;
+        // The array ends at the first bracket outside its strings.
+        const qsizetype start = i;
+        bool inString = false;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (inString && c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = !inString;
+            else if (!inString && c == ']')
+                break;
+        }
+        if (i >= text.size())
+            break;
+        try {
+            const platform::Json pair = platform::ParseJson(text.mid(start, i - start + 1));
+            if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+                return platform::AsString(pair[language == 1 ? 1 : 0], "text");
+        } catch (const platform::Error&) {
+        }
+        break;
+    }
+    return Lookup(key, language);
+}
+
 QString LocalizationService::Get(const QString& key) const
 {
     return Lookup(key, m_language);

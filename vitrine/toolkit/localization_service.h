@@ -81,6 +81,10 @@ public:
     QString Get(const QString& key) const;
     // The key's text in the language (1 Spanish, anything else English). Thread-safe.
     static QString Lookup(const QString& key, int language);
+    // The same text read from the table's file for this key alone, without loading the table:
+    // for what start-up shows before anything else. Lookup's answer when the file does not
+    // hold the key as a pair of texts.
+    static QString LookupOne(const QString& key, int language);
     // The key's text filled with the arguments under the current culture. Without arguments
     // the text is returned as stored. A text that does not fit the arguments is a FormatError.
     QString Format(const QString& key, const QVariantList& arguments) const;

@@ -57,6 +57,11 @@ Theme* Theme::create(QQmlEngine*, QJSEngine*)
 
 QString Theme::FontFamily() const
 {
+    return PreferredFontFamily();
+}
+
+QString Theme::PreferredFontFamily()
+{
     static const QString family = [] {
         const QString preferred = QStringLiteral("Inter");
         if (QFontDatabase::families().contains(preferred))

@@ -52,6 +52,8 @@ public:
     Variant CurrentVariant() const { return m_variant; }
     bool IsDark() const { return m_variant == Variant::Dark; }
     QString FontFamily() const;
+    // FontFamily without making the theme: Inter where it is installed, else the system's.
+    static QString PreferredFontFamily();
     QString MonoFamily() const;
 
     // Writes application resources, replacing earlier values under the same keys.

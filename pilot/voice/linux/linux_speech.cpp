@@ -31,3 +31,10 @@ std::shared_ptr<IAudioInputCatalog> CreateDesktopAudioInputCatalog()
 }
 
 } // namespace pilot
+
+const pilot::DesktopSpeech* bridge_desktop_speech()
+{
+    static const pilot::DesktopSpeech speech{&pilot::IsDesktopSpeechAvailable, &pilot::CreateDesktopSpeechRecognizer,
+        &pilot::CreateDesktopVoiceActivityMonitor, &pilot::CreateDesktopAudioInputCatalog};
+    return &speech;
+}

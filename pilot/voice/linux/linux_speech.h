@@ -23,4 +23,16 @@ PILOT_SPEECH_EXPORT std::shared_ptr<ISpeechRecognizer> CreateDesktopSpeechRecogn
 PILOT_SPEECH_EXPORT std::shared_ptr<IVoiceActivityMonitor> CreateDesktopVoiceActivityMonitor();
 PILOT_SPEECH_EXPORT std::shared_ptr<IAudioInputCatalog> CreateDesktopAudioInputCatalog();
 
+// The functions above as the program finds them when it loads this library itself rather
+// than linking it (DesktopSpeechEntryName, a C name).
+struct DesktopSpeech {
+    bool (*isAvailable)();
+    std::shared_ptr<ISpeechRecognizer> (*createRecognizer)(const VoiceSettings& settings);
+    std::shared_ptr<IVoiceActivityMonitor> (*createVoiceActivityMonitor)();
+    std::shared_ptr<IAudioInputCatalog> (*createAudioInputCatalog)();
+};
+inline constexpr const char* DesktopSpeechEntryName = "bridge_desktop_speech";
+
 } // namespace pilot
+
+extern "C" PILOT_SPEECH_EXPORT const pilot::DesktopSpeech* bridge_desktop_speech();

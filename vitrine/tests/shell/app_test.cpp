@@ -15,6 +15,7 @@
 #include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/shell/crash_log.h"
 #include "vitrine/shell/main_view_model.h"
+#include "vitrine/shell/startup_splash.h"
 #include "vitrine/shell/view_locator.h"
 #include "vitrine/toolkit/app_themes.h"
 #include "vitrine/toolkit/theme.h"
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -34,6 +36,7 @@
 #include <testsupport/tasks.h>
 #include <testsupport/unusable_files.h>
 
+#include <cstdlib>
 #include <exception>
 
 using telnettest::LoopbackHost;
@@ -77,6 +80,23 @@ protected:
         ASSERT_TRUE(root.CurrentTerminal()->IsConnected());
     }
 
+    // The desktop start-up: the window at once, its page once it has shown.
+    static MainViewModel& StartDesktop(App& app)
+    {
+        app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+        EXPECT_NE(app.MainWindow(), nullptr);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return app.IsDesktopPageShown(); }, 10s));
+        EXPECT_NE(app.DesktopViewModel(), nullptr);
+        return *app.DesktopViewModel();
+    }
+
+    // A page preparation that notes whether it ran with the window shown and no root yet.
+    static QCoro::Task<void> NoteTheStartAsync(App& app, bool& preparedFirst)
+    {
+        preparedFirst = app.DesktopViewModel() == nullptr && app.MainWindow()->isVisible();
+        co_await platform::Delay(1ms);
+    }
+
     static bool CloseAndWait(App& app)
     {
         app.MainWindow()->close();
@@ -91,7 +111,7 @@ TEST_F(AppTest, TheDesktopWindowShowsItsRootAtItsSizeWithTheIconTheTitleAndTheTh
     const std::terminate_handler terminateBefore = std::get_terminate();
     App app(harness.Engine());
     app.Initialize();
-    app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+    StartDesktop(app);
 
     QQuickWindow* window = app.MainWindow();
     MainViewModel* root = app.DesktopViewModel();
@@ -126,6 +146,103 @@ TEST_F(AppTest, TheDesktopWindowShowsItsRootAtItsSizeWithTheIconTheTitleAndTheTh
     ASSERT_TRUE(CloseAndWait(app));
 }
 
+// The window shows the splash before QML has made anything, in the settings' language; once
+// the window has drawn it, the preparation runs, then the root and the page, whose own splash
+// looks as the first one did.
+TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
+{
+    for (const auto language : {keel::InterfaceLanguage::English, keel::InterfaceLanguage::Spanish}) {
+        SCOPED_TRACE(int(language));
+        keel::SettingsStore().Save(keel::AppSettings().WithCheckForUpdatesAtStartup(false).WithLanguage(language));
+        App app(harness.Engine());
+        bool preparedFirst = false;
+        app.SetDesktopPagePreparation([&app, &preparedFirst] { return NoteTheStartAsync(app, preparedFirst); });
+        app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+        QQuickWindow& window = *app.MainWindow();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.size(), QSize(900, 640));
+        EXPECT_EQ(window.title(), vitrine::WindowTitle::Compose(QString()));
+        EXPECT_EQ(app.DesktopViewModel(), nullptr);
+        EXPECT_EQ(WindowHarness::Find(window, QStringLiteral("mainView")), nullptr);
+        auto* first
+            = qobject_cast<vitrine::StartupSplash*>(WindowHarness::Find(window, QStringLiteral("startupSplash")));
+        ASSERT_NE(first, nullptr);
+        const QString caption = first->Caption();
+        EXPECT_TRUE(caption.startsWith(QStringLiteral("Bridge "))) << caption.toStdString();
+        EXPECT_EQ(caption.endsWith(QStringLiteral("para IBM i")), language == keel::InterfaceLanguage::Spanish)
+            << caption.toStdString();
+        QImage firstPicture(window.size(), QImage::Format_ARGB32_Premultiplied);
+        firstPicture.fill(window.color());
+        {
+            QPainter painter(&firstPicture);
+            first->paint(&painter);
+        }
+
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return app.IsDesktopPageShown(); }, 10s));
+        EXPECT_TRUE(preparedFirst) << "the preparation runs once the window shows, before the root";
+        EXPECT_EQ(WindowHarness::Find(window, QStringLiteral("startupSplash")), nullptr);
+        MainViewModel& root = *app.DesktopViewModel();
+        EXPECT_TRUE(root.IsSplashVisible());
+        QQuickItem* shown = WindowHarness::Find(window, QStringLiteral("splashCaption"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->property("text").toString(), caption);
+
+        // The same picture but for the page that shows faintly through the page's splash.
+        const QImage page = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(page.size(), firstPicture.size());
+        qsizetype differing = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb a = firstPicture.pixel(x, y);
+                const QRgb b = page.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 16 || std::abs(qGreen(a) - qGreen(b)) > 16
+                    || std::abs(qBlue(a) - qBlue(b)) > 16)
+                    ++differing;
+            }
+        }
+        EXPECT_LT(double(differing) / double(page.width() * page.height()), 0.002) << differing << " pixels differ";
+        if (language == keel::InterfaceLanguage::English) {
+            firstPicture.save(testsupport::ArtifactPath(QStringLiteral("shell/startup_splash.png")));
+            page.save(testsupport::ArtifactPath(QStringLiteral("shell/startup_page_splash.png")));
+        }
+        EXPECT_EQ(harness.TakeWarnings(), QStringList());
+        ASSERT_TRUE(CloseAndWait(app));
+        WindowHarness::RunDeferredDeletes();
+    }
+}
+
+// Closed before its page exists, the window ends the start without a root; a preparation that
+// fails says why, and no root is made either.
+TEST_F(AppTest, AStartEndedBeforeItsPageMakesNoRoot)
+{
+    {
+        App app(harness.Engine());
+        app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+        app.MainWindow()->close();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return app.IsShutdownFinished(); }, 10s));
+        EXPECT_FALSE(testsupport::WaitUntil([&] { return app.IsDesktopPageShown(); }, 4 * App::PageWithoutFrameDelay));
+        EXPECT_EQ(app.DesktopViewModel(), nullptr);
+    }
+    {
+        App app(harness.Engine());
+        QString failure;
+        QObject::connect(&app, &App::desktopStartFailed, &app, [&failure](const QString& reason) { failure = reason; });
+        app.SetDesktopPagePreparation([]() -> QCoro::Task<void> {
+            co_await platform::Delay(1ms);
+            throw platform::IoError(QStringLiteral("the key store is locked"));
+        });
+        app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !failure.isEmpty(); }, 10s));
+        EXPECT_TRUE(failure.contains(QStringLiteral("the key store is locked"))) << failure.toStdString();
+        EXPECT_EQ(app.DesktopViewModel(), nullptr);
+        EXPECT_FALSE(app.IsDesktopPageShown());
+        ASSERT_TRUE(CloseAndWait(app));
+    }
+    WindowHarness::RunDeferredDeletes();
+    EXPECT_EQ(ReadCrashLog(), QString());
+    harness.TakeWarnings();
+}
+
 // Each file read at start, in each unusable form: the window comes within two seconds, says
 // what it found, and closes without a crash.
 TEST_F(AppTest, TheDesktopWindowStartsOverEveryUnusableStartUpFileAndSaysSo)
@@ -153,11 +270,9 @@ TEST_F(AppTest, TheDesktopWindowStartsOverEveryUnusableStartUpFileAndSaysSo)
             clock.start();
             {
                 App app(harness.Engine());
-                app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
-                ASSERT_NE(app.MainWindow(), nullptr);
+                MainViewModel& root = StartDesktop(app);
                 ASSERT_TRUE(WindowHarness::Exposed(*app.MainWindow()));
                 EXPECT_LT(clock.elapsed(), 2000);
-                MainViewModel& root = *app.DesktopViewModel();
                 const QString told = file.toldInTheWindow ? root.StartupNotice() : root.AiSettings()->Status();
                 EXPECT_TRUE(told.contains(file.path)) << told.toStdString();
                 ASSERT_TRUE(CloseAndWait(app));
@@ -174,8 +289,7 @@ TEST_F(AppTest, ClosingTheDesktopWindowDisposesTheSessionTabsInListOrder)
 {
     LoopbackHost host(QStringLiteral("signon"));
     App app(harness.Engine());
-    app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
-    MainViewModel& root = *app.DesktopViewModel();
+    MainViewModel& root = StartDesktop(app);
     QQuickWindow& window = *app.MainWindow();
     ASSERT_TRUE(WindowHarness::Exposed(window));
 
@@ -229,8 +343,7 @@ TEST_F(AppTest, AnAppEndedWithoutItsShutdownLetsItsViewsGoBeforeItsTabs)
 {
     {
         App app(harness.Engine());
-        app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
-        MainViewModel& root = *app.DesktopViewModel();
+        MainViewModel& root = StartDesktop(app);
         root.NewSession();
         root.NewSession();
         ASSERT_EQ(root.Sessions()->Count(), 3);
@@ -245,7 +358,7 @@ TEST_F(AppTest, AnAppEndedWithoutItsShutdownLetsItsViewsGoBeforeItsTabs)
 TEST_F(AppTest, AFailingDisposalAtDesktopExitGoesToTheCrashLogAndTheExitGoesOn)
 {
     App app(harness.Engine());
-    app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+    StartDesktop(app);
     app.SetDesktopDisposal([](MainViewModel&) -> QCoro::Task<void> {
         co_await platform::Delay(1ms);
         throw platform::IoError(QStringLiteral("the session log is locked"));
@@ -312,7 +425,7 @@ TEST_F(AppTest, AHostWithoutALifetimeGetsNothing)
 TEST_F(AppTest, WindowsOpenedOverTheDesktopWindowAreTransientForIt)
 {
     App app(harness.Engine());
-    app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
+    StartDesktop(app);
     QQuickWindow& window = *app.MainWindow();
     ASSERT_TRUE(WindowHarness::Exposed(window));
     const auto opened = [&](const QString& title) -> QWindow* {

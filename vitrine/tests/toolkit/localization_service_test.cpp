@@ -58,6 +58,28 @@ TEST_F(LocalizationServiceTest, LookupPicksTheLanguageAndFallsBackToTheKey)
             << c.key << " in language " << c.language;
 }
 
+// The single-key read gives what the table gives: for the same cases, for every key whose
+// texts hold a bracket, a quote or a backslash (which end or escape nothing inside a string),
+// and for a sample of the rest.
+TEST_F(LocalizationServiceTest, LookupOneReadsTheSameTextAsTheTable)
+{
+    QStringList keys = {QStringLiteral("TerminalNotConnected"), QStringLiteral("terminalnotconnected"),
+        QStringLiteral("NoSuchKeyAnywhere"), QStringLiteral("Shell.ProductLine"), QString(QStringLiteral(""))};
+    int sampled = 0;
+    for (auto it = LocalizationService::Table().cbegin(); it != LocalizationService::Table().cend(); ++it) {
+        const QString both = it->first + it->second;
+        if (both.contains(u']') || both.contains(u'"') || both.contains(u'\\') || sampled++ % 9 == 0)
+            keys << it.key();
+    }
+    ASSERT_GT(keys.size(), 100);
+    for (const QString& key : keys) {
+        for (const int language : {0, 1, 2}) {
+            EXPECT_EQ(LocalizationService::LookupOne(key, language), LocalizationService::Lookup(key, language))
+                << key.toStdString() << " in language " << language;
+        }
+    }
+}
+
 TEST_F(LocalizationServiceTest, NullKeysAreArgumentErrors)
 {
     EXPECT_THROW(LocalizationService::Lookup(QString(), 0), platform::ArgumentNullError);

@@ -1,41 +1,53 @@
 import QtQuick
-import QtQuick.Controls
 import Bridge
 
-// The desktop window: the main view over the root view model, titled after the connected
-// session and coloured by the theme the root applies. The icon is set by the start-up.
-// Closing it while sessions are connected asks the user first.
-ApplicationWindow {
-    id: window
+// The desktop window's page: the main view over the root view model. The window itself is
+// made by the start-up, which shows the splash in it before this page exists; the page titles
+// the window after the connected session, colours it by the theme the root applies, and asks
+// the user first when the window closes with sessions connected.
+Item {
+    id: page
 
     property MainViewModel viewModel: null
+    readonly property QtObject window: Window.window
 
-    width: 900
-    height: 640
-    minimumWidth: 560
-    minimumHeight: 380
-    visible: true
-    title: window.viewModel ? window.viewModel.windowTitleText : ""
-    color: Theme.res.ThemePageBrush
+    anchors.fill: parent
+
+    Binding {
+        target: page.window
+        when: page.window !== null
+        property: "title"
+        value: page.viewModel ? page.viewModel.windowTitleText : ""
+    }
+    Binding {
+        target: page.window
+        when: page.window !== null
+        property: "color"
+        value: Theme.res.ThemePageBrush
+    }
 
     // Closing with connected sessions asks first; agreeing closes the window for good.
-    onClosing: close => {
-        if (window.viewModel && !window.viewModel.confirmWindowClose())
-            close.accepted = false;
+    Connections {
+        target: page.window
+
+        function onClosing(close) {
+            if (page.viewModel && !page.viewModel.confirmWindowClose())
+                close.accepted = false;
+        }
     }
 
     Connections {
-        target: window.viewModel
+        target: page.viewModel
 
         function onWindowCloseConfirmed() {
-            window.close();
+            page.window.close();
         }
     }
 
     MainView {
         objectName: "mainView"
         anchors.fill: parent
-        viewModel: window.viewModel
+        viewModel: page.viewModel
         hasDesktopWindows: true
     }
 }
