@@ -35,11 +35,29 @@ Q_LOGGING_CATEGORY(lcStartup, "vitrine.startup", QtInfoMsg)
 } // namespace
 
 App::App(QQmlEngine& engine, QObject* parent)
+    : App([&engine]() -> QQmlEngine& { return engine; }, parent)
+{
+}
+
+App::App(EngineFactory engineFactory, QObject* parent)
     : QObject(parent)
-    , m_engine(engine)
-    , m_viewLocator(engine)
+    , m_engineFactory(std::move(engineFactory))
     , m_disposal([](MainViewModel& root) { return root.DisposeAsync(); })
 {
+}
+
+QQmlEngine& App::Engine()
+{
+    if (m_engine == nullptr)
+        m_engine = &m_engineFactory();
+    return *m_engine;
+}
+
+ViewLocator& App::Locator()
+{
+    if (!m_viewLocator)
+        m_viewLocator = std::make_unique<ViewLocator>(Engine());
+    return *m_viewLocator;
 }
 
 App::~App()
@@ -55,7 +73,7 @@ void App::Initialize()
     if (m_initialized)
         return;
     m_initialized = true;
-    RegisterQmlModule(m_engine);
+    RegisterQmlModule(Engine());
     AppThemes::Apply(0);
 }
 
@@ -86,7 +104,7 @@ void App::OnFrameworkInitializationCompleted(ApplicationLifetime lifetime)
 QQuickItem* App::CreateMainView()
 {
     auto root = std::make_unique<MainViewModel>();
-    QQuickItem* view = m_viewLocator.Build(root.get());
+    QQuickItem* view = Locator().Build(root.get());
     // The view is the root's data context and its owner: they go together.
     QQmlEngine::setObjectOwnership(root.get(), QQmlEngine::CppOwnership);
     root.release()->setParent(view);
@@ -170,10 +188,10 @@ void App::ShowDesktopPage()
     m_root = std::make_unique<MainViewModel>(m_settings);
     QQmlEngine::setObjectOwnership(m_root.get(), QQmlEngine::CppOwnership);
 
-    QQmlComponent component(&m_engine, QUrl(QString::fromLatin1(MainWindowAddress)));
+    QQmlComponent component(&Engine(), QUrl(QString::fromLatin1(MainWindowAddress)));
     // Made inside the window, so that it takes the focus and its size as it completes.
     QQuickItem* surface = m_window->contentItem();
-    QObject* created = component.isReady() ? component.beginCreate(m_engine.rootContext()) : nullptr;
+    QObject* created = component.isReady() ? component.beginCreate(Engine().rootContext()) : nullptr;
     auto* page = qobject_cast<QQuickItem*>(created);
     if (page == nullptr) {
         delete created;
@@ -198,7 +216,7 @@ void App::StartSingleView()
 {
     auto root = std::make_unique<MainViewModel>();
     QQmlEngine::setObjectOwnership(root.get(), QQmlEngine::CppOwnership);
-    m_singleView = std::make_unique<QQuickView>(&m_engine, nullptr);
+    m_singleView = std::make_unique<QQuickView>(&Engine(), nullptr);
     m_singleView->setResizeMode(QQuickView::SizeRootObjectToView);
     m_singleView->setInitialProperties(
         {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(root.get()))}});

@@ -66,7 +66,12 @@ public:
     static constexpr const char* ShutdownSource = "desktop shutdown";
     static constexpr const char* PageSource = "desktop page";
 
+    using EngineFactory = std::function<QQmlEngine&()>;
+
     explicit App(QQmlEngine& engine, QObject* parent = nullptr);
+    // An App whose engine is made when first needed: under the desktop lifetime, after the
+    // window has drawn its splash. The engine the factory gives must outlive the App.
+    explicit App(EngineFactory engineFactory, QObject* parent = nullptr);
     ~App() override;
 
     // Registers the QML module and applies theme 0, so every theme resource exists before the
@@ -114,8 +119,12 @@ private:
     void StartSingleView();
     QCoro::Task<void> ShutdownAsync();
 
-    QQmlEngine& m_engine;
-    ViewLocator m_viewLocator;
+    QQmlEngine& Engine();
+    ViewLocator& Locator();
+
+    EngineFactory m_engineFactory;
+    QQmlEngine* m_engine = nullptr;
+    std::unique_ptr<ViewLocator> m_viewLocator;
     bool m_initialized = false;
     bool m_started = false;
     ViewFactory m_mainViewFactory;

@@ -87,9 +87,13 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     if (needsDisplay)
         ChooseSceneGraphRenderer();
 
-    // The engine outlives the App and every view it made.
-    QQmlApplicationEngine engine;
-    App app(engine);
+    // The engine outlives the App and every view it made; it is made when the App first needs
+    // it, which under the desktop lifetime is once the window has drawn its splash.
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    App app([&engine]() -> QQmlEngine& {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        return *engine;
+    });
     std::unique_ptr<QQuickWindow> activityWindow;
     try {
         switch (lifetime) {

@@ -1,5 +1,7 @@
 #include "vitrine/shell/scene_graph_choice.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -28,10 +30,28 @@ bool RendererLeftToStartUp()
     return qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
 }
 
+bool MayHaveGpu(const QString& deviceRoot)
+{
+    const QDir root(deviceRoot);
+    if (QFileInfo::exists(root.filePath(QStringLiteral("nvidiactl"))))
+        return true;
+    return !QDir(root.filePath(QStringLiteral("dri")))
+                .entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System | QDir::Files)
+                .isEmpty();
+}
+
 bool ChooseSceneGraphRenderer()
 {
     if (!RendererLeftToStartUp())
         return false;
+#ifdef Q_OS_LINUX
+    // Loading an OpenGL driver to read its name took longer than the rest of start-up to the
+    // first frame, and without a GPU the answer is known.
+    if (!MayHaveGpu()) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }
+#endif
     // A short-lived context on an offscreen surface, only to read the renderer's name.
     QOpenGLContext context;
     if (!context.create())

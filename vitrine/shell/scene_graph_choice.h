@@ -17,8 +17,14 @@ VITRINE_EXPORT bool IsSoftwareRasterizer(const QString& renderer);
 // (QT_QUICK_BACKEND, QSG_RHI_BACKEND), which Qt then follows.
 VITRINE_EXPORT bool RendererLeftToStartUp();
 
+// Whether the machine may have a GPU: a DRM device under deviceRoot/dri (card*, renderD*), as
+// every Mesa hardware driver and virtual GPU uses, or NVIDIA's own (deviceRoot/nvidiactl).
+// Without one OpenGL can only be a software rasteriser.
+VITRINE_EXPORT bool MayHaveGpu(const QString& deviceRoot = QStringLiteral("/dev"));
+
 // Chooses Qt Quick's software renderer when OpenGL is a software rasteriser, before the first
-// window is made; needs the QGuiApplication. Returns whether it did.
+// window is made; needs the QGuiApplication. Returns whether it did. Without a GPU it chooses
+// at once; with one it asks OpenGL, which takes an OpenGL context.
 VITRINE_EXPORT bool ChooseSceneGraphRenderer();
 
 } // namespace vitrine
