@@ -12,6 +12,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace {
@@ -20,9 +21,22 @@ namespace {
 // the libraries they bring), are loaded once the window shows rather than with the program:
 // loading them took a third of the time to the first frame. A library found here stays
 // loaded for the process's life; one that is missing leaves its feature off and says so.
+// They sit beside the program's own libraries, found by where libvitrine was loaded from: the
+// search path of the program's run path would not be used where a sanitizer's runtime is the
+// caller of dlopen.
+std::string BesideOurLibraries(const char* library)
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&vitrine::RunDesktopApplication), &info) == 0 || info.dli_fname == nullptr)
+        return library;
+    const std::string path(info.dli_fname);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(library) : path.substr(0, slash + 1) + library;
+}
+
 [[maybe_unused]] void* LoadEntry(const char* library, const char* entry, const char* feature)
 {
-    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(BesideOurLibraries(library).c_str(), RTLD_NOW | RTLD_LOCAL);
     void* found = handle != nullptr ? dlsym(handle, entry) : nullptr;
     if (found == nullptr) {
         const char* reason = dlerror();
