@@ -19,11 +19,10 @@ namespace {
 
 // The ODBC driver manager with SQLite, and the speech stack (pocketsphinx, Qt Multimedia and
 // the libraries they bring), are loaded once the window shows rather than with the program:
-// loading them took a third of the time to the first frame. A library found here stays
-// loaded for the process's life; one that is missing leaves its feature off and says so.
-// They sit beside the program's own libraries, found by where libvitrine was loaded from: the
-// search path of the program's run path would not be used where a sanitizer's runtime is the
-// caller of dlopen.
+// loading them took a fifth of the time to the first frame. They sit beside the program's own
+// libraries, found by where libvitrine was loaded from (the program's run path is not searched
+// when a sanitizer's runtime is the caller of dlopen). A library loaded here stays for the
+// process's life; one that is missing leaves its feature off and says so.
 std::string BesideOurLibraries(const char* library)
 {
     Dl_info info{};
