@@ -87,7 +87,9 @@ std::optional<QByteArray> WorkspaceWindowActions::ReadBounded(const QString& pat
 std::optional<QString> WorkspaceWindowActions::WriteAtomically(const QString& path, const QByteArray& bytes) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, as platform::SaveFileAtomically writes: a buffered short write (a full disk,
+    // a file size limit) is lost in the flush, and commit() then takes the cut file for saved.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
     if (m_writer(file, bytes) != bytes.size()) {
         const QString reason = file.error() != QFileDevice::NoError

@@ -22,6 +22,9 @@
 #include <testsupport/leak_pause.h>
 #include <testsupport/tasks.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using mainviewtest::MainViewTest;
@@ -419,6 +422,24 @@ TEST_F(WorkspaceWindow, AWriteThatFailsLeavesTheOldFileAndSaysSo)
         EXPECT_EQ(target.status(),
             Format(WorkspaceWindowActions::WriteFailedKey, path, Tr(WorkspaceWindowActions::WriteIncompleteKey)));
         actions.SetWriter([](QIODevice& file, const QByteArray& bytes) { return file.write(bytes); });
+
+        // A disk that fills part-way (a file size limit of a few hundred bytes, for this write
+        // alone): the short write is seen, not reported as saved.
+        {
+            const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+            rlimit before{};
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            const rlimit limit{300, before.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const bool written = target.write(path);
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, previous);
+            EXPECT_FALSE(written);
+            EXPECT_EQ(Bytes(path), old);
+            EXPECT_TRUE(target.status().startsWith(
+                Format(WorkspaceWindowActions::WriteFailedKey, path, QString()).section(u':', 0, 0)))
+                << target.status().toStdString();
+        }
 
         // A folder that takes no new file: one that is read-only (which binds only a user
         // without root's rights), and a path below a plain file.
