@@ -25,8 +25,9 @@ bool HasDisplay()
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// What the desktop page awaits: the host's preparation, then the secret vault.
-QCoro::Task<void> PrepareDesktopPageAsync(std::function<void()> beforeFirstViewModel)
+// What the first view model awaits: the host's preparation, then the secret vault (every secret
+// store the views make seals with the key this finds or makes).
+QCoro::Task<void> PrepareFirstViewModelAsync(std::function<void()> beforeFirstViewModel)
 {
     if (beforeFirstViewModel)
         beforeFirstViewModel();
@@ -98,10 +99,9 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     try {
         switch (lifetime) {
         case ApplicationLifetime::Desktop:
-            // Every secret store the views make seals with the key this finds or makes, so it
-            // is open before the first view model exists; the window shows meanwhile.
+            // The window shows meanwhile.
             app.SetDesktopPagePreparation(
-                [beforeFirstViewModel] { return PrepareDesktopPageAsync(beforeFirstViewModel); });
+                [beforeFirstViewModel] { return PrepareFirstViewModelAsync(beforeFirstViewModel); });
             QObject::connect(&app, &App::desktopStartFailed, &qtApplication, [](const QString& reason) {
                 std::fprintf(stderr, "%s could not create its main window: %s\n", ApplicationName, qPrintable(reason));
                 QCoreApplication::exit(1);
@@ -113,20 +113,16 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
                 &app, &App::desktopShutdownFinished, &qtApplication, &QCoreApplication::quit, Qt::QueuedConnection);
             break;
         case ApplicationLifetime::Activity:
-            if (beforeFirstViewModel)
-                beforeFirstViewModel();
             app.Initialize();
-            QCoro::waitFor(loupe::SecretVault::OpenForProcessAsync());
+            QCoro::waitFor(PrepareFirstViewModelAsync(beforeFirstViewModel));
             app.OnFrameworkInitializationCompleted(lifetime);
             activityWindow = CreateActivityWindow(app.MainViewFactory());
             if (activityWindow)
                 activityWindow->show();
             break;
         case ApplicationLifetime::SingleView:
-            if (beforeFirstViewModel)
-                beforeFirstViewModel();
             app.Initialize();
-            QCoro::waitFor(loupe::SecretVault::OpenForProcessAsync());
+            QCoro::waitFor(PrepareFirstViewModelAsync(beforeFirstViewModel));
             app.OnFrameworkInitializationCompleted(lifetime);
             app.SingleView()->resize(900, 640);
             app.SingleView()->show();
