@@ -1,5 +1,7 @@
 #include "ledger/read_only_sql_check.h"
 
+#include "ledger/sql_statement_reader.h"
+
 #include <QStringView>
 
 #include <array>
@@ -168,36 +170,6 @@ QStringView TrimDots(QStringView word)
     return word.mid(start, end - start);
 }
 
-inline bool IsBlank(char16_t c)
-{
-    if (c < 0x80)
-        return c == u' ' || (c >= 0x09 && c <= 0x0D);
-    return QChar(c).isSpace();
-}
-
-// Every character that some convention of reading lines takes for the end of one, besides the
-// line feed: CR, VT, FF, the file, group and record separators, NEL, U+2028 and U+2029.
-inline bool IsOtherLineBreak(char16_t c)
-{
-    return c == 0x0B || c == 0x0C || c == 0x0D || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-// SQLite's identifier characters: ASCII letters and digits, "_", "$" and every character
-// beyond ASCII (SQLite reads UTF-8, and every byte of a character beyond ASCII is one of them).
-inline bool IsSqliteIdChar(char16_t c)
-{
-    if (c >= 0x80)
-        return true;
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
-}
-
-inline bool IsAsciiBlank(char16_t c)
-{
-    return c == u' ' || (c >= 0x09 && c <= 0x0D);
-}
-
-enum class Reading { Db2ForI, Sqlite };
-
 enum class Verdict { Pass, Empty, Several, NotAQuery, Forbidden };
 
 struct Outcome {
@@ -205,62 +177,51 @@ struct Outcome {
     QString word;
 };
 
-// One reading of a statement, in a single walk: comments and quoted text are passed over as
-// the engine does, and every word, delimited name and bracket is judged as it comes, with the
-// two before it at hand for the phrases and calls. Nothing is kept per word.
-class StatementReader {
+// One reading of a statement, in a single walk over the lexemes of the engine's reader: every
+// word, delimited name and bracket is judged as it comes, with the two before it at hand for
+// the phrases and calls. Nothing is kept per word.
+class StatementJudge {
 public:
-    StatementReader(QStringView text, Reading reading)
-        : m_text(text)
-        , m_sqlite(reading == Reading::Sqlite)
+    StatementJudge(QStringView text, SqlDialect reading)
+        : m_reader(text, reading)
     {
     }
 
     Outcome Read()
     {
-        const qsizetype n = m_text.size();
-        qsizetype i = 0;
-        while (i < n && !m_several) {
-            const char16_t c = m_text[i].unicode();
-            const char16_t next = i + 1 < n ? m_text[i + 1].unicode() : 0;
-            if (c == u'-' && next == u'-') {
-                i = SkipLineComment(i + 2);
-            } else if (c == u'/' && next == u'*') {
-                i = SkipBlockComment(i + 2);
-            } else if (c == u'\'') {
+        SqlLexeme lexeme;
+        while (!m_several && m_reader.Next(lexeme)) {
+            switch (lexeme.kind) {
+            case SqlLexemeKind::Blank:
+            case SqlLexemeKind::BlockComment:
+                break;
+            case SqlLexemeKind::LineComment:
+                if (lexeme.uncertainBreak != 0)
+                    Refuse(QStringLiteral("U+%1").arg(uint(lexeme.uncertainBreak), 4, 16, QLatin1Char('0')).toUpper());
+                break;
+            case SqlLexemeKind::String:
                 // A string: nothing of it counts, but it stands between what is around it.
-                i = SkipQuoted(i, c);
                 Push({Kind::Other});
-            } else if (c == u'"' || (m_sqlite && c == u'`')) {
-                qsizetype close = n;
-                const qsizetype end = SkipQuoted(i, c, &close);
-                Push({Kind::Delimited, NoTag, i + 1, close - i - 1, c});
-                i = end;
-            } else if (m_sqlite && c == u'[') {
-                // No escape inside: the first "]" closes it.
-                const qsizetype close = m_text.indexOf(u']', i + 1);
-                const qsizetype end = close < 0 ? n : close + 1;
-                Push({Kind::Delimited, NoTag, i + 1, (close < 0 ? n : close) - i - 1, c});
-                i = end;
-            } else if (m_sqlite && (c == u'$' || c == u'@' || c == u':' || c == u'#')) {
-                i = SkipVariable(i);
+                break;
+            case SqlLexemeKind::DelimitedName:
+                Push({Kind::Delimited, NoTag, lexeme});
+                break;
+            case SqlLexemeKind::Variable:
                 Content();
                 Push({Kind::Other});
-            } else if (IsWordStart(c)) {
-                const qsizetype start = i;
-                ++i;
-                while (i < n && IsWordPart(m_text[i].unicode(), m_text[i - 1].unicode()))
-                    ++i;
+                break;
+            case SqlLexemeKind::Word:
                 Content();
-                Push({Kind::Word, TagOf(m_text.mid(start, i - start)), start, i - start});
-            } else if (IsBlank(c)) {
-                ++i;
-            } else {
+                Push({Kind::Word, TagOf(m_reader.Text(lexeme)), lexeme});
+                break;
+            case SqlLexemeKind::Symbol: {
                 Content();
+                const char16_t c = m_reader.Text(lexeme)[0].unicode();
                 if (c == u';')
                     m_semicolon = true;
                 Push({c == u'(' ? Kind::Open : Kind::Other});
-                ++i;
+                break;
+            }
             }
         }
         if (m_several)
@@ -279,34 +240,11 @@ private:
     // The words of the phrases that change something without a forbidden word of their own.
     enum Tag : quint8 { NoTag, NextTag, ValueTag, ForTag, ChangeTableTag, TableTag };
 
-    struct Lexeme {
+    struct Judged {
         Kind kind = Kind::None;
         Tag tag = NoTag;
-        qsizetype start = 0;
-        qsizetype length = 0;
-        char16_t quote = 0;
+        SqlLexeme lexeme = {};
     };
-
-    // The words of the check: letters and digits of every script, "." and "_" (a qualified
-    // name is one word). SQLite reads "$" inside a name and every character beyond ASCII as
-    // part of it, so its reading does too; a "$" that starts a token starts a variable.
-    bool IsWordStart(char16_t c) const
-    {
-        if (c < 0x80)
-            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.'
-                || c == u'_';
-        if (m_sqlite)
-            return true;
-        const QChar ch(c);
-        return ch.isLetter() || ch.isDigit();
-    }
-
-    bool IsWordPart(char16_t c, char16_t previous) const
-    {
-        if (m_sqlite && c == u'$')
-            return IsSqliteIdChar(previous);
-        return IsWordStart(c);
-    }
 
     static Tag TagOf(QStringView word)
     {
@@ -341,142 +279,25 @@ private:
             m_several = true;
     }
 
-    // Past the quoted text that opens at `open`; `close`, when given, gets the position of the
-    // closing quote (the end of the text when there is none).
-    qsizetype SkipQuoted(qsizetype open, char16_t quote, qsizetype* close = nullptr) const
+    void Push(const Judged& judged)
     {
-        const qsizetype n = m_text.size();
-        qsizetype i = open + 1;
-        while (true) {
-            const qsizetype found = m_text.indexOf(QChar(quote), i);
-            if (found < 0) {
-                if (close)
-                    *close = n;
-                return n;
-            }
-            if (found + 1 < n && m_text[found + 1].unicode() == quote) {
-                i = found + 2; // a doubled quote is one quoted character
-                continue;
-            }
-            if (close)
-                *close = found;
-            return found + 1;
-        }
-    }
-
-    // After "--". SQLite ends the comment at a line feed and nowhere else. The IBM i database
-    // ends it at the end of the line, but which characters end a line there is not certain
-    // beyond the line feed: a comment with text behind another line break before the next line
-    // feed reads two ways, and is refused naming that break.
-    qsizetype SkipLineComment(qsizetype from)
-    {
-        const qsizetype n = m_text.size();
-        if (m_sqlite) {
-            const qsizetype feed = m_text.indexOf(u'\n', from);
-            return feed < 0 ? n : feed + 1;
-        }
-        for (qsizetype i = from; i < n; ++i) {
-            const char16_t c = m_text[i].unicode();
-            if (c == u'\n')
-                return i + 1;
-            if (!IsOtherLineBreak(c))
-                continue;
-            for (qsizetype j = i + 1; j < n && m_text[j] != u'\n'; ++j) {
-                if (!IsBlank(m_text[j].unicode()) && !IsOtherLineBreak(m_text[j].unicode())) {
-                    Refuse(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
-                    break;
-                }
-            }
-            return i + 1;
-        }
-        return n;
-    }
-
-    // After "/*". SQLite ends the comment at the first "*/"; the IBM i database nests them.
-    // A comment that is never closed runs to the end.
-    qsizetype SkipBlockComment(qsizetype from) const
-    {
-        const qsizetype n = m_text.size();
-        if (!m_sqlite) {
-            int depth = 1;
-            for (qsizetype i = from; i + 1 < n;) {
-                const char16_t c = m_text[i].unicode();
-                const char16_t next = m_text[i + 1].unicode();
-                if (c == u'/' && next == u'*') {
-                    ++depth;
-                    i += 2;
-                } else if (c == u'*' && next == u'/') {
-                    i += 2;
-                    if (--depth == 0)
-                        return i;
-                } else {
-                    ++i;
-                }
-            }
-            return n;
-        }
-        const qsizetype close = m_text.indexOf(QLatin1String("*/"), from);
-        return close < 0 ? n : close + 2;
-    }
-
-    // SQLite's variables ($name, @name, :name, #name), as its tokenizer reads them: a name may
-    // go on with "::" and end in a bracket that takes everything up to ")" or a blank, quotes
-    // and comment marks included.
-    qsizetype SkipVariable(qsizetype start) const
-    {
-        const qsizetype n = m_text.size();
-        int nameLength = 0;
-        qsizetype i = start + 1;
-        for (; i < n; ++i) {
-            const char16_t c = m_text[i].unicode();
-            if (c == 0)
-                break;
-            if (IsSqliteIdChar(c)) {
-                ++nameLength;
-            } else if (c == u'(' && nameLength > 0) {
-                do {
-                    ++i;
-                } while (i < n && m_text[i] != QChar(0) && !IsAsciiBlank(m_text[i].unicode()) && m_text[i] != u')');
-                if (i < n && m_text[i] == u')')
-                    ++i;
-                return i;
-            } else if (c == u':' && i + 1 < n && m_text[i + 1] == u':') {
-                ++i;
-            } else {
-                break;
-            }
-        }
-        return i;
-    }
-
-    void Push(const Lexeme& lexeme)
-    {
-        if (lexeme.kind == Kind::Word && !m_haveFirstWord) {
+        if (judged.kind == Kind::Word && !m_haveFirstWord) {
             m_haveFirstWord = true;
-            m_firstWord = UpperText(Text(lexeme));
+            m_firstWord = UpperText(Text(judged));
             m_firstIsQuery = ReadOnlySqlCheck::QueryStartWords().contains(m_firstWord);
         }
         if (m_forbidden.isNull())
-            Judge(lexeme);
+            Judge(judged);
         m_before = m_last;
-        m_last = lexeme;
+        m_last = judged;
     }
 
-    QStringView Text(const Lexeme& lexeme) const { return m_text.mid(lexeme.start, lexeme.length); }
+    QStringView Text(const Judged& judged) const { return m_reader.Text(judged.lexeme); }
 
-    // A delimited name as the engine reads it: a doubled quote is one.
-    QString DelimitedName(const Lexeme& lexeme) const
+    void Judge(const Judged& judged)
     {
-        QString name = UpperText(Text(lexeme));
-        if (lexeme.quote != u'[')
-            name.replace(QString(2, QChar(lexeme.quote)), QString(QChar(lexeme.quote)));
-        return name;
-    }
-
-    void Judge(const Lexeme& lexeme)
-    {
-        if (lexeme.kind == Kind::Word) {
-            const QStringView word = Text(lexeme);
+        if (judged.kind == Kind::Word) {
+            const QStringView word = Text(judged);
             QLatin1String hit = ForbiddenWordSet().Find(word);
             // A dot stuck to a name (".QCMDEXC", "QSYS2.") does not hide it.
             const QStringView name = TrimDots(word);
@@ -484,11 +305,11 @@ private:
                 hit = ForbiddenWordSet().Find(name);
             if (!hit.isEmpty())
                 Refuse(QString(hit));
-            else if (lexeme.tag == ForTag && m_last.tag == ValueTag && m_before.tag == NextTag)
+            else if (judged.tag == ForTag && m_last.tag == ValueTag && m_before.tag == NextTag)
                 Refuse(QStringLiteral("NEXT VALUE FOR"));
             return;
         }
-        if (lexeme.kind != Kind::Open)
+        if (judged.kind != Kind::Open)
             return;
         if (m_last.tag == TableTag && m_before.tag == ChangeTableTag) {
             Refuse(UpperText(Text(m_before)) + QStringLiteral(" TABLE"));
@@ -502,7 +323,7 @@ private:
             if (!ForbiddenWordSet().Find(routine).isEmpty() || MatchesForbiddenRoutine(routine))
                 Refuse(UpperText(name));
         } else if (m_last.kind == Kind::Delimited) {
-            const QString routine = DelimitedName(m_last);
+            const QString routine = UpperText(m_reader.Value(m_last.lexeme));
             if (!ForbiddenWordSet().Find(routine).isEmpty() || MatchesForbiddenRoutine(routine))
                 Refuse(routine);
         }
@@ -514,8 +335,7 @@ private:
             m_forbidden = std::move(word);
     }
 
-    QStringView m_text;
-    bool m_sqlite;
+    SqlStatementReader m_reader;
     bool m_content = false;
     bool m_semicolon = false;
     bool m_several = false;
@@ -523,8 +343,8 @@ private:
     bool m_firstIsQuery = false;
     QString m_firstWord;
     QString m_forbidden; // null until the first thing that is
-    Lexeme m_last;
-    Lexeme m_before;
+    Judged m_last;
+    Judged m_before;
 };
 
 SqlCheckResult ResultOf(const Outcome& outcome)
@@ -650,11 +470,11 @@ SqlCheckResult ReadOnlySqlCheck::Check(const QString& statement, SqlDialect dial
     const QStringView text(statement);
     // The IBM i database first: where both readings refuse, its reason is the one told.
     if (dialect != SqlDialect::Sqlite) {
-        const Outcome outcome = StatementReader(text, Reading::Db2ForI).Read();
+        const Outcome outcome = StatementJudge(text, SqlDialect::Db2ForI).Read();
         if (outcome.verdict != Verdict::Pass || dialect == SqlDialect::Db2ForI)
             return ResultOf(outcome);
     }
-    return ResultOf(StatementReader(text, Reading::Sqlite).Read());
+    return ResultOf(StatementJudge(text, SqlDialect::Sqlite).Read());
 }
 
 } // namespace ledger
