@@ -47,6 +47,11 @@ bool IsPlainNumber(QStringView text)
 // The reader takes a qualified name for one word: it becomes its parts and the points between.
 SqlTextProblem AddWord(QList<SqlToken>& tokens, QStringView text, qsizetype start)
 {
+    // SQLite takes every character beyond ASCII for a letter, NEL and the separators too.
+    for (const QChar c : text) {
+        if (IsControl(c))
+            return SqlTextProblem::ControlCharacter;
+    }
     if (IsDigit(text[0])) {
         if (!IsPlainNumber(text))
             return SqlTextProblem::Ambiguous;
