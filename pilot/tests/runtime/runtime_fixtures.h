@@ -15,14 +15,16 @@ inline pilot::AgentColumn Column(const char* name, const char* type = "A", bool 
         .WithMarked(marked);
 }
 
-inline pilot::AgentDefinition PayrollAgent(pilot::AgentRunSettings settings = pilot::AgentRunSettings())
+// The library is LIB, or SQLite's main schema where a read-only connection can attach nothing.
+inline pilot::AgentDefinition PayrollAgent(
+    pilot::AgentRunSettings settings = pilot::AgentRunSettings(), const QString& library = QStringLiteral("LIB"))
 {
     using namespace pilot;
-    const AgentTable emp(QStringLiteral("LIB"), QStringLiteral("EMP"), AgentTableKind::Ordinary, QStringLiteral(""),
+    const AgentTable emp(library, QStringLiteral("EMP"), AgentTableKind::Ordinary, QStringLiteral(""),
         QStringLiteral("Employees"), 1,
         QList<AgentColumn>{Column("EMPNO", "P"), Column("NAME"), Column("DEPT"), Column("STATUS", "A", false),
             Column("SALARY", "P", false), Column("SSN", "A", true, true), Column("HIRED", "L")});
-    const AgentTable orders(QStringLiteral("LIB"), QStringLiteral("ORDERS"), AgentTableKind::Ordinary,
+    const AgentTable orders(library, QStringLiteral("ORDERS"), AgentTableKind::Ordinary,
         QStringLiteral(""), QStringLiteral("Orders"), 2,
         QList<AgentColumn>{Column("ID", "P"), Column("EMP_ID", "P"), Column("STATUS"), Column("AMOUNT", "P")});
     return AgentDefinition(QStringLiteral("payroll"), QStringLiteral("Payroll"), QStringLiteral("Employees and orders"),
