@@ -733,6 +733,17 @@ private:
 
     // ---- expressions
 
+    // Expressions separated by commas.
+    void ExpressionList()
+    {
+        for (;;) {
+            Expression();
+            if (!Sym(m_p, u','))
+                break;
+            ++m_p;
+        }
+    }
+
     // Reads one expression up to a comma, a closing parenthesis, a clause word or, after a
     // complete operand, a name (an alias, for the caller to take).
     void Expression()
@@ -761,12 +772,7 @@ private:
                     if (StartsQuery(m_p)) {
                         QueryExpression(false, nullptr);
                     } else {
-                        for (;;) {
-                            Expression();
-                            if (!Sym(m_p, u','))
-                                break;
-                            ++m_p;
-                        }
+                        ExpressionList();
                     }
                     ExpectSymbol(u')');
                     operand = true;
@@ -917,12 +923,7 @@ private:
         } else {
             if (Here("DISTINCT") || Here("ALL"))
                 ++m_p;
-            for (;;) {
-                Expression();
-                if (!Sym(m_p, u','))
-                    break;
-                ++m_p;
-            }
+            ExpressionList();
         }
         ExpectSymbol(u')');
         Window();
@@ -953,12 +954,7 @@ private:
         if (Here("PARTITION")) {
             ++m_p;
             Expect("BY");
-            for (;;) {
-                Expression();
-                if (!Sym(m_p, u','))
-                    break;
-                ++m_p;
-            }
+            ExpressionList();
         }
         if (Here("ORDER")) {
             ++m_p;
