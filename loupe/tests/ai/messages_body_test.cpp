@@ -27,4 +27,18 @@ TEST(MessagesBodyTest, AnAnalysisIsOneUserMessageAsBefore)
     EXPECT_TRUE(testsupport::MatchesGoldenFile(QStringLiteral("messages_body_analysis.txt"), body));
 }
 
+TEST(MessagesBodyTest, AConversationGoesWithItsSystemTextAndTurnsInOrder)
+{
+    MessageRequest request = Analysis();
+    request.System = QStringLiteral("You answer in JSON.");
+    request.Turns = {{MessageTurn::Role::User, QStringLiteral("How many?")},
+        {MessageTurn::Role::Assistant, QStringLiteral("{\"action\":\"RUN_SQL\"}")},
+        {MessageTurn::Role::User, QStringLiteral("Rows: 3")}};
+    EXPECT_EQ(MessagesClient::MessagesBody(request, false),
+        QByteArray("{\"model\":\"claude-sonnet-4-5\",\"max_tokens\":8000,\"system\":\"You answer in JSON.\","
+                   "\"messages\":[{\"role\":\"user\",\"content\":\"How many?\"},{\"role\":\"assistant\","
+                   "\"content\":\"{\\\"action\\\":\\\"RUN_SQL\\\"}\"},{\"role\":\"user\",\"content\":\"Rows: 3\"}],"
+                   "\"stream\":false}"));
+}
+
 } // namespace
