@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -941,4 +942,35 @@ TEST_F(MainViewModelTest, TwoTabsOnOneHostSeeTheOneDataConnectionOpenAndClose)
     testsupport::Run(dataAccess->DisconnectAsync());
     EXPECT_FALSE(firstAccess->IsDataConnectionAvailable());
     EXPECT_FALSE(secondAccess->IsDataConnectionAvailable());
+}
+
+TEST_F(MainViewModelTest, EveryForwardOfTheRootAndOfATabReachesItsPanel)
+{
+    MainViewModel& root = MakeRoot();
+    SessionTab* tab = root.SelectedSession();
+    // The agent panel registers later: until then its forwards are the only null ones.
+    ASSERT_EQ(root.Panels()->Find(QString::fromLatin1(vitrine::AgentPanelId)), nullptr);
+    const QStringList unregistered{QStringLiteral("agentPanel"), QStringLiteral("currentAgentPanel")};
+    int forwards = 0;
+    for (QObject* object : std::initializer_list<QObject*>{&root, tab}) {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (!(property.metaType().flags() & QMetaType::PointerToQObject))
+                continue;
+            ++forwards;
+            const QString name = QString::fromLatin1(property.name());
+            QObject* value = property.read(object).value<QObject*>();
+            if (unregistered.contains(name))
+                EXPECT_EQ(value, nullptr) << name.toStdString();
+            else
+                EXPECT_NE(value, nullptr) << meta->className() << "::" << name.toStdString();
+        }
+    }
+    EXPECT_GT(forwards, 20);
+    // Each forward reads its panel by the id the panel registers under.
+    EXPECT_EQ(tab->Workspace(), tab->Part(QString::fromLatin1(vitrine::WorkspacePanelId)));
+    EXPECT_EQ(root.CurrentWorkspace(), tab->Workspace());
+    EXPECT_EQ(root.CurrentSourceGenerator(), tab->Part(QString::fromLatin1(vitrine::SourceGeneratorPanelId)));
+    EXPECT_EQ(root.DataAccess(), root.Panels()->WindowPart(QString::fromLatin1(vitrine::DataAccessPanelId)));
 }
