@@ -401,7 +401,13 @@ bool GlyphSprites::FillWith(QImage& image, QRgb background, const std::vector<Pl
         int length;
         const QRgb* pixels;
     };
-    std::vector<int> starts(size_t(height) + 1, 0);
+    // Kept by each painting thread for its next row: a row's worth of allocations cost more
+    // than the sorting.
+    thread_local std::vector<int> starts;
+    thread_local std::vector<Piece> pieces;
+    thread_local std::vector<int> next;
+    thread_local std::vector<QRgb> backgroundRow;
+    starts.assign(size_t(height) + 1, 0);
     for (const Placed& glyph : placed) {
         const Sprite& sprite = *glyph.sprite;
         if (glyph.x + sprite.left < 0 || glyph.x + sprite.right > width || glyph.y + sprite.top < 0
@@ -412,8 +418,8 @@ bool GlyphSprites::FillWith(QImage& image, QRgb background, const std::vector<Pl
     }
     for (size_t y = 1; y < starts.size(); ++y)
         starts[y] += starts[y - 1];
-    std::vector<Piece> pieces(size_t(starts.back()));
-    std::vector<int> next(starts.begin(), starts.end() - 1);
+    pieces.resize(size_t(starts.back()));
+    next.assign(starts.begin(), starts.end() - 1);
     for (const Placed& glyph : placed) {
         const Sprite& sprite = *glyph.sprite;
         for (const Span& span : sprite.spans)
@@ -423,7 +429,7 @@ bool GlyphSprites::FillWith(QImage& image, QRgb background, const std::vector<Pl
     // Each pixel row is copied whole from a row of the background (the C library's copy
     // moves wide words), then its glyphs' pixels go over it while the row is still in the
     // cache: the memory sees every pixel written once, and nothing read.
-    const std::vector<QRgb> backgroundRow(size_t(width), background);
+    backgroundRow.assign(size_t(width), background);
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int y = 0; y < height; ++y) {
