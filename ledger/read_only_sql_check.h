@@ -18,18 +18,13 @@
 // a line break other than a line feed, for the IBM i database), the statement is refused.
 
 #include "ledger/ledger_export.h"
+#include "ledger/sql_dialect.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 namespace ledger {
-
-// The SQL text conventions of an engine the program talks to.
-enum class SqlDialect {
-    Any = 0, // not known: every reading below, and the statement must pass each
-    Db2ForI = 1,
-    Sqlite = 2,
-};
 
 class LEDGER_EXPORT SqlCheckResult {
 public:
@@ -69,6 +64,11 @@ public:
     static const QStringList& ForbiddenRoutinePrefixes();
     // The last part of a routine's name is one of them (compared in upper case).
     static bool IsForbiddenRoutine(QStringView name);
+
+    // A "{" that an ODBC driver would take for the start of an escape clause and rewrite: one
+    // outside the quotes it knows, ' and " (it knows nothing of SQLite's bracket and backtick
+    // names, nor of comments). The check refuses such a statement in every reading.
+    static bool HasEscapeBrace(QStringView statement);
 
     // The texts of the refusals.
     static const QString& EmptyStatementMessage();
