@@ -66,9 +66,9 @@ StartTimes SecondsToFirstFrame(const std::vector<std::string>& arguments, bool h
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
-        if (entry.rfind("QT_LOGGING_RULES=", 0) != 0 && entry.rfind("HOME=", 0) != 0 && entry.rfind("LD_PRELOAD=", 0) != 0
-            && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0
-            && entry.rfind("XDG_CACHE_HOME=", 0) != 0)
+        if (entry.rfind("QT_LOGGING_RULES=", 0) != 0 && entry.rfind("HOME=", 0) != 0
+            && entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0
+            && entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0)
             environment.push_back(entry);
     }
     environment.push_back("QT_LOGGING_RULES=qt.scenegraph.time.renderloop.debug=true;vitrine.startup.debug=true");

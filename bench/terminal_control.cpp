@@ -69,29 +69,13 @@ void RenderAfterOneRowChanged(benchmark::State& state)
 }
 BENCHMARK(RenderAfterOneRowChanged)->Unit(benchmark::kMillisecond);
 
-void RenderNewScreen(benchmark::State& state)
+// The busy screen and another of the same layout, in turn: every row new at every redraw.
+void RenderNewScreens(benchmark::State& state, bool withSprites)
 {
     keel::TerminalEmulator& busy = BusyEmulator();
     keel::TerminalEmulator other(keel::ScreenSize::Wide(), keel::CodePageCatalog::Default());
     bench::FillBusyScreen(other.Screen(), true, 1);
-    vitrine::TerminalControl control;
-    control.setSize(QSizeF(1920, 1080));
-    bool flip = false;
-    for (auto _ : state) {
-        control.SetEmulator((flip = !flip) ? &busy : &other);
-        benchmark::DoNotOptimize(control.RenderToImage());
-    }
-    Show(state, "before", BeforeNewScreenSeconds);
-    Show(state, "goal", GoalSeconds);
-}
-BENCHMARK(RenderNewScreen)->Unit(benchmark::kMillisecond);
-
-void RenderNewScreenDrawnByQt(benchmark::State& state)
-{
-    keel::TerminalEmulator& busy = BusyEmulator();
-    keel::TerminalEmulator other(keel::ScreenSize::Wide(), keel::CodePageCatalog::Default());
-    bench::FillBusyScreen(other.Screen(), true, 1);
-    vitrine::TerminalControl::SetGlyphSpritesEnabled(false);
+    vitrine::TerminalControl::SetGlyphSpritesEnabled(withSprites);
     vitrine::TerminalControl control;
     control.setSize(QSizeF(1920, 1080));
     bool flip = false;
@@ -100,6 +84,19 @@ void RenderNewScreenDrawnByQt(benchmark::State& state)
         benchmark::DoNotOptimize(control.RenderToImage());
     }
     vitrine::TerminalControl::SetGlyphSpritesEnabled(true);
+}
+
+void RenderNewScreen(benchmark::State& state)
+{
+    RenderNewScreens(state, true);
+    Show(state, "before", BeforeNewScreenSeconds);
+    Show(state, "goal", GoalSeconds);
+}
+BENCHMARK(RenderNewScreen)->Unit(benchmark::kMillisecond);
+
+void RenderNewScreenDrawnByQt(benchmark::State& state)
+{
+    RenderNewScreens(state, false);
 }
 BENCHMARK(RenderNewScreenDrawnByQt)->Unit(benchmark::kMillisecond);
 

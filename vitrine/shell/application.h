@@ -36,7 +36,7 @@ VITRINE_EXPORT std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::fun
 VITRINE_EXPORT int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime,
     std::function<void()> beforeFirstViewModel = {}, std::function<void()> afterPageShown = {});
 // RunApplication with a default builder under the desktop lifetime.
-VITRINE_EXPORT int RunDesktopApplication(int argc, char** argv, std::function<void()> beforeFirstViewModel = {},
-    std::function<void()> afterPageShown = {});
+VITRINE_EXPORT int RunDesktopApplication(
+    int argc, char** argv, std::function<void()> beforeFirstViewModel = {}, std::function<void()> afterPageShown = {});
 
 } // namespace vitrine

@@ -134,12 +134,11 @@ public:
         const ledger::DataProviderKind kind = m_kind;
         void* entry = co_await connectors->library->EntryAsync();
         if (entry == nullptr)
-            throw ledger::DataAccessException(QStringLiteral("No database connector is registered for ")
-                    + ledger::DataProviderKindName(kind) + u'.',
+            throw ledger::DataAccessException(
+                QStringLiteral("No database connector is registered for ") + ledger::DataProviderKindName(kind) + u'.',
                 QString(), 0, QString());
-        std::call_once(connectors->once, [&] {
-            reinterpret_cast<ledger::RegisterOdbcConnectorsFunction>(entry)(connectors->registered);
-        });
+        std::call_once(connectors->once,
+            [&] { reinterpret_cast<ledger::RegisterOdbcConnectorsFunction>(entry)(connectors->registered); });
         co_return co_await connectors->registered.Authorize(request, std::move(token));
     }
 

@@ -491,7 +491,8 @@ bool TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qr
 }
 
 bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture, const QList<keel::ScreenCell>& cells,
-    int row, double ascent, const GlyphSprites& sprites, std::vector<char>& placedRuns, GlyphSprites::Drawn* drawn) const
+    int row, double ascent, const GlyphSprites& sprites, std::vector<char>& placedRuns,
+    GlyphSprites::Drawn* drawn) const
 {
     // Qt's order is each run's fill, glyphs and marks, run after run. A plain run's glyphs
     // written first give the same pixels when no earlier run drew where they lie: every fill,

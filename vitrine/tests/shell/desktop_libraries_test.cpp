@@ -25,8 +25,8 @@ constexpr const char* Missing = "/nonexistent/bridge-tests/libmissing.so";
 
 ledger::DataAccessRequest SqliteRequest(const QString& database)
 {
-    return ledger::DataAccessRequest(QStringLiteral("localhost"), 8471, QStringLiteral("tester"),
-        QStringLiteral("pw"), ledger::DataProviderKind::OdbcDsn, QString(), ledger::SqlNaming::Sql,
+    return ledger::DataAccessRequest(QStringLiteral("localhost"), 8471, QStringLiteral("tester"), QStringLiteral("pw"),
+        ledger::DataProviderKind::OdbcDsn, QString(), ledger::SqlNaming::Sql,
         testsupport::SqliteOdbcDriver::ConnectionString(database), true);
 }
 
@@ -49,8 +49,9 @@ TEST(DesktopLibrariesTest, ConnectionsWaitForTheOdbcLibraryAndAMissingOneRefuses
     EXPECT_TRUE(odbc->Failure().isEmpty());
 
     // A library that is not there, or has no such entry.
-    for (const auto& [path, entry] : {std::pair<std::string, std::string>{Missing, ledger::RegisterOdbcConnectorsEntryName},
-             {BRIDGE_TEST_ODBC_LIBRARY, "no_such_entry"}}) {
+    for (const auto& [path, entry] :
+        {std::pair<std::string, std::string>{Missing, ledger::RegisterOdbcConnectorsEntryName},
+            {BRIDGE_TEST_ODBC_LIBRARY, "no_such_entry"}}) {
         SCOPED_TRACE(path + " " + entry);
         ledger::DataAccessGuard without(ledger::DataFeatureSwitches::Current());
         auto library = std::make_shared<DesktopLibrary>(path, entry, QStringLiteral("ODBC data access"));
@@ -90,11 +91,13 @@ TEST_F(DesktopSpeechTest, VoiceIsOfferedWithoutLoadingOnlyWhenTheLibraryAndTheMo
         bool modelInstalled;
         bool offered;
     };
-    for (const Case& c : {Case{"no library", Missing, true, false}, Case{"no model", BRIDGE_TEST_SPEECH_LIBRARY, false, false},
-             Case{"both", BRIDGE_TEST_SPEECH_LIBRARY, true, true}}) {
+    for (const Case& c :
+        {Case{"no library", Missing, true, false}, Case{"no model", BRIDGE_TEST_SPEECH_LIBRARY, false, false},
+            Case{"both", BRIDGE_TEST_SPEECH_LIBRARY, true, true}}) {
         SCOPED_TRACE(c.name);
         TearDown();
-        auto library = std::make_shared<DesktopLibrary>(c.path, pilot::DesktopSpeechEntryName, QStringLiteral("Voice input"));
+        auto library
+            = std::make_shared<DesktopLibrary>(c.path, pilot::DesktopSpeechEntryName, QStringLiteral("Voice input"));
         vitrine::ServeDesktopSpeech(library, c.modelInstalled);
         EXPECT_EQ(AnyFactory(), c.offered);
         if (c.offered) {
