@@ -92,6 +92,14 @@ AgentQueryCheck AgentQueryPolicy::Check(
     if (tokens.isEmpty())
         return AgentQueryCheck::Rejected(Message(EmptyStatementKey));
 
+    int depth = 0;
+    for (const SqlToken& token : tokens) {
+        if (token.IsSymbol(u'(') && ++depth > MaxNesting)
+            return AgentQueryCheck::Rejected(Message(TooDeepKey, {MaxNesting}));
+        if (token.IsSymbol(u')'))
+            --depth;
+    }
+
     const detail::AgentTableIndex index = detail::BuildTableIndex(*definition);
     detail::QueryReading read;
     try {

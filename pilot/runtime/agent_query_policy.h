@@ -52,7 +52,12 @@ public:
     static constexpr const char* MarkedColumnKey       = "AgentQuery.MarkedColumn";
     static constexpr const char* RowLimitKey           = "AgentQuery.RowLimit";
     static constexpr const char* UnsupportedKey        = "AgentQuery.Unsupported";
+    static constexpr const char* TooDeepKey            = "AgentQuery.TooDeep";
     // clang-format on
+
+    // The reader descends once per parenthesis: deeper statements are refused before it reads
+    // them, so no statement can exhaust its stack. No query a model writes nests this deep.
+    static constexpr int MaxNesting = 32;
 
     // The definition is required (ArgumentNullError). The statement is read as the engine of
     // the dialect reads it (every engine for SqlDialect::Any); rowLimit 0 or below adds no

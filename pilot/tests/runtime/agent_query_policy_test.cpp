@@ -203,6 +203,19 @@ TEST(AgentQueryPolicyTest, TheFetchClauseGoesBeforeTheClausesThatStayLast)
     }
 }
 
+TEST(AgentQueryPolicyTest, NestingBeyondTheBoundIsRefusedBeforeItIsRead)
+{
+    const AgentDefinition agent = pilottest::PayrollAgent();
+    const auto nested = [](int depth) {
+        return QStringLiteral("SELECT NAME FROM LIB.EMP WHERE EMPNO = ") + QString(depth, u'(') + u'1'
+            + QString(depth, u')');
+    };
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent, nested(AgentQueryPolicy::MaxNesting), 10).Allowed());
+    EXPECT_EQ(AgentQueryPolicy::Check(agent, nested(AgentQueryPolicy::MaxNesting + 1), 10).Error().Key(),
+        QString::fromLatin1(AgentQueryPolicy::TooDeepKey));
+    EXPECT_FALSE(AgentQueryPolicy::Check(agent, nested(20000), 10).Allowed());
+}
+
 TEST(AgentQueryPolicyTest, TheFunctionListHoldsNothingTheReadOnlyCheckForbids)
 {
     for (const QString& name : SqlWordLists::Functions())
