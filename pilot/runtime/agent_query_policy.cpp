@@ -79,6 +79,8 @@ AgentQueryCheck AgentQueryPolicy::Check(
 {
     platform::ThrowIfNull(definition, "definition");
     const QString text = statement.isNull() ? QStringLiteral("") : statement;
+    if (text.size() > MaxStatementLength)
+        return AgentQueryCheck::Rejected(Message(TooLongKey, {qint64(MaxStatementLength)}));
     const ledger::SqlCheckResult readOnly = ledger::ReadOnlySqlCheck::Check(text, dialect);
     if (!readOnly.IsAllowed())
         return AgentQueryCheck::Rejected(Message(NotReadOnlyKey, {readOnly.Message()}));

@@ -203,7 +203,7 @@ TEST(AgentQueryPolicyTest, TheFetchClauseGoesBeforeTheClausesThatStayLast)
     }
 }
 
-TEST(AgentQueryPolicyTest, NestingBeyondTheBoundIsRefusedBeforeItIsRead)
+TEST(AgentQueryPolicyTest, NestingOrLengthBeyondTheBoundsIsRefusedBeforeItIsRead)
 {
     const AgentDefinition agent = pilottest::PayrollAgent();
     const auto nested = [](int depth) {
@@ -214,6 +214,15 @@ TEST(AgentQueryPolicyTest, NestingBeyondTheBoundIsRefusedBeforeItIsRead)
     EXPECT_EQ(AgentQueryPolicy::Check(agent, nested(AgentQueryPolicy::MaxNesting + 1), 10).Error().Key(),
         QString::fromLatin1(AgentQueryPolicy::TooDeepKey));
     EXPECT_FALSE(AgentQueryPolicy::Check(agent, nested(20000), 10).Allowed());
+    const QString longest = QStringLiteral("SELECT NAME FROM LIB.EMP WHERE NAME = '");
+    const QString tail = QStringLiteral("'");
+    const QString fits = longest + QString(AgentQueryPolicy::MaxStatementLength - longest.size() - 1, u'x') + tail;
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent, fits, 10).Allowed());
+    EXPECT_EQ(AgentQueryPolicy::Check(agent, fits + u' ', 10).Error().Key(),
+        QString::fromLatin1(AgentQueryPolicy::TooLongKey));
+    // Near the bound, many small queries in one: read once, each part on its own.
+    QStringList parts(2000, QStringLiteral("SELECT NAME FROM LIB.EMP E WHERE E.DEPT IN (SELECT DEPT FROM LIB.EMP)"));
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent, parts.join(QStringLiteral(" UNION ")).left(AgentQueryPolicy::MaxStatementLength - 200).section(QStringLiteral(" UNION "), 0, -2), 10).Allowed());
 }
 
 TEST(AgentQueryPolicyTest, TheFunctionListHoldsNothingTheReadOnlyCheckForbids)
