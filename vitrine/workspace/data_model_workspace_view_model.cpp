@@ -131,6 +131,8 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
 
     m_operations = new WorkspaceOperationsViewModel(
         m_hostAccess.get(), [this] { return m_hostUser; }, [this] { return m_hostPassword; }, this);
+    m_operations->SetSignInGate(
+        [this](HostAccessNeed need, HostAction action) { return RunWithHostAccess(std::move(action), need); });
     ApplySettings();
     RefreshTabs();
 }
@@ -172,7 +174,7 @@ void DataModelWorkspaceViewModel::ApplySettings()
 QVariantList DataModelWorkspaceViewModel::RelationSuggestionList() const
 {
     QVariantList list;
-    for (const RelationSuggestion& suggestion : m_relationSuggestions)
+    for (const RelationSuggestion& suggestion : RelationSuggestions())
         list.append(QVariant::fromValue(suggestion));
     return list;
 }
@@ -522,8 +524,14 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     }
     SyncEntries();
     SetFilePath(path);
-    if (SetField(m_checksCurrent, false))
-        NotifyFindings();
+    // Another document's findings would fix the wrong model: a document opened has none yet.
+    // An undo step keeps them, out of date.
+    if (!m_restoring && m_findings->Count() > 0) {
+        m_findings->Clear();
+        RefreshTabs();
+    }
+    m_checksCurrent = false;
+    NotifyFindings();
     SetIsModified(false);
     const platform::LocalizedMessage loaded
         = Message(result.WasUpgraded() ? LoadedUpgradedKey : LoadedKey, {int(m_tables.size())});
