@@ -18,18 +18,13 @@
 // a line break other than a line feed, for the IBM i database), the statement is refused.
 
 #include "ledger/ledger_export.h"
+#include "ledger/sql_dialect.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 namespace ledger {
-
-// The SQL text conventions of an engine the program talks to.
-enum class SqlDialect {
-    Any = 0, // not known: every reading below, and the statement must pass each
-    Db2ForI = 1,
-    Sqlite = 2,
-};
 
 class LEDGER_EXPORT SqlCheckResult {
 public:

@@ -26,12 +26,15 @@ SqliteStatementJudge::~SqliteStatementJudge()
 }
 
 int SqliteStatementJudge::Authorize(
-    void* state, int action, const char* first, const char* second, const char*, const char*)
+    void* state, int action, const char* first, const char* second, const char* database, const char*)
 {
     auto* judge = static_cast<SqliteStatementJudge*>(state);
     switch (action) {
-    case SQLITE_SELECT:
     case SQLITE_READ:
+        judge->m_reads.append(QString::fromUtf8(database ? database : "") + u'.' + QString::fromUtf8(first ? first : "")
+            + u'.' + QString::fromUtf8(second ? second : ""));
+        break;
+    case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
         break;
     case SQLITE_FUNCTION:
@@ -54,6 +57,7 @@ int SqliteStatementJudge::Authorize(
 SqliteVerdict SqliteStatementJudge::Judge(const QString& text)
 {
     SqliteVerdict verdict;
+    m_reads.clear();
     const QByteArray utf8 = text.toUtf8();
     const char* next = utf8.constData();
     const char* const end = next + utf8.size();
@@ -82,6 +86,7 @@ SqliteVerdict SqliteStatementJudge::Judge(const QString& text)
             break;
         next = tail;
     }
+    verdict.reads = m_reads;
     return verdict;
 }
 

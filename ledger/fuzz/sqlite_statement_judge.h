@@ -6,6 +6,7 @@
 // installing a tokenizer are not writes for SQLite, and count as writes here.
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -18,6 +19,9 @@ struct SqliteVerdict {
     bool writes = false;
     // Statements prepared, the first included.
     int statements = 0;
+    // What the authorizer reported as read while preparing, as DATABASE.TABLE.COLUMN (an
+    // empty column for a table read as a whole, as COUNT(*) reads it), in the order seen.
+    QStringList reads;
 };
 
 class SqliteStatementJudge {
@@ -36,6 +40,7 @@ private:
 
     sqlite3* m_db = nullptr;
     bool m_sawChange = false;
+    QStringList m_reads;
 };
 
 } // namespace ledger::fuzzing
