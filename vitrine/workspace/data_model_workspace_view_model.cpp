@@ -484,8 +484,13 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     ClearModel();
     if (!m_restoring)
         m_loadedDocument = result.Document();
-    for (const loupe::TableNodePtr& node : model.Tables())
-        AppendTable(node);
+    // The cards' model is filled once, not a row per table: each row the view hears of costs
+    // a pass of its own.
+    for (const loupe::TableNodePtr& node : model.Tables()) {
+        SubscribeNode(node);
+        m_tables.append(node);
+    }
+    ResetTablesModel();
     m_relations = model.Relations();
     ResetRelationsModel();
     m_entries = model.Entries();
@@ -594,14 +599,12 @@ void DataModelWorkspaceViewModel::ClearModel()
 
 void DataModelWorkspaceViewModel::MarkHostTables()
 {
+    QHash<QString, loupe::TableNodePtr> byName;
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables))
+        if (!byName.contains(node->Name()))
+            byName.insert(node->Name(), node);
     for (TableListItem* item : m_hostTables->ToList()) {
-        loupe::TableNodePtr match;
-        for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
-            if (node->Name() == item->TableName()) {
-                match = node;
-                break;
-            }
-        }
+        const loupe::TableNodePtr match = byName.value(item->TableName());
         item->SetIsInModel(match != nullptr);
         item->SetColorIndex(match ? match->ColorIndex() : 0);
     }

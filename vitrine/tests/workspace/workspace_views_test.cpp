@@ -183,7 +183,7 @@ TEST_F(WorkspaceViews, AHeaderDragSnapsToTheGridAsOneUndoStepAndAPressAloneRecor
     ASSERT_EQ(m_orders->Y(), 32);
     QQuickItem* card = Card(*m_orders);
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->position(), QPointF(32, 32));
+    EXPECT_EQ(card->mapToItem(Surface(), QPointF()), QPointF(32, 32));
 
     // A press and a release where it was: selected, not moved, nothing to undo.
     const QPoint start = HeaderPoint(*m_orders);
@@ -203,7 +203,7 @@ TEST_F(WorkspaceViews, AHeaderDragSnapsToTheGridAsOneUndoStepAndAPressAloneRecor
     EXPECT_FALSE(Flag(card, "isDragging"));
     EXPECT_EQ(m_orders->X(), 64);
     EXPECT_EQ(m_orders->Y(), 80);
-    EXPECT_EQ(card->position(), QPointF(64, 80)) << "the card follows its node";
+    EXPECT_EQ(card->mapToItem(Surface(), QPointF()), QPointF(64, 80)) << "the card follows its node";
     EXPECT_EQ(vm.UndoCount(), 1);
     EXPECT_TRUE(vm.IsModified());
     vm.Undo();
@@ -425,7 +425,9 @@ TEST_F(WorkspaceViews, AColourSwatchOfTheCardMenuColoursTheTable)
     ASSERT_NE(m_orders->ColorIndex(), 6);
     QTest::mouseClick(&Window(), Qt::RightButton, Qt::NoModifier, HeaderPoint(*m_orders));
     EXPECT_EQ(vm.SelectedTable(), m_orders) << "opening the menu selects the table";
-    QObject* colours = Card(*m_orders)->findChild<QObject*>(QStringLiteral("nodeColorMenu"));
+    QQuickItem* menus = Find(QStringLiteral("cardMenus"));
+    ASSERT_TRUE(menus);
+    QObject* colours = menus->property("colorMenu").value<QObject*>();
     ASSERT_TRUE(colours);
     QMetaObject::invokeMethod(colours, "open");
     ASSERT_TRUE(QmlHarness::Exposed(Window()));
@@ -453,7 +455,7 @@ TEST_F(WorkspaceViews, ARowMenuAddsARuleOnItsFieldAndTheCardMenuSetsThePrimaryTa
     ASSERT_FALSE(m_customers->IsPrimary());
     QTest::mouseClick(&Window(), Qt::RightButton, Qt::NoModifier, HeaderPoint(*m_customers));
     ASSERT_TRUE(QmlHarness::Exposed(Window()));
-    // Every card has such a menu; the open one is on screen.
+    // The cards share one menu, opened over this card.
     QQuickItem* primary = FindShown(Window().contentItem(), QStringLiteral("nodeMenuSetPrimary"));
     ASSERT_TRUE(primary);
     QmlHarness::Click(*primary);

@@ -9,6 +9,7 @@
 
 #include "keel/tests/ftp/document_tools.h"
 #include "vitrine/shell/panel_registry.h"
+#include "vitrine/toolkit/localization_service.h"
 #include "vitrine/workspace/host_access_provider.h"
 #include "vitrine/workspace/workspace_panel.h"
 #include "vitrine/workspace/workspace_window_actions.h"
@@ -656,6 +657,65 @@ TEST_F(WorkspaceWindow, RunOnHostRefusesWhileBlockedAndSignsOnlyInAfterThePrompt
     ASSERT_TRUE(testsupport::WaitUntil([&] { return m_vm->Operations()->HasResultMessage(); }));
     EXPECT_GT(m_hosts.Ftp().AcceptedCount(), before);
     EXPECT_FALSE(prompt.isVisible());
+    window->close();
+}
+
+// At its least size the window keeps the diagram in view (a stored bottom height gives way), the
+// bottom strip's buttons in the window, the toolbar's Recent list opens, and the sign-in takes
+// the keyboard; pictures in both languages.
+TEST_F(WorkspaceWindow, AtItsLeastSizeTheDiagramAndTheKeysStayInReach)
+{
+    OpenSignedOn();
+    m_vm->SetBottomPanelHeight(700);
+    QQuickWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddThreeTables());
+    const QString saved = Path("small.datamodel");
+    ASSERT_TRUE(ActionsOf(*window).saveAs(QUrl::fromLocalFile(saved)));
+    ASSERT_TRUE(ActionsOf(*window).openRecent(saved)) << "a recent file for the toolbar's list";
+    window->resize(1000, 600);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        window->grabWindow();
+        return window->contentItem()->width() == 1000 && window->contentItem()->height() == 600;
+    }));
+    QQuickItem& centre = In(*window, "workspaceCentre");
+    EXPECT_GE(centre.height(), 180) << "the diagram keeps its room";
+    QQuickItem& detach = In(*window, "workspaceDetach");
+    const QPointF right = detach.mapToScene(QPointF(detach.width(), detach.height()));
+    EXPECT_LE(right.x(), window->width()) << "the strip's button is in the window";
+    EXPECT_LE(right.y(), window->height());
+    QQuickItem& tabs = In(*window, "workspaceBottomTabs");
+    EXPECT_NEAR(tabs.mapToScene(QPointF()).y(), In(*window, "workspaceBottomRow").mapToScene(QPointF()).y(), 2)
+        << "the strip heads the panel";
+
+    Press(In(*window, "workspaceRecent"));
+    QObject* popup = window->findChild<QObject*>(QStringLiteral("workspaceRecentPopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return popup->property("visible").toBool(); }));
+    QMetaObject::invokeMethod(popup, "close");
+    QObject* open = window->findChild<QObject*>(QStringLiteral("workspaceMenuOpen"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->property("shortcut").toString(), QStringLiteral("Ctrl+O")) << "the menu shows it";
+
+    for (const int language : {0, 1}) {
+        vitrine::LocalizationService::Instance()->SetLanguage(language);
+        window->grabWindow();
+        WindowHarness::Screenshot(
+            *window, QStringLiteral("screenshots/workspace-window-1000x600-%1.png").arg(language == 0 ? "en" : "es"));
+    }
+    vitrine::LocalizationService::Instance()->SetLanguage(0);
+
+    // The sign-in prompt takes the keyboard: typing goes into it, not into the Library box.
+    const QString library = m_vm->Library();
+    m_vm->SetHostPassword(QString());
+    m_vm->OpenLibraryCommand()->Execute();
+    QQuickItem& user = In(*window, "workspaceHostUser");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return user.hasActiveFocus(); }));
+    QTest::keyClick(window, Qt::Key_X);
+    EXPECT_EQ(m_vm->Library(), library);
+    EXPECT_EQ(m_vm->HostUser(), User + u'x');
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(m_vm->IsCredentialPromptOpen());
     window->close();
 }
 

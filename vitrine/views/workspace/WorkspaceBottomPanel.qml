@@ -31,6 +31,7 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.preferredHeight: 38
             Layout.leftMargin: 8
             Layout.rightMargin: 8
@@ -40,7 +41,7 @@ Item {
             Flickable {
                 objectName: "workspaceBottomTabs"
                 Layout.fillWidth: true
-                Layout.fillHeight: true
+                Layout.preferredHeight: 38
                 contentWidth: tabRow.implicitWidth
                 contentHeight: height
                 flickableDirection: Flickable.HorizontalFlick
