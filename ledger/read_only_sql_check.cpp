@@ -253,12 +253,16 @@ class StatementJudge {
 public:
     StatementJudge(QStringView text, SqlDialect reading)
         : m_reader(text, reading)
+        , m_text(text)
         , m_ascii(reading == SqlDialect::Sqlite)
     {
     }
 
     Outcome Read()
     {
+        // What the driver would rewrite before the engine reads it is not what is read here.
+        if (ReadOnlySqlCheck::HasEscapeBrace(m_text))
+            Refuse(QStringLiteral("{"));
         SqlLexeme lexeme;
         while (!m_several && m_reader.Next(lexeme)) {
             switch (lexeme.kind) {
@@ -530,6 +534,7 @@ private:
     }
 
     SqlStatementReader m_reader;
+    QStringView m_text;
     bool m_ascii;
     bool m_content = false;
     bool m_semicolon = false;
@@ -657,6 +662,23 @@ QString ReadOnlySqlCheck::ForbiddenWordMessage(const QString& word)
 {
     return QStringLiteral("The statement uses '") + word
         + QStringLiteral("', which can alter data on the host; only read-only queries can run.");
+}
+
+bool ReadOnlySqlCheck::HasEscapeBrace(QStringView statement)
+{
+    char16_t quote = 0;
+    for (const QChar c : statement) {
+        const char16_t u = c.unicode();
+        if (quote != 0) {
+            if (u == quote)
+                quote = 0;
+        } else if (u == u'\'' || u == u'"') {
+            quote = u;
+        } else if (u == u'{') {
+            return true;
+        }
+    }
+    return false;
 }
 
 SqlCheckResult ReadOnlySqlCheck::Check(const QString& statement)

@@ -17,7 +17,17 @@ SqliteStatementJudge::SqliteStatementJudge(const char* schema)
         sqlite3_free(error);
         throw std::runtime_error("the schema: " + message);
     }
+    // The SQLite ODBC driver's functions that write and read files, as names a statement can
+    // call (they do nothing here).
+    for (const char* name : {"blob_export", "blob_import"})
+        sqlite3_create_function(
+            m_db, name, -1, SQLITE_UTF8, nullptr, &SqliteStatementJudge::DoNothing, nullptr, nullptr);
     sqlite3_set_authorizer(m_db, &SqliteStatementJudge::Authorize, this);
+}
+
+void SqliteStatementJudge::DoNothing(sqlite3_context* context, int, sqlite3_value**)
+{
+    sqlite3_result_null(context);
 }
 
 SqliteStatementJudge::~SqliteStatementJudge()
@@ -39,7 +49,8 @@ int SqliteStatementJudge::Authorize(
         break;
     case SQLITE_FUNCTION:
         if (second
-            && (sqlite3_stricmp(second, "load_extension") == 0 || sqlite3_stricmp(second, "fts3_tokenizer") == 0))
+            && (sqlite3_stricmp(second, "load_extension") == 0 || sqlite3_stricmp(second, "fts3_tokenizer") == 0
+                || sqlite3_stricmp(second, "blob_export") == 0 || sqlite3_stricmp(second, "blob_import") == 0))
             judge->m_sawChange = true;
         break;
     case SQLITE_PRAGMA:

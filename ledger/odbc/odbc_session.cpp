@@ -2,6 +2,7 @@
 
 #include "ledger/data_access_exception.h"
 #include "ledger/odbc/sqlite_guard.h"
+#include "ledger/read_only_sql_check.h"
 
 #include <QLoggingCategory>
 
@@ -81,26 +82,6 @@ ColumnReading ReadingOf(SQLSMALLINT type, const QString& typeName)
     default:
         return ColumnReading::Text;
     }
-}
-
-// Whether a driver that rewrites ODBC's escape clauses would rewrite the statement: a "{" that
-// stands outside its quotes, which it tells by ' and " alone (it knows nothing of SQLite's
-// bracket and backtick names, nor of comments).
-bool DriverWouldRewrite(const QString& statement)
-{
-    char16_t quote = 0;
-    for (const QChar c : statement) {
-        const char16_t u = c.unicode();
-        if (quote != 0) {
-            if (u == quote)
-                quote = 0;
-        } else if (u == u'\'' || u == u'"') {
-            quote = u;
-        } else if (u == u'{') {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -350,14 +331,26 @@ bool Session::ExecuteOwn(const QString& statement)
     return done;
 }
 
-SQLRETURN Session::ExecuteDirect(SQLHSTMT handle, const QString& statement)
+SQLRETURN Session::ExecuteDirect(SQLHSTMT handle, const QString& given)
 {
+    // SQLite reads a byte-order mark where a token starts as a blank, but its driver looks at
+    // the first word to tell a query: the blanks before it go, which changes nothing SQLite
+    // reads.
+    QString statement = given;
+    if (m_dialect == SqlDialect::Sqlite) {
+        qsizetype blanks = 0;
+        while (blanks < statement.size()
+            && (statement[blanks] == QChar(0xFEFF) || statement[blanks] == u' '
+                || (statement[blanks].unicode() >= 0x09 && statement[blanks].unicode() <= 0x0D)))
+            ++blanks;
+        statement.remove(0, blanks);
+    }
     // The driver gets the text the statement check read: no escape clause of ODBC's ({fn ...},
     // {oj ...}, {d ...}) is rewritten before the engine sees it.
     SQLSetStmtAttrW(handle, SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_NOSCAN_ON)), 0);
     // A driver that rewrites them all the same (SQLite's does) gets no statement it would
     // rewrite: what the engine read would no longer be what the check read.
-    if (m_rewritesEscapes && DriverWouldRewrite(statement))
+    if (m_rewritesEscapes && ReadOnlySqlCheck::HasEscapeBrace(statement))
         throw DataAccessException(QStringLiteral("The ODBC driver rewrites escape clauses in braces before the "
                                                  "database reads a statement, and cannot be told not to: a brace "
                                                  "outside quotes is refused."),

@@ -30,6 +30,8 @@ public:
     virtual QCoro::Task<QueryResultTable> ExecuteAsync(
         QString statement, qint32 rowLimit, platform::CancellationToken token)
         = 0;
+    // How the engine behind it reads a statement, for the policy to read it the same way.
+    virtual ledger::SqlDialect Dialect() const { return ledger::SqlDialect::Any; }
 };
 
 class PILOT_EXPORT SqlQueryExecutor : public IAgentQueryExecutor {
@@ -47,6 +49,7 @@ public:
 
     QCoro::Task<QueryResultTable> ExecuteAsync(
         QString statement, qint32 rowLimit, platform::CancellationToken token) override;
+    ledger::SqlDialect Dialect() const override { return m_source->Dialect(); }
 
 private:
     std::shared_ptr<ledger::IDataSource> m_source;

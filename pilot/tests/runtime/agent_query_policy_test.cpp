@@ -86,11 +86,11 @@ const Refused RefusedCases[] = {
     {"a star after ALL", u"SELECT ALL * FROM LIB.EMP", AgentQueryPolicy::StarKey, "LIB.EMP.SALARY"},
     {"a qualified star", u"SELECT E.* FROM LIB.EMP E", AgentQueryPolicy::StarKey, "LIB.EMP.SALARY"},
     // Functions.
-    {"a table function", u"SELECT NAME FROM LIB.EMP, TABLE(QSYS2.X()) T", AgentQueryPolicy::TableFunctionKey, nullptr},
+    {"a table function", u"SELECT NAME FROM LIB.EMP, TABLE(MYLIB.X()) T", AgentQueryPolicy::TableFunctionKey, nullptr},
     {"a table-valued function", u"SELECT NAME FROM LIB.EMP, JSON_EACH('[1]')", AgentQueryPolicy::TableFunctionKey, nullptr},
     {"a lateral reference", u"SELECT NAME FROM LIB.EMP, LATERAL (SELECT 1 AS X) L", AgentQueryPolicy::TableFunctionKey, nullptr},
     {"a function outside the list", u"SELECT READFILE('/etc/passwd') FROM LIB.EMP", AgentQueryPolicy::FunctionNotAllowedKey, nullptr},
-    {"a qualified function", u"SELECT QSYS2.LOWER(NAME) FROM LIB.EMP", AgentQueryPolicy::FunctionNotAllowedKey, nullptr},
+    {"a qualified function", u"SELECT MYLIB.LOWER(NAME) FROM LIB.EMP", AgentQueryPolicy::FunctionNotAllowedKey, nullptr},
     {"a delimited function name", u"SELECT \"UPPER\"(NAME) FROM LIB.EMP", AgentQueryPolicy::FunctionNotAllowedKey, nullptr},
     // Comments and line breaks that engines read apart.
     {"a trailing line comment", u"SELECT NAME FROM LIB.EMP -- x", AgentQueryPolicy::CommentKey, nullptr},
