@@ -26,7 +26,7 @@ struct Case {
 
 QString Text(const char16_t* text)
 {
-    return QString::fromUtf16(text);
+    return QStringView(text).toString(); // fromUtf16 would take a leading U+FEFF for a byte-order mark and drop it
 }
 
 QString Expected(const Case& c)
@@ -151,6 +151,72 @@ const std::vector<Case>& Refused()
             QStringLiteral("QSYS2.IFS_WRITE_BINARY")},
         {"a mail sent", QStringLiteral("VALUES SYSTOOLS.SEND_EMAIL('a@b', 'subject')"), Verdict::Forbidden,
             QStringLiteral("SYSTOOLS.SEND_EMAIL")},
+        // The SQLite ODBC driver's own functions, which write and read any file.
+        {"a file written by the driver", QStringLiteral("SELECT blob_export(x'414243', '/tmp/x')"), Verdict::Forbidden,
+            QStringLiteral("BLOB_EXPORT")},
+        {"a file written, quoted", QStringLiteral("SELECT \"blob_export\"(x'41', '/tmp/x')"), Verdict::Forbidden,
+            QStringLiteral("BLOB_EXPORT")},
+        {"a file written in WHERE", QStringLiteral("SELECT 1 FROM t WHERE blob_export(x'41', '/tmp/x') IS NULL"),
+            Verdict::Forbidden, QStringLiteral("BLOB_EXPORT")},
+        {"a file written in a CTE", QStringLiteral("WITH a AS (SELECT BLOB_EXPORT(x'41', '/tmp/x')) SELECT * FROM a"),
+            Verdict::Forbidden, QStringLiteral("BLOB_EXPORT")},
+        {"a file written in VALUES", QStringLiteral("VALUES (blob_export(x'41', '/tmp/x'))"), Verdict::Forbidden,
+            QStringLiteral("BLOB_EXPORT")},
+        {"a file read by the driver", QStringLiteral("SELECT CAST(blob_import('/etc/passwd') AS TEXT)"),
+            Verdict::Forbidden, QStringLiteral("BLOB_IMPORT")},
+        // ODBC's escape clauses, which a driver rewrites before the engine reads the text.
+        {"an escape hides a quote", QStringLiteral("WITH a AS (SELECT 1) {x' DELETE FROM t RETURNING id --' }"),
+            Verdict::Forbidden, QStringLiteral("{")},
+        {"an escape makes a block comment", QStringLiteral("SELECT 1 /{x}* ' */ DELETE FROM t RETURNING id --'"),
+            Verdict::Forbidden, QStringLiteral("{")},
+        {"an escape makes a line comment", QStringLiteral("SELECT 1 -{x}- '\nDELETE FROM t RETURNING id --'"),
+            Verdict::Forbidden, QStringLiteral("{")},
+        {"escapes split the words", QStringLiteral("WITH{oj  a AS (SELECT 1) DELE}TE FROM t RETURN{x}ING id"),
+            Verdict::Forbidden, QStringLiteral("{")},
+        {"a closing brace alone", QStringLiteral("SELECT 1 } FROM t"), Verdict::Forbidden, QStringLiteral("}")},
+        {"a function escape", QStringLiteral("SELECT {fn UCASE(NAME)} FROM T"), Verdict::Forbidden,
+            QStringLiteral("{")},
+        // SQLite reads a byte-order mark where a token starts as a blank.
+        {"a byte-order mark before a verb", Text(u"WITH a AS (SELECT 1) \uFEFFDELETE FROM t \uFEFFRETURNING id"),
+            Verdict::Forbidden, QStringLiteral("DELETE")},
+        {"a byte-order mark before a routine", Text(u"SELECT \uFEFFload_extension('/x.so')"), Verdict::Forbidden,
+            QStringLiteral("LOAD_EXTENSION")},
+        // The IBM i database's lock clauses hold the rows read until the commit.
+        {"exclusive locks kept", QStringLiteral("SELECT * FROM T WITH RS USE AND KEEP EXCLUSIVE LOCKS"),
+            Verdict::Forbidden, QStringLiteral("USE AND KEEP")},
+        {"update locks kept", QStringLiteral("select * from t with rr use and keep update locks"), Verdict::Forbidden,
+            QStringLiteral("USE AND KEEP")},
+        // The system services: only those that change nothing, and never their reset switch.
+        {"statistics reset by name",
+            QStringLiteral("SELECT * FROM TABLE(QSYS2.ACTIVE_JOB_INFO(RESET_STATISTICS => 'YES')) X"),
+            Verdict::Forbidden, QStringLiteral("RESET_STATISTICS")},
+        {"statistics reset by position", QStringLiteral("SELECT * FROM TABLE(QSYS2.ACTIVE_JOB_INFO('YES')) X"),
+            Verdict::Forbidden, QStringLiteral("ACTIVE_JOB_INFO with an argument not named")},
+        {"system statistics reset by position",
+            QStringLiteral("SELECT * FROM TABLE(QSYS2.SYSTEM_STATUS('YES', 'NO')) X"), Verdict::Forbidden,
+            QStringLiteral("SYSTEM_STATUS with an argument not named")},
+        {"a reset after a named argument",
+            QStringLiteral("SELECT * FROM TABLE(ACTIVE_JOB_INFO(DETAILED_INFO => 'ALL', 'YES')) X"), Verdict::Forbidden,
+            QStringLiteral("ACTIVE_JOB_INFO with an argument not named")},
+        {"a spooled file copied into QTEMP",
+            QStringLiteral("SELECT * FROM TABLE(SYSTOOLS.SPOOLED_FILE_DATA(JOB_NAME => 'J')) X"), Verdict::Forbidden,
+            QStringLiteral("SYSTOOLS.SPOOLED_FILE_DATA")},
+        {"a service not on the list", QStringLiteral("VALUES QSYS2.SOME_NEW_SERVICE('X')"), Verdict::Forbidden,
+            QStringLiteral("QSYS2.SOME_NEW_SERVICE")},
+        {"a service by system naming", QStringLiteral("VALUES SYSTOOLS/LPRINTF('X')"), Verdict::Forbidden,
+            QStringLiteral("SYSTOOLS.LPRINTF")},
+        {"a service with blanks around the dot", QStringLiteral("VALUES qsys2 . lprintf ('X')"), Verdict::Forbidden,
+            QStringLiteral("QSYS2.LPRINTF")},
+        {"a service in a delimited schema", QStringLiteral("VALUES \"QSYS2\".\"LPRINTF\"('X')"), Verdict::Forbidden,
+            QStringLiteral("QSYS2.LPRINTF")},
+        {"a Unicode name with an escape of its own", QStringLiteral("VALUES U&\"!0051CMDEXC\" UESCAPE '!' ('X')"),
+            Verdict::Forbidden, QStringLiteral("UESCAPE")},
+        {"a verb that is no call", QStringLiteral("SELECT 1 FROM T WHERE INSERT = 1"), Verdict::Forbidden,
+            QStringLiteral("INSERT")},
+        {"a verb at the end", QStringLiteral("SELECT 1 FROM T ORDER BY TRUNCATE"), Verdict::Forbidden,
+            QStringLiteral("TRUNCATE")},
+        {"a verb before a table", QStringLiteral("SELECT * FROM FINAL TABLE (INSERT INTO T VALUES (1))"),
+            Verdict::Forbidden, QStringLiteral("FINAL TABLE")},
     };
     return cases;
 }
@@ -235,6 +301,34 @@ const std::vector<DialectCase>& DialectCases()
             {Verdict::Forbidden, QStringLiteral("DELETE")}, {Verdict::Forbidden, QStringLiteral("DELETE")}, allowed},
         {"a semicolon in a bracket name", QStringLiteral("SELECT [;] FROM t"), {Verdict::Several}, {Verdict::Several},
             allowed},
+        {"the driver's function in a bracket name", QStringLiteral("SELECT [blob_export](x'41', '/tmp/x')"),
+            {Verdict::Forbidden, QStringLiteral("BLOB_EXPORT")}, allowed,
+            {Verdict::Forbidden, QStringLiteral("BLOB_EXPORT")}},
+        {"the driver's function in a backtick name", QStringLiteral("SELECT `blob_export`(x'41', '/tmp/x')"),
+            {Verdict::Forbidden, QStringLiteral("BLOB_EXPORT")}, allowed,
+            {Verdict::Forbidden, QStringLiteral("BLOB_EXPORT")}},
+        // SQLite compares its keywords in ASCII: a dotless i makes no INTO there.
+        {"a name with a dotless i", Text(u"SELECT \u0131nto FROM (SELECT 1 AS \u0131nto)"),
+            {Verdict::Forbidden, QStringLiteral("INTO")}, {Verdict::Forbidden, QStringLiteral("INTO")}, allowed},
+        // The IBM i database's Unicode names read as the names they spell.
+        {"a Unicode name spelling the command runner", QStringLiteral("VALUES U&\"\\0051CMDEXC\"('DLTLIB PROD')"),
+            {Verdict::Forbidden, QStringLiteral("QCMDEXC")}, {Verdict::Forbidden, QStringLiteral("QCMDEXC")}, allowed},
+        {"a Unicode name beyond the first plane", QStringLiteral("VALUES u&\"\\+000051CMDEXC\"('X')"),
+            {Verdict::Forbidden, QStringLiteral("QCMDEXC")}, {Verdict::Forbidden, QStringLiteral("QCMDEXC")}, allowed},
+        // The IBM i database's string and number functions named like verbs, and its services.
+        {"the string function INSERT", QStringLiteral("SELECT INSERT('abcdef', 2, 3, 'x') FROM T"), allowed, allowed,
+            allowed},
+        {"the number function TRUNCATE", QStringLiteral("SELECT truncate (1.25, 1) FROM T"), allowed, allowed, allowed},
+        {"a service with named arguments",
+            QStringLiteral("SELECT * FROM TABLE(QSYS2.ACTIVE_JOB_INFO(SUBSYSTEM_LIST_FILTER => 'QBATCH')) X"), allowed,
+            allowed, allowed},
+        {"a service's empty call", QStringLiteral("SELECT * FROM TABLE(QSYS2.SYSTEM_STATUS()) X"), allowed, allowed,
+            allowed},
+        {"a service with positional arguments",
+            QStringLiteral("SELECT * FROM TABLE(QSYS2.OBJECT_STATISTICS('L', '*FILE')) X"), allowed, allowed, allowed},
+        {"catalogue views read as tables",
+            QStringLiteral("SELECT * FROM QSYS2.SYSTABLES T JOIN QSYS2 . SYSCOLUMNS C ON C.TABLE_NAME = T.TABLE_NAME"),
+            allowed, allowed, allowed},
     };
     return cases;
 }
@@ -275,6 +369,11 @@ const std::vector<Case>& Allowed()
         {"a name like an HTTP function without a call", QStringLiteral("SELECT HTTP_STATUS FROM CHANGES"),
             Verdict::Allowed},
         {"a column NEXT_VALUE", QStringLiteral("SELECT NEXT_VALUE FROM CHANGES"), Verdict::Allowed},
+        {"a column named do", QStringLiteral("SELECT do FROM (SELECT 1 AS do)"), Verdict::Allowed},
+        {"a column named begin", QStringLiteral("SELECT begin FROM (SELECT 1 AS begin)"), Verdict::Allowed},
+        {"a column named release", QStringLiteral("SELECT release FROM (SELECT 1 AS release)"), Verdict::Allowed},
+        {"a leading byte-order mark", Text(u"\uFEFFSELECT 1 FROM ORDERS"), Verdict::Allowed},
+        {"braces in a string", QStringLiteral("SELECT '{fn x}' FROM ORDERS"), Verdict::Allowed},
     };
     return cases;
 }
