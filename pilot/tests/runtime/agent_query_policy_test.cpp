@@ -105,6 +105,8 @@ const Refused RefusedCases[] = {
     {"a semicolon and a comment", u"SELECT NAME FROM LIB.EMP; -- done", AgentQueryPolicy::CommentKey, nullptr},
     {"a nested comment", u"SELECT NAME FROM LIB.EMP /* /* */ UNION SELECT SALARY FROM LIB.EMP -- */", AgentQueryPolicy::CommentKey, nullptr},
     {"a next-line character", u"SELECT NAME FROM LIB.EMP\u0085WHERE 1 = 1", AgentQueryPolicy::ControlCharacterKey, nullptr},
+    {"a letter beyond ASCII that upper-cases to S", u"SELECT \u017FSN AS X FROM LIB.EMP", AgentQueryPolicy::AmbiguousTextKey, nullptr},
+    {"a dotless i", u"SELECT NAME FROM LIB.EMP WHERE NAME \u0131N ('A')", AgentQueryPolicy::AmbiguousTextKey, nullptr},
     {"a control character", u"SELECT NAME\u0001 FROM LIB.EMP", AgentQueryPolicy::ControlCharacterKey, nullptr},
     // Row limits.
     {"an outer fetch above the limit", u"SELECT NAME FROM LIB.EMP FETCH FIRST 20000 ROWS ONLY", AgentQueryPolicy::RowLimitKey, nullptr},
