@@ -72,6 +72,8 @@ const Refused RefusedCases[] = {
     {"a natural join", u"SELECT NAME FROM LIB.EMP NATURAL JOIN LIB.ORDERS", AgentQueryPolicy::NaturalJoinKey, nullptr},
     // A plain column belongs to a table the statement names.
     {"a column of another agent table", u"SELECT STATUS FROM LIB.EMP", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.STATUS"},
+    {"an inner table's excluded column shadowing an included one", u"SELECT ID FROM LIB.ORDERS O WHERE EXISTS (SELECT 1 FROM LIB.EMP WHERE STATUS = 'X')", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.STATUS"},
+    {"an outer table's excluded column read in a subquery", u"SELECT NAME FROM LIB.EMP WHERE EMPNO IN (SELECT SALARY FROM LIB.ORDERS)", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.SALARY"},
     {"an alias overwriting a table's name", u"SELECT ORDERS.STATUS FROM LIB.EMP ORDERS JOIN LIB.ORDERS O ON O.EMP_ID = ORDERS.EMPNO", AgentQueryPolicy::ColumnNotInTableKey, "LIB.EMP.STATUS"},
     {"an alias equal to another table's name", u"SELECT ORDERS.NAME FROM LIB.EMP ORDERS JOIN LIB.ORDERS O ON O.EMP_ID = ORDERS.EMPNO", AgentQueryPolicy::DuplicateNameKey, nullptr},
     {"an alias used again in WHERE", u"SELECT NAME AS SALARY FROM LIB.EMP WHERE SALARY > 0", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.SALARY"},
@@ -199,6 +201,28 @@ TEST(AgentQueryPolicyTest, TheFetchClauseGoesBeforeTheClausesThatStayLast)
         ASSERT_TRUE(check.Allowed()) << row.statement << ": " << check.Error().ToString().toStdString();
         EXPECT_EQ(check.Statement(), QString::fromLatin1(row.expected)) << row.statement;
     }
+}
+
+TEST(AgentQueryPolicyTest, NestingOrLengthBeyondTheBoundsIsRefusedBeforeItIsRead)
+{
+    const AgentDefinition agent = pilottest::PayrollAgent();
+    const auto nested = [](int depth) {
+        return QStringLiteral("SELECT NAME FROM LIB.EMP WHERE EMPNO = ") + QString(depth, u'(') + u'1'
+            + QString(depth, u')');
+    };
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent, nested(AgentQueryPolicy::MaxNesting), 10).Allowed());
+    EXPECT_EQ(AgentQueryPolicy::Check(agent, nested(AgentQueryPolicy::MaxNesting + 1), 10).Error().Key(),
+        QString::fromLatin1(AgentQueryPolicy::TooDeepKey));
+    EXPECT_FALSE(AgentQueryPolicy::Check(agent, nested(20000), 10).Allowed());
+    const QString longest = QStringLiteral("SELECT NAME FROM LIB.EMP WHERE NAME = '");
+    const QString tail = QStringLiteral("'");
+    const QString fits = longest + QString(AgentQueryPolicy::MaxStatementLength - longest.size() - 1, u'x') + tail;
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent, fits, 10).Allowed());
+    EXPECT_EQ(AgentQueryPolicy::Check(agent, fits + u' ', 10).Error().Key(),
+        QString::fromLatin1(AgentQueryPolicy::TooLongKey));
+    // Near the bound, many small queries in one: read once, each part on its own.
+    QStringList parts(2000, QStringLiteral("SELECT NAME FROM LIB.EMP E WHERE E.DEPT IN (SELECT DEPT FROM LIB.EMP)"));
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent, parts.join(QStringLiteral(" UNION ")).left(AgentQueryPolicy::MaxStatementLength - 200).section(QStringLiteral(" UNION "), 0, -2), 10).Allowed());
 }
 
 TEST(AgentQueryPolicyTest, TheFunctionListHoldsNothingTheReadOnlyCheckForbids)
