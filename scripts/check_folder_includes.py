@@ -2,6 +2,7 @@
 """Fails when the folders of a library include each other in a circle, or break its floor and roof.
 
 Usage: check_folder_includes.py ROOT LIBRARY [--floor F] [--floor-forbids PREFIX] [--roof R]
+                                [--features --shared S...]
        check_folder_includes.py --self-test
 
 Every C++ file (.h, .cpp) in a folder directly under ROOT/LIBRARY (tests/ and views/ aside)
@@ -10,7 +11,10 @@ folder to FOLDER; a bare file name ("name.h") that only another folder holds is 
 the build lets the generated QML registrations include headers by their bare names. The
 arrows must form no circle. With --floor the named folder (vitrine's toolkit/) includes no other
 folder, nor any header whose path starts with a --floor-forbids prefix (keel/); with --roof the
-named folder (shell/) is included by no other folder.
+named folder (shell/) is included by no other folder. With --features every other folder is
+a feature, except those named by --shared (vitrine's terminal/ and settings/, which every
+feature stands on): a feature includes no other feature, and a shared folder none at all.
+What features share comes from the floor, a shared folder or a library below.
 """
 
 import os
@@ -97,7 +101,22 @@ def forbidden_includes(root, library, folder, prefixes):
     return found
 
 
-def check(root, library, floor=None, roof=None, floor_forbids=()):
+def sibling_includes(arrows, floor, roof, shared):
+    """["A/ includes its sibling B/ (FILE)"] for every include of one feature by another."""
+    below = {floor, roof} | set(shared)
+    features = {d for d in arrows if d not in below}
+    found = []
+    for d in sorted(arrows):
+        if d in (floor, roof):
+            continue
+        for target, first in sorted(arrows[d].items()):
+            if target in features:
+                kind = "its sibling" if d in features else "the feature"
+                found.append("%s/ includes %s %s/ (%s)" % (d, kind, target, first))
+    return found
+
+
+def check(root, library, floor=None, roof=None, floor_forbids=(), features=False, shared=()):
     arrows = folder_arrows(root, library)
     problems = []
     circle = find_circle(arrows)
@@ -109,6 +128,8 @@ def check(root, library, floor=None, roof=None, floor_forbids=()):
     if roof is not None:
         problems += ["%s/ includes the roof %s/ (%s)" % (d, roof, targets[roof])
                      for d, targets in sorted(arrows.items()) if roof in targets]
+    if features:
+        problems += sibling_includes(arrows, floor, roof, shared)
     return problems
 
 
@@ -146,6 +167,21 @@ def self_test():
         write("lib/other/tool.cpp", '#include "lib/roof/app.h"\n')
         if not any("the roof" in p for p in check(root, "lib", roof="roof")):
             failures.append("an include of the roof was not reported")
+        write("lib/other/tool.cpp", '#include "lib/shared/session.h"\n')
+        write("lib/shared/session.h", '#include "lib/floor/base.h"\n')
+        layered = dict(floor="floor", roof="roof", features=True, shared=("shared",))
+        if check(root, "lib", **layered):
+            failures.append("features on the floor and a shared folder were reported: %s"
+                            % check(root, "lib", **layered))
+        write("lib/other/tool.cpp", '#include "lib/feature/panel.h"\n')
+        if not any("its sibling feature/" in p and "lib/other/tool.cpp" in p for p in check(root, "lib", **layered)):
+            failures.append("a feature including another was not reported: %s" % check(root, "lib", **layered))
+        if check(root, "lib", floor="floor", roof="roof"):
+            failures.append("a sibling include was reported without --features")
+        write("lib/other/tool.cpp", "\n")
+        write("lib/shared/session.h", '#include "lib/feature/panel.h"\n')
+        if not any("shared/ includes the feature feature/" in p for p in check(root, "lib", **layered)):
+            failures.append("a shared folder including a feature was not reported")
     for f in failures:
         print("self-test: " + f)
     print("self-test: %s" % ("failed" if failures else "passed"))
@@ -162,12 +198,15 @@ def main(argv):
     parser.add_argument("--floor")
     parser.add_argument("--roof")
     parser.add_argument("--floor-forbids", action="append", default=[])
+    parser.add_argument("--features", action="store_true")
+    parser.add_argument("--shared", action="append", default=[])
     try:
         args = parser.parse_args(argv[1:])
     except SystemExit:
         print(__doc__.strip().splitlines()[2])
         return 2
-    problems = check(args.root, args.library, args.floor, args.roof, tuple(args.floor_forbids))
+    problems = check(args.root, args.library, args.floor, args.roof, tuple(args.floor_forbids), args.features,
+                     tuple(args.shared))
     if problems:
         print("the folders of %s/ break their order:" % args.library)
         for p in problems:

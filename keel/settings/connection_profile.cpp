@@ -102,4 +102,43 @@ size_t qHash(const ConnectionProfile& profile, size_t seed) noexcept
     return detail::HashRecord(ConnectionProfile::Fields(), profile, seed);
 }
 
+namespace {
+
+// Blanks as the invariant integer parser skips them: tab to carriage return, and space.
+bool IsNumberBlank(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+} // namespace
+
+std::optional<int> ConnectionProfile::ParsePort(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsNumberBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsNumberBlank(text[end - 1]))
+        --end;
+    bool negative = false;
+    if (begin < end && (text[begin] == u'+' || text[begin] == u'-')) {
+        negative = text[begin] == u'-';
+        ++begin;
+    }
+    if (begin == end)
+        return std::nullopt;
+    qint64 value = 0;
+    for (qsizetype i = begin; i < end; ++i) {
+        const QChar c = text[i];
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > 65535)
+            return std::nullopt; // out of range whatever follows
+    }
+    if (negative || value < 1)
+        return std::nullopt;
+    return int(value);
+}
+
 } // namespace keel

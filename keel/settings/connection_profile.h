@@ -28,6 +28,9 @@ public:
     // flags, terminal type, device name, user, CCSID and keep-alive flag. The connect time-out
     // is not kept.
     static ConnectionProfile FromOptions(const QString& name, const ConnectionOptions& options);
+    // A port typed as text: an invariant integer in 1..65535, blanks around it skipped; none
+    // for anything else.
+    static std::optional<int> ParsePort(const QString& text);
     // The connection options of the profile (the connect time-out at its default).
     ConnectionOptions ToOptions() const;
 

@@ -7,8 +7,6 @@
 
 namespace vitrine {
 
-inline constexpr const char* AiSettingsPanelId = "aiSettings";
-
 VITRINE_EXPORT PanelDescriptor AiSettingsPanel();
 
 } // namespace vitrine

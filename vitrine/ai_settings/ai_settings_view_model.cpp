@@ -78,7 +78,7 @@ int IndexOf(const QList<Option>& options, Pred matches, int fallback)
 
 AiSettingsViewModel::AiSettingsViewModel(std::shared_ptr<loupe::AiSettingsStore> store,
     std::shared_ptr<loupe::ISecretStore> secrets, std::shared_ptr<IAiConnectionChecks> checks, QObject* parent)
-    : ViewModelBase(parent)
+    : AiServiceSettings(parent)
     , m_store(store ? std::move(store) : std::make_shared<loupe::AiSettingsStore>())
     , m_checks(checks ? std::move(checks) : std::make_shared<AiConnectionChecks>())
 {
@@ -365,14 +365,14 @@ QString AiSettingsViewModel::EnvironmentSwitchNote() const
     return Text(QStringLiteral("AiEnvironmentSwitchNote"));
 }
 
-platform::LocalizedMessage AiSettingsViewModel::VerificationRequiredNoticeMessage()
+void AiSettingsViewModel::SaveSettings()
 {
-    return platform::LocalizedMessage::Create(QStringLiteral("AiVerificationRequiredNotice"));
+    SaveCommand()->Execute();
 }
 
-platform::LocalizedMessage AiSettingsViewModel::VerificationRequiredStatusMessage()
+AiServiceSettings* AiServiceSettingsOf(AiSettingsViewModel* aiSettings)
 {
-    return platform::LocalizedMessage::Create(QStringLiteral("AiVerificationRequiredStatus"));
+    return aiSettings;
 }
 
 // --- The record -----------------------------------------------------------------------------

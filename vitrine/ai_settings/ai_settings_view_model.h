@@ -23,6 +23,7 @@
 #include "loupe/ai/secret_store.h"
 #include "platform/cancellation.h"
 #include "vitrine/ai_settings/ai_connection_checks.h"
+#include "vitrine/toolkit/ai_service_settings.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
@@ -68,7 +69,7 @@ struct ProxyModeOption {
     bool operator==(const ProxyModeOption&) const = default;
 };
 
-class VITRINE_EXPORT AiSettingsViewModel : public ViewModelBase {
+class VITRINE_EXPORT AiSettingsViewModel : public AiServiceSettings {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model, or by the opener of the AI settings window.")
@@ -238,7 +239,7 @@ public:
     const QString& CustomModel() const { return m_customModel; }
     void SetCustomModel(const QString& value);
     const QString& MaxTokensText() const { return m_maxTokensText; }
-    void SetMaxTokensText(const QString& value);
+    void SetMaxTokensText(const QString& value) override;
     bool Streaming() const { return m_streaming; }
     void SetStreaming(bool value);
     const QString& ReservedLimitText() const { return m_reservedLimitText; }
@@ -250,7 +251,8 @@ public:
     void SetStatus(const platform::LocalizedMessage& message);
     void SetStatus(const QString& text) { SetStatus(PlainMessage(text)); }
     // Plain text stays as it is; a message's text follows a language switch.
-    void ShowStatus(const platform::LocalizedMessage& message) { SetStatus(message); }
+    void ShowStatus(const platform::LocalizedMessage& message) override { SetStatus(message); }
+    void SaveSettings() override;
     bool IsBusy() const { return m_isBusy; }
 
     bool UsesCommandLineProvider() const { return SelectedProvider().Value == loupe::AiProvider::CommandLineTool; }
@@ -266,17 +268,15 @@ public:
     static QString KeyPageAddress() { return QString::fromLatin1(KeyPage); }
     bool IsExplicitProxy() const { return SelectedProxyMode().Value == loupe::ProxyMode::Explicit; }
     bool IsCustomModel() const { return SelectedModel().Id == loupe::KnownModels::CustomModelId(); }
-    bool IsConfigurationVerified() const;
+    bool IsConfigurationVerified() const override;
     QString VerificationStatusText() const;
     QString VerificationRequiredNotice() const { return MessageText(VerificationRequiredNoticeMessage()); }
     QString VerificationRequiredStatus() const { return MessageText(VerificationRequiredStatusMessage()); }
-    static platform::LocalizedMessage VerificationRequiredNoticeMessage();
-    static platform::LocalizedMessage VerificationRequiredStatusMessage();
 
     // The record the form was last filled from, saved or tested.
     const loupe::AiSettings& Settings() const { return m_settings; }
     // The normalised record of the form, with the current record's last check.
-    loupe::AiSettings BuildSettings() const;
+    loupe::AiSettings BuildSettings() const override;
     // Fills the form from the record (the secrets are not touched).
     void ApplySettings(const loupe::AiSettings& settings);
     QString ComputeConfigurationFingerprint() const;
@@ -301,7 +301,6 @@ public:
 
 Q_SIGNALS:
     void statusChanged();
-    void selectedProviderChanged();
     void selectedCliSwitchValueChanged();
     void selectedApiVariantChanged();
     void selectedModelChanged();
@@ -325,14 +324,11 @@ Q_SIGNALS:
     void proxyPasswordChanged();
     void sdkEnvironmentFlagChanged();
     void customModelChanged();
-    void maxTokensTextChanged();
     void streamingChanged();
     void reservedLimitTextChanged();
     void isBusyChanged();
     // The translated computed texts (provider, hints, notes), also after a language switch.
     void textsChanged();
-    // isConfigurationVerified and verificationStatusText.
-    void verificationChanged();
 
 private:
     // The typed secrets over the stored ones, for a check that has not stored them yet.

@@ -5,11 +5,11 @@
 #include "loupe/ai/command_line_backend_exception.h"
 #include "loupe/analysis/docx_exporter.h"
 #include "platform/errors.h"
-#include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/analysis/analysis_core.h"
 #include "vitrine/analysis/analysis_diagram_control.h"
 #include "vitrine/analysis/analysis_estimate_texts.h"
 #include "vitrine/analysis/analysis_result_files.h"
+#include "vitrine/toolkit/ai_service_settings.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/localization_service.h"
 
@@ -31,7 +31,7 @@ AnalysisPanelViewModel::AnalysisPanelViewModel(Texts texts, AiSettingsViewModel*
     QObject* parent)
     : ViewModelBase(parent)
     , m_texts(std::move(texts))
-    , m_aiSettings(aiSettings)
+    , m_aiSettings(AiServiceSettingsOf(aiSettings))
     , m_selector(backend ? std::make_shared<loupe::AnalysisBackendSelector>(backend, backend)
                          : std::make_shared<loupe::AnalysisBackendSelector>())
     , m_settings(settings ? std::move(settings) : std::make_shared<SettingsService>())
@@ -40,12 +40,12 @@ AnalysisPanelViewModel::AnalysisPanelViewModel(Texts texts, AiSettingsViewModel*
 {
     if (!m_aiSettings)
         throw platform::ArgumentNullError(QStringLiteral("aiSettings"));
-    connect(m_aiSettings, &AiSettingsViewModel::verificationChanged, this, &AnalysisPanelViewModel::computedChanged);
+    connect(m_aiSettings, &AiServiceSettings::verificationChanged, this, &AnalysisPanelViewModel::computedChanged);
     // The estimate follows the form's provider and output limit as the user edits them.
     connect(
-        m_aiSettings, &AiSettingsViewModel::maxTokensTextChanged, this, &AnalysisPanelViewModel::RaiseComputedChanged);
-    connect(m_aiSettings, &AiSettingsViewModel::selectedProviderChanged, this,
-        &AnalysisPanelViewModel::RaiseComputedChanged);
+        m_aiSettings, &AiServiceSettings::maxTokensTextChanged, this, &AnalysisPanelViewModel::RaiseComputedChanged);
+    connect(
+        m_aiSettings, &AiServiceSettings::selectedProviderChanged, this, &AnalysisPanelViewModel::RaiseComputedChanged);
     // The computed texts are made when read: they are read anew in the new language.
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
         Q_EMIT findingsChanged();
@@ -179,7 +179,7 @@ void AnalysisPanelViewModel::ApplyRecommendedMaxTokens()
     if (!AnalysisCore::CanApplyRecommendedMaxTokens(recommended))
         return;
     m_aiSettings->SetMaxTokensText(QString::number(recommended));
-    m_aiSettings->SaveCommand()->Execute();
+    m_aiSettings->SaveSettings();
     ShowStatus(PanelMessage(m_texts.maxTokensApplied, QLocale().toString(recommended)));
     Invalidate();
 }

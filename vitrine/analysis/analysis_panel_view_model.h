@@ -35,6 +35,7 @@
 
 namespace vitrine {
 
+class AiServiceSettings;
 class AiSettingsViewModel;
 
 class VITRINE_EXPORT AnalysisPanelViewModel : public ViewModelBase {
@@ -196,7 +197,7 @@ protected:
         std::shared_ptr<SettingsService> settings, QObject* parent);
     ~AnalysisPanelViewModel() override;
 
-    AiSettingsViewModel* AiSettings() const { return m_aiSettings; }
+    AiServiceSettings* AiSettings() const { return m_aiSettings; }
     const std::shared_ptr<SettingsService>& SettingsUsed() const { return m_settings; }
     const QString& ModelText() const { return m_modelText; }
 
@@ -247,7 +248,7 @@ private:
     platform::LocalizedMessage ProgressMessage(qint32 count) const;
 
     Texts m_texts;
-    AiSettingsViewModel* m_aiSettings;
+    AiServiceSettings* m_aiSettings;
     std::shared_ptr<loupe::IAnalysisBackendSelector> m_selector;
     std::shared_ptr<SettingsService> m_settings;
     QString m_outputFolder;

@@ -1,11 +1,9 @@
 #include "vitrine/analysis/analysis_panels.h"
 
-#include "vitrine/ai_settings/ai_settings_panel.h"
-#include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/analysis/file_analysis_view_model.h"
 #include "vitrine/analysis/member_analysis_view_model.h"
-#include "vitrine/connection/connection_panel.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/ai_service_settings.h"
 #include "vitrine/toolkit/localization_service.h"
 
 #include <memory>
@@ -17,20 +15,20 @@ namespace {
 // lines; true when it did.
 bool RedirectToAiSettingsUnlessVerified(PanelHost& host)
 {
-    auto* ai = host.WindowPart<AiSettingsViewModel>(QString::fromLatin1(AiSettingsPanelId));
+    auto* ai = host.WindowPart<AiServiceSettings>(QString::fromLatin1(AiSettingsPanelId));
     if (ai == nullptr || ai->IsConfigurationVerified())
         return false;
     TerminalSessionViewModel* terminal = host.CurrentTerminal();
-    terminal->ShowStatus(AiSettingsViewModel::VerificationRequiredNoticeMessage());
-    ai->ShowStatus(AiSettingsViewModel::VerificationRequiredStatusMessage());
+    terminal->ShowStatus(AiServiceSettings::VerificationRequiredNoticeMessage());
+    ai->ShowStatus(AiServiceSettings::VerificationRequiredStatusMessage());
     // A passing test answers the notice: it leaves the session's status then, unless something
     // else was said meanwhile.
     auto answered = std::make_shared<QMetaObject::Connection>();
-    *answered = QObject::connect(ai, &AiSettingsViewModel::verificationChanged, terminal, [ai, terminal, answered] {
+    *answered = QObject::connect(ai, &AiServiceSettings::verificationChanged, terminal, [ai, terminal, answered] {
         if (!ai->IsConfigurationVerified())
             return;
         QObject::disconnect(*answered);
-        if (terminal->StatusMessage().Key() == AiSettingsViewModel::VerificationRequiredNoticeMessage().Key())
+        if (terminal->StatusMessage().Key() == AiServiceSettings::VerificationRequiredNoticeMessage().Key())
             terminal->ShowStatus(platform::LocalizedMessage());
     });
     host.SetOpen(QString::fromLatin1(AiSettingsPanelId), true);
@@ -39,7 +37,7 @@ bool RedirectToAiSettingsUnlessVerified(PanelHost& host)
 
 AiSettingsViewModel* AiSettingsOf(PanelHost& host)
 {
-    return host.WindowPart<AiSettingsViewModel>(QString::fromLatin1(AiSettingsPanelId));
+    return host.AiSettings();
 }
 
 } // namespace

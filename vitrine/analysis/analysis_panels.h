@@ -9,8 +9,6 @@
 
 namespace vitrine {
 
-inline constexpr const char* MemberAnalysisPanelId = "memberAnalysis";
-inline constexpr const char* FileAnalysisPanelId = "fileAnalysis";
 inline constexpr const char* MemberAnalysisNeedsConnectionKey = "MemberAnalysisNeedsConnection";
 
 VITRINE_EXPORT PanelDescriptor MemberAnalysisPanel();

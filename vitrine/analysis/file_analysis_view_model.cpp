@@ -6,8 +6,8 @@
 #include "loupe/analysis/docx_exporter.h"
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
-#include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/analysis/analysis_result_files.h"
+#include "vitrine/toolkit/ai_service_settings.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/localization_service.h"
 

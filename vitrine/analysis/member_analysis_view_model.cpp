@@ -3,9 +3,9 @@
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/analysis/source_language_detector.h"
 #include "platform/errors.h"
-#include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/analysis/analysis_result_files.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/ai_service_settings.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/localization_service.h"
 

@@ -8,8 +8,6 @@
 
 namespace vitrine {
 
-inline constexpr const char* LibraryBackupPanelId = "libraryBackup";
-
 VITRINE_EXPORT PanelDescriptor LibraryBackupPanel();
 // Whether this platform keeps local save files.
 VITRINE_EXPORT bool IsLibraryBackupOffered();

@@ -22,8 +22,6 @@ class AsyncCommand;
 class Command;
 class TerminalSessionViewModel;
 
-inline constexpr const char* ConnectionPanelId = "connection";
-
 VITRINE_EXPORT PanelDescriptor ConnectionPanel();
 
 class VITRINE_EXPORT ConnectionPanelViewModel : public ViewModelBase {

@@ -21,12 +21,6 @@ const keel::CodePageInfo& CatalogueEntry(int ccsid)
     return keel::CodePageCatalog::All().front();
 }
 
-// Blanks as the invariant integer parser skips them: tab to carriage return, and space.
-bool IsNumberBlank(QChar c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
 } // namespace
 
 ProfileFormViewModel::ProfileFormViewModel(std::shared_ptr<keel::ProfileStore> store, QObject* parent)
@@ -87,31 +81,7 @@ QVariantList ProfileFormViewModel::CodePageChoices() const
 
 std::optional<int> ProfileFormViewModel::TryParsePort(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsNumberBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsNumberBlank(text[end - 1]))
-        --end;
-    bool negative = false;
-    if (begin < end && (text[begin] == u'+' || text[begin] == u'-')) {
-        negative = text[begin] == u'-';
-        ++begin;
-    }
-    if (begin == end)
-        return std::nullopt;
-    qint64 value = 0;
-    for (qsizetype i = begin; i < end; ++i) {
-        const QChar c = text[i];
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > 65535)
-            return std::nullopt; // out of range whatever follows
-    }
-    if (negative || value < 1)
-        return std::nullopt;
-    return int(value);
+    return keel::ConnectionProfile::ParsePort(text);
 }
 
 QString ProfileFormViewModel::ValidationMessage() const

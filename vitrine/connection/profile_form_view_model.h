@@ -13,7 +13,7 @@
 #include "keel/terminal/code_page_catalog.h"
 #include "keel/terminal/connection_options.h"
 #include "platform/localized_message.h"
-#include "vitrine/connection/profile_list_model.h"
+#include "vitrine/settings/profile_list_model.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"

@@ -8,8 +8,6 @@
 
 namespace vitrine {
 
-inline constexpr const char* DataAccessPanelId = "dataAccess";
-
 VITRINE_EXPORT PanelDescriptor DataAccessPanel();
 // The first build switch: SQL data access.
 VITRINE_EXPORT bool IsDataAccessOffered();

@@ -9,8 +9,7 @@
 #include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "vitrine/ai_settings/memory_secret_store.h"
-#include "vitrine/connection/profile_form_view_model.h"
+#include "vitrine/settings/memory_secret_store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -220,7 +219,7 @@ qint32 DataAccessViewModel::NormalizeDataPort(qint32 port)
 
 keel::ConnectionProfile DataAccessViewModel::SaveProfileSettings(const keel::ConnectionProfile& profile)
 {
-    const std::optional<int> port = ProfileFormViewModel::TryParsePort(m_portText);
+    const std::optional<int> port = keel::ConnectionProfile::ParsePort(m_portText);
     const ledger::DataProviderKind kind
         = m_providerIndex == 1 ? ledger::DataProviderKind::OdbcDsn : ledger::DataProviderKind::Odbc;
     const auto change = [&](const keel::ConnectionProfile& stored) {
@@ -439,7 +438,7 @@ void DataAccessViewModel::NotifyState()
 
 bool DataAccessViewModel::CanConnect() const
 {
-    return !m_isConnected && !m_isBusy && m_selectedProfile && ProfileFormViewModel::TryParsePort(m_portText)
+    return !m_isConnected && !m_isBusy && m_selectedProfile && keel::ConnectionProfile::ParsePort(m_portText)
         && !m_user.trimmed().isEmpty() && !m_password.isEmpty();
 }
 

@@ -9,7 +9,7 @@
 //   TableView { model: sorted }   HeaderCell { onClicked: sorted.sortBy(column) }
 
 #include "platform/decimal.h"
-#include "vitrine/data_access/query_result_table.h"
+#include "vitrine/toolkit/query_result_table.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QLocale>

@@ -8,7 +8,6 @@
 
 namespace vitrine {
 
-inline constexpr const char* SourceGeneratorPanelId = "sourceGenerator";
 // The terminal's notice when the screen shows no command line.
 inline constexpr const char* SourceGeneratorNeedsCommandLineKey = "Generator.NeedsCommandLine";
 

@@ -3,6 +3,7 @@
 #include "ledger/data_connection.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/data_access/data_access_panel.h"
 #include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/toolkit/command.h"
@@ -61,6 +62,11 @@ PanelRegistry::PanelRegistry(std::shared_ptr<SettingsService> settings, std::sha
     , m_owner(std::move(owner))
 {
     platform::ThrowIfNull(m_connection, "connection");
+}
+
+AiSettingsViewModel* PanelRegistry::AiSettings()
+{
+    return WindowPart<AiSettingsViewModel>(QString::fromLatin1(AiSettingsPanelId));
 }
 
 DataAccessViewModel* PanelRegistry::DataAccess()

@@ -245,6 +245,7 @@ public:
     std::shared_ptr<ledger::DataAccessGuard> DataAccessGuard() const override { return m_guard; }
     const std::shared_ptr<ledger::DataConnection>& DataConnection() const override { return m_connection; }
     vitrine::DataAccessViewModel* DataAccess() override;
+    vitrine::AiSettingsViewModel* AiSettings() override;
     QObject* WindowPart(const QString& id) override;
     using PanelHost::WindowPart;
     TerminalSessionViewModel* CurrentTerminal() const override { return m_owner.currentTerminal(); }

@@ -38,9 +38,6 @@ namespace vitrine {
 
 class PanelRegistry;
 
-// The id the agent panel registers under once it exists.
-inline constexpr const char* AgentPanelId = "agentPanel";
-
 class VITRINE_EXPORT SessionTab : public ViewModelBase {
     Q_OBJECT
     QML_ELEMENT

@@ -7,8 +7,6 @@
 
 namespace vitrine {
 
-inline constexpr const char* HostExportPanelId = "hostExport";
-
 VITRINE_EXPORT PanelDescriptor HostExportPanel();
 
 } // namespace vitrine

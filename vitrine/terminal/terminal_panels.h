@@ -12,9 +12,6 @@
 
 namespace vitrine {
 
-inline constexpr const char* KeyBindingHelpPanelId = "keyBindingHelp";
-inline constexpr const char* ProtocolTracePanelId = "protocolTrace";
-
 VITRINE_EXPORT PanelDescriptor KeyBindingHelpPanel();
 VITRINE_EXPORT PanelDescriptor ProtocolTracePanel();
 

@@ -20,6 +20,7 @@
 //   }
 
 #include "vitrine/toolkit/panel_host.h"
+#include "vitrine/toolkit/panel_ids.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>

@@ -26,6 +26,7 @@ namespace vitrine {
 
 // Every feature stands on the toolkit, so the services and the terminal are only named here;
 // a factory includes what it uses.
+class AiSettingsViewModel;
 class DataAccessViewModel;
 class SettingsService;
 class TerminalSessionViewModel;
@@ -46,6 +47,9 @@ public:
     // The data access panel's view model, the connection's editor, for the constructors that
     // name it (declared here, reached through DataConnectionAccessOf); null without the panel.
     virtual DataAccessViewModel* DataAccess() = 0;
+    // The AI settings panel's view model, for the constructors that name it (reached through
+    // AiServiceSettingsOf).
+    virtual AiSettingsViewModel* AiSettings() = 0;
 
     // The view model of a panel that lives once per window, made by its factory on first use;
     // null for a panel that is not registered or lives per session tab.

@@ -7,8 +7,6 @@
 
 namespace vitrine {
 
-inline constexpr const char* FileTransferPanelId = "fileTransfer";
-
 VITRINE_EXPORT PanelDescriptor FileTransferPanel();
 
 } // namespace vitrine

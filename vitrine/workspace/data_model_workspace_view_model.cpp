@@ -4,11 +4,13 @@
 
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
+#include "ledger/data_connection.h"
+
 #include "loupe/document/model_document_store.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/data_connection_access.h"
 #include "vitrine/toolkit/localization_service.h"
 
 #include <QFileInfo>
@@ -90,7 +92,6 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     DataAccessViewModel* dataAccess, QObject* parent)
     : ViewModelBase(parent)
     , m_session(session)
-    , m_dataAccess(dataAccess)
     , m_hostAccess(std::move(hostAccess))
     , m_settings(std::move(settings))
     , m_tablesModel(new ObjectListModel(false, this))
@@ -119,8 +120,10 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
              &TerminalSessionViewModel::userChanged, &TerminalSessionViewModel::endpointChanged,
              &TerminalSessionViewModel::useTlsChanged})
         connect(session, signal, this, &DataModelWorkspaceViewModel::OnSessionPropertyChanged);
-    if (dataAccess != nullptr)
-        connect(dataAccess, &DataAccessViewModel::isConnectedChanged, this, [this] { NotifyHostState(); });
+    if (dataAccess != nullptr) {
+        connect(DataConnectionAccessOf(dataAccess)->Connection().get(), &ledger::DataConnection::changed, this,
+            [this] { NotifyHostState(); });
+    }
     connect(m_hostTables, &ObjectListModel::countChanged, this, [this] {
         RefreshFilteredHostTables();
         Q_EMIT hostTablesChanged();

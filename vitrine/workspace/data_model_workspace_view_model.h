@@ -41,7 +41,6 @@
 #include "loupe/model/table_definition.h"
 #include "loupe/model/workspace_model.h"
 #include "platform/cancellation.h"
-#include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/settings/settings_service.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/command.h"
@@ -1221,7 +1220,6 @@ private:
     void NotifyFindings();
 
     QPointer<TerminalSessionViewModel> m_session;
-    QPointer<DataAccessViewModel> m_dataAccess;
     std::shared_ptr<IHostAccessProvider> m_hostAccess;
     std::shared_ptr<SettingsService> m_settings;
     WorkspaceOperationsViewModel* m_operations = nullptr;

@@ -12,8 +12,8 @@
 #include "loupe/model/workspace_model.h"
 #include "loupe/model/workspace_operations.h"
 #include "platform/cancellation.h"
-#include "vitrine/data_access/query_result_table.h"
 #include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/query_result_table.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 #include "vitrine/workspace/host_access_provider.h"
@@ -170,7 +170,8 @@ private:
     void SetIsBusy(bool value);
     void ReportProgress(const platform::LocalizedMessage& message);
     // The run needs a sign-in the user has not given: it went to the gate (or ended) instead.
-    QCoro::Task<bool> AskedForSignInAsync(HostAccessNeed need, QCoro::Task<void> (WorkspaceOperationsViewModel::*run)());
+    QCoro::Task<bool> AskedForSignInAsync(
+        HostAccessNeed need, QCoro::Task<void> (WorkspaceOperationsViewModel::*run)());
     // Maps a failure of an action; true when it was one the panel expects.
     bool ShowFailure(const std::exception_ptr& failure);
 

@@ -1,7 +1,6 @@
 #include "vitrine/workspace/workspace_panel.h"
 
-#include "vitrine/data_access/data_access_panel.h"
-#include "vitrine/data_access/data_access_view_model.h"
+#include "ledger/data_feature_switches.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 #include "vitrine/workspace/host_access_provider.h"
@@ -13,7 +12,7 @@ namespace vitrine {
 PanelDescriptor WorkspacePanel()
 {
     PanelDescriptor panel(QString::fromLatin1(WorkspacePanelId), PanelScope::SessionTab);
-    panel.isOffered = IsDataAccessOffered;
+    panel.isOffered = [] { return ledger::DataFeatureSwitches::Current().DataAccess(); };
     // The host through the session's FTP sign-in, or the window's data connection to it.
     panel.create = [](PanelHost& host, TerminalSessionViewModel* terminal, QObject* parent) -> QObject* {
         DataAccessViewModel* dataAccess = host.DataAccess();

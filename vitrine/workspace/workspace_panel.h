@@ -9,8 +9,6 @@
 
 namespace vitrine {
 
-inline constexpr const char* WorkspacePanelId = "dataModelWorkspace";
-
 VITRINE_EXPORT PanelDescriptor WorkspacePanel();
 
 } // namespace vitrine

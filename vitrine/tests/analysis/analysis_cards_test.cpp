@@ -7,8 +7,8 @@
 
 #include "loupe/ai/ai_settings_store.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
-#include "vitrine/ai_settings/memory_secret_store.h"
 #include "vitrine/analysis/analysis_panel_view_model.h"
+#include "vitrine/settings/memory_secret_store.h"
 
 #include <QColor>
 #include <QTemporaryDir>

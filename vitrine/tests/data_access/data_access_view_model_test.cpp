@@ -12,8 +12,8 @@
 #include "ledger/data_feature_switches.h"
 #include "ledger/odbc/odbc_connector.h"
 #include "ledger/read_only_sql_check.h"
-#include "vitrine/ai_settings/memory_secret_store.h"
 #include "vitrine/data_access/data_access_view_model.h"
+#include "vitrine/settings/memory_secret_store.h"
 #include "vitrine/toolkit/localization_service.h"
 
 #include "platform/decimal.h"

@@ -23,9 +23,9 @@
 #include "pilot/history/agent_history_store.h"
 #include "platform/errors.h"
 #include "testing/ftphost/ftp_host_server.h"
-#include "vitrine/ai_settings/memory_secret_store.h"
 #include "vitrine/analysis/analysis_result_files.h"
 #include "vitrine/data_access/data_access_view_model.h"
+#include "vitrine/settings/memory_secret_store.h"
 
 #include <testsupport/sqlite_database.h>
 

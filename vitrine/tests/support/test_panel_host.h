@@ -27,6 +27,7 @@ public:
     std::shared_ptr<ledger::DataAccessGuard> DataAccessGuard() const override { return nullptr; }
     const std::shared_ptr<ledger::DataConnection>& DataConnection() const override { return m_connection; }
     vitrine::DataAccessViewModel* DataAccess() override { return nullptr; }
+    vitrine::AiSettingsViewModel* AiSettings() override { return nullptr; }
     QObject* WindowPart(const QString&) override { return nullptr; }
     vitrine::TerminalSessionViewModel* CurrentTerminal() const override { return m_terminal; }
     bool Open(const QString& id, const QVariant&) override

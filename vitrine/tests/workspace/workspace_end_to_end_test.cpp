@@ -17,8 +17,8 @@
 #include "loupe/model/model_checker.h"
 #include "loupe/model/workspace_operations.h"
 #include "scoped_crash_log.h"
-#include "vitrine/ai_settings/memory_secret_store.h"
 #include "vitrine/data_access/data_access_view_model.h"
+#include "vitrine/settings/memory_secret_store.h"
 #include "vitrine/shell/crash_log.h"
 #include "vitrine/workspace/host_access_provider.h"
 

@@ -1,4 +1,4 @@
-#include "vitrine/data_access/query_result_table.h"
+#include "vitrine/toolkit/query_result_table.h"
 
 namespace vitrine {
 

@@ -1,4 +1,4 @@
-#include "vitrine/ai_settings/memory_secret_store.h"
+#include "vitrine/settings/memory_secret_store.h"
 
 #include "platform/errors.h"
 

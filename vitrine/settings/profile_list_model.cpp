@@ -1,4 +1,4 @@
-#include "vitrine/connection/profile_list_model.h"
+#include "vitrine/settings/profile_list_model.h"
 
 #include "platform/errors.h"
 
