@@ -155,6 +155,24 @@ TEST_F(PanelRegistryView, SaveScreenTextWritesTheScreenAndSaysWhere)
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(Row(0))) << Row(0).toStdString();
 }
 
+// A panel over another covers it for the pointer too: what lies below is not hovered, so no
+// tool tip of it shows through.
+TEST_F(PanelRegistryView, APanelBelowAnotherIsNotHoveredThroughIt)
+{
+    ASSERT_NE(Open(false), nullptr);
+    ASSERT_TRUE(m_root->IsConnectionPanelOpen());
+    QQuickItem& below = Item("connectionHost");
+    const QPoint spot = below.mapToScene(QPointF(below.width() / 2, below.height() / 2)).toPoint();
+    QTest::mouseMove(&m_harness.Window(), spot);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return below.property("hovered").toBool(); })) << "hovered alone";
+    Trigger("menuAiSettings");
+    ASSERT_TRUE(Item("aiSettingsPanel").isVisible());
+    QTest::mouseMove(&m_harness.Window(), spot + QPoint(1, 1));
+    QTest::mouseMove(&m_harness.Window(), spot);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(below.property("hovered").toBool());
+}
+
 // The entries that need the host wait for it: the workspace window's with the others.
 TEST_F(PanelRegistryView, TheWorkspaceEntryIsEnabledWhileConnected)
 {
