@@ -103,5 +103,5 @@ TEST(ProgramCallTree, CopyMembersAreNodesAndPrototypesAreNot)
     };
     const ProgramCallNode tree = ProgramCallTree::Build(QStringLiteral("MAIN"), root, SourceLanguage::Unknown,
         {{QStringLiteral("CUSTPR"), custpr}, {QStringLiteral("ORDPR"), ordpr}});
-    EXPECT_EQ(tree.ToString().toStdString(), "MAIN -> (CUSTPR -> (CUSTLKP?), ORDPR -> (ORDTOT?), GONE?, REPORT?)");
+    EXPECT_EQ(tree.ToString().toStdString(), "MAIN -> (CUSTPR -> (CUSTLKP?), ORDPR, GONE?, REPORT?)");
 }

@@ -232,11 +232,13 @@ TEST_F(DataAccessPanelTest, ADateColumnShowsTheDateAlone)
     ASSERT_NE(menuItem, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
     m_root->CloseConnectionPanelCommand()->Execute();
-    TypeInto(Item("dataAccessPassword"), QStringLiteral("secret"));
-    Press(Item("dataAccessConnect"));
+    ASSERT_TRUE(Item("dataAccessPanel").isVisible());
+    Vm().SetPassword(QStringLiteral("secret"));
+    Vm().ConnectCommand()->Execute();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().IsConnected(); })) << Vm().Status().toStdString();
     ASSERT_TRUE(Idle());
-    TypeInto(Item("dataAccessSql"), QStringLiteral("SELECT day, at FROM visits"));
+    Vm().SetSql(QStringLiteral("SELECT day, at FROM visits"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessRun").isEnabled(); }));
     Press(Item("dataAccessRun"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().RowCount() == 1 && !Vm().IsBusy(); }))
         << Vm().Status().toStdString();

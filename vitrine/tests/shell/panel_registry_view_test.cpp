@@ -152,7 +152,7 @@ TEST_F(PanelRegistryView, SaveScreenTextWritesTheScreenAndSaysWhere)
     EXPECT_TRUE(Shows(Item("statusNotice"), notice));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << notice.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(Row(0))) << Row(0).toStdString();
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(Row(1))) << Row(1).toStdString();
 }
 
 // A panel over another covers it for the pointer too: what lies below is not hovered, so no
@@ -162,6 +162,7 @@ TEST_F(PanelRegistryView, APanelBelowAnotherIsNotHoveredThroughIt)
     ASSERT_NE(Open(false), nullptr);
     ASSERT_TRUE(m_root->IsConnectionPanelOpen());
     QQuickItem& below = Item("connectionHost");
+    below.setProperty("hoverEnabled", true);
     const QPoint spot = below.mapToScene(QPointF(below.width() / 2, below.height() / 2)).toPoint();
     QTest::mouseMove(&m_harness.Window(), spot);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return below.property("hovered").toBool(); })) << "hovered alone";

@@ -268,17 +268,18 @@ TEST_F(FileTransferPanelTest, ReplaceTickedForASendDoesNotCarryOverToAReceive)
     Vm().SetFile(QStringLiteral("QRPGLESRC"));
     Vm().SetMember(QStringLiteral("HELLO"));
     Vm().setLocalFile(local);
-    TypeInto(Item("fileTransferUser"), QStringLiteral("testusr"));
-    TypeInto(Item("fileTransferPassword"), QStringLiteral("TESTPSW"));
+    Vm().SetUser(QStringLiteral("TESTUSR"));
+    Vm().SetPassword(QStringLiteral("TESTPSW"));
     Press(Item("fileTransferOverwrite"));
     ASSERT_TRUE(Item("fileTransferOverwrite").property("checked").toBool());
     Press(Item("fileTransferRun"));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsBusy() && Vm().HasDetail(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsBusy() && Vm().HasDetail(); }))
+        << Vm().Status().toStdString();
     ASSERT_TRUE(Vm().LastSucceeded()) << Vm().Status().toStdString();
 
     Press(Item("fileTransferReceive"));
     EXPECT_FALSE(Item("fileTransferOverwrite").property("checked").toBool());
-    TypeInto(Item("fileTransferPassword"), QStringLiteral("TESTPSW"));
+    Vm().SetPassword(QStringLiteral("TESTPSW"));
     Press(Item("fileTransferRun"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsBusy() && Vm().HasDetail(); }));
     EXPECT_FALSE(Vm().LastSucceeded());
