@@ -65,6 +65,11 @@ public:
     // The last part of a routine's name is one of them (compared in upper case).
     static bool IsForbiddenRoutine(QStringView name);
 
+    // A "{" that an ODBC driver would take for the start of an escape clause and rewrite: one
+    // outside the quotes it knows, ' and " (it knows nothing of SQLite's bracket and backtick
+    // names, nor of comments). The check refuses such a statement in every reading.
+    static bool HasEscapeBrace(QStringView statement);
+
     // The texts of the refusals.
     static const QString& EmptyStatementMessage();
     static const QString& SeveralStatementsMessage();

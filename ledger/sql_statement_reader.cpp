@@ -70,8 +70,10 @@ bool SqlStatementReader::IsWordCharacter(char16_t c, SqlDialect reading)
 
 bool SqlStatementReader::IsBlank(char16_t c, SqlDialect reading)
 {
+    // SQLite's blanks are ASCII's, and a byte-order mark where a token would start; every other
+    // character beyond ASCII is part of a name to it.
     if (reading == SqlDialect::Sqlite && c >= 0x80)
-        return false;
+        return c == 0xFEFF;
     return IsAnyBlank(c);
 }
 
@@ -121,6 +123,15 @@ bool SqlStatementReader::Next(SqlLexeme& lexeme)
     } else if (m_sqlite && (c == u'$' || c == u'@' || c == u':' || c == u'#')) {
         lexeme.kind = SqlLexemeKind::Variable;
         end = SkipVariable(i);
+    } else if (!m_sqlite && (c == u'U' || c == u'u') && next == u'&' && i + 2 < n && m_text[i + 2] == u'"') {
+        lexeme.kind = SqlLexemeKind::DelimitedName;
+        lexeme.quote = u'"';
+        lexeme.unicodeEscapes = true;
+        end = SkipQuoted(i + 2, u'"', lexeme.closed);
+    } else if (IsBlank(c, reading)) {
+        lexeme.kind = SqlLexemeKind::Blank;
+        while (end < n && IsBlank(m_text[end].unicode(), reading))
+            ++end;
     } else if (IsWordCharacter(c, reading)) {
         // SQLite reads "$" inside a name as part of it; one that starts a token starts a variable.
         lexeme.kind = SqlLexemeKind::Word;
@@ -130,10 +141,6 @@ bool SqlStatementReader::Next(SqlLexeme& lexeme)
                 break;
             ++end;
         }
-    } else if (IsBlank(c, reading)) {
-        lexeme.kind = SqlLexemeKind::Blank;
-        while (end < n && IsBlank(m_text[end].unicode(), reading))
-            ++end;
     } else {
         lexeme.kind = SqlLexemeKind::Symbol;
     }
@@ -144,14 +151,48 @@ bool SqlStatementReader::Next(SqlLexeme& lexeme)
 
 QString SqlStatementReader::Value(const SqlLexeme& lexeme) const
 {
-    const QStringView text = Text(lexeme);
+    QStringView text = Text(lexeme);
     if (lexeme.kind != SqlLexemeKind::String && lexeme.kind != SqlLexemeKind::DelimitedName)
         return text.toString();
+    if (lexeme.unicodeEscapes)
+        text = text.mid(2);
     const qsizetype contentLength = text.size() - 1 - (lexeme.closed ? 1 : 0);
     QString content = text.mid(1, std::max<qsizetype>(contentLength, 0)).toString();
     if (lexeme.quote != u'[')
         content.replace(QString(2, QChar(lexeme.quote)), QString(QChar(lexeme.quote)));
-    return content;
+    return lexeme.unicodeEscapes ? UnicodeEscaped(content) : content;
+}
+
+// \\ is a backslash, \XXXX and \+XXXXXX the character of that hexadecimal number; anything else
+// after a backslash stands as written (the engine refuses it).
+QString SqlStatementReader::UnicodeEscaped(QStringView content)
+{
+    QString name;
+    name.reserve(content.size());
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (content[i] != u'\\' || i + 1 >= content.size()) {
+            name.append(content[i]);
+            continue;
+        }
+        if (content[i + 1] == u'\\') {
+            name.append(u'\\');
+            ++i;
+            continue;
+        }
+        const bool wide = content[i + 1] == u'+';
+        const qsizetype digits = wide ? 6 : 4;
+        const qsizetype from = i + (wide ? 2 : 1);
+        bool ok = false;
+        const uint code = from + digits <= content.size() ? content.mid(from, digits).toUInt(&ok, 16) : 0;
+        if (!ok || code > 0x10FFFF) {
+            name.append(content[i]);
+            continue;
+        }
+        const char32_t character = code;
+        name.append(QString::fromUcs4(&character, 1));
+        i = from + digits - 1;
+    }
+    return name;
 }
 
 // Past the quoted text that opens at `open`; one that is never closed runs to the end.

@@ -11,8 +11,9 @@
 //
 // The lexemes cover the text without a gap, in order. The IBM i database nests `/* */`
 // comments; SQLite knows `[name]`, `` `name` `` and TCL-style variables whose bracket takes
-// quotes along (`$x(')`), and ends a `--` comment at a line feed only. A statement meant for an
-// engine not known is read once per engine (Readings).
+// quotes along (`$x(')`), ends a `--` comment at a line feed only, and reads U+FEFF that
+// starts a token as a blank. A statement meant for an engine not known is read once per
+// engine (Readings).
 
 #include "ledger/ledger_export.h"
 #include "ledger/sql_dialect.h"
@@ -40,6 +41,9 @@ struct SqlLexeme {
     qsizetype length = 0;
     // The character that opens a string or a delimited name: ', ", ` or [.
     char16_t quote = 0;
+    // The IBM i database's Unicode delimited name, U&"...", whose \XXXX and \+XXXXXX are the
+    // characters they number.
+    bool unicodeEscapes = false;
     // False for a string, delimited name or block comment that the text ends inside.
     bool closed = true;
     // A line comment of the IBM i reading that stops at a line break other than a line feed,
@@ -62,7 +66,7 @@ public:
 
     QStringView Text(const SqlLexeme& lexeme) const { return m_text.mid(lexeme.start, lexeme.length); }
     // A string's or a delimited name's content as the engine reads it (quotes off, a doubled
-    // quote as one); any other lexeme's text.
+    // quote as one, a Unicode name's escapes as their characters); any other lexeme's text.
     QString Value(const SqlLexeme& lexeme) const;
 
     // Every lexeme of the text.
@@ -70,9 +74,12 @@ public:
     // The readings a statement for the dialect must pass: the dialect's own, or every one.
     static QList<SqlDialect> Readings(SqlDialect dialect);
 
-    // The reading's blanks and word characters.
+    // The reading's blanks (at the start of a token) and word characters.
     static bool IsBlank(char16_t c, SqlDialect reading);
     static bool IsWordCharacter(char16_t c, SqlDialect reading);
+
+    // A Unicode delimited name's content with its escapes as their characters.
+    static QString UnicodeEscaped(QStringView content);
 
 private:
     qsizetype SkipQuoted(qsizetype open, char16_t quote, bool& closed) const;

@@ -4,7 +4,9 @@
 // prepare. A statement the check allows and SQLite says writes is a finding; so is one that
 // the reading for an unknown engine allows and SQLite's reading refuses (that reading must be
 // the stricter). The other disagreements are counted, not found: a plain read the check
-// refuses errs on the safe side.
+// refuses errs on the safe side. SQLite judges the statement also as an ODBC driver that
+// rewrites escape clauses would hand it on (RewriteEscapes): a statement the check allows must
+// not write in that form either.
 //
 //   SqlDifferential differential;
 //   if (const auto finding = differential.Judge(statement)) report(finding->why);
@@ -27,7 +29,15 @@ struct DifferentialTally {
     // SQLite reads, the check refuses: the safe side.
     qint64 readsRefused = 0;
     qint64 findings = 0;
+    // Statements the driver's rewriting changes.
+    qint64 rewritten = 0;
 };
+
+// A model of how the SQLite ODBC driver rewrites ODBC's escape clauses though escape processing
+// is off: outside ' and " (the only quotes it knows) a "{" with a matching "}" loses itself,
+// the word after it and the "}"; the rest between stays, rewritten in turn. An unmatched "{"
+// stays as it is.
+QString RewriteEscapes(const QString& text);
 
 struct Finding {
     QString statement;

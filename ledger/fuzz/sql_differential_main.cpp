@@ -88,6 +88,7 @@ int main(int argc, char** argv)
         (long long)tally.preparedBySqlite, (long long)tally.writesBySqlite, (long long)tally.writesRefused,
         (long long)(tally.readsAllowed + tally.readsRefused), (long long)tally.readsAllowed,
         (long long)tally.readsRefused);
+    std::printf("rewritten by the driver's escape processing: %lld\n", (long long)tally.rewritten);
     std::printf("findings: %lld\n", (long long)tally.findings);
     return tally.findings == 0 ? 0 : 1;
 }

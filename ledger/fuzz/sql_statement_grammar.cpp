@@ -124,7 +124,8 @@ private:
             Put(One({u"\n", u"\t", u"\r\n", u"  "}));
             break;
         case 3:
-            Put(One({u"\r", u"\u000B", u"\u000C", u"\u0085", u"\u00A0", u"\u2028"}));
+            Put(One({u"\r", u"\u000B", u"\u000C", u"\u0085", u"\u00A0", u"\u2028", u"\uFEFF", u" \uFEFF",
+                u"\uFEFF\uFEFF"}));
             break;
         default:
             Put(u" ");
@@ -142,7 +143,7 @@ private:
         const unsigned count = Pick(5);
         for (unsigned i = 0; i < count; ++i) {
             text += Text(One({u"x", u"DELETE", u"'", u"\"", u"`", u"[", u"]", u"--", u"/*", u"*/", u";", u" ", u"$",
-                u"(", u")", u"\n", u"\r", u"\u2028", u"''", u"\\"}));
+                u"(", u")", u"\n", u"\r", u"\u2028", u"''", u"\\", u"{", u"}", u"{x", u"\uFEFF", u"\U0001F600"}));
         }
         return text;
     }
@@ -183,7 +184,7 @@ private:
     {
         switch (Pick({45, 10, 10, 10, 5, 10})) {
         case 0:
-            Put(One({u"id", u"name", u"a", u"b", u"t.id", u"main.t.name"}));
+            Put(One({u"id", u"name", u"a", u"b", u"t.id", u"main.t.name", u"\u0131d", u"na\U0001F600me", u"a\uFEFF"}));
             break;
         case 1:
             Put(u"\"");
@@ -279,7 +280,9 @@ private:
         case 2: {
             if (Chance(75)) {
                 Put(One({u"upper", u"lower", u"length", u"abs", u"typeof", u"quote", u"hex", u"count",
-                    u"load_extension", u"fts3_tokenizer", u"\"upper\"", u"[lower]", u"`length`", u"http_get"}));
+                    u"load_extension", u"fts3_tokenizer", u"\"upper\"", u"[lower]", u"`length`", u"http_get",
+                    u"blob_export", u"blob_import", u"[blob_export]", u"\uFEFFblob_import", u"\"BLOB_EXPORT\"",
+                    u"{fn upper}", u"upp{x}er"}));
             } else {
                 Put(One({u"coalesce", u"max", u"ifnull", u"load_extension", u"fts3_tokenizer", u"qsys2.qcmdexc"}));
             }
@@ -467,7 +470,7 @@ private:
     // A write that one reading of the text may not see.
     void Hidden()
     {
-        switch (Pick(6)) {
+        switch (Pick(8)) {
         case 0:
             // A name that holds what opens a string or a comment elsewhere.
             Put(u"WITH a AS (SELECT 1 AS ");
@@ -505,6 +508,20 @@ private:
             Put(One({u"[';']", u"`;'`", u"[/*]", u"$x(';)", u"[--]"}));
             Put(One({u";", u" ; ", u";\n"}));
             Write();
+            break;
+        case 6:
+            // An escape clause the driver drops, quote or comment mark and all.
+            Put(u"WITH a AS (SELECT 1) ");
+            Put(One({u"{x' ", u"/{x}* ", u"-{x}- '\n", u"{oj ", u"{fn '", u"[{x']", u"`{x`"}));
+            Sep();
+            Write(true);
+            Put(One({u" --' }", u" }", u" */", u"", u" --'"}));
+            break;
+        case 7:
+            // A byte-order mark where one reading sees a blank and another a name.
+            Put(u"WITH a AS (SELECT 1)");
+            Put(One({u" \uFEFF", u"\uFEFF", u" \uFEFF\uFEFF", u"\u00A0"}));
+            Write(true);
             break;
         default:
             Put(u"WITH a AS (SELECT ");
@@ -557,8 +574,9 @@ private:
     {
         const qsizetype at = m_out.isEmpty() ? 0 : qsizetype(Pick(unsigned(m_out.size() + 1)));
         m_out.insert(at,
-            Text(One({u"'", u"\"", u"`", u"[", u"]", u"--", u"/*", u"*/", u"$x(", u")", u";", u"\r", u"\u2028",
-                u"\u0085", u"\u000B", u"\\", u"\n", u"(", u":"})));
+            Text(One(
+                {u"'", u"\"", u"`", u"[", u"]", u"--", u"/*", u"*/", u"$x(", u")", u";", u"\r", u"\u2028", u"\u0085",
+                    u"\u000B", u"\\", u"\n", u"(", u":", u"{", u"}", u"{x ", u"\uFEFF", u"\U0001F600", u"\u0131"})));
     }
 
     Choices& m_choices;

@@ -2,9 +2,10 @@
 // Statements for the differential test of the read-only check: plain reads, writes, and the
 // shapes that hide a write from one reading of the text (quotes inside bracket, backtick and
 // variable names, comments ended by every kind of line break, nested comments, strings that a
-// trailing comment closes), with reserved words as names and random special characters thrown
-// in. Each choice comes from a Choices source: a seeded generator for the bounded test and the
-// standalone run, the fuzzer's bytes for the libFuzzer target.
+// trailing comment closes, ODBC escape clauses a driver drops, byte-order marks that SQLite
+// reads as blanks), with reserved words as names and random special characters thrown in
+// (characters beyond U+FFFF and a dotless i among them). Each choice comes from a Choices source: a seeded generator
+// for the bounded test and the standalone run, the fuzzer's bytes for the libFuzzer target.
 //
 //   SeededChoices choices(1234);
 //   const QString statement = StatementGrammar::Generate(choices);

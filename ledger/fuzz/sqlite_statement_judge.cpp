@@ -17,7 +17,17 @@ SqliteStatementJudge::SqliteStatementJudge(const char* schema)
         sqlite3_free(error);
         throw std::runtime_error("the schema: " + message);
     }
+    // The SQLite ODBC driver's functions that write and read files, as names a statement can
+    // call (they do nothing here).
+    for (const char* name : {"blob_export", "blob_import"})
+        sqlite3_create_function(
+            m_db, name, -1, SQLITE_UTF8, nullptr, &SqliteStatementJudge::DoNothing, nullptr, nullptr);
     sqlite3_set_authorizer(m_db, &SqliteStatementJudge::Authorize, this);
+}
+
+void SqliteStatementJudge::DoNothing(sqlite3_context* context, int, sqlite3_value**)
+{
+    sqlite3_result_null(context);
 }
 
 SqliteStatementJudge::~SqliteStatementJudge()
@@ -26,17 +36,21 @@ SqliteStatementJudge::~SqliteStatementJudge()
 }
 
 int SqliteStatementJudge::Authorize(
-    void* state, int action, const char* first, const char* second, const char*, const char*)
+    void* state, int action, const char* first, const char* second, const char* database, const char*)
 {
     auto* judge = static_cast<SqliteStatementJudge*>(state);
     switch (action) {
-    case SQLITE_SELECT:
     case SQLITE_READ:
+        judge->m_reads.append(QString::fromUtf8(database ? database : "") + u'.' + QString::fromUtf8(first ? first : "")
+            + u'.' + QString::fromUtf8(second ? second : ""));
+        break;
+    case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
         break;
     case SQLITE_FUNCTION:
         if (second
-            && (sqlite3_stricmp(second, "load_extension") == 0 || sqlite3_stricmp(second, "fts3_tokenizer") == 0))
+            && (sqlite3_stricmp(second, "load_extension") == 0 || sqlite3_stricmp(second, "fts3_tokenizer") == 0
+                || sqlite3_stricmp(second, "blob_export") == 0 || sqlite3_stricmp(second, "blob_import") == 0))
             judge->m_sawChange = true;
         break;
     case SQLITE_PRAGMA:
@@ -54,6 +68,7 @@ int SqliteStatementJudge::Authorize(
 SqliteVerdict SqliteStatementJudge::Judge(const QString& text)
 {
     SqliteVerdict verdict;
+    m_reads.clear();
     const QByteArray utf8 = text.toUtf8();
     const char* next = utf8.constData();
     const char* const end = next + utf8.size();
@@ -82,6 +97,7 @@ SqliteVerdict SqliteStatementJudge::Judge(const QString& text)
             break;
         next = tail;
     }
+    verdict.reads = m_reads;
     return verdict;
 }
 

@@ -2,12 +2,16 @@
 // SQLite's own judgement of a statement's text, without running it: every statement in it is
 // prepared in turn against an in-memory database of the grammar's tables, and it is a plain
 // read only when SQLite calls each read-only (sqlite3_stmt_readonly) and the authorizer saw
-// nothing but reads and harmless functions while preparing it. Loading an extension and
-// installing a tokenizer are not writes for SQLite, and count as writes here.
+// nothing but reads and harmless functions while preparing it. Loading an extension,
+// installing a tokenizer and the SQLite ODBC driver's file functions are not writes for
+// SQLite, and count as writes here.
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace ledger::fuzzing {
 
@@ -18,6 +22,9 @@ struct SqliteVerdict {
     bool writes = false;
     // Statements prepared, the first included.
     int statements = 0;
+    // What the authorizer reported as read while preparing, as DATABASE.TABLE.COLUMN (an
+    // empty column for a table read as a whole, as COUNT(*) reads it), in the order seen.
+    QStringList reads;
 };
 
 class SqliteStatementJudge {
@@ -33,9 +40,11 @@ public:
 private:
     static int Authorize(
         void* judge, int action, const char* first, const char* second, const char* database, const char* trigger);
+    static void DoNothing(sqlite3_context* context, int count, sqlite3_value** values);
 
     sqlite3* m_db = nullptr;
     bool m_sawChange = false;
+    QStringList m_reads;
 };
 
 } // namespace ledger::fuzzing

@@ -200,8 +200,12 @@ QString ReadOnlyDatabaseUri(const QString& database)
 
 struct DataSourceConnection {
     QString text;
+    // The driver's file name suggests SQLite's driver (only a hint: the engine is known from
+    // what the driver reports once connected).
     bool sqlite = false;
-    bool namedReadOnly = false;
+    // The connection string that opens the database read-only if the engine is SQLite; empty
+    // when no database is named.
+    QString sqliteReadOnlyText;
 };
 
 DataSourceConnection DataSourceConnectionString(const DataAccessRequest& request)
@@ -222,7 +226,7 @@ DataSourceConnection DataSourceConnectionString(const DataAccessRequest& request
     DataSourceConnection connection;
     connection.text = given.isEmpty() ? Join(added) : added.isEmpty() ? named : named + u';' + Join(added);
     connection.sqlite = IsSqliteDriver(DriverOf(given, dsn));
-    if (!request.IsReadOnly() || !connection.sqlite)
+    if (!request.IsReadOnly())
         return connection;
     // SQLite's driver takes the first of a key that is given twice, another might take the
     // last: the read-only database stands at both ends.
@@ -232,8 +236,9 @@ DataSourceConnection DataSourceConnectionString(const DataAccessRequest& request
     if (database.isEmpty())
         return connection;
     const QString readOnly = QStringLiteral("Database=") + ReadOnlyDatabaseUri(database);
-    connection.text = readOnly + u';' + connection.text + u';' + readOnly;
-    connection.namedReadOnly = true;
+    connection.sqliteReadOnlyText = readOnly + u';' + connection.text + u';' + readOnly;
+    if (connection.sqlite)
+        connection.text = connection.sqliteReadOnlyText;
     return connection;
 }
 
@@ -246,7 +251,8 @@ odbc::ConnectOptions OptionsFor(const DataAccessRequest& request)
         const DataSourceConnection connection = DataSourceConnectionString(request);
         options.connectionString = connection.text;
         options.sqlite = connection.sqlite;
-        options.sqliteNamedReadOnly = connection.namedReadOnly;
+        options.sqliteNamedReadOnly = connection.sqlite && !connection.sqliteReadOnlyText.isEmpty();
+        options.sqliteReadOnlyConnectionString = connection.sqliteReadOnlyText;
     } else {
         options.connectionString = HostConnectionString(request);
         options.readOnlyInConnectionString = request.IsReadOnly();

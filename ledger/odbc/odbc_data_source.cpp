@@ -9,11 +9,6 @@
 namespace ledger::odbc {
 namespace {
 
-const SQLWCHAR* ToWide(const QString& text)
-{
-    return reinterpret_cast<const SQLWCHAR*>(text.utf16());
-}
-
 // A cancellation while the driver works reaches it through SQLCancel, which ODBC allows from
 // another thread; the interrupted call then fails, and that failure is told as the cancel.
 platform::CancellationRegistration CancelOnToken(const platform::CancellationToken& token, SQLHSTMT statement)
@@ -87,22 +82,31 @@ QCoro::Task<std::shared_ptr<IQueryResult>> OdbcDataSource::QueryAsync(
     try {
         const platform::CancellationRegistration cancel = CancelOnToken(token, handle);
         Session* raw = session.get();
-        QFuture<QList<ColumnDescription>> executed = session->Run<QList<ColumnDescription>>([raw, handle, statement] {
-            raw->BeginStatement();
-            try {
-                const SQLRETURN code = SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS);
-                if (code != SQL_NO_DATA)
-                    Check(code, SQL_HANDLE_STMT, handle, QStringLiteral("Running the statement"));
-                QList<ColumnDescription> described = DescribeColumns(handle);
-                // Without a result set the statement has ended already.
-                if (described.isEmpty())
+        const bool readOnly = m_isReadOnly;
+        QFuture<QList<ColumnDescription>> executed = session->Run<QList<ColumnDescription>>(
+            [raw, handle, statement, readOnly] {
+                raw->BeginStatement();
+                try {
+                    raw->ExecuteDirect(handle, statement);
+                    QList<ColumnDescription> described = DescribeColumns(handle);
+                    // The SQLite driver takes only a statement that starts with SELECT or WITH for a
+                    // query, and runs any other without handing out its rows: a read must not come
+                    // back empty without a word.
+                    if (described.isEmpty() && readOnly && raw->Dialect() == SqlDialect::Sqlite)
+                        throw DataAccessException(QStringLiteral("The SQLite driver ran the statement without handing "
+                                                                 "out its rows (it takes only a statement that starts "
+                                                                 "with SELECT or WITH for a query): for VALUES, write "
+                                                                 "SELECT * FROM (VALUES ...)."),
+                            QStringLiteral("42000"), 0, QString());
+                    // Without a result set the statement has ended already.
+                    if (described.isEmpty())
+                        raw->EndStatement();
+                    return described;
+                } catch (...) {
                     raw->EndStatement();
-                return described;
-            } catch (...) {
-                raw->EndStatement();
-                throw;
-            }
-        });
+                    throw;
+                }
+            });
         columns = co_await AwaitWork(std::move(executed), token);
     } catch (...) {
         failure = std::current_exception();
@@ -133,10 +137,8 @@ QCoro::Task<qint32> OdbcDataSource::ExecuteAsync(QString statement, platform::Ca
                 Session* session;
                 ~Ended() { session->EndStatement(); }
             } ended{raw};
-            const SQLRETURN code = SQLExecDirectW(handle, const_cast<SQLWCHAR*>(ToWide(statement)), SQL_NTS);
-            if (code == SQL_NO_DATA)
+            if (raw->ExecuteDirect(handle, statement) == SQL_NO_DATA)
                 return qint32(0);
-            Check(code, SQL_HANDLE_STMT, handle, QStringLiteral("Running the statement"));
             SQLLEN rows = -1;
             if (!SQL_SUCCEEDED(SQLRowCount(handle, &rows)))
                 rows = -1;

@@ -29,9 +29,13 @@ struct ConnectOptions {
     // The connection string itself makes the driver read-only (the IBM i driver's connection
     // type), in a way the user's extra properties cannot undo.
     bool readOnlyInConnectionString = false;
-    // The driver is SQLite's; and the connection string names the database read-only.
+    // The driver's file name suggests SQLite's driver; and the connection string names the
+    // database read-only. A hint only: the engine is the one the driver reports.
     bool sqlite = false;
     bool sqliteNamedReadOnly = false;
+    // For a read-only request: the connection string that names the database read-only, used
+    // when the driver turns out to be SQLite's though its name did not say so.
+    QString sqliteReadOnlyConnectionString;
     int loginTimeoutSeconds = 30;
 };
 
@@ -87,13 +91,23 @@ public:
 
     // On the worker: connects, read-only when asked, and finds out how the connection keeps
     // to it: the driver itself, the SQLite database and its guard, a transaction rolled back
-    // after every statement, or nothing but the statement check.
+    // after every statement, or nothing but the statement check. The engine (and with it the
+    // dialect) is the one the driver reports as its DBMS, never guessed from a file name; an
+    // engine the program does not know gets the check alone.
     void Connect(const ConnectOptions& options);
+    // The DBMS name and version the driver reported.
+    const QString& EngineName() const { return m_engineName; }
+    const QString& EngineVersion() const { return m_engineVersion; }
     SQLHDBC Connection() const { return m_dbc; }
     // Known once Connect has returned.
     ReadOnlyEnforcement Enforcement() const { return m_enforcement; }
     SqlDialect Dialect() const { return m_dialect; }
     const DriverReading& Reading() const { return m_reading; }
+
+    // On the worker: runs the statement on the handle as the engine is to read it, with the
+    // driver's escape processing off; a failure throws, one that the connection's guard caused
+    // saying so. Returns the driver's code otherwise (SQL_NO_DATA among them).
+    SQLRETURN ExecuteDirect(SQLHSTMT handle, const QString& statement);
 
     // On the worker: a statement starts, and ends (its cursor closed or its handle freed).
     // When the last one running ends on a connection that rolls back, its transaction is
@@ -102,12 +116,15 @@ public:
     void EndStatement();
 
 private:
+    void Open(const QString& connectionString, bool readOnly, int loginTimeoutSeconds);
+    void Disconnect();
     void Close();
+    bool RollBackEveryStatement();
     void ReadDriverAbilities();
-    QString DbmsName() const;
+    QString InfoText(SQLUSMALLINT item) const;
     bool ExecuteOwn(const QString& statement);
     // The first value of the statement's first row as narrow text; none when it fails.
-    std::optional<QByteArray> QueryOwnNarrow(const QString& statement);
+    std::optional<QByteArray> QueryOwnNarrow(const QString& statement, bool narrowStatement = false);
 
     QThread m_thread;
     QObject* m_context;
@@ -117,7 +134,15 @@ private:
     std::unique_ptr<SqliteGuard> m_sqliteGuard;
     ReadOnlyEnforcement m_enforcement = ReadOnlyEnforcement::None;
     SqlDialect m_dialect = SqlDialect::Any;
+    QString m_engineName;
+    QString m_engineVersion;
+    // Every statement's transaction is rolled back when it ends.
+    bool m_rollsBack = false;
     DriverReading m_reading;
+    // The driver's narrow statements reach the engine as UTF-8, characters beyond U+FFFF whole.
+    bool m_narrowStatementsAreUtf8 = false;
+    // The driver rewrites ODBC's escape clauses with escape processing off.
+    bool m_rewritesEscapes = false;
     int m_runningStatements = 0;
 };
 

@@ -30,6 +30,8 @@ TEST(SqlDifferentialTest, NoStatementOfASeededRunWritesForSqliteAndPassesTheChec
     EXPECT_EQ(tally.statements, Statements);
     EXPECT_GT(tally.writesRefused, Statements / 10);
     EXPECT_GT(tally.readsAllowed, Statements / 10);
+    // And the driver's rewriting of escape clauses changes enough of them to be judged.
+    EXPECT_GT(tally.rewritten, Statements / 100);
 
     // The same seed, the same statements.
     SeededChoices first(7);
@@ -39,6 +41,34 @@ TEST(SqlDifferentialTest, NoStatementOfASeededRunWritesForSqliteAndPassesTheChec
     // The fuzzer's bytes make statements too, also when there are none.
     ByteChoices none(nullptr, 0);
     EXPECT_FALSE(StatementGrammar::Generate(none).isEmpty());
+}
+
+TEST(SqlDifferentialTest, TheDriversRewritingOfEscapesMakesWritesOfWhatTheEngineWouldRefuse)
+{
+    SqliteStatementJudge judge(StatementGrammar::Schema());
+    struct Case {
+        const char* text;
+        const char* handedOn;
+    };
+    const Case cases[] = {
+        {"WITH a AS (SELECT 1) {x' DELETE FROM t RETURNING id --' }",
+            "WITH a AS (SELECT 1)  DELETE FROM t RETURNING id --' "},
+        {"WITH a AS (SELECT 1) /{x}* ' */ DELETE FROM t RETURNING id --'",
+            "WITH a AS (SELECT 1) /* ' */ DELETE FROM t RETURNING id --'"},
+        {"WITH{oj  a AS (SELECT 1) DELE}TE FROM t RETURN{x}ING id", "WITH  a AS (SELECT 1) DELETE FROM t RETURNING id"},
+        {"SELECT '{x}', \"{y}\"", "SELECT '{x}', \"{y}\""},
+        {"SELECT {fn upper('a')}", "SELECT  upper('a')"},
+        {"SELECT {x", "SELECT {x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RewriteEscapes(QString::fromUtf8(c.text)), QString::fromUtf8(c.handedOn)) << c.text;
+    // Each of the first three is a plain error as written, and a write as handed on.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(judge.Judge(QString::fromUtf8(cases[i].text)).writes) << cases[i].text;
+        EXPECT_TRUE(judge.Judge(RewriteEscapes(QString::fromUtf8(cases[i].text))).writes) << cases[i].text;
+    }
+    // The driver's file functions count as writes.
+    EXPECT_TRUE(judge.Judge(QStringLiteral("SELECT blob_export(x'41', '/tmp/x')")).writes);
 }
 
 TEST(SqlDifferentialTest, TheJudgeTellsReadsFromWritesInEveryStatementOfAText)

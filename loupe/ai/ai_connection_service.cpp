@@ -25,7 +25,7 @@ QCoro::Task<std::pair<ConnectionCheckResult, ConnectionCheckRecord>> AiConnectio
     std::optional<ConnectionCheckResult> result;
     try {
         const std::shared_ptr<MessagesClient> client = clients->Create(normal);
-        MessageRequest check{normal.Model(), CheckMaxTokens, QString::fromLatin1(CheckPrompt)};
+        MessageRequest check{normal.Model(), CheckMaxTokens, QString::fromLatin1(CheckPrompt), std::nullopt, {}};
         const MessageResponse response = co_await client->CreateAsync(std::move(check), token);
         result = ConnectionCheckResult(true,
             platform::LocalizedMessage::Create(QString::fromLatin1(SucceededKey),

@@ -67,7 +67,7 @@ QCoro::Task<AnalysisAnswer> AnthropicAnalysisBackend::AnalyzeAsync(
         throw MessageException(problem);
     const AiSettings normal = settings.Normalized();
     const std::shared_ptr<MessagesClient> client = m_clients->Create(normal);
-    MessageRequest message{normal.Model(), normal.MaxTokens(), AnalysisPromptBuilder::Build(request)};
+    MessageRequest message{normal.Model(), normal.MaxTokens(), AnalysisPromptBuilder::Build(request), std::nullopt, {}};
     ModelReply reply;
     if (normal.Streaming())
         reply = co_await CallStreamedAsync(client, std::move(message), std::move(progress), token);

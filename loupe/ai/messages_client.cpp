@@ -44,6 +44,18 @@ Json UserMessages(const QString& prompt)
     return Json::array({message});
 }
 
+Json TurnMessages(const QList<MessageTurn>& turns)
+{
+    Json messages = Json::array();
+    for (const MessageTurn& turn : turns) {
+        Json message = Json::object();
+        message["role"] = turn.TurnRole == MessageTurn::Role::Assistant ? "assistant" : "user";
+        message["content"] = turn.Text;
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
 QByteArray Compact(const Json& value)
 {
     return QByteArray::fromStdString(value.dump());
@@ -151,7 +163,9 @@ QByteArray MessagesClient::MessagesBody(const MessageRequest& request, bool stre
     Json body = Json::object();
     body["model"] = request.Model;
     body["max_tokens"] = request.MaxTokens;
-    body["messages"] = UserMessages(request.Prompt);
+    if (request.System)
+        body["system"] = *request.System;
+    body["messages"] = request.Turns.isEmpty() ? UserMessages(request.Prompt) : TurnMessages(request.Turns);
     body["stream"] = stream;
     return Compact(body);
 }

@@ -68,11 +68,23 @@ struct LOUPE_EXPORT MessagesClientOptions {
     std::optional<QSslConfiguration> Tls;
 };
 
-// One user message; nothing else is ever sent.
+// One turn of a conversation sent whole.
+struct LOUPE_EXPORT MessageTurn {
+    enum class Role { User, Assistant };
+    Role TurnRole = Role::User;
+    QString Text;
+    bool operator==(const MessageTurn&) const = default;
+};
+
+// One user message (Prompt), or, when Turns is not empty, those turns in order instead; the
+// system text goes before them when there is one. A request without either is sent as it
+// always was.
 struct LOUPE_EXPORT MessageRequest {
     QString Model;
     qint64 MaxTokens = 0;
     QString Prompt;
+    std::optional<QString> System;
+    QList<MessageTurn> Turns;
 };
 
 struct LOUPE_EXPORT MessageContentBlock {

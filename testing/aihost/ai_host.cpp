@@ -317,11 +317,13 @@ QByteArray AiHost::SingleBody(const Reply& reply, const QByteArray& model)
     QJsonArray content{QJsonObject{{"type", "text"}, {"text", halves.value(0)}},
         QJsonObject{{"type", "tool_use"}, {"id", "toolu_01"}, {"name", "noop"}, {"input", QJsonObject{}}},
         QJsonObject{{"type", "text"}, {"text", halves.value(1)}}};
-    return Compact(QJsonObject{{"id", "msg_01"}, {"type", "message"}, {"role", "assistant"},
+    QJsonObject message{{"id", "msg_01"}, {"type", "message"}, {"role", "assistant"},
         {"model", QString::fromUtf8(model)}, {"content", content},
         {"stop_reason", reply.withoutStopReason ? QJsonValue(QJsonValue::Null) : QJsonValue(reply.stopReason)},
-        {"stop_sequence", QJsonValue::Null},
-        {"usage", QJsonObject{{"input_tokens", reply.inputTokens}, {"output_tokens", reply.outputTokens}}}});
+        {"stop_sequence", QJsonValue::Null}};
+    if (!reply.withoutUsage)
+        message.insert("usage", QJsonObject{{"input_tokens", reply.inputTokens}, {"output_tokens", reply.outputTokens}});
+    return Compact(message);
 }
 
 QList<QByteArray> AiHost::StreamEvents(const Reply& reply, const QByteArray& model)

@@ -57,6 +57,8 @@ struct Reply {
     bool withoutStopReason = false;
     qint64 inputTokens = 1200;
     qint64 outputTokens = 340;
+    // A whole answer without its usage member, as the service may send it.
+    bool withoutUsage = false;
     // A stream ends after this many text deltas with an error event, or by closing the
     // connection (-1: neither).
     int errorEventAfter = -1;

@@ -1,13 +1,14 @@
 // A stand-in for the AI command-line tool, installed by tests under the tool's name in a folder
 // of their own (fake_tool.h). It reads what to do from aitool.json beside it and appends what
 // it saw to aitool-runs.jsonl there: its arguments, working folder and the folder's entries,
-// whether the API-key and auth-token variables reached it, and the SHA-256 of its standard
-// input. A run other than "--version" that lacks the arguments switching tools, outside
+// whether the API-key and auth-token variables reached it, its standard input's text and
+// SHA-256. A run other than "--version" that lacks the arguments switching tools, outside
 // configuration and persistence off exits 9.
 //
 // Modes (aitool.json "mode"): ok (the default), error-flag, answer-exit-1, plain-text, empty,
 // null, blank-result, no-usage, sleep, grandchild, stderr-flood. "result", "stdout", "stderr",
-// "exit" and "version" replace the texts and the exit code a mode uses.
+// "exit" and "version" replace the texts and the exit code a mode uses; "results", a list of
+// result texts, gives each run its own in order (past the last, the last again).
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,7 +101,7 @@ int main(int argc, char** argv)
         {"apiKey", qEnvironmentVariableIsSet("ANTHROPIC_API_KEY")},
         {"authToken", qEnvironmentVariableIsSet("ANTHROPIC_AUTH_TOKEN")},
         {"stdinSha256", QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha256).toHex())},
-        {"stdinBytes", input.size()}, {"pid", static_cast<qint64>(::getpid())}};
+        {"stdinBytes", input.size()}, {"stdin", QString::fromUtf8(input)}, {"pid", static_cast<qint64>(::getpid())}};
     pid_t grandchild = 0;
     if (mode == QLatin1String("grandchild")) {
         grandchild = ::fork();
@@ -110,6 +112,16 @@ int main(int argc, char** argv)
         record.insert("grandchild", static_cast<qint64>(grandchild));
     }
     QFile runs(folder + QStringLiteral("/aitool-runs.jsonl"));
+    if (config.contains("results")) {
+        qint64 earlier = 0;
+        if (runs.open(QIODevice::ReadOnly)) {
+            earlier = runs.readAll().count('\n');
+            runs.close();
+        }
+        const QJsonArray results = config.value("results").toArray();
+        if (!results.isEmpty())
+            config.insert("result", results.at(int(std::min<qint64>(earlier, results.size() - 1))));
+    }
     if (runs.open(QIODevice::Append)) {
         runs.write(QJsonDocument(record).toJson(QJsonDocument::Compact) + "\n");
         runs.close();

@@ -1,5 +1,7 @@
 #include "testing/ftphost/model_query_host.h"
 
+#include "testsupport/sqlite_dialect.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -35,12 +37,9 @@ bool IsNumeric(const QString& dataType)
 // Rewrites outside string literals only: a literal keeps its text.
 QString Rewritten(const QString& select, const QSet<QString>& libraries)
 {
-    static const QRegularExpression fetchFirst(
-        QStringLiteral("\\bFETCH\\s+FIRST\\s+(\\d+)\\s+ROWS?\\s+ONLY\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression systemName(QStringLiteral("\\b([A-Za-z$#@][\\w$#@]*)/([A-Za-z$#@][\\w$#@]*)"));
-    QStringList parts = select.split(u'\'');
+    QStringList parts = testsupport::FetchFirstAsLimit(select).split(u'\'');
     for (qsizetype i = 0; i < parts.size(); i += 2) {
-        parts[i].replace(fetchFirst, QStringLiteral("LIMIT \\1"));
         QString text;
         qsizetype at = 0;
         for (auto match = systemName.globalMatch(parts[i]); match.hasNext();) {

@@ -1,4 +1,5 @@
 #include "testsupport/sqlite_database.h"
+#include "testsupport/sqlite_dialect.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -46,10 +47,7 @@ std::optional<qint64> SqliteDatabase::QueryNumber(const QString& sql) const
 
 std::optional<bool> SqliteDatabase::IsReadOnlyStatement(const QString& sql, QString* error) const
 {
-    static const QRegularExpression fetchFirst(
-        QStringLiteral("\\bFETCH\\s+FIRST\\s+(\\d+)\\s+ROWS?\\s+ONLY\\b"), QRegularExpression::CaseInsensitiveOption);
-    QString text = sql;
-    text.replace(fetchFirst, QStringLiteral("LIMIT \\1"));
+    const QString text = FetchFirstAsLimit(sql);
     sqlite3_stmt* statement = nullptr;
     const QByteArray utf8 = text.toUtf8();
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK

@@ -6,12 +6,14 @@
 
 #include "ledger/data_access_exception.h"
 #include "ledger/odbc/odbc_connector.h"
+#include "ledger/odbc/sqlite_guard.h"
 #include "ledger/read_only_data_source.h"
 #include "ledger/read_only_sql_check.h"
 
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -44,6 +46,12 @@ protected:
             testsupport::SqliteOdbcDriver::ConnectionString(m_database->Path(), driver), readOnly);
         OdbcConnector connector(DataProviderKind::OdbcDsn);
         return testsupport::Run(connector.ConnectAsync(request, {}));
+    }
+
+    // What the database's folder holds, the database's journal files among it.
+    QStringList FolderEntries() const
+    {
+        return QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
     QByteArray FileBytes() const
@@ -128,6 +136,7 @@ protected:
 
     testsupport::SqliteOdbcDriver m_driver;
     QTemporaryDir m_folder;
+    QTemporaryDir m_outside; // a folder apart from the database's, where nothing may appear
     std::unique_ptr<testsupport::SqliteDatabase> m_database;
 };
 
@@ -194,31 +203,201 @@ TEST_F(ReadOnlyBarrierTest, AWritableConnectionLoadsTheExtensionThatTheReadOnlyO
     testsupport::Run(source->DisposeAsync());
 }
 
-TEST_F(ReadOnlyBarrierTest, ADriverThatIgnoresReadOnlyRollsEveryStatementBack)
+TEST_F(ReadOnlyBarrierTest, ADriverReachedByARenamedFileIsKnownByTheEngineItReportsAndHeldReadOnly)
 {
     const QByteArray before = FileBytes();
-    // The SQLite driver under a name that tells nothing: opened as the user wrote it, and the
-    // driver says read/write after it was asked for read-only.
+    const QStringList folderBefore = FolderEntries();
+    // The SQLite driver under a name that tells nothing: the engine is the one the driver
+    // reports, and the database is opened again read-only under SQLite's guard.
     const auto source = Connect(true, testsupport::SqliteOdbcDriver::DisguisedDriverLibrary());
-    EXPECT_EQ(source->Enforcement(), ReadOnlyEnforcement::Rollback);
-    EXPECT_EQ(source->Dialect(), SqlDialect::Sqlite) << "the engine is known once connected";
-
-    EXPECT_EQ(testsupport::Run(source->ExecuteAsync(QStringLiteral("DELETE FROM t"), {})), 2) << "it ran";
-    EXPECT_EQ(Count(*source), 2) << "and was rolled back";
-    // A write that hands rows back is rolled back once its rows are read.
-    EXPECT_EQ(QueryRefusal(*source, QStringLiteral("WITH a AS (SELECT 1 AS [']) DELETE FROM t RETURNING id --'")),
-        std::nullopt);
+    EXPECT_EQ(source->Enforcement(), ReadOnlyEnforcement::Driver);
+    EXPECT_EQ(source->Dialect(), SqlDialect::Sqlite);
+    for (const auto& [name, statement] : Attempts()) {
+        EXPECT_TRUE(QueryRefusal(*source, statement).has_value()) << name << ": ran as a query";
+        EXPECT_TRUE(ExecuteRefusal(*source, statement).has_value()) << name << ": ran as a statement";
+    }
+    const QString exported = m_outside.filePath(QStringLiteral("exported.bin"));
+    EXPECT_TRUE(QueryRefusal(*source, QStringLiteral("SELECT blob_export(x'414243', '%1')").arg(exported)).has_value());
     EXPECT_EQ(Count(*source), 2);
-    // ... and when it is closed before that.
-    const auto open = testsupport::Run(source->QueryAsync(QStringLiteral("DELETE FROM t RETURNING id"), 0, {}));
-    testsupport::Run(open->ReadPageAsync(1, {}));
-    testsupport::Run(open->DisposeAsync());
-    EXPECT_EQ(Count(*source), 2);
-    EXPECT_TRUE(ExecuteRefusal(*source, QStringLiteral("VACUUM")).has_value()) << "not inside a transaction";
-    testsupport::Run(source->ExecuteAsync(QStringLiteral("CREATE TABLE made (a)"), {}));
-    EXPECT_EQ(Count(*source, QStringLiteral("sqlite_master WHERE name = 'made'")), 0);
     testsupport::Run(source->DisposeAsync());
     EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(FolderEntries(), folderBefore);
+    EXPECT_TRUE(QDir(m_outside.path()).isEmpty());
+
+    // Writable through the same renamed driver: nothing to hold, and it writes.
+    const auto writable = Connect(false, testsupport::SqliteOdbcDriver::DisguisedDriverLibrary());
+    EXPECT_EQ(writable->Enforcement(), ReadOnlyEnforcement::None);
+    EXPECT_EQ(writable->Dialect(), SqlDialect::Sqlite);
+    EXPECT_EQ(testsupport::Run(writable->ExecuteAsync(QStringLiteral("DELETE FROM u"), {})), 0);
+    testsupport::Run(writable->DisposeAsync());
+}
+
+TEST_F(ReadOnlyBarrierTest, TheDriversFileFunctionsNeitherWriteNorReadAFileInAnySpelling)
+{
+    const QByteArray before = FileBytes();
+    const QStringList folderBefore = FolderEntries();
+    const QString target = m_outside.filePath(QStringLiteral("written.bin"));
+    const QString blob = QStringLiteral("x'414243'");
+    const QString spellings[] = {
+        QStringLiteral("SELECT blob_export(%1, '%2')"),
+        QStringLiteral("SELECT \"blob_export\"(%1, '%2')"),
+        QStringLiteral("SELECT [blob_export](%1, '%2')"),
+        QStringLiteral("SELECT `BLOB_EXPORT`(%1, '%2')"),
+        QStringLiteral("SELECT 1 WHERE blob_export(%1, '%2') IS NOT NULL"),
+        QStringLiteral("WITH a AS (SELECT blob_export(%1, '%2') AS n) SELECT n FROM a"),
+        QStringLiteral("VALUES (blob_export(%1, '%2'))"),
+    };
+    const auto source = Connect(true);
+    const ReadOnlyDataSource wrapper(source);
+    for (const QString& spelling : spellings) {
+        const QString statement = spelling.arg(blob, target);
+        EXPECT_FALSE(wrapper.Check(statement).IsAllowed()) << statement.toStdString();
+        EXPECT_THROW(testsupport::Run(wrapper.QueryAsync(statement, {})), DataAccessException);
+        // Straight to the connection, the check skipped: the engine's guard refuses it.
+        const std::optional<QString> refusal = QueryRefusal(*source, statement);
+        ASSERT_TRUE(refusal.has_value()) << statement.toStdString() << " ran";
+        EXPECT_TRUE(refusal->contains(QLatin1String("SQLite's own guard"))) << refusal->toStdString();
+        EXPECT_TRUE(refusal->contains(QLatin1String("blob_export"), Qt::CaseInsensitive)) << refusal->toStdString();
+    }
+    const std::optional<QString> read
+        = QueryRefusal(*source, QStringLiteral("SELECT CAST(blob_import('%1') AS TEXT)").arg(m_database->Path()));
+    ASSERT_TRUE(read.has_value()) << "a local file was read";
+    EXPECT_TRUE(read->contains(QLatin1String("blob_import"))) << read->toStdString();
+    testsupport::Run(source->DisposeAsync());
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(FolderEntries(), folderBefore);
+    EXPECT_TRUE(QDir(m_outside.path()).isEmpty()) << "a file was written outside the database";
+
+    // What the barrier holds back is real: a writable connection writes the file.
+    const auto writable = Connect(false);
+    EXPECT_EQ(QueryRefusal(*writable, spellings[0].arg(blob, target)), std::nullopt);
+    testsupport::Run(writable->DisposeAsync());
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("ABC"));
+}
+
+TEST_F(ReadOnlyBarrierTest, EveryFunctionTheConnectionKnowsIsOnTheBarriersListOrRefused)
+{
+    // Every function the driver and SQLite register, as an unguarded connection lists them.
+    const auto writable = Connect(false);
+    const auto listed = testsupport::Run(
+        writable->QueryAsync(QStringLiteral("SELECT DISTINCT name, narg FROM pragma_function_list"), 0, {}));
+    QList<DataRow> functions;
+    while (!listed->IsComplete())
+        functions += testsupport::Run(listed->ReadPageAsync(500, {}));
+    testsupport::Run(listed->DisposeAsync());
+    testsupport::Run(writable->DisposeAsync());
+    ASSERT_GT(functions.size(), 100);
+
+    const auto source = Connect(true);
+    int allowed = 0;
+    int refused = 0;
+    QStringList names;
+    for (const DataRow& function : functions) {
+        const QString name = function.value(0).toString();
+        names.append(name);
+        const int narg = function.value(1).toInt();
+        const int arguments = narg < 0 ? 1 : narg;
+        QString call;
+        if (name == QLatin1String("->") || name == QLatin1String("->>")) {
+            call = QStringLiteral("SELECT '{}' %1 '$'").arg(name);
+        } else {
+            QStringList nulls;
+            for (int i = 0; i < arguments; ++i)
+                nulls.append(QStringLiteral("NULL"));
+            call = QStringLiteral("SELECT \"%1\"(%2)").arg(name, nulls.join(u','));
+        }
+        const std::optional<QString> refusal = QueryRefusal(*source, call);
+        const bool byGuard = refusal && refusal->contains(QLatin1String("SQLite's own guard"));
+        if (odbc::SqliteGuard::IsAllowedFunction(name.toUtf8().constData())) {
+            EXPECT_FALSE(byGuard) << call.toStdString() << ": on the list, refused: " << refusal->toStdString();
+            ++allowed;
+        } else {
+            EXPECT_TRUE(byGuard) << call.toStdString() << ": not on the list, "
+                                 << (refusal ? refusal->toStdString() : std::string("ran"));
+            ++refused;
+        }
+    }
+    testsupport::Run(source->DisposeAsync());
+    for (const char* driversOwn : {"blob_export", "blob_import", "load_extension"})
+        EXPECT_TRUE(names.contains(QLatin1String(driversOwn))) << driversOwn << " is not registered";
+    EXPECT_GT(allowed, 90);
+    EXPECT_GE(refused, 3);
+}
+
+TEST_F(ReadOnlyBarrierTest, ReadsThroughTheBuiltInTableFunctionsRunAndARefusedReadSaysTheGuardRefusedIt)
+{
+    const auto source = Connect(true);
+    const QString reads[] = {
+        QStringLiteral("SELECT key, value FROM json_each('[10, 20, 30]')"),
+        QStringLiteral("SELECT fullkey FROM json_tree('{\"a\": [1, 2]}')"),
+        QStringLiteral("SELECT name FROM pragma_table_info('t')"),
+        QStringLiteral("SELECT name FROM pragma_function_list WHERE name = 'upper'"),
+        QStringLiteral("SELECT p.name FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.name = 't'"),
+        QStringLiteral("SELECT * FROM pragma_index_list('t')"),
+        QStringLiteral("SELECT user_version FROM pragma_user_version"),
+    };
+    const ReadOnlyDataSource wrapper(source);
+    for (const QString& read : reads) {
+        EXPECT_EQ(wrapper.Check(read), SqlCheckResult::Success()) << read.toStdString();
+        EXPECT_EQ(QueryRefusal(*source, read), std::nullopt) << read.toStdString();
+    }
+    const auto result = testsupport::Run(source->QueryAsync(reads[0], 0, {}));
+    EXPECT_EQ(testsupport::Run(result->ReadPageAsync(10, {})).size(), 3);
+    testsupport::Run(result->DisposeAsync());
+    // A virtual table the guard does not make ready is refused in its words.
+    const std::optional<QString> refusal = QueryRefusal(*source, QStringLiteral("SELECT count(*) FROM dbstat"));
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->contains(QLatin1String("SQLite's own guard"))) << refusal->toStdString();
+    EXPECT_FALSE(refusal->contains(QLatin1String("vtable constructor"))) << refusal->toStdString();
+    testsupport::Run(source->DisposeAsync());
+}
+
+TEST_F(ReadOnlyBarrierTest, TheDriverGetsTheTextTheCheckReadWithNoEscapeRewritten)
+{
+    // On a writable connection the escapes would reach the engine rewritten: the driver would
+    // drop "{x" and "}" and the quote with them, and the delete would run.
+    const auto writable = Connect(false);
+    const char* escapes[] = {
+        "WITH a AS (SELECT 1) {x' DELETE FROM t RETURNING id --' }",
+        "WITH{oj  a AS (SELECT 1) DELE}TE FROM t RETURN{x}ING id",
+        "SELECT {fn UCASE('a')}",
+    };
+    for (const char* escape : escapes) {
+        const std::optional<QString> refusal = QueryRefusal(*writable, QString::fromLatin1(escape));
+        ASSERT_TRUE(refusal.has_value()) << escape << " ran";
+        EXPECT_TRUE(refusal->contains(QLatin1String("escape clauses"))) << refusal->toStdString();
+    }
+    EXPECT_EQ(Count(*writable), 2) << "a rewritten escape deleted rows";
+    // Braces the driver leaves alone (inside its quotes) reach the engine as written.
+    const auto json = testsupport::Run(
+        writable->QueryAsync(QStringLiteral("SELECT json_extract('{\"a\": {\"b\": 7}}', '$.a.b')"), 0, {}));
+    EXPECT_EQ(testsupport::Run(json->ReadPageAsync(1, {})).value(0).value(0).toLongLong(), 7);
+    testsupport::Run(json->DisposeAsync());
+    testsupport::Run(writable->DisposeAsync());
+}
+
+TEST_F(ReadOnlyBarrierTest, AStatementReachesTheEngineWholeAndValuesReturnItsRowsOrAreRefused)
+{
+    const auto source = Connect(true);
+    // A character beyond U+FFFF, and text behind it.
+    const auto text = testsupport::Run(
+        source->QueryAsync(QString::fromUtf16(u"SELECT '\U0001F600' || 'x', length('a\U0001F600b') + 0"), 0, {}));
+    const DataRow row = testsupport::Run(text->ReadPageAsync(1, {})).value(0);
+    testsupport::Run(text->DisposeAsync());
+    EXPECT_EQ(row.value(0).toString(), QString::fromUtf16(u"\U0001F600x"));
+    EXPECT_EQ(row.value(1).toLongLong(), 3);
+    // VALUES hands out its rows, or is refused saying so; never no rows and no word.
+    const QString values = QStringLiteral("VALUES (1, 'a'), (2, 'b')");
+    try {
+        const auto result = testsupport::Run(ReadOnlyDataSource(source).QueryAsync(values, {}));
+        EXPECT_EQ(testsupport::Run(result->ReadPageAsync(10, {})).size(), 2);
+        testsupport::Run(result->DisposeAsync());
+    } catch (const DataAccessException& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("VALUES"))) << e.DisplayText().toStdString();
+    }
+    testsupport::Run(source->DisposeAsync());
 }
 
 } // namespace

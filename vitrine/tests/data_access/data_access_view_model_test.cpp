@@ -292,17 +292,63 @@ TEST_F(DataAccessViewModelTest, ALongStatementIsCheckedOffTheUiThreadAndTheLates
     EXPECT_EQ(vm.SqlMessage(), ledger::ReadOnlySqlCheck::NotAQueryMessage(QStringLiteral("DELETE")));
 }
 
-TEST_F(DataAccessViewModelTest, ADriverThatIgnoresReadOnlyIsToldWhileConnected)
+TEST_F(DataAccessViewModelTest, ADriverReachedByARenamedFileIsKnownByItsEngineAndHeldReadOnly)
 {
     keel::ProfileStore(ProfilePath())
         .SaveAll({Profile(QStringLiteral("Shop"))
                       .WithDatabaseExtra(testsupport::SqliteOdbcDriver::ConnectionString(
                           m_database->Path(), testsupport::SqliteOdbcDriver::DisguisedDriverLibrary()))});
     DataAccessViewModel& vm = Connected();
-    const QString told
-        = vm.FormatText(QString::fromLatin1(DataAccessViewModel::ConnectedRollbackKey), QStringLiteral("shop.example"));
+    EXPECT_EQ(vm.Status(),
+        vm.FormatText(QString::fromLatin1(DataAccessViewModel::ConnectedReadOnlyKey), QStringLiteral("shop.example")));
+    EXPECT_EQ(vm.ReadOnlyNotice(), QString());
+}
+
+// A connector whose sources report that only the check holds them, as an engine the program
+// does not know does (no driver on this machine reports one).
+class CheckOnlyConnector : public ledger::IDataSourceConnector {
+public:
+    class Source : public ledger::IDataSource {
+    public:
+        explicit Source(std::shared_ptr<ledger::IDataSource> inner)
+            : m_inner(std::move(inner))
+        {
+        }
+        bool IsReadOnly() const override { return m_inner->IsReadOnly(); }
+        ledger::ReadOnlyEnforcement Enforcement() const override { return ledger::ReadOnlyEnforcement::CheckOnly; }
+        ledger::SqlDialect Dialect() const override { return ledger::SqlDialect::Any; }
+        QCoro::Task<std::shared_ptr<ledger::IQueryResult>> QueryAsync(
+            QString statement, qint32 maxRows, platform::CancellationToken token) override
+        {
+            return m_inner->QueryAsync(std::move(statement), maxRows, std::move(token));
+        }
+        QCoro::Task<qint32> ExecuteAsync(QString statement, platform::CancellationToken token) override
+        {
+            return m_inner->ExecuteAsync(std::move(statement), std::move(token));
+        }
+        QCoro::Task<void> DisposeAsync() override { return m_inner->DisposeAsync(); }
+
+    private:
+        std::shared_ptr<ledger::IDataSource> m_inner;
+    };
+
+    QCoro::Task<std::shared_ptr<ledger::IDataSource>> ConnectAsync(
+        ledger::DataAccessRequest request, platform::CancellationToken token) override
+    {
+        ledger::OdbcConnector connector(ledger::DataProviderKind::OdbcDsn);
+        co_return std::make_shared<Source>(co_await connector.ConnectAsync(std::move(request), std::move(token)));
+    }
+};
+
+TEST_F(DataAccessViewModelTest, AnEngineHeldByTheCheckAloneIsToldWhileConnected)
+{
+    m_guard->RegisterConnector(ledger::DataProviderKind::OdbcDsn, std::make_shared<CheckOnlyConnector>());
+    DataAccessViewModel& vm = Connected();
+    const QString told = vm.FormatText(
+        QString::fromLatin1(DataAccessViewModel::ConnectedCheckOnlyKey), QStringLiteral("shop.example"));
     EXPECT_EQ(vm.Status(), told);
     EXPECT_EQ(vm.ReadOnlyNotice(), told);
+    EXPECT_TRUE(told.contains(QLatin1String("does not know"))) << told.toStdString();
     Run(vm, QStringLiteral("SELECT COUNT(*) FROM numbers"));
     EXPECT_EQ(vm.ReadOnlyNotice(), told) << "for as long as it is connected";
     testsupport::Run(vm.DisconnectAsync());
