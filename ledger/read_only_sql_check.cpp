@@ -251,9 +251,10 @@ struct Outcome {
 // the phrases and calls. Nothing is kept per word.
 class StatementJudge {
 public:
-    StatementJudge(QStringView text, SqlDialect reading)
+    // escapeBrace: the text holds a brace the driver would take for an escape clause.
+    StatementJudge(QStringView text, SqlDialect reading, bool escapeBrace)
         : m_reader(text, reading)
-        , m_text(text)
+        , m_escapeBrace(escapeBrace)
         , m_ascii(reading == SqlDialect::Sqlite)
     {
     }
@@ -261,7 +262,7 @@ public:
     Outcome Read()
     {
         // What the driver would rewrite before the engine reads it is not what is read here.
-        if (ReadOnlySqlCheck::HasEscapeBrace(m_text))
+        if (m_escapeBrace)
             Refuse(QStringLiteral("{"));
         SqlLexeme lexeme;
         while (!m_several && m_reader.Next(lexeme)) {
@@ -534,7 +535,7 @@ private:
     }
 
     SqlStatementReader m_reader;
-    QStringView m_text;
+    bool m_escapeBrace;
     bool m_ascii;
     bool m_content = false;
     bool m_semicolon = false;
@@ -666,6 +667,8 @@ QString ReadOnlySqlCheck::ForbiddenWordMessage(const QString& word)
 
 bool ReadOnlySqlCheck::HasEscapeBrace(QStringView statement)
 {
+    if (!statement.contains(u'{'))
+        return false;
     char16_t quote = 0;
     for (const QChar c : statement) {
         const char16_t u = c.unicode();
@@ -689,13 +692,14 @@ SqlCheckResult ReadOnlySqlCheck::Check(const QString& statement)
 SqlCheckResult ReadOnlySqlCheck::Check(const QString& statement, SqlDialect dialect)
 {
     const QStringView text(statement);
+    const bool escapeBrace = HasEscapeBrace(text);
     // The IBM i database first: where both readings refuse, its reason is the one told.
     if (dialect != SqlDialect::Sqlite) {
-        const Outcome outcome = StatementJudge(text, SqlDialect::Db2ForI).Read();
+        const Outcome outcome = StatementJudge(text, SqlDialect::Db2ForI, escapeBrace).Read();
         if (outcome.verdict != Verdict::Pass || dialect == SqlDialect::Db2ForI)
             return ResultOf(outcome);
     }
-    return ResultOf(StatementJudge(text, SqlDialect::Sqlite).Read());
+    return ResultOf(StatementJudge(text, SqlDialect::Sqlite, escapeBrace).Read());
 }
 
 } // namespace ledger

@@ -40,6 +40,30 @@ inline bool IsAsciiWordCharacter(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_';
 }
 
+// The reading's word characters and blanks, inlined where the reader walks the text (the
+// members below are for callers outside).
+inline bool WordIn(char16_t c, bool sqlite)
+{
+    if (c < 0x80)
+        return IsAsciiWordCharacter(c);
+    // SQLite reads every character beyond ASCII as part of a name.
+    if (sqlite)
+        return true;
+    const QChar ch(c);
+    return ch.isLetter() || ch.isDigit();
+}
+
+inline bool BlankIn(char16_t c, bool sqlite)
+{
+    if (c < 0x80)
+        return IsAsciiBlank(c);
+    // SQLite's blanks are ASCII's, and a byte-order mark where a token would start; every other
+    // character beyond ASCII is part of a name to it.
+    if (sqlite)
+        return c == 0xFEFF;
+    return QChar(c).isSpace();
+}
+
 } // namespace
 
 SqlStatementReader::SqlStatementReader(QStringView text, SqlDialect reading)
@@ -59,22 +83,12 @@ QList<SqlDialect> SqlStatementReader::Readings(SqlDialect dialect)
 
 bool SqlStatementReader::IsWordCharacter(char16_t c, SqlDialect reading)
 {
-    if (c < 0x80)
-        return IsAsciiWordCharacter(c);
-    // SQLite reads every character beyond ASCII as part of a name.
-    if (reading == SqlDialect::Sqlite)
-        return true;
-    const QChar ch(c);
-    return ch.isLetter() || ch.isDigit();
+    return WordIn(c, reading == SqlDialect::Sqlite);
 }
 
 bool SqlStatementReader::IsBlank(char16_t c, SqlDialect reading)
 {
-    // SQLite's blanks are ASCII's, and a byte-order mark where a token would start; every other
-    // character beyond ASCII is part of a name to it.
-    if (reading == SqlDialect::Sqlite && c >= 0x80)
-        return c == 0xFEFF;
-    return IsAnyBlank(c);
+    return BlankIn(c, reading == SqlDialect::Sqlite);
 }
 
 QList<SqlLexeme> SqlStatementReader::Read(QStringView text, SqlDialect reading)
@@ -93,7 +107,6 @@ bool SqlStatementReader::Next(SqlLexeme& lexeme)
     const qsizetype i = m_at;
     if (i >= n)
         return false;
-    const SqlDialect reading = m_sqlite ? SqlDialect::Sqlite : SqlDialect::Db2ForI;
     const char16_t c = m_text[i].unicode();
     const char16_t next = i + 1 < n ? m_text[i + 1].unicode() : 0;
     lexeme = SqlLexeme{};
@@ -128,16 +141,16 @@ bool SqlStatementReader::Next(SqlLexeme& lexeme)
         lexeme.quote = u'"';
         lexeme.unicodeEscapes = true;
         end = SkipQuoted(i + 2, u'"', lexeme.closed);
-    } else if (IsBlank(c, reading)) {
+    } else if (BlankIn(c, m_sqlite)) {
         lexeme.kind = SqlLexemeKind::Blank;
-        while (end < n && IsBlank(m_text[end].unicode(), reading))
+        while (end < n && BlankIn(m_text[end].unicode(), m_sqlite))
             ++end;
-    } else if (IsWordCharacter(c, reading)) {
+    } else if (WordIn(c, m_sqlite)) {
         // SQLite reads "$" inside a name as part of it; one that starts a token starts a variable.
         lexeme.kind = SqlLexemeKind::Word;
         while (end < n) {
             const char16_t part = m_text[end].unicode();
-            if (m_sqlite && part == u'$' ? !IsSqliteIdChar(m_text[end - 1].unicode()) : !IsWordCharacter(part, reading))
+            if (m_sqlite && part == u'$' ? !IsSqliteIdChar(m_text[end - 1].unicode()) : !WordIn(part, m_sqlite))
                 break;
             ++end;
         }

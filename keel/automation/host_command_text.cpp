@@ -124,6 +124,16 @@ QString HostCommandText::ChangeMemberType(
 QString HostCommandText::ChangeMemberText(
     const QString& library, const QString& file, const QString& member, const QString& text)
 {
+    const QString fitted = FittedMemberText(library, file, member, text);
+    if (fitted.isEmpty())
+        return QString();
+    return MemberCommand(ChangeMemberHead, library, file, member) + QLatin1String(TextOpening) + fitted
+        + QLatin1String(TextClosing);
+}
+
+QString HostCommandText::FittedMemberText(
+    const QString& library, const QString& file, const QString& member, const QString& text)
+{
     const QString head = MemberCommand(ChangeMemberHead, library, file, member) + QLatin1String(TextOpening);
     const QString clean = CleanText(text);
     if (clean.isEmpty())
@@ -131,7 +141,7 @@ QString HostCommandText::ChangeMemberText(
     const qsizetype room = MaxChangeTextCommandLength - head.size() - qsizetype(std::strlen(TextClosing));
     if (room < 8)
         return QString();
-    return head + ShortenAtWord(clean, int(room)) + QLatin1String(TextClosing);
+    return ShortenAtWord(clean, int(room));
 }
 
 QString HostCommandText::OpenSourceEditor(const QString& library, const QString& file, const QString& member, bool edit)

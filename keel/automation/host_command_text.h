@@ -49,6 +49,10 @@ public:
     // stays within MaxChangeTextCommandLength; null when nothing is left to set.
     static QString ChangeMemberText(
         const QString& library, const QString& file, const QString& member, const QString& text);
+    // The description ChangeMemberText sets: the text cleaned and cut as it does; empty when
+    // nothing is set.
+    static QString FittedMemberText(
+        const QString& library, const QString& file, const QString& member, const QString& text);
     // The host's source editor on the member: edit (true) or browse.
     static QString OpenSourceEditor(const QString& library, const QString& file, const QString& member, bool edit);
 

@@ -154,7 +154,7 @@ QCoro::Task<LibraryBackupService::TextLines> LibraryBackupService::DownloadTextL
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const FtpReply reply = co_await client.DownloadAsync(fileName, buffer, {}, token);
+    const FtpReply reply = co_await client.ReadWholeAsync(fileName, buffer, {}, token);
     if (!reply.IsPositive())
         co_return TextLines{{}, reply};
     co_return TextLines{SplitLines(bytes), std::nullopt};

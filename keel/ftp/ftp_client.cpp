@@ -351,6 +351,13 @@ QCoro::Task<FtpReply> FtpClient::DownloadAsync(QString remotePath, QIODevice& de
         QStringLiteral("RETR ") + remotePath, Direction::Download, copy, expectedSize, token);
 }
 
+QCoro::Task<FtpReply> FtpClient::ReadWholeAsync(
+    QString remotePath, QIODevice& destination, ProgressReceiver progress, platform::CancellationToken token)
+{
+    const std::optional<qint64> size = co_await RemoteSizeAsync(remotePath, token);
+    co_return co_await DownloadAsync(std::move(remotePath), destination, size, std::move(progress), token);
+}
+
 QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, Direction direction, CopyOperation copy,
     std::optional<qint64> expectedSize, platform::CancellationToken token)
 {
@@ -367,10 +374,11 @@ QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, Direction direct
     const FtpReply started = co_await SendCommandAsync(command, token);
     if (!started.IsPositive())
         co_return started;
-    // A text transfer converts line ends and code pages: only a binary count can be compared.
+    // SIZE counts the bytes of the transfer under the type in force, so the caller's size holds
+    // in both types; a 150 reply's size is the stored file's, which a text transfer converts.
     std::optional<qint64> expected;
-    if (direction == Direction::Download && m_binary)
-        expected = expectedSize ? expectedSize : AnnouncedSize(started);
+    if (direction == Direction::Download)
+        expected = expectedSize ? expectedSize : (m_binary ? AnnouncedSize(started) : std::nullopt);
     // The completion reply is owed from here on; a copy that fails leaves it unread.
     m_replyOwed = true;
     std::exception_ptr failure;

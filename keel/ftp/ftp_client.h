@@ -14,9 +14,10 @@
 // - a reply that did not arrive (time-out, cancel, a transfer broken off) would be taken for
 //   the answer to the next command, so such a client refuses every later command with
 //   InvalidOperationError; DisposeAsync still sends QUIT;
-// - a download counts only when its data connection ended in order and, in binary, when as
-//   many bytes came as the server announced (SIZE through the caller, or the 150 reply):
-//   otherwise IncompleteDownloadError, once the completion reply was read where it came;
+// - a download counts only when its data connection ended in order and as many bytes came as
+//   the server gave (SIZE through the caller, in either type; in binary also the 150 reply):
+//   otherwise IncompleteDownloadError, once the completion reply was read where it came.
+//   ReadWholeAsync asks SIZE first: every read of a host file's data goes through it;
 // - every wait has a limit: a reply its reply time-out, a data connection DataIdleTimeout
 //   without a byte either way (DataConnectionStalledError); what the server sends on the
 //   control connection while data flows waits in a read buffer of ControlReadBufferSize.
@@ -144,12 +145,17 @@ public:
     QCoro::Task<FtpReply> UploadAsync(
         QString remotePath, QIODevice& source, ProgressReceiver progress, platform::CancellationToken token);
     // A positive completion means the whole file came; else IncompleteDownloadError (see the
-    // top). In binary (TYPE I set through SetTransferTypeAsync) the expected size, when given,
-    // is checked, else the size a 150 reply announces.
+    // top). The expected size, when given, is checked in either type (SIZE counts the bytes
+    // of the type in force); without one, in binary (TYPE I set through SetTransferTypeAsync),
+    // the size a 150 reply announces.
     QCoro::Task<FtpReply> DownloadAsync(
         QString remotePath, QIODevice& destination, ProgressReceiver progress, platform::CancellationToken token);
     QCoro::Task<FtpReply> DownloadAsync(QString remotePath, QIODevice& destination, std::optional<qint64> expectedSize,
         ProgressReceiver progress, platform::CancellationToken token);
+    // The one completeness check of a read: SIZE under the type in force, then DownloadAsync
+    // held to that size (when the server gave one) and to an orderly end of the data.
+    QCoro::Task<FtpReply> ReadWholeAsync(
+        QString remotePath, QIODevice& destination, ProgressReceiver progress, platform::CancellationToken token);
     // SIZE: the size of the remote file as 213 gives it, else none.
     QCoro::Task<std::optional<qint64>> RemoteSizeAsync(QString remotePath, platform::CancellationToken token);
     // The size a transfer's 150 reply announces ("... (1234 bytes)"), where it does.

@@ -69,7 +69,7 @@ QCoro::Task<HostTextReadResult> HostTextReader::ReadMemberAsync(
     // Named: g++ 12 destroys a temporary argument of a coroutine call twice.
     const FtpClient::ProgressReceiver onReceived
         = [&](qint64 bytes) { relay.Report(Message(BytesReceivedKey, {bytes})); };
-    const FtpReply reply = co_await client.DownloadAsync(path, destination, onReceived, token);
+    const FtpReply reply = co_await client.ReadWholeAsync(path, destination, onReceived, token);
     if (reply.Code() == 500 || reply.Code() == 502)
         co_return HostTextReadResult::Failed(TransferErrorKind::Server,
             Message(CommandUnsupportedKey, {request.Host()}), reply.DescribeExchange(QStringLiteral("RETR ") + path));

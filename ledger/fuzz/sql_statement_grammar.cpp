@@ -29,7 +29,7 @@ namespace {
 
 QString Text(const char16_t* text)
 {
-    return QString::fromUtf16(text);
+    return QStringView(text).toString(); // fromUtf16 would drop a leading U+FEFF as a byte-order mark
 }
 
 class Writer {

@@ -331,8 +331,20 @@ bool Session::ExecuteOwn(const QString& statement)
     return done;
 }
 
-SQLRETURN Session::ExecuteDirect(SQLHSTMT handle, const QString& statement)
+SQLRETURN Session::ExecuteDirect(SQLHSTMT handle, const QString& given)
 {
+    // SQLite reads a byte-order mark where a token starts as a blank, but its driver looks at
+    // the first word to tell a query: the blanks before it go, which changes nothing SQLite
+    // reads.
+    QString statement = given;
+    if (m_dialect == SqlDialect::Sqlite) {
+        qsizetype blanks = 0;
+        while (blanks < statement.size()
+            && (statement[blanks] == QChar(0xFEFF) || statement[blanks] == u' '
+                || (statement[blanks].unicode() >= 0x09 && statement[blanks].unicode() <= 0x0D)))
+            ++blanks;
+        statement.remove(0, blanks);
+    }
     // The driver gets the text the statement check read: no escape clause of ODBC's ({fn ...},
     // {oj ...}, {d ...}) is rewritten before the engine sees it.
     SQLSetStmtAttrW(handle, SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_NOSCAN_ON)), 0);

@@ -26,7 +26,7 @@ struct Case {
 
 QString Text(const char16_t* text)
 {
-    return QString::fromUtf16(text);
+    return QStringView(text).toString(); // fromUtf16 would take a leading U+FEFF for a byte-order mark and drop it
 }
 
 QString Expected(const Case& c)

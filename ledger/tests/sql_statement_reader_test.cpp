@@ -61,10 +61,14 @@ TEST(SqlStatementReaderTest, ReadsEachTextAsEachEngineDoes)
         {"SQLite's variables and their brackets", u"$x(') :a::b @c #d ?1", "y[$] w[x] y[(] s[') :a::b @c #d ?1]!",
             "v[$x(')] v[:a::b] v[@c] v[#d] y[?] w[1]"},
         {"a dollar inside a name", u"a$b $c", "w[a] y[$] w[b] y[$] w[c]", "w[a$b] v[$c]"},
+        {"a byte-order mark where a token starts, and inside a name", u"\uFEFFSELECT a\uFEFFb \uFEFFc",
+            "y[\uFEFF] w[SELECT] w[a] y[\uFEFF] w[b] y[\uFEFF] w[c]", "w[SELECT] w[a\uFEFFb] w[c]"},
+        {"a Unicode delimited name", u"U&\"\\0051X\" u&'s'", "n[U&\"\\0051X\"] w[u] y[&] s['s']",
+            "w[U] y[&] n[\"\\0051X\"] w[u] y[&] s['s']"},
         {"letters beyond ASCII", u"\u00E9t\u00E9 \u00A0x", "w[\u00E9t\u00E9] w[x]", "w[\u00E9t\u00E9] w[\u00A0x]"},
     };
     for (const Case& c : cases) {
-        const QString text = QString::fromUtf16(c.text);
+        const QString text = QStringView(c.text).toString();
         EXPECT_EQ(Describe(text, SqlDialect::Db2ForI), QString::fromUtf8(c.db2ForI).toStdString()) << c.name;
         EXPECT_EQ(Describe(text, SqlDialect::Sqlite), QString::fromUtf8(c.sqlite).toStdString()) << c.name;
     }
@@ -79,20 +83,20 @@ TEST(SqlStatementReaderTest, GivesTheValuesOfStringsAndDelimitedNamesAsTheEngine
         bool closed;
     };
     const ValueCase cases[] = {
-        {u"'it''s'", SqlDialect::Db2ForI, u"it's", true},
-        {u"\"a\"\"b\"", SqlDialect::Db2ForI, u"a\"b", true},
+        {u"'it''s'", SqlDialect::Db2ForI, u"it's", true}, {u"\"a\"\"b\"", SqlDialect::Db2ForI, u"a\"b", true},
         {u"`a``b`", SqlDialect::Sqlite, u"a`b", true},
         {u"[a]]", SqlDialect::Sqlite, u"a", true}, // the first "]" closes it
-        {u"'abc", SqlDialect::Sqlite, u"abc", false},
-        {u"'", SqlDialect::Sqlite, u"", false},
+        {u"'abc", SqlDialect::Sqlite, u"abc", false}, {u"'", SqlDialect::Sqlite, u"", false},
         {u"\"\"", SqlDialect::Db2ForI, u"", true},
+        {u"U&\"\\0051CMD\\\\\\+01F600\"", SqlDialect::Db2ForI, u"QCMD\\\U0001F600", true},
+        {u"U&\"\\00G1\"", SqlDialect::Db2ForI, u"\\00G1", true}, // not an escape: as written
     };
     for (const ValueCase& c : cases) {
-        const QString text = QString::fromUtf16(c.text);
+        const QString text = QStringView(c.text).toString();
         SqlStatementReader reader(text, c.reading);
         SqlLexeme lexeme;
         ASSERT_TRUE(reader.Next(lexeme)) << text.toStdString();
-        EXPECT_EQ(reader.Value(lexeme), QString::fromUtf16(c.value)) << text.toStdString();
+        EXPECT_EQ(reader.Value(lexeme), QStringView(c.value).toString()) << text.toStdString();
         EXPECT_EQ(lexeme.closed, c.closed) << text.toStdString();
     }
 }

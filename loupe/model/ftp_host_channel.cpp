@@ -136,7 +136,7 @@ QCoro::Task<QByteArray> FtpHostChannel::DownloadAsync(HostQueryTemplate query, p
     keel::FtpReply completion;
     try {
         completion
-            = co_await m_client->DownloadAsync(query.Table(), buffer, keel::FtpClient::ProgressReceiver(), token);
+            = co_await m_client->ReadWholeAsync(query.Table(), buffer, keel::FtpClient::ProgressReceiver(), token);
     } catch (...) {
         failure = std::current_exception();
     }

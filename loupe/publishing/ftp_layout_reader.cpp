@@ -14,6 +14,7 @@
 
 #include "keel/ftp/bounded_buffer.h"
 #include "keel/ftp/host_text_reader.h"
+#include "keel/ftp/transfer_error_text.h"
 #include "platform/errors.h"
 
 #include <memory>
@@ -179,7 +180,7 @@ QCoro::Task<FtpLayoutReader::Download> FtpLayoutReader::DownloadLinesAsync(keel:
     keel::FtpClient::ProgressReceiver received;
     if (progress)
         received = [progress](qint64 count) { progress(Message(BytesReceivedKey, {count})); };
-    const keel::FtpReply reply = co_await client.DownloadAsync(remotePath, buffer, std::move(received), token);
+    const keel::FtpReply reply = co_await client.ReadWholeAsync(remotePath, buffer, std::move(received), token);
     if (!reply.IsPositive())
         co_return Download{{}, true, reply};
     co_return Download{DecodeLines(buffer.Data()), false, reply};
@@ -212,6 +213,11 @@ LayoutReadResult FtpLayoutReader::FailureFromException(
     QString detail;
     try {
         std::rethrow_exception(error);
+    } catch (const keel::IncompleteDownloadError& e) {
+        // A part of a catalogue's answer is no answer: the user learns how much came.
+        return LayoutReadResult::Failed(keel::TransferErrorKind::Connection,
+            keel::TransferErrorText::ToMessage(e, request.Host(), request.Port()),
+            keel::TransferErrorText::Describe(e));
     } catch (const platform::Error& e) {
         detail = e.Message();
     } catch (const std::exception& e) {

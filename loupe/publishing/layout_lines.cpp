@@ -47,6 +47,21 @@ bool LayoutLines::IsNumericType(const QString& typeText)
         [&](const QString& prefix) { return type.startsWith(prefix); });
 }
 
+qint32 LayoutLines::ShownLength(const QString& typeText, qint32 length)
+{
+    // The catalogue gives a date's, time's or timestamp's internal length (4, 3, 10); the
+    // screens and the print line show them in the host's ISO forms.
+    const QString type = platform::ToUpperInvariant(typeText.trimmed());
+    if (type == QLatin1String("DATE"))
+        return DateWidth;
+    if (type == QLatin1String("TIME"))
+        return TimeWidth;
+    // The catalogue's type names are 8 characters long.
+    if (type == QLatin1String("TIMESTMP") || type == QLatin1String("TIMESTAMP"))
+        return TimestampWidth;
+    return length;
+}
+
 QStringList LayoutLines::ParseKeyValues(const QStringList& lines)
 {
     std::map<QString, QString, platform::OrdinalIgnoreCaseLess> values;
@@ -86,7 +101,8 @@ QList<GenerationField> LayoutLines::BuildFieldList(const QStringList& lines, con
             continue;
         const bool isKey = std::any_of(keyNames.begin(), keyNames.end(),
             [&](const QString& key) { return platform::EqualsOrdinalIgnoreCase(key, name); });
-        fields.append({ordinal, GenerationField(name, length, decimals, IsNumericType(type), isKey, text, heading)});
+        fields.append({ordinal,
+            GenerationField(name, ShownLength(type, length), decimals, IsNumericType(type), isKey, text, heading)});
     }
     std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<GenerationField> ordered;

@@ -32,6 +32,12 @@ public:
     // An invariant integer with blanks around it and a sign allowed; 0 otherwise.
     static qint32 ParseNumber(const QString& text);
     static bool IsNumericType(const QString& typeText);
+    // The positions a field of the type takes on a screen: a date 10 (YYYY-MM-DD), a time 8
+    // (HH.MM.SS), a timestamp 26; any other type its length.
+    static constexpr qint32 DateWidth = 10;
+    static constexpr qint32 TimeWidth = 8;
+    static constexpr qint32 TimestampWidth = 26;
+    static qint32 ShownLength(const QString& typeText, qint32 length);
     // The key field names of the preferred key attribute, else of the fallback one, in order.
     static QStringList ParseKeyValues(const QStringList& lines);
     // The fields in ordinal order; equal ordinals keep their line order.

@@ -155,14 +155,17 @@ QString AgentPromptBuilder::BuildSystemPrompt(
         if (!table.Description().isEmpty())
             head += QStringLiteral(" - ") + table.Description();
         Line(out, head);
+        // A logical file: a view of its physical file's rows, with keys and a selection of its own.
         if (table.Kind() != AgentTableKind::Ordinary) {
-            QString kind = QStringLiteral("This table holds rows of several kinds");
+            QString kind = QStringLiteral("This is a logical file");
             if (!table.KindColumnList().isEmpty())
-                kind += QStringLiteral(", told by ") + table.KindColumnList().join(QStringLiteral(", "));
-            Line(out, kind + u'.');
-            if (!table.KindNote().isEmpty())
-                Line(out, QStringLiteral("Which rows to read: ") + table.KindNote());
-            Line(out, "Filter by the kind of row in every statement.");
+                kind += QStringLiteral(", keyed by ") + table.KindColumnList().join(QStringLiteral(", "));
+            Line(out, kind + QStringLiteral(", read like any table."));
+            if (!table.KindNote().isEmpty()) {
+                Line(out, QStringLiteral("Rows it selects: ") + OneLine(table.KindNote()));
+                Line(out, "Other rows are not in it.");
+            }
+            Line(out, "Counts over it cover only the rows it selects.");
         }
         for (const AgentColumn& column : table.IncludedColumns()) {
             QString text = QStringLiteral("  - ") + column.Name() + u' ' + column.DisplayText();

@@ -194,7 +194,58 @@ Rewritten RewriteForGnuCobol(const QStringList& member, const QString& recordKey
     return out;
 }
 
-Result Check(const QStringList& member, const QString& copybookFolder)
+QStringList ReservingDialects()
+{
+    return {QStringLiteral("ibm"), QStringLiteral("mvs"), QStringLiteral("mf")};
+}
+
+const QStringList& HostReservedWords()
+{
+    static const QStringList words = [] {
+        QStringList list;
+        QFile file(QStringLiteral(COBOLCHECK_RESERVED_WORDS));
+        if (!file.open(QIODevice::ReadOnly))
+            return list;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QString word = QString::fromLatin1(line).trimmed();
+            if (!word.isEmpty() && !word.startsWith(u'#'))
+                list.append(word.toUpper());
+        }
+        return list;
+    }();
+    return words;
+}
+
+QStringList ReservedNamesDefined(const QStringList& member)
+{
+    // Fixed form: columns 8 to 72, a '*' or '/' in column 7 a comment. A name is defined by a
+    // level number (01-49, 66, 77, 88) before it, by SELECT or FD, or by standing alone in
+    // area A of the procedure division as a paragraph or a section.
+    static const QRegularExpression level(QStringLiteral("^\\s*(0?[1-9]|[1-4][0-9]|66|77|88)\\s+([A-Z0-9][A-Z0-9-]*)"));
+    static const QRegularExpression file(QStringLiteral("^\\s*(?:SELECT|FD|SD)\\s+([A-Z0-9][A-Z0-9-]*)"));
+    static const QRegularExpression paragraph(QStringLiteral("^([A-Z0-9][A-Z0-9-]*)(?:\\s+SECTION)?\\s*\\.\\s*$"));
+    QStringList found;
+    bool procedure = false;
+    for (const QString& line : member) {
+        if (line.size() < 8 || line[6] == u'*' || line[6] == u'/')
+            continue;
+        const QString code = line.mid(7, 65).toUpper();
+        if (code.contains(QLatin1String("PROCEDURE DIVISION")))
+            procedure = true;
+        QString name;
+        if (const auto m = file.match(code); m.hasMatch())
+            name = m.captured(1);
+        else if (const auto l = level.match(code); !procedure && l.hasMatch())
+            name = l.captured(2);
+        else if (const auto p = paragraph.match(code); procedure && !code.startsWith(u' ') && p.hasMatch())
+            name = p.captured(1);
+        if (!name.isEmpty() && HostReservedWords().contains(name) && !found.contains(name))
+            found.append(name);
+    }
+    return found;
+}
+
+Result Check(const QStringList& member, const QString& copybookFolder, const QString& dialect)
 {
     Result result;
     QTemporaryDir folder;
@@ -210,7 +261,8 @@ Result Check(const QStringList& member, const QString& copybookFolder)
     QProcess cobc;
     cobc.setProcessChannelMode(QProcess::MergedChannels);
     cobc.start(Compiler,
-        {QStringLiteral("-fsyntax-only"), QStringLiteral("-std=ibm"), QStringLiteral("-I"), copybookFolder, source});
+        {QStringLiteral("-fsyntax-only"), QStringLiteral("-std=") + dialect, QStringLiteral("-I"), copybookFolder,
+            source});
     if (!cobc.waitForFinished(CompilerTimeoutMs) || cobc.exitStatus() != QProcess::NormalExit) {
         cobc.kill();
         cobc.waitForFinished(CompilerTimeoutMs);

@@ -61,8 +61,18 @@ struct Result {
     QList<Diagnostic> errors;
     QString output;
 };
-// cobc -fsyntax-only -std=ibm over the member, with the copybook folder on the copy path.
-Result Check(const QStringList& member, const QString& copybookFolder);
+// cobc -fsyntax-only -std=DIALECT over the member, with the copybook folder on the copy path.
+Result Check(const QStringList& member, const QString& copybookFolder, const QString& dialect = QStringLiteral("ibm"));
+// The GnuCOBOL dialects whose reserved words hold words the host's compilers reserve: IBM's
+// own (ibm, mvs) and Micro Focus's (mf), whose list has IBM's extensions such as INDIC. A
+// member must pass under each.
+QStringList ReservingDialects();
+
+// The host compiler's reserved words (ile_cobol_reserved_words.txt beside this file).
+const QStringList& HostReservedWords();
+// The names the member gives its data items, files, paragraphs and sections that the host's
+// compiler reserves, in order of appearance; empty when there is none.
+QStringList ReservedNamesDefined(const QStringList& member);
 // cobc is on this machine.
 bool Available();
 

@@ -102,6 +102,11 @@ Source CatalogueRows(RemoteCommandContext& context, const QString& from)
         "QSYS2\\.SYSTABLES WHERE SYSTEM_TABLE_SCHEMA = '(\\w+)' AND TABLE_TYPE IN \\('P','T'\\) AND FILE_TYPE = 'D'")));
     static const QRegularExpression columns(
         Anchored(QStringLiteral("QSYS2\\.SYSCOLUMNS WHERE SYSTEM_TABLE_SCHEMA = '(\\w+)'")));
+    // Every data file with its type: tables, views and logical files.
+    static const QRegularExpression files(
+        Anchored(QStringLiteral("QSYS2\\.SYSTABLES WHERE SYSTEM_TABLE_SCHEMA = '(\\w+)' AND FILE_TYPE = 'D'")));
+    static const QRegularExpression statistics(
+        Anchored(QStringLiteral("QSYS2\\.SYSTABLESTAT WHERE SYSTEM_TABLE_SCHEMA = '(\\w+)'")));
     static const QRegularExpression indexes(Anchored(QStringLiteral(
         "QSYS2\\.SYSPARTITIONINDEXES WHERE TABLE_SCHEMA = '(\\w+)' AND INDEX_TYPE IN \\('PHYSICAL', 'CONSTRAINT'\\)")));
     static const QRegularExpression constraints(Anchored(
@@ -128,6 +133,22 @@ Source CatalogueRows(RemoteCommandContext& context, const QString& from)
                 source.rows.append(
                     {{QStringLiteral("SYSTEM_TABLE_NAME"), table.name}, {QStringLiteral("TABLE_TEXT"), table.text}});
         }
+    } else if (const auto data = files.match(from); data.hasMatch()) {
+        for (const ibmi::HostCatalogueTable& table : catalogue.tables) {
+            if (table.library == data.captured(1) && table.fileType == u'D')
+                source.rows.append({{QStringLiteral("SYSTEM_TABLE_NAME"), table.name},
+                    {QStringLiteral("TABLE_TYPE"), table.tableType}, {QStringLiteral("TABLE_TEXT"), table.text}});
+        }
+    } else if (const auto counted = statistics.match(from); counted.hasMatch()) {
+        if (host.refuseTableStatistics) {
+            source.refusal = SqlRefused(context, "SQL0204", QStringLiteral("SYSTABLESTAT in QSYS2 type *FILE not found."));
+            return source;
+        }
+        for (const ibmi::HostCatalogueTable& table : catalogue.tables) {
+            if (table.library == counted.captured(1) && table.rowCount)
+                source.rows.append({{QStringLiteral("SYSTEM_TABLE_NAME"), table.name},
+                    {QStringLiteral("NUMBER_ROWS"), QString::number(*table.rowCount)}});
+        }
     } else if (const auto fields = columns.match(from); fields.hasMatch()) {
         for (const ibmi::HostCatalogueColumn& column : catalogue.columns) {
             if (column.library == fields.captured(1))
@@ -136,7 +157,7 @@ Source CatalogueRows(RemoteCommandContext& context, const QString& from)
                     {QStringLiteral("LENGTH"), QString::number(column.length)},
                     {QStringLiteral("NUMERIC_SCALE"), Text(column.scale)},
                     {QStringLiteral("ORDINAL_POSITION"), QString::number(column.position)},
-                    {QStringLiteral("COLUMN_TEXT"), column.text},
+                    {QStringLiteral("COLUMN_TEXT"), column.text}, {QStringLiteral("COLUMN_HEADING"), column.heading},
                     {QStringLiteral("NUMERIC_PRECISION"), Text(column.precision)}});
         }
     } else if (const auto keys = indexes.match(from); keys.hasMatch()) {

@@ -74,6 +74,8 @@ struct WorkspaceHost {
     bool refuseKeyAccessPaths = false;
     // QSYS2.JOBLOG_INFO is not offered (SQL0204).
     bool refuseJobLog = false;
+    // QSYS2.SYSTABLESTAT is not offered (SQL0204).
+    bool refuseTableStatistics = false;
     // Every work file's records come two characters wider than their columns, as a host's
     // shift characters around double-byte text make them.
     bool widenWorkFiles = false;

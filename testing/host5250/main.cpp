@@ -2,7 +2,12 @@
 // a separate process.
 //
 //   host5250 [--port N] [--tls CERT KEY] [--scenario NAME | --replay FLOW.yml [--no-delays]] [--once]
-//            [--system NAME] [--user NAME --password TEXT] [--reject-device NAME]...
+//            [--system NAME] [--user NAME --password TEXT] [--reject-device NAME]... [--ftp-port N]
+//
+// With --ftp-port it also serves FTP (the ftphost of testing/ftphost, user TESTUSR, password
+// TESTPSW) on 127.0.0.1 over the same host library, so that what a session writes through the
+// source editor is what FTP reads, and the other way round; 0 takes a free port. It then
+// prints a second line, "ftp PORT".
 //
 // The sign-on scenarios sign on user TESTUSR with password TESTPSW unless told otherwise, and
 // refuse the device names given with --reject-device (DSPINUSE when none is given).
@@ -10,6 +15,7 @@
 // connection's scenario ends). A replay reports where the client's bytes differ from the
 // recording on stderr; with --once the exit code is 1 when they did or the flow was cut short.
 
+#include "testing/ftphost/ftp_host_server.h"
 #include "testing/host5250/host_server.h"
 #include "testing/host5250/replay.h"
 
@@ -17,6 +23,8 @@
 #include <QFile>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,7 +33,7 @@ int Usage(const char* why)
     std::fprintf(stderr,
         "host5250: %s\nusage: host5250 [--port N] [--tls CERT KEY] "
         "[--scenario NAME | --replay FLOW.yml [--no-delays]] [--once]\n"
-        "                [--system NAME] [--user NAME --password TEXT] [--reject-device NAME]...\n"
+        "                [--system NAME] [--user NAME --password TEXT] [--reject-device NAME]... [--ftp-port N]\n"
         "scenarios: %s\n",
         why, qPrintable(host5250::BuiltInScenarioNames().join(QStringLiteral(", "))));
     return 2;
@@ -50,6 +58,7 @@ int main(int argc, char** argv)
     bool once = false, noDelays = false;
     host5250::HostOptions hostOptions;
     QStringList rejectedDevices;
+    std::optional<quint16> ftpPort;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -73,6 +82,11 @@ int main(int argc, char** argv)
             hostOptions.password = args[++i];
         } else if (arg == QLatin1String("--reject-device") && hasValue) {
             rejectedDevices.append(args[++i].toUpper());
+        } else if (arg == QLatin1String("--ftp-port") && hasValue) {
+            bool ok = false;
+            ftpPort = quint16(args[++i].toUInt(&ok));
+            if (!ok)
+                return Usage("bad FTP port");
         } else if (arg == QLatin1String("--no-delays")) {
             noDelays = true;
         } else if (arg == QLatin1String("--once")) {
@@ -80,6 +94,13 @@ int main(int argc, char** argv)
         } else {
             return Usage(qPrintable(QStringLiteral("unknown or incomplete argument %1").arg(arg)));
         }
+    }
+
+    // The FTP host's library, not a copy: both sides serve one.
+    std::unique_ptr<ftphost::FtpHostServer> ftp;
+    if (ftpPort) {
+        ftp = std::make_unique<ftphost::FtpHostServer>();
+        hostOptions.library = std::shared_ptr<ibmi::HostLibrary>(std::shared_ptr<void>(), &ftp->State().library);
     }
 
     auto report = std::make_shared<host5250::ReplayReport>();
@@ -114,6 +135,13 @@ int main(int argc, char** argv)
         return 2;
     }
     std::printf("%u\n", unsigned(server.Port()));
+    if (ftp) {
+        if (!ftp->Listen(*ftpPort)) {
+            std::fprintf(stderr, "host5250: cannot listen for FTP on 127.0.0.1:%u\n", unsigned(*ftpPort));
+            return 2;
+        }
+        std::printf("ftp %u\n", unsigned(ftp->Port()));
+    }
     std::fflush(stdout);
 
     const bool replaying = !replayPath.isEmpty();

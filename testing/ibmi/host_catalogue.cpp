@@ -17,6 +17,13 @@ HostCatalogue HostCatalogue::Sample()
         {shop, QStringLiteral("QDDSSRC"), QStringLiteral("DDS source"), QStringLiteral("P"), QStringLiteral("S")},
         {QStringLiteral("OTHERLIB"), QStringLiteral("ELSEWHERE"), QStringLiteral("Another library")},
     };
+    catalogue.tables[0].rowCount = 42;
+    catalogue.tables[1].rowCount = 1250;
+    catalogue.tables[2].rowCount = 3075;
+    catalogue.tables[3].rowCount = 0;
+    catalogue.tables[4].rowCount = 3;
+    catalogue.tables[6].rowCount = 12;
+    catalogue.tables[7].rowCount = 1;
     // Out of position order on purpose: readers order the fields themselves.
     catalogue.columns = {
         {shop, QStringLiteral("CUSTOMERS"), QStringLiteral("NAME"), QStringLiteral("CHAR"), 30, std::nullopt,

@@ -1,7 +1,7 @@
 #pragma once
 // The host's SQL catalogue as the loopback hosts know it: tables, their columns, their key
 // access paths and their unique constraints, shaped like the rows of QSYS2.SYSTABLES,
-// SYSCOLUMNS, SYSPARTITIONINDEXES, SYSCST and SYSKEYCST. The FTP host serves these rows to its
+// SYSCOLUMNS, SYSPARTITIONINDEXES, SYSCST, SYSKEYCST and SYSTABLESTAT. The FTP host serves these rows to its
 // RUNSQL work files and DSPFD output files, and the SQLite stand-in of the catalogue (testing/support) holds the same,
 // so one catalogue can be read over either channel and compared.
 
@@ -21,6 +21,8 @@ struct HostCatalogueTable {
     QString fileType = QStringLiteral("D");  // D data, S source
     // The record format's name, which DSPFD shows; empty gives the table's name, as SQL names it.
     QString recordFormat = {};
+    // The rows QSYS2.SYSTABLESTAT counts for a table (P or T); none for views and logical files.
+    std::optional<qint64> rowCount = {};
 };
 
 struct HostCatalogueColumn {
@@ -63,7 +65,7 @@ struct HostCatalogue {
     // its primary key), ORDERS (an INTEGER
     // of precision 10 and two keys), ITEMS (a TIMESTMP), EMPTYTAB (no fields, no keys) and
     // notes (a lower-case name); besides, a view, a source file and a table of another library,
-    // which a catalogue read of SHOPLIB leaves out.
+    // which a catalogue read of SHOPLIB leaves out. The tables count their rows (SYSTABLESTAT).
     static HostCatalogue Sample();
 };
 

@@ -43,6 +43,16 @@ void WriteCatalogueDatabase(const QString& path, const ibmi::HostCatalogue& cata
     if (views.keyAccessPaths)
         sql += QStringLiteral("CREATE TABLE SYSPARTITIONINDEXES (TABLE_SCHEMA TEXT, TABLE_NAME TEXT, "
                               "COLUMN_NAMES TEXT, \"UNIQUE\" TEXT, INDEX_TYPE TEXT);");
+    if (views.tableStatistics) {
+        sql += QStringLiteral("CREATE TABLE SYSTABLESTAT (SYSTEM_TABLE_SCHEMA TEXT, SYSTEM_TABLE_NAME TEXT, "
+                              "NUMBER_ROWS INTEGER);");
+        for (const ibmi::HostCatalogueTable& table : catalogue.tables) {
+            if (table.rowCount)
+                sql += QStringLiteral("INSERT INTO SYSTABLESTAT VALUES (%1, %2, %3);")
+                           .arg(Quoted(table.library), Quoted(table.name))
+                           .arg(*table.rowCount);
+        }
+    }
     for (const ibmi::HostCatalogueTable& table : catalogue.tables)
         sql += QStringLiteral("INSERT INTO SYSTABLES VALUES (%1, %2, %3, %4, %5);")
                    .arg(Quoted(table.library), Quoted(table.name), Quoted(table.text), Quoted(table.tableType),

@@ -22,10 +22,14 @@ PanelDescriptor SourceGeneratorPanel()
     panel.menuEntries = {{QStringLiteral("menuSourceGenerator"), TrKey("MenuSourceGenerator"),
         QStringLiteral("IconSourceGenerator"), PanelMenu::Tools, 300, PanelEnabling::WhileCommandLine}};
     // Publishing types on the command line: without one the panel stays shut and says why.
-    panel.open = [](PanelHost& host, QObject*, const QVariant&) {
+    panel.open = [](PanelHost& host, QObject* model, const QVariant&) {
         TerminalSessionViewModel* terminal = host.CurrentTerminal();
-        if (terminal->HasCommandLine())
+        if (terminal->HasCommandLine()) {
+            // A profile saved since the panel was made (the connect saves one) is offered.
+            if (auto* generator = qobject_cast<SourceGeneratorViewModel*>(model))
+                generator->RefreshProfiles();
             return true;
+        }
         terminal->ShowNotice(
             platform::LocalizedMessage::Create(QString::fromLatin1(SourceGeneratorNeedsCommandLineKey)));
         return false;

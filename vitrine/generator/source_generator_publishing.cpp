@@ -54,7 +54,24 @@ QString FullText(const std::exception_ptr& failure)
     }
 }
 
+// The text as a sentence: a period added where it ends without one.
+QString Sentence(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith(u'.') || trimmed.endsWith(u'!') || trimmed.endsWith(u'?'))
+        return trimmed;
+    return trimmed + u'.';
+}
+
 } // namespace
+
+bool SourceGeneratorViewModel::SessionGone() const
+{
+    // An automation of its own (a test's) keeps its own connection.
+    if (m_automation != static_cast<keel::ISessionAutomation*>(m_session.data()) && m_session)
+        return false;
+    return !m_session || !m_session->IsConnected();
+}
 
 QString SourceGeneratorViewModel::ShownName(const loupe::GeneratedMember& member)
 {
@@ -104,23 +121,35 @@ QCoro::Task<QStringList> SourceGeneratorViewModel::RollBackAsync(QList<loupe::Ge
     for (const loupe::GeneratedMember& member : std::as_const(written)) {
         const QString command
             = keel::HostCommandText::RemoveMember(member.Library(), member.SourceFile(), member.Member());
-        QString why;
+        std::function<QString()> why;
+        // Without the session no removal can run: that is the reason, whatever the
+        // automation's own state says.
+        const QString shown = ShownName(member);
+        if (SessionGone()) {
+            AppendErrorDetail([shown, command] {
+                return FormatText(
+                    QLatin1String(RemoveFailedKey), shown, Text(QLatin1String(SessionEndedShortKey)), command);
+            });
+            continue;
+        }
         try {
             // No token: the user's cancel must not cut the clean-up short.
             const keel::FieldTextMatch line = co_await m_automation->RemoveMemberAsync(
                 member.Library(), member.SourceFile(), member.Member(), platform::CancellationToken());
             // The host keeps a command it refuses on the line.
             if (line != keel::FieldTextMatch::Empty)
-                why = Text(QLatin1String(RemoveRefusedKey));
+                why = [] { return Text(QLatin1String(RemoveRefusedKey)); };
         } catch (...) {
-            why = FullText(std::current_exception());
+            why = [failure = std::current_exception()] { return FullText(failure); };
         }
         if (!self)
             co_return removed;
-        if (why.isNull())
-            removed.append(ShownName(member));
+        if (!why)
+            removed.append(shown);
         else
-            AppendErrorDetail(FormatText(QLatin1String(RemoveFailedKey), ShownName(member), why, command));
+            AppendErrorDetail([shown, why, command] {
+                return FormatText(QLatin1String(RemoveFailedKey), shown, Sentence(why()), command);
+            });
     }
     co_return removed;
 }
@@ -139,11 +168,13 @@ QCoro::Task<void> SourceGeneratorViewModel::PublishAsync()
 
     QList<loupe::GeneratedMember> written;
     QStringList existing;
+    QString current;
     std::exception_ptr failure;
     try {
         existing = co_await FindExistingMembersAsync(members, token);
         for (qsizetype i = 0; existing.isEmpty() && i < members.size(); ++i) {
             const loupe::GeneratedMember& member = members.at(i);
+            current = ShownName(member);
             ShowSelectedMember(&member);
             SetStatus(Say(Message(WritingKey, {ShownName(member)})));
             const keel::AutomationProgress progress = [self](const LocalizedMessage& step) {
@@ -169,8 +200,14 @@ QCoro::Task<void> SourceGeneratorViewModel::PublishAsync()
         co_return;
 
     const bool cancelled = token.IsCancellationRequested() || platform::IsOperationCanceled(failure);
+    // A session that ended under the run is the reason, whatever the step that met it says.
+    const bool sessionEnded = failure && !cancelled && SessionGone();
+    const LocalizedMessage ended
+        = current.isEmpty() ? Message(SessionEndedShortKey) : Message(SessionEndedKey, {current});
     if (failure && !cancelled)
-        SetErrorDetail(FullText(failure));
+        SetErrorDetail(Say([sessionEnded, ended, failure] {
+            return sessionEnded ? MessageText(ended) + QChar(IssueSeparator) + FullText(failure) : FullText(failure);
+        }));
     QStringList removed;
     if (failure && !written.isEmpty()) {
         removed = co_await RollBackAsync(written);
@@ -194,21 +231,41 @@ QCoro::Task<void> SourceGeneratorViewModel::PublishAsync()
             SetResult(Say(Message(CancelledKey)), false);
         SetStatus(m_result);
     } else if (failure) {
-        const LocalizedMessage carried = CarriedMessage(failure);
-        if (!carried.IsEmpty())
-            SetResult(Say(Message(PublishFailedKey, {QVariant::fromValue(carried)})), true);
-        else
-            SetResult(
-                Say([failure] { return FormatText(QLatin1String(PublishFailedKey), DescribeResult(failure)); }), true);
+        // The reason, then what the roll-back removed and what it had to leave.
+        const LocalizedMessage carried = sessionEnded ? ended : CarriedMessage(failure);
+        SetResult(Say([failure, carried, removed, left] {
+            QString text = carried.IsEmpty() ? FormatText(QLatin1String(PublishFailedKey), DescribeResult(failure))
+                                             : FormatText(QLatin1String(PublishFailedKey), MessageText(carried));
+            if (!removed.isEmpty())
+                text += QChar(IssueSeparator) + FormatText(QLatin1String(RemovedAgainKey), JoinNames(removed));
+            if (!left.isEmpty())
+                text += QChar(IssueSeparator) + FormatText(QLatin1String(LeftOnHostKey), JoinNames(left));
+            return text;
+        }),
+            true);
     } else if (existing.size() == 1) {
         SetResult(Say(Message(OneExistsKey, {existing.front()})), true);
     } else if (!existing.isEmpty()) {
         SetResult(Say([existing] { return FormatText(QLatin1String(SeveralExistKey), JoinNames(existing)); }), true);
     } else {
         QStringList names;
-        for (const loupe::GeneratedMember& member : std::as_const(written))
+        QList<LocalizedMessage> fitted;
+        for (const loupe::GeneratedMember& member : std::as_const(written)) {
             names.append(ShownName(member));
-        SetResult(Say([names, library] { return FormatText(QLatin1String(PublishedKey), JoinNames(names), library); }),
+            // The host's change command holds little of a text and no apostrophe: what the
+            // member got instead is said.
+            const QString text = keel::HostCommandText::FittedMemberText(
+                member.Library(), member.SourceFile(), member.Member(), member.Description());
+            if (text != member.Description().simplified())
+                fitted.append(Message(TextFittedKey,
+                    {ShownName(member), text, qint32(keel::HostCommandText::MaxChangeTextCommandLength)}));
+        }
+        SetResult(Say([names, library, fitted] {
+            QString text = FormatText(QLatin1String(PublishedKey), JoinNames(names), library);
+            for (const LocalizedMessage& note : fitted)
+                text += QChar(IssueSeparator) + MessageText(note);
+            return text;
+        }),
             false);
         SetStatus(m_result);
     }

@@ -121,22 +121,22 @@ SourceGeneratorViewModel::SourceGeneratorViewModel(TerminalSessionViewModel* ses
             m_generators.append(GeneratorOption::From(generator.get(), key));
     }
     m_status = Say(Message(InitialStatusKey));
-    m_profiles->Reset(m_profileStore->LoadAll());
-    if (m_profiles->Count() > 0)
-        m_selectedProfile = m_profiles->At(0);
     m_host = session->Host();
+    RefreshProfiles();
     connect(session, &TerminalSessionViewModel::hostChanged, this, [this] {
         if (m_session)
             SetHost(m_session->Host());
+        RefreshProfiles();
     });
     connect(m_fieldItems, &ObjectListModel::countChanged, this, &SourceGeneratorViewModel::stateChanged);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
-        for (Shown* shown : {&m_status, &m_result, &m_selectedMemberKind}) {
+        for (Shown* shown : {&m_status, &m_result, &m_selectedMemberKind, &m_errorDetail}) {
             if (shown->render)
                 shown->text = shown->render();
         }
         Q_EMIT statusChanged();
         Q_EMIT resultChanged();
+        Q_EMIT errorDetailChanged();
         Q_EMIT selectedMemberChanged();
         Q_EMIT generatorLabelsChanged();
     });
@@ -182,13 +182,22 @@ void SourceGeneratorViewModel::SetResult(Shown message, bool isError)
 
 void SourceGeneratorViewModel::SetErrorDetail(const QString& detail)
 {
-    if (SetField(m_errorDetail, detail))
+    SetErrorDetail(detail.isEmpty() ? Shown{} : Say([detail] { return detail; }));
+}
+
+void SourceGeneratorViewModel::SetErrorDetail(Shown detail)
+{
+    const bool changed = detail.text != m_errorDetail.text;
+    m_errorDetail = std::move(detail);
+    if (changed)
         Q_EMIT errorDetailChanged();
 }
 
-void SourceGeneratorViewModel::AppendErrorDetail(const QString& detail)
+void SourceGeneratorViewModel::AppendErrorDetail(std::function<QString()> render)
 {
-    SetErrorDetail(m_errorDetail + QLatin1String(RollBackSeparator) + detail);
+    std::function<QString()> before = m_errorDetail.render;
+    SetErrorDetail(Say(
+        [before, render] { return (before ? before() : QString()) + QLatin1String(RollBackSeparator) + render(); }));
 }
 
 void SourceGeneratorViewModel::ClearResult()
@@ -236,6 +245,50 @@ void SourceGeneratorViewModel::SetSelectedProfile(const std::optional<keel::Conn
     RaiseStateChanged();
 }
 
+void SourceGeneratorViewModel::RefreshProfiles()
+{
+    // Profiles are saved elsewhere (on connect, in the connection panel): the list is read
+    // again whenever the panel opens or the tab signs on.
+    const QList<keel::ConnectionProfile> stored = m_profileStore->LoadAll();
+    if (stored != m_profiles->Profiles()) {
+        m_profiles->Reset(stored);
+        Q_EMIT selectedProfileChanged();
+    }
+    std::optional<keel::ConnectionProfile> chosen;
+    if (m_selectedProfile) {
+        // The same profile as it now stands, or none when it went.
+        for (const keel::ConnectionProfile& profile : stored) {
+            if (platform::EqualsOrdinalIgnoreCase(profile.Name(), m_selectedProfile->Name()))
+                chosen = profile;
+        }
+    }
+    if (!chosen)
+        chosen = TabProfile(stored);
+    if (!chosen && !stored.isEmpty())
+        chosen = stored.front();
+    SetSelectedProfile(chosen);
+}
+
+std::optional<keel::ConnectionProfile> SourceGeneratorViewModel::TabProfile(
+    const QList<keel::ConnectionProfile>& profiles) const
+{
+    // The profile the tab signed on with: its host, and its user where several share the host.
+    const QString host = m_host.trimmed();
+    if (host.isEmpty())
+        return std::nullopt;
+    const QString user = m_session ? m_session->User().trimmed() : QString();
+    std::optional<keel::ConnectionProfile> sameHost;
+    for (const keel::ConnectionProfile& profile : profiles) {
+        if (!platform::EqualsOrdinalIgnoreCase(profile.Host().trimmed(), host))
+            continue;
+        if (!user.isEmpty() && platform::EqualsOrdinalIgnoreCase(profile.UserName().trimmed(), user))
+            return profile;
+        if (!sameHost)
+            sameHost = profile;
+    }
+    return sameHost;
+}
+
 int SourceGeneratorViewModel::SelectedProfileIndex() const
 {
     return m_selectedProfile ? m_profiles->IndexOf(*m_selectedProfile) : -1;
@@ -261,11 +314,22 @@ void SourceGeneratorViewModel::SetPassword(const QString& password)
         Q_EMIT passwordChanged();
 }
 
+void SourceGeneratorViewModel::SetFtpPort(qint32 port)
+{
+    if (port < 1 || port > 65535) {
+        Q_EMIT ftpPortChanged(); // the box shows the port in force again
+        return;
+    }
+    if (SetField(m_ftpPort, port))
+        Q_EMIT ftpPortChanged();
+}
+
 void SourceGeneratorViewModel::SetLibrary(const QString& library)
 {
     if (!SetField(m_library, UpperCase(library)))
         return;
     Q_EMIT libraryChanged();
+    ForgetOtherFile();
     RaiseStateChanged();
 }
 
@@ -274,7 +338,24 @@ void SourceGeneratorViewModel::SetFile(const QString& file)
     if (!SetField(m_file, UpperCase(file)))
         return;
     Q_EMIT fileChanged();
+    ForgetOtherFile();
     RaiseStateChanged();
+}
+
+void SourceGeneratorViewModel::ForgetOtherFile()
+{
+    // The fields, the format and what was made of them belong to the file they were read
+    // from: another name needs a load of its own before anything is generated.
+    if (m_loadedLibrary.isEmpty() || (Normalize(m_library) == m_loadedLibrary && Normalize(m_file) == m_loadedFile))
+        return;
+    m_loadedLibrary.clear();
+    m_loadedFile.clear();
+    m_fieldItems->Clear();
+    SetRecordFormat(QString());
+    if (m_memberTextFromFile)
+        SetMemberText(QString());
+    ClearGenerated();
+    ClearResult();
 }
 
 void SourceGeneratorViewModel::SetRecordFormat(const QString& format)
@@ -316,6 +397,7 @@ void SourceGeneratorViewModel::SetDisplayFileMember(const QString& member)
 
 void SourceGeneratorViewModel::SetMemberText(const QString& text)
 {
+    m_memberTextFromFile = false;
     if (SetField(m_memberText, text))
         Q_EMIT memberTextChanged();
 }
@@ -590,6 +672,13 @@ QCoro::Task<void> SourceGeneratorViewModel::LoadFieldsAsync()
         }
     }
     if (!m_selectedProfile) {
+        // None chosen: the tab's own profile, if the store holds it now.
+        const QList<keel::ConnectionProfile> stored = m_profileStore->LoadAll();
+        if (stored != m_profiles->Profiles())
+            m_profiles->Reset(stored);
+        SetSelectedProfile(TabProfile(stored));
+    }
+    if (!m_selectedProfile) {
         SetResult(Say(Message(ProfileRequiredKey)), true);
         co_return;
     }
@@ -606,7 +695,10 @@ QCoro::Task<void> SourceGeneratorViewModel::LoadFieldsAsync()
     }
 
     m_fieldItems->Clear();
+    m_loadedLibrary.clear();
+    m_loadedFile.clear();
     ClearGenerated();
+    ClearResult();
     m_cancellation = BeginOperation();
     const platform::CancellationToken token = m_cancellation->Token();
     SetStatus(Say(Message(ReadingFieldsKey, {library, file})));
@@ -684,9 +776,13 @@ void SourceGeneratorViewModel::ApplyTableSelection(
 {
     if (m_recordFormat.trimmed().isEmpty())
         SetRecordFormat(file);
-    if (m_memberText.trimmed().isEmpty())
+    if (m_memberText.trimmed().isEmpty() || m_memberTextFromFile) {
         SetMemberText(description.trimmed().isEmpty() ? FormatText(QLatin1String(DefaultDescriptionKey), file)
                                                       : description.trimmed());
+        m_memberTextFromFile = true;
+    }
+    m_loadedLibrary = library;
+    m_loadedFile = file;
     if (m_library != library)
         SetLibrary(library);
     if (m_file != file)

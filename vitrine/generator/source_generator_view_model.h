@@ -60,6 +60,8 @@ class VITRINE_EXPORT SourceGeneratorViewModel : public ViewModelBase {
         int selectedProfileIndex READ SelectedProfileIndex WRITE SetSelectedProfileIndex NOTIFY selectedProfileChanged)
     Q_PROPERTY(QString user READ User WRITE SetUser NOTIFY userChanged)
     Q_PROPERTY(QString password READ Password WRITE SetPassword NOTIFY passwordChanged)
+    // The host's FTP port (21 unless the host serves FTP elsewhere, as a test host does).
+    Q_PROPERTY(int ftpPort READ FtpPort WRITE SetFtpPort NOTIFY ftpPortChanged)
     Q_PROPERTY(QString library READ Library WRITE SetLibrary NOTIFY libraryChanged)
     Q_PROPERTY(QString file READ File WRITE SetFile NOTIFY fileChanged)
     Q_PROPERTY(QString recordFormat READ RecordFormat WRITE SetRecordFormat NOTIFY recordFormatChanged)
@@ -173,9 +175,14 @@ public:
     static constexpr const char* WritingKey             = "Generator.Writing";          // {0} member
     static constexpr const char* ReadBackDiffersKey     = "Generator.ReadBackDiffers";  // {0} member, {1} difference
     static constexpr const char* PublishedKey           = "Generator.Published";        // {0} members, {1} library
+    static constexpr const char* TextFittedKey          = "Generator.TextFitted";       // {0} member, {1} text, {2} command length
     static constexpr const char* PublishFailedKey       = "Generator.PublishFailed";    // {0} why
     static constexpr const char* RemoveFailedKey        = "Generator.RemoveFailed";     // {0} member, {1} why, {2} command
     static constexpr const char* RemoveRefusedKey       = "Generator.RemoveRefused";
+    static constexpr const char* SessionEndedKey        = "Generator.SessionEnded";      // {0} member
+    static constexpr const char* SessionEndedShortKey   = "Generator.SessionEndedShort";
+    static constexpr const char* RemovedAgainKey        = "Generator.RemovedAgain";      // {0} members
+    static constexpr const char* LeftOnHostKey          = "Generator.LeftOnHost";        // {0} members
     static constexpr const char* ConjunctionKey         = "Generator.And";
     static constexpr const char* CancelledKey           = "Generator.PublishCancelled";
     static constexpr const char* CancelledRemovedKey    = "Generator.PublishCancelledRemoved"; // {0} members
@@ -202,9 +209,9 @@ public:
         keel::ISessionAutomation* automation = nullptr, QObject* parent = nullptr);
     ~SourceGeneratorViewModel() override;
 
-    // The FTP port of the field loads (the host's 21; tests pass their own).
+    // The FTP port of the field loads: 21 unless set; outside 1 to 65535 it stays as it was.
     qint32 FtpPort() const { return m_ftpPort; }
-    void SetFtpPort(qint32 port) { m_ftpPort = port; }
+    void SetFtpPort(qint32 port);
 
     const QList<GeneratorOption>& Generators() const { return m_generators; }
     QStringList GeneratorLabels() const;
@@ -213,6 +220,9 @@ public:
     void SetSelectedProfile(const std::optional<keel::ConnectionProfile>& profile);
     int SelectedProfileIndex() const;
     void SetSelectedProfileIndex(int index);
+    // Reads the profile store again; keeps the chosen profile, else takes the tab's own (its
+    // host and user), else the first.
+    Q_INVOKABLE void RefreshProfiles();
 
     const QString& User() const { return m_user; }
     void SetUser(const QString& user);
@@ -270,8 +280,8 @@ public:
     const QString& ResultMessage() const { return m_result.text; }
     bool ResultIsError() const { return m_resultIsError; }
     bool HasResultMessage() const { return !ResultMessage().isEmpty(); }
-    const QString& ErrorDetail() const { return m_errorDetail; }
-    bool HasErrorDetail() const { return !m_errorDetail.isEmpty(); }
+    const QString& ErrorDetail() const { return m_errorDetail.text; }
+    bool HasErrorDetail() const { return !m_errorDetail.text.isEmpty(); }
     const QString& DisplayFileText() const { return m_displayFileText; }
     const QString& ProgramText() const { return m_programText; }
     const QString& CompanionText() const { return m_companionText; }
@@ -318,6 +328,7 @@ Q_SIGNALS:
     void selectedProfileChanged();
     void userChanged();
     void passwordChanged();
+    void ftpPortChanged();
     void libraryChanged();
     void fileChanged();
     void recordFormatChanged();
@@ -360,12 +371,17 @@ private:
     void SetStatus(Shown status);
     void SetResult(Shown message, bool isError);
     void SetErrorDetail(const QString& detail);
-    void AppendErrorDetail(const QString& detail);
+    // A detail that is said again in the new language after a switch, like the result.
+    void SetErrorDetail(Shown detail);
+    void AppendErrorDetail(std::function<QString()> render);
     void SetIsBusy(bool busy);
     void RaiseStateChanged() { Q_EMIT stateChanged(); }
     void OnProgramMemberChanged();
     void OnSelectedGeneratorChanged();
     void ApplyCommonLibrary();
+    // Drops the loaded fields and what came of them once the library or file names another.
+    void ForgetOtherFile();
+    std::optional<keel::ConnectionProfile> TabProfile(const QList<keel::ConnectionProfile>& profiles) const;
     void ApplyTableSelection(const QString& library, const QString& file, const QString& description);
     void LoadSettings();
     void SaveSettings();
@@ -375,6 +391,8 @@ private:
     std::unique_ptr<platform::CancellationSource> BeginOperation();
     void EndOperation();
     void ShowSelectedMember(const loupe::GeneratedMember* member);
+    // The tab's session is gone or no longer connected.
+    bool SessionGone() const;
     // The shown names joined by the conjunction: "A and B and C".
     static QString JoinNames(const QStringList& names);
     static QString ShownName(const loupe::GeneratedMember& member);
@@ -408,6 +426,11 @@ private:
     QString m_programMember;
     QString m_displayFileMember;
     QString m_memberText;
+    // The member text is the loaded file's own, not the user's.
+    bool m_memberTextFromFile = false;
+    // The names the fields were read from (normalised), empty without fields.
+    QString m_loadedLibrary;
+    QString m_loadedFile;
     bool m_includeCompanion = true;
     QString m_companionMember;
     // The companion member was named after the program member, not by the user.
@@ -431,7 +454,7 @@ private:
     QString m_selectedMemberName;
     Shown m_result;
     bool m_resultIsError = false;
-    QString m_errorDetail;
+    Shown m_errorDetail;
     QString m_displayFileText;
     QString m_programText;
     QString m_companionText;

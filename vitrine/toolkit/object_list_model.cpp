@@ -122,16 +122,19 @@ void ObjectListModel::Reset(const QList<QObject*>& items)
     const int before = Count();
     beginResetModel();
     const QList<QObject*> old = std::exchange(m_items, {});
+    QList<QObject*> dropped;
     for (QObject* item : old) {
-        if (!items.contains(item))
-            Release(item, true);
-        else
-            disconnect(item, &QObject::destroyed, this, nullptr);
+        disconnect(item, &QObject::destroyed, this, nullptr);
+        if (!items.contains(item) && m_ownsItems)
+            dropped.append(item);
     }
     for (QObject* item : items)
         Adopt(item);
     m_items = items;
     endResetModel();
+    // Deleted once the views have let their delegates go: a delegate bound to an item must
+    // not see it die under it.
+    qDeleteAll(dropped);
     if (before != Count())
         Q_EMIT countChanged();
 }

@@ -57,9 +57,12 @@ TEST(FtpHostileHost, ADownloadCountsOnlyWhenItsDataConnectionEndedInOrderAndWhol
             true},
         {"early close, then 226, binary, size in the 150 reply", FtpHostFault::DataShortThenComplete, true, false, true,
             false, true},
-        // A text transfer converts line ends on the host: its count says nothing.
+        // SIZE counts the bytes of the type in force; a 150 reply's size is the stored file's,
+        // which a text transfer converts, so it says nothing there.
         {"early close, then 226, text, SIZE known", FtpHostFault::DataShortThenComplete, false, true, false, false,
-            false},
+            true},
+        {"early close, then 226, text, size in the 150 reply", FtpHostFault::DataShortThenComplete, false, false, true,
+            false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +90,7 @@ TEST(FtpHostileHost, ADownloadCountsOnlyWhenItsDataConnectionEndedInOrderAndWhol
         EXPECT_EQ(error->Broken(), c.broken);
         EXPECT_EQ(error->Received(), sink.Count());
         EXPECT_LT(error->Received(), FileSize);
-        if (c.binary && (c.askSize || c.announce))
+        if (c.askSize || (c.binary && c.announce))
             EXPECT_EQ(error->Expected(), std::optional<qint64>(FileSize));
         else
             EXPECT_EQ(error->Expected(), std::nullopt);

@@ -25,7 +25,7 @@ namespace {
 
 QString Text(const char16_t* text)
 {
-    return QString::fromUtf16(text);
+    return QStringView(text).toString(); // fromUtf16 would take a leading U+FEFF for a byte-order mark and drop it
 }
 
 class ReadOnlyBarrierTest : public ::testing::Test {
@@ -352,6 +352,53 @@ TEST_F(ReadOnlyBarrierTest, ReadsThroughTheBuiltInTableFunctionsRunAndARefusedRe
     EXPECT_TRUE(refusal->contains(QLatin1String("SQLite's own guard"))) << refusal->toStdString();
     EXPECT_FALSE(refusal->contains(QLatin1String("vtable constructor"))) << refusal->toStdString();
     testsupport::Run(source->DisposeAsync());
+}
+
+TEST_F(ReadOnlyBarrierTest, WhatTheCheckNowReadsAsSqliteDoesRunsOrIsRefusedThroughTheDriver)
+{
+    const QByteArray before = FileBytes();
+    const QStringList folderBefore = FolderEntries();
+    const auto source = Connect(true);
+    const ReadOnlyDataSource wrapper(source);
+    // Writes hidden from the old reading: refused by the check, and by the connection when sent
+    // straight to it.
+    const QString writes[] = {
+        Text(u"WITH a AS (SELECT 1) \uFEFFDELETE FROM t \uFEFFRETURNING id"),
+        Text(u"SELECT \uFEFFload_extension('%1', '%2')")
+            .arg(testsupport::SqliteOdbcDriver::TestExtension(),
+                QString::fromLatin1(testsupport::SqliteOdbcDriver::ExtensionEntryPoint)),
+        QStringLiteral("WITH a AS (SELECT 1) {x' DELETE FROM t RETURNING id --' }"),
+        QStringLiteral("WITH a AS (SELECT 1) /{x}* ' */ DELETE FROM t RETURNING id --'"),
+        QStringLiteral("WITH{oj  a AS (SELECT 1) DELE}TE FROM t RETURN{x}ING id"),
+        QStringLiteral("SELECT 1 AS [{x'], 2 AS [' }] FROM t"),
+    };
+    for (const QString& write : writes) {
+        EXPECT_FALSE(wrapper.Check(write).IsAllowed()) << write.toStdString();
+        EXPECT_THROW(testsupport::Run(wrapper.QueryAsync(write, {})), DataAccessException) << write.toStdString();
+        EXPECT_TRUE(QueryRefusal(*source, write).has_value()) << write.toStdString() << " ran";
+    }
+    EXPECT_TRUE(QueryRefusal(*source, QStringLiteral("SELECT bridge_extension_loaded()")).has_value());
+    // Plain reads the old reading refused: they run and hand out their row.
+    const QString reads[] = {
+        Text(u"SELECT \u0131nto FROM (SELECT 1 AS \u0131nto)"),
+        QStringLiteral("SELECT do FROM (SELECT 1 AS do)"),
+        QStringLiteral("SELECT begin FROM (SELECT 1 AS begin)"),
+        QStringLiteral("SELECT release FROM (SELECT 1 AS release)"),
+        Text(u"\uFEFFSELECT 1"),
+        QStringLiteral("SELECT json_extract('{\"a\": 1}', '$.a')"),
+    };
+    for (const QString& read : reads) {
+        ASSERT_EQ(wrapper.Check(read), SqlCheckResult::Success()) << read.toStdString();
+        const auto result = testsupport::Run(wrapper.QueryAsync(read, {}));
+        EXPECT_EQ(testsupport::Run(result->ReadPageAsync(10, {})).value(0).value(0).toLongLong(), 1)
+            << read.toStdString();
+        testsupport::Run(result->DisposeAsync());
+    }
+    EXPECT_EQ(Count(*source), 2);
+    testsupport::Run(source->DisposeAsync());
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(FolderEntries(), folderBefore);
+    EXPECT_TRUE(QDir(m_outside.path()).isEmpty());
 }
 
 TEST_F(ReadOnlyBarrierTest, TheDriverGetsTheTextTheCheckReadWithNoEscapeRewritten)

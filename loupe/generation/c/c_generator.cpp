@@ -5,6 +5,7 @@
 #include "loupe/generation/c/c_texts.h"
 #include "loupe/generation/c/c_writer.h"
 #include "loupe/generation/display_file_generator.h"
+#include "loupe/generation/field_size_limits.h"
 #include "loupe/generation/generation_texts.h"
 #include "loupe/generation/plain_text.h"
 #include "loupe/generation/source_line_cut_error.h"
@@ -61,9 +62,9 @@ QString CGenerator::CommandName() const
     return Command;
 }
 
-platform::LocalizedMessage CGenerator::Validate(const GenerationRequest&) const
+platform::LocalizedMessage CGenerator::Validate(const GenerationRequest& request) const
 {
-    return platform::LocalizedMessage::Empty();
+    return FieldSizeCheck::Check(request.Table(), FieldSizeCheck::IleC);
 }
 
 QStringList CGenerator::Generate(const GenerationContext& context) const

@@ -6,6 +6,7 @@
 #include "loupe/generation/cobol/cobol_writer.h"
 #include "loupe/generation/companion_member_builder.h"
 #include "loupe/generation/display_file_generator.h"
+#include "loupe/generation/field_size_limits.h"
 #include "loupe/generation/generation_texts.h"
 #include "loupe/generation/plain_text.h"
 #include "loupe/generation/rpg/rpg_program.h"
@@ -59,9 +60,10 @@ CobolGenerator::CobolGenerator(std::shared_ptr<const ICobolDialect> dialect)
     platform::ThrowIfNull(m_dialect, "dialect");
 }
 
-platform::LocalizedMessage CobolGenerator::Validate(const GenerationRequest&) const
+platform::LocalizedMessage CobolGenerator::Validate(const GenerationRequest& request) const
 {
-    return platform::LocalizedMessage::Empty();
+    return FieldSizeCheck::Check(request.Table(),
+        m_dialect->Kind() == GenerationOption::CobolClassic ? FieldSizeCheck::OpmCobol : FieldSizeCheck::IleCobol);
 }
 
 QStringList CobolGenerator::Generate(const GenerationContext& context) const

@@ -1,7 +1,7 @@
 #pragma once
 // The fixed texts of the COBOL program, ILE COBOL with record-level I/O that OPM COBOL accepts
 // too: the display file SCREENFILE (its formats over the record SCREEN-IMAGE, the indicators in
-// the separate area WS-INDICATORS, element n of INDIC being indicator n), the data file DB-FILE
+// the separate area WS-INDICATORS, element n of INDTB being indicator n), the data file DB-FILE
 // (record DB-RECORD, keyed by its external description) and the print file PRINTFILE (record
 // PRINT-IMAGE). A text that names a file or an item is the name its declaration uses.
 
@@ -17,16 +17,16 @@ constexpr FixedText MoveJoiner{" TO ", 4};
 constexpr FixedText ClearAlpha{"MOVE SPACES TO ", 15};
 constexpr FixedText ClearNumeric{"MOVE ZERO TO ", 13};
 constexpr FixedText ClearLow{"MOVE LOW-VALUES TO ", 19};
-constexpr FixedText IndicatorOn{"MOVE B\"1\" TO INDIC(", 19};
-constexpr FixedText IndicatorOff{"MOVE B\"0\" TO INDIC(", 19};
+constexpr FixedText IndicatorOn{"MOVE B\"1\" TO INDTB(", 19};
+constexpr FixedText IndicatorOff{"MOVE B\"0\" TO INDTB(", 19};
 constexpr FixedText IndicatorSet{"MOVE B\"", 7};
-constexpr FixedText IndicatorSetJoiner{"\" TO INDIC(", 11};
+constexpr FixedText IndicatorSetJoiner{"\" TO INDTB(", 11};
 constexpr FixedText IndicatorClose{")", 1};
 constexpr FixedText IndicatorCloseTerm{").", 2};
-constexpr FixedText IndicatorIf{"IF INDIC(", 9};
-constexpr FixedText IndicatorAnd{"AND INDIC(", 10};
+constexpr FixedText IndicatorIf{"IF INDTB(", 9};
+constexpr FixedText IndicatorAnd{"AND INDTB(", 10};
 constexpr FixedText IndicatorOffTail{") = B\"0\"", 8};
-constexpr FixedText WhenIndicator{"WHEN INDIC(", 11};
+constexpr FixedText WhenIndicator{"WHEN INDTB(", 11};
 constexpr FixedText WhenIndicatorTail{") = B\"1\"", 8};
 constexpr FixedText WriteHead{"WRITE SCREEN-IMAGE", 18};
 constexpr FixedText WriteEnd{"END-WRITE", 9};
@@ -119,9 +119,9 @@ constexpr FixedText DataRecord{"01  DB-RECORD.", 14};
 constexpr FixedText PrintDescription{"FD  PRINTFILE.", 14};
 constexpr FixedText PrintRecord{"01  PRINT-IMAGE.", 16};
 constexpr FixedText WorkingStorageSection{"WORKING-STORAGE SECTION.", 24};
-constexpr FixedText IndicatorsComment{"Indicators of the screens: INDIC(n) is number n", 47};
+constexpr FixedText IndicatorsComment{"Indicators of the screens: INDTB(n) is number n", 47};
 constexpr FixedText IndicatorArea{"01  WS-INDICATORS.", 18};
-constexpr FixedText IndicatorTable{"05  INDIC   PIC 1   OCCURS 99", 29};
+constexpr FixedText IndicatorTable{"05  INDTB   PIC 1   OCCURS 99", 29};
 constexpr FixedText IndicatorNumbering{"TIMES INDICATOR 1.", 18};
 constexpr FixedText StatusComment{"Status of every file after each of its operations", 49};
 constexpr FixedText DataStatusItem{"01  FILE-STATUS        PIC X(2) VALUE SPACES.", 45};
@@ -145,13 +145,13 @@ constexpr FixedText ProcedureDivision{"PROCEDURE DIVISION.", 19};
 // Paragraph 1000.
 constexpr FixedText MainLoop{"PERFORM UNTIL EXIT-SW = 1", 25};
 constexpr FixedText LeaveLoop{"MOVE 1 TO EXIT-SW", 17};
-constexpr FixedText WhenExit{"WHEN INDIC(03) = B\"1\"", 21};
-constexpr FixedText WhenCancel{"WHEN INDIC(12) = B\"1\"", 21};
-constexpr FixedText WhenReload{"WHEN INDIC(05) = B\"1\"", 21};
-constexpr FixedText WhenMake{"WHEN INDIC(06) = B\"1\"", 21};
-constexpr FixedText ReloadOff{"MOVE B\"0\" TO INDIC(05)", 22};
-constexpr FixedText MakeOff{"MOVE B\"0\" TO INDIC(06)", 22};
-constexpr FixedText HelpOff{"MOVE B\"0\" TO INDIC(15)", 22};
+constexpr FixedText WhenExit{"WHEN INDTB(03) = B\"1\"", 21};
+constexpr FixedText WhenCancel{"WHEN INDTB(12) = B\"1\"", 21};
+constexpr FixedText WhenReload{"WHEN INDTB(05) = B\"1\"", 21};
+constexpr FixedText WhenMake{"WHEN INDTB(06) = B\"1\"", 21};
+constexpr FixedText ReloadOff{"MOVE B\"0\" TO INDTB(05)", 22};
+constexpr FixedText MakeOff{"MOVE B\"0\" TO INDTB(06)", 22};
+constexpr FixedText HelpOff{"MOVE B\"0\" TO INDTB(15)", 22};
 constexpr FixedText EndProgram{"GOBACK.", 7};
 
 // Paragraph 1100.
@@ -168,17 +168,17 @@ constexpr FixedText NoLines{"MOVE ZERO TO SFRRN.", 19};
 constexpr FixedText FirstPage{"MOVE 1 TO ", 10};
 constexpr FixedText HasLines{"IF SFRRN NOT = ZERO", 19};
 constexpr FixedText ReloadCleared{"MOVE \"N\" TO LOAD-AGAIN.", 23};
-constexpr FixedText ChangedLoop{"PERFORM UNTIL DISPLAY-STATUS NOT = \"00\" OR INDIC(03) = B\"1\"", 59};
+constexpr FixedText ChangedLoop{"PERFORM UNTIL DISPLAY-STATUS NOT = \"00\" OR INDTB(03) = B\"1\"", 59};
 constexpr FixedText ReloadMarked{"MOVE \"Y\" TO LOAD-AGAIN", 22};
 constexpr FixedText IfReload{"IF LOAD-AGAIN = \"Y\"", 19};
 
 // Paragraphs 4000 to 7000.
 constexpr FixedText CreateOpen{"MOVE \"N\" TO CREATE-DONE.", 24};
-constexpr FixedText CreateLoop{"PERFORM UNTIL CREATE-DONE = \"Y\" OR INDIC(03) = B\"1\"", 51};
-constexpr FixedText IfConfirmed{"IF INDIC(03) = B\"0\" AND INDIC(12) = B\"0\"", 40};
+constexpr FixedText CreateLoop{"PERFORM UNTIL CREATE-DONE = \"Y\" OR INDTB(03) = B\"1\"", 51};
+constexpr FixedText IfConfirmed{"IF INDTB(03) = B\"0\" AND INDTB(12) = B\"0\"", 40};
 constexpr FixedText WriteDataRecord{"WRITE DB-RECORD", 15};
 constexpr FixedText CreateEnds{"MOVE \"Y\" TO CREATE-DONE", 23};
-constexpr FixedText CancelOff{"MOVE B\"0\" TO INDIC(12).", 23};
+constexpr FixedText CancelOff{"MOVE B\"0\" TO INDTB(12).", 23};
 constexpr FixedText ReadForUpdate{"READ DB-FILE RECORD", 19};
 constexpr FixedText RewriteData{"REWRITE DB-RECORD", 17};
 constexpr FixedText DeleteData{"DELETE DB-FILE RECORD", 21};

@@ -3,6 +3,7 @@
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/generation/companion_member_builder.h"
 #include "loupe/generation/display_file_generator.h"
+#include "loupe/generation/field_size_limits.h"
 #include "loupe/generation/generation_texts.h"
 #include "loupe/generation/rpg/fixed_rpg_source_lines.h"
 #include "loupe/generation/rpg/rpg_program.h"
@@ -521,6 +522,9 @@ LocalizedMessage FixedRpgGenerator::Validate(const GenerationRequest& request) c
         return problem;
     // The program brings in every field of the file's record format, listed or not.
     problem = LongNames(LongFileFieldKey, LongFileFieldsKey, TooLong(table.Fields(), FieldNameLimit), FieldNameLimit);
+    if (!problem.IsEmpty())
+        return problem;
+    problem = FieldSizeCheck::Check(table, FieldSizeCheck::OlderRpg);
     if (!problem.IsEmpty())
         return problem;
     return CheckRecordFormat(request);

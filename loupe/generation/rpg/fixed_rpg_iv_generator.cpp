@@ -2,6 +2,7 @@
 
 #include "loupe/generation/companion_member_builder.h"
 #include "loupe/generation/display_file_generator.h"
+#include "loupe/generation/field_size_limits.h"
 #include "loupe/generation/generation_texts.h"
 #include "loupe/generation/rpg/fixed_rpg_source_lines.h"
 #include "loupe/generation/rpg/rpg_program.h"
@@ -519,7 +520,8 @@ QString FixedRpgIvGenerator::CommandName() const
 
 LocalizedMessage FixedRpgIvGenerator::Validate(const GenerationRequest& request) const
 {
-    return CheckRecordFormat(request);
+    const LocalizedMessage sizes = FieldSizeCheck::Check(request.Table(), FieldSizeCheck::IleRpg);
+    return sizes.IsEmpty() ? CheckRecordFormat(request) : sizes;
 }
 
 QStringList FixedRpgIvGenerator::Generate(const GenerationContext& context) const

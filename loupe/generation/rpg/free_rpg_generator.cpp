@@ -2,6 +2,7 @@
 
 #include "loupe/generation/companion_member_builder.h"
 #include "loupe/generation/display_file_generator.h"
+#include "loupe/generation/field_size_limits.h"
 #include "loupe/generation/generation_texts.h"
 #include "loupe/generation/rpg/rpg_program.h"
 #include "loupe/generation/rpg/rpg_texts.h"
@@ -568,7 +569,8 @@ QString FreeRpgGenerator::CommandName() const
 
 LocalizedMessage FreeRpgGenerator::Validate(const GenerationRequest& request) const
 {
-    return RpgProgram::CheckRecordFormat(request);
+    const LocalizedMessage sizes = FieldSizeCheck::Check(request.Table(), FieldSizeCheck::IleRpg);
+    return sizes.IsEmpty() ? RpgProgram::CheckRecordFormat(request) : sizes;
 }
 
 QStringList FreeRpgGenerator::Generate(const GenerationContext& context) const

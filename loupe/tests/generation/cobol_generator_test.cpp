@@ -91,7 +91,7 @@ TEST(CobolGenerator, ParagraphsFollowTheKeysAndTheCompanion)
             }
         }
         const QStringList main = Trimmed(Paragraph(program, 1000));
-        EXPECT_EQ(main.contains(QStringLiteral("WHEN INDIC(21) = B\"1\"")), c.companion) << c.name;
+        EXPECT_EQ(main.contains(QStringLiteral("WHEN INDTB(21) = B\"1\"")), c.companion) << c.name;
         EXPECT_EQ(main.contains(QStringLiteral("WHEN COPT OF CTLSFL-I NOT = SPACES")), c.keyEntries) << c.name;
         EXPECT_EQ(Paragraph(program, 1100).filter(QStringLiteral("PRINTFILE")).size(), c.companion ? 1 : 0);
         EXPECT_EQ(Paragraph(program, 9000).filter(QStringLiteral("CLOSE")).size(), c.companion ? 3 : 2);
@@ -103,15 +103,15 @@ TEST(CobolGenerator, ModeIndicatorsAndOptionParagraphs)
     const QStringList program = Program(CustomerRequest(GenerationOption::CobolClassic));
     auto modes = [&](int number) {
         return Trimmed(Paragraph(program, number))
-            .filter(QRegularExpression(QStringLiteral("^MOVE B\"[01]\" TO INDIC\\(6[1-8]\\)\\.$")))
+            .filter(QRegularExpression(QStringLiteral("^MOVE B\"[01]\" TO INDTB\\(6[1-8]\\)\\.$")))
             .mid(0, 6);
     };
     EXPECT_EQ(modes(5000),
-        QStringList({"MOVE B\"1\" TO INDIC(61).", "MOVE B\"0\" TO INDIC(62).", "MOVE B\"0\" TO INDIC(65).",
-            "MOVE B\"1\" TO INDIC(66).", "MOVE B\"0\" TO INDIC(67).", "MOVE B\"0\" TO INDIC(68)."}));
+        QStringList({"MOVE B\"1\" TO INDTB(61).", "MOVE B\"0\" TO INDTB(62).", "MOVE B\"0\" TO INDTB(65).",
+            "MOVE B\"1\" TO INDTB(66).", "MOVE B\"0\" TO INDTB(67).", "MOVE B\"0\" TO INDTB(68)."}));
     EXPECT_EQ(modes(7000),
-        QStringList({"MOVE B\"1\" TO INDIC(61).", "MOVE B\"1\" TO INDIC(62).", "MOVE B\"0\" TO INDIC(65).",
-            "MOVE B\"0\" TO INDIC(66).", "MOVE B\"0\" TO INDIC(67).", "MOVE B\"1\" TO INDIC(68)."}));
+        QStringList({"MOVE B\"1\" TO INDTB(61).", "MOVE B\"1\" TO INDTB(62).", "MOVE B\"0\" TO INDTB(65).",
+            "MOVE B\"0\" TO INDTB(66).", "MOVE B\"0\" TO INDTB(67).", "MOVE B\"1\" TO INDTB(68)."}));
 
     EXPECT_EQ(CobolGenerator::OptionParagraph(u'1'), 4000);
     EXPECT_EQ(CobolGenerator::OptionParagraph(u'2'), 5000);
@@ -163,8 +163,8 @@ TEST(CobolGenerator, MakeStartsWithoutMessagesAndKeepsTheTypedKeys)
     ASSERT_GT(firstShow, 0);
     // A refused list option must not show "exists" on the empty record.
     const QStringList beforeShow = make.mid(0, firstShow);
-    EXPECT_TRUE(beforeShow.contains(QStringLiteral("MOVE B\"0\" TO INDIC(63).")));
-    EXPECT_TRUE(beforeShow.contains(QStringLiteral("MOVE B\"0\" TO INDIC(64).")));
+    EXPECT_TRUE(beforeShow.contains(QStringLiteral("MOVE B\"0\" TO INDTB(63).")));
+    EXPECT_TRUE(beforeShow.contains(QStringLiteral("MOVE B\"0\" TO INDTB(64).")));
 
     // The keys typed on the control line go through the data record, since clearing the
     // detail record clears the control record's area too.

@@ -120,6 +120,51 @@ inline GenerationRequest StockRequest(GenerationOption option, bool companion)
         QStringLiteral("QDDSSRC"));
 }
 
+// A file of one field, its key; or of 150 fields, packed and zoned numbers (decimals or none)
+// and texts, with a date, a time and a timestamp at their shown widths (10, 8, 26), texts
+// holding quotes, apostrophes, accents and a comment's end. Names of 4 to 6 characters
+// serve every form.
+inline GenerationRequest EdgeRequest(GenerationOption option, bool companion, bool wide)
+{
+    const QString awkward = QStringLiteral("Cliente's \"nombre\" */ a\u00f1o");
+    QList<GenerationField> fields
+        = {GenerationField(QStringLiteral("EDGKEY"), 5, 0, true, true, QStringLiteral("Clave 'uno'"), {})};
+    QStringList list = {QStringLiteral("EDGKEY")};
+    QStringList detail = {QStringLiteral("EDGKEY")};
+    if (wide) {
+        fields.append(GenerationField(QStringLiteral("EDGDAT"), 10, 0, false, false, QStringLiteral("Fecha"), {}));
+        fields.append(GenerationField(QStringLiteral("EDGTIM"), 8, 0, false, false, QStringLiteral("Hora"), {}));
+        fields.append(GenerationField(QStringLiteral("EDGTS"), 26, 0, false, false, QStringLiteral("Marca"), {}));
+        for (int i = int(fields.size()); i < 150; ++i) {
+            const QString name = QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0'));
+            switch (i % 4) {
+            case 0:
+                fields.append(GenerationField(name, 9, 2, true, false, awkward, {}));
+                break;
+            case 1:
+                fields.append(GenerationField(name, 7, 0, true, false, QStringLiteral("Zoned"), {}));
+                break;
+            case 2:
+                fields.append(GenerationField(name, 20, 0, false, false, awkward, {}));
+                break;
+            default:
+                fields.append(GenerationField(name, 1, 0, false, false, {}, {}));
+                break;
+            }
+        }
+        list = {QStringLiteral("EDGKEY"), QStringLiteral("EDGDAT"), QStringLiteral("EDGTIM"), fields[4].Name()};
+        detail.clear();
+        for (int i = 0; i < 13; ++i)
+            detail.append(fields[i].Name());
+    }
+    return GenerationRequest(
+        GenerationTable(QStringLiteral("EDGELIB"), QStringLiteral("EDGEF"), QStringLiteral("EDGREC"), fields), list,
+        detail, QStringLiteral("EDGPGM"), QStringLiteral("EDGDSP"), QStringLiteral("EDGELIB"),
+        QStringLiteral("QRPGLESRC"), QStringLiteral("EDGELIB"), QStringLiteral("QDDSSRC"), option,
+        QStringLiteral("Clientes: l'almac\u00e9n \"*/\" \u00f1and\u00fa"), companion, QStringLiteral("EDGPRT"),
+        QStringLiteral("EDGELIB"), QStringLiteral("QDDSSRC"));
+}
+
 // Every case of the matrix, with a name for messages.
 struct MatrixCase {
     QString name;
@@ -152,6 +197,14 @@ inline QList<MatrixCase> Matrix(GenerationOption option)
                           .arg(qint32(option))
                           .arg(companion ? QStringLiteral(", companion") : QString()),
             StockRequest(option, companion)});
+        for (bool wide : {false, true}) {
+            cases.append(
+                {QStringLiteral("option %1 %2%3")
+                        .arg(qint32(option))
+                        .arg(wide ? QStringLiteral("150 fields, dates, awkward texts") : QStringLiteral("one field"))
+                        .arg(companion ? QStringLiteral(", companion") : QString()),
+                    EdgeRequest(option, companion, wide)});
+        }
     }
     return cases;
 }

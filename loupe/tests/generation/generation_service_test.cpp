@@ -4,6 +4,7 @@
 #include "generation_fixtures.h"
 
 #include "loupe/ai/message_exception.h"
+#include "loupe/generation/field_size_limits.h"
 #include "loupe/generation/source_generation_service.h"
 #include "loupe/generation/source_generator_registry.h"
 #include "loupe/generation/source_line_cut_error.h"
@@ -194,4 +195,57 @@ TEST(SourceGenerationService, GenerateProgramWithoutAGeneratorIsAnInvalidOperati
 {
     const auto context = loupe::GenerationContext::Build(CustomerRequest(GenerationOption(8)));
     EXPECT_THROW(SourceGenerationService::GenerateProgram(context), platform::InvalidOperationError);
+}
+
+// A field the program's language cannot declare is refused by its generator, naming it; the
+// largest size each language takes generates.
+TEST(SourceGenerationService, EachGeneratorRefusesAFieldItsLanguageCannotDeclare)
+{
+    const struct {
+        GenerationOption option;
+        int digits;
+        int characters;
+    } limits[] = {
+        {GenerationOption::FixedRpg, 30, 256},
+        {GenerationOption::FixedRpgIv, 63, 65535},
+        {GenerationOption::FreeRpg, 63, 65535},
+        {GenerationOption::CobolClassic, 18, 32767},
+        {GenerationOption::CobolModern, 31, 32767},
+        {GenerationOption::CSource, 63, 32767},
+    };
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(int(limit.option));
+        const auto request = [&](const loupe::GenerationField& extra) {
+            const auto base = CustomerRequest(limit.option);
+            QList<loupe::GenerationField> fields = base.Table().Fields();
+            fields.append(extra);
+            return base.WithTable(loupe::GenerationTable(
+                base.Table().Library(), base.Table().File(), base.Table().RecordFormat(), fields));
+        };
+        const auto refused = [&](const loupe::GenerationField& extra) {
+            const auto result = SourceGenerationService::Generate(request(extra));
+            return result.Succeeded() ? QString() : result.FirstIssue().Key();
+        };
+        // Fields off the screens still are declared: the record format brings them all in.
+        EXPECT_EQ(
+            refused(loupe::GenerationField(QStringLiteral("BIGNUM"), limit.digits, 2, true, false, {}, {})), QString());
+        EXPECT_EQ(refused(loupe::GenerationField(QStringLiteral("BIGNUM"), limit.digits + 1, 2, true, false, {}, {})),
+            QStringLiteral("Generation.TooManyDigits"));
+        EXPECT_EQ(
+            refused(loupe::GenerationField(QStringLiteral("LONGTX"), limit.characters + 1, 0, false, false, {}, {})),
+            QStringLiteral("Generation.TooManyCharacters"));
+        const auto message = SourceGenerationService::Generate(
+            request(loupe::GenerationField(QStringLiteral("BIGNUM"), 31, 9, true, false, {}, {})))
+                                 .FirstIssue();
+        if (limit.digits < 31) {
+            EXPECT_EQ(message.Arguments().value(0).toString(), QStringLiteral("BIGNUM"));
+        }
+    }
+    // The older RPG holds 9 decimals at most.
+    EXPECT_EQ(loupe::FieldSizeCheck::Check(
+                  loupe::GenerationTable(QStringLiteral("L"), QStringLiteral("F"), QStringLiteral("R"),
+                      {loupe::GenerationField(QStringLiteral("RATE"), 15, 10, true, false, {}, {})}),
+                  loupe::FieldSizeCheck::OlderRpg)
+                  .Key(),
+        QStringLiteral("Generation.TooManyDecimals"));
 }

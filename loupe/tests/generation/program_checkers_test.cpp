@@ -73,19 +73,24 @@ TEST(ProgramCheckers, CobolMembersPassGnuCobolAndOnlyIlePhrasesFailUntouched)
             const QStringList member = result.ProgramMember()->Lines();
             for (const QString& line : member)
                 EXPECT_LE(line.size(), 72) << c.name.toStdString() << ": " << line.toStdString();
+            // No name the program makes is a word the host's compiler reserves.
+            EXPECT_EQ(cobolcheck::ReservedNamesDefined(member), QStringList()) << c.name.toStdString();
             const auto rewritten = cobolcheck::RewriteForGnuCobol(member,
                 loupe::CobolGenerator::Qualified(loupe::CobolGenerator::FirstKeyName(request), table.RecordFormat()));
-            const auto checked = cobolcheck::Check(rewritten.lines, copybooks.path());
-            ASSERT_TRUE(checked.ran) << c.name.toStdString();
-            EXPECT_EQ(checked.exitCode, 0) << c.name.toStdString() << "\n" << Errors(checked).toStdString();
+            for (const QString& dialect : cobolcheck::ReservingDialects()) {
+                const std::string where = c.name.toStdString() + ", -std=" + dialect.toStdString();
+                const auto checked = cobolcheck::Check(rewritten.lines, copybooks.path(), dialect);
+                ASSERT_TRUE(checked.ran) << where;
+                EXPECT_EQ(checked.exitCode, 0) << where << "\n" << Errors(checked).toStdString();
 
-            const auto untouched = cobolcheck::Check(member, copybooks.path());
-            ASSERT_TRUE(untouched.ran) << c.name.toStdString();
-            EXPECT_NE(untouched.exitCode, 0) << c.name.toStdString();
-            for (const auto& error : untouched.errors) {
-                EXPECT_TRUE(rewritten.touched.contains(error.line))
-                    << c.name.toStdString() << ": line " << error.line << " "
-                    << member.value(error.line - 1).toStdString() << ": " << error.text.toStdString();
+                const auto untouched = cobolcheck::Check(member, copybooks.path(), dialect);
+                ASSERT_TRUE(untouched.ran) << where;
+                EXPECT_NE(untouched.exitCode, 0) << where;
+                for (const auto& error : untouched.errors) {
+                    EXPECT_TRUE(rewritten.touched.contains(error.line))
+                        << where << ": line " << error.line << " " << member.value(error.line - 1).toStdString() << ": "
+                        << error.text.toStdString();
+                }
             }
         }
     }

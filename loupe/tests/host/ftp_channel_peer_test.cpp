@@ -79,8 +79,26 @@ TEST_F(FtpChannelPeer, AQueryDropsCreatesAndDownloadsItsWorkFile)
     EXPECT_EQ(m_server.Transcript(0),
         (QStringList{QStringLiteral("USER  testusr "), QStringLiteral("PASS ****"),
             Sql(QStringLiteral("DROP TABLE QTEMP/LPTABLE")), Sql(tables.BuildCommandText()),
-            QStringLiteral("SITE NAMEFMT 0"), QStringLiteral("TYPE A"), QStringLiteral("PASV"),
-            QStringLiteral("RETR QTEMP/LPTABLE"), QStringLiteral("QUIT")}));
+            QStringLiteral("SITE NAMEFMT 0"), QStringLiteral("TYPE A"), QStringLiteral("SIZE QTEMP/LPTABLE"),
+            QStringLiteral("PASV"), QStringLiteral("RETR QTEMP/LPTABLE"), QStringLiteral("QUIT")}));
+}
+
+TEST_F(FtpChannelPeer, ALibraryReadCutShortFailsInsteadOfListingFewerTables)
+{
+    const HostQueryTemplate tables = HostQueryTemplates::LibraryTables(QStringLiteral("SHOPLIB"));
+    for (const auto fault :
+        {ftphost::FtpHostFault::DataShortThenComplete, ftphost::FtpHostFault::DataResetThenComplete}) {
+        SCOPED_TRACE(int(fault));
+        m_server.State().faults = {fault};
+        auto channel = Open();
+        EXPECT_THROW(testsupport::Run(channel->RunQueryAsync(tables, {})), keel::IncompleteDownloadError);
+        Close(channel);
+    }
+    // A server that cannot answer SIZE is held to the orderly end of the data alone.
+    m_server.State().faults = {ftphost::FtpHostFault::SizeUnsupported};
+    auto channel = Open();
+    EXPECT_EQ(testsupport::Run(channel->RunQueryAsync(tables, {})).size(), 5);
+    Close(channel);
 }
 
 TEST_F(FtpChannelPeer, ACommandsReplyIsClassifiedByItsMessageId)

@@ -160,6 +160,23 @@ TEST_F(FtpLayoutPeer, ARefusedFieldStatementIsKindThree)
     EXPECT_EQ(m_server.Transcript(0).back(), QStringLiteral("QUIT"));
 }
 
+TEST_F(FtpLayoutPeer, AnAnswerCutShortFailsTheReadInsteadOfDroppingFields)
+{
+    for (const auto fault :
+        {ftphost::FtpHostFault::DataShortThenComplete, ftphost::FtpHostFault::DataResetThenComplete}) {
+        SCOPED_TRACE(int(fault));
+        State().faults = {fault};
+        const LayoutReadResult result = Read(Request(m_server.Port()));
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_TRUE(result.Fields().isEmpty());
+        EXPECT_EQ(result.ErrorKind(), keel::TransferErrorKind::Connection);
+        EXPECT_TRUE(result.Message().Key().startsWith(QStringLiteral("Transfer.Data")))
+            << result.Message().Key().toStdString();
+        EXPECT_TRUE(result.Detail().contains(QStringLiteral("IncompleteDownloadError")))
+            << result.Detail().toStdString();
+    }
+}
+
 TEST_F(FtpLayoutPeer, ARefusedDescriptionLeavesItEmpty)
 {
     State().workspace.refuseDescribe = true;

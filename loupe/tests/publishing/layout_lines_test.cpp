@@ -145,6 +145,25 @@ TEST(LayoutLines, ANumericTypeIsOneThatStartsWithANumericName)
         EXPECT_TRUE(prefix.size() >= 3 && prefix.size() <= 6) << prefix.toStdString();
 }
 
+TEST(LayoutLines, DatesTimesAndTimestampsTakeTheWidthTheyAreShownIn)
+{
+    // The catalogue reports their internal lengths.
+    const QStringList lines = {
+        FieldLine(
+            QStringLiteral("1"), QStringLiteral("SHIPPED"), QStringLiteral("DATE"), QStringLiteral("4"), {}, {}, {}),
+        FieldLine(QStringLiteral("2"), QStringLiteral("AT"), QStringLiteral("TIME"), QStringLiteral("3"), {}, {}, {}),
+        FieldLine(
+            QStringLiteral("3"), QStringLiteral("STAMP"), QStringLiteral("TIMESTMP"), QStringLiteral("10"), {}, {}, {}),
+        FieldLine(QStringLiteral("4"), QStringLiteral("CODE"), QStringLiteral("CHAR"), QStringLiteral("4"), {}, {}, {}),
+    };
+    QList<qint32> widths;
+    for (const GenerationField& field : FtpLayoutReader::BuildFieldList(lines, {})) {
+        EXPECT_FALSE(field.IsNumeric()) << field.Name().toStdString();
+        widths.append(field.DisplayWidth());
+    }
+    EXPECT_EQ(widths, (QList<qint32>{10, 8, 26, 4}));
+}
+
 TEST(LayoutLines, ShortLinesGiveNoFieldOrANameAlone)
 {
     const QList<GenerationField> fields = FtpLayoutReader::BuildFieldList(

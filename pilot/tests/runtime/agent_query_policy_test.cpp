@@ -72,6 +72,8 @@ const Refused RefusedCases[] = {
     {"a natural join", u"SELECT NAME FROM LIB.EMP NATURAL JOIN LIB.ORDERS", AgentQueryPolicy::NaturalJoinKey, nullptr},
     // A plain column belongs to a table the statement names.
     {"a column of another agent table", u"SELECT STATUS FROM LIB.EMP", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.STATUS"},
+    {"an inner table's excluded column shadowing an included one", u"SELECT ID FROM LIB.ORDERS O WHERE EXISTS (SELECT 1 FROM LIB.EMP WHERE STATUS = 'X')", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.STATUS"},
+    {"an outer table's excluded column read in a subquery", u"SELECT NAME FROM LIB.EMP WHERE EMPNO IN (SELECT SALARY FROM LIB.ORDERS)", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.SALARY"},
     {"an alias overwriting a table's name", u"SELECT ORDERS.STATUS FROM LIB.EMP ORDERS JOIN LIB.ORDERS O ON O.EMP_ID = ORDERS.EMPNO", AgentQueryPolicy::ColumnNotInTableKey, "LIB.EMP.STATUS"},
     {"an alias equal to another table's name", u"SELECT ORDERS.NAME FROM LIB.EMP ORDERS JOIN LIB.ORDERS O ON O.EMP_ID = ORDERS.EMPNO", AgentQueryPolicy::DuplicateNameKey, nullptr},
     {"an alias used again in WHERE", u"SELECT NAME AS SALARY FROM LIB.EMP WHERE SALARY > 0", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.SALARY"},

@@ -3,12 +3,14 @@
 //
 //   pilot_store_tool save-agent FOLDER AGENT_FILE      saves the agent of the file into FOLDER
 //   pilot_store_tool rate FOLDER ID ASKED_AT RATING    rates a stored run (ASKED_AT in ISO 8601)
+//   pilot_store_tool save-workbook PATH ROWS           saves a run workbook of ROWS numbered rows
 //
 // Exit 0 on success, 1 on a failure (the error on standard error), 2 when the run was not
 // rated.
 
 #include "pilot/agents/agent_file_store.h"
 #include "pilot/history/agent_history_store.h"
+#include "pilot/runtime/agent_workbook_export.h"
 
 #include "loupe/ai/ai_settings_json_context.h"
 
@@ -42,8 +44,21 @@ int Run(const QStringList& arguments)
         const auto rating = static_cast<pilot::RunRating>(arguments[4].toInt());
         return pilot::AgentHistoryStore(arguments[1]).Update(arguments[2], *askedAt, rating) ? 0 : 2;
     }
-    return Fail(
-        QStringLiteral("usage: pilot_store_tool save-agent FOLDER AGENT_FILE | rate FOLDER ID ASKED_AT RATING"));
+    if (arguments.size() == 3 && arguments[0] == QStringLiteral("save-workbook")) {
+        QList<ledger::DataRow> rows;
+        for (int i = 0; i < arguments[2].toInt(); ++i)
+            rows.append({QVariant(qint64(i) * 7919), QVariant(QStringLiteral("row %1 of the result").arg(i * 104729))});
+        const pilot::QueryResultTable table({pilot::QueryColumn(QStringLiteral("N"), QStringLiteral("INTEGER"), true),
+                                                pilot::QueryColumn(QStringLiteral("TEXT"), QStringLiteral("TEXT"), false)},
+            rows, false, {});
+        pilot::AgentWorkbookExport::SaveWorkbook(arguments[1],
+            pilot::AgentExportRequest(pilot::AgentDefinition(QStringLiteral("tool"), QStringLiteral("Tool")),
+                QStringLiteral("q"), QStringLiteral("a"), QString(), QString(), table, QDateTime::currentDateTime(),
+                QString(), QString()));
+        return 0;
+    }
+    return Fail(QStringLiteral("usage: pilot_store_tool save-agent FOLDER AGENT_FILE | rate FOLDER ID ASKED_AT RATING "
+                               "| save-workbook PATH ROWS"));
 }
 
 } // namespace

@@ -133,3 +133,42 @@ TEST(CobolCheckCompiler, FindsAFaultAtItsLine)
     ASSERT_FALSE(result.errors.isEmpty()) << result.output.toStdString();
     EXPECT_EQ(result.errors.first().line, 8);
 }
+
+// A name a host compiler reserves fails where a dialect reserves it, and the list of the host's
+// words finds it whatever the dialect says.
+TEST(CobolCheckCompiler, AReservedNameIsFoundByTheDialectsAndTheHostsList)
+{
+    if (!cobolcheck::Available())
+        FAIL() << "cobc is not installed: scripts/setup installs gnucobol3";
+    const auto member = [](const char* name) {
+        const QString n = QString::fromLatin1(name);
+        return QStringList{
+            QStringLiteral("       IDENTIFICATION DIVISION."),
+            QStringLiteral("       PROGRAM-ID. T2."),
+            QStringLiteral("       DATA DIVISION."),
+            QStringLiteral("       WORKING-STORAGE SECTION."),
+            QStringLiteral("       01  WS-AREA."),
+            QStringLiteral("           05  %1   PIC X OCCURS 9 TIMES.").arg(n),
+            QStringLiteral("       PROCEDURE DIVISION."),
+            QStringLiteral("       %1-END.").arg(n),
+            QStringLiteral("           MOVE SPACE TO %1(3)").arg(n),
+            QStringLiteral("           GOBACK."),
+        };
+    };
+    EXPECT_EQ(cobolcheck::ReservedNamesDefined(member("INDIC")), QStringList{QStringLiteral("INDIC")});
+    EXPECT_TRUE(cobolcheck::ReservedNamesDefined(member("INDTB")).isEmpty());
+    EXPECT_TRUE(cobolcheck::HostReservedWords().contains(QStringLiteral("SUBFILE")));
+    EXPECT_GT(cobolcheck::HostReservedWords().size(), 300);
+
+    QTemporaryDir none;
+    const auto reserved = cobolcheck::Check(member("INDIC"), none.path(), QStringLiteral("mf"));
+    ASSERT_TRUE(reserved.ran);
+    EXPECT_NE(reserved.exitCode, 0);
+    EXPECT_TRUE(reserved.output.contains(QStringLiteral("reserved word"))) << reserved.output.toStdString();
+    for (const QString& dialect : cobolcheck::ReservingDialects()) {
+        SCOPED_TRACE(dialect.toStdString());
+        const auto fine = cobolcheck::Check(member("INDTB"), none.path(), dialect);
+        ASSERT_TRUE(fine.ran);
+        EXPECT_EQ(fine.exitCode, 0) << fine.output.toStdString();
+    }
+}

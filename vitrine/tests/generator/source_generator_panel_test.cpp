@@ -10,6 +10,7 @@
 #include "main_view_fixture.h"
 #include "shared_hosts.h"
 
+#include "keel/automation/host_command_text.h"
 #include "keel/settings/profile_store.h"
 #include "loupe/generation/cobol/cobol_generator.h"
 #include "testing/cobolcheck/cobol_check.h"
@@ -96,6 +97,22 @@ void AddCustomerMaster(sharedhosts::SharedHosts& hosts)
     catalogue.columns.append({shop, file, QStringLiteral("CUSAD2"), QStringLiteral("CHAR"), 40, std::nullopt,
         std::nullopt, 5, QStringLiteral("Second line of the customer's delivery address"), QString()});
     catalogue.indexes.append({shop, file, QStringLiteral("CUSNO"), QStringLiteral("UNIQUE")});
+}
+
+// SHOPLIB/ARTICULOS, a second file with fields of its own, keyed by ARTNO, format ARTREC.
+void AddArticles(sharedhosts::SharedHosts& hosts)
+{
+    const QString shop = QStringLiteral("SHOPLIB");
+    const QString file = QStringLiteral("ARTICULOS");
+    hosts.Library().AddDatabaseFile(shop, file, 0);
+    ibmi::HostCatalogue& catalogue = hosts.Ftp().State().workspace.catalogue;
+    catalogue.tables.append(
+        {shop, file, QStringLiteral("Articulos"), QStringLiteral("P"), QStringLiteral("D"), QStringLiteral("ARTREC")});
+    catalogue.columns.append({shop, file, QStringLiteral("ARTNO"), QStringLiteral("CHAR"), 8, std::nullopt,
+        std::nullopt, 1, QStringLiteral("Article"), QString()});
+    catalogue.columns.append({shop, file, QStringLiteral("ARTDES"), QStringLiteral("CHAR"), 30, std::nullopt,
+        std::nullopt, 2, QStringLiteral("Description"), QString()});
+    catalogue.indexes.append({shop, file, QStringLiteral("ARTNO"), QStringLiteral("UNIQUE")});
 }
 
 class SourceGeneratorPanelTest : public mainviewtest::MainViewTest {
@@ -330,4 +347,174 @@ TEST_F(SourceGeneratorPanelTest, TheFieldListCutsNoText)
                 ADD_FAILURE() << "cut: " << cut.toStdString();
         }
     }
+}
+
+// Another library or file drops the fields read from the old one, its record format and what
+// was generated from it; Enter in the password box loads the new file instead of generating.
+TEST_F(SourceGeneratorPanelTest, AnotherFileDropsTheOldFieldsAndEnterInThePasswordLoadsIt)
+{
+    sharedhosts::SharedHosts hosts(QStringLiteral("main-menu"), Library());
+    AddCustomerMaster(hosts);
+    AddArticles(hosts);
+    ASSERT_NO_FATAL_FAILURE(Open(hosts));
+    ASSERT_NO_FATAL_FAILURE(LoadCustomers());
+    ASSERT_NO_FATAL_FAILURE(GenerateCobol());
+    ASSERT_TRUE(m_panel->HasResultMessage());
+
+    TypeInto(Item("sourceGeneratorFile"), QStringLiteral("articulos"));
+    EXPECT_FALSE(m_panel->HasFields());
+    EXPECT_FALSE(m_panel->GenerationResult().has_value());
+    EXPECT_TRUE(m_panel->RecordFormat().isEmpty());
+    EXPECT_FALSE(m_panel->HasResultMessage()) << "the banner of the old generation stays";
+    m_harness.Window().grabWindow();
+    EXPECT_FALSE(Item("sourceGeneratorFieldsCard").isVisible());
+    EXPECT_FALSE(Item("sourceGeneratorGenerate").isEnabled());
+
+    TypeInto(Item("sourceGeneratorPassword"), QStringLiteral("TESTPSW"));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Return);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(m_panel->HasFields()) << m_panel->Status().toStdString();
+    EXPECT_EQ(m_panel->FieldItems()->At(0)->Name(), QStringLiteral("ARTNO"));
+    EXPECT_EQ(m_panel->RecordFormat(), QStringLiteral("ARTREC"));
+    EXPECT_FALSE(m_panel->GenerationResult().has_value());
+    EXPECT_FALSE(m_panel->ResultIsError()) << m_panel->ResultMessage().toStdString();
+
+    // Generating now names the new file and its format.
+    Press(Item("sourceGeneratorGenerate"));
+    ASSERT_TRUE(m_panel->CanPublish()) << m_panel->ResultMessage().toStdString();
+    EXPECT_TRUE(m_panel->DisplayFileText().contains(QStringLiteral("ARTREC")));
+    EXPECT_FALSE(m_panel->DisplayFileText().contains(QStringLiteral("CUSTREC")));
+    EXPECT_FALSE(m_panel->DisplayFileText().contains(QStringLiteral("CUSNO")));
+}
+
+// Profiles saved after the panel was made (a connect saves one) are offered when it opens
+// again, and the tab's own profile is chosen over the first of the list.
+TEST_F(SourceGeneratorPanelTest, TheProfileListFollowsTheStoreAndTakesTheTabsOwnProfile)
+{
+    keel::ProfileStore().SaveAll({});
+    sharedhosts::SharedHosts hosts(QStringLiteral("main-menu"), Library());
+    AddCustomerMaster(hosts);
+    ASSERT_NO_FATAL_FAILURE(Open(hosts));
+    EXPECT_EQ(m_panel->Profiles()->Count(), 0);
+    Press(Item("sourceGeneratorClose"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !m_root->IsSourceGeneratorOpen(); }));
+
+    keel::ProfileStore().SaveAll({keel::ConnectionProfile()
+                                      .WithName(QStringLiteral("Another system"))
+                                      .WithHost(QStringLiteral("192.0.2.7"))
+                                      .Normalize(),
+        keel::ConnectionProfile()
+            .WithName(QStringLiteral("Test system"))
+            .WithHost(QStringLiteral("127.0.0.1"))
+            .Normalize()});
+    Trigger("menuSourceGenerator");
+    ASSERT_TRUE(m_root->IsSourceGeneratorOpen());
+    m_harness.Window().grabWindow();
+    EXPECT_EQ(m_panel->Profiles()->Count(), 2);
+    ASSERT_TRUE(m_panel->SelectedProfile().has_value());
+    EXPECT_EQ(m_panel->SelectedProfile()->Name(), QStringLiteral("Test system"));
+    EXPECT_EQ(Item("sourceGeneratorProfile").property("displayText").toString(), QStringLiteral("Test system"));
+    ASSERT_NO_FATAL_FAILURE(LoadCustomers());
+}
+
+// A member text with an apostrophe, quotes, accents and a comment's end: the host's change
+// command holds little and no apostrophe, and the result says what each member got.
+TEST_F(SourceGeneratorPanelTest, PublishingSaysHowTheMemberTextWasFitted)
+{
+    sharedhosts::SharedHosts hosts(QStringLiteral("main-menu"), Library());
+    AddCustomerMaster(hosts);
+    ASSERT_NO_FATAL_FAILURE(Open(hosts));
+    ASSERT_NO_FATAL_FAILURE(LoadCustomers());
+    const QString text = QStringLiteral("Clientes: l'almac\u00e9n \"*/\" \u00f1and\u00fa");
+    m_panel->SetMemberText(text);
+    ASSERT_NO_FATAL_FAILURE(GenerateCobol());
+    Press(Item("sourceGeneratorPublish"));
+    ASSERT_TRUE(Idle());
+    ASSERT_FALSE(m_panel->ResultIsError()) << m_panel->ResultMessage().toStdString() << "\n"
+                                           << m_panel->ErrorDetail().toStdString();
+    const QString result = m_panel->ResultMessage();
+    for (const QString& shown : {DisplayFile, Program, Companion}) {
+        SCOPED_TRACE(shown.toStdString());
+        const QString name = shown.section(u'(', 1).chopped(1);
+        const QString file = shown.section(u'/', 1).section(u'(', 0, 0);
+        ibmi::HostSourceFile* source = hosts.Library().FindSourceFile(QStringLiteral("SHOPLIB"), file);
+        ASSERT_NE(source, nullptr);
+        const ibmi::HostMember* member = source->FindMember(name);
+        ASSERT_NE(member, nullptr);
+        EXPECT_FALSE(member->text.contains(u'\''));
+        // The result names the text the member got on the host.
+        EXPECT_TRUE(result.contains(Format(
+            VM::TextFittedKey, {shown, member->text.trimmed(), keel::HostCommandText::MaxChangeTextCommandLength})))
+            << result.toStdString() << "\nhost: " << member->text.toStdString();
+    }
+}
+
+// The session ends while the program member is typed: the result says so, names the display
+// file written before it as left on the host (no removal can run), and the detail says why
+// for each, with the command that removes it.
+TEST_F(SourceGeneratorPanelTest, ASessionEndingMidWayIsTheReasonAndWhatItLeftIsNamed)
+{
+    sharedhosts::SharedHosts hosts(QStringLiteral("main-menu"), Library());
+    AddCustomerMaster(hosts);
+    ASSERT_NO_FATAL_FAILURE(Open(hosts));
+    ASSERT_NO_FATAL_FAILURE(LoadCustomers());
+    ASSERT_NO_FATAL_FAILURE(GenerateCobol());
+    bool dropped = false;
+    QObject::connect(m_panel, &VM::statusChanged, m_panel, [&] {
+        if (!dropped && m_panel->SelectedMemberName() == Program && m_panel->Status().contains(QStringLiteral("2"))) {
+            dropped = true;
+            QMetaObject::invokeMethod(
+                &Session(), [this] { Session().DisconnectCommand()->Execute(QVariant()); }, Qt::QueuedConnection);
+        }
+    });
+    Press(Item("sourceGeneratorPublish"));
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(m_panel->ResultIsError());
+    const QString result = m_panel->ResultMessage();
+    EXPECT_TRUE(result.startsWith(Format(VM::PublishFailedKey, {Format(VM::SessionEndedKey, {Program})})))
+        << result.toStdString();
+    EXPECT_TRUE(result.contains(Format(VM::LeftOnHostKey, {DisplayFile}))) << result.toStdString();
+    const QString detail = m_panel->ErrorDetail();
+    EXPECT_TRUE(detail.contains(Format(VM::RemoveFailedKey,
+        {DisplayFile, vitrine::ViewModelBase::Text(QLatin1String(VM::SessionEndedShortKey)),
+            keel::HostCommandText::RemoveMember(
+                QStringLiteral("SHOPLIB"), QStringLiteral("QDDSSRC"), QStringLiteral("CUSDSP"))})))
+        << detail.toStdString();
+    EXPECT_FALSE(detail.contains(QStringLiteral(".."))) << detail.toStdString();
+
+    // At the default window size, in either language, the result and the status show whole.
+    m_harness.Window().resize(900, 640);
+    m_page->setSize(QSizeF(900, 640));
+    for (const qint32 language : {1, 0}) {
+        SCOPED_TRACE(language == 1 ? "es" : "en");
+        m_root->SelectLanguageCommand()->Execute(language);
+        m_harness.Window().grabWindow();
+        for (const char* name : {"sourceGeneratorMessage", "sourceGeneratorStatus"}) {
+            for (const QString& cut : cuttexts::CutTexts(Item(name), false))
+                ADD_FAILURE() << name << " cut: " << cut.toStdString();
+        }
+    }
+}
+
+// A field list cut short by the host is no field list: the load fails, saying how much came,
+// and no field of it is offered.
+TEST_F(SourceGeneratorPanelTest, AFieldReadCutShortLoadsNoFields)
+{
+    sharedhosts::SharedHosts hosts(QStringLiteral("main-menu"), Library());
+    AddCustomerMaster(hosts);
+    hosts.Ftp().State().faults = {ftphost::FtpHostFault::DataShortThenComplete};
+    ASSERT_NO_FATAL_FAILURE(Open(hosts));
+    TypeInto(Item("sourceGeneratorLibrary"), QStringLiteral("shoplib"));
+    TypeInto(Item("sourceGeneratorFile"), QStringLiteral("custmast"));
+    TypeInto(Item("sourceGeneratorUser"), QStringLiteral("TESTUSR"));
+    TypeInto(Item("sourceGeneratorPassword"), QStringLiteral("TESTPSW"));
+    Press(Item("sourceGeneratorLoad"));
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(m_panel->HasFields()) << m_panel->Status().toStdString();
+    EXPECT_TRUE(m_panel->ResultIsError());
+    EXPECT_TRUE(m_panel->ErrorDetail().contains(QStringLiteral("IncompleteDownloadError")))
+        << m_panel->ErrorDetail().toStdString();
+    m_harness.Window().grabWindow();
+    EXPECT_FALSE(Item("sourceGeneratorFieldsCard").isVisible());
 }

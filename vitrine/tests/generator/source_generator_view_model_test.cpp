@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "testsupport/tasks.h"
 #include "vitrine/settings/settings_service.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -573,11 +574,22 @@ TEST_F(SourceGeneratorPanel, AReadBackLackingItsLastLineRemovesEveryWrittenMembe
     const LocalizedMessage differs = LocalizedMessage::Create(
         QString::fromLatin1(VM::ReadBackDiffersKey), {Companion, QVariant::fromValue(difference)});
     const QString why = ViewModelBase::MessageText(differs);
+    const QString and_ = QLatin1Char(' ') + ViewModelBase::Text(QLatin1String(VM::ConjunctionKey)) + QLatin1Char(' ');
+    // The reason, then what the roll-back removed.
     EXPECT_EQ(panel.ResultMessage(),
         ViewModelBase::MessageText(
-            LocalizedMessage::Create(QString::fromLatin1(VM::PublishFailedKey), {QVariant::fromValue(differs)})));
+            LocalizedMessage::Create(QString::fromLatin1(VM::PublishFailedKey), {QVariant::fromValue(differs)}))
+            + u'\n' + Text(VM::RemovedAgainKey, {DisplayFile + and_ + Program + and_ + Companion}));
     EXPECT_TRUE(panel.ResultIsError());
     EXPECT_EQ(panel.ErrorDetail(), why);
+
+    // The detail follows a switch of language as the result does.
+    ASSERT_TRUE(LocalizationService::Instance()->SetLanguage(1));
+    EXPECT_EQ(panel.ErrorDetail(), ViewModelBase::MessageText(differs));
+    EXPECT_NE(panel.ErrorDetail(), why);
+    EXPECT_TRUE(panel.ResultMessage().startsWith(ViewModelBase::MessageText(
+        LocalizedMessage::Create(QString::fromLatin1(VM::PublishFailedKey), {QVariant::fromValue(differs)}))));
+    ASSERT_TRUE(LocalizationService::Instance()->SetLanguage(0));
 }
 
 TEST_F(SourceGeneratorPanel, ARefusedRemovalIsNamedWithItsCommandAndTheNextIsStillRemoved)
@@ -596,7 +608,7 @@ TEST_F(SourceGeneratorPanel, ARefusedRemovalIsNamedWithItsCommandAndTheNextIsSti
     ASSERT_EQ(detail.size(), 3) << panel.ErrorDetail().toStdString();
     EXPECT_EQ(detail[1],
         Text(VM::RemoveFailedKey,
-            {DisplayFile, Text(VM::RemoveRefusedKey),
+            {DisplayFile, Text(VM::RemoveRefusedKey) + u'.',
                 keel::HostCommandText::RemoveMember(
                     QStringLiteral("GENLIB"), QStringLiteral("QDDSSRC"), QStringLiteral("CUSDSP"))}));
     EXPECT_EQ(detail[2],
@@ -604,6 +616,11 @@ TEST_F(SourceGeneratorPanel, ARefusedRemovalIsNamedWithItsCommandAndTheNextIsSti
             {Program, QStringLiteral("InvalidOperationError: The session is not connected."),
                 keel::HostCommandText::RemoveMember(
                     QStringLiteral("GENLIB"), QStringLiteral("QCBLLESRC"), QStringLiteral("CUSPGM"))}));
+    // The result line says what went and what stays.
+    const QString and_ = QLatin1Char(' ') + ViewModelBase::Text(QLatin1String(VM::ConjunctionKey)) + QLatin1Char(' ');
+    EXPECT_TRUE(panel.ResultMessage().endsWith(
+        Text(VM::RemovedAgainKey, {Companion}) + u'\n' + Text(VM::LeftOnHostKey, {DisplayFile + and_ + Program})))
+        << panel.ResultMessage().toStdString();
 }
 
 // What the tab awaits before its terminal goes: a publish under way is cancelled, rolls back,

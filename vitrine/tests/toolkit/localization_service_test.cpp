@@ -185,7 +185,7 @@ TEST_F(LocalizationServiceTest, OneBindableTextPerKey)
 // and a number, never "1 lines".
 TEST_F(LocalizationServiceTest, CountedTextsReadRightForOne)
 {
-    const char* const keys[] = {"FileAnalysis.LineCount", "Generator.LengthCharacters", "MemberAnalysis.MemberLoaded",
+    const char* const keys[] = {"FileAnalysis.LineCount", "MemberAnalysis.MemberLoaded",
         "MemberAnalysis.ReadDone", "MemberAnalysis.ReadDoneWithMembers", "MemberAnalysis.SourceLines",
         "MemberAnalysis.SourceLinesOfType", "MemberLinesRead", "Transfer.DownloadedLines", "Transfer.UploadedLines",
         "Transfer.UploadedLinesReplaced", "Writer.Written", "Writer.WrittenReplaced"};

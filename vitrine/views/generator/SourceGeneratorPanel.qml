@@ -31,6 +31,12 @@ OverlayPanel {
     focusItem: libraryBox
     defaultActions: [sourceGeneratorGenerateButton, sourceGeneratorLoadButton]
 
+    function loadFromKeyboard(event) {
+        event.accepted = true;
+        if (panel.viewModel.canLoadFields)
+            panel.viewModel.loadFieldsCommand.execute();
+    }
+
     Connections {
         target: panel.viewModel
         function onGeneratedChanged() {
@@ -112,7 +118,7 @@ OverlayPanel {
         }
         GridLayout {
             width: parent.width
-            columns: panel.narrow ? 2 : 4
+            columns: panel.narrow ? 2 : 5
             columnSpacing: 10
             rowSpacing: 6
 
@@ -162,6 +168,26 @@ OverlayPanel {
                     enabled: panel.viewModel.readsOverFtp
                     text: panel.viewModel.password
                     onTextEdited: panel.viewModel.password = text
+                    // The password is the last thing a load needs: Enter here loads, even
+                    // where a generation could run.
+                    Keys.onReturnPressed: event => panel.loadFromKeyboard(event)
+                    Keys.onEnterPressed: event => panel.loadFromKeyboard(event)
+                }
+            }
+            LabelledField {
+                Layout.preferredWidth: 70
+                Layout.minimumWidth: 70
+                label: Tr.t("SourceGeneratorPanel.FtpPortLabel")
+
+                TextBox {
+                    objectName: "sourceGeneratorFtpPort"
+                    width: parent.width
+                    enabled: panel.viewModel.readsOverFtp
+                    toolTip: Tr.t("SourceGeneratorPanel.FtpPortToolTip")
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    validator: IntValidator { bottom: 1; top: 65535 }
+                    text: String(panel.viewModel.ftpPort)
+                    onTextEdited: if (acceptableInput) panel.viewModel.ftpPort = Number(text)
                 }
             }
             AccentButton {

@@ -64,9 +64,9 @@
 
        WORKING-STORAGE SECTION.
 
-      * Indicators of the screens: INDIC(n) is number n
+      * Indicators of the screens: INDTB(n) is number n
        01  WS-INDICATORS.
-               05  INDIC   PIC 1   OCCURS 99
+               05  INDTB   PIC 1   OCCURS 99
                        TIMES INDICATOR 1.
 
       * Status of every file after each of its operations
@@ -94,13 +94,13 @@
                PERFORM 2500-SHOW-SCREEN
 
                EVALUATE TRUE
-                   WHEN INDIC(03) = B"1"
+                   WHEN INDTB(03) = B"1"
                        MOVE 1 TO EXIT-SW
-                   WHEN INDIC(12) = B"1"
+                   WHEN INDTB(12) = B"1"
                        MOVE 1 TO EXIT-SW
-                   WHEN INDIC(05) = B"1"
+                   WHEN INDTB(05) = B"1"
                        PERFORM 2000-LOAD-LINES
-                   WHEN INDIC(06) = B"1"
+                   WHEN INDTB(06) = B"1"
                        PERFORM 4000-ADDR
                    WHEN COPT OF CTLSFL-I NOT = SPACES
                        PERFORM 3200-CONTROL-OP
@@ -108,9 +108,9 @@
                        PERFORM 3000-LIST-OPT
                END-EVALUATE
 
-               MOVE B"0" TO INDIC(05)
-               MOVE B"0" TO INDIC(06)
-               MOVE B"0" TO INDIC(15)
+               MOVE B"0" TO INDTB(05)
+               MOVE B"0" TO INDTB(06)
+               MOVE B"0" TO INDTB(15)
            END-PERFORM.
 
            PERFORM 9000-ENDPG.
@@ -189,12 +189,12 @@
       * Clear the list: the control record with 55 on.
       ******************************************************************
        2100-CLEAR-LINES.
-           MOVE B"1" TO INDIC(55).
+           MOVE B"1" TO INDTB(55).
            WRITE SCREEN-IMAGE
                FORMAT IS "CTLSFL"
                INDICATORS ARE WS-INDICATORS
            END-WRITE.
-           MOVE B"0" TO INDIC(55).
+           MOVE B"0" TO INDTB(55).
 
            MOVE ZERO TO SFRRN.
 
@@ -250,7 +250,7 @@
            END-READ.
 
       * Every list line with an option typed
-           PERFORM UNTIL DISPLAY-STATUS NOT = "00" OR INDIC(03) = B"1"
+           PERFORM UNTIL DISPLAY-STATUS NOT = "00" OR INDTB(03) = B"1"
                PERFORM 3100-KEYS-FROM-ENTRY
                EVALUATE TRUE
                    WHEN SOPT OF SFL01-I = "2"
@@ -263,7 +263,7 @@
                        PERFORM 7000-DSPRECORD
                        MOVE "Y" TO LOAD-AGAIN
                    WHEN SOPT OF SFL01-I NOT = SPACES
-                       MOVE B"1" TO INDIC(63)
+                       MOVE B"1" TO INDTB(63)
                END-EVALUATE
 
                MOVE SPACES TO SOPT OF SFL01-O
@@ -325,14 +325,14 @@
       * Make: show an empty detail record, and write it when it is new.
       ******************************************************************
        4000-ADDR.
-           MOVE B"0" TO INDIC(61).
-           MOVE B"0" TO INDIC(62).
-           MOVE B"1" TO INDIC(65).
-           MOVE B"0" TO INDIC(66).
-           MOVE B"0" TO INDIC(67).
-           MOVE B"0" TO INDIC(68).
-           MOVE B"0" TO INDIC(63).
-           MOVE B"0" TO INDIC(64).
+           MOVE B"0" TO INDTB(61).
+           MOVE B"0" TO INDTB(62).
+           MOVE B"1" TO INDTB(65).
+           MOVE B"0" TO INDTB(66).
+           MOVE B"0" TO INDTB(67).
+           MOVE B"0" TO INDTB(68).
+           MOVE B"0" TO INDTB(63).
+           MOVE B"0" TO INDTB(64).
            MOVE "N" TO CREATE-DONE.
            MOVE KY1 OF CTLSFL-I TO ORDERYEAR1 OF ORDERLINER.
            MOVE KY2 OF CTLSFL-I TO ORDERNUMBR OF ORDERLINER.
@@ -342,7 +342,7 @@
            MOVE ORDERNUMBR OF ORDERLINER TO ORDERNUMBR OF DETAIL-O.
            MOVE ORDERLINE1 OF ORDERLINER TO ORDERLINE1 OF DETAIL-O.
 
-           PERFORM UNTIL CREATE-DONE = "Y" OR INDIC(03) = B"1"
+           PERFORM UNTIL CREATE-DONE = "Y" OR INDTB(03) = B"1"
                WRITE SCREEN-IMAGE
                    FORMAT IS "DETAIL"
                    INDICATORS ARE WS-INDICATORS
@@ -352,9 +352,9 @@
                    INDICATORS ARE WS-INDICATORS
                END-READ
 
-               MOVE B"0" TO INDIC(63)
-               MOVE B"0" TO INDIC(64)
-               IF INDIC(03) = B"0" AND INDIC(12) = B"0"
+               MOVE B"0" TO INDTB(63)
+               MOVE B"0" TO INDTB(64)
+               IF INDTB(03) = B"0" AND INDTB(12) = B"0"
                    PERFORM 4300-PANEL-TO-RECORD
 
       * Look for a record with the key: it must not exist yet
@@ -362,10 +362,10 @@
                        INVALID KEY
                            CONTINUE
                        NOT INVALID KEY
-                           MOVE B"1" TO INDIC(63)
+                           MOVE B"1" TO INDTB(63)
                    END-READ
 
-                   IF INDIC(63) = B"0"
+                   IF INDTB(63) = B"0"
       * No record has the key: write the new one and end the loop
                        PERFORM 4300-PANEL-TO-RECORD
                        WRITE DB-RECORD
@@ -380,9 +380,9 @@
                END-IF
            END-PERFORM.
 
-           MOVE B"0" TO INDIC(12).
-           MOVE B"0" TO INDIC(63).
-           MOVE B"0" TO INDIC(64).
+           MOVE B"0" TO INDTB(12).
+           MOVE B"0" TO INDTB(63).
+           MOVE B"0" TO INDTB(64).
 
       ******************************************************************
       * Clear the detail record: blanks and zeros in every field.
@@ -418,19 +418,19 @@
       * Change: show the record, then update it.
       ******************************************************************
        5000-CHGREC.
-           MOVE B"1" TO INDIC(61).
-           MOVE B"0" TO INDIC(62).
-           MOVE B"0" TO INDIC(65).
-           MOVE B"1" TO INDIC(66).
-           MOVE B"0" TO INDIC(67).
-           MOVE B"0" TO INDIC(68).
-           MOVE B"0" TO INDIC(63).
-           MOVE B"0" TO INDIC(64).
+           MOVE B"1" TO INDTB(61).
+           MOVE B"0" TO INDTB(62).
+           MOVE B"0" TO INDTB(65).
+           MOVE B"1" TO INDTB(66).
+           MOVE B"0" TO INDTB(67).
+           MOVE B"0" TO INDTB(68).
+           MOVE B"0" TO INDTB(63).
+           MOVE B"0" TO INDTB(64).
 
       * Read the record and then show it
            READ DB-FILE RECORD NO LOCK
                INVALID KEY
-                   MOVE B"1" TO INDIC(64)
+                   MOVE B"1" TO INDTB(64)
                NOT INVALID KEY
                    PERFORM 4200-RECORD-TO-PANEL
            END-READ.
@@ -444,14 +444,14 @@
                INDICATORS ARE WS-INDICATORS
            END-READ
 
-           IF INDIC(03) = B"0" AND INDIC(12) = B"0"
-               AND INDIC(64) = B"0"
+           IF INDTB(03) = B"0" AND INDTB(12) = B"0"
+               AND INDTB(64) = B"0"
                PERFORM 4300-PANEL-TO-RECORD
 
       * Read it again for update and write it back.
                READ DB-FILE RECORD
                    INVALID KEY
-                       MOVE B"1" TO INDIC(64)
+                       MOVE B"1" TO INDTB(64)
                    NOT INVALID KEY
                        PERFORM 4300-PANEL-TO-RECORD
                        REWRITE DB-RECORD
@@ -462,26 +462,26 @@
                END-READ
            END-IF.
 
-           MOVE B"0" TO INDIC(12).
-           MOVE B"0" TO INDIC(63).
-           MOVE B"0" TO INDIC(64).
+           MOVE B"0" TO INDTB(12).
+           MOVE B"0" TO INDTB(63).
+           MOVE B"0" TO INDTB(64).
 
       ******************************************************************
       * Drop: show the record and delete it when it's confirmed
       ******************************************************************
        6000-DLTR.
-           MOVE B"1" TO INDIC(61).
-           MOVE B"1" TO INDIC(62).
-           MOVE B"0" TO INDIC(65).
-           MOVE B"0" TO INDIC(66).
-           MOVE B"1" TO INDIC(67).
-           MOVE B"0" TO INDIC(68).
-           MOVE B"0" TO INDIC(63).
-           MOVE B"0" TO INDIC(64).
+           MOVE B"1" TO INDTB(61).
+           MOVE B"1" TO INDTB(62).
+           MOVE B"0" TO INDTB(65).
+           MOVE B"0" TO INDTB(66).
+           MOVE B"1" TO INDTB(67).
+           MOVE B"0" TO INDTB(68).
+           MOVE B"0" TO INDTB(63).
+           MOVE B"0" TO INDTB(64).
 
            READ DB-FILE RECORD NO LOCK
                INVALID KEY
-                   MOVE B"1" TO INDIC(64)
+                   MOVE B"1" TO INDTB(64)
                NOT INVALID KEY
                    PERFORM 4200-RECORD-TO-PANEL
            END-READ.
@@ -495,11 +495,11 @@
                INDICATORS ARE WS-INDICATORS
            END-READ
 
-           IF INDIC(03) = B"0" AND INDIC(12) = B"0"
-               AND INDIC(64) = B"0"
+           IF INDTB(03) = B"0" AND INDTB(12) = B"0"
+               AND INDTB(64) = B"0"
                READ DB-FILE RECORD
                    INVALID KEY
-                       MOVE B"1" TO INDIC(64)
+                       MOVE B"1" TO INDTB(64)
                    NOT INVALID KEY
                        DELETE DB-FILE RECORD
                            INVALID KEY
@@ -509,27 +509,27 @@
                END-READ
            END-IF.
 
-           MOVE B"0" TO INDIC(12).
-           MOVE B"0" TO INDIC(63).
-           MOVE B"0" TO INDIC(64).
+           MOVE B"0" TO INDTB(12).
+           MOVE B"0" TO INDTB(63).
+           MOVE B"0" TO INDTB(64).
 
       ******************************************************************
       * Show data: show a record with its fields locked.
       ******************************************************************
        7000-DSPRECORD.
-           MOVE B"1" TO INDIC(61).
-           MOVE B"1" TO INDIC(62).
-           MOVE B"0" TO INDIC(65).
-           MOVE B"0" TO INDIC(66).
-           MOVE B"0" TO INDIC(67).
-           MOVE B"1" TO INDIC(68).
-           MOVE B"0" TO INDIC(63).
-           MOVE B"0" TO INDIC(64).
+           MOVE B"1" TO INDTB(61).
+           MOVE B"1" TO INDTB(62).
+           MOVE B"0" TO INDTB(65).
+           MOVE B"0" TO INDTB(66).
+           MOVE B"0" TO INDTB(67).
+           MOVE B"1" TO INDTB(68).
+           MOVE B"0" TO INDTB(63).
+           MOVE B"0" TO INDTB(64).
 
       * Read the record, then show it locked.
            READ DB-FILE RECORD NO LOCK
                INVALID KEY
-                   MOVE B"1" TO INDIC(64)
+                   MOVE B"1" TO INDTB(64)
                NOT INVALID KEY
                    PERFORM 4200-RECORD-TO-PANEL
            END-READ.
@@ -543,9 +543,9 @@
                INDICATORS ARE WS-INDICATORS
            END-READ
 
-           MOVE B"0" TO INDIC(12).
-           MOVE B"0" TO INDIC(63).
-           MOVE B"0" TO INDIC(64).
+           MOVE B"0" TO INDTB(12).
+           MOVE B"0" TO INDTB(63).
+           MOVE B"0" TO INDTB(64).
 
       ******************************************************************
       * Check the file status of the last operation on the data file.
