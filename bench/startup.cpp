@@ -1,12 +1,19 @@
-// Start-up to the first window: the program from its start to the first frame its window
-// renders, beside a bare Qt Quick window (an empty QQuickView, this benchmark run with
-// --bare-window) started the same way in the same run. Each side is a process of its own in
-// a fresh home folder; the first frame is the scene graph's own "Frame rendered" log line,
-// so the program is measured as shipped. The program's window shows its splash first and its
-// page under it after; the time to the page's first frame ("page shown" in its start-up log)
-// is the page_shown counter. Run it under a display (xvfb-run) or offscreen.
+// Start-up to the first window and to a page that answers: the program from its start to the
+// first frame its window renders, beside two bare Qt Quick windows started the same way in
+// the same run (an empty QQuickView, --bare-window, and a window with one Qt Quick Controls
+// button, --bare-controls-window). Each side is a process of its own in a fresh home folder;
+// a first frame is the scene graph's own "Frame rendered" log line, so the program is measured
+// as shipped. The program's window shows its splash first and its page under it after; the
+// time to the page's first frame ("page shown" in its start-up log) is the page_shown
+// counter, and the time until the page answers input, Alt+S delivered to its window and the
+// frame with the Session menu drawn, is page_answers (the probe the program is started with,
+// startup_probe/). Counters are medians, in seconds. Run it under a display (xvfb-run) or
+// offscreen.
 
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 
@@ -20,6 +27,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,18 +55,20 @@ std::string g_home;
 struct StartTimes {
     double firstFrame = -1;
     double pageShown = -1;
+    double pageAnswers = -1;
 };
 
 // Starts the program with the scene graph's frame log on and returns the seconds to its
-// first frame and, when it says so, to its page's; the program is then ended.
+// first frame and, when it has a page, to its page's first frame and to its page answering
+// (the probe loaded into it says so); the program is then ended.
 StartTimes SecondsToFirstFrame(const std::vector<std::string>& arguments, bool hasPage)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
         if (entry.rfind("QT_LOGGING_RULES=", 0) != 0 && entry.rfind("HOME=", 0) != 0
-            && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0
-            && entry.rfind("XDG_CACHE_HOME=", 0) != 0)
+            && entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0
+            && entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("XDG_CACHE_HOME=", 0) != 0)
             environment.push_back(entry);
     }
     environment.push_back("QT_LOGGING_RULES=qt.scenegraph.time.renderloop.debug=true;vitrine.startup.debug=true");
@@ -66,6 +76,8 @@ StartTimes SecondsToFirstFrame(const std::vector<std::string>& arguments, bool h
     environment.push_back("XDG_CONFIG_HOME=" + g_home + "/.config");
     environment.push_back("XDG_DATA_HOME=" + g_home + "/.local/share");
     environment.push_back("XDG_CACHE_HOME=" + g_home + "/.cache");
+    if (hasPage)
+        environment.push_back(std::string("LD_PRELOAD=") + BRIDGE_STARTUP_PROBE);
     std::vector<char*> envp;
     for (std::string& e : environment)
         envp.push_back(e.data());
@@ -95,7 +107,9 @@ StartTimes SecondsToFirstFrame(const std::vector<std::string>& arguments, bool h
     }
     std::string log;
     StartTimes times;
-    const auto done = [&times, hasPage] { return times.firstFrame >= 0 && (!hasPage || times.pageShown >= 0); };
+    const auto done = [&times, hasPage] {
+        return times.firstFrame >= 0 && (!hasPage || (times.pageShown >= 0 && times.pageAnswers >= 0));
+    };
     while (!done() && log.size() < LogLimitBytes) {
         pollfd reading{pipeEnds[0], POLLIN, 0};
         const auto waited = std::chrono::steady_clock::now() - start;
@@ -112,41 +126,71 @@ StartTimes SecondsToFirstFrame(const std::vector<std::string>& arguments, bool h
             times.firstFrame = now;
         if (times.pageShown < 0 && log.find("vitrine.startup: page shown") != std::string::npos)
             times.pageShown = now;
+        if (times.pageAnswers < 0 && log.find("page answers") != std::string::npos)
+            times.pageAnswers = now;
     }
     close(pipeEnds[0]);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     if (!done()) {
-        std::fprintf(stderr, "%s showed no frame%s:\n%s\n", argv[0], hasPage ? " of its page" : "", log.c_str());
+        std::fprintf(
+            stderr, "%s showed no frame%s:\n%s\n", argv[0], hasPage ? " of its page, or no menu" : "", log.c_str());
         std::exit(1);
     }
     return times;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void StartUpToFirstWindow(benchmark::State& state)
 {
-    double bare = 0;
-    double page = 0;
+    std::vector<double> bare;
+    std::vector<double> controls;
+    std::vector<double> shown;
+    std::vector<double> answers;
     for (auto _ : state) {
         const StartTimes program = SecondsToFirstFrame({g_program}, !g_programBefore);
         state.SetIterationTime(program.firstFrame);
-        page += g_programBefore ? program.firstFrame : program.pageShown;
-        bare += SecondsToFirstFrame({g_self, "--bare-window"}, false).firstFrame;
+        shown.push_back(g_programBefore ? program.firstFrame : program.pageShown);
+        if (!g_programBefore)
+            answers.push_back(program.pageAnswers);
+        bare.push_back(SecondsToFirstFrame({g_self, "--bare-window"}, false).firstFrame);
+        controls.push_back(SecondsToFirstFrame({g_self, "--bare-controls-window"}, false).firstFrame);
     }
-    bare /= double(state.iterations());
-    page /= double(state.iterations());
-    state.counters["bare_quick_window"] = benchmark::Counter(bare);
-    state.counters["page_shown"] = benchmark::Counter(page);
+    state.counters["bare_quick_window"] = benchmark::Counter(Median(bare));
+    state.counters["bare_controls_window"] = benchmark::Counter(Median(controls));
+    state.counters["page_shown"] = benchmark::Counter(Median(shown));
+    if (!answers.empty()) {
+        state.counters["page_answers"] = benchmark::Counter(Median(answers));
+        state.counters["answers_per_controls_window"] = benchmark::Counter(Median(answers) / Median(controls));
+    }
 }
 BENCHMARK(StartUpToFirstWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
-// The peer: an empty Qt Quick window on the program's scene graph backend.
-int BareWindow(int argc, char** argv)
+// The peers: an empty Qt Quick window, and one with a Qt Quick Controls button, on the
+// program's scene graph backend.
+int BareWindow(int argc, char** argv, bool withButton)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     QQuickView view;
     view.resize(1280, 800);
+    if (withButton) {
+        QQmlComponent button(view.engine());
+        button.setData("import QtQuick.Controls\nButton { text: \"Session\" }", QUrl());
+        auto* item = qobject_cast<QQuickItem*>(button.create());
+        if (item == nullptr) {
+            std::fprintf(stderr, "no button: %s\n", qPrintable(button.errorString()));
+            return 1;
+        }
+        item->setParent(view.contentItem());
+        item->setParentItem(view.contentItem());
+    }
     view.show();
     return app.exec();
 }
@@ -156,7 +200,9 @@ int BareWindow(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
-        return BareWindow(argc, argv);
+        return BareWindow(argc, argv, false);
+    if (argc > 1 && std::strcmp(argv[1], "--bare-controls-window") == 0)
+        return BareWindow(argc, argv, true);
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)

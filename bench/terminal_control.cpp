@@ -2,7 +2,8 @@
 // of a full-HD window: the same screen again (what a window repaint asks for), a screen of
 // which one row changed (a typical host answer), and a new screen in every row. Each prints
 // its figure beside the one measured before the rows were kept as pictures (`before`) and,
-// where there is one, the goal.
+// where there is one, the goal. The peer, in the same run: the same new screens with every
+// glyph drawn by Qt's painter (QPainter::drawText), which the copied glyphs must equal.
 
 #include "vitrine/terminal/terminal_control.h"
 #include "bench/busy_screen.h"
@@ -68,11 +69,13 @@ void RenderAfterOneRowChanged(benchmark::State& state)
 }
 BENCHMARK(RenderAfterOneRowChanged)->Unit(benchmark::kMillisecond);
 
-void RenderNewScreen(benchmark::State& state)
+// The busy screen and another of the same layout, in turn: every row new at every redraw.
+void RenderNewScreens(benchmark::State& state, bool withSprites)
 {
     keel::TerminalEmulator& busy = BusyEmulator();
     keel::TerminalEmulator other(keel::ScreenSize::Wide(), keel::CodePageCatalog::Default());
     bench::FillBusyScreen(other.Screen(), true, 1);
+    vitrine::TerminalControl::SetGlyphSpritesEnabled(withSprites);
     vitrine::TerminalControl control;
     control.setSize(QSizeF(1920, 1080));
     bool flip = false;
@@ -80,10 +83,22 @@ void RenderNewScreen(benchmark::State& state)
         control.SetEmulator((flip = !flip) ? &busy : &other);
         benchmark::DoNotOptimize(control.RenderToImage());
     }
+    vitrine::TerminalControl::SetGlyphSpritesEnabled(true);
+}
+
+void RenderNewScreen(benchmark::State& state)
+{
+    RenderNewScreens(state, true);
     Show(state, "before", BeforeNewScreenSeconds);
     Show(state, "goal", GoalSeconds);
 }
 BENCHMARK(RenderNewScreen)->Unit(benchmark::kMillisecond);
+
+void RenderNewScreenDrawnByQt(benchmark::State& state)
+{
+    RenderNewScreens(state, false);
+}
+BENCHMARK(RenderNewScreenDrawnByQt)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -344,8 +344,13 @@ QString Found(const Json& value)
 {
     if (value.is_number_float())
         return QStringLiteral("a number with a fraction or exponent");
-    if (value.is_number())
-        return QStringLiteral("the number ") + QString::fromStdString(value.dump());
+    if (value.is_number()) {
+        // A number may have any count of digits: a message quotes its start only.
+        constexpr qsizetype MostDigits = 24;
+        const QString digits = QString::fromStdString(value.dump());
+        return QStringLiteral("the number ")
+            + (digits.size() > MostDigits ? digits.left(MostDigits) + QStringLiteral("\u2026") : digits);
+    }
     return QStringLiteral("a value of type ") + QString::fromLatin1(value.type_name());
 }
 
@@ -616,7 +621,15 @@ QByteArray ModelDocumentJsonContext::Write(const ModelDocumentDto& document) con
 
 std::optional<ModelDocumentDto> ModelDocumentJsonContext::Read(const QByteArray& utf8) const
 {
-    const Json root = platform::ParseJson(utf8);
+    Json root;
+    try {
+        root = Json::parse(utf8.constBegin(), utf8.constEnd());
+    } catch (const nlohmann::json::parse_error& e) {
+        // Where it goes wrong, not the parser's own wording.
+        throw FormatError(QStringLiteral("the text is no JSON from byte %1 on.").arg(qulonglong(e.byte)));
+    } catch (const nlohmann::json::exception&) {
+        throw FormatError(QStringLiteral("the text is no JSON."));
+    }
     if (root.is_null())
         return std::nullopt;
     if (!root.is_object())

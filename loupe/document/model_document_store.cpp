@@ -1,5 +1,7 @@
 #include "loupe/document/model_document_store.h"
 
+#include "loupe/model/sql_type_codes.h"
+
 #include "loupe/document/model_document_json_context.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -14,8 +16,37 @@ namespace {
 
 ModelLoadResult Unreadable(const QString& reason)
 {
+    const QString shown = reason.size() > ModelDocumentStore::MaxReasonLength
+        ? reason.left(ModelDocumentStore::MaxReasonLength) + QStringLiteral("\u2026")
+        : reason;
     return ModelLoadResult::Failure(
-        LocalizedMessage::Create(QString::fromLatin1(ModelDocumentStore::UnreadableDocumentKey), {reason}));
+        LocalizedMessage::Create(QString::fromLatin1(ModelDocumentStore::UnreadableDocumentKey), {shown}));
+}
+
+template <typename T>
+qsizetype CountOf(const DtoList<T>& list)
+{
+    return list ? list->size() : 0;
+}
+
+// The first count past its bound, as the failure to report; none when all are within.
+std::optional<ModelLoadResult> TooMany(const ModelDocumentDto& document)
+{
+    const struct {
+        qsizetype count;
+        qsizetype most;
+        const char* key;
+    } counts[] = {
+        {CountOf(document.Tables()), ModelDocumentStore::MaxTables, ModelDocumentStore::TooManyTablesKey},
+        {CountOf(document.Relations()), ModelDocumentStore::MaxRelations, ModelDocumentStore::TooManyRelationsKey},
+        {CountOf(document.Entries()), ModelDocumentStore::MaxEntries, ModelDocumentStore::TooManyEntriesKey},
+    };
+    for (const auto& c : counts) {
+        if (c.count > c.most)
+            return ModelLoadResult::Failure(
+                LocalizedMessage::Create(QString::fromLatin1(c.key), {qint64(c.count), qint64(c.most)}));
+    }
+    return std::nullopt;
 }
 
 ModelLoadResult LoadChecked(const QString& text)
@@ -37,6 +68,8 @@ ModelLoadResult LoadChecked(const QString& text)
     if (!document)
         return ModelLoadResult::Failure(
             LocalizedMessage::Create(QString::fromLatin1(ModelDocumentStore::EmptyDocumentKey)));
+    if (std::optional<ModelLoadResult> refused = TooMany(*document))
+        return std::move(*refused);
     if (document->FormatVersion() > ModelDocumentStore::CurrentFormatVersion)
         return ModelLoadResult::Failure(
             LocalizedMessage::Create(QString::fromLatin1(ModelDocumentStore::UnsupportedVersionKey),
@@ -113,7 +146,10 @@ QList<SchemaDifference> ModelDocumentStore::FindDifferences(
             continue;
         }
         for (const QString& text : saved->Fields().value_or(QStringList())) {
-            const FieldDefinition field = ParseField(text);
+            FieldDefinition field = ParseField(text);
+            // Documents saved before binaries were read in DDS digits compare as DDS holds them.
+            if (platform::EqualsOrdinalIgnoreCase(field.Type(), QStringLiteral("B")))
+                field = field.WithLength(SqlTypeCodes::DdsBinaryLength(field.Length()));
             const std::optional<FieldDefinition> now = current->FindField(field.Name());
             if (!now)
                 differences.append(

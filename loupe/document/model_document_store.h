@@ -40,6 +40,18 @@ public:
     static constexpr const char* UnsupportedVersionKey = "Model.Document.UnsupportedVersion";
     // {0} the text's length, {1} the longest read.
     static constexpr const char* DocumentTooLargeKey = "Model.Document.TooLarge";
+    // A document within the length may still name more than any model holds, each object of
+    // which costs far more than its text: such counts are refused before a model is made.
+    static constexpr qsizetype MaxTables = 5000;
+    static constexpr qsizetype MaxRelations = 20000;
+    static constexpr qsizetype MaxEntries = 200000;
+    // {0} the count, {1} the most read; one key per kind of record.
+    static constexpr const char* TooManyTablesKey = "Model.Document.TooManyTables";
+    static constexpr const char* TooManyRelationsKey = "Model.Document.TooManyRelations";
+    static constexpr const char* TooManyEntriesKey = "Model.Document.TooManyEntries";
+    // What the reader found wrong is cut to this many characters: it may quote a value of
+    // any length.
+    static constexpr qsizetype MaxReasonLength = 200;
 
     // The document text (UTF-8 JSON, two-space indent, no final newline). The context name
     // and library are the caller's texts (none leaves them out); a position, zoom or offset

@@ -139,9 +139,10 @@ QList<TableDefinition> CatalogReader::BuildTables(const HostQueryRows& tables, c
             continue;
         const QString type = SqlTypeCodes::ToDdsType(row[2]);
         int length = ParseInt(row[3]);
-        // A binary integer's LENGTH counts its bytes; DDS counts digits, as the precision does.
-        if (type == QLatin1String("B") && row.size() > 7 && ParseInt(row[7]) > 0)
-            length = ParseInt(row[7]);
+        // A binary integer's LENGTH counts its bytes; DDS counts the digits its size holds
+        // (an SQL INTEGER's precision of 10 is 9 in DDS), never more than the precision.
+        if (type == QLatin1String("B"))
+            length = SqlTypeCodes::BinaryDigits(length, row.size() > 7 ? ParseInt(row[7]) : 0);
         fieldsByFile[row[0]].append(FieldDefinition(row[1], type, length, ParseInt(row[4]), row[6], ParseInt(row[5])));
     }
 

@@ -22,6 +22,21 @@ bool Named(const DdsKeyword& keyword, const char* name)
     return platform::EqualsOrdinalIgnoreCase(keyword.Name(), QString::fromLatin1(name));
 }
 
+// The keyword as a source would write it: quoted arguments between apostrophes again.
+QString AsWritten(const DdsKeyword& keyword)
+{
+    if (keyword.Arguments().isEmpty())
+        return keyword.Name();
+    QStringList arguments;
+    for (qsizetype i = 0; i < keyword.Arguments().size(); ++i) {
+        QString argument = keyword.Arguments()[i];
+        if (keyword.IsQuoted(i))
+            argument = Apostrophe + argument.replace(Apostrophe, QStringLiteral("''")) + Apostrophe;
+        arguments.append(argument);
+    }
+    return keyword.Name() + u'(' + arguments.join(u' ') + u')';
+}
+
 bool IsMark(const DdsKeyword& keyword)
 {
     return Named(keyword, "SELECT") || Named(keyword, "OMIT");
@@ -212,10 +227,15 @@ std::optional<DdsFileSummary> DdsModelBuilder::BuildFromSources(const QStringLis
         if (IsMark(keyword))
             limit = std::min(limit, keyword.Line());
     }
+    QStringList notCarried;
     QList<JoinFieldSource> fields;
     for (const DdsField& field : format->Fields()) {
         if (field.Name().isEmpty() || field.Line() >= limit)
             continue;
+        for (const DdsKeyword& keyword : field.Keywords()) {
+            if (Named(keyword, "COLHDG") || Named(keyword, "TEXT"))
+                notCarried.append(ModelNames::Normalize(field.Name()) + u' ' + AsWritten(keyword));
+        }
         const std::optional<DdsKeyword> rename = field.FindKeyword(QStringLiteral("RENAME"));
         const std::optional<DdsKeyword> reference = field.FindKeyword(QStringLiteral("JREF"));
         fields.append(JoinFieldSource(ModelNames::Normalize(field.Name()),
@@ -223,10 +243,20 @@ std::optional<DdsFileSummary> DdsModelBuilder::BuildFromSources(const QStringLis
             reference ? ResolveFileIndex(reference->First(), files) : 0));
     }
 
+    for (qsizetype k = 0; k < format->Keys().size(); ++k) {
+        for (const DdsKeyword& keyword : format->KeyKeywords().value(k))
+            notCarried.append(QStringLiteral("K ") + format->Keys()[k] + u' ' + AsWritten(keyword));
+    }
+
     const bool joinDefaults
         = source.HasKeyword(QStringLiteral("JDFTVAL")) || format->HasKeyword(QStringLiteral("JDFTVAL"));
+    std::optional<DdsKeyword> text = format->FindKeyword(QStringLiteral("TEXT"));
+    if (!text)
+        text = FindDdsKeyword(source.Keywords(), QStringLiteral("TEXT"));
     return DdsFileSummary(
-        format->Name(), files, libraries, joins, fields, format->Keys(), BuildSelectOmit(*format), joinDefaults);
+        format->Name(), files, libraries, joins, fields, format->Keys(), BuildSelectOmit(*format), joinDefaults)
+        .WithText(text ? text->First() : QString())
+        .WithNotCarried(notCarried);
 }
 
 int DdsModelBuilder::ResolveFileIndex(const QString& reference, const QStringList& files)

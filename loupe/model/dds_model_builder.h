@@ -112,6 +112,12 @@ public:
     const QList<EntryGroupList>& SelectOmit() const { return m_selectOmit; }
     // JDFTVAL at file level or on the format.
     bool JoinDefaults() const { return m_joinDefaults; }
+    // The format's TEXT, else the file's; empty without either.
+    const QString& Text() const { return m_text; }
+    // What the source says that a model does not keep, each as written: a K statement's
+    // keywords ("K ORDNO DESCEND") and a field's column heading and text
+    // ("CITY COLHDG('Customer' 'city')").
+    const QStringList& NotCarried() const { return m_notCarried; }
 
     bool HasSeveral() const { return m_files.size() > 1; }
     // The library every file names (ignoring case), or empty.
@@ -126,6 +132,8 @@ public:
     DdsFileSummary WithKeys(QStringList v) const { auto c = *this; c.m_keys = std::move(v); return c; }
     DdsFileSummary WithSelectOmit(QList<EntryGroupList> v) const { auto c = *this; c.m_selectOmit = std::move(v); return c; }
     DdsFileSummary WithJoinDefaults(bool v) const { auto c = *this; c.m_joinDefaults = v; return c; }
+    DdsFileSummary WithText(QString v) const { auto c = *this; c.m_text = std::move(v); return c; }
+    DdsFileSummary WithNotCarried(QStringList v) const { auto c = *this; c.m_notCarried = std::move(v); return c; }
     // clang-format on
 
     bool operator==(const DdsFileSummary&) const = default;
@@ -142,6 +150,8 @@ private:
     QStringList m_keys;
     QList<EntryGroupList> m_selectOmit;
     bool m_joinDefaults = false;
+    QString m_text;
+    QStringList m_notCarried;
 };
 
 class LOUPE_EXPORT DdsModelBuilder {

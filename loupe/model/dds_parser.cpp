@@ -99,8 +99,12 @@ struct OpenFormat {
     QList<DdsField> fields;
     QStringList keys;
     int line = 0;
+    QList<QList<DdsKeyword>> keyKeywords;
 
-    DdsRecordFormat Close() const { return DdsRecordFormat(name, keywords, fields, keys, line); }
+    DdsRecordFormat Close() const
+    {
+        return DdsRecordFormat(name, keywords, fields, keys, line).WithKeyKeywords(keyKeywords);
+    }
 };
 
 DdsFileKind KindFromHint(const QString& hint)
@@ -166,7 +170,7 @@ DdsSource DdsParser::Parse(const QStringList& lines, const QString& kindHint) co
         if (type == u'R') {
             if (format)
                 records.append(format->Close());
-            format = OpenFormat{name, keywords, {}, {}, number};
+            format = OpenFormat{name, keywords, {}, {}, number, {}};
             continue;
         }
         if (!format) {
@@ -175,6 +179,7 @@ DdsSource DdsParser::Parse(const QStringList& lines, const QString& kindHint) co
         }
         if (type == u'K') {
             format->keys.append(name);
+            format->keyKeywords.append(keywords);
             continue;
         }
         const QString marker = MarkerName(type);

@@ -175,6 +175,8 @@ public:
     const QList<DdsField>& Fields() const { return m_fields; }
     // Names of the K statements in source order.
     const QStringList& Keys() const { return m_keys; }
+    // The keywords of each K statement (DESCEND, SIGNED, ...), parallel to Keys.
+    const QList<QList<DdsKeyword>>& KeyKeywords() const { return m_keyKeywords; }
     int Line() const { return m_line; }
 
     bool IsSubfile() const { return HasKeyword(QStringLiteral("SFL")); }
@@ -192,6 +194,7 @@ public:
     DdsRecordFormat WithFields(QList<DdsField> v) const { auto c = *this; c.m_fields = std::move(v); return c; }
     DdsRecordFormat WithKeys(QStringList v) const { auto c = *this; c.m_keys = std::move(v); return c; }
     DdsRecordFormat WithLine(int v) const { auto c = *this; c.m_line = v; return c; }
+    DdsRecordFormat WithKeyKeywords(QList<QList<DdsKeyword>> v) const { auto c = *this; c.m_keyKeywords = std::move(v); return c; }
     // clang-format on
 
     bool operator==(const DdsRecordFormat&) const = default;
@@ -202,6 +205,7 @@ private:
     QList<DdsField> m_fields;
     QStringList m_keys;
     int m_line = 0;
+    QList<QList<DdsKeyword>> m_keyKeywords;
 };
 
 // The parse of one member.

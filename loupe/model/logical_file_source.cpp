@@ -49,7 +49,7 @@ QStringList SingleFileRecordLines(const WorkspaceModel& model)
     const TableNodePtr node = BasedOnNode(model);
     if (!node)
         return {};
-    QStringList keywords{Keyword("PFILE", model.EffectiveLibrary() + Slash + platform::ToUpperInvariant(node->Name()))};
+    QStringList keywords{Keyword("PFILE", model.EffectiveLibrary() + Slash + node->Name())};
     if (model.HasSharedFormat())
         keywords.append(Keyword("FORMAT", ModelNames::NormalizeObjectName(model.SharedFormat())));
     if (!model.RecordText().isEmpty())
@@ -68,11 +68,12 @@ QStringList JoinRecordLines(const WorkspaceModel& model)
     for (const TableNodePtr& node : model.OrderedNodes())
         files.append(model.EffectiveLibrary() + Slash + node->Name());
     QStringList lines = DdsSourceLines::RecordLine(model.Source().DisplayText(), Keyword("JFILE", files.join(Blank)));
+    const QHash<const TableNode*, int> numbers = model.FileNumbers();
     for (const RelationSummary& step : model.JoinSteps()) {
         lines += NameLine(u'J', QStringLiteral(""),
             Keyword("JOIN",
-                QString::number(model.FileNumber(step.From().get())) + Blank
-                    + QString::number(model.FileNumber(step.To().get()))));
+                QString::number(numbers.value(step.From().get())) + Blank
+                    + QString::number(numbers.value(step.To().get()))));
         for (const FieldPair& pair : step.Pairs())
             lines += NameLine(u' ', QStringLiteral(""), Keyword("JFLD", pair.Left() + Blank + pair.Right()));
         const QString& duplicateOrder = step.Relation()->DuplicateOrder();
@@ -112,7 +113,8 @@ bool NeedsFieldLines(const WorkspaceModel& model)
     return false;
 }
 
-QString FieldKeywords(const WorkspaceModel& model, const ModelEntry& entry, const QStringList& ambiguous)
+QString FieldKeywords(const WorkspaceModel& model, const ModelEntry& entry, const QStringList& ambiguous,
+    const QHash<const TableNode*, int>& numbers)
 {
     QStringList keywords;
     const QString derivation = entry.Format().Describe();
@@ -125,7 +127,7 @@ QString FieldKeywords(const WorkspaceModel& model, const ModelEntry& entry, cons
     } else if (model.Source().IsJoin()) {
         for (const QString& name : ambiguous) {
             if (platform::EqualsOrdinalIgnoreCase(name, entry.FieldName())) {
-                keywords.append(Keyword("JREF", QString::number(model.FileNumber(entry.Node().get()))));
+                keywords.append(Keyword("JREF", QString::number(numbers.value(entry.Node().get()))));
                 break;
             }
         }
@@ -159,9 +161,10 @@ QStringList LogicalFileSource::BuildLines(const WorkspaceModel& model)
 
     if (NeedsFieldLines(model)) {
         const QStringList ambiguous = model.AmbiguousFieldNames();
+        const QHash<const TableNode*, int> numbers = model.FileNumbers();
         for (const ModelEntryPtr& entry : model.IncludedFields())
             lines += DdsSourceLines::DatabaseFieldLine(entry->EffectiveName(), entry->UsageLetter(), entry->Length(),
-                entry->DataType(), entry->Decimals(), FieldKeywords(model, *entry, ambiguous));
+                entry->DataType(), entry->Decimals(), FieldKeywords(model, *entry, ambiguous, numbers));
     }
     if (!model.Options().HasAccessPathReference()) {
         for (const ModelEntryPtr& entry : model.KeyEntries())

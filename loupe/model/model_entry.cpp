@@ -196,12 +196,21 @@ LocalizedMessage ModelEntry::UsageText() const
 
 QString ModelEntry::Summary() const
 {
+    const QString settings = SettingsText();
+    QStringList parts{EffectiveName(), TableName() + QLatin1Char('.') + FieldName(), FieldTypeText()};
+    if (!settings.isEmpty())
+        parts.append(settings);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString ModelEntry::SettingsText() const
+{
     const auto quoted = [](const char* keyword, const QString& text) {
         QString doubled = text;
         doubled.replace(QLatin1Char('\''), QLatin1String("''"));
         return QString::fromLatin1(keyword) + QLatin1String("('") + doubled + QLatin1String("')");
     };
-    QStringList parts{EffectiveName(), TableName() + QLatin1Char('.') + FieldName(), FieldTypeText()};
+    QStringList parts;
     if (HasOverrides()) {
         QString override = m_length > 0 ? QString::number(m_length) : QString();
         if (m_dataType != QChar(u'\0') && m_dataType != QChar(u' '))

@@ -152,6 +152,9 @@ public:
     // them), the key position and switches, the derivation, the usage letter, JREF, COLHDG and
     // TEXT (apostrophes doubled).
     QString Summary() const;
+    // What Summary says after the name, field and type: overrides, key, switches, derivation,
+    // usage, join reference, heading and text; empty when nothing is set.
+    QString SettingsText() const;
 
 signals:
     // The name of the property that changed, after the property's own signal.

@@ -43,6 +43,18 @@ QString Qualified(const QString& qualifier, const QString& name)
     return qualifier.isEmpty() ? ModelNames::Normalize(name) : qualifier + u'.' + ModelNames::Normalize(name);
 }
 
+// A table as the catalogue stores it: an ordinary name as it stands, any other (a lower-case
+// one) delimited, so that the statement reaches the table whose name the report and the DDS
+// spell the same way.
+QString TableReference(const QString& library, const QString& stored)
+{
+    const QString name = stored.trimmed();
+    const QString reference = name == platform::ToUpperInvariant(name)
+        ? name
+        : u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return library.isEmpty() ? reference : library + u'.' + reference;
+}
+
 QString WithoutTrailingTerminators(QString text)
 {
     while (text.endsWith(QChar(ModelQueryText::Terminator)))
@@ -230,14 +242,14 @@ QStringList ModelQueryText::BuildLines(const WorkspaceModel& model)
     const QList<TableNodePtr> nodes = model.OrderedNodes();
     if (!nodes.isEmpty()) {
         const TableNode* first = nodes.front().get();
-        lines.append(QLatin1String(FromHead) + Qualified(dataLibrary, first->Name()) + u' ' + aliases.value(first));
+        lines.append(QLatin1String(FromHead) + TableReference(dataLibrary, first->Name()) + u' ' + aliases.value(first));
     }
     for (const RelationSummary& step : model.JoinSteps()) {
         const QString from = aliases.value(step.From().get());
         const QString to = aliases.value(step.To().get());
         const bool outer = step.Relation()->Kind() == RelationKind::LeftOuter;
         lines.append(u' ' + QLatin1String(outer ? LeftWord : InnerWord) + QLatin1String(JoinWord)
-            + Qualified(dataLibrary, step.To()->Name()) + u' ' + to);
+            + TableReference(dataLibrary, step.To()->Name()) + u' ' + to);
         QStringList conditions;
         for (const FieldPair& pair : step.Pairs())
             conditions.append(Qualified(to, pair.Right()) + QStringLiteral(" = ") + Qualified(from, pair.Left()));

@@ -21,6 +21,13 @@ QString Qualified(const QString& library, const QString& name)
     return trimmed.isEmpty() ? upperName : platform::ToUpperInvariant(trimmed) + u'/' + upperName;
 }
 
+// A table of the model: the library upper-cased, the name as the catalogue stores it.
+QString TableText(const QString& library, const QString& stored)
+{
+    const QString trimmed = library.trimmed();
+    return trimmed.isEmpty() ? stored.trimmed() : platform::ToUpperInvariant(trimmed) + u'/' + stored.trimmed();
+}
+
 void AddFileSection(const WorkspaceModel& model, QList<LocalizedMessage>& lines)
 {
     const DocumentSource& source = model.Source();
@@ -51,16 +58,17 @@ QString PairsText(const QList<FieldPair>& pairs)
 void AddFilesSection(const WorkspaceModel& model, QList<LocalizedMessage>& lines)
 {
     const QList<TableNodePtr> nodes = model.OrderedNodes();
+    const QHash<const TableNode*, int> numbers = model.FileNumbers();
     lines.append(Line(ModelTextReport::FilesKey, {int(nodes.size())}));
     const QString library = model.EffectiveLibrary();
     for (const TableNodePtr& node : nodes)
         lines.append(Line(ModelTextReport::FileLineKey,
-            {model.FileNumber(node.get()), Qualified(library, node->Name()), node->Table().Text().trimmed()}));
+            {numbers.value(node.get()), TableText(library, node->Name()), node->Table().Text().trimmed()}));
     const QList<RelationSummary> steps = model.JoinSteps();
     if (steps.isEmpty() && nodes.size() > 1)
         lines.append(Line(ModelTextReport::NoJoinKey));
     for (const RelationSummary& step : steps) {
-        const QVariantList arguments{model.FileNumber(step.From().get()), model.FileNumber(step.To().get()),
+        const QVariantList arguments{numbers.value(step.From().get()), numbers.value(step.To().get()),
             QVariant::fromValue(ModelTextReport::JoinKindText(step.Relation()->Kind())), PairsText(step.Pairs())};
         const QString order = step.Relation()->DuplicateOrder().trimmed();
         if (order.isEmpty())

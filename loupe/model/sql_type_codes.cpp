@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -77,6 +78,35 @@ bool SqlTypeCodes::IsNumericCode(const QString& code)
             return true;
     }
     return false;
+}
+
+int SqlTypeCodes::BinaryDigits(int bytes, int precision)
+{
+    int digits = 0;
+    if (bytes == 2)
+        digits = 4;
+    else if (bytes == 4)
+        digits = 9;
+    else if (bytes == 8)
+        digits = 18;
+    if (digits == 0)
+        return precision;
+    return precision > 0 ? std::min(digits, precision) : digits;
+}
+
+int SqlTypeCodes::DdsBinaryLength(int length)
+{
+    switch (length) {
+    case 5:
+        return 4;
+    case 10:
+        return 9;
+    case 19:
+    case 20:
+        return 18;
+    default:
+        return length;
+    }
 }
 
 } // namespace loupe

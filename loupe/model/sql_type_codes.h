@@ -17,6 +17,12 @@ public:
     static QString ToDdsType(const QString& sqlTypeName);
     // P, S, B or F after trimming, ignoring case; false for a null code.
     static bool IsNumericCode(const QString& code);
+    // The digits DDS gives a binary field of this many bytes (2: 4, 4: 9, 8: 18), no more than
+    // the precision the catalogue names (a 3-digit binary keeps its 3); 0 bytes: the precision.
+    static int BinaryDigits(int bytes, int precision);
+    // A binary length saved as an SQL integer's precision (5, 10, 19 or 20 digits) in the
+    // digits DDS holds for its size (4, 9, 18); any other length as it is.
+    static int DdsBinaryLength(int length);
 };
 
 } // namespace loupe

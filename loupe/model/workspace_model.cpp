@@ -146,9 +146,12 @@ QList<RelationLinkPtr> WorkspaceModel::RedundantRelations() const
 QList<TableNodePtr> WorkspaceModel::OrderedNodes() const
 {
     QList<TableNodePtr> ordered;
-    const auto add = [&ordered](const TableNodePtr& node) {
-        if (node && !ordered.contains(node))
+    QSet<const TableNode*> placed;
+    const auto add = [&ordered, &placed](const TableNodePtr& node) {
+        if (node && !placed.contains(node.get())) {
+            placed.insert(node.get());
             ordered.append(node);
+        }
     };
     add(PrimaryNode());
     for (const RelationSummary& step : JoinSteps()) {
@@ -162,12 +165,17 @@ QList<TableNodePtr> WorkspaceModel::OrderedNodes() const
 
 int WorkspaceModel::FileNumber(const TableNode* node) const
 {
+    return FileNumbers().value(node, 0);
+}
+
+QHash<const TableNode*, int> WorkspaceModel::FileNumbers() const
+{
     const QList<TableNodePtr> ordered = OrderedNodes();
-    for (qsizetype i = 0; i < ordered.size(); ++i) {
-        if (ordered[i].get() == node)
-            return int(i + 1);
-    }
-    return 0;
+    QHash<const TableNode*, int> numbers;
+    numbers.reserve(ordered.size());
+    for (qsizetype i = 0; i < ordered.size(); ++i)
+        numbers.insert(ordered[i].get(), int(i + 1));
+    return numbers;
 }
 
 QStringList WorkspaceModel::AmbiguousFieldNames() const

@@ -15,6 +15,7 @@
 #include "loupe/model/relation_summary.h"
 #include "loupe/model/table_node.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,8 @@ public:
     // The node's 1-based position in OrderedNodes (the number JOIN, JFLD and JREF use); 0 when
     // it is not there.
     int FileNumber(const TableNode* node) const;
+    // FileNumber of every node at once: a listing that numbers each node asks for this once.
+    QHash<const TableNode*, int> FileNumbers() const;
     // The field names that more than one field of the nodes' tables has (ignoring case), upper-
     // cased, in the order they first repeat: in a join they need a join reference.
     QStringList AmbiguousFieldNames() const;

@@ -79,6 +79,8 @@ AgentQueryCheck AgentQueryPolicy::Check(
 {
     platform::ThrowIfNull(definition, "definition");
     const QString text = statement.isNull() ? QStringLiteral("") : statement;
+    if (text.size() > MaxStatementLength)
+        return AgentQueryCheck::Rejected(Message(TooLongKey, {qint64(MaxStatementLength)}));
     const ledger::SqlCheckResult readOnly = ledger::ReadOnlySqlCheck::Check(text, dialect);
     if (!readOnly.IsAllowed())
         return AgentQueryCheck::Rejected(Message(NotReadOnlyKey, {readOnly.Message()}));
@@ -91,6 +93,14 @@ AgentQueryCheck AgentQueryPolicy::Check(
         tokens.removeLast();
     if (tokens.isEmpty())
         return AgentQueryCheck::Rejected(Message(EmptyStatementKey));
+
+    int depth = 0;
+    for (const SqlToken& token : tokens) {
+        if (token.IsSymbol(u'(') && ++depth > MaxNesting)
+            return AgentQueryCheck::Rejected(Message(TooDeepKey, {MaxNesting}));
+        if (token.IsSymbol(u')'))
+            --depth;
+    }
 
     const detail::AgentTableIndex index = detail::BuildTableIndex(*definition);
     detail::QueryReading read;

@@ -52,7 +52,16 @@ public:
     static constexpr const char* MarkedColumnKey       = "AgentQuery.MarkedColumn";
     static constexpr const char* RowLimitKey           = "AgentQuery.RowLimit";
     static constexpr const char* UnsupportedKey        = "AgentQuery.Unsupported";
+    static constexpr const char* TooDeepKey            = "AgentQuery.TooDeep";
+    static constexpr const char* TooLongKey            = "AgentQuery.TooLong";
     // clang-format on
+
+    // The reader descends once per parenthesis: deeper statements are refused before it reads
+    // them, so no statement can exhaust its stack. No query a model writes nests this deep.
+    static constexpr int MaxNesting = 32;
+    // A statement longer than this is refused unread: it bounds the policy's work, and no
+    // query a model needs comes near it.
+    static constexpr qsizetype MaxStatementLength = 64 * 1024;
 
     // The definition is required (ArgumentNullError). The statement is read as the engine of
     // the dialect reads it (every engine for SqlDialect::Any); rowLimit 0 or below adds no

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace pilot {
 namespace {
@@ -62,7 +63,8 @@ QCoro::Task<QueryResultTable> SqlQueryExecutor::ExecuteAsync(
     std::exception_ptr failure;
     try {
         // One row beyond the limit, for the probe that tells a cut result from a whole one.
-        result = co_await gate.QueryAsync(statement, maxRows + 1, statementToken);
+        const qint32 withProbe = maxRows < std::numeric_limits<qint32>::max() ? maxRows + 1 : maxRows;
+        result = co_await gate.QueryAsync(statement, withProbe, statementToken);
         rows.reserve(std::min(maxRows, 256));
         while (rows.size() < maxRows && !result->IsComplete()) {
             const QList<ledger::DataRow> page

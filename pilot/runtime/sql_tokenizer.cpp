@@ -47,10 +47,14 @@ bool IsPlainNumber(QStringView text)
 // The reader takes a qualified name for one word: it becomes its parts and the points between.
 SqlTextProblem AddWord(QList<SqlToken>& tokens, QStringView text, qsizetype start)
 {
-    // SQLite takes every character beyond ASCII for a letter, NEL and the separators too.
+    // SQLite takes every character beyond ASCII for a letter, NEL and the separators too; and
+    // one beyond ASCII may upper-case to an ASCII letter (the long s to S, the dotless i to I)
+    // that the engines do not read into it. Names and keywords are ASCII.
     for (const QChar c : text) {
         if (IsControl(c))
             return SqlTextProblem::ControlCharacter;
+        if (c.unicode() > 0x7F)
+            return SqlTextProblem::Ambiguous;
     }
     if (IsDigit(text[0])) {
         if (!IsPlainNumber(text))

@@ -69,7 +69,7 @@ std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::function<QQuickIte
 }
 
 int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime,
-    std::function<void()> beforeFirstViewModel)
+    std::function<void()> beforeFirstViewModel, std::function<void()> afterPageShown)
 {
     // The activity host always has its own surface; the desktop windows need a display server.
     const bool needsDisplay = lifetime == ApplicationLifetime::Desktop || lifetime == ApplicationLifetime::SingleView;
@@ -106,6 +106,12 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
                 std::fprintf(stderr, "%s could not create its main window: %s\n", ApplicationName, qPrintable(reason));
                 QCoreApplication::exit(1);
             });
+            if (afterPageShown) {
+                QObject::connect(&app, &App::desktopPageShown, &app, [&app, afterPageShown] {
+                    QObject::connect(app.MainWindow(), &QQuickWindow::frameSwapped, &app, afterPageShown,
+                        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+                });
+            }
             app.OnFrameworkInitializationCompleted(lifetime);
             // The process ends once the closed window's sessions are disposed.
             QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -119,6 +125,8 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
             activityWindow = CreateActivityWindow(app.MainViewFactory());
             if (activityWindow)
                 activityWindow->show();
+            if (afterPageShown)
+                afterPageShown();
             break;
         case ApplicationLifetime::SingleView:
             app.Initialize();
@@ -126,6 +134,8 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
             app.OnFrameworkInitializationCompleted(lifetime);
             app.SingleView()->resize(900, 640);
             app.SingleView()->show();
+            if (afterPageShown)
+                afterPageShown();
             break;
         case ApplicationLifetime::None:
             return 0;
@@ -146,9 +156,11 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     return code;
 }
 
-int RunDesktopApplication(int argc, char** argv, std::function<void()> beforeFirstViewModel)
+int RunDesktopApplication(
+    int argc, char** argv, std::function<void()> beforeFirstViewModel, std::function<void()> afterPageShown)
 {
-    return RunApplication(argc, argv, AppBuilder(), ApplicationLifetime::Desktop, std::move(beforeFirstViewModel));
+    return RunApplication(argc, argv, AppBuilder(), ApplicationLifetime::Desktop, std::move(beforeFirstViewModel),
+        std::move(afterPageShown));
 }
 
 } // namespace vitrine

@@ -30,10 +30,13 @@ VITRINE_EXPORT std::unique_ptr<QQuickWindow> CreateActivityWindow(const std::fun
 // Runs the application; returns the process exit code. Under the desktop lifetime it returns
 // once the sessions of the closed main window are disposed. beforeFirstViewModel (may be
 // empty) runs on the UI thread before the first view model exists; under the desktop
-// lifetime that is after the window has shown.
+// lifetime that is after the window has shown. afterPageShown (may be empty) runs on the UI
+// thread once the page has drawn its first frame (under the other lifetimes, once the view
+// is made).
 VITRINE_EXPORT int RunApplication(int argc, char** argv, const AppBuilder& builder, ApplicationLifetime lifetime,
-    std::function<void()> beforeFirstViewModel = {});
+    std::function<void()> beforeFirstViewModel = {}, std::function<void()> afterPageShown = {});
 // RunApplication with a default builder under the desktop lifetime.
-VITRINE_EXPORT int RunDesktopApplication(int argc, char** argv, std::function<void()> beforeFirstViewModel = {});
+VITRINE_EXPORT int RunDesktopApplication(
+    int argc, char** argv, std::function<void()> beforeFirstViewModel = {}, std::function<void()> afterPageShown = {});
 
 } // namespace vitrine

@@ -1,72 +1,20 @@
 #include "vitrine/shell/app_services.h"
 #include "vitrine/shell/application.h"
+#include "vitrine/shell/desktop_libraries.h"
 
 #ifdef BRIDGE_HAS_ODBC
 #include "ledger/odbc/odbc_connector.h"
 #endif
 #ifdef BRIDGE_HAS_SPEECH
 #include "pilot/voice/linux/linux_speech.h"
+#include "pilot/voice/linux/pocketsphinx_recognizer.h"
 #endif
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstdio>
-#include <string>
+#include <memory>
 #include <thread>
-
-namespace {
-
-// The ODBC driver manager with SQLite, and the speech stack (pocketsphinx, Qt Multimedia and
-// the libraries they bring), are loaded once the window shows rather than with the program:
-// loading them took a fifth of the time to the first frame. They sit beside the program's own
-// libraries, found by where libvitrine was loaded from (the program's run path is not searched
-// when a sanitizer's runtime is the caller of dlopen). A library loaded here stays for the
-// process's life; one that is missing leaves its feature off and says so.
-std::string BesideOurLibraries(const char* library)
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&vitrine::RunDesktopApplication), &info) == 0 || info.dli_fname == nullptr)
-        return library;
-    const std::string path(info.dli_fname);
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(library) : path.substr(0, slash + 1) + library;
-}
-
-[[maybe_unused]] void* LoadEntry(const char* library, const char* entry, const char* feature)
-{
-    void* handle = dlopen(BesideOurLibraries(library).c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* found = handle != nullptr ? dlsym(handle, entry) : nullptr;
-    if (found == nullptr) {
-        const char* reason = dlerror();
-        std::fprintf(stderr, "%s is off: %s\n", feature, reason != nullptr ? reason : library);
-    }
-    return found;
-}
-
-void PrepareServices(const std::shared_ptr<ledger::DataAccessGuard>& guard)
-{
-#ifdef BRIDGE_HAS_ODBC
-    if (void* entry = LoadEntry(BRIDGE_ODBC_LIBRARY, ledger::RegisterOdbcConnectorsEntryName, "ODBC data access"))
-        reinterpret_cast<ledger::RegisterOdbcConnectorsFunction>(entry)(*guard);
-#else
-    Q_UNUSED(guard);
-#endif
-#ifdef BRIDGE_HAS_SPEECH
-    if (void* entry = LoadEntry(BRIDGE_SPEECH_LIBRARY, pilot::DesktopSpeechEntryName, "Voice input")) {
-        const pilot::DesktopSpeech& speech = *reinterpret_cast<const pilot::DesktopSpeech* (*)()>(entry)();
-        // With Debian's English model installed the desktop has a recognizer; without it the
-        // factories stay empty and voice input is off.
-        if (speech.isAvailable()) {
-            vitrine::AppServices::SetSpeechRecognizerFactory(speech.createRecognizer);
-            vitrine::AppServices::SetVoiceActivityMonitorFactory(speech.createVoiceActivityMonitor);
-            vitrine::AppServices::SetAudioInputCatalogFactory(speech.createAudioInputCatalog);
-        }
-    }
-#endif
-}
-
-} // namespace
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -78,7 +26,24 @@ int main(int argc, char** argv)
     // switches allow it.
     auto guard = std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::Current());
     vitrine::AppServices::SetDataAccessGuard(guard);
-    const int code = vitrine::RunDesktopApplication(argc, argv, [guard] { PrepareServices(guard); });
+    // The ODBC connector and the speech components load once the page has shown; until then
+    // what needs them waits for them (vitrine/shell/desktop_libraries.h).
+    std::vector<std::shared_ptr<vitrine::DesktopLibrary>> libraries;
+#ifdef BRIDGE_HAS_ODBC
+    libraries.push_back(std::make_shared<vitrine::DesktopLibrary>(
+        BRIDGE_ODBC_LIBRARY, ledger::RegisterOdbcConnectorsEntryName, QStringLiteral("ODBC data access")));
+    vitrine::ServeOdbcConnectors(libraries.back(), *guard);
+#endif
+#ifdef BRIDGE_HAS_SPEECH
+    libraries.push_back(std::make_shared<vitrine::DesktopLibrary>(
+        BRIDGE_SPEECH_LIBRARY, pilot::DesktopSpeechEntryName, QStringLiteral("Voice input")));
+    // With Debian's English model installed the desktop has a recognizer.
+    vitrine::ServeDesktopSpeech(libraries.back(), pilot::PocketSphinxModel::DebianEnglish().IsInstalled());
+#endif
+    const int code = vitrine::RunDesktopApplication(argc, argv, {}, [&libraries] {
+        for (const auto& library : libraries)
+            library->StartLoading();
+    });
     fontConfiguration.join();
     return code;
 }

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vitrine {
 namespace {
@@ -203,25 +205,26 @@ GlyphSprites::Sprite GlyphSprites::Render(QStringView text, int position, QRgb c
     sprite.top = height;
     sprite.right = -width;
     sprite.bottom = -height;
+    // One span a pixel row, from its first covered pixel to its last: the pixels between
+    // that no glyph covers are the background in the blended picture, so copying them changes
+    // nothing, and a row's span is checked and copied in one go.
     for (int y = 0; y < height; ++y) {
         const QRgb* covered = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
         const QRgb* result = reinterpret_cast<const QRgb*>(blended.constScanLine(y));
-        for (int x = 0; x < width;) {
-            if (qAlpha(covered[x]) == 0) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < width && qAlpha(covered[end]) != 0)
-                ++end;
-            sprite.spans.push_back({x - px, y - oy, end - x, qsizetype(sprite.pixels.size())});
-            sprite.pixels.insert(sprite.pixels.end(), result + x, result + end);
-            sprite.left = std::min(sprite.left, x - px);
-            sprite.right = std::max(sprite.right, end - px);
-            sprite.top = std::min(sprite.top, y - oy);
-            sprite.bottom = std::max(sprite.bottom, y - oy + 1);
-            x = end;
-        }
+        int x = 0;
+        while (x < width && qAlpha(covered[x]) == 0)
+            ++x;
+        if (x == width)
+            continue;
+        int end = width;
+        while (qAlpha(covered[end - 1]) == 0)
+            --end;
+        sprite.spans.push_back({x - px, y - oy, end - x, qsizetype(sprite.pixels.size())});
+        sprite.pixels.insert(sprite.pixels.end(), result + x, result + end);
+        sprite.left = std::min(sprite.left, x - px);
+        sprite.right = std::max(sprite.right, end - px);
+        sprite.top = std::min(sprite.top, y - oy);
+        sprite.bottom = std::max(sprite.bottom, y - oy + 1);
     }
     return sprite;
 }
@@ -305,7 +308,7 @@ bool GlyphSprites::Make(QPointF origin, QStringView text, QRgb color, QRgb backg
     return true;
 }
 
-bool GlyphSprites::Copy(QImage& image, const Sprite& sprite, const Placement& at, QRgb background)
+bool GlyphSprites::Copy(QImage& image, const Sprite& sprite, int atX, int atY, QRgb background)
 {
     // Checked and copied in one pass: every covered pixel must still be the background Qt
     // would have blended onto, and a caller told otherwise paints the row anew. The image
@@ -314,12 +317,12 @@ bool GlyphSprites::Copy(QImage& image, const Sprite& sprite, const Placement& at
     const int height = image.height();
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    const bool inside = at.x + sprite.left >= 0 && at.x + sprite.right <= width && at.y + sprite.top >= 0
-        && at.y + sprite.bottom <= height;
+    const bool inside = atX + sprite.left >= 0 && atX + sprite.right <= width && atY + sprite.top >= 0
+        && atY + sprite.bottom <= height;
     const QRgb* pixels = sprite.pixels.data();
     for (const Span& span : sprite.spans) {
-        const int y = at.y + span.dy;
-        int from = at.x + span.dx;
+        const int y = atY + span.dy;
+        int from = atX + span.dx;
         int to = from + span.length;
         const QRgb* source = pixels + span.first;
         if (!inside) {
@@ -331,18 +334,21 @@ bool GlyphSprites::Copy(QImage& image, const Sprite& sprite, const Placement& at
             }
             to = std::min(width, to);
         }
-        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
-        for (int x = from; x < to; ++x, ++source) {
-            if (line[x] != background)
-                return false;
-            line[x] = *source;
-        }
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride) + from;
+        const int length = to - from;
+        // Checked whole, without a branch a pixel, then copied.
+        QRgb differs = 0;
+        for (int x = 0; x < length; ++x)
+            differs |= line[x] ^ background;
+        if (differs != 0)
+            return false;
+        std::memcpy(line, source, size_t(std::max(length, 0)) * sizeof(QRgb));
     }
     return true;
 }
 
-GlyphSprites::Drawn GlyphSprites::Draw(
-    QImage& image, QPointF origin, QStringView text, QRgb color, QRgb background) const
+GlyphSprites::Drawn GlyphSprites::Collect(
+    QPointF origin, QStringView text, QRgb color, QRgb background, std::vector<Placed>& placed) const
 {
     if (!m_on)
         return Drawn::Refused;
@@ -352,20 +358,95 @@ GlyphSprites::Drawn GlyphSprites::Draw(
     const std::optional<std::vector<Group>> groups = Groups(text, *placements, color, background);
     if (!groups)
         return Drawn::Missing;
+    const size_t start = placed.size();
     for (const Group& group : *groups) {
         const Placement& at = (*placements)[size_t(group.first)];
         const Sprite* sprite = group.single;
         if (group.end - group.first > 1) {
             const auto found = m_groups.constFind(
                 GroupKey{text.sliced(group.first, group.end - group.first).toString(), at.position, color, background});
-            if (found == m_groups.cend())
+            if (found == m_groups.cend()) {
+                placed.resize(start);
                 return Drawn::Missing;
+            }
             sprite = &*found;
         }
-        if (!Copy(image, *sprite, at, background))
+        placed.push_back({sprite, at.x, at.y, at.x + sprite->left, at.x + sprite->right});
+    }
+    return Drawn::Copied;
+}
+
+GlyphSprites::Drawn GlyphSprites::Draw(
+    QImage& image, QPointF origin, QStringView text, QRgb color, QRgb background) const
+{
+    std::vector<Placed> placed;
+    const Drawn collected = Collect(origin, text, color, background, placed);
+    if (collected != Drawn::Copied)
+        return collected;
+    for (const Placed& glyph : placed) {
+        if (!Copy(image, *glyph.sprite, glyph.x, glyph.y, background))
             return Drawn::Refused;
     }
     return Drawn::Copied;
+}
+
+bool GlyphSprites::FillWith(QImage& image, QRgb background, const std::vector<Placed>& placed)
+{
+    const int width = image.width();
+    const int height = image.height();
+    // Every glyph's spans, sorted by pixel row (counted first) and within a row in the order
+    // given.
+    struct Piece {
+        int x;
+        int length;
+        const QRgb* pixels;
+    };
+    // Kept by each painting thread for its next row: a row's worth of allocations cost more
+    // than the sorting.
+    thread_local std::vector<int> starts;
+    thread_local std::vector<Piece> pieces;
+    thread_local std::vector<int> next;
+    thread_local std::vector<QRgb> backgroundRow;
+    starts.assign(size_t(height) + 1, 0);
+    for (const Placed& glyph : placed) {
+        const Sprite& sprite = *glyph.sprite;
+        if (glyph.x + sprite.left < 0 || glyph.x + sprite.right > width || glyph.y + sprite.top < 0
+            || glyph.y + sprite.bottom > height)
+            return false;
+        for (const Span& span : sprite.spans)
+            ++starts[size_t(glyph.y + span.dy) + 1];
+    }
+    for (size_t y = 1; y < starts.size(); ++y)
+        starts[y] += starts[y - 1];
+    pieces.resize(size_t(starts.back()));
+    next.assign(starts.begin(), starts.end() - 1);
+    for (const Placed& glyph : placed) {
+        const Sprite& sprite = *glyph.sprite;
+        for (const Span& span : sprite.spans)
+            pieces[size_t(next[size_t(glyph.y + span.dy)]++)]
+                = {glyph.x + span.dx, span.length, sprite.pixels.data() + span.first};
+    }
+    // Each pixel row is copied whole from a row of the background (the C library's copy
+    // moves wide words), then its glyphs' pixels go over it while the row is still in the
+    // cache: the memory sees every pixel written once, and nothing read.
+    backgroundRow.assign(size_t(width), background);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        std::memcpy(line, backgroundRow.data(), size_t(width) * sizeof(QRgb));
+        int filled = 0;
+        for (int i = starts[size_t(y)]; i < starts[size_t(y) + 1]; ++i) {
+            const Piece& piece = pieces[size_t(i)];
+            if (piece.x < filled)
+                return false;
+            QRgb* to = line + piece.x;
+            for (int k = 0; k < piece.length; ++k)
+                to[k] = piece.pixels[k];
+            filled = piece.x + piece.length;
+        }
+    }
+    return true;
 }
 
 } // namespace vitrine

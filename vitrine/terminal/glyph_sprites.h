@@ -61,6 +61,40 @@ public:
     enum class Drawn { Copied, Missing, Refused };
     Drawn Draw(QImage& image, QPointF origin, QStringView text, QRgb color, QRgb background) const;
 
+    // The covered pixels of a glyph: in each pixel row one span from its first covered pixel
+    // to its last, relative to the placement, top to bottom.
+    struct Span {
+        int dx;
+        int dy;
+        int length;
+        qsizetype first; // index of its first pixel in pixels
+    };
+    struct Sprite {
+        std::vector<Span> spans;
+        std::vector<QRgb> pixels;
+        int left = 0; // the covered box, relative to the placement
+        int right = 0;
+        int top = 0;
+        int bottom = 0;
+    };
+    // A sprite where a run puts it, and its covered box in device pixels.
+    struct Placed {
+        const Sprite* sprite;
+        int x;
+        int y;
+        int left;
+        int right;
+    };
+    // The sprites of the run's text where Draw would copy them, appended in order; Missing and
+    // Refused as Draw says them (then nothing is appended).
+    Drawn Collect(QPointF origin, QStringView text, QRgb color, QRgb background, std::vector<Placed>& placed) const;
+    // Fills the image with the background and writes the glyphs into it in the same pass,
+    // each pixel once: what filling and then copying them gives, without reading a pixel. The
+    // glyphs must lie wholly inside the image and, pixel row by pixel row, left to right
+    // without overlapping in the order given; false when they do not (the image partly
+    // written).
+    static bool FillWith(QImage& image, QRgb background, const std::vector<Placed>& placed);
+
 private:
     struct Key {
         char16_t character;
@@ -87,21 +121,7 @@ private:
     {
         return qHashMulti(seed, key.text, key.position, key.color, key.background);
     }
-    // The covered pixels of a glyph, row by row, as spans relative to the placement.
-    struct Span {
-        int dx;
-        int dy;
-        int length;
-        qsizetype first; // index of its first pixel in pixels
-    };
-    struct Sprite {
-        std::vector<Span> spans;
-        std::vector<QRgb> pixels;
-        int left = 0; // the covered box, relative to the placement
-        int right = 0;
-        int top = 0;
-        int bottom = 0;
-    };
+
     // Consecutive glyphs of a run drawn as one sprite: [first, end) of the text.
     struct Group {
         qsizetype first;
@@ -116,7 +136,7 @@ private:
     std::optional<std::vector<Group>> Groups(
         QStringView text, const std::vector<Placement>& placements, QRgb color, QRgb background) const;
     static bool Touch(const Sprite& a, const Placement& at, const Sprite& b, const Placement& bt);
-    static bool Copy(QImage& image, const Sprite& sprite, const Placement& at, QRgb background);
+    static bool Copy(QImage& image, const Sprite& sprite, int x, int y, QRgb background);
 
     QFont m_font;
     bool m_on = false;

@@ -281,7 +281,7 @@ void TerminalControl::ScreenChanged()
         for (int row = 0; row < size.Rows(); ++row) {
             const RowPicture& picture = m_rowPictures[size_t(row)];
             const auto first = cells.cbegin() + qsizetype(row) * columns;
-            if (picture.image.isNull()
+            if ((picture.image.isNull() && !picture.onTarget)
                 || !std::equal(first, first + columns, picture.cells.cbegin(), picture.cells.cend()))
                 update(RowUpdateRect(row));
         }

@@ -271,10 +271,13 @@ private:
     // One row as last painted: the cells it shows and its picture, the device pixels of the
     // row's band (rows share no pixel: each pixel row belongs to the row whose cell fill
     // covers it).
+    // A row drawn straight into the painter's picture has no picture of its own (onTarget):
+    // its cells say what that picture shows.
     struct RowPicture {
         QList<keel::ScreenCell> cells;
         QImage image;
         QRect band;
+        bool onTarget = false;
     };
     // What every row picture depends on besides its cells; another geometry redraws them all.
     struct PictureGeometry {
@@ -320,11 +323,22 @@ private:
     void PaintRowPictures(const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
         const std::vector<int>& rows, const std::vector<QRect>& bands, const BandCopies& copies);
     // Where a row's text is copied from sprites instead of drawn by the painter.
+    // placedRuns: the runs, by their index in the row, whose glyphs are in the picture
+    // already (written with its fill); run counts the runs drawn.
     struct SpriteTarget {
         const GlyphSprites* sprites;
         QImage* image;
         GlyphSprites::Drawn drawn = GlyphSprites::Drawn::Copied;
+        const std::vector<char>* placedRuns = nullptr;
+        size_t run = 0;
     };
+    // Fills the row's picture with the background and writes into it, in the same pass, the
+    // glyphs of the runs that nothing drawn before them can touch (plain runs to the right of
+    // every fill, mark and checked glyph of the runs before); says which in placedRuns. False
+    // when it cannot (the picture is then filled by the caller); *drawn is Missing when a
+    // sprite is not made yet.
+    bool PlaceRowGlyphs(QImage& image, const QTransform& toPicture, const QList<keel::ScreenCell>& cells, int row,
+        double ascent, const GlyphSprites& sprites, std::vector<char>& placedRuns, GlyphSprites::Drawn* drawn) const;
     // Paints the row's picture; with sprites, its text as sprites where that gives the same
     // pixels, else by the painter. False, the picture unfinished, when a sprite the row needs
     // is not made yet and the caller makes it (`sparesMissing`).

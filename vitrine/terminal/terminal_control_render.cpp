@@ -22,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -354,13 +355,35 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
     // Pictures and the font are made here; each painting thread then draws with a painter
     // and a copy of the font of its own, into pictures no other thread touches, and copies
     // them into bands of the target no other thread touches.
+    // A new row whose band lies wholly in the target's clip is drawn straight into the
+    // target: its picture is a view of the target's pixels, and no copy follows (a row
+    // picture's fill and its copy into the target were two thirds of the pixels a new screen
+    // moved). Such a row keeps no picture; when a paint needs the same row again (a repaint),
+    // it is drawn into a picture of its own, which later paints copy.
     // A row's old picture of the same size is painted over: a new one costs the system's
     // fresh pages on every new screen.
+    uchar* target = copies.target != nullptr ? copies.target->bits() : nullptr;
+    const qsizetype stride = copies.target != nullptr ? copies.target->bytesPerLine() : 0;
+    const QRect clip = copies.target != nullptr ? copies.clip.intersected(copies.target->rect()) : QRect();
     std::vector<QImage> images;
+    std::vector<char> direct(rows.size(), 0);
     images.reserve(rows.size());
+    const int columns = m_emulator->Screen().Size().Columns();
     for (size_t i = 0; i < rows.size(); ++i) {
+        const RowPicture& before = m_rowPictures[size_t(rows[i])];
+        const auto first = cells.cbegin() + qsizetype(rows[i]) * columns;
+        const bool again = before.onTarget && before.band == bands[i]
+            && std::equal(first, first + columns, before.cells.cbegin(), before.cells.cend());
         QImage& old = m_rowPictures[size_t(rows[i])].image;
-        if (!old.isNull() && old.size() == bands[i].size() && old.devicePixelRatio() == ratio && old.isDetached()) {
+        if (target != nullptr && clip.contains(bands[i]) && !again) {
+            // The same pixels whatever the target's own format: every one of them is opaque.
+            images.emplace_back(target + bands[i].top() * stride + qsizetype(bands[i].left()) * qsizetype(sizeof(QRgb)),
+                bands[i].width(), bands[i].height(), stride, QImage::Format_ARGB32_Premultiplied);
+            images.back().setDevicePixelRatio(ratio);
+            direct[i] = 1;
+            old = QImage();
+        } else if (!old.isNull() && old.size() == bands[i].size() && old.devicePixelRatio() == ratio
+            && old.isDetached()) {
             images.push_back(std::move(old));
             old = QImage();
         } else {
@@ -386,9 +409,6 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
         }
         withSprites = m_sprites.IsOn();
     }
-    uchar* target = copies.target != nullptr ? copies.target->bits() : nullptr;
-    const qsizetype stride = copies.target != nullptr ? copies.target->bytesPerLine() : 0;
-    const QRect clip = copies.target != nullptr ? copies.clip.intersected(copies.target->rect()) : QRect();
     const auto copy = [&](const QImage& picture, const QRect& band) {
         if (target != nullptr)
             CopyBand(target, stride, picture, band, clip);
@@ -405,7 +425,8 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
             missing[i] = 1;
             return;
         }
-        copy(images[i], bands[i]);
+        if (direct[i] == 0)
+            copy(images[i], bands[i]);
     });
     std::vector<size_t> again;
     std::vector<char> madeSprites;
@@ -420,13 +441,14 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
         const size_t i = again[j];
         PaintRowPicture(images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent,
             madeSprites[j] != 0 ? &m_sprites : nullptr, false);
-        copy(images[i], bands[i]);
+        if (direct[i] == 0)
+            copy(images[i], bands[i]);
     });
-    const int columns = m_emulator->Screen().Size().Columns();
     for (size_t i = 0; i < rows.size(); ++i) {
         RowPicture& picture = m_rowPictures[size_t(rows[i])];
         picture.cells = cells.mid(qsizetype(rows[i]) * columns, columns);
-        picture.image = std::move(images[i]);
+        picture.image = direct[i] != 0 ? QImage() : std::move(images[i]);
+        picture.onTarget = direct[i] != 0;
         picture.band = bands[i];
     }
 }
@@ -440,7 +462,8 @@ bool TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qr
     const int columns = m_emulator->Screen().Size().Columns();
     const QTransform toPicture = world * QTransform::fromTranslate(-band.left() / ratio, -band.top() / ratio);
     const auto paint = [&](SpriteTarget* target) {
-        image.fill(m_palette->BackgroundColor());
+        if (target == nullptr || target->placedRuns == nullptr)
+            image.fill(m_palette->BackgroundColor());
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -451,6 +474,12 @@ bool TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qr
         // The picture's memory, reached before a painter works on it (no copy is made then).
         image.bits();
         SpriteTarget target{sprites, &image};
+        std::vector<char> placedRuns;
+        GlyphSprites::Drawn placing = GlyphSprites::Drawn::Copied;
+        if (PlaceRowGlyphs(image, toPicture, cells, row, ascent, *sprites, placedRuns, &placing))
+            target.placedRuns = &placedRuns;
+        else if (placing == GlyphSprites::Drawn::Missing && sparesMissing)
+            return false;
         paint(&target);
         if (target.drawn == GlyphSprites::Drawn::Copied)
             return true;
@@ -459,6 +488,52 @@ bool TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qr
     }
     paint(nullptr);
     return true;
+}
+
+bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture, const QList<keel::ScreenCell>& cells,
+    int row, double ascent, const GlyphSprites& sprites, std::vector<char>& placedRuns,
+    GlyphSprites::Drawn* drawn) const
+{
+    // Qt's order is each run's fill, glyphs and marks, run after run. A plain run's glyphs
+    // written first give the same pixels when no earlier run drew where they lie: every fill,
+    // underline and separator of a run stays within its cells' pixels (up to the ceiling of
+    // its right edge), and every glyph within its covered box. Later runs draw over them as
+    // Qt would; glyphs written first may not overlap (FillWith checks it).
+    const double y = m_originY + row * m_cellHeight;
+    std::vector<GlyphSprites::Placed> placed;
+    std::vector<GlyphSprites::Placed> glyphs;
+    int drawnRight = std::numeric_limits<int>::min();
+    *drawn = GlyphSprites::Drawn::Copied;
+    ForEachRun(cells, row, m_emulator->Screen().Size().Columns(),
+        [&](int column, const QString& text, keel::DisplayAttribute attribute, bool inverted, bool underline) {
+            placedRuns.push_back(0);
+            const double x = m_originX + column * m_cellWidth;
+            if (!IsBlank(text)) {
+                const auto [color, background] = RunColors(attribute, inverted);
+                glyphs.clear();
+                *drawn = sprites.Collect(toPicture.map(QPointF(x, y + ascent)), text, color, background, glyphs);
+                if (*drawn != GlyphSprites::Drawn::Copied)
+                    return false;
+                const bool first = !inverted
+                    && std::all_of(glyphs.cbegin(), glyphs.cend(),
+                        [drawnRight](const GlyphSprites::Placed& glyph) { return glyph.left >= drawnRight; });
+                if (first) {
+                    placed.insert(placed.end(), glyphs.cbegin(), glyphs.cend());
+                    placedRuns.back() = 1;
+                } else {
+                    for (const GlyphSprites::Placed& glyph : glyphs)
+                        drawnRight = std::max(drawnRight, glyph.right);
+                }
+            }
+            if (inverted || underline || ShowsColumnSeparators(attribute)) {
+                const double right = toPicture.map(QPointF(x + text.size() * m_cellWidth, 0)).x();
+                drawnRight = std::max(drawnRight, int(std::ceil(right)));
+            }
+            return true;
+        });
+    if (*drawn != GlyphSprites::Drawn::Copied)
+        return false;
+    return GlyphSprites::FillWith(image, m_palette->BackgroundColor().rgba(), placed);
 }
 
 template <typename RunFunction>
@@ -551,7 +626,10 @@ void TerminalControl::DrawRow(QPainter& painter, const QList<keel::ScreenCell>& 
         [&](int column, const QString& text, keel::DisplayAttribute attribute, bool inverted, bool underline) {
             DrawRun(painter, text, m_originX + column * m_cellWidth, y, attribute, inverted, underline, font, ascent,
                 sprites);
-            return sprites == nullptr || sprites->drawn == GlyphSprites::Drawn::Copied;
+            if (sprites == nullptr)
+                return true;
+            ++sprites->run;
+            return sprites->drawn == GlyphSprites::Drawn::Copied;
         });
 }
 
@@ -566,7 +644,9 @@ void TerminalControl::DrawRun(QPainter& painter, const QString& text, double x, 
         painter.fillRect(QRectF(x, y, runWidth, m_cellHeight), brush);
         textColor = m_palette->BackgroundColor();
     }
-    if (!IsBlank(text) && sprites != nullptr) {
+    const bool placed = sprites != nullptr && sprites->placedRuns != nullptr
+        && sprites->run < sprites->placedRuns->size() && (*sprites->placedRuns)[sprites->run] != 0;
+    if (!IsBlank(text) && sprites != nullptr && !placed) {
         // Copied where every glyph falls on the run's own background, in the same order as
         // the painter's fills and lines.
         const auto [color, background] = RunColors(attribute, inverted);
@@ -574,7 +654,7 @@ void TerminalControl::DrawRun(QPainter& painter, const QString& text, double x, 
             *sprites->image, painter.deviceTransform().map(QPointF(x, y + ascent)), text, color, background);
         if (sprites->drawn != GlyphSprites::Drawn::Copied)
             return;
-    } else if (!IsBlank(text)) {
+    } else if (!IsBlank(text) && sprites == nullptr) {
         painter.setFont(font);
         painter.setPen(textColor);
         painter.drawText(QPointF(x, y + ascent), text);

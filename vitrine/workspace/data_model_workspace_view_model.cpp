@@ -131,6 +131,8 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
 
     m_operations = new WorkspaceOperationsViewModel(
         m_hostAccess.get(), [this] { return m_hostUser; }, [this] { return m_hostPassword; }, this);
+    m_operations->SetSignInGate(
+        [this](HostAccessNeed need, HostAction action) { return RunWithHostAccess(std::move(action), need); });
     ApplySettings();
     RefreshTabs();
 }
@@ -172,7 +174,7 @@ void DataModelWorkspaceViewModel::ApplySettings()
 QVariantList DataModelWorkspaceViewModel::RelationSuggestionList() const
 {
     QVariantList list;
-    for (const RelationSuggestion& suggestion : m_relationSuggestions)
+    for (const RelationSuggestion& suggestion : RelationSuggestions())
         list.append(QVariant::fromValue(suggestion));
     return list;
 }
@@ -482,8 +484,13 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     ClearModel();
     if (!m_restoring)
         m_loadedDocument = result.Document();
-    for (const loupe::TableNodePtr& node : model.Tables())
-        AppendTable(node);
+    // The cards' model is filled once, not a row per table: each row the view hears of costs
+    // a pass of its own.
+    for (const loupe::TableNodePtr& node : model.Tables()) {
+        SubscribeNode(node);
+        m_tables.append(node);
+    }
+    ResetTablesModel();
     m_relations = model.Relations();
     ResetRelationsModel();
     m_entries = model.Entries();
@@ -522,8 +529,14 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     }
     SyncEntries();
     SetFilePath(path);
-    if (SetField(m_checksCurrent, false))
-        NotifyFindings();
+    // Another document's findings would fix the wrong model: a document opened has none yet.
+    // An undo step keeps them, out of date.
+    if (!m_restoring && m_findings->Count() > 0) {
+        m_findings->Clear();
+        RefreshTabs();
+    }
+    m_checksCurrent = false;
+    NotifyFindings();
     SetIsModified(false);
     const platform::LocalizedMessage loaded
         = Message(result.WasUpgraded() ? LoadedUpgradedKey : LoadedKey, {int(m_tables.size())});
@@ -586,14 +599,12 @@ void DataModelWorkspaceViewModel::ClearModel()
 
 void DataModelWorkspaceViewModel::MarkHostTables()
 {
+    QHash<QString, loupe::TableNodePtr> byName;
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables))
+        if (!byName.contains(node->Name()))
+            byName.insert(node->Name(), node);
     for (TableListItem* item : m_hostTables->ToList()) {
-        loupe::TableNodePtr match;
-        for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
-            if (node->Name() == item->TableName()) {
-                match = node;
-                break;
-            }
-        }
+        const loupe::TableNodePtr match = byName.value(item->TableName());
         item->SetIsInModel(match != nullptr);
         item->SetColorIndex(match ? match->ColorIndex() : 0);
     }

@@ -229,6 +229,9 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase {
     Q_PROPERTY(int entryLength READ EntryLength WRITE SetEntryLength NOTIFY selectedEntryChanged)
     Q_PROPERTY(int entryDecimals READ EntryDecimals WRITE SetEntryDecimals NOTIFY selectedEntryChanged)
     Q_PROPERTY(QString entryDataType READ EntryDataType WRITE SetEntryDataType NOTIFY selectedEntryChanged)
+    Q_PROPERTY(QString entryName READ EntryName WRITE SetEntryName NOTIFY selectedEntryChanged)
+    Q_PROPERTY(int entryKeyPosition READ EntryKeyPosition WRITE SetEntryKeyPosition NOTIFY selectedEntryChanged)
+    Q_PROPERTY(bool entryDescending READ EntryDescending WRITE SetEntryDescending NOTIFY selectedEntryChanged)
 
     // --- Select/omit rules
     Q_PROPERTY(bool usesNoDefaultList READ UsesNoDefaultList WRITE SetUsesNoDefaultList NOTIFY entryGroupsChanged)
@@ -388,6 +391,8 @@ public:
     static constexpr int MaxColorIndex = 8;
     // The names of entries the DDS import could not place, at most this many in its message.
     static constexpr int MaxUnplacedNames = 8;
+    // The import's notes name at most this many statements it did not carry over, then count the rest.
+    static constexpr int MaxNotCarriedLines = 20;
     // The source file a new document names.
     static constexpr const char* DefaultSourceFile = "QDDSSRC";
 
@@ -482,6 +487,8 @@ public:
     static constexpr const char* ImportTextKey          = "Workspace.Host.ImportText";
     static constexpr const char* UnplacedKey            = "Workspace.Host.Unplaced";            // {0} names
     static constexpr const char* ImportedRulesKey       = "Workspace.Host.ImportedRules";       // {0} rules
+    static constexpr const char* NotCarriedKey          = "Workspace.Host.NotCarried";          // {0} as written
+    static constexpr const char* NotCarriedMoreKey      = "Workspace.Host.NotCarriedMore";      // {0} count
     static constexpr const char* ImportedKey            = "Workspace.Host.Imported";            // {0} name, {1} tables, {2} relations
     static constexpr const char* ImportedWithNotesKey   = "Workspace.Host.ImportedWithNotes";   // {0} name, {1} lines
     static constexpr const char* RunningModelQueryKey   = "Workspace.Host.RunningModelQuery";
@@ -533,9 +540,10 @@ public:
     ObjectListModel* FilteredHostTables() const { return m_filteredHostTables; }
     TypedListModel<CheckFindingItem>* Findings() const { return m_findings; }
     TypedListModel<BottomPanelTab>* BottomPanelTabs() const { return m_bottomPanelTabs; }
-    const QList<RelationSuggestion>& RelationSuggestions() const { return m_relationSuggestions; }
+    // Found when first asked for after a change (a view asks only while it shows them).
+    const QList<RelationSuggestion>& RelationSuggestions() const;
     QVariantList RelationSuggestionList() const;
-    bool HasRelationSuggestions() const { return !m_relationSuggestions.isEmpty(); }
+    bool HasRelationSuggestions() const { return !RelationSuggestions().isEmpty(); }
     const QStringList& RecentFiles() const { return m_recentFiles; }
     bool HasRecentFiles() const { return !m_recentFiles.isEmpty(); }
     static const QList<PageFormatOption>& PageFormatOptions();
@@ -759,6 +767,7 @@ public:
     Q_INVOKABLE void cancelLinkDrag() { CancelLinkDrag(); }
 
     void RefreshRelationSuggestions();
+    void FindRelationSuggestions() const;
     void ApplySuggestion(const RelationSuggestion& suggestion);
 
     loupe::TableNodePtr NodePtr(const loupe::TableNode* node) const;
@@ -818,6 +827,14 @@ public:
     // -1 without an entry.
     int EntryDecimals() const;
     void SetEntryDecimals(int value);
+    // The entry's name in the file (empty: the field's own), its place in the key (0: none)
+    // and its descending switch, which only a key field keeps.
+    QString EntryName() const;
+    void SetEntryName(const QString& value);
+    int EntryKeyPosition() const;
+    void SetEntryKeyPosition(int value);
+    bool EntryDescending() const;
+    void SetEntryDescending(bool value);
     // Empty for none (a blank or NUL); the setter keeps the first character of the trimmed
     // text, a blank for an empty one.
     QString EntryDataType() const;
@@ -900,6 +917,8 @@ public:
     // Starts the action when the host can be used for the need; else parks it behind the
     // credential prompt (replacing one parked before).
     QCoro::Task<void> RunWithHostAccess(HostAction action, HostAccessNeed need = HostAccessNeed::Commands);
+    // Parks the action behind the credential prompt and opens it.
+    void AskForSignIn(HostAction action, HostAccessNeed need);
     QCoro::Task<void> ConfirmCredentialsAsync();
     void CancelCredentials();
     QCoro::Task<void> OpenLibraryAsync(platform::CancellationToken token = {});
@@ -1218,7 +1237,8 @@ private:
     ObjectListModel* m_filteredHostTables;
     TypedListModel<CheckFindingItem>* m_findings;
     TypedListModel<BottomPanelTab>* m_bottomPanelTabs;
-    QList<RelationSuggestion> m_relationSuggestions;
+    mutable QList<RelationSuggestion> m_relationSuggestions;
+    mutable bool m_suggestionsStale = true;
     QStringList m_recentFiles;
 
     QString m_filePath;

@@ -134,7 +134,7 @@ QString PdfReportExporter::FieldLine(const loupe::ModelEntry& entry)
 {
     const QString table = entry.Node() ? entry.Node()->Name() : QString();
     return entry.EffectiveName().leftJustified(12) + QLatin1Char(' ') + table.leftJustified(10) + QLatin1Char(' ')
-        + entry.FieldTypeText().leftJustified(10) + QLatin1Char(' ') + entry.Summary();
+        + entry.FieldTypeText().leftJustified(10) + QLatin1Char(' ') + entry.SettingsText();
 }
 
 int PdfReportExporter::Export(QIODevice& output, const loupe::WorkspaceModel& model, const PdfReportOptions& options,

@@ -29,6 +29,10 @@ QFont PaperFont(double size, bool bold, const QString& family)
     QFont font(family);
     font.setPixelSize(std::max(1, int(size)));
     font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
+    // Unshaped: Inter's contextual forms (a hyphen or colon between capitals, an arrow) are
+    // glyphs outside its character map, which a PDF's text layer cannot name, so they would
+    // drop out of copied and searched text.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

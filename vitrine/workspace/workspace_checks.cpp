@@ -135,9 +135,13 @@ void DataModelWorkspaceViewModel::ApplyFix(const CheckFindingItem& item)
         return;
     }
     if (key == QLatin1String(Checker::DuplicateNameKey)) {
+        // The field of the table the finding names: the first holder keeps its name (it may
+        // well be the primary table's key).
+        const QString table = item.Finding().Message().Arguments().value(2).toString();
         loupe::ModelEntryPtr entry;
         for (const loupe::ModelEntryPtr& candidate : std::as_const(m_entries)) {
-            if (candidate->IsIncluded() && platform::EqualsOrdinalIgnoreCase(candidate->EffectiveName(), target)) {
+            if (candidate->IsIncluded() && platform::EqualsOrdinalIgnoreCase(candidate->EffectiveName(), target)
+                && candidate->TableName() == table) {
                 entry = candidate;
                 break;
             }
@@ -455,10 +459,16 @@ int DataModelWorkspaceViewModel::ExportPdfReport(QIODevice& output)
     options.includeFindings = ReportIncludeFindings();
     options.headerNote = m_session ? m_session->Host() : QString();
     options.author = m_hostUser.trimmed();
+    // The findings of the model as it is now: the list may be stale or never checked.
+    const loupe::WorkspaceModel model = BuildModel();
     QStringList findings;
-    for (const CheckFindingItem* item : m_findings->ToList())
-        findings.append(item->SeverityMark() + u' ' + item->Text());
-    const int pages = PdfReportExporter::Export(output, BuildModel(), options, findings);
+    if (options.includeFindings) {
+        for (const loupe::CheckFinding& finding : loupe::ModelChecker::CheckAll(model)) {
+            const CheckFindingItem item(finding, false);
+            findings.append(item.SeverityMark() + u' ' + item.Text());
+        }
+    }
+    const int pages = PdfReportExporter::Export(output, model, options, findings);
     HideReportOptions();
     SetStatus(Message(ReportExportedKey, {pages}));
     return pages;

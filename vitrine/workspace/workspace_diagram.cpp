@@ -9,9 +9,11 @@
 
 #include <QHash>
 #include <QQueue>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace vitrine {
 
@@ -583,44 +585,94 @@ bool DataModelWorkspaceViewModel::ConnectNodes(
 
 void DataModelWorkspaceViewModel::RefreshRelationSuggestions()
 {
+    m_suggestionsStale = true;
+    Q_EMIT relationSuggestionsChanged();
+}
+
+const QList<RelationSuggestion>& DataModelWorkspaceViewModel::RelationSuggestions() const
+{
+    if (m_suggestionsStale)
+        FindRelationSuggestions();
+    return m_relationSuggestions;
+}
+
+void DataModelWorkspaceViewModel::FindRelationSuggestions() const
+{
+    m_suggestionsStale = false;
     m_relationSuggestions.clear();
-    for (const loupe::TableNodePtr& a : std::as_const(m_tables)) {
-        for (const loupe::TableNodePtr& b : std::as_const(m_tables)) {
-            if (a == b || QString::localeAwareCompare(a->Name(), b->Name()) >= 0)
+    // The tables that hold a field of one name and type, found through a hash of the two: a
+    // suggestion pairs two of them where one has the field as its single-field key. Linear in
+    // the fields, and in the pairs it offers.
+    struct Holder {
+        loupe::TableNodePtr node;
+        const loupe::NodeRow* row;
+        bool isKey;
+        qsizetype table;
+        qsizetype rowIndex;
+    };
+    QHash<QString, QList<Holder>> holders;
+    QList<QList<loupe::NodeRow>> rows;
+    rows.reserve(m_tables.size());
+    for (qsizetype t = 0; t < m_tables.size(); ++t) {
+        const loupe::TableNodePtr& node = m_tables[t];
+        rows.append(node->Rows());
+        QSet<QString> seen;
+        for (qsizetype r = 0; r < rows.last().size(); ++r) {
+            const loupe::NodeRow& row = rows.last()[r];
+            const QString name = platform::ToUpperInvariant(row.Name());
+            if (seen.contains(name))
                 continue;
-            for (const loupe::NodeRow& r : a->Rows()) {
-                const loupe::NodeRow* s = nullptr;
-                for (const loupe::NodeRow& candidate : b->Rows()) {
-                    if (platform::EqualsOrdinalIgnoreCase(candidate.Name(), r.Name())) {
-                        s = &candidate;
-                        break;
-                    }
-                }
-                if (s == nullptr || s->TypeText() != r.TypeText())
+            seen.insert(name);
+            holders[name + u'\n' + row.TypeText()].append(
+                Holder{node, &row, IsSingleFieldKey(node->Table(), row.Name()), t, r});
+        }
+    }
+    // The field names each pair of tables is already related on, whichever way.
+    const auto pairKey = [](const loupe::TableNode* x, const loupe::TableNode* y, const QString& name) {
+        const quintptr low = std::min(quintptr(x), quintptr(y));
+        const quintptr high = std::max(quintptr(x), quintptr(y));
+        return QString::number(low) + u':' + QString::number(high) + u':' + platform::ToUpperInvariant(name);
+    };
+    QSet<QString> related;
+    for (const loupe::RelationLinkPtr& relation : std::as_const(m_relations)) {
+        for (const loupe::FieldPair& pair : relation->Pairs()) {
+            related.insert(pairKey(relation->From().get(), relation->To().get(), pair.Left()));
+            related.insert(pairKey(relation->From().get(), relation->To().get(), pair.Right()));
+        }
+    }
+    // In the order the tables and the first table's fields stand.
+    QList<std::pair<std::tuple<qsizetype, qsizetype, qsizetype>, RelationSuggestion>> found;
+    for (auto group = holders.cbegin(); group != holders.cend(); ++group) {
+        const QList<Holder>& list = group.value();
+        if (list.size() < 2)
+            continue;
+        for (const Holder& key : list) {
+            if (!key.isKey)
+                continue;
+            for (const Holder& other : list) {
+                if (other.node == key.node || QString::localeAwareCompare(key.node->Name(), other.node->Name()) == 0
+                    || (other.isKey && QString::localeAwareCompare(other.node->Name(), key.node->Name()) < 0))
                     continue;
-                const bool related = std::any_of(m_relations.cbegin(), m_relations.cend(), [&](const auto& relation) {
-                    if (!relation->Connects(a.get(), b.get()))
-                        return false;
-                    return std::any_of(relation->Pairs().cbegin(), relation->Pairs().cend(), [&](const auto& pair) {
-                        return platform::EqualsOrdinalIgnoreCase(pair.Left(), r.Name())
-                            || platform::EqualsOrdinalIgnoreCase(pair.Right(), r.Name());
-                    });
-                });
-                if (related)
+                // Named in order, as the pair of tables reads: the lesser name first.
+                const bool keyFirst = QString::localeAwareCompare(key.node->Name(), other.node->Name()) < 0;
+                const Holder& a = keyFirst ? key : other;
+                const Holder& b = keyFirst ? other : key;
+                if (related.contains(pairKey(a.node.get(), b.node.get(), a.row->Name())))
                     continue;
-                const loupe::TableNode* keySide = IsSingleFieldKey(b->Table(), r.Name()) ? b.get()
-                    : IsSingleFieldKey(a->Table(), r.Name())                             ? a.get()
-                                                                                         : nullptr;
-                if (keySide == nullptr)
-                    continue;
-                const QString display
-                    = a->Name() + u'.' + r.Name() + Latin1(SuggestionArrow) + b->Name() + u'.' + s->Name();
-                m_relationSuggestions.append(RelationSuggestion(
-                    a, b, r.Name(), display, FormatText(Latin1(SuggestedBecauseKey), r.TypeText(), keySide->Name())));
+                // The key side as the pair of tables names it: the second table's key first.
+                const loupe::TableNode* keySide = b.isKey ? b.node.get() : a.node.get();
+                const QString display = a.node->Name() + u'.' + a.row->Name() + Latin1(SuggestionArrow)
+                    + b.node->Name() + u'.' + b.row->Name();
+                found.append({{a.table, b.table, a.rowIndex},
+                    RelationSuggestion(a.node, b.node, a.row->Name(), display,
+                        FormatText(Latin1(SuggestedBecauseKey), a.row->TypeText(), keySide->Name()))});
             }
         }
     }
-    Q_EMIT relationSuggestionsChanged();
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    m_relationSuggestions.reserve(found.size());
+    for (auto& [order, suggestion] : found)
+        m_relationSuggestions.append(std::move(suggestion));
 }
 
 void DataModelWorkspaceViewModel::ApplySuggestion(const RelationSuggestion& suggestion)

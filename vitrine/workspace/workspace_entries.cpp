@@ -417,6 +417,40 @@ void DataModelWorkspaceViewModel::SetEntryDataType(const QString& text)
     UpdateSelectedEntry([type](loupe::ModelEntry& entry) { entry.SetDataType(type); });
 }
 
+QString DataModelWorkspaceViewModel::EntryName() const
+{
+    return m_selectedEntry ? m_selectedEntry->Name() : QString();
+}
+
+void DataModelWorkspaceViewModel::SetEntryName(const QString& value)
+{
+    UpdateSelectedEntry([&value](loupe::ModelEntry& entry) { entry.SetName(value); });
+}
+
+int DataModelWorkspaceViewModel::EntryKeyPosition() const
+{
+    return m_selectedEntry ? m_selectedEntry->KeyPosition() : 0;
+}
+
+void DataModelWorkspaceViewModel::SetEntryKeyPosition(int value)
+{
+    UpdateSelectedEntry([value](loupe::ModelEntry& entry) {
+        entry.SetKeyPosition(value);
+        if (!entry.IsKey())
+            entry.SetDescending(false);
+    });
+}
+
+bool DataModelWorkspaceViewModel::EntryDescending() const
+{
+    return m_selectedEntry && m_selectedEntry->Descending();
+}
+
+void DataModelWorkspaceViewModel::SetEntryDescending(bool value)
+{
+    UpdateSelectedEntry([value](loupe::ModelEntry& entry) { entry.SetDescending(value && entry.IsKey()); });
+}
+
 // --- Select/omit rules ------------------------------------------------------------------------
 
 void DataModelWorkspaceViewModel::AddEntryGroupList(int kind, const QString& firstFieldName)
@@ -538,10 +572,21 @@ QList<loupe::EntryGroupList> DataModelWorkspaceViewModel::BuildEntryGroupLists()
 
 QString DataModelWorkspaceViewModel::EntryGroupSummaryText() const
 {
-    QStringList texts;
-    for (const platform::LocalizedMessage& message : loupe::EntryGroupText::Summarize(BuildEntryGroupLists()))
-        texts.append(MessageText(message));
-    return texts.join(u' ');
+    // One sentence per rule: an "and" line goes on with the rule before it, every other one
+    // starts a sentence, and each sentence ends with a full stop.
+    QString prose;
+    for (const platform::LocalizedMessage& message : loupe::EntryGroupText::Summarize(BuildEntryGroupLists())) {
+        const bool goesOn = message.Key() == QLatin1String(loupe::EntryGroupText::AndKey);
+        if (!prose.isEmpty()) {
+            if (!goesOn && !prose.endsWith(u'.'))
+                prose += u'.';
+            prose += u' ';
+        }
+        prose += MessageText(message);
+    }
+    if (!prose.isEmpty() && !prose.endsWith(u'.'))
+        prose += u'.';
+    return prose;
 }
 
 QStringList DataModelWorkspaceViewModel::TableNameOptions() const

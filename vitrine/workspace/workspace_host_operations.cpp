@@ -212,6 +212,11 @@ QCoro::Task<void> DataModelWorkspaceViewModel::RunWithHostAccess(HostAction acti
         co_await action();
         co_return;
     }
+    AskForSignIn(std::move(action), need);
+}
+
+void DataModelWorkspaceViewModel::AskForSignIn(HostAction action, HostAccessNeed need)
+{
     m_pendingHostAction = std::move(action);
     m_pendingNeed = need;
     if (SetField(m_isCredentialPromptOpen, true))
@@ -243,6 +248,14 @@ void DataModelWorkspaceViewModel::CancelCredentials()
 QCoro::Task<void> DataModelWorkspaceViewModel::RunHostOperationAsync(const platform::LocalizedMessage& start,
     HostAccessNeed need, HostWork work, platform::CancellationToken token, bool clearsProgress)
 {
+    // Never a login with an empty user or password (each failed one counts toward disabling
+    // the profile on a real host): the operation waits behind the sign-in prompt instead.
+    if (!CanUseHost(need)) {
+        AskForSignIn(
+            [this, start, need, work, clearsProgress] { return RunHostOperationAsync(start, need, work, {}, clearsProgress); },
+            need);
+        co_return;
+    }
     QPointer<DataModelWorkspaceViewModel> self(this);
     const std::unique_ptr<platform::CancellationSource> source = platform::CancellationSource::CreateLinked(token);
     m_cancellation = source.get();
@@ -542,6 +555,10 @@ QCoro::Task<void> DataModelWorkspaceViewModel::CompareWithCatalogAsync(platform:
 {
     if (!m_loadedDocument || !CanRunHostAction() || !RefuseLibraryName())
         co_return;
+    if (!CanUseHost(HostAccessNeed::Queries)) {
+        AskForSignIn([this] { return CompareWithCatalogAsync({}); }, HostAccessNeed::Queries);
+        co_return;
+    }
     QPointer<DataModelWorkspaceViewModel> self(this);
     const loupe::ModelDocumentDto document = *m_loadedDocument;
     const QString library = m_library;
@@ -748,6 +765,8 @@ void DataModelWorkspaceViewModel::ApplyDdsImport(
         LoadEntryGroupLists(summary.SelectOmit());
         SetSourceName(name);
         SetSourceRecordFormat(summary.RecordName());
+        // The source's own description, or none: never the one of the document before.
+        SetSourceDescription(summary.Text());
         if (!sourceFile.isEmpty())
             SetSourceFile(sourceFile);
         SetSourceKind(loupe::DocumentSourceKind::Join);
@@ -762,6 +781,11 @@ void DataModelWorkspaceViewModel::ApplyDdsImport(
             lines.append(FormatText(Latin1(UnplacedKey), unplaced.mid(0, MaxUnplacedNames).join(Latin1(NameJoiner))));
         if (!summary.SelectOmit().isEmpty())
             lines.append(FormatText(Latin1(ImportedRulesKey), int(summary.SelectOmit().size())));
+        const QStringList& notCarried = summary.NotCarried();
+        for (const QString& statement : notCarried.mid(0, MaxNotCarriedLines))
+            lines.append(FormatText(Latin1(NotCarriedKey), statement));
+        if (notCarried.size() > MaxNotCarriedLines)
+            lines.append(FormatText(Latin1(NotCarriedMoreKey), int(notCarried.size() - MaxNotCarriedLines)));
     }
     ShowMessageList(ImportTitleKey, ImportTextKey, lines);
     if (lines.isEmpty())

@@ -189,9 +189,35 @@ bool WorkspaceOperationsViewModel::ShowFailure(const std::exception_ptr& failure
     return true;
 }
 
+QCoro::Task<bool> WorkspaceOperationsViewModel::AskedForSignInAsync(
+    HostAccessNeed need, QCoro::Task<void> (WorkspaceOperationsViewModel::*run)())
+{
+    // Never a login with an empty user or password: on a real host each failed one counts
+    // toward disabling the profile.
+    if (m_hostAccess->ServesWithoutLogin(need) || (!m_user().trimmed().isEmpty() && !m_password().isEmpty()))
+        co_return false;
+    if (!m_signInGate) {
+        SetResult(Text(Latin1(SignInNeededKey)), QString());
+        co_return true;
+    }
+    QPointer<WorkspaceOperationsViewModel> self(this);
+    co_await m_signInGate(need, [self, run]() -> QCoro::Task<void> {
+        if (self)
+            co_await (self.data()->*run)();
+    });
+    co_return true;
+}
+
 QCoro::Task<void> WorkspaceOperationsViewModel::RunOperationsAsync()
 {
     if (m_isBusy || !m_model)
+        co_return;
+    // The checks' errors block the run on the host as they block the query.
+    if (m_blockingCount > 0) {
+        SetResult(Text(Latin1(BlockedKey)), QString());
+        co_return;
+    }
+    if (co_await AskedForSignInAsync(HostAccessNeed::Commands, &WorkspaceOperationsViewModel::RunOperationsAsync))
         co_return;
     QPointer<WorkspaceOperationsViewModel> self(this);
     const auto source = std::make_unique<platform::CancellationSource>();
@@ -238,6 +264,8 @@ QCoro::Task<void> WorkspaceOperationsViewModel::RunQueryAsync()
         SetResult(Text(Latin1(BlockedKey)), QString());
         co_return;
     }
+    if (co_await AskedForSignInAsync(HostAccessNeed::Queries, &WorkspaceOperationsViewModel::RunQueryAsync))
+        co_return;
     QPointer<WorkspaceOperationsViewModel> self(this);
     const auto source = std::make_unique<platform::CancellationSource>();
     m_cancellation = source.get();

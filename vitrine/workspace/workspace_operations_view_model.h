@@ -85,6 +85,10 @@ public:
     static constexpr const char* UnexpectedKey = "Workspace.Operations.Unexpected";   // {0} what failed
 
     using TextSource = std::function<QString()>;
+    // Where a run without the user's sign-in goes: the owner shows its sign-in prompt and
+    // starts the run again once signed in. Without one such a run ends as SignInNeededKey.
+    using SignInGate = std::function<QCoro::Task<void>(HostAccessNeed, std::function<QCoro::Task<void>()>)>;
+    static constexpr const char* SignInNeededKey = "Workspace.Operations.SignInNeeded";
 
     // Null arguments are an ArgumentNullError. The user and password are read at each run.
     WorkspaceOperationsViewModel(
@@ -94,6 +98,8 @@ public:
     // Shows another model (it does not stop a running action); the lines are the findings of
     // its check.
     void Load(const loupe::WorkspaceModel& model, int blockingCount, const QStringList& findingLines = {});
+    void SetSignInGate(SignInGate gate) { m_signInGate = std::move(gate); }
+
     bool HasModel() const { return m_model.has_value(); }
 
     const QString& ReportText() const { return m_reportText; }
@@ -163,12 +169,15 @@ private:
     void SetResult(const QString& message, const QString& detail);
     void SetIsBusy(bool value);
     void ReportProgress(const platform::LocalizedMessage& message);
+    // The run needs a sign-in the user has not given: it went to the gate (or ended) instead.
+    QCoro::Task<bool> AskedForSignInAsync(HostAccessNeed need, QCoro::Task<void> (WorkspaceOperationsViewModel::*run)());
     // Maps a failure of an action; true when it was one the panel expects.
     bool ShowFailure(const std::exception_ptr& failure);
 
     IHostAccessProvider* m_hostAccess;
     TextSource m_user;
     TextSource m_password;
+    SignInGate m_signInGate;
     std::optional<loupe::WorkspaceModel> m_model;
     QString m_reportText;
     QString m_queryText;

@@ -18,6 +18,12 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vitrine {
 namespace {
 
@@ -66,8 +72,29 @@ void WorkspaceWindowActions::Say(const char* key, const QVariantList& arguments)
 
 std::optional<QByteArray> WorkspaceWindowActions::ReadBounded(const QString& path, qint64 bound)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe, a device or a socket may never end (opening a pipe alone waits for a writer):
+    // the path is opened without waiting, and only a regular file is read, one past the bound
+    // refused before a byte of it.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        Say(ReadFailedKey, {path, qt_error_string(errno)});
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        Say(NotAFileKey, {path});
+        return std::nullopt;
+    }
+    if (status.st_size > bound) {
+        ::close(descriptor);
+        Say(TooLargeKey, {path, bound / (1024 * 1024)});
+        return std::nullopt;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         Say(ReadFailedKey, {path, file.errorString()});
         return std::nullopt;
     }

@@ -51,6 +51,7 @@ public:
     static constexpr const char* ReadFailedKey     = "Workspace.Window.ReadFailed";     // {0} path, {1} reason
     static constexpr const char* TooLargeKey       = "Workspace.Window.TooLarge";       // {0} path, {1} megabytes
     static constexpr const char* NotUtf8Key        = "Workspace.Window.NotUtf8";        // {0} path
+    static constexpr const char* NotAFileKey       = "Workspace.Window.NotAFile";       // {0} path
     static constexpr const char* CopiedKey         = "Workspace.Window.Copied";
     static constexpr const char* CopyFailedKey     = "Workspace.Window.CopyFailed";     // {0} reason
     static constexpr const char* UnexpectedKey     = "Workspace.Window.Unexpected";     // {0} reason

@@ -95,16 +95,16 @@ TEST(ModelDocumentFormat, MalformedTextsFailWithTheirReason)
         const char* text;
         const char* reason; // a part of the reader's message
     } cases[] = {
-        {R"({"formatVersion": 3 /* a comment */})", "Malformed JSON"},
-        {R"({"formatVersion": 3,})", "Malformed JSON"},
-        {R"({"formatVersion": 3} trailing)", "Malformed JSON"},
+        {R"({"formatVersion": 3 /* a comment */})", "is no JSON"},
+        {R"({"formatVersion": 3,})", "is no JSON"},
+        {R"({"formatVersion": 3} trailing)", "is no JSON"},
         {R"({"entries": [{"usage": "1"}]})", "entries[0].usage must be a 32-bit integer"},
         {R"({"formatVersion": null})", "formatVersion must be a 32-bit integer"},
         {R"({"tables": [{"color": 1.0}]})", "tables[0].color must be a 32-bit integer"},
         {R"({"formatVersion": 1e0})", "formatVersion must be a 32-bit integer"},
         {R"({"entries": [{"keyOrder": 2147483648}]})", "entries[0].keyOrder must be a 32-bit integer"},
         {R"({"entries": [{"decimals": -2147483649}]})", "entries[0].decimals must be a 32-bit integer"},
-        {R"({"tables": [{"x": 1e400}]})", "Malformed JSON"},
+        {R"({"tables": [{"x": 1e400}]})", "is no JSON"},
         {R"({"source": {"isSqlView": null}})", "source.isSqlView must be true or false"},
         {R"({"library": true})", "library must be a text"},
         {R"({"view": "wide"})", "view must be an object"},
@@ -114,6 +114,14 @@ TEST(ModelDocumentFormat, MalformedTextsFailWithTheirReason)
         {R"([{"formatVersion": 3}])", "must be an object"},
         {R"("text")", "must be an object"},
     };
+    // The parser's place, not its wording; a value of any length is quoted by its start alone.
+    const ModelLoadResult broken = ModelDocumentStore::Load(QStringLiteral(R"({"formatVersion": 3,})"));
+    EXPECT_TRUE(Failure(broken).second.contains(QStringLiteral("byte 21"))) << Failure(broken).second.toStdString();
+    EXPECT_FALSE(Failure(broken).second.contains(QStringLiteral("json.exception")));
+    const QString digits(1000000, u'7');
+    const ModelLoadResult huge = ModelDocumentStore::Load(QStringLiteral(R"({"tables": [{"color": %1}]})").arg(digits));
+    EXPECT_FALSE(huge.Succeeded());
+    EXPECT_LE(Failure(huge).second.size(), ModelDocumentStore::MaxReasonLength + 1) << "cut";
     for (const auto& c : cases) {
         const ModelLoadResult result = ModelDocumentStore::Load(QString::fromUtf8(c.text));
         EXPECT_FALSE(result.Succeeded()) << c.text;

@@ -55,6 +55,27 @@ TEST(ModelDocumentStore, LoadFailuresAreResultsWithTheirMessage)
             QString::fromLatin1(ModelDocumentStore::DocumentTooLargeKey),
             {qint64(ModelDocumentStore::MaxDocumentLength + 2), qint64(ModelDocumentStore::MaxDocumentLength)}},
     };
+    // Counts past what a model holds, within the length: refused before a model is made.
+    const auto many = [](const char* key, qsizetype count) {
+        QStringList records(count, QStringLiteral("{}"));
+        return QStringLiteral("{\"%1\": [%2]}").arg(QString::fromLatin1(key), records.join(u','));
+    };
+    const struct {
+        QString text;
+        QString key;
+        QVariantList arguments;
+    } counts[] = {
+        {many("tables", ModelDocumentStore::MaxTables + 1), QString::fromLatin1(ModelDocumentStore::TooManyTablesKey),
+            {qint64(ModelDocumentStore::MaxTables + 1), qint64(ModelDocumentStore::MaxTables)}},
+        {many("relations", ModelDocumentStore::MaxRelations + 1),
+            QString::fromLatin1(ModelDocumentStore::TooManyRelationsKey),
+            {qint64(ModelDocumentStore::MaxRelations + 1), qint64(ModelDocumentStore::MaxRelations)}},
+        {many("entries", ModelDocumentStore::MaxEntries + 1), QString::fromLatin1(ModelDocumentStore::TooManyEntriesKey),
+            {qint64(ModelDocumentStore::MaxEntries + 1), qint64(ModelDocumentStore::MaxEntries)}},
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(ModelDocumentStore::Load(c.text), ModelLoadResult::Failure(LocalizedMessage::Create(c.key, c.arguments)))
+            << c.key.toStdString();
     for (const auto& c : cases) {
         const ModelLoadResult result = ModelDocumentStore::Load(c.text);
         EXPECT_EQ(result, ModelLoadResult::Failure(LocalizedMessage::Create(c.key, c.arguments)))

@@ -34,7 +34,8 @@ TEST(SchemaDifferences, EachKindInDocumentOrder)
     const TableCatalog catalog(QStringLiteral("SALES"),
         {fixtures::Table("CUST", {fixtures::Field("CUSNO", "p", 7, 0), fixtures::Field("NAME", "A", 30)}),
             fixtures::Table(
-                "ORD", {fixtures::Field("ORDNO", "P", 9, 0), fixtures::Field("EXTRA")}, {QStringLiteral("ORDNO")})});
+                "ORD", {fixtures::Field("ORDNO", "P", 9, 0), fixtures::Field("EXTRA")}, {QStringLiteral("ORDNO")}),
+            fixtures::Table("BIN", {fixtures::Field("ID", "B", 9, 0)})});
     const QStringList cusno7{QStringLiteral("CUSNO|P|7|0")};
     const struct {
         const char* what;
@@ -54,6 +55,10 @@ TEST(SchemaDifferences, EachKindInDocumentOrder)
             {Difference(K::FieldMissing, "CUST", "OLD"), Difference(K::TypeDiffers, "CUST", "NAME", "31 A", "30 A"),
                 Difference(K::KeysMissing, "CUST")}},
         {"no saved keys, no key difference", {SavedTable("CUST", cusno7, {})}, {}},
+        {"an integer saved with its SQL precision is the binary DDS holds",
+            {SavedTable("BIN", {QStringLiteral("ID|B|10|0")})}, {}},
+        {"a binary of another size differs", {SavedTable("BIN", {QStringLiteral("ID|B|4|0")})},
+            {Difference(K::TypeDiffers, "BIN", "ID", "4,0 B", "9,0 B")}},
         {"a catalogue field the saved table lacks",
             {SavedTable("ORD", {QStringLiteral("ORDNO|P|9|0")}, {QStringLiteral("ORDNO")})}, {}},
         {"an unreadable field text", {SavedTable("ORD", {QStringLiteral("|P|x")})},

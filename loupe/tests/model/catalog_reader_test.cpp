@@ -2,6 +2,7 @@
 // the optional keys, and how rows become tables, fields and keys.
 
 #include "loupe/model/catalog_reader.h"
+#include "loupe/model/sql_type_codes.h"
 #include "loupe/model/host_query_templates.h"
 #include "loupe/model/host_text_rules.h"
 
@@ -70,8 +71,9 @@ TEST(CatalogReader, BuildsTablesFieldsAndKeysFromTheFourQueries)
         EXPECT_EQ(progress[step - 1],
             platform::LocalizedMessage::Create(QString::fromLatin1(CatalogReader::ProgressKey), {step, 4}));
 
+    // An INTEGER of precision 10 is the 9-digit binary DDS holds in four bytes.
     const FieldDefinition ordno
-        = FieldDefinition(QStringLiteral("ORDNO"), QStringLiteral("B"), 10, 0, QStringLiteral("text"), 1);
+        = FieldDefinition(QStringLiteral("ORDNO"), QStringLiteral("B"), 9, 0, QStringLiteral("text"), 1);
     const QList<TableDefinition> expected{
         TableDefinition(QStringLiteral("CUSTOMERS"), QStringLiteral("Cust"),
             {FieldDefinition(QStringLiteral("CUSNO"), QStringLiteral("P"), 7, 0, QStringLiteral("text"), 1),
@@ -162,4 +164,19 @@ TEST(CatalogReader, ABadLibraryNameSendsNothing)
     EXPECT_THROW(testsupport::Run(reader.ReadCatalogAsync(QStringLiteral("A) AUT(*ALL"), {}, {})), HostTextError);
     EXPECT_TRUE(channel.calls.isEmpty());
     EXPECT_THROW(CatalogReader(nullptr), platform::ArgumentNullError);
+}
+
+// A binary's digits as DDS holds them: from its bytes, never past the catalogue's precision; and
+// a document saved with an SQL integer's precision reads as the same field.
+TEST(CatalogReader, BinaryFieldsTakeTheDigitsDdsHoldsForTheirSize)
+{
+    const struct {
+        int bytes;
+        int precision;
+        int digits;
+    } cases[] = {{4, 10, 9}, {2, 5, 4}, {8, 19, 18}, {4, 9, 9}, {2, 3, 3}, {4, 0, 9}, {0, 7, 7}, {3, 6, 6}};
+    for (const auto& c : cases)
+        EXPECT_EQ(loupe::SqlTypeCodes::BinaryDigits(c.bytes, c.precision), c.digits) << c.bytes << " " << c.precision;
+    for (const auto& [saved, held] : {std::pair{5, 4}, {10, 9}, {19, 18}, {20, 18}, {9, 9}, {3, 3}})
+        EXPECT_EQ(loupe::SqlTypeCodes::DdsBinaryLength(saved), held) << saved;
 }

@@ -111,6 +111,41 @@ TEST(DdsModelBuilder, FilesJoinsFieldSourcesAndRules)
                     QStringList{QStringLiteral("10"), QStringLiteral("20")}, true, QStringLiteral(""))})}));
 }
 
+// What a model does not keep (a key's keywords, a field's heading and text) is named as the
+// source writes it; the format's text, else the file's, is the description.
+TEST(DdsModelBuilder, WhatTheModelDoesNotKeepIsNamedAsWritten)
+{
+    const auto line = [](char type, const char* name, const char* keywords) {
+        const QString start = QStringLiteral("     A").leftJustified(16, u' ') + QChar::fromLatin1(type) + u' '
+            + QString::fromLatin1(name);
+        return start.leftJustified(44, u' ') + QString::fromLatin1(keywords);
+    };
+    const QStringList lines{
+        line(' ', "", "TEXT('File text')"),
+        line('R', "JOINR", "JFILE(CUST ORD)"),
+        line(' ', "", "TEXT('Customer''s orders')"),
+        line('J', "", "JOIN(CUST ORD)"),
+        line(' ', "", "JFLD(CUSNO CUSNO)"),
+        line(' ', "CUSNO", "JREF(CUST)"),
+        line(' ', "CITY", "COLHDG('Customer' 'city')"),
+        line(' ', "", "TEXT('Where')"),
+        line(' ', "ORDNO", ""),
+        line('K', "ORDNO", "DESCEND"),
+        line('K', "CUSNO", ""),
+    };
+    const DdsFileSummary summary = *DdsModelBuilder::BuildFromSources(lines);
+    EXPECT_EQ(summary.Keys(), (QStringList{QStringLiteral("ORDNO"), QStringLiteral("CUSNO")}));
+    EXPECT_EQ(summary.Text(), QStringLiteral("Customer's orders"));
+    EXPECT_EQ(summary.NotCarried(),
+        (QStringList{QStringLiteral("CITY COLHDG('Customer' 'city')"), QStringLiteral("CITY TEXT('Where')"),
+            QStringLiteral("K ORDNO DESCEND")}));
+    // Without a format text the file's holds; without either, none.
+    QStringList withoutFormatText = lines;
+    withoutFormatText.removeAt(2);
+    EXPECT_EQ(DdsModelBuilder::BuildFromSources(withoutFormatText)->Text(), QStringLiteral("File text"));
+    EXPECT_EQ(DdsModelBuilder::BuildFromSources(withoutFormatText.mid(1))->Text(), QString());
+}
+
 TEST(DiagramBuilder, NodesAndRelationsFromTheSummary)
 {
     const QList<TableDefinition> tables{fixtures::Table("A", {fixtures::Field("ID"), fixtures::Field("X")}),

@@ -315,3 +315,33 @@ TEST(ModelQueryText, FixedPiecesHaveTheirLengths)
     for (const auto& [text, length] : pieces)
         EXPECT_EQ(QString::fromLatin1(text).size(), length) << text;
 }
+
+#include "loupe/model/logical_file_source.h"
+#include "loupe/model/model_text_report.h"
+
+namespace {
+
+// A table the catalogue keeps in lower case has one spelling: delimited in the statement, as it
+// stands in the report and the DDS.
+TEST(ModelQueryText, ALowerCaseTableKeepsItsStoredName)
+{
+    const TableNodePtr customers
+        = Node(Table("CUSTOMERS", {Field("CUSNO", "P", 7), Field("NAME")}, {QStringLiteral("CUSNO")}));
+    const TableNodePtr notes = Node(Table("notes", {Field("CUSNO", "P", 7), Field("NOTE")}, {}));
+    customers->SetIsPrimary(true);
+    const WorkspaceModel model(fixtures::Source(), {customers, notes},
+        {fixtures::Relation(customers, notes, "CUSNO", "CUSNO")}, fixtures::EntriesOf({customers, notes}));
+    const QString library = model.EffectiveLibrary().toUpper();
+    const QString sql = ModelQueryText::BuildText(model);
+    EXPECT_TRUE(sql.contains(library + QStringLiteral(".\"notes\""))) << sql.toStdString();
+    EXPECT_FALSE(sql.contains(library + QStringLiteral(".NOTES"))) << sql.toStdString();
+    const QString report = ModelTextReport::BuildReportText(model, [](const platform::LocalizedMessage& message) {
+        return message.Arguments().isEmpty() ? QString() : message.Arguments().value(1).toString();
+    });
+    EXPECT_TRUE(report.contains(library + QStringLiteral("/notes"))) << report.toStdString();
+    const QString dds = LogicalFileSource::BuildText(model);
+    EXPECT_TRUE(dds.contains(library + QStringLiteral("/notes"))) << dds.toStdString();
+    EXPECT_FALSE(dds.contains(library + QStringLiteral("/NOTES"))) << dds.toStdString();
+}
+
+} // namespace

@@ -173,6 +173,18 @@ TEST(AgentPromptBuilderTest, SectionsLanguageAndTheSpokenLine)
         QString());
     EXPECT_EQ(privacy.split(u'\n').size(), typed.split(u'\n').size() + 3);
     EXPECT_THROW(AgentPromptBuilder::BuildSystemPrompt(nullptr, QDate(), false, QString()), platform::ArgumentNullError);
+
+    // A logical file from the catalogue says so, with its keys and what it selects.
+    QList<AgentTable> tables = bare.TableList();
+    tables[1] = tables[1]
+                    .WithKind(AgentTableKind(1))
+                    .WithKindColumns(QList<QString>{QStringLiteral("EMP_ID"), QStringLiteral("ID")})
+                    .WithKindNote(QStringLiteral("open orders"));
+    const QString logical
+        = AgentPromptBuilder::BuildSystemPrompt(bare.WithTables(tables), QDate(2026, 1, 2), false, QString());
+    EXPECT_TRUE(logical.contains(
+        QStringLiteral("LIB.ORDERS (shown to the user as ORDERS) - Orders\nThis is a logical file, keyed by EMP_ID, ID, "
+                       "read like any table.\nRows it selects: open orders\n")));
 }
 
 } // namespace

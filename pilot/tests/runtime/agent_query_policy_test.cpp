@@ -67,6 +67,9 @@ const Refused RefusedCases[] = {
     {"a marked column made distinct", u"SELECT DISTINCT SSN FROM LIB.EMP", AgentQueryPolicy::MarkedColumnKey, "LIB.EMP.SSN"},
     {"a marked column in a join condition", u"SELECT A.NAME FROM LIB.EMP A JOIN LIB.EMP B ON A.SSN = B.SSN", AgentQueryPolicy::MarkedColumnKey, "LIB.EMP.SSN"},
     {"a marked column in a subquery", u"SELECT X.S FROM (SELECT SSN AS S FROM LIB.EMP) X", AgentQueryPolicy::MarkedColumnKey, "LIB.EMP.SSN"},
+    {"a marked column in a scalar subquery", u"SELECT (SELECT SSN FROM LIB.EMP LIMIT 1) FROM LIB.EMP", AgentQueryPolicy::MarkedColumnKey, "LIB.EMP.SSN"},
+    {"a marked column in HAVING", u"SELECT DEPT FROM LIB.EMP GROUP BY DEPT HAVING MAX(SSN) > '5'", AgentQueryPolicy::MarkedColumnKey, "LIB.EMP.SSN"},
+    {"a marked column in CASE", u"SELECT CASE WHEN SSN > '5' THEN 1 END AS X FROM LIB.EMP", AgentQueryPolicy::MarkedColumnKey, "LIB.EMP.SSN"},
     {"a marked column compared through USING", u"SELECT A.NAME FROM LIB.EMP A JOIN LIB.EMP B USING (SSN)", AgentQueryPolicy::UsingColumnKey, nullptr},
     {"an excluded column compared through USING", u"SELECT E.NAME FROM LIB.EMP E JOIN LIB.ORDERS O USING (STATUS)", AgentQueryPolicy::UsingColumnKey, nullptr},
     {"a natural join", u"SELECT NAME FROM LIB.EMP NATURAL JOIN LIB.ORDERS", AgentQueryPolicy::NaturalJoinKey, nullptr},
@@ -74,6 +77,8 @@ const Refused RefusedCases[] = {
     {"a column of another agent table", u"SELECT STATUS FROM LIB.EMP", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.STATUS"},
     {"an inner table's excluded column shadowing an included one", u"SELECT ID FROM LIB.ORDERS O WHERE EXISTS (SELECT 1 FROM LIB.EMP WHERE STATUS = 'X')", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.STATUS"},
     {"an outer table's excluded column read in a subquery", u"SELECT NAME FROM LIB.EMP WHERE EMPNO IN (SELECT SALARY FROM LIB.ORDERS)", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.SALARY"},
+    {"an excluded column named with its table's schema", u"SELECT LIB.EMP.SALARY FROM LIB.EMP", AgentQueryPolicy::ColumnNotInTableKey, "LIB.EMP.SALARY"},
+    {"an excluded column named with its correlation", u"SELECT E.SALARY FROM LIB.EMP E", AgentQueryPolicy::ColumnNotInTableKey, "LIB.EMP.SALARY"},
     {"an alias overwriting a table's name", u"SELECT ORDERS.STATUS FROM LIB.EMP ORDERS JOIN LIB.ORDERS O ON O.EMP_ID = ORDERS.EMPNO", AgentQueryPolicy::ColumnNotInTableKey, "LIB.EMP.STATUS"},
     {"an alias equal to another table's name", u"SELECT ORDERS.NAME FROM LIB.EMP ORDERS JOIN LIB.ORDERS O ON O.EMP_ID = ORDERS.EMPNO", AgentQueryPolicy::DuplicateNameKey, nullptr},
     {"an alias used again in WHERE", u"SELECT NAME AS SALARY FROM LIB.EMP WHERE SALARY > 0", AgentQueryPolicy::ColumnNotFoundKey, "LIB.EMP.SALARY"},
@@ -100,6 +105,8 @@ const Refused RefusedCases[] = {
     {"a semicolon and a comment", u"SELECT NAME FROM LIB.EMP; -- done", AgentQueryPolicy::CommentKey, nullptr},
     {"a nested comment", u"SELECT NAME FROM LIB.EMP /* /* */ UNION SELECT SALARY FROM LIB.EMP -- */", AgentQueryPolicy::CommentKey, nullptr},
     {"a next-line character", u"SELECT NAME FROM LIB.EMP\u0085WHERE 1 = 1", AgentQueryPolicy::ControlCharacterKey, nullptr},
+    {"a letter beyond ASCII that upper-cases to S", u"SELECT \u017FSN AS X FROM LIB.EMP", AgentQueryPolicy::AmbiguousTextKey, nullptr},
+    {"a dotless i", u"SELECT NAME FROM LIB.EMP WHERE NAME \u0131N ('A')", AgentQueryPolicy::AmbiguousTextKey, nullptr},
     {"a control character", u"SELECT NAME\u0001 FROM LIB.EMP", AgentQueryPolicy::ControlCharacterKey, nullptr},
     // Row limits.
     {"an outer fetch above the limit", u"SELECT NAME FROM LIB.EMP FETCH FIRST 20000 ROWS ONLY", AgentQueryPolicy::RowLimitKey, nullptr},
@@ -201,6 +208,28 @@ TEST(AgentQueryPolicyTest, TheFetchClauseGoesBeforeTheClausesThatStayLast)
         ASSERT_TRUE(check.Allowed()) << row.statement << ": " << check.Error().ToString().toStdString();
         EXPECT_EQ(check.Statement(), QString::fromLatin1(row.expected)) << row.statement;
     }
+}
+
+TEST(AgentQueryPolicyTest, NestingOrLengthBeyondTheBoundsIsRefusedBeforeItIsRead)
+{
+    const AgentDefinition agent = pilottest::PayrollAgent();
+    const auto nested = [](int depth) {
+        return QStringLiteral("SELECT NAME FROM LIB.EMP WHERE EMPNO = ") + QString(depth, u'(') + u'1'
+            + QString(depth, u')');
+    };
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent, nested(AgentQueryPolicy::MaxNesting), 10).Allowed());
+    EXPECT_EQ(AgentQueryPolicy::Check(agent, nested(AgentQueryPolicy::MaxNesting + 1), 10).Error().Key(),
+        QString::fromLatin1(AgentQueryPolicy::TooDeepKey));
+    EXPECT_FALSE(AgentQueryPolicy::Check(agent, nested(20000), 10).Allowed());
+    const QString longest = QStringLiteral("SELECT NAME FROM LIB.EMP WHERE NAME = '");
+    const QString tail = QStringLiteral("'");
+    const QString fits = longest + QString(AgentQueryPolicy::MaxStatementLength - longest.size() - 1, u'x') + tail;
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent, fits, 10).Allowed());
+    EXPECT_EQ(AgentQueryPolicy::Check(agent, fits + u' ', 10).Error().Key(),
+        QString::fromLatin1(AgentQueryPolicy::TooLongKey));
+    // Near the bound, many small queries in one: read once, each part on its own.
+    QStringList parts(2000, QStringLiteral("SELECT NAME FROM LIB.EMP E WHERE E.DEPT IN (SELECT DEPT FROM LIB.EMP)"));
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent, parts.join(QStringLiteral(" UNION ")).left(AgentQueryPolicy::MaxStatementLength - 200).section(QStringLiteral(" UNION "), 0, -2), 10).Allowed());
 }
 
 TEST(AgentQueryPolicyTest, TheFunctionListHoldsNothingTheReadOnlyCheckForbids)

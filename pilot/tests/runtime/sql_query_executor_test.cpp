@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace pilot;
@@ -49,6 +51,7 @@ TEST_F(SqlQueryExecutorTest, KeepsTheRowLimitAndTellsACutResultFromAWholeOne)
         {"SELECT N FROM MAIN.NUMBERS ORDER BY N", 0, 1, true},
         {"SELECT N FROM MAIN.NUMBERS WHERE N = 1", -5, 1, false},
         {"SELECT N FROM MAIN.NUMBERS ORDER BY N", 1000, 450, false},
+        {"SELECT N FROM MAIN.NUMBERS ORDER BY N", std::numeric_limits<qint32>::max(), 450, false},
     };
     for (const auto& row : cases) {
         const QueryResultTable table = Run(executor, row.statement, row.limit);

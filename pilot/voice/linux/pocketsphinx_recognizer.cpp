@@ -36,19 +36,6 @@ QString PrimaryLanguage(const QString& code)
 
 } // namespace
 
-PocketSphinxModel PocketSphinxModel::DebianEnglish()
-{
-    const QDir folder(QStringLiteral(BRIDGE_POCKETSPHINX_MODEL_DIR "/en-us"));
-    return {QStringLiteral("en"), folder.filePath(QStringLiteral("en-us")),
-        folder.filePath(QStringLiteral("en-us.lm.bin")), folder.filePath(QStringLiteral("cmudict-en-us.dict"))};
-}
-
-bool PocketSphinxModel::IsInstalled() const
-{
-    return QFileInfo(QDir(acousticModelFolder).filePath(QStringLiteral("mdef"))).isFile()
-        && QFileInfo(languageModelFile).isFile() && QFileInfo(dictionaryFile).isFile();
-}
-
 bool PocketSphinxModel::Recognizes(const QString& code) const
 {
     return !language.isEmpty() && platform::EqualsOrdinalIgnoreCase(PrimaryLanguage(code), language);

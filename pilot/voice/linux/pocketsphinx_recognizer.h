@@ -9,6 +9,8 @@
 #include "pilot/voice/linux/speech_export.h"
 #include "pilot/voice/speech_recognizer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 
@@ -23,9 +25,20 @@ struct PILOT_SPEECH_EXPORT PocketSphinxModel {
     QString languageModelFile;
     QString dictionaryFile;
 
-    // Debian's US English model (package pocketsphinx-en-us).
-    static PocketSphinxModel DebianEnglish();
-    bool IsInstalled() const;
+    // Debian's US English model (package pocketsphinx-en-us). Inline, with the model folder
+    // this library passes on to its users: the program asks whether the model is installed
+    // before it loads the library.
+    static PocketSphinxModel DebianEnglish()
+    {
+        const QDir folder(QStringLiteral(BRIDGE_POCKETSPHINX_MODEL_DIR "/en-us"));
+        return {QStringLiteral("en"), folder.filePath(QStringLiteral("en-us")),
+            folder.filePath(QStringLiteral("en-us.lm.bin")), folder.filePath(QStringLiteral("cmudict-en-us.dict"))};
+    }
+    bool IsInstalled() const
+    {
+        return QFileInfo(QDir(acousticModelFolder).filePath(QStringLiteral("mdef"))).isFile()
+            && QFileInfo(languageModelFile).isFile() && QFileInfo(dictionaryFile).isFile();
+    }
     // Whether a two-letter code, or one with a region ("en-GB"), is the model's language.
     bool Recognizes(const QString& language) const;
 };

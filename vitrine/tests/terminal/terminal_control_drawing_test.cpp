@@ -516,7 +516,8 @@ std::unique_ptr<TerminalEmulator> EveryGlyphScreen()
 } // namespace
 
 // Copied glyphs give the very pixels Qt draws: the same screens at sizes whose cells fall on
-// fractions of a pixel, with and without the copies.
+// fractions of a pixel, with and without the copies; painted again (rows drawn straight into
+// the first picture are then drawn into pictures of their own, which the third paint copies).
 TEST(TerminalControlDrawing, CopiedGlyphsGiveTheSamePixelsAsDrawnText)
 {
     std::vector<std::pair<const char*, std::unique_ptr<TerminalEmulator>>> screens;
@@ -537,6 +538,11 @@ TEST(TerminalControlDrawing, CopiedGlyphsGiveTheSamePixelsAsDrawnText)
             const QImage copied = picture(true);
             TerminalControl::SetGlyphSpritesEnabled(true);
             EXPECT_TRUE(drawn == copied) << name << " at " << size.width() << "x" << size.height();
+            TerminalControl control;
+            control.setSize(size);
+            control.SetEmulator(emulator.get());
+            for (int paint = 1; paint <= 3; ++paint)
+                EXPECT_TRUE(control.RenderToImage() == drawn) << name << " at " << size.width() << ", paint " << paint;
         }
     }
 }

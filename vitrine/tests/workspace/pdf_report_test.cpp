@@ -2,6 +2,7 @@
 // structure (qpdf), page sizes and metadata (pdfinfo), the pages and their text (pdftotext),
 // no pictures and every font embedded, and page 1 drawn in colour and in monochrome.
 
+#include "loupe/model/model_entry.h"
 #include "loupe/model/relation_link.h"
 #include "loupe/model/table_node.h"
 #include "loupe/model/workspace_model.h"
@@ -229,3 +230,34 @@ TEST_F(PdfReportTest, PageOneDrawsInColourAndInMonochrome)
         both.save(keep + QStringLiteral("/workspace-report.png"));
     }
 }
+
+namespace {
+
+// The text layer keeps every character a page draws (pdftotext reads them back), and the fields
+// page's last column says what is set on the entry, not the row again.
+TEST_F(PdfReportTest, TheTextLayerKeepsEveryCharacterAndTheFieldsColumnsDiffer)
+{
+    PdfReportOptions options;
+    options.includeFindings = true;
+    const QString line = QStringLiteral("ORDERS-2: A-B joined \u2192 CUSTOMERS 10:20");
+    const loupe::WorkspaceModel model = ThreeTables();
+    const QString path = Write(model.WithSource(model.Source().WithText(line)), options, {QStringLiteral("! ") + line});
+    // The header (the cards' font) and the findings page (the text pages' font).
+    for (const char* page : {"1", "2"}) {
+        const QString text = RunTool(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QString::fromLatin1(page), QStringLiteral("-l"), QString::fromLatin1(page), path,
+                QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(line)) << page << ": " << text.toStdString();
+    }
+
+    const auto orders = Node(QStringLiteral("ORDERS"), 0, 0);
+    loupe::ModelEntry entry(orders, orders->Fields().first());
+    entry.SetKeyPosition(1);
+    entry.SetHeading(QStringLiteral("Order"));
+    const QString fields = PdfReportExporter::FieldLine(entry);
+    EXPECT_EQ(fields.count(QStringLiteral("ORDERS")), 1) << fields.toStdString();
+    EXPECT_TRUE(fields.endsWith(entry.SettingsText())) << fields.toStdString();
+    EXPECT_TRUE(entry.SettingsText().contains(QStringLiteral("COLHDG('Order')")));
+}
+
+} // namespace

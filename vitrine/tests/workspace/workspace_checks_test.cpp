@@ -151,13 +151,17 @@ TEST_F(WorkspaceChecks, QuickFixesAnswerTheMarkedFindings)
     vm.ApplyQuickFix(secondary);
     EXPECT_TRUE(vm.DynamicSelect());
 
-    // Two included fields of one name: the second is renamed to a free name.
+    // Two included fields of one name: the field of the table the finding names is renamed to a
+    // free name, the first holder (the primary table's) keeps its own.
     Entry(vm, "B", "CODE")->SetIsIncluded(true);
     vm.RunChecks();
     CheckFindingItem* duplicate = FindingOf(vm, loupe::ModelChecker::DuplicateNameKey);
     ASSERT_TRUE(duplicate) << Findings(vm);
+    EXPECT_EQ(duplicate->Text(), Format(loupe::ModelChecker::DuplicateNameKey, QStringLiteral("CODE"),
+        QStringLiteral("A"), QStringLiteral("B")));
     vm.ApplyQuickFix(duplicate);
-    EXPECT_EQ(Entry(vm, "A", "CODE")->Name(), QStringLiteral("CODE1"));
+    EXPECT_EQ(Entry(vm, "B", "CODE")->Name(), QStringLiteral("CODE1"));
+    EXPECT_EQ(Entry(vm, "A", "CODE")->Name(), QString());
     EXPECT_FALSE(FindingOf(vm, loupe::ModelChecker::DuplicateNameKey));
 
     // A marked finding without a fix of its own offers none.

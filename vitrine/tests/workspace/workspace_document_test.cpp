@@ -223,3 +223,38 @@ TEST_F(WorkspaceDocument, OptionRecordsAndTheirChoices)
 }
 
 } // namespace
+
+#include "vitrine/workspace/workspace_window_actions.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+// Only a regular file is read: a named pipe (whose opening alone would wait for a writer for
+// good) and a device are refused at once, as a document and as a DDS source; a damaged
+// document's status quotes no parser's wording.
+TEST_F(WorkspaceDocument, OnlyRegularFilesAreReadAndADamagedOneSaysWhereItBreaks)
+{
+    DataModelWorkspaceViewModel& vm = Make();
+    vitrine::WorkspaceWindowActions actions;
+    actions.SetViewModel(&vm);
+    const QString pipe = m_folder.filePath(QStringLiteral("pipe.datamodel"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero")}) {
+        EXPECT_FALSE(actions.openRecent(path));
+        EXPECT_EQ(vm.Status(), Format(vitrine::WorkspaceWindowActions::NotAFileKey, path));
+        EXPECT_FALSE(actions.importDds(QUrl::fromLocalFile(path)));
+        EXPECT_EQ(vm.Status(), Format(vitrine::WorkspaceWindowActions::NotAFileKey, path));
+    }
+
+    const QString damaged = m_folder.filePath(QStringLiteral("damaged.datamodel"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"formatVersion\": 3, \"tables\": [");
+    file.close();
+    EXPECT_FALSE(actions.openRecent(damaged));
+    EXPECT_FALSE(vm.Status().contains(QStringLiteral("json.exception"))) << vm.Status().toStdString();
+    EXPECT_TRUE(vm.Status().contains(QStringLiteral("byte"))) << vm.Status().toStdString();
+}
+
+} // namespace

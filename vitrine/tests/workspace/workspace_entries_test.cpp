@@ -196,6 +196,11 @@ TEST_F(WorkspaceEntries, ADefaultListRoundTripsAndRulesFindTheirFields)
     EXPECT_EQ(vm.EntryGroupLists()->At(0)->Kind(), 1) << "nothing above the first";
 
     vm.SetIsDefaultKind1(true);
+    // The rules read as sentences, each ended with a full stop.
+    const QString summary = vm.EntryGroupSummaryText();
+    EXPECT_EQ(summary.count(u'.'), 3) << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(u'.')) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral(". and"))) << "an and-line goes on with its rule";
     const QList<loupe::EntryGroupList> built = vm.BuildEntryGroupLists();
     ASSERT_EQ(built.size(), 3);
     EXPECT_TRUE(built.last().IsAll());

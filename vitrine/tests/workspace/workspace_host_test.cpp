@@ -92,6 +92,34 @@ TEST_F(WorkspaceHost, WithoutUserThePromptOpensAndConfirmingRunsTheCheckOnce)
     EXPECT_EQ(m_access->opened, 1);
 }
 
+// An operation started without the gate in front of it (a table added from the list, the
+// catalogue comparison after an open) still asks for the sign-in instead of signing on empty.
+TEST_F(WorkspaceHost, NoOperationSignsOnWithAnEmptyPassword)
+{
+    DataModelWorkspaceViewModel& vm = Ready();
+    Open(vm);
+    ASSERT_TRUE(vm.LibraryVerified());
+    ASSERT_EQ(m_access->opened, 1);
+    const QString document = vm.SerializeModel();
+    vm.SetHostPassword(QString());
+
+    testsupport::Run(vm.AddTableFromHostAsync(vm.HostTables()->ToList().first()));
+    EXPECT_EQ(m_access->opened, 1);
+    EXPECT_TRUE(vm.IsCredentialPromptOpen());
+    vm.CancelCredentials();
+
+    ASSERT_TRUE(vm.LoadModel(document, QStringLiteral("/tmp/a.datamodel")));
+    testsupport::Run(vm.CompareWithCatalogAsync());
+    EXPECT_EQ(m_access->opened, 1);
+    EXPECT_TRUE(vm.IsCredentialPromptOpen());
+
+    // Signed in, the parked comparison runs.
+    vm.SetHostPassword(QStringLiteral("secret"));
+    testsupport::Run(vm.ConfirmCredentialsAsync());
+    EXPECT_EQ(m_access->opened, 2);
+    EXPECT_EQ(m_access->passwords, (QStringList{QStringLiteral("secret"), QStringLiteral("secret")}));
+}
+
 TEST_F(WorkspaceHost, AFailedCheckOfBAfterARestoresAWithItsDiagnostics)
 {
     DataModelWorkspaceViewModel& vm = Ready();
@@ -218,6 +246,35 @@ TEST_F(WorkspaceHost, ImportAndModelQueryGuardsAndResults)
     EXPECT_EQ(vm.ModelQueryResultText(), result) << "the previous result stays";
     vm.AddEntryGroupList(0, QStringLiteral("CUSNO"));
     EXPECT_EQ(vm.ModelQueryResultText(), QString()) << "a rule changed";
+}
+
+// A local import: the description is the source's, not the one of the document before, and the
+// notes name each statement the model does not keep.
+TEST_F(WorkspaceHost, AnImportTakesTheSourcesDescriptionAndNamesWhatItDrops)
+{
+    DataModelWorkspaceViewModel& vm = Ready();
+    Open(vm);
+    vm.SetSourceDescription(QStringLiteral("The document before"));
+    const auto line = [](char type, const char* name, const char* keywords) {
+        const QString start = QStringLiteral("     A").leftJustified(16, u' ') + QChar::fromLatin1(type) + u' '
+            + QString::fromLatin1(name);
+        return start.leftJustified(44, u' ') + QString::fromLatin1(keywords);
+    };
+    const QStringList lines{line('R', "JOINR", "JFILE(CUSTOMERS ORDERS)"), line('J', "", "JOIN(CUSTOMERS ORDERS)"),
+        line(' ', "", "JFLD(CUSNO ORDNO)"), line(' ', "CUSNO", "COLHDG('Customer' 'number')"),
+        line(' ', "ORDNO", ""), line('K', "ORDNO", "DESCEND")};
+    ASSERT_TRUE(vm.ImportDdsSources(lines, QStringLiteral("CUSTLF"))) << vm.Status().toStdString();
+    EXPECT_EQ(vm.SourceDescription(), QString()) << "the source has none";
+    EXPECT_TRUE(vm.MessageLines().contains(Format(DataModelWorkspaceViewModel::NotCarriedKey,
+        QStringLiteral("CUSNO COLHDG('Customer' 'number')"))))
+        << vm.MessageLines().join(u'|').toStdString();
+    EXPECT_TRUE(vm.MessageLines().contains(
+        Format(DataModelWorkspaceViewModel::NotCarriedKey, QStringLiteral("K ORDNO DESCEND"))));
+
+    QStringList described = lines;
+    described.insert(1, line(' ', "", "TEXT('Customer''s orders')"));
+    ASSERT_TRUE(vm.ImportDdsSources(described, QStringLiteral("CUSTLF")));
+    EXPECT_EQ(vm.SourceDescription(), QStringLiteral("Customer's orders"));
 }
 
 TEST_F(WorkspaceHost, ResetCancelAndANewHostForgetWhatTheyShould)

@@ -27,7 +27,7 @@ protected:
     WorkspaceOperationsViewModel& Make()
     {
         m_vm = std::make_unique<WorkspaceOperationsViewModel>(
-            m_access.get(), [] { return QStringLiteral(" tester "); }, [] { return QStringLiteral("secret"); });
+            m_access.get(), [this] { return m_user; }, [this] { return m_password; });
         return *m_vm;
     }
     // CUSTOMERS alone, a logical file over it, or the same as an SQL view.
@@ -44,6 +44,8 @@ protected:
 
     std::shared_ptr<FakeHostAccess> m_access = std::make_shared<FakeHostAccess>();
     std::unique_ptr<WorkspaceOperationsViewModel> m_vm;
+    QString m_user = QStringLiteral(" tester ");
+    QString m_password = QStringLiteral("secret");
 };
 
 TEST_F(WorkspaceOperations, LoadShowsTheModelsTextsAndKind)
@@ -88,6 +90,47 @@ TEST_F(WorkspaceOperations, ABlockedQueryOpensNoChannelAndACancelledOneKeepsTheR
     EXPECT_EQ(vm.Status(), Text(WorkspaceOperationsViewModel::CancelledKey));
     EXPECT_EQ(vm.Rows()->RowCount(), 2) << "the rows shown before stay";
     EXPECT_FALSE(vm.IsBusy());
+}
+
+// A run on the host refuses while an error blocks, like the query; and neither signs on with an
+// empty user or password: each goes to the sign-in gate, which starts it again once signed in.
+TEST_F(WorkspaceOperations, RunsRefuseWhileBlockedAndWaitForTheSignIn)
+{
+    WorkspaceOperationsViewModel& vm = Make();
+    vm.Load(Model(), 1);
+    testsupport::Run(vm.RunOperationsAsync());
+    EXPECT_EQ(m_access->opened, 0);
+    EXPECT_EQ(vm.ResultMessage(), Text(WorkspaceOperationsViewModel::BlockedKey));
+
+    vm.Load(Model(), 0);
+    m_password.clear();
+    testsupport::Run(vm.RunOperationsAsync());
+    testsupport::Run(vm.RunQueryAsync());
+    EXPECT_EQ(m_access->opened, 0);
+    EXPECT_EQ(vm.ResultMessage(), Text(WorkspaceOperationsViewModel::SignInNeededKey));
+
+    QList<vitrine::HostAccessNeed> asked;
+    std::function<QCoro::Task<void>()> parked;
+    vm.SetSignInGate([&](vitrine::HostAccessNeed need, std::function<QCoro::Task<void>()> run) -> QCoro::Task<void> {
+        asked.append(need);
+        parked = std::move(run);
+        co_return;
+    });
+    m_user = QStringLiteral("  ");
+    m_password = QStringLiteral("secret");
+    testsupport::Run(vm.RunQueryAsync());
+    EXPECT_EQ(asked, QList<vitrine::HostAccessNeed>{vitrine::HostAccessNeed::Queries});
+    EXPECT_EQ(m_access->opened, 0);
+    m_user = QStringLiteral("tester");
+    testsupport::Run(parked());
+    EXPECT_EQ(m_access->users, QStringList{QStringLiteral("tester")}) << "the run went on once signed in";
+
+    // A data connection that serves the need alone wants no sign-in.
+    m_access->dataConnection = true;
+    m_user.clear();
+    testsupport::Run(vm.RunQueryAsync());
+    EXPECT_EQ(m_access->opened, 2);
+    EXPECT_EQ(asked.size(), 1);
 }
 
 TEST_F(WorkspaceOperations, AnOutcomeShowsItsReplyLinesAndUndoCommandInOrder)

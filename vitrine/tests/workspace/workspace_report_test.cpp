@@ -3,6 +3,7 @@
 
 #include "workspace_fixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
 
@@ -74,4 +75,22 @@ TEST_F(WorkspaceReport, AReportIsWrittenWholeAndAFailureKeepsTheOldFile)
     const QString taken = m_folder.filePath(QStringLiteral("taken.pdf"));
     ASSERT_TRUE(QDir().mkpath(taken));
     EXPECT_FALSE(vm.ExportPdfReportToFile(taken));
+}
+
+// "Check findings" gives the findings of the model as it is, checked or not.
+TEST_F(WorkspaceReport, TheFindingsPageHoldsTheModelsFindingsWithoutACheckFirst)
+{
+    vitrine::DataModelWorkspaceViewModel& vm = ThreeTables();
+    vm.SetReportIncludeFields(false);
+    vm.SetReportIncludeModelReport(false);
+    vm.SetReportIncludeQuery(false);
+    vm.SetReportIncludeFindings(true);
+    ASSERT_EQ(vm.Findings()->Count(), 0) << "never checked";
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_EQ(vm.ExportPdfReport(buffer), 2) << "the diagram and the findings";
+    vm.SetReportIncludeFindings(false);
+    QBuffer without;
+    without.open(QIODevice::WriteOnly);
+    EXPECT_EQ(vm.ExportPdfReport(without), 1);
 }

@@ -8,6 +8,8 @@
 #include "qml_harness.h"
 #include "workspace_fixtures.h"
 
+#include "vitrine/toolkit/localization_service.h"
+
 #include "loupe/model/diagram_geometry.h"
 #include "loupe/model/model_checker.h"
 #include "loupe/model/relation_link.h"
@@ -41,6 +43,22 @@ import Bridge
 WorkspaceBottomPages {
     width: 900
     height: 300
+}
+)";
+
+const char* const EditorsQml = R"(
+import QtQuick
+import Bridge
+
+Rectangle {
+    required property DataModelWorkspaceViewModel viewModel
+    width: 340
+    height: 1300
+    color: Theme.res.ThemePageBrush
+    WorkspaceEditors {
+        anchors.fill: parent
+        viewModel: parent.viewModel
+    }
 }
 )";
 
@@ -165,7 +183,7 @@ TEST_F(WorkspaceViews, AHeaderDragSnapsToTheGridAsOneUndoStepAndAPressAloneRecor
     ASSERT_EQ(m_orders->Y(), 32);
     QQuickItem* card = Card(*m_orders);
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->position(), QPointF(32, 32));
+    EXPECT_EQ(card->mapToItem(Surface(), QPointF()), QPointF(32, 32));
 
     // A press and a release where it was: selected, not moved, nothing to undo.
     const QPoint start = HeaderPoint(*m_orders);
@@ -185,7 +203,7 @@ TEST_F(WorkspaceViews, AHeaderDragSnapsToTheGridAsOneUndoStepAndAPressAloneRecor
     EXPECT_FALSE(Flag(card, "isDragging"));
     EXPECT_EQ(m_orders->X(), 64);
     EXPECT_EQ(m_orders->Y(), 80);
-    EXPECT_EQ(card->position(), QPointF(64, 80)) << "the card follows its node";
+    EXPECT_EQ(card->mapToItem(Surface(), QPointF()), QPointF(64, 80)) << "the card follows its node";
     EXPECT_EQ(vm.UndoCount(), 1);
     EXPECT_TRUE(vm.IsModified());
     vm.Undo();
@@ -407,7 +425,9 @@ TEST_F(WorkspaceViews, AColourSwatchOfTheCardMenuColoursTheTable)
     ASSERT_NE(m_orders->ColorIndex(), 6);
     QTest::mouseClick(&Window(), Qt::RightButton, Qt::NoModifier, HeaderPoint(*m_orders));
     EXPECT_EQ(vm.SelectedTable(), m_orders) << "opening the menu selects the table";
-    QObject* colours = Card(*m_orders)->findChild<QObject*>(QStringLiteral("nodeColorMenu"));
+    QQuickItem* menus = Find(QStringLiteral("cardMenus"));
+    ASSERT_TRUE(menus);
+    QObject* colours = menus->property("colorMenu").value<QObject*>();
     ASSERT_TRUE(colours);
     QMetaObject::invokeMethod(colours, "open");
     ASSERT_TRUE(QmlHarness::Exposed(Window()));
@@ -435,7 +455,7 @@ TEST_F(WorkspaceViews, ARowMenuAddsARuleOnItsFieldAndTheCardMenuSetsThePrimaryTa
     ASSERT_FALSE(m_customers->IsPrimary());
     QTest::mouseClick(&Window(), Qt::RightButton, Qt::NoModifier, HeaderPoint(*m_customers));
     ASSERT_TRUE(QmlHarness::Exposed(Window()));
-    // Every card has such a menu; the open one is on screen.
+    // The cards share one menu, opened over this card.
     QQuickItem* primary = FindShown(Window().contentItem(), QStringLiteral("nodeMenuSetPrimary"));
     ASSERT_TRUE(primary);
     QmlHarness::Click(*primary);
@@ -512,6 +532,119 @@ TEST_F(WorkspaceViews, AQuickFixOfTheFindingsPageApplies)
     QmlHarness::Click(*fix);
     for (const vitrine::CheckFindingItem* item : vm.Findings()->ToList())
         EXPECT_NE(item->MessageKey(), QLatin1String(loupe::ModelChecker::DuplicateNameKey)) << "fixed, checked again";
+}
+
+// Findings of a model changed since its check show as out of date, their fixes held back; a
+// document opened starts without the findings of the one before.
+TEST_F(WorkspaceViews, FindingsGoOutOfDateWithTheModelAndLeaveWithItsDocument)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadPages(vm));
+    vm.RunChecks();
+    ASSERT_GT(vm.Findings()->Count(), 0);
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QQuickItem* stale = Find(QStringLiteral("findingsOutOfDate"));
+    ASSERT_TRUE(stale);
+    EXPECT_FALSE(stale->isVisible());
+
+    vm.StartLinkDrag(m_orders, 1);
+    ASSERT_TRUE(vm.CompleteLinkDrag(m_customers, 0));
+    Window().grabWindow();
+    EXPECT_TRUE(stale->isVisible()) << "related since the check";
+    for (int i = 0; i < vm.Findings()->Count(); ++i) {
+        QQuickItem* fix = FindBelow(Find(QStringLiteral("finding%1").arg(i)), QStringLiteral("findingFix"));
+        EXPECT_FALSE(fix && fix->isVisible()) << "no fix of a stale finding";
+    }
+    vm.RunChecks();
+    Window().grabWindow();
+    EXPECT_FALSE(stale->isVisible());
+
+    const QString document = vm.SerializeModel();
+    vm.NewDocument();
+    AddTable(vm, HostTable(QStringLiteral("NOTES"), {QStringLiteral("NOTE")}));
+    AddTable(vm, HostTable(QStringLiteral("OTHER"), {QStringLiteral("NOTE")}));
+    vm.RunChecks();
+    ASSERT_GT(vm.Findings()->Count(), 0);
+    ASSERT_TRUE(vm.LoadModel(document, m_folder.filePath(QStringLiteral("a.datamodel"))));
+    EXPECT_EQ(vm.Findings()->Count(), 0) << "the other document's findings are gone";
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
+}
+
+// The entry editor sets every property of the entry: its name in the file, its key position
+// and descending switch, and the overrides, which show empty while the field's own value holds.
+TEST_F(WorkspaceViews, TheEntryEditorSetsTheKeyTheNameAndTheOverrides)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    const loupe::ModelEntryPtr entry = vm.Entries().at(1); // ORDERS.CUSNO
+    ASSERT_EQ(entry->FieldName(), QStringLiteral("CUSNO"));
+    vm.SelectEntry(entry);
+    ASSERT_TRUE(Load(EditorsQml, vm));
+    Window().resize(340, 1300);
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    auto box = [&](const char* name) -> QQuickItem& {
+        QQuickItem* found = Find(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        static QQuickItem missing;
+        return found ? *found : missing;
+    };
+    EXPECT_EQ(box("workspaceEntryLength").property("text").toString(), QString()) << "no override shows empty";
+    EXPECT_EQ(box("workspaceEntryDecimals").property("text").toString(), QString());
+    EXPECT_EQ(box("workspaceEntryKeyPosition").property("text").toString(), QString());
+    EXPECT_FALSE(box("workspaceEntryDescending").isEnabled()) << "only a key descends";
+
+    // A click into the box, all it holds replaced by the text, then Tab away.
+    auto typeInto = [&](const char* name, const QString& text) {
+        Window().grabWindow();
+        QmlHarness::Click(box(name));
+        QTest::keySequence(&Window(), QKeySequence::SelectAll);
+        QTest::keyClick(&Window(), Qt::Key_Delete);
+        for (const QChar c : text)
+            QTest::keyClick(&Window(), c.toLatin1());
+        QTest::keyClick(&Window(), Qt::Key_Tab);
+    };
+    typeInto("workspaceEntryKeyPosition", QStringLiteral("2"));
+    EXPECT_EQ(entry->KeyPosition(), 2);
+    Window().grabWindow();
+    ASSERT_TRUE(box("workspaceEntryDescending").isEnabled());
+    QmlHarness::Click(box("workspaceEntryDescending"));
+    EXPECT_TRUE(entry->Descending());
+    typeInto("workspaceEntryName", QStringLiteral("custno2"));
+    EXPECT_EQ(entry->Name(), QStringLiteral("CUSTNO2"));
+    typeInto("workspaceEntryDecimals", QStringLiteral("0"));
+    EXPECT_EQ(entry->Decimals(), 0) << "zero decimals is an override";
+    typeInto("workspaceEntryLength", QStringLiteral("12"));
+    EXPECT_EQ(entry->Length(), 12);
+    EXPECT_TRUE(vm.IsModified());
+
+    // Each edit is one undo step; no longer a key, the switch goes too.
+    vm.Undo();
+    EXPECT_EQ(vm.Entries().at(1)->Length(), 0);
+    vm.SelectEntry(vm.Entries().at(1));
+    typeInto("workspaceEntryKeyPosition", QString());
+    EXPECT_EQ(vm.Entries().at(1)->KeyPosition(), 0);
+    EXPECT_FALSE(vm.Entries().at(1)->Descending());
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
+}
+
+TEST_F(WorkspaceViews, PicturesOfTheEntryEditorWithItsKeyFields)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    const loupe::ModelEntryPtr entry = vm.Entries().at(0);
+    entry->SetKeyPosition(1);
+    entry->SetDescending(true);
+    entry->SetName(QStringLiteral("ORDER"));
+    vm.SelectEntry(entry);
+    ASSERT_TRUE(Load(EditorsQml, vm));
+    Window().resize(340, 1300);
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    for (const int language : {0, 1}) {
+        vitrine::LocalizationService::Instance()->SetLanguage(language);
+        QCoreApplication::processEvents();
+        QmlHarness::Screenshot(Window(),
+            QStringLiteral("screenshots/workspace-entry-editor-%1.png").arg(language == 0 ? "en" : "es"));
+    }
+    vitrine::LocalizationService::Instance()->SetLanguage(0);
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
 }
 
 TEST_F(WorkspaceViews, APictureOfThreeTablesAndARelation)

@@ -9,6 +9,7 @@
 
 #include "keel/tests/ftp/document_tools.h"
 #include "vitrine/shell/panel_registry.h"
+#include "vitrine/toolkit/localization_service.h"
 #include "vitrine/workspace/host_access_provider.h"
 #include "vitrine/workspace/workspace_panel.h"
 #include "vitrine/workspace/workspace_window_actions.h"
@@ -538,6 +539,184 @@ TEST(WorkspaceWindowFit, ALargerWindowShrinksToTheWorkingAreaNotBelowItsMinimumA
     ASSERT_TRUE(WorkspaceWindowActions::FitToWorkingArea(window));
     EXPECT_EQ(window.size(), QSize(area.width() + 100, area.height()));
     EXPECT_EQ(window.framePosition(), area.topLeft()) << "an offset below one pixel is none";
+}
+
+// New, Open and a recent document over a changed one ask first: Cancel keeps it, Discard
+// drops it, Save writes it and then goes on.
+TEST_F(WorkspaceWindow, AChangedDocumentIsNeverDroppedUnasked)
+{
+    OpenSignedOn();
+    QQuickWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddThreeTables());
+    const QString other = Path("other.datamodel");
+    ASSERT_TRUE(ActionsOf(*window).saveAs(QUrl::fromLocalFile(other)));
+    m_vm->NewDocument();
+    ASSERT_NO_FATAL_FAILURE(AddThreeTables());
+    ASSERT_TRUE(m_vm->IsModified());
+    const QString changed = m_vm->SerializeModel();
+    QQuickItem& question = In(*window, "workspaceUnsavedQuestion");
+
+    // New: the question; Cancel keeps the document as it is.
+    Press(In(*window, "workspaceNew"));
+    ASSERT_TRUE(question.isVisible());
+    EXPECT_TRUE(window->activeFocusItem() == &In(*window, "workspaceUnsavedSave")) << "the question takes the keyboard";
+    Press(In(*window, "workspaceUnsavedCancel"));
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_EQ(m_vm->SerializeModel(), changed);
+    EXPECT_TRUE(m_vm->IsModified());
+
+    // Ctrl+N asks too; Escape is Cancel.
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(question.isVisible());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_EQ(m_vm->SerializeModel(), changed);
+
+    // A recent document: Discard opens it over the changes.
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "openRecent", Q_ARG(QVariant, QVariant(other))));
+    ASSERT_TRUE(question.isVisible());
+    EXPECT_EQ(m_vm->SerializeModel(), changed) << "nothing happens before the answer";
+    Press(In(*window, "workspaceUnsavedDiscard"));
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_EQ(m_vm->FilePath(), other);
+    EXPECT_FALSE(m_vm->IsModified());
+
+    // Unchanged, New asks nothing.
+    Press(In(*window, "workspaceNew"));
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_TRUE(m_vm->Tables().isEmpty());
+
+    // Save with a path: written first, then the new document.
+    ASSERT_TRUE(ActionsOf(*window).openRecent(other));
+    m_vm->Tables().at(0)->MoveTo(400, 300);
+    ASSERT_TRUE(m_vm->IsModified());
+    const QString saved = m_vm->SerializeModel();
+    Press(In(*window, "workspaceNew"));
+    ASSERT_TRUE(question.isVisible());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_EQ(QString::fromUtf8(Bytes(other)), saved);
+    EXPECT_TRUE(m_vm->Tables().isEmpty());
+    EXPECT_FALSE(m_vm->IsModified());
+
+    // Save without a path: the save picker, and the new document only once it wrote.
+    ASSERT_NO_FATAL_FAILURE(AddThreeTables());
+    const QString unnamed = m_vm->SerializeModel();
+    const testsupport::ForeignLeaksPause dialog;
+    Press(In(*window, "workspaceNew"));
+    Press(In(*window, "workspaceUnsavedSave"));
+    QObject* picker = window->findChild<QObject*>(QStringLiteral("workspaceSavePicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(m_vm->SerializeModel(), unnamed) << "still there while the picker is open";
+    const QString target = Path("unnamed.datamodel");
+    picker->setProperty("selectedFile", QUrl::fromLocalFile(target));
+    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "accepted"));
+    QMetaObject::invokeMethod(picker, "close");
+    EXPECT_EQ(QString::fromUtf8(Bytes(target)), unnamed);
+    EXPECT_TRUE(m_vm->Tables().isEmpty());
+    window->close();
+}
+
+// Run on host refuses while an error blocks, as Run query does; and a window opened again (the
+// password gone with the last one) shows the sign-in prompt instead of signing on empty.
+TEST_F(WorkspaceWindow, RunOnHostRefusesWhileBlockedAndSignsOnlyInAfterThePrompt)
+{
+    OpenSignedOn();
+    QQuickWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddThreeTables());
+    m_vm->PrepareOperations();
+    ASSERT_GT(m_vm->ErrorCount(), 0) << "ITEMS is not joined";
+    const int connections = m_hosts.Ftp().AcceptedCount();
+    QQuickItem& run = In(*window, "workspaceOperationsRun");
+    Press(run);
+    EXPECT_EQ(m_vm->Operations()->ResultMessage(), Tr(vitrine::WorkspaceOperationsViewModel::BlockedKey));
+    EXPECT_EQ(m_hosts.Ftp().AcceptedCount(), connections) << "nothing reached the host";
+
+    // Without the errors, and in a window opened again: the prompt, not an empty login.
+    m_vm->RemoveTable(m_vm->Tables().at(2));
+    for (const loupe::ModelEntryPtr& entry : m_vm->Entries()) {
+        if (entry->TableName() == QLatin1String("ORDERS") && entry->FieldName() == QLatin1String("CUSNO"))
+            entry->SetIsIncluded(false);
+    }
+    window->close();
+    WindowHarness::RunDeferredDeletes();
+    ASSERT_TRUE(m_vm->HostPassword().isEmpty());
+    window = OpenWindow(false);
+    ASSERT_NE(window, nullptr);
+    m_vm->PrepareOperations();
+    ASSERT_EQ(m_vm->ErrorCount(), 0);
+    const int before = m_hosts.Ftp().AcceptedCount();
+    Press(In(*window, "workspaceOperationsRun"));
+    QQuickItem& prompt = In(*window, "workspaceCredentials");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return prompt.isVisible(); }));
+    EXPECT_EQ(m_hosts.Ftp().AcceptedCount(), before) << "no login with an empty password";
+    TypeInto(In(*window, "workspaceHostPassword"), Password);
+    Press(In(*window, "workspaceConfirmCredentials"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_vm->Operations()->HasResultMessage(); }));
+    EXPECT_GT(m_hosts.Ftp().AcceptedCount(), before);
+    EXPECT_FALSE(prompt.isVisible());
+    window->close();
+}
+
+// At its least size the window keeps the diagram in view (a stored bottom height gives way), the
+// bottom strip's buttons in the window, the toolbar's Recent list opens, and the sign-in takes
+// the keyboard; pictures in both languages.
+TEST_F(WorkspaceWindow, AtItsLeastSizeTheDiagramAndTheKeysStayInReach)
+{
+    OpenSignedOn();
+    m_vm->SetBottomPanelHeight(700);
+    QQuickWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddThreeTables());
+    const QString saved = Path("small.datamodel");
+    ASSERT_TRUE(ActionsOf(*window).saveAs(QUrl::fromLocalFile(saved)));
+    ASSERT_TRUE(ActionsOf(*window).openRecent(saved)) << "a recent file for the toolbar's list";
+    window->resize(1000, 600);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        window->grabWindow();
+        return window->contentItem()->width() == 1000 && window->contentItem()->height() == 600;
+    }));
+    QQuickItem& centre = In(*window, "workspaceCentre");
+    EXPECT_GE(centre.height(), 180) << "the diagram keeps its room";
+    QQuickItem& detach = In(*window, "workspaceDetach");
+    const QPointF right = detach.mapToScene(QPointF(detach.width(), detach.height()));
+    EXPECT_LE(right.x(), window->width()) << "the strip's button is in the window";
+    EXPECT_LE(right.y(), window->height());
+    QQuickItem& tabs = In(*window, "workspaceBottomTabs");
+    EXPECT_NEAR(tabs.mapToScene(QPointF()).y(), In(*window, "workspaceBottomRow").mapToScene(QPointF()).y(), 2)
+        << "the strip heads the panel";
+
+    Press(In(*window, "workspaceRecent"));
+    QObject* popup = window->findChild<QObject*>(QStringLiteral("workspaceRecentPopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return popup->property("visible").toBool(); }));
+    QMetaObject::invokeMethod(popup, "close");
+    QObject* open = window->findChild<QObject*>(QStringLiteral("workspaceMenuOpen"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->property("shortcut").toString(), QStringLiteral("Ctrl+O")) << "the menu shows it";
+
+    for (const int language : {0, 1}) {
+        vitrine::LocalizationService::Instance()->SetLanguage(language);
+        window->grabWindow();
+        WindowHarness::Screenshot(
+            *window, QStringLiteral("screenshots/workspace-window-1000x600-%1.png").arg(language == 0 ? "en" : "es"));
+    }
+    vitrine::LocalizationService::Instance()->SetLanguage(0);
+
+    // The sign-in prompt takes the keyboard: typing goes into it, not into the Library box.
+    const QString library = m_vm->Library();
+    m_vm->SetHostPassword(QString());
+    m_vm->OpenLibraryCommand()->Execute();
+    QQuickItem& user = In(*window, "workspaceHostUser");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return user.hasActiveFocus(); }));
+    QTest::keyClick(window, Qt::Key_X);
+    EXPECT_EQ(m_vm->Library(), library);
+    EXPECT_EQ(m_vm->HostUser(), User + u'x');
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(m_vm->IsCredentialPromptOpen());
+    window->close();
 }
 
 TEST_F(WorkspaceWindow, PicturesOfTheWindowWithThreeTablesAndOfTheDetachedPanel)

@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Bridge
 
 // A button without background or border, for links and small actions inside panels. It is
-// slightly dimmed until the pointer is over it or it has the keyboard focus.
+// slightly dimmed until the pointer is over it or it has the keyboard focus, which rings it.
 T.Button {
     id: control
 
@@ -15,6 +15,11 @@ T.Button {
     property string toolTip: ""
 
     padding: 0
+    // The focus ring stands a little outside the text.
+    topInset: -3
+    bottomInset: -3
+    leftInset: -3
+    rightInset: -3
     spacing: 6
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
@@ -57,7 +62,15 @@ T.Button {
         }
     }
 
-    background: Item {}
+    // A ring while the keyboard is on it: Tab must show where it is.
+    background: Rectangle {
+        objectName: "focusRing"
+        visible: control.visualFocus
+        color: "transparent"
+        radius: 4
+        border.width: 2
+        border.color: Theme.res.AccentColor
+    }
 
     ToolTipBubble {
         text: control.toolTip

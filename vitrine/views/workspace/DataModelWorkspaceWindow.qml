@@ -24,6 +24,12 @@ ApplicationWindow {
     property bool isClosing: false
     property bool opened: false
     readonly property alias actions: fileActions
+    // What waits for the answer to the unsaved-changes question (null while none is asked),
+    // and what waits for the save picker that the answer Save opened.
+    property var pendingAction: null
+    property var afterSaveAs: null
+    // The diagram keeps at least this much of the centre column's height.
+    readonly property real leastDiagramHeight: 180
     readonly property Item bottomHost: dockedPanel.item ? dockedPanel.item.bottomHost : null
 
     function run(command, parameter) {
@@ -38,8 +44,45 @@ ApplicationWindow {
         picker.open();
     }
 
+    // A changed document is never dropped unasked: the action waits for Save (and runs once
+    // the document is written), Discard or Cancel.
+    function whenSaved(action) {
+        if (!root.viewModel.isModified) {
+            action();
+            return;
+        }
+        root.pendingAction = action;
+    }
+    function answerSave() {
+        const action = root.pendingAction;
+        root.pendingAction = null;
+        if (!action)
+            return;
+        if (!fileActions.save()) {
+            root.afterSaveAs = action;
+            root.saveAs();
+        } else if (!root.viewModel.isModified) {
+            action();
+        }
+    }
+    function answerDiscard() {
+        const action = root.pendingAction;
+        root.pendingAction = null;
+        if (action)
+            action();
+    }
+    function answerCancel() {
+        root.pendingAction = null;
+    }
+
+    function newDocument() {
+        root.whenSaved(() => root.run(root.viewModel.newDocumentCommand));
+    }
     function openDocument() {
-        root.ask(openPicker, "");
+        root.whenSaved(() => root.ask(openPicker, ""));
+    }
+    function openRecent(path) {
+        root.whenSaved(() => fileActions.openRecent(path));
     }
     function save() {
         if (!fileActions.save())
@@ -202,12 +245,19 @@ ApplicationWindow {
     FileDialog {
         id: savePicker
 
+        acceptLabel: Tr.t("WorkspaceWindow.Picker.SaveButton")
         objectName: "workspaceSavePicker"
         title: Tr.t("WorkspaceWindow.Picker.SaveAs")
         fileMode: FileDialog.SaveFile
         defaultSuffix: fileActions.documentPattern().substring(2)
         nameFilters: [Tr.t("WorkspaceWindow.Picker.DocumentType") + " (" + fileActions.documentPattern() + ")"]
-        onAccepted: fileActions.saveAs(selectedFile)
+        onAccepted: {
+            const action = root.afterSaveAs;
+            root.afterSaveAs = null;
+            if (fileActions.saveAs(selectedFile) && action)
+                action();
+        }
+        onRejected: root.afterSaveAs = null
     }
     FileDialog {
         id: ddsPicker
@@ -220,6 +270,7 @@ ApplicationWindow {
     FileDialog {
         id: reportPicker
 
+        acceptLabel: Tr.t("WorkspaceWindow.Picker.SaveButton")
         objectName: "workspaceReportPicker"
         title: Tr.t("WorkspaceWindow.Picker.Report")
         fileMode: FileDialog.SaveFile
@@ -230,6 +281,7 @@ ApplicationWindow {
     FileDialog {
         id: resultPicker
 
+        acceptLabel: Tr.t("WorkspaceWindow.Picker.SaveButton")
         objectName: "workspaceResultPicker"
         title: Tr.t("WorkspaceWindow.Picker.Result")
         fileMode: FileDialog.SaveFile
@@ -240,7 +292,7 @@ ApplicationWindow {
 
     // --- Key bindings ------------------------------------------------------------------------
 
-    Shortcut { sequence: "Ctrl+N"; onActivated: root.run(root.viewModel.newDocumentCommand) }
+    Shortcut { sequence: "Ctrl+N"; onActivated: root.newDocument() }
     Shortcut { sequence: "Ctrl+P"; onActivated: root.run(root.viewModel.showReportOptionsCommand) }
     Shortcut { sequences: [StandardKey.Undo]; onActivated: root.run(root.viewModel.undoCommand) }
     Shortcut { sequences: [StandardKey.Redo]; onActivated: root.run(root.viewModel.redoCommand) }
@@ -299,6 +351,8 @@ ApplicationWindow {
         }
 
         MenuPopup {
+            id: fileMenu
+
             objectName: "workspaceMenuFile"
             title: Tr.t("WorkspaceWindow.Menu.File")
 
@@ -306,12 +360,12 @@ ApplicationWindow {
                 objectName: "workspaceMenuNew"
                 text: Tr.t("WorkspaceWindow.Menu.New")
                 shortcut: "Ctrl+N"
-                onTriggered: root.run(root.viewModel.newDocumentCommand)
+                onTriggered: root.newDocument()
             }
             T.Action {
                 objectName: "workspaceMenuOpen"
                 text: Tr.t("WorkspaceWindow.Menu.Open")
-                shortcut: StandardKey.Open
+                shortcut: "Ctrl+O"
                 onTriggered: root.openDocument()
             }
             MenuPopup {
@@ -328,7 +382,10 @@ ApplicationWindow {
                         required property string modelData
 
                         text: modelData
-                        onTriggered: fileActions.openRecent(modelData)
+                        onTriggered: {
+                            fileMenu.dismiss();
+                            root.openRecent(modelData);
+                        }
                     }
                     onObjectAdded: (index, object) => recentMenu.insertAction(index, object)
                     onObjectRemoved: (index, object) => recentMenu.removeAction(object)
@@ -343,7 +400,7 @@ ApplicationWindow {
             T.Action {
                 objectName: "workspaceMenuSave"
                 text: Tr.t("WorkspaceWindow.Menu.Save")
-                shortcut: StandardKey.Save
+                shortcut: "Ctrl+S"
                 onTriggered: root.save()
             }
             T.Action {
@@ -544,8 +601,9 @@ ApplicationWindow {
                 onClicked: root.run(root.viewModel.toggleFocusModeCommand)
             }
             SubtleButton {
+                objectName: "workspaceNew"
                 text: Tr.t("WorkspaceWindow.Toolbar.New")
-                onClicked: root.run(root.viewModel.newDocumentCommand)
+                onClicked: root.newDocument()
             }
             SubtleButton {
                 objectName: "workspaceOpen"
@@ -553,9 +611,32 @@ ApplicationWindow {
                 onClicked: root.openDocument()
             }
             SubtleButton {
+                id: recentButton
+
+                objectName: "workspaceRecent"
                 text: Tr.t("WorkspaceWindow.Toolbar.Recent")
                 enabled: root.viewModel.hasRecentFiles
-                onClicked: recentMenu.popup()
+                onClicked: recentPopup.popup(recentButton, 0, recentButton.height)
+
+                // The toolbar's own list: the menu bar's submenu opens only inside its menu.
+                MenuPopup {
+                    id: recentPopup
+
+                    objectName: "workspaceRecentPopup"
+
+                    Instantiator {
+                        model: root.viewModel.recentFiles
+
+                        delegate: T.Action {
+                            required property string modelData
+
+                            text: modelData
+                            onTriggered: root.openRecent(modelData)
+                        }
+                        onObjectAdded: (index, object) => recentPopup.insertAction(index, object)
+                        onObjectRemoved: (index, object) => recentPopup.removeAction(object)
+                    }
+                }
             }
             SubtleButton {
                 objectName: "workspaceSave"
@@ -868,16 +949,25 @@ ApplicationWindow {
                 }
                 Heading {
                     level: 3
-                    visible: root.viewModel.hasRelationSuggestions
+                    visible: suggestionList.count > 0
                     text: Tr.t("WorkspaceWindow.Left.Suggestions")
                 }
-                Repeater {
-                    model: root.viewModel.relationSuggestions
+                // Found only while the column shows them, and made only as far as they are seen.
+                ListView {
+                    id: suggestionList
+
+                    objectName: "workspaceSuggestions"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(contentHeight, 180)
+                    visible: count > 0
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: root.viewModel.isLeftPanelVisible ? root.viewModel.relationSuggestions : []
 
                     delegate: FlatButton {
                         required property var modelData
 
-                        Layout.fillWidth: true
+                        width: ListView.view.width
                         text: modelData.displayText
                         toolTip: modelData.description
                         onClicked: root.run(root.viewModel.applySuggestionCommand, modelData)
@@ -908,6 +998,7 @@ ApplicationWindow {
             Item {
                 objectName: "workspaceCentre"
                 SplitView.fillHeight: true
+                SplitView.minimumHeight: root.leastDiagramHeight
 
                 BodyText {
                     objectName: "workspaceEmptyState"
@@ -935,7 +1026,9 @@ ApplicationWindow {
                 visible: !root.viewModel.isBottomPanelDetached
                 SplitView.preferredHeight: root.viewModel.bottomRowHeight
                 SplitView.minimumHeight: 38
-                SplitView.maximumHeight: root.viewModel.isBottomPanelVisible ? 900 : 38
+                // A stored height never takes the diagram's room: in a low window it gives way.
+                SplitView.maximumHeight: root.viewModel.isBottomPanelVisible
+                                         ? Math.max(38, Math.min(900, rows.height - root.leastDiagramHeight)) : 38
                 color: Theme.res.ThemeSurfaceBrush
 
                 // Made only here while docked, so that the pages live in one window.
@@ -987,5 +1080,50 @@ ApplicationWindow {
         onImportFileRequested: root.importDdsFile()
         onExportPdfRequested: root.exportPdf()
         onExportResultRequested: root.exportResultRows()
+    }
+
+    // --- The unsaved-changes question
+    OverlayPanel {
+        id: unsavedQuestion
+
+        objectName: "workspaceUnsavedQuestion"
+        anchors.fill: parent
+        visible: root.pendingAction !== null
+        title: Tr.t("WorkspaceWindow.Unsaved.Title")
+        closeToolTip: Tr.t("WorkspaceWindow.Cancel")
+        panelWidth: 440
+        focusItem: unsavedSave
+        defaultActions: [unsavedSave]
+        onCloseRequested: root.answerCancel()
+        onVisibleChanged: {
+            if (visible)
+                Qt.callLater(() => unsavedQuestion.takeKeyboard());
+        }
+
+        BodyText {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: Tr.format("WorkspaceWindow.Unsaved.Text", [root.viewModel.fileDisplayName])
+        }
+        Row {
+            spacing: 8
+            PrimaryButton {
+                id: unsavedSave
+
+                objectName: "workspaceUnsavedSave"
+                text: Tr.t("WorkspaceWindow.Unsaved.Save")
+                onClicked: root.answerSave()
+            }
+            SubtleButton {
+                objectName: "workspaceUnsavedDiscard"
+                text: Tr.t("WorkspaceWindow.Unsaved.Discard")
+                onClicked: root.answerDiscard()
+            }
+            SubtleButton {
+                objectName: "workspaceUnsavedCancel"
+                text: Tr.t("WorkspaceWindow.Cancel")
+                onClicked: root.answerCancel()
+            }
+        }
     }
 }

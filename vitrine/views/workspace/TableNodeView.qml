@@ -14,6 +14,8 @@ Rectangle {
     required property QtObject node
     required property DataModelWorkspaceViewModel workspace
     required property Item surface
+    // The menus every card shares (TableNodeMenus); a card makes none of its own.
+    property Item menus: null
 
     // The node width of the diagram; a move keeps the whole card on the surface.
     readonly property real nodeWidth: 210
@@ -121,7 +123,8 @@ Rectangle {
         if (!ready)
             return;
         workspace.selectTable(node);
-        nodeMenu.popup(area, mouse.x, mouse.y);
+        if (menus)
+            menus.openNodeMenu(node, area, mouse.x, mouse.y);
     }
 
     // Under the header and the rows: the node's menu on a right press anywhere else.
@@ -282,8 +285,8 @@ Rectangle {
                     cursorShape: Qt.CrossCursor
                     onPressed: mouse => {
                         if (mouse.button === Qt.RightButton) {
-                            rowMenu.fieldName = rowItem.modelData.name;
-                            rowMenu.popup(this, mouse.x, mouse.y);
+                            if (card.menus)
+                                card.menus.openRowMenu(card.node, rowItem.modelData.name, this, mouse.x, mouse.y);
                         } else {
                             card.beginLink(this, mouse, rowItem.index, rowItem.modelData.name);
                         }
@@ -326,102 +329,6 @@ Rectangle {
                 fontSize: 11
                 onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
             }
-        }
-    }
-
-    MenuPopup {
-        id: nodeMenu
-
-        objectName: "nodeMenu"
-
-        MenuRow {
-            objectName: "nodeMenuSetPrimary"
-            text: Tr.t("Workspace.Node.SetPrimary")
-            onTriggered: if (card.ready) card.workspace.setPrimaryTableCommand.execute(card.node)
-        }
-        MenuRow {
-            objectName: "nodeMenuIncludeAll"
-            text: Tr.t("Workspace.Node.IncludeAllEntries")
-            onTriggered: if (card.ready) card.workspace.includeAllEntriesCommand.execute()
-        }
-        MenuRow {
-            objectName: "nodeMenuSelectedFields"
-            text: card.node && card.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
-                                                          : Tr.t("Workspace.Node.ShowSelectedFields")
-            onTriggered: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
-        }
-        MenuPopup {
-            id: colorMenu
-
-            objectName: "nodeColorMenu"
-            title: Tr.t("Workspace.Node.Color")
-
-            MenuRow {
-                id: swatchRow
-
-                height: 34
-                implicitHeight: 34
-                contentItem: Row {
-                    spacing: 4
-
-                    Repeater {
-                        model: CategoryPalette.count
-
-                        delegate: Rectangle {
-                            id: swatch
-
-                            required property int index
-                            readonly property int colorIndex: index + 1
-
-                            objectName: "nodeColorSwatch" + colorIndex
-                            width: 20
-                            height: 20
-                            radius: 4
-                            color: CategoryPalette.solid(colorIndex)
-                            border.width: card.node && card.node.colorIndex === colorIndex ? 2 : 1
-                            border.color: card.node && card.node.colorIndex === colorIndex ? Theme.res.ThemeTextBrush
-                                                                                           : Theme.res.ThemeBorderBrush
-
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: {
-                                    if (card.ready)
-                                        card.workspace.setTableColor(card.node, swatch.colorIndex);
-                                    nodeMenu.dismiss();
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        MenuLine {}
-        MenuRow {
-            objectName: "nodeMenuRemove"
-            text: Tr.t("Workspace.Node.Remove")
-            icon.name: "IconDelete"
-            onTriggered: if (card.ready) card.workspace.removeTableCommand.execute(card.node)
-        }
-    }
-
-    MenuPopup {
-        id: rowMenu
-
-        objectName: "nodeRowMenu"
-
-        // The field of the row the menu was opened on.
-        property string fieldName: ""
-
-        MenuRow {
-            objectName: "rowMenuAddSelect"
-            text: Tr.t("Workspace.Node.AddSelectList")
-            onTriggered: card.addEntryList(0, rowMenu.fieldName)
-        }
-        MenuRow {
-            objectName: "rowMenuAddOmit"
-            text: Tr.t("Workspace.Node.AddOmitList")
-            onTriggered: card.addEntryList(1, rowMenu.fieldName)
         }
     }
 }

@@ -497,11 +497,38 @@ Item {
         anchors.fill: parent
         visible: root.viewModel.isFindingsPage
 
+        // The model changed since its check: the findings may no longer hold, and their fixes
+        // wait for the next check.
+        Rectangle {
+            id: staleNotice
+
+            readonly property bool stale: !root.viewModel.checksCurrent && findingList.count > 0
+
+            objectName: "findingsOutOfDate"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: stale ? 28 : 0
+            visible: stale
+            color: Theme.res.ToneAmberWash
+
+            PageText {
+                anchors.verticalCenter: parent.verticalCenter
+                x: 8
+                width: parent.width - 16
+                text: Tr.t("Workspace.Pages.FindingsOutOfDate")
+            }
+        }
+
         ListView {
             id: findingList
 
             objectName: "findingList"
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: staleNotice.bottom
+            anchors.bottom: parent.bottom
+            opacity: staleNotice.stale ? 0.55 : 1
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: root.viewModel.findings
@@ -552,7 +579,7 @@ Item {
                     }
                     SubtleButton {
                         objectName: "findingFix"
-                        visible: finding.item?.canFix ?? false
+                        visible: (finding.item?.canFix ?? false) && !staleNotice.stale
                         text: Tr.t("Workspace.Pages.QuickFix")
                         iconKey: "IconTool"
                         onClicked: root.viewModel.quickFixCommand.execute(finding.item)

@@ -31,27 +31,44 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.preferredHeight: 38
             Layout.leftMargin: 8
             Layout.rightMargin: 8
             spacing: 4
 
-            Repeater {
-                model: panel.viewModel.bottomPanelTabs
-
-                delegate: TabItem {
-                    id: tab
-
-                    required property QtObject item
-
-                    selected: tab.item.isSelected
-                    text: tab.item.title + (tab.item.hasBadge ? "  " + tab.item.badgeText : "")
-                                         + (tab.item.isWarning ? " \u26A0" : "")
-                    onClicked: panel.viewModel.showBottomPageCommand.execute(tab.item)
-                }
-            }
-            Item {
+            // The tabs scroll sideways in a narrow window; the buttons stay in view.
+            Flickable {
+                objectName: "workspaceBottomTabs"
                 Layout.fillWidth: true
+                Layout.preferredHeight: 38
+                contentWidth: tabRow.implicitWidth
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+
+                Row {
+                    id: tabRow
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+
+                    Repeater {
+                        model: panel.viewModel.bottomPanelTabs
+
+                        delegate: TabItem {
+                            id: tab
+
+                            required property QtObject item
+
+                            selected: tab.item.isSelected
+                            text: tab.item.title + (tab.item.hasBadge ? "  " + tab.item.badgeText : "")
+                                                 + (tab.item.isWarning ? " \u26A0" : "")
+                            onClicked: panel.viewModel.showBottomPageCommand.execute(tab.item)
+                        }
+                    }
+                }
             }
             FlatButton {
                 objectName: "workspaceDetach"

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Bridge
@@ -13,6 +12,9 @@ Item {
     required property DataModelWorkspaceViewModel viewModel
 
     readonly property real zoom: viewModel.zoomLevel
+    // The part of the surface in view, in its own units, with a margin of a card around it.
+    readonly property rect seenArea: Qt.rect(flickable.contentX / zoom - 260, flickable.contentY / zoom - 260,
+                                             flickable.width / zoom + 520, flickable.height / zoom + 520)
     // One wheel notch.
     readonly property int wheelNotch: 120
 
@@ -129,15 +131,34 @@ Item {
                 Repeater {
                     model: root.viewModel.tables
 
-                    delegate: TableNodeView {
-                        required property QtObject item
+                    // A place for every table; its card is made only while the place is in
+                    // view (or the card is being dragged), so a big model costs the cards seen.
+                    delegate: Item {
+                        id: slot
 
-                        objectName: "tableNode_" + item.name
-                        node: item
-                        workspace: root.viewModel
-                        surface: nodeLayer
+                        required property QtObject item
+                        readonly property bool seen: item.x + 210 > root.seenArea.x
+                                                     && item.x < root.seenArea.x + root.seenArea.width
+                                                     && item.y + item.height > root.seenArea.y
+                                                     && item.y < root.seenArea.y + root.seenArea.height
+
                         x: item.x
                         y: item.y
+                        width: 210
+                        height: item.height
+
+                        Loader {
+                            id: cardLoader
+
+                            active: slot.seen || (cardLoader.item !== null && (cardLoader.item.isDragging || cardLoader.item.isLinking))
+                            sourceComponent: TableNodeView {
+                                objectName: "tableNode_" + slot.item.name
+                                node: slot.item
+                                workspace: root.viewModel
+                                surface: nodeLayer
+                                menus: cardMenus
+                            }
+                        }
                     }
                 }
             }
@@ -151,6 +172,13 @@ Item {
                 }
             }
         }
+    }
+
+    TableNodeMenus {
+        id: cardMenus
+
+        objectName: "cardMenus"
+        workspace: root.viewModel
     }
 
     MenuPopup {

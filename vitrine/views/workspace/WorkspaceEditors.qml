@@ -189,14 +189,56 @@ ScrollView {
                 elide: Text.ElideRight
                 text: editors.viewModel.selectedEntryCaption
             }
-            DropDown {
+            // The entry's place in the file: its name there and its key.
+            LabelledField {
                 width: parent.width
-                model: editors.viewModel.formatKindOptions.map(option => Tr.t(option.translationKey))
-                currentIndex: editors.viewModel.selectedFormatKindOption
-                              ? editors.indexOf(editors.viewModel.formatKindOptions, "value",
-                                                editors.viewModel.selectedFormatKindOption.value)
-                              : -1
-                onActivated: index => editors.viewModel.selectedFormatKindOption = editors.viewModel.formatKindOptions[index]
+                label: Tr.t("WorkspaceWindow.Right.EntryName")
+                TextBox {
+                    objectName: "workspaceEntryName"
+                    width: parent.width
+                    placeholderText: editors.viewModel.selectedEntry ? editors.viewModel.selectedEntry.fieldName : ""
+                    text: editors.viewModel.entryName
+                    onEditingFinished: editors.viewModel.entryName = text
+                }
+            }
+            Row {
+                width: parent.width
+                spacing: 12
+                LabelledField {
+                    width: Math.max(110, labelWidth)
+                    label: Tr.t("WorkspaceWindow.Right.KeyPosition")
+                    TextBox {
+                        objectName: "workspaceEntryKeyPosition"
+                        width: 90
+                        // Empty is a value too: the setting goes back to none.
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}/ }
+                        placeholderText: Tr.t("WorkspaceWindow.Right.NoKey")
+                        text: editors.viewModel.entryKeyPosition > 0 ? editors.viewModel.entryKeyPosition : ""
+                        onEditingFinished: editors.viewModel.entryKeyPosition = parseInt(text) || 0
+                    }
+                }
+                CheckOption {
+                    objectName: "workspaceEntryDescending"
+                    anchors.bottom: parent.bottom
+                    text: Tr.t("WorkspaceWindow.Right.Descending")
+                    enabled: editors.viewModel.entryKeyPosition > 0
+                    checked: editors.viewModel.entryDescending
+                    onToggled: editors.viewModel.entryDescending = checked
+                }
+            }
+            LabelledField {
+                width: parent.width
+                label: Tr.t("WorkspaceWindow.Right.Derivation")
+                DropDown {
+                    objectName: "workspaceEntryFormatKind"
+                    width: parent.width
+                    model: editors.viewModel.formatKindOptions.map(option => Tr.t(option.translationKey))
+                    currentIndex: editors.viewModel.selectedFormatKindOption
+                                  ? editors.indexOf(editors.viewModel.formatKindOptions, "value",
+                                                    editors.viewModel.selectedFormatKindOption.value)
+                                  : -1
+                    onActivated: index => editors.viewModel.selectedFormatKindOption = editors.viewModel.formatKindOptions[index]
+                }
             }
             LabelledField {
                 width: parent.width
@@ -250,14 +292,19 @@ ScrollView {
                     onEditingFinished: editors.viewModel.formatObjectName = text
                 }
             }
-            DropDown {
+            LabelledField {
                 width: parent.width
-                model: editors.viewModel.usageOptions.map(option => Tr.t(option.translationKey))
-                currentIndex: editors.viewModel.selectedUsageOption
-                              ? editors.indexOf(editors.viewModel.usageOptions, "value",
-                                                editors.viewModel.selectedUsageOption.value)
-                              : -1
-                onActivated: index => editors.viewModel.selectedUsageOption = editors.viewModel.usageOptions[index]
+                label: Tr.t("WorkspaceWindow.Right.Usage")
+                DropDown {
+                    objectName: "workspaceEntryUsage"
+                    width: parent.width
+                    model: editors.viewModel.usageOptions.map(option => Tr.t(option.translationKey))
+                    currentIndex: editors.viewModel.selectedUsageOption
+                                  ? editors.indexOf(editors.viewModel.usageOptions, "value",
+                                                    editors.viewModel.selectedUsageOption.value)
+                                  : -1
+                    onActivated: index => editors.viewModel.selectedUsageOption = editors.viewModel.usageOptions[index]
+                }
             }
             LabelledField {
                 width: parent.width
@@ -277,42 +324,61 @@ ScrollView {
                     onEditingFinished: editors.viewModel.entryText = text
                 }
             }
+            // The overrides: empty keeps the field's own value, which the box shows greyed.
             GridLayout {
                 width: parent.width
                 columns: 2
                 LabelledField {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     label: Tr.t("WorkspaceWindow.Right.ScreenColumn")
                     TextBox {
-                        width: 90
-                        validator: IntValidator { bottom: 0 }
-                        text: editors.viewModel.entryLength
+                        objectName: "workspaceEntryLength"
+                        width: Math.min(parent.width, 120)
+                        // Empty is a value too: the setting goes back to none.
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,5}/ }
+                        placeholderText: editors.viewModel.selectedEntry ? editors.viewModel.selectedEntry.field.length : ""
+                        text: editors.viewModel.entryLength > 0 ? editors.viewModel.entryLength : ""
                         onEditingFinished: editors.viewModel.entryLength = parseInt(text) || 0
                     }
                 }
                 LabelledField {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     label: Tr.t("WorkspaceWindow.Right.FillCharacter")
                     TextBox {
-                        width: 90
+                        objectName: "workspaceEntryDataType"
+                        width: Math.min(parent.width, 120)
                         maximumLength: 1
+                        placeholderText: editors.viewModel.selectedEntry ? editors.viewModel.selectedEntry.field.type : ""
                         text: editors.viewModel.entryDataType
                         onEditingFinished: editors.viewModel.entryDataType = text
                     }
                 }
                 LabelledField {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     label: Tr.t("WorkspaceWindow.Right.SortOrder")
                     TextBox {
-                        width: 90
-                        validator: IntValidator { bottom: -1 }
-                        text: editors.viewModel.entryDecimals
-                        onEditingFinished: editors.viewModel.entryDecimals = parseInt(text) || 0
+                        objectName: "workspaceEntryDecimals"
+                        width: Math.min(parent.width, 120)
+                        // Empty is a value too: the setting goes back to none.
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}/ }
+                        placeholderText: editors.viewModel.selectedEntry ? editors.viewModel.selectedEntry.field.scale : ""
+                        text: editors.viewModel.entryDecimals >= 0 ? editors.viewModel.entryDecimals : ""
+                        onEditingFinished: editors.viewModel.entryDecimals = text === "" ? -1 : parseInt(text)
                     }
                 }
                 LabelledField {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     label: Tr.t("WorkspaceWindow.Right.ScreenRow")
                     TextBox {
-                        width: 90
-                        validator: IntValidator { bottom: 0 }
-                        text: editors.viewModel.entryJoinReference
+                        objectName: "workspaceEntryJoinReference"
+                        width: Math.min(parent.width, 120)
+                        // Empty is a value too: the setting goes back to none.
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
+                        text: editors.viewModel.entryJoinReference > 0 ? editors.viewModel.entryJoinReference : ""
                         onEditingFinished: editors.viewModel.entryJoinReference = parseInt(text) || 0
                     }
                 }

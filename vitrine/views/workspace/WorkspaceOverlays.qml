@@ -23,9 +23,24 @@ Item {
             command.execute(parameter);
     }
 
+    // A panel that opens takes the keyboard, so that typing, Enter and Escape reach it and
+    // nothing behind the dim.
+    function shown(panel) {
+        if (panel.visible)
+            Qt.callLater(() => {
+                if (panel.visible)
+                    panel.takeKeyboard();
+            });
+    }
+
     // --- Host sign-in
     OverlayPanel {
+        id: credentialsPanel
+
         objectName: "workspaceCredentials"
+        // Over every other panel: an operation of one of them may ask for it.
+        z: 2
+        onVisibleChanged: overlays.shown(credentialsPanel)
         anchors.fill: parent
         visible: overlays.viewModel.isCredentialPromptOpen
         title: Tr.t("WorkspaceWindow.Credentials.Title")
@@ -93,7 +108,10 @@ Item {
 
     // --- DDS import
     OverlayPanel {
+        id: importPanel
+
         objectName: "workspaceImport"
+        onVisibleChanged: overlays.shown(importPanel)
         anchors.fill: parent
         visible: overlays.viewModel.isImportPanelOpen
         title: Tr.t("WorkspaceWindow.Import.Title")
@@ -167,7 +185,10 @@ Item {
 
     // --- Report options
     OverlayPanel {
+        id: reportOptionsPanel
+
         objectName: "workspaceReportOptions"
+        onVisibleChanged: overlays.shown(reportOptionsPanel)
         anchors.fill: parent
         visible: overlays.viewModel.isReportOptionsOpen
         title: Tr.t("WorkspaceWindow.Report.Title")
@@ -252,7 +273,11 @@ Item {
 
     // --- Message
     OverlayPanel {
+        id: messagePanel
+
         objectName: "workspaceMessage"
+        z: 1
+        onVisibleChanged: overlays.shown(messagePanel)
         anchors.fill: parent
         visible: overlays.viewModel.isMessageOpen
         title: overlays.viewModel.messageTitle
@@ -295,7 +320,10 @@ Item {
 
     // --- Host operations
     OverlayPanel {
+        id: operationsPanel
+
         objectName: "workspaceOperations"
+        onVisibleChanged: overlays.shown(operationsPanel)
         anchors.fill: parent
         visible: overlays.viewModel.isOperationsVisible
         title: Tr.t("WorkspaceWindow.Operations.Title")
@@ -341,6 +369,7 @@ Item {
             Row {
                 spacing: 8
                 PrimaryButton {
+                    objectName: "workspaceOperationsRun"
                     text: Tr.t("WorkspaceWindow.Operations.Run")
                     enabled: overlays.operations.runOperationsCommand.canExecute
                     onClicked: overlays.run(overlays.operations.runOperationsCommand)
@@ -544,7 +573,10 @@ Item {
 
     // --- Host diagnostics
     OverlayPanel {
+        id: diagnosticsPanel
+
         objectName: "workspaceDiagnostics"
+        onVisibleChanged: overlays.shown(diagnosticsPanel)
         anchors.fill: parent
         visible: overlays.viewModel.isDiagnosticsVisible
         title: Tr.t("WorkspaceWindow.Diagnostics.Title")
