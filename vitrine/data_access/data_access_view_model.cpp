@@ -451,8 +451,8 @@ platform::LocalizedMessage DataAccessViewModel::ConnectWaitsFor() const
 {
     if (m_isConnected || m_isBusy)
         return {};
-    const char* key = !m_selectedProfile                                ? ConnectNeedsProfileKey
-        : !ProfileFormViewModel::TryParsePort(m_portText) ? ConnectNeedsPortKey
+    const char* key = !m_selectedProfile                  ? ConnectNeedsProfileKey
+        : !keel::ConnectionProfile::ParsePort(m_portText) ? ConnectNeedsPortKey
         : m_user.trimmed().isEmpty()                      ? ConnectNeedsUserKey
         : m_password.isEmpty()                            ? ConnectNeedsPasswordKey
                                                           : nullptr;
