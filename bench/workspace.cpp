@@ -150,10 +150,11 @@ private:
     vitrine::WorkspaceWindowActions* m_actions = nullptr;
 };
 
+// Made once and kept to the end: its window must not outlive the application object.
 Workspace& Shared()
 {
-    static Workspace workspace;
-    return workspace;
+    static Workspace* workspace = new Workspace;
+    return *workspace;
 }
 
 double Seconds(const QElapsedTimer& timer)

@@ -1,5 +1,6 @@
 #include "keel/automation/object_name_rules.h"
 
+#include "platform/object_name.h"
 #include "platform/text.h"
 
 namespace keel {
@@ -31,20 +32,24 @@ QString ObjectNameRules::Normalize(const QString& text)
 
 LocalizedMessage ObjectNameRules::Validate(const QString& name, const LocalizedMessage& label)
 {
-    const QString n = Normalize(name);
+    // The role does not change this rule set's verdict; a library's rules serve every name.
+    const platform::ObjectNameCheck check = platform::CheckObjectName(
+        name, platform::ObjectNameRuleSets::ObjectNameRules, platform::ObjectNameRole::Library);
     const QVariant labelArgument = QVariant::fromValue(label);
-    if (n.isEmpty())
+    switch (check.fault) {
+    case platform::ObjectNameFault::None:
+        return LocalizedMessage::Empty();
+    case platform::ObjectNameFault::Empty:
         return LocalizedMessage::Create(QStringLiteral("ObjectName.Required"), {labelArgument});
-    if (n.size() > MaximumLength)
+    case platform::ObjectNameFault::TooLong:
         return LocalizedMessage::Create(
             QStringLiteral("ObjectName.TooLong"), {labelArgument, QVariant(qint32(MaximumLength))});
-    if (!IsFirstCharacter(n[0]))
+    case platform::ObjectNameFault::BadFirstCharacter:
         return LocalizedMessage::Create(QStringLiteral("ObjectName.BadFirstCharacter"), {labelArgument});
-    for (QChar c : n) {
-        if (!IsNameCharacter(c))
-            return LocalizedMessage::Create(QStringLiteral("ObjectName.BadCharacters"), {labelArgument});
+    case platform::ObjectNameFault::BadCharacter:
+        break;
     }
-    return LocalizedMessage::Empty();
+    return LocalizedMessage::Create(QStringLiteral("ObjectName.BadCharacters"), {labelArgument});
 }
 
 bool ObjectNameRules::IsFirstCharacter(QChar c)

@@ -1,7 +1,8 @@
 #pragma once
 // The check of an IBM i object name that goes into a host command the automation types or a
-// source the analysis generates: 1 to 10 characters, upper-cased, first A-Z, $, # or @, then
-// also 0-9 and _. The message names the rule broken, with the label of the name first.
+// source the analysis generates: 1 to 10 characters, upper-cased in ASCII (no other letter
+// becomes one), first A-Z, $, # or @, then also 0-9 and _. The message names the rule broken,
+// with the label of the name first. The rule set is platform's ObjectNameRules.
 
 #include "keel/automation/automation_export.h"
 #include "platform/localized_message.h"

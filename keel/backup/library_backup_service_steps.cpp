@@ -343,8 +343,10 @@ QCoro::Task<SaveFileDownloadResult> LibraryBackupService::DownloadSaveFileAsync(
             FtpReply reply;
             std::optional<FileLock> hold;
             {
+                // Unbuffered, so that the data connection's check of every write sees a short
+                // one (a full disk) instead of a buffer that drops it at the close.
                 QFile file(partialPath);
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
                     throw platform::IoError(
                         QStringLiteral("%1 could not be written: %2").arg(partialPath, file.errorString()));
                 hold.emplace(partialPath);

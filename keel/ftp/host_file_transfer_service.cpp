@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -97,9 +96,8 @@ public:
         if (!m_part.open(QIODevice::ReadOnly))
             throw LocalFileError(
                 QStringLiteral("%1 could not be read: %2").arg(m_part.fileName(), m_part.errorString()));
-        if (!m_output.open(QIODevice::WriteOnly))
-            throw LocalFileError(
-                QStringLiteral("%1 could not be written: %2").arg(m_output.fileName(), m_output.errorString()));
+        if (!m_output.Open())
+            throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(m_output.Path(), m_output.Reason()));
         m_out.reserve(PieceSize + 1024);
         QByteArray piece(PieceSize, Qt::Uninitialized);
         qint64 base = 0;
@@ -117,9 +115,8 @@ public:
         if (m_lineStarted)
             EndLine();
         Flush();
-        if (!m_output.commit())
-            throw LocalFileError(
-                QStringLiteral("%1 could not be saved: %2").arg(m_output.fileName(), m_output.errorString()));
+        if (!m_output.Commit())
+            throw LocalFileError(QStringLiteral("%1 could not be saved: %2").arg(m_output.Path(), m_output.Reason()));
         return m_lines;
     }
 
@@ -219,17 +216,14 @@ private:
 
     void Flush()
     {
-        if (!m_out.isEmpty() && m_output.write(m_out) != m_out.size()) {
-            const QString reason = m_output.errorString();
-            m_output.cancelWriting();
-            throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(m_output.fileName(), reason));
-        }
+        if (!m_out.isEmpty() && !m_output.Write(m_out))
+            throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(m_output.Path(), m_output.Reason()));
         m_out.clear();
     }
 
     QFile m_part;
     QFile m_again;
-    QSaveFile m_output;
+    platform::AtomicFileWriter m_output;
     QByteArray m_out;
     bool m_space[256] = {};
     bool m_afterCarriageReturn = false;
@@ -468,9 +462,11 @@ QCoro::Task<FileTransferResult> HostFileTransferService::UploadAsync(
 QCoro::Task<FileTransferResult> HostFileTransferService::ReceiveAsync(FtpClient& client, CancellationToken t,
     const FileTransferRequest& request, const QString& partPath, const QString& localPath, const ProgressRelay& relay)
 {
-    QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw LocalFileError(QStringLiteral("%1 could not be created: %2").arg(partPath, part.errorString()));
+    // The part file is streamed through the checked writer: a write that comes short fails
+    // here instead of leaving a cut part to be taken for the download.
+    platform::AtomicFileWriter part(partPath);
+    if (!part.Open())
+        throw LocalFileError(QStringLiteral("%1 could not be created: %2").arg(partPath, part.Reason()));
     // A binary file must arrive with the size the host gives; a text one is converted.
     std::optional<qint64> size;
     if (request.Mode() == TransferMode::Binary)
@@ -479,18 +475,20 @@ QCoro::Task<FileTransferResult> HostFileTransferService::ReceiveAsync(FtpClient&
     try {
         const FtpClient::ProgressReceiver onReceived
             = [&](qint64 received) { relay.Report(Message(DownloadProgressBytesKey, {FormatSize(received)})); };
-        reply = co_await client.DownloadAsync(request.Remote().FtpPath(), part, size, onReceived, t);
+        reply = co_await client.DownloadAsync(request.Remote().FtpPath(), part.Device(), size, onReceived, t);
     } catch (const platform::IoError&) {
-        if (part.error() != QFileDevice::NoError)
-            throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(partPath, part.errorString()));
+        if (part.Failed())
+            throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(partPath, part.Reason()));
         throw;
     }
-    const qint64 bytes = part.size();
-    part.close();
     if (!reply.IsPositive()) {
+        part.Discard();
         DeletePartialFile(partPath);
         co_return FailedTransfer(request, reply, QStringLiteral("RETR"));
     }
+    if (!part.Commit())
+        throw LocalFileError(QStringLiteral("%1 could not be written: %2").arg(partPath, part.Reason()));
+    const qint64 bytes = QFileInfo(partPath).size();
     const qint32 lines = FinishDownload(partPath, localPath, request.Mode());
     const platform::LocalizedMessage done = request.Mode() == TransferMode::Binary
         ? Message(DownloadedBytesKey, {FormatSize(bytes), localPath})

@@ -1,25 +1,8 @@
 #include "keel/ftp/host_object_name_rules.h"
 
+#include "platform/object_name.h"
+
 namespace keel {
-namespace {
-
-bool IsAsciiLetter(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-bool IsAllowed(QChar c)
-{
-    if (IsAsciiLetter(c) || (c >= u'0' && c <= u'9'))
-        return true;
-    for (const char* special = HostObjectNameRules::SpecialCharacters; *special != '\0'; ++special) {
-        if (c == QLatin1Char(*special))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 const platform::LocalizedMessage& HostObjectNameRules::LibraryLabel()
 {
@@ -44,19 +27,23 @@ const platform::LocalizedMessage& HostObjectNameRules::MemberLabel()
 
 platform::LocalizedMessage HostObjectNameRules::Validate(const QString& name, const platform::LocalizedMessage& label)
 {
-    const QString trimmed = name.trimmed();
+    // The role does not change this rule set's verdict; a library's rules serve every name.
+    const platform::ObjectNameCheck check = platform::CheckObjectName(
+        name, platform::ObjectNameRuleSets::HostObjectNameRules, platform::ObjectNameRole::Library);
     const QVariant labelArgument = QVariant::fromValue(label);
-    if (trimmed.isEmpty())
+    switch (check.fault) {
+    case platform::ObjectNameFault::None:
+        return platform::LocalizedMessage::Empty();
+    case platform::ObjectNameFault::Empty:
         return platform::LocalizedMessage::Create(QString::fromLatin1(RequiredKey), {labelArgument});
-    if (trimmed.size() > MaxLength)
+    case platform::ObjectNameFault::TooLong:
         return platform::LocalizedMessage::Create(QString::fromLatin1(TooLongKey), {labelArgument, MaxLength});
-    if (!IsAsciiLetter(trimmed.front()))
+    case platform::ObjectNameFault::BadFirstCharacter:
         return platform::LocalizedMessage::Create(QString::fromLatin1(BadFirstCharacterKey), {labelArgument});
-    for (QChar c : trimmed) {
-        if (!IsAllowed(c))
-            return platform::LocalizedMessage::Create(QString::fromLatin1(BadCharacterKey), {labelArgument});
+    case platform::ObjectNameFault::BadCharacter:
+        break;
     }
-    return platform::LocalizedMessage::Empty();
+    return platform::LocalizedMessage::Create(QString::fromLatin1(BadCharacterKey), {labelArgument});
 }
 
 } // namespace keel

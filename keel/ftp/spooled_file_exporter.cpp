@@ -4,13 +4,13 @@
 #include "keel/ftp/spool_record_reader.h"
 #include "keel/ftp/transfer_error_text.h"
 #include "platform/async.h"
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace keel {
@@ -566,10 +566,12 @@ QCoro::Task<SpooledFileExporter::WrittenFile> SpooledFileExporter::WriteLocalFil
     try {
         if (!QDir().mkpath(request.OutputFolder()))
             throw platform::IoError(QStringLiteral("Could not create the folder %1.").arg(request.OutputFolder()));
-        // Written aside and renamed: a failure, a cancel or a kill leaves the old file, or none.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw platform::IoError(QStringLiteral("Could not open %1 for writing: %2").arg(path, file.errorString()));
+        // Written aside, every write checked, and renamed: a failure, a cancel or a kill leaves
+        // the old file, or none.
+        platform::AtomicFileWriter writer(path);
+        if (!writer.Open())
+            throw platform::IoError(writer.Describe());
+        QIODevice& file = writer.Device();
         if (pdfFromHost) {
             if (!downloaded.seek(0))
                 throw platform::IoError(
@@ -589,11 +591,8 @@ QCoro::Task<SpooledFileExporter::WrittenFile> SpooledFileExporter::WriteLocalFil
                 break;
             }
         }
-        // A write the buffer held back fails here, not unseen in the commit.
-        if (!file.flush())
-            throw platform::IoError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
-        if (!file.commit())
-            throw platform::IoError(QStringLiteral("Could not save %1: %2").arg(path, file.errorString()));
+        if (!writer.Commit())
+            throw platform::IoError(writer.Describe());
     } catch (const platform::IoError& e) {
         failure = e.Message();
     }

@@ -1,11 +1,10 @@
 #include "loupe/analysis/docx_exporter.h"
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/xml_text.h"
 #include "platform/zip_package_writer.h"
-
-#include <QSaveFile>
 
 namespace loupe {
 
@@ -356,11 +355,9 @@ QByteArray DocxExporter::BuildPackage(const DocumentExportRequest& request)
 void DocxExporter::Export(const QString& path, const DocumentExportRequest& request)
 {
     const QByteArray package = BuildPackage(request);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(package) != package.size() || !file.commit()) {
-        throw platform::IoError(
-            QStringLiteral("The document %1 could not be written: %2").arg(path, file.errorString()));
-    }
+    platform::AtomicFileWriter file(path);
+    if (!file.Open() || !file.Write(package) || !file.Commit())
+        throw platform::IoError(QStringLiteral("The document %1 could not be written: %2").arg(path, file.Reason()));
 }
 
 } // namespace loupe

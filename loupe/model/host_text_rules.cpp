@@ -1,6 +1,6 @@
 #include "loupe/model/host_text_rules.h"
 
-#include "loupe/model/model_names.h"
+#include "platform/object_name.h"
 
 namespace loupe {
 
@@ -64,26 +64,12 @@ const char* RoleKey(HostTextRole role)
     return ConditionValueRoleKey;
 }
 
-bool IsNameStart(QChar c)
+// A name as the rule set of the data model reads it: upper-cased in ASCII only, and no period,
+// which SQL would read as a qualifier (a file A.B in MYLIB becomes MYLIB.A.B).
+bool IsModelName(const QString& name, platform::ObjectNameRole role)
 {
-    return (c >= u'A' && c <= u'Z') || c == u'$' || c == u'#' || c == u'@';
-}
-
-bool IsNamePart(QChar c)
-{
-    return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.';
-}
-
-// A name already trimmed and upper-cased.
-bool IsNormalizedName(const QString& name)
-{
-    if (name.isEmpty() || name.size() > HostTextRules::MaxNameLength || !IsNameStart(name.front()))
-        return false;
-    for (QChar c : name) {
-        if (!IsNamePart(c))
-            return false;
-    }
-    return true;
+    return platform::CheckObjectName(name, platform::ObjectNameRuleSets::HostTextRules, role).fault
+        == platform::ObjectNameFault::None;
 }
 
 LocalizedMessage Refusal(const char* key, const LocalizedMessage& role, const QString& value)
@@ -190,16 +176,21 @@ LocalizedMessage HostTextRules::RoleLabel(HostTextRole role)
 
 bool HostTextRules::IsName(const QString& name)
 {
-    return IsNormalizedName(ModelNames::Normalize(name));
+    return IsModelName(name, platform::ObjectNameRole::File);
 }
 
 bool HostTextRules::IsQualifiedName(const QString& name)
 {
-    const QStringList parts = ModelNames::NormalizeObjectName(name).split(u'/');
+    // NAME or LIB/NAME, a period standing for the slash; no blank around a part.
+    QString text = name.trimmed();
+    text.replace(u'.', u'/');
+    const QStringList parts = text.split(u'/');
     if (parts.size() > 2)
         return false;
-    for (const QString& part : parts) {
-        if (!IsNormalizedName(part))
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool library = parts.size() == 2 && i == 0;
+        if (parts[i] != parts[i].trimmed()
+            || !IsModelName(parts[i], library ? platform::ObjectNameRole::Library : platform::ObjectNameRole::File))
             return false;
     }
     return true;
@@ -232,7 +223,9 @@ bool HostTextRules::IsQuotableText(const QString& text)
             || category == QChar::Separator_Paragraph)
             return false;
     }
-    return true;
+    // A format character (a zero-width space, a direction override) shows as nothing and
+    // makes the text read otherwise than it is written.
+    return !platform::HasFormatCharacter(text);
 }
 
 LocalizedMessage HostTextRules::CheckName(const QString& name, const LocalizedMessage& role)

@@ -3,13 +3,15 @@
 // Builders of such texts call it before they build anything; the model checks report the same
 // problems, so the user sees them before an operation refuses.
 //
-//   - a name, trimmed and upper-cased, is an IBM i object name: 1 to 10 characters, A-Z, $, #
-//     or @ first, then also 0-9, _ and . ; a qualified reference is NAME or LIB/NAME (a period
-//     standing for the slash), each part such a name;
+//   - a name, trimmed and upper-cased (ASCII letters only: no other letter becomes one), is an
+//     IBM i object name: 1 to 10 characters, A-Z, $, # or @ first, then also 0-9 and _; no
+//     period, which SQL would read as a qualifier; a qualified reference is NAME or LIB/NAME
+//     (a period standing for the slash), each part such a name;
 //   - a number written without quotes is an optional sign, digits and at most one decimal
 //     point: no blanks, group separators or exponent;
-//   - a text written between apostrophes holds no control character or line separator (its
-//     apostrophes are doubled where it is written).
+//   - a text written between apostrophes holds no control character, line separator or format
+//     character (a zero-width space, a direction override); its apostrophes are doubled where
+//     it is written.
 
 #include "loupe/loupe_export.h"
 #include "loupe/model/workspace_model.h"

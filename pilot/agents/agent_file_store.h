@@ -1,7 +1,7 @@
 #pragma once
 // The user's agents as a folder of files, one per agent, named after the agent's identifier.
-// Every call goes to the file system; saves replace a file whole (QSaveFile), so a failed
-// save leaves the old file. Synchronous, for the UI thread.
+// Every call goes to the file system; saves replace a file whole (platform's atomic writer),
+// so a failed save leaves the old file. Synchronous, for the UI thread.
 
 #include "pilot/agents/agent_definition.h"
 #include "pilot/agents/agent_file_format.h"

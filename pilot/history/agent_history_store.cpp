@@ -92,7 +92,8 @@ QString StateText(BoundedReadState state)
 
 QList<QByteArray> Lines(const QByteArray& bytes)
 {
-    QList<QByteArray> lines = bytes.split('\n');
+    // A last line without its line end is one a failed append cut short.
+    QList<QByteArray> lines = platform::DropCutLastLine(bytes).split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -228,18 +229,11 @@ bool AgentHistoryStore::Save(const StoredAgentRun& run) const
         if (reader.open(QIODevice::ReadOnly) && reader.seek(info.size() - 1) && reader.read(1) != "\n")
             separator = "\n";
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        LogFailure(path, QStringLiteral("could not be opened:"), file.errorString());
-        return false;
-    }
-    const qint64 before = file.size();
-    const QByteArray bytes = separator + line;
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        // No half line stays behind to spoil the next one.
-        file.resize(before);
-        LogFailure(path, QStringLiteral("could not be written:"), reason);
+    // Checked; a half line is taken back, and one that stays is dropped when the file is read.
+    QString reason;
+    if (!platform::AppendToFile(path, separator + line, &reason)) {
+        LogFailure(path, QStringLiteral("could not be written:"),
+            reason.isEmpty() ? QStringLiteral("not all of the run reached the file") : reason);
         return false;
     }
     return true;

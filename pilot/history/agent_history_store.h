@@ -1,7 +1,7 @@
 #pragma once
 // The agent run history: a folder of JSON Lines files, one per month of the question's own
 // clock (yyyy-MM.jsonl), each run one line appended at the end of its month's file. Only a
-// rating rewrites a file, whole and through QSaveFile.
+// rating rewrites a file, whole and through platform's atomic writer.
 //
 // Every store on one folder shares one lock within the process, and takes a lock file beside
 // the month's file across processes, so a rating written while another store appends loses

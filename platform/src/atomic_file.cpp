@@ -52,20 +52,27 @@ QString ReasonOf(const QFileDevice& file)
 } // namespace
 
 // A write-only device whose writes go to the writer, so that what a filling writer ignores
-// still fails the commit.
+// still fails the commit. It seeks as the file does: a zip writer goes back to patch the sizes
+// into a header it wrote before.
 class WriterDevice final : public QIODevice {
 public:
-    explicit WriterDevice(AtomicFileWriter& writer)
+    WriterDevice(AtomicFileWriter& writer, QFileDevice& file)
         : m_writer(writer)
+        , m_file(file)
     {
     }
 
+    qint64 size() const override { return m_file.size(); }
+    bool seek(qint64 position) override { return QIODevice::seek(position) && m_file.seek(position); }
+
 protected:
     qint64 readData(char*, qint64) override { return -1; }
+    // At the file's position: where the last seek put it, else after the last write, the
+    // writer's own included.
     qint64 writeData(const char* data, qint64 size) override
     {
         if (!m_writer.Write(QByteArrayView(data, size))) {
-            setErrorString(m_writer.ErrorString());
+            setErrorString(m_writer.Reason());
             return -1;
         }
         return size;
@@ -73,20 +80,22 @@ protected:
 
 private:
     AtomicFileWriter& m_writer;
+    QFileDevice& m_file;
 };
 
 struct AtomicFileWriter::State {
     explicit State(const QString& path, AtomicFileWriter& writer)
         : file(path)
-        , device(writer)
+        , device(writer, file)
     {
     }
     QSaveFile file;
     WriterDevice device;
 };
 
-AtomicFileWriter::AtomicFileWriter(QString path)
+AtomicFileWriter::AtomicFileWriter(QString path, MissingFolder folder)
     : m_path(std::move(path))
+    , m_folder(folder)
     , m_subject(m_path)
 {
     m_state = std::make_unique<State>(m_path, *this);
@@ -113,7 +122,7 @@ bool AtomicFileWriter::Open(std::optional<QFileDevice::Permissions> permissions)
     const QFileInfo info(m_path);
     m_step = QStringLiteral("Could not create the folder %1: %2");
     m_subject = info.absolutePath();
-    if (!QDir().mkpath(info.absolutePath()))
+    if (m_folder == MissingFolder::Create && !QDir().mkpath(info.absolutePath()))
         return Fail(QStringLiteral("the folder cannot be created"));
     m_step = QStringLiteral("Could not open %1 for writing: %2");
     m_subject = m_path;
@@ -194,7 +203,7 @@ namespace {
 
 void Save(const QString& path, QByteArrayView contents, std::optional<QFileDevice::Permissions> permissions)
 {
-    AtomicFileWriter file(path);
+    AtomicFileWriter file(path, MissingFolder::Create);
     if (!file.Open(permissions) || !file.Write(contents) || !file.Commit())
         throw IoError(file.Describe());
 }
@@ -211,9 +220,9 @@ void SaveFileAtomically(const QString& path, const QByteArray& contents, QFileDe
     Save(path, contents, permissions);
 }
 
-std::optional<QString> TrySaveFileAtomically(const QString& path, QByteArrayView contents)
+std::optional<QString> TrySaveFileAtomically(const QString& path, QByteArrayView contents, MissingFolder folder)
 {
-    AtomicFileWriter file(path);
+    AtomicFileWriter file(path, folder);
     if (!file.Open() || !file.Write(contents) || !file.Commit())
         return file.ErrorString();
     return std::nullopt;

@@ -96,13 +96,36 @@ TEST(AtomicFile, StreamedPiecesReplaceTheTargetOnlyAtTheCommit)
     EXPECT_EQ(ReadAll(path), QByteArray("[1,2,3]"));
     EXPECT_EQ(FilesIn(dir.path()), 1);
 
+    // The device seeks as a zip writer needs, back into what it wrote and on to the end.
+    {
+        AtomicFileWriter zip(path);
+        ASSERT_TRUE(zip.Open());
+        QIODevice& device = zip.Device();
+        ASSERT_EQ(device.write("AAAA"), 4);
+        ASSERT_TRUE(device.seek(1));
+        ASSERT_EQ(device.write("B"), 1);
+        ASSERT_TRUE(device.seek(device.size()));
+        ASSERT_EQ(device.write("C"), 1);
+        ASSERT_TRUE(zip.Commit());
+    }
+    EXPECT_EQ(ReadAll(path), QByteArray("ABAAC"));
+
+    // A missing folder is refused unless the writer is asked to make it.
+    const QString nested = dir.filePath(QStringLiteral("new/rows.json"));
+    AtomicFileWriter refused(nested);
+    EXPECT_FALSE(refused.Open());
+    EXPECT_TRUE(refused.Describe().contains(nested)) << refused.Describe().toStdString();
+    AtomicFileWriter made(nested, MissingFolder::Create);
+    EXPECT_TRUE(made.Open() && made.Write("[]") && made.Commit());
+    EXPECT_EQ(ReadAll(nested), QByteArray("[]"));
+
     // Dropped: neither the target nor a file beside it changes.
     {
         AtomicFileWriter dropped(path);
         ASSERT_TRUE(dropped.Open());
         ASSERT_TRUE(dropped.Write("half"));
     }
-    EXPECT_EQ(ReadAll(path), QByteArray("[1,2,3]"));
+    EXPECT_EQ(ReadAll(path), QByteArray("ABAAC"));
     EXPECT_EQ(FilesIn(dir.path()), 1);
 }
 
@@ -161,8 +184,7 @@ TEST(AtomicFile, AShortWriteFailsTheSaveAndKeepsTheOldFile)
     EXPECT_EQ(ReadAll(path), old);
 
     // A file size limit below the new size: the system's reason comes through.
-    const std::optional<QString> limited
-        = UnderFileSizeLimit(4096, [&] { return TrySaveFileAtomically(path, next); });
+    const std::optional<QString> limited = UnderFileSizeLimit(4096, [&] { return TrySaveFileAtomically(path, next); });
     ASSERT_TRUE(limited.has_value());
     EXPECT_FALSE(limited->isEmpty());
     try {

@@ -1,5 +1,6 @@
 #include "vitrine/analysis/analysis_result_files.h"
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QVariantMap>
 
@@ -45,13 +45,9 @@ QString AnalysisResultFiles::TimeStamp()
 
 void AnalysisResultFiles::WriteText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::IoError(file.errorString());
-    file.write("\xEF\xBB\xBF");
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw platform::IoError(file.errorString());
+    platform::AtomicFileWriter file(path);
+    if (!file.Open() || !file.Write("\xEF\xBB\xBF") || !file.Write(text.toUtf8()) || !file.Commit())
+        throw platform::IoError(file.Describe());
 }
 
 QString AnalysisResultFiles::SourcePath(const QString& folder, const QString& base, const QString& stamp)

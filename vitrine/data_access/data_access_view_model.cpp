@@ -5,6 +5,7 @@
 #include "ledger/read_only_sql_check.h"
 #include "loupe/ai/protected_secret_store.h"
 #include "platform/async.h"
+#include "platform/atomic_file.h"
 #include "platform/decimal.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -18,7 +19,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPromise>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -763,21 +763,22 @@ QCoro::Task<bool> DataAccessViewModel::ExportResultAsync(QIODevice* target, ledg
 QCoro::Task<bool> DataAccessViewModel::ExportToFileAsync(QString path, ledger::ExportFormat format)
 {
     QPointer<DataAccessViewModel> self(this);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Streamed beside the target, every write checked; the target is replaced after the last byte.
+    platform::AtomicFileWriter file(path);
+    if (!file.Open()) {
         SetStatus(PanelMessage(QString::fromLatin1(ExportFailedKey)));
-        SetErrorMessage(file.errorString());
+        SetErrorMessage(file.Reason());
         co_return false;
     }
-    const bool written = co_await ExportResultAsync(&file, format);
+    const bool written = co_await ExportResultAsync(&file.Device(), format);
     if (!written) {
-        file.cancelWriting();
+        file.Discard();
         co_return false;
     }
-    if (!file.commit()) {
+    if (!file.Commit()) {
         if (self) {
             SetStatus(PanelMessage(QString::fromLatin1(ExportFailedKey)));
-            SetErrorMessage(file.errorString());
+            SetErrorMessage(file.Reason());
         }
         co_return false;
     }

@@ -1,6 +1,7 @@
 #include "vitrine/shell/crash_log.h"
 
 #include "platform/async.h"
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
 
@@ -107,18 +108,15 @@ void WriteEntry(const QString& path, qint64 maximumSize, QByteArray entry) noexc
         const QFileInfo info(path);
         if (!QDir().mkpath(info.absolutePath()))
             return;
-        QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append;
         if (info.exists() && info.size() > 0 && info.size() + entry.size() > maximumSize) {
             const QString old = path + QStringLiteral(".old");
             QFile::remove(old);
             // When the older file cannot be replaced, start over rather than pass the cap.
             if (!QFile::rename(path, old))
-                mode = QIODevice::WriteOnly | QIODevice::Truncate;
+                QFile::resize(path, 0);
         }
-        QFile file(path);
-        if (!file.open(mode))
-            return;
-        file.write(entry);
+        // Checked: an entry the disk cuts short is taken back rather than left half written.
+        platform::AppendToFile(path, entry);
     } catch (...) {
         // Logging a crash must not raise a new one.
     }

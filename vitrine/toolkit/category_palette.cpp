@@ -60,4 +60,13 @@ QColor CategoryPalette::GreyAt(int index)
     return QColor(level, level, level);
 }
 
+int CategoryPalette::NextColorIndex(const QList<int>& usedIndexes)
+{
+    for (int color = 1; color <= ColorCount; ++color) {
+        if (!usedIndexes.contains(color))
+            return color;
+    }
+    return int(usedIndexes.size() % ColorCount) + 1;
+}
+
 } // namespace vitrine

@@ -42,6 +42,9 @@ public:
     static QColor ColorAt(int index);
     static QColor TintAt(int index);
     static QColor GreyAt(int index);
+    // The colour for one more item among those wearing the given indexes: the smallest of 1..8
+    // that none wears, else (count mod 8) + 1 so that a full palette goes round again.
+    static int NextColorIndex(const QList<int>& usedIndexes);
 
     Q_INVOKABLE QColor solid(int index) const { return ColorAt(index); }
     Q_INVOKABLE QColor tint(int index) const { return TintAt(index); }

@@ -1,5 +1,6 @@
 #include "vitrine/transfer/transfer_file_picks.h"
 
+#include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "vitrine/toolkit/messages.h"
 
@@ -56,11 +57,15 @@ void TransferFilePicks::accept(const QUrl& picked, FileTransferViewModel* panel)
     const platform::LocalizedMessage status = panel->StatusMessage();
     if (panel->IsUpload()) {
         QFile source(OpenableName(picked));
-        QFile copy(cached);
-        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || copy.write(source.readAll()) < 0) {
+        if (!source.open(QIODevice::ReadOnly)) {
+            panel->SetStatus(PanelMessage(QString::fromLatin1(PickerFailedKey), source.errorString()));
+            return;
+        }
+        const QByteArray bytes = source.readAll();
+        platform::AtomicFileWriter copy(cached);
+        if (source.error() != QFileDevice::NoError || !copy.Open() || !copy.Write(bytes) || !copy.Commit()) {
             panel->SetStatus(PanelMessage(QString::fromLatin1(PickerFailedKey),
-                source.error() != QFileDevice::NoError ? source.errorString() : copy.errorString()));
+                source.error() != QFileDevice::NoError ? source.errorString() : copy.Reason()));
             return;
         }
     }

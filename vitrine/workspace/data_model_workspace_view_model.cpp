@@ -513,7 +513,11 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     LoadEntryGroupLists(model.GroupListsOrEmpty());
 
     if (const std::optional<loupe::ModelDocumentDto>& document = result.Document()) {
-        const QString library = document->Library().value_or(QString()).trimmed();
+        // The document's library, else the one its source names: the box never stays empty
+        // over a model that names its library.
+        QString library = document->Library().value_or(QString()).trimmed();
+        if (library.isEmpty())
+            library = source.Library().trimmed();
         if (!library.isEmpty())
             SetLibrary(library);
         SetSourceLibrary(platform::EqualsOrdinalIgnoreCase(source.Library(), m_library) ? QString() : source.Library());

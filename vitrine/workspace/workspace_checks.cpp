@@ -6,13 +6,13 @@
 #include "loupe/model/model_checker.h"
 #include "loupe/model/model_query_text.h"
 #include "loupe/model/model_text_report.h"
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 #include "vitrine/workspace/pdf_report_exporter.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 
 #include <QDateTime>
 
@@ -481,9 +481,9 @@ bool DataModelWorkspaceViewModel::ExportPdfReportToFile(const QString& path)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         ExportPdfReport(buffer);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            SetStatus(Message(ReportFailedKey, {file.errorString()}));
+        platform::AtomicFileWriter file(path);
+        if (!file.Open() || !file.Write(bytes) || !file.Commit()) {
+            SetStatus(Message(ReportFailedKey, {file.Reason()}));
             return false;
         }
         return true;

@@ -5,6 +5,7 @@
 #include "loupe/model/diagram_geometry.h"
 #include "loupe/model/model_text_report.h"
 #include "platform/text.h"
+#include "vitrine/toolkit/category_palette.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 #include <QHash>
@@ -151,13 +152,11 @@ void DataModelWorkspaceViewModel::AddTable(TableListItem* item)
 
 int DataModelWorkspaceViewModel::NextColorIndex() const
 {
-    for (int color = 1; color <= MaxColorIndex; ++color) {
-        const bool used = std::any_of(m_tables.cbegin(), m_tables.cend(),
-            [color](const loupe::TableNodePtr& node) { return node->ColorIndex() == color; });
-        if (!used)
-            return color;
-    }
-    return int(m_tables.size() % MaxColorIndex) + 1;
+    QList<int> used;
+    used.reserve(m_tables.size());
+    for (const loupe::TableNodePtr& node : m_tables)
+        used.append(node->ColorIndex());
+    return CategoryPalette::NextColorIndex(used);
 }
 
 void DataModelWorkspaceViewModel::RemoveTable(loupe::TableNodePtr node)

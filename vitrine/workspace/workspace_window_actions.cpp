@@ -2,6 +2,7 @@
 
 #include "loupe/analysis/source_member_workflow.h"
 #include "platform/async.h"
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QWindow>
@@ -42,7 +42,6 @@ QString ReasonOf(const std::exception_ptr& failure)
 
 WorkspaceWindowActions::WorkspaceWindowActions(QObject* parent)
     : QObject(parent)
-    , m_writer([](QIODevice& file, const QByteArray& bytes) { return file.write(bytes); })
 {
 }
 
@@ -52,11 +51,6 @@ void WorkspaceWindowActions::SetViewModel(DataModelWorkspaceViewModel* viewModel
         return;
     m_viewModel = viewModel;
     Q_EMIT viewModelChanged();
-}
-
-void WorkspaceWindowActions::SetWriter(Writer writer)
-{
-    m_writer = std::move(writer);
 }
 
 QString WorkspaceWindowActions::PathOf(const QUrl& file)
@@ -113,21 +107,11 @@ std::optional<QByteArray> WorkspaceWindowActions::ReadBounded(const QString& pat
 
 std::optional<QString> WorkspaceWindowActions::WriteAtomically(const QString& path, const QByteArray& bytes) const
 {
-    QSaveFile file(path);
-    // Unbuffered, as platform::SaveFileAtomically writes: a buffered short write (a full disk,
-    // a file size limit) is lost in the flush, and commit() then takes the cut file for saved.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    if (m_writer(file, bytes) != bytes.size()) {
-        const QString reason = file.error() != QFileDevice::NoError
-            ? file.errorString()
-            : DataModelWorkspaceViewModel::Text(Latin1(WriteIncompleteKey));
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    const std::optional<QString> failure = platform::TrySaveFileAtomically(path, bytes);
+    // A write that came short without the system's words is said in the window's own.
+    if (failure && failure->isEmpty())
+        return DataModelWorkspaceViewModel::Text(Latin1(WriteIncompleteKey));
+    return failure;
 }
 
 bool WorkspaceWindowActions::LoadDocument(const QString& path)

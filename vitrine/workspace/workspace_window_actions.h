@@ -7,7 +7,7 @@
 //   WorkspaceWindowActions { id: actions; viewModel: window.viewModel }
 //   onAccepted: actions.saveAs(selectedFile)
 //
-// Every write is atomic (QSaveFile): a failure leaves the old file or none, and the status
+// Every write is atomic (platform's writer): a failure leaves the old file or none, and the status
 // says so. Files are read up to a named bound; a document that is not UTF-8 is refused. No
 // failure leaves a handler: each ends in the status (the operations' status for their rows).
 
@@ -20,10 +20,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 
-class QIODevice;
 class QWindow;
 
 namespace vitrine {
@@ -57,15 +55,10 @@ public:
     static constexpr const char* UnexpectedKey     = "Workspace.Window.Unexpected";     // {0} reason
     // clang-format on
 
-    // Writes the bytes into the open file; the count written, or -1. Tests put a failing one
-    // in its place.
-    using Writer = std::function<qint64(QIODevice& file, const QByteArray& bytes)>;
-
     explicit WorkspaceWindowActions(QObject* parent = nullptr);
 
     DataModelWorkspaceViewModel* ViewModel() const { return m_viewModel; }
     void SetViewModel(DataModelWorkspaceViewModel* viewModel);
-    void SetWriter(Writer writer);
 
     // The path of a picked file: its local path, else its text.
     static QString PathOf(const QUrl& file);
@@ -114,7 +107,6 @@ private:
     void Say(const char* key, const QVariantList& arguments = {});
 
     QPointer<DataModelWorkspaceViewModel> m_viewModel;
-    Writer m_writer;
 };
 
 } // namespace vitrine

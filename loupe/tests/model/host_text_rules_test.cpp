@@ -22,7 +22,7 @@ TEST(HostTextRules, EachKindOfTextHasItsRule)
         {"a plain name", QStringLiteral("CUST"), true, true, false, true},
         {"a name in lower case between blanks", QStringLiteral(" cust "), true, true, false, true},
         {"#, $ and @ first", QStringLiteral("#CUST"), true, true, false, true},
-        {"period and underscore inside", QStringLiteral("A.B_C$9"), true, true, false, true},
+        {"period and underscore inside", QStringLiteral("A.B_C$9"), false, true, false, true},
         {"ten characters", QStringLiteral("ABCDEFGHIJ"), true, true, false, true},
         {"eleven characters", QStringLiteral("ABCDEFGHIJK"), false, false, false, true},
         {"a digit first", QStringLiteral("1ABC"), false, false, false, true},
@@ -31,7 +31,7 @@ TEST(HostTextRules, EachKindOfTextHasItsRule)
         {"empty", QStringLiteral(""), false, false, false, true},
         {"a letter outside A-Z", QStringLiteral("CAFÉ"), false, false, false, true},
         {"library and file", QStringLiteral("lib/file"), false, true, false, true},
-        {"library and file with a period", QStringLiteral("LIB.FILE"), true, true, false, true},
+        {"library and file with a period", QStringLiteral("LIB.FILE"), false, true, false, true},
         {"three parts", QStringLiteral("A/B/C"), false, false, false, true},
         {"a slash alone", QStringLiteral("/FILE"), false, false, false, true},
         {"a signed decimal", QStringLiteral("-0012.5"), false, false, true, true},
@@ -46,6 +46,8 @@ TEST(HostTextRules, EachKindOfTextHasItsRule)
         {"a tab", QStringLiteral("A\tB"), false, false, false, false},
         {"a line separator", QStringLiteral("A\u2028B"), false, false, false, false},
         {"NUL", QString(QChar(u'\0')), false, false, false, false},
+        {"a zero-width space", QStringLiteral("A\u200BB"), false, false, false, false},
+        {"a right-to-left override", QStringLiteral("A\u202EB"), false, false, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HostTextRules::IsName(c.text), c.name) << c.what;

@@ -27,15 +27,19 @@ class QIODevice;
 
 namespace platform {
 
+// Whether a writer makes the target's folder when it is missing (the stores do; a file the
+// user picked is refused, as the folder the user saw is not there).
+enum class MissingFolder { Refuse, Create };
+
 class PLATFORM_EXPORT AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(QString path);
+    explicit AtomicFileWriter(QString path, MissingFolder folder = MissingFolder::Refuse);
     // Discards the file beside the target unless it was committed.
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Creates the folder when missing and opens the file beside the target. With permissions,
+    // Opens the file beside the target, making the folder first if asked to. With permissions,
     // they are set before the first byte, so the contents are never readable with wider ones.
     bool Open(std::optional<QFileDevice::Permissions> permissions = std::nullopt);
     // The whole piece, or false; after a failure every later step fails too.
@@ -63,6 +67,7 @@ private:
     bool Fail(QString reason);
 
     QString m_path;
+    MissingFolder m_folder;
     struct State;
     std::unique_ptr<State> m_state;
     bool m_failed = false;
@@ -81,7 +86,8 @@ PLATFORM_EXPORT void SaveFileAtomically(const QString& path, const QByteArray& c
 PLATFORM_EXPORT void SaveFileAtomically(
     const QString& path, const QByteArray& contents, QFileDevice::Permissions permissions);
 // The whole bytes without an exception: none when saved, else the reason (empty as above).
-PLATFORM_EXPORT std::optional<QString> TrySaveFileAtomically(const QString& path, QByteArrayView contents);
+PLATFORM_EXPORT std::optional<QString> TrySaveFileAtomically(
+    const QString& path, QByteArrayView contents, MissingFolder folder = MissingFolder::Refuse);
 
 // Renames a damaged file to NAME.bad (replacing an older one) so that it is kept for the
 // user while the caller starts from defaults. Returns the new path, or an empty text when

@@ -12,6 +12,7 @@
 
 #include "keel/automation/host_command_text.h"
 #include "keel/settings/profile_store.h"
+#include "loupe/analysis/source_selection_checks.h"
 #include "loupe/generation/cobol/cobol_generator.h"
 #include "testing/cobolcheck/cobol_check.h"
 #include "testing/ftphost/ftp_host_state.h"
@@ -301,7 +302,8 @@ TEST_F(SourceGeneratorPanelTest, LoadsGeneratesWithEachGeneratorPublishesAndIsRe
 TEST_F(SourceGeneratorPanelTest, AnEditorThatChangesALineFailsTheRunNamingItAndRemovesWhatWasWritten)
 {
     host5250::EditorQuirks quirks;
-    quirks.changedLineOnSave = 3;
+    // A line far down the member: the result names it, not a line before it.
+    quirks.changedLineOnSave = 130;
     sharedhosts::SharedHosts hosts(QStringLiteral("main-menu"), Library(), quirks);
     AddCustomerMaster(hosts);
     ASSERT_NO_FATAL_FAILURE(Open(hosts));
@@ -313,7 +315,13 @@ TEST_F(SourceGeneratorPanelTest, AnEditorThatChangesALineFailsTheRunNamingItAndR
 
     ASSERT_TRUE(m_panel->ResultIsError());
     EXPECT_TRUE(m_panel->ResultMessage().contains(DisplayFile)) << m_panel->ResultMessage().toStdString();
-    EXPECT_TRUE(m_panel->ResultMessage().contains(QStringLiteral("3"))) << m_panel->ResultMessage().toStdString();
+    const QString line = members[0].Lines().at(129);
+    const QString changed = line.trimmed().isEmpty() ? QString() : TrimmedRight({line}).front();
+    EXPECT_TRUE(m_panel->ResultMessage().contains(vitrine::ViewModelBase::MessageText(
+        loupe::SourceSelectionChecks::DescribeDifference(130, line, changed + changed.right(1)))))
+        << m_panel->ResultMessage().toStdString();
+    EXPECT_TRUE(m_panel->ResultMessage().contains(Format(VM::RemovedAgainKey, {DisplayFile})))
+        << m_panel->ResultMessage().toStdString();
     EXPECT_TRUE(m_panel->ErrorDetail().contains(DisplayFile)) << m_panel->ErrorDetail().toStdString();
 
     // The member written and found changed is removed again, the others never written.
@@ -517,4 +525,80 @@ TEST_F(SourceGeneratorPanelTest, AFieldReadCutShortLoadsNoFields)
         << m_panel->ErrorDetail().toStdString();
     m_harness.Window().grabWindow();
     EXPECT_FALSE(Item("sourceGeneratorFieldsCard").isVisible());
+}
+
+// The test host the README gives a user: one host5250 process serving TN5250 and FTP over one
+// library. The panel signs on, reads SHOPLIB/CUSTOMERS over the FTP port typed into it (Enter
+// in the password box), and a member curl stores over FTP is one the session finds.
+TEST_F(SourceGeneratorPanelTest, TheOneLibraryTestHostServesBothSides)
+{
+    QProcess host;
+    host.start(QStringLiteral(HOST5250_EXECUTABLE),
+        {QStringLiteral("--scenario"), QStringLiteral("main-menu"), QStringLiteral("--ftp-port"), QStringLiteral("0")});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    QStringList lines;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            host.waitForReadyRead(50);
+            while (host.canReadLine())
+                lines.append(QString::fromLatin1(host.readLine()).trimmed());
+            return lines.size() >= 2;
+        },
+        std::chrono::seconds(20)))
+        << host.readAllStandardError().toStdString();
+    const quint16 terminalPort = quint16(lines[0].toUInt());
+    ASSERT_TRUE(lines[1].startsWith(QStringLiteral("ftp "))) << lines[1].toStdString();
+    const quint16 ftpPort = quint16(lines[1].mid(4).toUInt());
+    ASSERT_GT(terminalPort, 0);
+    ASSERT_GT(ftpPort, 0);
+
+    ASSERT_NE(MainViewTest::Open(false), nullptr);
+    m_harness.Window().resize(1100, 2200);
+    m_page->setSize(QSizeF(1100, 2200));
+    testsupport::Run(Session().ConnectAsync(keel::ConnectionOptions()
+                                                .WithHost(QStringLiteral("127.0.0.1"))
+                                                .WithPort(terminalPort)
+                                                .WithTerminalType(QStringLiteral("IBM-3477-FC"))));
+    ASSERT_TRUE(Session().IsConnected()) << Session().Status().toStdString();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().HasCommandLine() && !Session().IsKeyboardLocked(); }));
+    m_panel = m_root->CurrentSourceGenerator();
+    ASSERT_NE(m_panel, nullptr);
+    Trigger("menuSourceGenerator");
+    ASSERT_TRUE(m_root->IsSourceGeneratorOpen());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("sourceGeneratorPanel").isVisible(); }));
+
+    TypeInto(Item("sourceGeneratorLibrary"), QStringLiteral("shoplib"));
+    TypeInto(Item("sourceGeneratorFile"), QStringLiteral("customers"));
+    TypeInto(Item("sourceGeneratorUser"), QStringLiteral("TESTUSR"));
+    TypeInto(Item("sourceGeneratorFtpPort"), QString::number(ftpPort));
+    EXPECT_EQ(m_panel->FtpPort(), ftpPort);
+    TypeInto(Item("sourceGeneratorPassword"), QStringLiteral("TESTPSW"));
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Return);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(m_panel->HasFields()) << m_panel->ResultMessage().toStdString() << " / "
+                                      << m_panel->ErrorDetail().toStdString();
+    // What FTP stores, the session finds: one library behind both.
+    QTemporaryDir folder;
+    const QString upload = QDir(folder.path()).filePath(QStringLiteral("member.txt"));
+    {
+        QFile file(upload);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("     A* Stored over FTP\n");
+    }
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        {QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("--max-time"), QStringLiteral("20"),
+            QStringLiteral("--use-ascii"), QStringLiteral("--ftp-method"), QStringLiteral("nocwd"),
+            QStringLiteral("--user"), QStringLiteral("TESTUSR:TESTPSW"), QStringLiteral("--quote"),
+            QStringLiteral("SITE NAMEFMT 0"), QStringLiteral("--upload-file"), upload,
+            QStringLiteral("ftp://127.0.0.1:%1/SHOPLIB/QDDSSRC.VIAFTP").arg(ftpPort)});
+    ASSERT_TRUE(curl.waitForFinished(30000));
+    ASSERT_EQ(curl.exitCode(), 0) << curl.readAllStandardError().toStdString();
+    EXPECT_TRUE(testsupport::Run(Session().RunMemberCommandAsync(
+        QStringLiteral("SHOPLIB"), QStringLiteral("QDDSSRC"), QStringLiteral("VIAFTP"), {})));
+    EXPECT_FALSE(testsupport::Run(Session().RunMemberCommandAsync(
+        QStringLiteral("SHOPLIB"), QStringLiteral("QDDSSRC"), QStringLiteral("NOSUCH"), {})));
+    testsupport::Run(Session().DisconnectAsync());
+    host.kill();
+    ASSERT_TRUE(host.waitForFinished(5000));
 }

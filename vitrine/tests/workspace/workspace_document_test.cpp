@@ -108,6 +108,14 @@ TEST_F(WorkspaceDocument, ALoadTellsWhatItLeftOutAndACaseOnlyLibraryLeavesNoSour
     EXPECT_EQ(vm.Library(), QStringLiteral("SALES"));
     EXPECT_EQ(vm.SourceLibrary(), QString()) << "sales and SALES are one library";
     EXPECT_EQ(vm.RecentFiles(), QStringList{QStringLiteral("/doc.json")});
+
+    // A document without a library of its own takes the one its source names.
+    vm.NewDocument();
+    vm.SetLibrary(QString());
+    const QString unnamed = loupe::ModelDocumentStore::Serialize(
+        model, QString(), std::nullopt, loupe::ViewStateDto(), loupe::ReportOptionsDto());
+    ASSERT_TRUE(vm.LoadModel(unnamed, QStringLiteral("/other.json")));
+    EXPECT_EQ(vm.Library(), QStringLiteral("SALES")) << "the Library box is not left empty";
 }
 
 TEST_F(WorkspaceDocument, PanelSizesZoomAndFocusMode)

@@ -8,6 +8,7 @@
 #include "shared_hosts.h"
 
 #include "keel/tests/ftp/document_tools.h"
+#include "platform/atomic_file.h"
 #include "vitrine/shell/panel_registry.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/workspace/host_access_provider.h"
@@ -414,15 +415,16 @@ TEST_F(WorkspaceWindow, AWriteThatFailsLeavesTheOldFileAndSaysSo)
         // An error half-way through the writing.
         const QString path = Path(target.name);
         Write(path, old);
-        actions.SetWriter([](QIODevice& file, const QByteArray& bytes) {
-            file.write(bytes.left(bytes.size() / 2));
-            return qint64(-1);
-        });
-        EXPECT_FALSE(target.write(path));
+        {
+            const platform::ScopedWriteSeam seam([](QIODevice& file, QByteArrayView bytes) {
+                file.write(bytes.data(), bytes.size() / 2);
+                return qint64(-1);
+            });
+            EXPECT_FALSE(target.write(path));
+        }
         EXPECT_EQ(Bytes(path), old);
         EXPECT_EQ(target.status(),
             Format(WorkspaceWindowActions::WriteFailedKey, path, Tr(WorkspaceWindowActions::WriteIncompleteKey)));
-        actions.SetWriter([](QIODevice& file, const QByteArray& bytes) { return file.write(bytes); });
 
         // A disk that fills part-way (a file size limit of a few hundred bytes, for this write
         // alone): the short write is seen, not reported as saved.

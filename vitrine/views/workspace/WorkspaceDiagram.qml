@@ -132,7 +132,7 @@ Item {
                     model: root.viewModel.tables
 
                     // A place for every table; its card is made only while the place is in
-                    // view (or the card is being dragged), so a big model costs the cards seen.
+                    // view, so a big model costs the cards seen.
                     delegate: Item {
                         id: slot
 
@@ -150,7 +150,8 @@ Item {
                         Loader {
                             id: cardLoader
 
-                            active: slot.seen || (cardLoader.item !== null && (cardLoader.item.isDragging || cardLoader.item.isLinking))
+                            // A dragged card is under the pointer, so in view too.
+                            active: slot.seen
                             sourceComponent: TableNodeView {
                                 objectName: "tableNode_" + slot.item.name
                                 node: slot.item

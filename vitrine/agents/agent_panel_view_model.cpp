@@ -1,0 +1,321 @@
+#include "vitrine/agents/agent_panel_view_model.h"
+
+#include "platform/async.h"
+#include "platform/errors.h"
+#include "vitrine/toolkit/localization_service.h"
+
+#include <algorithm>
+
+namespace vitrine {
+
+namespace {
+
+QString Key(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+} // namespace
+
+AgentPanelViewModel::AgentPanelViewModel(
+    TerminalSessionViewModel* session, AgentPanelServices services, QObject* parent)
+    : ViewModelBase(parent)
+    , m_session(session)
+    , m_services(std::move(services))
+    , m_agents(new ObjectListModel(false, this))
+{
+    if (!session)
+        throw platform::ArgumentNullError(QStringLiteral("session"));
+    if (!m_services.fileStore)
+        m_services.fileStore = std::make_shared<pilot::AgentFileStore>();
+    if (!m_services.voiceSettingsStore)
+        m_services.voiceSettingsStore = std::make_shared<pilot::VoiceSettingsStore>();
+    m_aiSettings = m_services.aiSettings.value_or(loupe::AiSettings());
+    m_voiceSettings = m_services.voiceSettings ? *m_services.voiceSettings : m_services.voiceSettingsStore->Load();
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        Q_EMIT titleChanged();
+        Q_EMIT countsChanged();
+        Q_EMIT aiSettingsChanged();
+    });
+}
+
+AgentListItem* AgentPanelViewModel::ItemParameter(const QVariant& parameter)
+{
+    return qobject_cast<AgentListItem*>(parameter.value<QObject*>());
+}
+
+QDateTime AgentPanelViewModel::Now() const
+{
+    return m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
+}
+
+void AgentPanelViewModel::SetSearchText(const QString& value)
+{
+    if (!SetField(m_searchText, value))
+        return;
+    Q_EMIT searchTextChanged();
+    RebuildList();
+}
+
+void AgentPanelViewModel::SetLibraryFilter(const QString& value)
+{
+    if (!SetField(m_libraryFilter, value))
+        return;
+    Q_EMIT libraryFilterChanged();
+    RebuildList();
+}
+
+void AgentPanelViewModel::SetListFilter(ListFilter value)
+{
+    if (!SetField(m_listFilter, value))
+        return;
+    Q_EMIT listFilterChanged();
+    RebuildList();
+}
+
+void AgentPanelViewModel::SetListFilterValue(int value)
+{
+    if (value < All || value > Incomplete)
+        throw platform::ArgumentOutOfRangeError(QStringLiteral("listFilter"), QString::number(value));
+    SetListFilter(ListFilter(value));
+}
+
+QString AgentPanelViewModel::Title() const
+{
+    return Text(Key(TitleKey));
+}
+
+int AgentPanelViewModel::IncompleteCount() const
+{
+    return int(std::count_if(
+        m_allItems.cbegin(), m_allItems.cend(), [](const AgentListItem* item) { return item->IsIncomplete(); }));
+}
+
+QString AgentPanelViewModel::CountText() const
+{
+    return FormatText(Key(CountKey), TotalCount());
+}
+
+QString AgentPanelViewModel::FilterSummary() const
+{
+    return FormatText(Key(FilterSummaryKey), IncompleteCount());
+}
+
+void AgentPanelViewModel::SetErrorMessage(const QString& value)
+{
+    if (SetField(m_errorMessage, value))
+        Q_EMIT errorMessageChanged();
+}
+
+void AgentPanelViewModel::ApplyAiSettings(const loupe::AiSettings& settings)
+{
+    if (!SetField(m_aiSettings, settings))
+        return;
+    Q_EMIT aiSettingsChanged();
+}
+
+bool AgentPanelViewModel::ApiCredentialMissing() const
+{
+    return !m_services.credentials || !m_services.credentials->GetCredential(m_aiSettings);
+}
+
+bool AgentPanelViewModel::RequiresAiSetup() const
+{
+    if (!m_services.modelClients)
+        return true;
+    return !m_aiSettings.UsesCommandLineTool() && ApiCredentialMissing();
+}
+
+bool AgentPanelViewModel::RequiresAiSetupFor(const pilot::AgentDefinition& definition) const
+{
+    if (!m_services.modelClients)
+        return true;
+    bool usesApi = !m_aiSettings.UsesCommandLineTool();
+    switch (definition.EffectiveSettings().Provider()) {
+    case pilot::AgentModelProvider::AnthropicApi:
+        usesApi = true;
+        break;
+    case pilot::AgentModelProvider::CommandLine:
+        usesApi = false;
+        break;
+    case pilot::AgentModelProvider::GlobalSetting:
+        break;
+    }
+    return usesApi && ApiCredentialMissing();
+}
+
+QString AgentPanelViewModel::AiSetupText() const
+{
+    return Text(Key(m_aiSettings.UsesCommandLineTool() ? AiSetupToolKey : AiSetupApiKey));
+}
+
+bool AgentPanelViewModel::Guarded(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        platform::ReportUnhandledException(Key(CrashSource), failure);
+        SetStatusMessage(FormatText(Key(ActionFailedKey), DescribeResult(failure)));
+        return false;
+    }
+}
+
+void AgentPanelViewModel::ReloadAgents()
+{
+    std::optional<pilot::AgentFolderLoadResult> loaded;
+    if (!Guarded([&] { loaded = m_services.fileStore->LoadAll(); }))
+        return;
+    m_agents->Clear();
+    const QList<AgentListItem*> old = std::exchange(m_allItems, {});
+    for (AgentListItem* item : old)
+        item->deleteLater();
+    for (const pilot::AgentDefinition& definition : loaded->Definitions())
+        m_allItems.append(new AgentListItem(definition, this));
+    SetErrorMessage(loaded->FailedFiles().isEmpty()
+            ? QString()
+            : FormatText(Key(LoadIssuesKey), int(loaded->FailedFiles().size())));
+
+    QStringList libraries;
+    for (const AgentListItem* item : std::as_const(m_allItems)) {
+        for (const pilot::AgentTable& table : item->Definition().TableList()) {
+            if (!libraries.contains(table.Library(), Qt::CaseInsensitive))
+                libraries.append(table.Library());
+        }
+    }
+    std::stable_sort(libraries.begin(), libraries.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    if (libraries != m_libraries) {
+        m_libraries = libraries;
+        Q_EMIT librariesChanged();
+    }
+    RebuildList();
+}
+
+bool AgentPanelViewModel::FilterAccepts(const AgentListItem& item) const
+{
+    const pilot::AgentDefinition& definition = item.Definition();
+    if (m_listFilter == Incomplete && !item.IsIncomplete())
+        return false;
+    if (m_listFilter == Changed && definition.ModifiedAt() == pilot::ZeroDateTime())
+        return false;
+    const QList<pilot::AgentTable>& tables = definition.TableList();
+    if (!m_libraryFilter.isEmpty()
+        && std::none_of(tables.cbegin(), tables.cend(), [this](const pilot::AgentTable& table) {
+               return table.Library().compare(m_libraryFilter, Qt::CaseInsensitive) == 0;
+           }))
+        return false;
+    const QString search = m_searchText.trimmed();
+    if (search.isEmpty())
+        return true;
+    if (definition.Name().contains(search, Qt::CaseInsensitive)
+        || definition.Description().contains(search, Qt::CaseInsensitive))
+        return true;
+    return std::any_of(tables.cbegin(), tables.cend(),
+        [&search](const pilot::AgentTable& table) { return table.File().contains(search, Qt::CaseInsensitive); });
+}
+
+void AgentPanelViewModel::RebuildList()
+{
+    QList<QObject*> shown;
+    for (AgentListItem* item : std::as_const(m_allItems)) {
+        if (FilterAccepts(*item))
+            shown.append(item);
+    }
+    m_agents->Reset(shown);
+    Q_EMIT countsChanged();
+}
+
+AgentPanelViewModel::ChatGate AgentPanelViewModel::CheckChatGate(AgentListItem* item)
+{
+    if (!item)
+        return ChatGate::NotRunnable;
+    if (!m_services.modelClients) {
+        SetStatusMessage(Text(Key(AiUnavailableKey)));
+        return ChatGate::NoModelService;
+    }
+    if (!item->IsValid())
+        return ChatGate::NotRunnable;
+    if (RequiresAiSetupFor(item->Definition())) {
+        SetShowAiSetupNotice(true);
+        return ChatGate::NeedsAiSetup;
+    }
+    if (!m_voiceSettings.VoiceTipDismissed()
+        && item->Definition().EffectiveSettings().AnswerMode() == pilot::AgentAnswerMode::Verified)
+        SetShowVoiceTip(true);
+    return ChatGate::Opens;
+}
+
+void AgentPanelViewModel::CreateFromTemplate()
+{
+    const pilot::AgentDefinition sample = pilot::AgentDefinition::CreateSample(
+        m_session->User(), m_session->Host(), Now(),
+        LocalizationService::Instance()->Language() == 1 ? QStringLiteral("es") : QStringLiteral("en"));
+    if (!Guarded([&] { m_services.fileStore->Save(sample); }))
+        return;
+    SetStatusMessage(FormatText(Key(SampleCreatedKey), sample.Name()));
+    ReloadAgents();
+}
+
+void AgentPanelViewModel::DeleteAgent(AgentListItem* item)
+{
+    if (!item)
+        return;
+    const pilot::AgentDefinition definition = item->Definition();
+    if (!Guarded([&] { m_services.fileStore->Delete(definition.Id()); }))
+        return;
+    SetStatusMessage(FormatText(Key(DeletedKey), definition.Name()));
+    ReloadAgents();
+}
+
+void AgentPanelViewModel::DuplicateAgent(AgentListItem* item)
+{
+    if (!item)
+        return;
+    const QDateTime now = Now();
+    const pilot::AgentDefinition copy = item->Definition()
+                                            .WithId(pilot::AgentFileStore::NewId())
+                                            .WithName(FormatText(Key(CopyOfKey), item->Definition().Name()))
+                                            .WithCreatedAt(now)
+                                            .WithModifiedAt(now);
+    if (Guarded([&] { m_services.fileStore->Save(copy); }))
+        ReloadAgents();
+}
+
+QString AgentPanelViewModel::ExportAgentText(AgentListItem* item) const
+{
+    if (!item)
+        throw platform::ArgumentNullError(QStringLiteral("item"));
+    return pilot::AgentFileFormat::Serialize(item->Definition());
+}
+
+bool AgentPanelViewModel::ImportAgentFile(const QString& path)
+{
+    std::optional<pilot::AgentLoadResult> read;
+    if (!Guarded([&] { read = pilot::AgentFileStore::ReadFile(path); }))
+        return false;
+    if (!read->Succeeded() || !read->Agent()) {
+        SetStatusMessage(MessageText(read->Error()));
+        return false;
+    }
+    const pilot::AgentDefinition imported = read->Agent()
+                                                ->WithId(pilot::AgentFileStore::NewId())
+                                                .WithModifiedAt(Now())
+                                                .WithStatus(pilot::AgentStatus::Incomplete)
+                                                .WithEditorStep(1);
+    if (!Guarded([&] { m_services.fileStore->Save(imported); }))
+        return false;
+    SetStatusMessage(FormatText(Key(ImportedKey), imported.Name()));
+    ReloadAgents();
+    return true;
+}
+
+void AgentPanelViewModel::DismissVoiceTip()
+{
+    SetShowVoiceTip(false);
+    m_voiceSettings = m_voiceSettings.WithVoiceTipDismissed(true);
+    m_services.voiceSettingsStore->Save(m_voiceSettings);
+}
+
+} // namespace vitrine

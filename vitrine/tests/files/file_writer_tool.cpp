@@ -1,0 +1,207 @@
+// A second process for the file writers' test: runs one of the program's writers into a
+// folder, so that the test can run it under a file size limit of its own and look at what the
+// writer left behind and what it said.
+//
+//   file_writer_tool WRITER FOLDER small     writes the writer's file with a few bytes
+//   file_writer_tool WRITER FOLDER large     writes it again with tens of kilobytes
+//
+// Exit 0 when the writer reported success, 1 when it reported a failure (its words on
+// standard error), 2 on a wrong call.
+
+#include "keel/ftp/host_file_transfer_service.h"
+#include "keel/settings/app_settings.h"
+#include "keel/settings/connection_profile.h"
+#include "keel/settings/profile_store.h"
+#include "keel/settings/settings_store.h"
+#include "loupe/ai/ai_settings_store.h"
+#include "loupe/ai/protected_secret_store.h"
+#include "loupe/ai/secret_vault.h"
+#include "loupe/analysis/docx_exporter.h"
+#include "pilot/agents/agent_file_store.h"
+#include "pilot/history/agent_history_store.h"
+#include "platform/errors.h"
+#include "testing/ftphost/ftp_host_server.h"
+#include "vitrine/analysis/analysis_result_files.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+int Fail(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return 1;
+}
+
+// Letters that do not compress, so a zipped writer's file is as large as its text.
+QString Noise(qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (QChar& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = QChar(u'a' + char16_t((state >> 16) % 26));
+    }
+    return text;
+}
+
+struct Call {
+    QDir folder;
+    bool large = false;
+    QString Text() const { return large ? Noise(60'000) : QStringLiteral("the old file"); }
+    QString Path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+};
+
+using Writer = std::function<QCoro::Task<int>(const Call&)>;
+
+QCoro::Task<int> ResultText(const Call& call)
+{
+    vitrine::AnalysisResultFiles::WriteText(call.Path("ORDERS_analysis.md"), call.Text());
+    co_return 0;
+}
+
+QCoro::Task<int> WordDocument(const Call& call)
+{
+    const loupe::DocumentExportRequest request(
+        loupe::QualifiedObjectName(
+            QStringLiteral("ORDLIB"), QStringLiteral("QRPGLESRC"), QStringLiteral("ORDERS"), QStringLiteral("RPGLE")),
+        loupe::QualifiedObjectName(), call.Text(), QString(), loupe::AnalysisAnswer(call.Text(), {}, QString()), {},
+        QString(), QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    loupe::DocxExporter::Export(call.Path("ORDERS_analysis.docx"), request);
+    co_return 0;
+}
+
+QCoro::Task<int> Download(const Call& call)
+{
+    ftphost::FtpHostServer host(ftphost::FtpHostState::Sample());
+    if (!host.Listen())
+        co_return Fail(QStringLiteral("the FTP host did not listen"));
+    const QString served = QStringLiteral("/home/served.bin");
+    host.State().generatedFiles.insert(served, ftphost::FtpHostState::Pattern(call.large ? 60'000 : 12));
+    const keel::FileTransferRequest request(QStringLiteral("127.0.0.1"), host.Port(), QStringLiteral("TESTUSR"),
+        QStringLiteral("TESTPSW"), keel::HostFileLocation::ForStreamFile(served), call.Path("served.bin"),
+        keel::TransferMode::Binary, true);
+    keel::HostFileTransferService service;
+    const keel::TransferProgress progress = [](const platform::LocalizedMessage&) {};
+    const keel::FileTransferResult result
+        = co_await service.DownloadAsync(request, progress, platform::CancellationToken());
+    if (!result.Success())
+        co_return Fail(result.Message().Key() + QStringLiteral(": ") + result.Detail());
+    co_return 0;
+}
+
+QCoro::Task<int> AgentFile(const Call& call)
+{
+    pilot::AgentFileStore(call.folder.path())
+        .Save(pilot::AgentDefinition(QStringLiteral("sales")).WithDescription(call.Text()));
+    co_return 0;
+}
+
+pilot::StoredAgentRun Run(const QString& question)
+{
+    return pilot::StoredAgentRun(QStringLiteral("run-1"), QStringLiteral("sales"), QStringLiteral("Sales"),
+        QStringLiteral("ANNA"), QStringLiteral("host.example"), QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC),
+        question);
+}
+
+// The month's file takes a run, then the large call rates it: the rewrite is what is cut.
+QCoro::Task<int> HistoryRating(const Call& call)
+{
+    const pilot::AgentHistoryStore store(call.folder.path());
+    if (!call.large) {
+        co_return store.Save(Run(Noise(30'000))) ? 0 : Fail(QStringLiteral("the run was not stored"));
+    }
+    co_return store.Update(QStringLiteral("run-1"), Run(QString()).AskedAt(), pilot::RunRating::Helpful)
+        ? 0
+        : Fail(QStringLiteral("the rating was not written"));
+}
+
+// An appended run cut short is taken back.
+QCoro::Task<int> HistoryAppend(const Call& call)
+{
+    const pilot::AgentHistoryStore store(call.folder.path());
+    co_return store.Save(Run(call.Text())) ? 0 : Fail(QStringLiteral("the run was not appended"));
+}
+
+QCoro::Task<int> Settings(const Call& call)
+{
+    keel::SettingsStore(call.Path("settings.json")).Save(keel::AppSettings().WithReservedText(call.Text()));
+    co_return 0;
+}
+
+QCoro::Task<int> Profiles(const Call& call)
+{
+    QList<keel::ConnectionProfile> profiles;
+    for (int i = 0; i < (call.large ? 400 : 1); ++i)
+        profiles.append(keel::ConnectionProfile().WithName(QStringLiteral("Host %1").arg(i)));
+    keel::ProfileStore(call.Path("profiles.json")).SaveAll(profiles);
+    co_return 0;
+}
+
+QCoro::Task<int> AiSettings(const Call& call)
+{
+    loupe::AiSettingsStore(call.Path(loupe::AiSettingsStore::FileName))
+        .Save(loupe::AiSettings().WithModel(call.Text()));
+    co_return 0;
+}
+
+QCoro::Task<int> Secrets(const Call& call)
+{
+    loupe::SecretVault::Options options;
+    options.usePlatformKeyStore = false;
+    options.folder = call.folder.absolutePath();
+    const auto keys = co_await loupe::SecretVault::OpenAsync(options);
+    loupe::ProtectedSecretStore store(call.Path(loupe::ProtectedSecretStore::FileName), keys);
+    store.Set(QStringLiteral("ai.key"), call.Text());
+    co_return 0;
+}
+
+QCoro::Task<int> Main(QStringList arguments)
+{
+    const std::map<QString, Writer> writers = {
+        {QStringLiteral("result-text"), ResultText},
+        {QStringLiteral("word-document"), WordDocument},
+        {QStringLiteral("download"), Download},
+        {QStringLiteral("agent-file"), AgentFile},
+        {QStringLiteral("history-rating"), HistoryRating},
+        {QStringLiteral("history-append"), HistoryAppend},
+        {QStringLiteral("settings"), Settings},
+        {QStringLiteral("profiles"), Profiles},
+        {QStringLiteral("ai-settings"), AiSettings},
+        {QStringLiteral("secrets"), Secrets},
+    };
+    const auto writer = arguments.size() == 3 ? writers.find(arguments[0]) : writers.end();
+    if (writer == writers.end()
+        || (arguments[2] != QStringLiteral("small") && arguments[2] != QStringLiteral("large"))) {
+        Fail(QStringLiteral("usage: file_writer_tool WRITER FOLDER small|large"));
+        co_return 2;
+    }
+    try {
+        co_return co_await writer->second(Call{QDir(arguments[1]), arguments[2] == QStringLiteral("large")});
+    } catch (const platform::Error& e) {
+        co_return Fail(e.TechnicalText());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int code = 2;
+    QTimer::singleShot(0, &app, [&] {
+        [](QStringList arguments, int& result) -> QCoro::Task<void> {
+            result = co_await Main(std::move(arguments));
+            QCoreApplication::exit(0);
+        }(app.arguments().mid(1), code);
+    });
+    app.exec();
+    return code;
+}
