@@ -3,7 +3,7 @@
 
 #include "keel/backup/backup_command_text.h"
 #include "keel/backup/backup_naming.h"
-#include "keel/backup/host_message_ids.h"
+#include "keel/ftp/host_message_ids.h"
 #include "keel/backup/library_backup_internal.h"
 #include "keel/backup/library_backup_service.h"
 #include "keel/ftp/transfer_error_text.h"

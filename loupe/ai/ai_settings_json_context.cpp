@@ -2,6 +2,7 @@
 
 #include "keel/settings/record_fields.h"
 #include "platform/errors.h"
+#include "platform/json.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -31,7 +32,7 @@ platform::Json WriteCheckRecord(const ConnectionCheckRecord& record)
 {
     platform::Json object = platform::Json::object();
     object["succeeded"] = record.Succeeded();
-    object["checkedAt"] = platform::ToJson(FormatDateTimeOffset(record.CheckedAt()));
+    object["checkedAt"] = platform::ToJson(platform::FormatDateTimeOffset(record.CheckedAt()));
     object["fingerprint"] = TextOrNull(record.Fingerprint());
     object["messageKey"] = TextOrNull(record.MessageKey());
     object["model"] = TextOrNull(record.Model());
@@ -50,7 +51,7 @@ ConnectionCheckRecord ReadCheckRecord(const platform::Json& value, const std::st
     }
     QDateTime checkedAt = ConnectionCheckRecord::ZeroTime();
     if (const std::optional<QString> text = platform::ReadString(value, "checkedAt")) {
-        const std::optional<QDateTime> parsed = ParseDateTimeOffset(*text);
+        const std::optional<QDateTime> parsed = platform::ParseDateTimeOffset(*text);
         if (!parsed)
             throw platform::FormatError(
                 QStringLiteral("JSON member 'checkedAt' is not a date and time: %1").arg(*text));
@@ -79,46 +80,6 @@ QString FormatTimeSpan(std::chrono::seconds span)
     text += TwoDigits(total / 3600 % 24) + QLatin1Char(':') + TwoDigits(total / 60 % 60) + QLatin1Char(':')
         + TwoDigits(total % 60);
     return text;
-}
-
-QString FormatDateTimeOffset(const QDateTime& time)
-{
-    const QDateTime local = time.toOffsetFromUtc(time.offsetFromUtc());
-    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (const int ms = local.time().msec(); ms != 0) {
-        QString fraction = QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
-        while (fraction.endsWith(QLatin1Char('0')))
-            fraction.chop(1);
-        text += QLatin1Char('.') + fraction;
-    }
-    const int offset = local.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    text += (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + TwoDigits(minutes / 60) + QLatin1Char(':')
-        + TwoDigits(minutes % 60);
-    return text;
-}
-
-std::optional<QDateTime> ParseDateTimeOffset(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,7}))?(?:(Z)|([+-])(\d{2}):(\d{2}))$)"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const auto number = [&m](int group) { return m.captured(group).toInt(); };
-    const QDate date(number(1), number(2), number(3));
-    const QString fraction = m.captured(7);
-    const int ms = fraction.isEmpty() ? 0 : (fraction + QStringLiteral("00")).left(3).toInt();
-    const QTime clock(number(4), number(5), number(6), ms);
-    if (!date.isValid() || !clock.isValid())
-        return std::nullopt;
-    int offset = 0;
-    if (m.captured(8).isEmpty()) {
-        if (number(10) > 14 || number(11) > 59)
-            return std::nullopt;
-        offset = (number(10) * 60 + number(11)) * 60 * (m.captured(9) == QStringLiteral("-") ? -1 : 1);
-    }
-    return QDateTime(date, clock, Qt::OffsetFromUTC, offset);
 }
 
 } // namespace detail

@@ -37,11 +37,6 @@ ConnectionCheckRecord ReadCheckRecord(const platform::Json& value, const std::st
 
 // [-][d.]hh:mm:ss[.fffffff]: 600 seconds is 00:10:00.
 LOUPE_EXPORT QString FormatTimeSpan(std::chrono::seconds span);
-// ISO 8601 with the UTC offset and the milliseconds when there are any:
-// 2026-01-31T14:05:09.123+01:00.
-LOUPE_EXPORT QString FormatDateTimeOffset(const QDateTime& time);
-// Reads that form with 0 to 7 fraction digits and an offset (or Z); none when it is not one.
-LOUPE_EXPORT std::optional<QDateTime> ParseDateTimeOffset(const QString& text);
 
 } // namespace detail
 } // namespace loupe

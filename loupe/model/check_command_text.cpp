@@ -3,6 +3,7 @@
 #include "loupe/model/host_text_rules.h"
 #include "loupe/model/model_names.h"
 
+#include "keel/ftp/host_message_ids.h"
 #include "keel/ftp/remote_command_text.h"
 #include "platform/errors.h"
 
@@ -10,13 +11,15 @@ namespace loupe {
 
 const QStringList& CheckCommandText::AuthorityMessageIds()
 {
-    static const QStringList ids{QStringLiteral("CPF9802"), QStringLiteral("CPF9820")};
+    static const QStringList ids{QString::fromLatin1(keel::HostMessageIds::ObjectNotAuthorizedId),
+        QString::fromLatin1(keel::HostMessageIds::LibraryNotAuthorizedId)};
     return ids;
 }
 
 const QStringList& CheckCommandText::NotFoundMessageIds()
 {
-    static const QStringList ids{QStringLiteral("CPF9801"), QStringLiteral("CPF9810")};
+    static const QStringList ids{QString::fromLatin1(keel::HostMessageIds::ObjectNotFoundId),
+        QString::fromLatin1(keel::HostMessageIds::LibraryNotFoundId)};
     return ids;
 }
 

@@ -3,7 +3,7 @@
 #include "loupe/model/host_query_templates.h"
 #include "loupe/model/model_names.h"
 
-#include "keel/backup/host_message_ids.h"
+#include "keel/ftp/host_message_ids.h"
 #include "keel/ftp/bounded_buffer.h"
 #include "keel/ftp/remote_command_text.h"
 #include "keel/ftp/transfer_error_text.h"

@@ -16,6 +16,7 @@
 //   - send a command for a model whose names would change a command (HostTextRules) or whose
 //     join leaves a relation out.
 
+#include "keel/ftp/host_message_ids.h"
 #include "loupe/loupe_export.h"
 #include "loupe/model/host_channel.h"
 #include "loupe/model/workspace_model.h"
@@ -66,7 +67,7 @@ public:
     // The escape of a create that did not compile: its listing says why.
     static constexpr const char* CreateFailureMarker = "CPF7302";
     // CHKOBJ's not-found of a member, beside the object and library ones.
-    static constexpr const char* MemberNotFoundId = "CPF9815";
+    static constexpr const char* MemberNotFoundId = keel::HostMessageIds::MemberNotFoundId;
     // Free names for the work member and the old member while they change places.
     static constexpr const char* WorkMemberPrefix = "$LPWORK";
     static constexpr const char* OldMemberPrefix = "$LPOLD";

@@ -2,9 +2,8 @@
 
 #include "pilot/agents/agent_definition.h"
 
-#include "loupe/ai/ai_settings_json_context.h"
-
 #include "platform/errors.h"
+#include "platform/json.h"
 
 namespace pilot::detail {
 namespace {
@@ -32,7 +31,7 @@ void PutText(platform::Json& object, const char* name, const QString& text)
 
 void PutTime(platform::Json& object, const char* name, const QDateTime& time)
 {
-    object[name] = platform::ToJson(loupe::detail::FormatDateTimeOffset(time));
+    object[name] = platform::ToJson(platform::FormatDateTimeOffset(time));
 }
 
 const platform::Json* FindMember(const platform::Json& object, const char* name)
@@ -77,7 +76,7 @@ QDateTime GetTime(const platform::Json& object, const char* name)
     if (value == nullptr)
         return ZeroDateTime();
     const QString text = platform::AsString(*value, name);
-    const std::optional<QDateTime> time = loupe::detail::ParseDateTimeOffset(text);
+    const std::optional<QDateTime> time = platform::ParseDateTimeOffset(text);
     if (!time)
         throw platform::FormatError(
             QStringLiteral("JSON member '%1' is not a date and time: %2").arg(QString::fromLatin1(name), text));

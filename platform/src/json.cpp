@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -155,6 +157,55 @@ const Json* FindMemberIgnoringCase(const Json& object, const char* name)
             found = &it.value();
     }
     return found == nullptr || found->is_null() ? nullptr : found;
+}
+
+namespace {
+
+QString TwoDigits(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString FormatDateTimeOffset(const QDateTime& time)
+{
+    const QDateTime local = time.toOffsetFromUtc(time.offsetFromUtc());
+    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (const int ms = local.time().msec(); ms != 0) {
+        QString fraction = QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        text += QLatin1Char('.') + fraction;
+    }
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    text += (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + TwoDigits(minutes / 60) + QLatin1Char(':')
+        + TwoDigits(minutes % 60);
+    return text;
+}
+
+std::optional<QDateTime> ParseDateTimeOffset(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,7}))?(?:(Z)|([+-])(\d{2}):(\d{2}))$)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto number = [&m](int group) { return m.captured(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const QString fraction = m.captured(7);
+    const int ms = fraction.isEmpty() ? 0 : (fraction + QStringLiteral("00")).left(3).toInt();
+    const QTime clock(number(4), number(5), number(6), ms);
+    if (!date.isValid() || !clock.isValid())
+        return std::nullopt;
+    int offset = 0;
+    if (m.captured(8).isEmpty()) {
+        if (number(10) > 14 || number(11) > 59)
+            return std::nullopt;
+        offset = (number(10) * 60 + number(11)) * 60 * (m.captured(9) == QStringLiteral("-") ? -1 : 1);
+    }
+    return QDateTime(date, clock, Qt::OffsetFromUTC, offset);
 }
 
 } // namespace platform

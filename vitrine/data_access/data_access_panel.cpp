@@ -17,7 +17,7 @@ PanelDescriptor DataAccessPanel()
     panel.isOffered = IsDataAccessOffered;
     // Signs in through the guard start-up provided.
     panel.create = [](PanelHost& host, TerminalSessionViewModel*, QObject* parent) -> QObject* {
-        return new DataAccessViewModel(host.Profiles(), nullptr, host.DataAccessGuard(), parent);
+        return new DataAccessViewModel(host.Profiles(), nullptr, host.DataAccessGuard(), host.DataConnection(), parent);
     };
     panel.view = PanelView(QStringLiteral("data_access/DataAccessPanel.qml"), "dataAccessPanel", 50);
     panel.menuEntries = {{QStringLiteral("menuDataAccess"), TrKey("MenuDataAccess"), QStringLiteral("IconDataAccess"),

@@ -60,11 +60,11 @@ QCoro::Task<void> DataAccessViewModel::ExportLater(
 }
 
 DataAccessViewModel::DataAccessViewModel(std::shared_ptr<keel::ProfileStore> profiles,
-    std::shared_ptr<loupe::ISecretStore> secrets, std::shared_ptr<ledger::DataAccessGuard> guard, QObject* parent)
+    std::shared_ptr<loupe::ISecretStore> secrets, std::shared_ptr<ledger::DataAccessGuard> guard,
+    std::shared_ptr<ledger::DataConnection> connection, QObject* parent)
     : ViewModelBase(parent)
     , m_store(profiles ? std::move(profiles) : std::make_shared<keel::ProfileStore>())
     , m_secrets(secrets ? std::move(secrets) : DefaultSecretStore())
-    , m_guard(guard ? std::move(guard) : std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::None()))
     , m_profiles(new ProfileListModel(this))
     , m_result(new QueryResultTableModel(this))
     , m_ticker([this](const QString& text) { SetElapsedText(text); })
@@ -74,7 +74,19 @@ DataAccessViewModel::DataAccessViewModel(std::shared_ptr<keel::ProfileStore> pro
     connect(m_result, &QueryResultTableModel::columnsChanged, this, &DataAccessViewModel::NotifyState);
     m_sqlCheck = new QFutureWatcher<ledger::SqlCheckResult>(this);
     connect(m_sqlCheck, &QFutureWatcherBase::finished, this, &DataAccessViewModel::OnSqlCheckFinished);
+    if (!connection) {
+        connection = std::make_shared<ledger::DataConnection>(
+            guard ? std::move(guard) : std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::None()));
+    }
+    m_connection = std::move(connection);
+    connect(m_connection.get(), &ledger::DataConnection::changed, this, &DataAccessViewModel::OnConnectionChanged);
     ReloadProfiles();
+    OnConnectionChanged();
+}
+
+IDataConnectionAccess* DataConnectionAccessOf(DataAccessViewModel* dataAccess)
+{
+    return dataAccess;
 }
 
 DataAccessViewModel::~DataAccessViewModel()
@@ -131,6 +143,69 @@ void DataAccessViewModel::OnSelectedProfileChanged()
     SetOptions(profile.DatabaseExtra());
     m_suppressProfileLoad = false;
     RefreshHistory();
+}
+
+QStringList DataAccessViewModel::ProfileNames() const
+{
+    QStringList names;
+    for (const keel::ConnectionProfile& profile : m_profiles->Profiles())
+        names.append(profile.Name());
+    return names;
+}
+
+QString DataAccessViewModel::ProfileForHost(const QString& host) const
+{
+    if (host.trimmed().isEmpty())
+        return QString();
+    for (const keel::ConnectionProfile& profile : m_profiles->Profiles()) {
+        if (platform::EqualsOrdinalIgnoreCase(profile.Host().trimmed(), host.trimmed()))
+            return profile.Name();
+    }
+    return QString();
+}
+
+QString DataAccessViewModel::SelectedProfileName() const
+{
+    return m_selectedProfile ? m_selectedProfile->Name() : QString();
+}
+
+bool DataAccessViewModel::SelectProfile(const QString& name)
+{
+    for (const keel::ConnectionProfile& profile : m_profiles->Profiles()) {
+        if (profile.Name() == name) {
+            SetSelectedProfile(profile);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString DataAccessViewModel::StoredPassword() const
+{
+    return m_selectedProfile ? m_secrets->Get(SecretKeyFor(*m_selectedProfile)).value_or(QStringLiteral(""))
+                             : QStringLiteral("");
+}
+
+// Another user of the connection (an agent, a second tab) may open or close it: the panel
+// shows what is.
+void DataAccessViewModel::OnConnectionChanged()
+{
+    const bool open = m_connection->IsOpen();
+    if (open)
+        SetIsReadOnlySource(m_connection->Source()->IsReadOnly());
+    const bool was = m_isConnected;
+    SetIsConnected(open);
+    if (was && !open) {
+        // The result belonged to the source that went.
+        if (m_lastResult)
+            platform::FireAndForget(ReleaseResultAsync(), QStringLiteral("query result release"));
+        SetHasMoreRows(false);
+        SetReadOnlyNotice(QStringLiteral(""));
+        ValidateSql();
+        // The form shows the remembered password again, as a newly selected profile does.
+        if (m_password.isEmpty())
+            SetPassword(StoredPassword());
+    }
 }
 
 QString DataAccessViewModel::SecretKeyFor(const keel::ConnectionProfile& profile)
@@ -242,7 +317,8 @@ void DataAccessViewModel::ValidateSql()
 {
     ++m_sqlGeneration;
     if (m_sql.size() <= InlineCheckLength) {
-        const ledger::SqlDialect dialect = m_dataSource ? m_dataSource->Dialect() : ledger::SqlDialect::Any;
+        const std::shared_ptr<ledger::IDataSource> source = m_connection->DataSource();
+        const ledger::SqlDialect dialect = source ? source->Dialect() : ledger::SqlDialect::Any;
         ApplySqlCheck(ledger::ReadOnlySqlCheck::Check(m_sql, dialect));
         if (SetField(m_isCheckingSql, false))
             NotifyState();
@@ -261,8 +337,9 @@ void DataAccessViewModel::StartSqlCheck()
     auto promise = std::make_shared<QPromise<ledger::SqlCheckResult>>();
     QFuture<ledger::SqlCheckResult> future = promise->future();
     promise->start();
+    const std::shared_ptr<ledger::IDataSource> source = m_connection->DataSource();
     QThreadPool::globalInstance()->start(
-        [promise, text = m_sql, dialect = m_dataSource ? m_dataSource->Dialect() : ledger::SqlDialect::Any] {
+        [promise, text = m_sql, dialect = source ? source->Dialect() : ledger::SqlDialect::Any] {
             promise->addResult(ledger::ReadOnlySqlCheck::Check(text, dialect));
             promise->finish();
         });
@@ -396,12 +473,12 @@ QStringList DataAccessViewModel::History() const
 
 QString DataAccessViewModel::GetConnectionHost() const
 {
-    return m_isConnected && m_selectedProfile ? m_selectedProfile->Host() : QString();
+    return m_connection->IsOpen() ? m_connection->Host() : QString();
 }
 
 QString DataAccessViewModel::GetConnectionUser() const
 {
-    return m_isConnected ? m_user.trimmed() : QString();
+    return m_connection->IsOpen() ? m_connection->User() : QString();
 }
 
 QString DataAccessViewModel::FormatCell(const ledger::DataValue& value)
@@ -486,11 +563,9 @@ QCoro::Task<void> DataAccessViewModel::ReleaseResultAsync()
 
 QCoro::Task<void> DataAccessViewModel::CloseConnectionAsync()
 {
+    const std::shared_ptr<ledger::DataConnection> connection = m_connection;
     co_await ReleaseResultAsync();
-    std::shared_ptr<ledger::IDataSource> source = std::move(m_dataSource);
-    m_dataSource.reset();
-    if (source)
-        co_await source->DisposeAsync();
+    co_await connection->DisconnectAsync();
 }
 
 QCoro::Task<void> DataAccessViewModel::ConnectAsync()
@@ -513,14 +588,10 @@ QCoro::Task<void> DataAccessViewModel::ConnectAsync()
     const platform::CancellationToken token
         = BeginOperation(PanelMessage(QString::fromLatin1(ConnectingKey), profile.Host()));
     try {
-        std::shared_ptr<ledger::IDataSource> source = co_await m_guard->Authorize(request, token);
-        if (!self) {
-            co_await source->DisposeAsync();
+        const std::shared_ptr<ledger::DataConnection> connection = m_connection;
+        co_await connection->ConnectAsync(request, profile.Name(), token);
+        if (!self)
             co_return;
-        }
-        m_dataSource = std::move(source);
-        SetIsConnected(true);
-        SetIsReadOnlySource(m_dataSource->IsReadOnly());
         SetSuggestedOptions(QStringLiteral(""));
         // A remembered password is stored, a forgotten one removed. A store that cannot seal
         // leaves the connection as it is and says why.
@@ -529,9 +600,11 @@ QCoro::Task<void> DataAccessViewModel::ConnectAsync()
         } catch (const platform::Error& e) {
             SetErrorMessage(DescribeResult(e));
         }
+        // The typed password served this sign-in; the form keeps none while signed in.
+        SetPassword(QStringLiteral(""));
         // Where the driver does not keep to read-only, the panel says so as long as it is connected.
         const char* connected = ConnectedWritableKey;
-        switch (m_dataSource->Enforcement()) {
+        switch (m_connection->DataSource()->Enforcement()) {
         case ledger::ReadOnlyEnforcement::Driver:
             connected = ConnectedReadOnlyKey;
             break;
@@ -617,11 +690,11 @@ QCoro::Task<void> DataAccessViewModel::ReadRowsAsync(platform::CancellationToken
 
 QCoro::Task<void> DataAccessViewModel::RunAsync()
 {
-    if (!m_dataSource || m_isBusy)
+    if (!m_connection->IsOpen() || m_isBusy)
         co_return;
     QPointer<DataAccessViewModel> self(this);
     const QString statement = m_sql.trimmed();
-    const ledger::ReadOnlyDataSource source(m_dataSource);
+    const ledger::ReadOnlyDataSource source = *m_connection->Source();
     const platform::CancellationToken token = BeginOperation(PlainMessage(QString::fromLatin1(RunningText)));
     m_result->Clear();
     SetHasMoreRows(false);
@@ -717,10 +790,10 @@ void DataAccessViewModel::SelectHistoryEntry(const QString& text)
 QCoro::Task<bool> DataAccessViewModel::ExportResultAsync(QIODevice* target, ledger::ExportFormat format)
 {
     platform::ThrowIfNull(target, "target");
-    if (!m_dataSource || m_isBusy)
+    if (!m_connection->IsOpen() || m_isBusy)
         co_return false;
     QPointer<DataAccessViewModel> self(this);
-    const ledger::ReadOnlyDataSource source(m_dataSource);
+    const ledger::ReadOnlyDataSource source = *m_connection->Source();
     // The shown result's statement, run again uncapped: the file holds every row of it.
     const QString statement = m_lastStatement.isEmpty() ? m_sql.trimmed() : m_lastStatement;
     const platform::CancellationToken token = BeginOperation(PanelMessage(QString::fromLatin1(ExportingKey)));

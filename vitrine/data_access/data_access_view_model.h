@@ -11,12 +11,18 @@
 //
 // A password never reaches a status, the history or a log; the remembered one lives in the
 // secret store under SecretKeyFor(profile) (the database-password prefix and the profile's
-// name), and connecting with remember off removes it.
+// name), and connecting with remember off removes it. A typed password serves the next sign-in
+// only: once signed in the form holds none, and on disconnect it shows the remembered one again.
+//
+// The connection itself is the application's DataConnection (given, or one of its own on the
+// guard); this view model is its editor and view, and follows it when another user of it
+// connects or disconnects.
 
 #include "keel/settings/connection_profile.h"
 #include "keel/settings/profile_store.h"
 #include "ledger/data_access_exception.h"
 #include "ledger/data_access_guard.h"
+#include "ledger/data_connection.h"
 #include "ledger/data_source.h"
 #include "ledger/read_only_data_source.h"
 #include "loupe/ai/secret_store.h"
@@ -24,6 +30,7 @@
 #include "vitrine/connection/profile_list_model.h"
 #include "vitrine/data_access/query_result_table.h"
 #include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/data_connection_access.h"
 #include "vitrine/toolkit/elapsed_time_ticker.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
@@ -43,7 +50,7 @@
 
 namespace vitrine {
 
-class VITRINE_EXPORT DataAccessViewModel : public ViewModelBase {
+class VITRINE_EXPORT DataAccessViewModel : public ViewModelBase, public IDataConnectionAccess {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")
@@ -142,10 +149,12 @@ public:
 
     // Absent arguments: a profile store on the default file, the protected secret store on its
     // default file (secrets kept for this run only when that cannot be read), a guard with
-    // every switch off. Loads the profiles.
+    // every switch off, a connection of its own on the guard (given one, the guard is its).
+    // Loads the profiles.
     explicit DataAccessViewModel(std::shared_ptr<keel::ProfileStore> profiles = nullptr,
         std::shared_ptr<loupe::ISecretStore> secrets = nullptr,
-        std::shared_ptr<ledger::DataAccessGuard> guard = nullptr, QObject* parent = nullptr);
+        std::shared_ptr<ledger::DataAccessGuard> guard = nullptr,
+        std::shared_ptr<ledger::DataConnection> connection = nullptr, QObject* parent = nullptr);
     ~DataAccessViewModel() override;
 
     ProfileListModel* Profiles() const { return m_profiles; }
@@ -154,12 +163,12 @@ public:
     int SelectedProfileIndex() const;
     void SetSelectedProfileIndex(int index);
 
-    const QString& User() const { return m_user; }
-    void SetUser(const QString& value);
-    const QString& Password() const { return m_password; }
-    void SetPassword(const QString& value);
-    bool RememberPassword() const { return m_rememberPassword; }
-    void SetRememberPassword(bool value);
+    const QString& User() const override { return m_user; }
+    void SetUser(const QString& value) override;
+    const QString& Password() const override { return m_password; }
+    void SetPassword(const QString& value) override;
+    bool RememberPassword() const override { return m_rememberPassword; }
+    void SetRememberPassword(bool value) override;
     const QString& PortText() const { return m_portText; }
     void SetPortText(const QString& value);
     const QString& Library() const { return m_library; }
@@ -184,12 +193,12 @@ public:
     const QList<QueryResultColumn>& Columns() const { return m_result->Columns(); }
     const QList<QueryResultRow>& Rows() const { return m_result->Rows(); }
     QStringList History() const;
-    const QString& ErrorMessage() const { return m_errorMessage; }
+    const QString& ErrorMessage() const override { return m_errorMessage; }
     void SetErrorMessage(const QString& value);
     const QString& ElapsedText() const { return m_elapsedText; }
     const QString& LastDuration() const { return m_lastDuration; }
 
-    bool CanConnect() const;
+    bool CanConnect() const override;
     bool CanRun() const;
     bool CanExport() const;
     bool ShowWriteWarning() const { return !m_isReadOnlySource && !m_isReadOnlyStatement; }
@@ -201,7 +210,14 @@ public:
     QString ConnectionSummary() const;
     static bool IsReadOnlyBuild();
 
-    const std::shared_ptr<ledger::IDataSource>& DataSource() const { return m_dataSource; }
+    const std::shared_ptr<ledger::DataConnection>& Connection() const override { return m_connection; }
+    QStringList ProfileNames() const override;
+    QString ProfileForHost(const QString& host) const override;
+    QString SelectedProfileName() const override;
+    bool SelectProfile(const QString& name) override;
+    QString StatusText() const override { return Status(); }
+    // The connection's open source, or null.
+    std::shared_ptr<ledger::IDataSource> DataSource() const { return m_connection->DataSource(); }
     // The selected profile's host, or empty when not connected; the trimmed user likewise.
     QString GetConnectionHost() const;
     QString GetConnectionUser() const;
@@ -216,7 +232,7 @@ public:
     // Called when the panel opens: reloads the profiles and says whether data access exists.
     void Activate();
     void ReloadProfiles();
-    QCoro::Task<void> ConnectAsync();
+    QCoro::Task<void> ConnectAsync() override;
     QCoro::Task<void> DisconnectAsync();
     QCoro::Task<void> RunAsync();
     QCoro::Task<void> LoadMoreRowsAsync();
@@ -276,6 +292,7 @@ Q_SIGNALS:
 private:
     static QCoro::Task<void> ExportLater(QPointer<DataAccessViewModel> self, QString path, ledger::ExportFormat format);
     void OnSelectedProfileChanged();
+    void OnConnectionChanged();
     void ValidateSql();
     void StartSqlCheck();
     void OnSqlCheckFinished();
@@ -283,6 +300,8 @@ private:
     void SetReadOnlyNotice(const QString& value);
     keel::ConnectionProfile SaveProfileSettings(const keel::ConnectionProfile& profile);
     ledger::DataAccessRequest BuildRequest(const keel::ConnectionProfile& profile) const;
+    // The stored password of the selected profile, or empty.
+    QString StoredPassword() const;
     void SelectByName(const QString& name, const keel::ConnectionProfile& fallback);
     QCoro::Task<void> CloseConnectionAsync();
     QCoro::Task<void> ReleaseResultAsync();
@@ -315,7 +334,6 @@ private:
 
     std::shared_ptr<keel::ProfileStore> m_store;
     std::shared_ptr<loupe::ISecretStore> m_secrets;
-    std::shared_ptr<ledger::DataAccessGuard> m_guard;
     ProfileListModel* m_profiles;
     QueryResultTableModel* m_result;
     std::optional<keel::ConnectionProfile> m_selectedProfile;
@@ -347,7 +365,7 @@ private:
     QString m_elapsedText = QStringLiteral("");
     QString m_lastDuration = QStringLiteral("");
 
-    std::shared_ptr<ledger::IDataSource> m_dataSource;
+    std::shared_ptr<ledger::DataConnection> m_connection;
     std::shared_ptr<ledger::IQueryResult> m_lastResult;
     // The statement whose result is shown: what an export runs again.
     QString m_lastStatement;

@@ -1,7 +1,5 @@
 #include "vitrine/generator/source_generator_panel.h"
 
-#include "vitrine/data_access/data_access_panel.h"
-#include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/generator/source_generator_view_model.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/localization_service.h"
@@ -14,9 +12,8 @@ PanelDescriptor SourceGeneratorPanel()
     // Reads a file's fields over SQL when the window's data access is signed in to the same
     // host, else over FTP.
     panel.create = [](PanelHost& host, TerminalSessionViewModel* terminal, QObject* parent) -> QObject* {
-        auto* dataAccess = host.WindowPart<DataAccessViewModel>(QString::fromLatin1(DataAccessPanelId));
         return new SourceGeneratorViewModel(terminal, host.Profiles(), host.Settings(), nullptr,
-            SourceGeneratorViewModel::SqlReaderFor(dataAccess), nullptr, parent);
+            SourceGeneratorViewModel::SqlReaderFor(host.DataConnection()), nullptr, parent);
     };
     panel.view = PanelView(QStringLiteral("generator/SourceGeneratorPanel.qml"), "sourceGeneratorPanel", 55);
     panel.menuEntries = {{QStringLiteral("menuSourceGenerator"), TrKey("MenuSourceGenerator"),

@@ -3,13 +3,13 @@
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/generation/source_generation_service.h"
 #include "loupe/generation/source_generator_registry.h"
+#include "loupe/model/host_channel_choice.h"
 #include "loupe/publishing/ftp_layout_reader.h"
 #include "loupe/publishing/sql_layout_reader.h"
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "platform/message_source.h"
 #include "platform/text.h"
-#include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/toolkit/localization_service.h"
 
 namespace vitrine {
@@ -82,16 +82,12 @@ QString SourceGeneratorViewModel::MemberKindKey(loupe::GeneratedMemberKind kind)
     return QString();
 }
 
-SourceGeneratorViewModel::SqlReaderFactory SourceGeneratorViewModel::SqlReaderFor(DataAccessViewModel* dataAccess)
+SourceGeneratorViewModel::SqlReaderFactory SourceGeneratorViewModel::SqlReaderFor(
+    std::shared_ptr<ledger::DataConnection> connection)
 {
-    QPointer<DataAccessViewModel> panel(dataAccess);
-    return [panel](const QString& host) -> std::shared_ptr<loupe::IHostLayoutReader> {
-        if (!panel || !panel->DataSource())
-            return nullptr;
-        const QString connected = panel->GetConnectionHost().trimmed();
-        if (connected.isEmpty() || !platform::EqualsOrdinalIgnoreCase(connected, host.trimmed()))
-            return nullptr;
-        return std::make_shared<loupe::SqlLayoutReader>(panel->DataSource());
+    return [connection](const QString& host) -> std::shared_ptr<loupe::IHostLayoutReader> {
+        std::shared_ptr<ledger::IDataSource> source = loupe::SourceReachingHost(connection.get(), host);
+        return source ? std::make_shared<loupe::SqlLayoutReader>(std::move(source)) : nullptr;
     };
 }
 

@@ -45,9 +45,11 @@
 #include <memory>
 #include <optional>
 
-namespace vitrine {
+namespace ledger {
+class DataConnection;
+}
 
-class DataAccessViewModel;
+namespace vitrine {
 
 class VITRINE_EXPORT SourceGeneratorViewModel : public ViewModelBase {
     Q_OBJECT
@@ -196,9 +198,9 @@ public:
 
     // Gives the SQL layout reader for a host, or null when the FTP reader is to be used.
     using SqlReaderFactory = std::function<std::shared_ptr<loupe::IHostLayoutReader>(const QString& host)>;
-    // The SQL reader over the data access panel's open source, only when that reaches the host
-    // asked for (names compared ignoring case); null otherwise, and for a null panel.
-    static SqlReaderFactory SqlReaderFor(DataAccessViewModel* dataAccess);
+    // The SQL reader over the application's data connection, only when that reaches the host
+    // asked for; null otherwise, and for a null connection.
+    static SqlReaderFactory SqlReaderFor(std::shared_ptr<ledger::DataConnection> connection);
 
     // A null session is an ArgumentNullError. Without a profile store: one on the default file;
     // without settings: a settings service on the default file; without a reader: an

@@ -34,7 +34,10 @@ MainViewModel::MainViewModel(std::shared_ptr<SettingsService> settings, std::sha
     m_confirmation = new SessionEndConfirmation(this);
     m_display = new TerminalDisplayPreferences(
         Settings(), [this] { return Terminals(); }, [this](const auto& change) { SaveSettings(change); }, this);
+    // The application's one data connection: the data access panel edits it, the workspace,
+    // the generator and the agents read it.
     m_panels = new PanelRegistry(m_settings, m_profiles, AppServices::DataAccessGuard(),
+        std::make_shared<ledger::DataConnection>(AppServices::DataAccessGuard()),
         {[this] { return CurrentTerminal(); },
             [this](const QString& id) { return m_selectedSession ? m_selectedSession->Part(id) : nullptr; },
             [this] { return RequestConnectAsync(); }, [this](qint32 language) { SelectLanguage(language); }},

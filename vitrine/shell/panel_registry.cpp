@@ -1,7 +1,10 @@
 #include "vitrine/shell/panel_registry.h"
 
+#include "ledger/data_connection.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/data_access/data_access_panel.h"
+#include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/toolkit/command.h"
 
 #include <QPointer>
@@ -48,13 +51,21 @@ PanelMenuItem::PanelMenuItem(
 }
 
 PanelRegistry::PanelRegistry(std::shared_ptr<SettingsService> settings, std::shared_ptr<keel::ProfileStore> profiles,
-    std::shared_ptr<ledger::DataAccessGuard> guard, Owner owner, QObject* parent)
+    std::shared_ptr<ledger::DataAccessGuard> guard, std::shared_ptr<ledger::DataConnection> connection, Owner owner,
+    QObject* parent)
     : PanelHost(parent)
     , m_settings(std::move(settings))
     , m_profiles(std::move(profiles))
     , m_guard(std::move(guard))
+    , m_connection(std::move(connection))
     , m_owner(std::move(owner))
 {
+    platform::ThrowIfNull(m_connection, "connection");
+}
+
+DataAccessViewModel* PanelRegistry::DataAccess()
+{
+    return WindowPart<DataAccessViewModel>(QString::fromLatin1(DataAccessPanelId));
 }
 
 PanelRegistry::~PanelRegistry() = default;

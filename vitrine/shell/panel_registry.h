@@ -192,8 +192,10 @@ public:
         std::function<void(qint32 language)> selectLanguage;
     };
 
+    // The connection is the application's one, made on the guard.
     PanelRegistry(std::shared_ptr<SettingsService> settings, std::shared_ptr<keel::ProfileStore> profiles,
-        std::shared_ptr<ledger::DataAccessGuard> guard, Owner owner, QObject* parent);
+        std::shared_ptr<ledger::DataAccessGuard> guard, std::shared_ptr<ledger::DataConnection> connection, Owner owner,
+        QObject* parent);
     ~PanelRegistry() override;
 
     // Registration, before Complete: the features' descriptors (an id twice is an
@@ -241,6 +243,8 @@ public:
     const std::shared_ptr<SettingsService>& Settings() const override { return m_settings; }
     const std::shared_ptr<keel::ProfileStore>& Profiles() const override { return m_profiles; }
     std::shared_ptr<ledger::DataAccessGuard> DataAccessGuard() const override { return m_guard; }
+    const std::shared_ptr<ledger::DataConnection>& DataConnection() const override { return m_connection; }
+    vitrine::DataAccessViewModel* DataAccess() override;
     QObject* WindowPart(const QString& id) override;
     using PanelHost::WindowPart;
     TerminalSessionViewModel* CurrentTerminal() const override { return m_owner.currentTerminal(); }
@@ -259,6 +263,7 @@ private:
     std::shared_ptr<SettingsService> m_settings;
     std::shared_ptr<keel::ProfileStore> m_profiles;
     std::shared_ptr<ledger::DataAccessGuard> m_guard;
+    std::shared_ptr<ledger::DataConnection> m_connection;
     Owner m_owner;
     std::vector<PanelDescriptor> m_panels;
     QHash<QString, QObject*> m_windowParts;

@@ -5,9 +5,9 @@
 // (MainViewModel::CreateSessionTab) and keeps exactly one of them selected.
 //
 // Its panels are those the registry knows to live per tab, each made by its feature's factory
-// on the tab's terminal (Part(id)); the named members below are forwards to them. A tab made
-// without a registry has its terminal only. The tool panels of later versions (data-model
-// workspace, agent panel) are not registered yet: their parts are null.
+// on the tab's terminal (Part(id)); the named members below are forwards to them, each by its
+// panel's id constant. A tab made without a registry has its terminal only. The agent panel is
+// not registered yet: its part is null.
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 
@@ -25,6 +25,7 @@
 #include "vitrine/transfer/file_transfer_panel.h"
 #include "vitrine/transfer/file_transfer_view_model.h"
 #include "vitrine/vitrine_export.h"
+#include "vitrine/workspace/workspace_panel.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -36,6 +37,9 @@
 namespace vitrine {
 
 class PanelRegistry;
+
+// The id the agent panel registers under once it exists.
+inline constexpr const char* AgentPanelId = "agentPanel";
 
 class VITRINE_EXPORT SessionTab : public ViewModelBase {
     Q_OBJECT
@@ -53,8 +57,8 @@ class VITRINE_EXPORT SessionTab : public ViewModelBase {
         Part<SourceGeneratorViewModel>(SourceGeneratorPanelId))
     BRIDGE_FORWARD_CONSTANT(vitrine::LibraryBackupViewModel*, libraryBackup, LibraryBackup,
         Part<LibraryBackupViewModel>(LibraryBackupPanelId))
-    BRIDGE_FORWARD_CONSTANT(QObject*, workspace, Workspace, Part(QStringLiteral("workspace")))
-    BRIDGE_FORWARD_CONSTANT(QObject*, agentPanel, AgentPanel, Part(QStringLiteral("agentPanel")))
+    BRIDGE_FORWARD_CONSTANT(QObject*, workspace, Workspace, Part<QObject>(WorkspacePanelId))
+    BRIDGE_FORWARD_CONSTANT(QObject*, agentPanel, AgentPanel, Part<QObject>(AgentPanelId))
     // Messages, translated where they are shown: the title, and the connected host's name or
     // else the title.
     BRIDGE_FORWARD(platform::LocalizedMessage, title, TitleMessage, titleChanged, m_title)

@@ -19,12 +19,14 @@ class ProfileStore;
 }
 namespace ledger {
 class DataAccessGuard;
-}
+class DataConnection;
+} // namespace ledger
 
 namespace vitrine {
 
 // Every feature stands on the toolkit, so the services and the terminal are only named here;
 // a factory includes what it uses.
+class DataAccessViewModel;
 class SettingsService;
 class TerminalSessionViewModel;
 
@@ -39,6 +41,11 @@ public:
     virtual const std::shared_ptr<keel::ProfileStore>& Profiles() const = 0;
     // The request guard start-up provided for SQL data access.
     virtual std::shared_ptr<ledger::DataAccessGuard> DataAccessGuard() const = 0;
+    // The application's one data connection, made by the root on that guard; never null.
+    virtual const std::shared_ptr<ledger::DataConnection>& DataConnection() const = 0;
+    // The data access panel's view model, the connection's editor, for the constructors that
+    // name it (declared here, reached through DataConnectionAccessOf); null without the panel.
+    virtual DataAccessViewModel* DataAccess() = 0;
 
     // The view model of a panel that lives once per window, made by its factory on first use;
     // null for a panel that is not registered or lives per session tab.

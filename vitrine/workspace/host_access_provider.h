@@ -1,22 +1,17 @@
 #pragma once
 // How the data-model workspace reaches its session's host, decided anew for every host
-// operation: through the SQL channel of the data access panel's open connection when that
-// connection is to the session's own host (the names compared ignoring case), else over an FTP
-// channel of its own to the session's host on port 21 with the user and password given.
-//
-// A read-only connection (the desktop opens no other) serves queries alone: the catalogue, the
-// model's queries. Host commands (object checks, work aliases, the operations) need the FTP
-// channel then, and so do the queries that read what such a command left in the job (its job
-// log, its QTEMP): an operation asks for Commands and keeps to that channel. The agents panel
-// makes one provider of its own.
+// operation by the one chooser below the UI (loupe/model/host_channel_choice.h): through the
+// SQL channel of the application's data connection when it is open to the session's own host,
+// else over an FTP channel of its own to the session's host on port 21 with the user and
+// password given. An operation that runs host commands asks for Commands and keeps to the
+// channel it got. The agents panel makes one provider of its own.
 //
 //   auto channel = co_await provider.GetHostChannelAsync(user, password, HostAccessNeed::Queries, token);
 //   ... co_await channel->DisposeAsync();
 
 #include "loupe/model/host_channel.h"
+#include "loupe/model/host_channel_choice.h"
 #include "platform/cancellation.h"
-#include "vitrine/data_access/data_access_view_model.h"
-#include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/vitrine_export.h"
 
 #include <QCoroTask>
@@ -25,12 +20,16 @@
 
 #include <memory>
 
+namespace ledger {
+class DataConnection;
+}
+
 namespace vitrine {
 
-enum class HostAccessNeed {
-    Queries,  // only queries that stand alone
-    Commands, // host commands, and queries of their job
-};
+class DataAccessViewModel;
+class TerminalSessionViewModel;
+
+using HostAccessNeed = loupe::HostAccessNeed;
 
 class VITRINE_EXPORT IHostAccessProvider {
 public:
@@ -51,9 +50,13 @@ public:
     static constexpr int FtpPort = 21;
 
     // A null session is an ArgumentNullError; without the data access panel every channel is
-    // FTP. Both belong to the caller and must outlive the provider.
+    // FTP. The session belongs to the caller and must outlive the provider; the panel's
+    // connection is the application's, shared.
     HostAccessProvider(
         TerminalSessionViewModel* session, DataAccessViewModel* dataAccess = nullptr, int ftpPort = FtpPort);
+    // The same over the connection itself.
+    HostAccessProvider(
+        TerminalSessionViewModel* session, std::shared_ptr<ledger::DataConnection> connection, int ftpPort = FtpPort);
 
     bool IsDataConnectionAvailable() const override;
     bool ServesWithoutLogin(HostAccessNeed need) const override;
@@ -63,13 +66,16 @@ public:
     QCoro::Task<std::unique_ptr<loupe::IHostChannel>> OpenFtpChannelAsync(
         QString user, QString password, platform::CancellationToken token);
 
+    const std::shared_ptr<ledger::DataConnection>& Connection() const { return m_connection; }
     int Port() const { return m_ftpPort; }
     // Where the host's FTP server listens from the next channel on (a loopback host in tests).
     void SetPort(int ftpPort) { m_ftpPort = ftpPort; }
 
 private:
+    QString SessionHost() const;
+
     QPointer<TerminalSessionViewModel> m_session;
-    QPointer<DataAccessViewModel> m_dataAccess;
+    std::shared_ptr<ledger::DataConnection> m_connection;
     int m_ftpPort;
 };
 

@@ -16,7 +16,7 @@ PanelDescriptor WorkspacePanel()
     panel.isOffered = IsDataAccessOffered;
     // The host through the session's FTP sign-in, or the window's data connection to it.
     panel.create = [](PanelHost& host, TerminalSessionViewModel* terminal, QObject* parent) -> QObject* {
-        auto* dataAccess = host.WindowPart<DataAccessViewModel>(QString::fromLatin1(DataAccessPanelId));
+        DataAccessViewModel* dataAccess = host.DataAccess();
         return new DataModelWorkspaceViewModel(
             terminal, std::make_shared<HostAccessProvider>(terminal, dataAccess), host.Settings(), dataAccess, parent);
     };

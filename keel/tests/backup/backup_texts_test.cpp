@@ -7,7 +7,7 @@
 #include "keel/backup/backup_log_file.h"
 #include "keel/backup/backup_naming.h"
 #include "keel/backup/backup_results.h"
-#include "keel/backup/host_message_ids.h"
+#include "keel/ftp/host_message_ids.h"
 #include "keel/backup/host_release.h"
 #include "keel/backup/library_backup_service.h"
 #include "keel/backup/save_option_values.h"

@@ -180,9 +180,9 @@ TEST_F(AiSettingsStoreTest, SaveCreatesTheFolderAndLeavesOutAbsentTexts)
 
 TEST(AiSettingsTimeTextTest, SpansAndTimesAreWrittenAsTheFileSays)
 {
-    using loupe::detail::FormatDateTimeOffset;
     using loupe::detail::FormatTimeSpan;
-    using loupe::detail::ParseDateTimeOffset;
+    using platform::FormatDateTimeOffset;
+    using platform::ParseDateTimeOffset;
     EXPECT_EQ(FormatTimeSpan(std::chrono::seconds(600)), QStringLiteral("00:10:00"));
     EXPECT_EQ(FormatTimeSpan(std::chrono::seconds(3600)), QStringLiteral("01:00:00"));
     EXPECT_EQ(FormatTimeSpan(std::chrono::seconds(90061)), QStringLiteral("1.01:01:01"));

@@ -12,9 +12,8 @@
 #include "pilot/history/agent_history_store.h"
 #include "pilot/runtime/agent_workbook_export.h"
 
-#include "loupe/ai/ai_settings_json_context.h"
-
 #include "platform/errors.h"
+#include "platform/json.h"
 
 #include <QCoreApplication>
 
@@ -38,7 +37,7 @@ int Run(const QStringList& arguments)
         return 0;
     }
     if (arguments.size() == 5 && arguments[0] == QStringLiteral("rate")) {
-        const std::optional<QDateTime> askedAt = loupe::detail::ParseDateTimeOffset(arguments[3]);
+        const std::optional<QDateTime> askedAt = platform::ParseDateTimeOffset(arguments[3]);
         if (!askedAt)
             return Fail(QStringLiteral("not a date and time: ") + arguments[3]);
         const auto rating = static_cast<pilot::RunRating>(arguments[4].toInt());

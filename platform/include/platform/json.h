@@ -4,6 +4,7 @@
 
 #include "platform/platform_export.h"
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,12 @@ PLATFORM_EXPORT Json ParseJson(const QByteArray& utf8);
 PLATFORM_EXPORT QByteArray DumpJson(const Json& value);
 
 PLATFORM_EXPORT Json ToJson(const QString& text);
+
+// The date and time of every stored record: ISO 8601 with the UTC offset, and the
+// milliseconds when there are any (2026-01-31T14:05:09.123+01:00).
+PLATFORM_EXPORT QString FormatDateTimeOffset(const QDateTime& time);
+// Reads that form with 0 to 7 fraction digits and an offset (or Z); none when it is not one.
+PLATFORM_EXPORT std::optional<QDateTime> ParseDateTimeOffset(const QString& text);
 
 // Strict readers of an object member. A missing or null member gives nullopt; a member of
 // another kind, or a number that does not fit, is a FormatError naming the member.

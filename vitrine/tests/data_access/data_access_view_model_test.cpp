@@ -8,6 +8,7 @@
 
 #include "keel/settings/profile_store.h"
 #include "ledger/data_access_exception.h"
+#include "ledger/data_connection.h"
 #include "ledger/data_feature_switches.h"
 #include "ledger/odbc/odbc_connector.h"
 #include "ledger/read_only_sql_check.h"
@@ -26,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaProperty>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -402,6 +404,86 @@ TEST_F(DataAccessViewModelTest, ThePasswordIsRememberedOnlyWhileAskedAndChangedS
     EXPECT_EQ(stored.DatabasePort(), 9471);
     EXPECT_EQ(stored.DatabaseLibrary(), QStringLiteral("APPLIB"));
     EXPECT_EQ(stored.DatabaseKind(), QStringLiteral("OdbcDsn")) << "the profile's provider is kept";
+}
+
+// Every text the view model shows or hands out, read through its properties.
+QStringList StringProperties(const QObject& object)
+{
+    QStringList texts;
+    const QMetaObject* meta = object.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QVariant value = meta->property(i).read(&object);
+        if (value.metaType() == QMetaType::fromType<QString>())
+            texts.append(value.toString());
+        else if (value.metaType() == QMetaType::fromType<QStringList>())
+            texts.append(value.toStringList());
+    }
+    return texts;
+}
+
+TEST_F(DataAccessViewModelTest, ASignInLeavesNoPasswordInTheViewModelAndDisconnectingShowsOnlyTheRemembered)
+{
+    const QString typed = QStringLiteral("typed-s3cret");
+    DataAccessViewModel& vm = Make();
+    vm.SetPassword(typed);
+    testsupport::Run(vm.ConnectAsync());
+    ASSERT_TRUE(vm.IsConnected()) << vm.Status().toStdString();
+    const QStringList texts = StringProperties(vm);
+    ASSERT_GT(texts.size(), 10);
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(typed)) << text.toStdString();
+    EXPECT_EQ(vm.Password(), QString());
+    EXPECT_FALSE(vm.CanConnect()) << "connected";
+    Run(vm, QStringLiteral("SELECT COUNT(*) FROM numbers"));
+    EXPECT_EQ(vm.Rows().value(0).GetCell(0), QStringLiteral("450")) << "the connection needs no password kept";
+
+    // Not remembered: the form is empty after a disconnect, and a sign-in needs the password again.
+    testsupport::Run(vm.DisconnectAsync());
+    EXPECT_EQ(vm.Password(), QString());
+    EXPECT_FALSE(vm.CanConnect());
+    // Remembered: the disconnected form shows the stored one, as selecting the profile does.
+    vm.SetPassword(typed);
+    vm.SetRememberPassword(true);
+    testsupport::Run(vm.ConnectAsync());
+    EXPECT_EQ(vm.Password(), QString());
+    testsupport::Run(vm.DisconnectAsync());
+    EXPECT_EQ(vm.Password(), typed);
+    EXPECT_TRUE(vm.CanConnect());
+}
+
+TEST_F(DataAccessViewModelTest, ThePanelFollowsTheSharedConnectionWhenAnotherUserOpensOrClosesIt)
+{
+    auto connection = std::make_shared<ledger::DataConnection>(m_guard);
+    m_vm = std::make_unique<DataAccessViewModel>(
+        std::make_shared<keel::ProfileStore>(ProfilePath()), m_secrets, nullptr, connection);
+    DataAccessViewModel& vm = *m_vm;
+    EXPECT_EQ(vm.Connection(), connection);
+    const ledger::DataAccessRequest request(QStringLiteral("stock.example"), 8471, QStringLiteral("AGENT"),
+        QStringLiteral("pw"), ledger::DataProviderKind::OdbcDsn, QString(), ledger::SqlNaming::Sql,
+        testsupport::SqliteOdbcDriver::ConnectionString(m_database->Path()), true);
+    testsupport::Run(connection->ConnectAsync(request, QStringLiteral("Stock"), {}));
+    EXPECT_TRUE(vm.IsConnected());
+    EXPECT_EQ(vm.GetConnectionHost(), QStringLiteral("stock.example"));
+    EXPECT_EQ(vm.GetConnectionUser(), QStringLiteral("AGENT"));
+    Run(vm, QStringLiteral("SELECT n FROM numbers"));
+    EXPECT_TRUE(vm.HasMoreRows());
+    testsupport::Run(connection->DisconnectAsync());
+    EXPECT_FALSE(vm.IsConnected());
+    EXPECT_FALSE(vm.HasMoreRows());
+    EXPECT_EQ(vm.GetConnectionHost(), QString());
+    EXPECT_FALSE(vm.CanRun());
+
+    // The interface the features read it through is this view model.
+    vitrine::IDataConnectionAccess* access = vitrine::DataConnectionAccessOf(&vm);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->Connection(), connection);
+    EXPECT_EQ(access->ProfileNames(), (QStringList{QStringLiteral("Shop"), QStringLiteral("Stock")}));
+    EXPECT_EQ(access->ProfileForHost(QStringLiteral(" SHOP.example ")), QStringLiteral("Shop"));
+    EXPECT_EQ(access->ProfileForHost(QStringLiteral("other.example")), QString());
+    EXPECT_TRUE(access->SelectProfile(QStringLiteral("Stock")));
+    EXPECT_FALSE(access->SelectProfile(QStringLiteral("stock")));
+    EXPECT_EQ(access->SelectedProfileName(), QStringLiteral("Stock"));
+    EXPECT_EQ(vitrine::DataConnectionAccessOf(nullptr), nullptr);
 }
 
 TEST_F(DataAccessViewModelTest, WithoutAGuardThatAllowsItConnectingSaysDataAccessIsNotAvailable)

@@ -21,7 +21,14 @@
 #include "pilot/history/agent_history_store.h"
 #include "platform/errors.h"
 #include "testing/ftphost/ftp_host_server.h"
+#include "keel/settings/connection_profile.h"
+#include "ledger/data_feature_switches.h"
+#include "ledger/odbc/odbc_connector.h"
+#include "vitrine/ai_settings/memory_secret_store.h"
 #include "vitrine/analysis/analysis_result_files.h"
+#include "vitrine/data_access/data_access_view_model.h"
+
+#include <testsupport/sqlite_database.h>
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -163,6 +170,46 @@ QCoro::Task<int> Secrets(const Call& call)
     co_return 0;
 }
 
+// The data access panel's export of a query's rows: the database and its profile lie in a
+// folder of their own beside the export, made by the small call.
+QCoro::Task<int> DataExport(const Call& call, ledger::ExportFormat format)
+{
+    const testsupport::SqliteOdbcDriver driver;
+    const QString source = call.Path("source");
+    const QString database = QDir(source).filePath(QStringLiteral("rows.db"));
+    const QString profiles = QDir(source).filePath(QStringLiteral("profiles.json"));
+    if (!call.large) {
+        QDir().mkpath(source);
+        testsupport::SqliteDatabase(database).Execute(QStringLiteral(
+            "CREATE TABLE numbers (n INTEGER, text TEXT);"
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000) "
+            "INSERT INTO numbers SELECT x, 'row number ' || x FROM c;"));
+        keel::ProfileStore(profiles).SaveAll({keel::ConnectionProfile()
+                .WithName(QStringLiteral("Rows"))
+                .WithHost(QStringLiteral("rows.example"))
+                .WithUserName(QStringLiteral("CLERK"))
+                .WithDatabaseKind(QStringLiteral("OdbcDsn"))
+                .WithDatabaseExtra(testsupport::SqliteOdbcDriver::ConnectionString(database))
+                .Normalize()});
+    }
+    auto guard
+        = std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches(true, false, true, false, false, false));
+    ledger::RegisterOdbcConnectors(*guard);
+    vitrine::DataAccessViewModel vm(
+        std::make_shared<keel::ProfileStore>(profiles), std::make_shared<vitrine::MemorySecretStore>(), guard);
+    vm.SetPassword(QStringLiteral("pw"));
+    co_await vm.ConnectAsync();
+    if (!vm.IsConnected())
+        co_return Fail(QStringLiteral("not connected: ") + vm.Status());
+    vm.SetSql(call.large ? QStringLiteral("SELECT n, text FROM numbers") : QStringLiteral("SELECT 1 AS n"));
+    co_await vm.RunAsync();
+    const char* name = format == ledger::ExportFormat::Json ? "rows.json" : "rows.xlsx";
+    const bool written = co_await vm.ExportToFileAsync(call.Path(name), format);
+    const QString status = vm.Status() + QStringLiteral(" | ") + vm.ErrorMessage();
+    co_await vm.DisposeAsync();
+    co_return written ? 0 : Fail(status);
+}
+
 QCoro::Task<int> Main(QStringList arguments)
 {
     const std::map<QString, Writer> writers = {
@@ -176,6 +223,9 @@ QCoro::Task<int> Main(QStringList arguments)
         {QStringLiteral("profiles"), Profiles},
         {QStringLiteral("ai-settings"), AiSettings},
         {QStringLiteral("secrets"), Secrets},
+        {QStringLiteral("data-export-json"), [](const Call& call) { return DataExport(call, ledger::ExportFormat::Json); }},
+        {QStringLiteral("data-export-workbook"),
+            [](const Call& call) { return DataExport(call, ledger::ExportFormat::Workbook); }},
     };
     const auto writer = arguments.size() == 3 ? writers.find(arguments[0]) : writers.end();
     if (writer == writers.end()
@@ -183,8 +233,10 @@ QCoro::Task<int> Main(QStringList arguments)
         Fail(QStringLiteral("usage: file_writer_tool WRITER FOLDER small|large"));
         co_return 2;
     }
+    // Named: g++ 12 destroys a temporary argument of a coroutine twice.
+    const Call call{QDir(arguments[1]), arguments[2] == QStringLiteral("large")};
     try {
-        co_return co_await writer->second(Call{QDir(arguments[1]), arguments[2] == QStringLiteral("large")});
+        co_return co_await writer->second(call);
     } catch (const platform::Error& e) {
         co_return Fail(e.TechnicalText());
     }

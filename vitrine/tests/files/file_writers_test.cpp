@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST(FileWriters, ADiskThatFillsPartWayLeavesTheOldFileAndTheWriterSaysSo)
 {
     struct Row {
         const char* writer;
-        // What the writer says, in its own words.
+        // What the writer says, in its own words (a pattern).
         const char* words;
     };
     // clang-format off
@@ -73,6 +74,8 @@ TEST(FileWriters, ADiskThatFillsPartWayLeavesTheOldFileAndTheWriterSaysSo)
         {"profiles",       "Could not write"},          // the connection profiles
         {"ai-settings",    "Could not write"},          // the AI settings
         {"secrets",        "Could not write"},          // the secrets
+        {"data-export-json",     "export could not be written|ExportFailed"},  // the data access panel's
+        {"data-export-workbook", "export could not be written|ExportFailed"},  // exports
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -85,7 +88,7 @@ TEST(FileWriters, ADiskThatFillsPartWayLeavesTheOldFileAndTheWriterSaysSo)
 
         const Outcome cut = RunWriter(row.writer, folder.path(), "large", true);
         EXPECT_EQ(cut.exitCode, 1) << "the writer took the cut file for saved: " << cut.said.toStdString();
-        EXPECT_TRUE(cut.said.contains(QLatin1String(row.words))) << cut.said.toStdString();
+        EXPECT_TRUE(cut.said.contains(QRegularExpression(QString::fromLatin1(row.words)))) << cut.said.toStdString();
         EXPECT_EQ(Snapshot(folder.path()), before);
 
         // Without the limit the same write goes through: the limit was what failed it.

@@ -6,10 +6,14 @@
 
 #include "keel/automation/host_command_text.h"
 #include "keel/settings/settings_store.h"
+#include "ledger/data_connection.h"
+#include "ledger/odbc/odbc_connector.h"
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/analysis/source_selection_checks.h"
 #include "loupe/generation/source_generator_registry.h"
+#include "loupe/publishing/sql_layout_reader.h"
 #include "platform/errors.h"
+#include "testsupport/sqlite_database.h"
 #include "testsupport/tasks.h"
 #include "vitrine/settings/settings_service.h"
 #include "vitrine/toolkit/localization_service.h"
@@ -415,6 +419,26 @@ TEST_F(SourceGeneratorPanel, TheSqlReaderServesOnlyItsOwnHostAndNeedsNoSignOn)
 
     // The data access panel's reader, only for its own host (ignoring case) and while open.
     EXPECT_EQ(VM::SqlReaderFor(nullptr)(QStringLiteral("shop.example")), nullptr);
+    testsupport::SqliteOdbcDriver driver;
+    const QString database = m_folder.filePath(QStringLiteral("shop.db"));
+    testsupport::SqliteDatabase(database).Execute(QStringLiteral("CREATE TABLE numbers (n INTEGER);"));
+    auto guard = std::make_shared<ledger::DataAccessGuard>(
+        ledger::DataFeatureSwitches(true, false, true, false, false, false));
+    ledger::RegisterOdbcConnectors(*guard);
+    auto connection = std::make_shared<ledger::DataConnection>(guard);
+    const VM::SqlReaderFactory readerFor = VM::SqlReaderFor(connection);
+    EXPECT_EQ(readerFor(QStringLiteral("shop.example")), nullptr) << "closed";
+    testsupport::Run(connection->ConnectAsync(
+        ledger::DataAccessRequest(QStringLiteral("shop.example"), 8471, QStringLiteral("CLERK"), QStringLiteral("pw"),
+            ledger::DataProviderKind::OdbcDsn, QString(), ledger::SqlNaming::Sql,
+            testsupport::SqliteOdbcDriver::ConnectionString(database), true),
+        QStringLiteral("Shop"), {}));
+    const auto reader = std::dynamic_pointer_cast<loupe::SqlLayoutReader>(readerFor(QStringLiteral(" SHOP.Example")));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->Source(), connection->DataSource());
+    EXPECT_EQ(readerFor(QStringLiteral("stock.example")), nullptr);
+    testsupport::Run(connection->DisconnectAsync());
+    EXPECT_EQ(readerFor(QStringLiteral("shop.example")), nullptr) << "closed again";
 }
 
 TEST_F(SourceGeneratorPanel, TheCompanionFollowsTheProgramMemberUntilItIsNamed)

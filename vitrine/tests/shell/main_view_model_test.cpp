@@ -13,13 +13,18 @@
 #include "keel/settings/update_checker.h"
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "ledger/data_feature_switches.h"
+#include "ledger/odbc/odbc_connector.h"
+#include "loupe/model/sql_host_channel.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "testing/host5250/record_builder.h"
+#include "vitrine/shell/app_services.h"
 #include "vitrine/terminal/key_binding_catalog.h"
 #include "vitrine/toolkit/app_themes.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/window_title.h"
+#include "vitrine/workspace/data_model_workspace_view_model.h"
+#include "vitrine/workspace/host_access_provider.h"
 
 #include "qml_harness.h"
 
@@ -27,10 +32,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
 #include <functional>
@@ -851,3 +859,118 @@ TEST_F(MainViewModelTest, KeyBarButtonsOnATabThatNeverConnectedChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The guard start-up would give, with the ODBC connector on a SQLite database; the default
+// comes back at the end.
+class ScopedDataGuard {
+public:
+    ScopedDataGuard()
+        : m_guard(std::make_shared<ledger::DataAccessGuard>(
+            ledger::DataFeatureSwitches(true, false, true, false, false, false)))
+    {
+        ledger::RegisterOdbcConnectors(*m_guard);
+        vitrine::AppServices::SetDataAccessGuard(m_guard);
+    }
+    ~ScopedDataGuard()
+    {
+        vitrine::AppServices::SetDataAccessGuard(
+            std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::None()));
+    }
+
+private:
+    std::shared_ptr<ledger::DataAccessGuard> m_guard;
+};
+
+vitrine::HostAccessProvider* WorkspaceHostAccess(SessionTab* tab)
+{
+    auto* workspace = qobject_cast<vitrine::DataModelWorkspaceViewModel*>(tab->Workspace());
+    return workspace ? dynamic_cast<vitrine::HostAccessProvider*>(workspace->HostAccess()) : nullptr;
+}
+
+} // namespace
+
+TEST_F(MainViewModelTest, TwoTabsOnOneHostSeeTheOneDataConnectionOpenAndClose)
+{
+    testsupport::SqliteOdbcDriver driver;
+    QTemporaryDir folder;
+    const QString database = folder.filePath(QStringLiteral("shop.db"));
+    testsupport::SqliteDatabase(database).Execute(QStringLiteral("CREATE TABLE numbers (n INTEGER);"));
+    ScopedDataGuard guard;
+    ProfileStore().SaveAll({keel::ConnectionProfile()
+                                .WithName(QStringLiteral("Shop"))
+                                .WithHost(QStringLiteral("127.0.0.1"))
+                                .WithUserName(QStringLiteral("CLERK"))
+                                .WithDatabaseKind(QStringLiteral("OdbcDsn"))
+                                .WithDatabaseExtra(testsupport::SqliteOdbcDriver::ConnectionString(database))
+                                .Normalize()});
+
+    LoopbackHost host(QStringLiteral("signon"));
+    MainViewModel& root = MakeRoot();
+    Connect(root, host);
+    SessionTab* first = root.SelectedSession();
+    root.NewSessionCommand()->Execute();
+    Connect(root, host);
+    SessionTab* second = root.SelectedSession();
+    ASSERT_NE(first, second);
+    ASSERT_TRUE(first->Terminal()->IsConnected() && second->Terminal()->IsConnected());
+
+    vitrine::HostAccessProvider* firstAccess = WorkspaceHostAccess(first);
+    vitrine::HostAccessProvider* secondAccess = WorkspaceHostAccess(second);
+    ASSERT_TRUE(firstAccess && secondAccess);
+    vitrine::DataAccessViewModel* dataAccess = root.DataAccess();
+    ASSERT_NE(dataAccess, nullptr);
+    EXPECT_EQ(firstAccess->Connection(), dataAccess->Connection()) << "one connection for the application";
+    EXPECT_EQ(secondAccess->Connection(), dataAccess->Connection());
+    EXPECT_FALSE(firstAccess->IsDataConnectionAvailable());
+
+    ASSERT_TRUE(vitrine::DataConnectionAccessOf(dataAccess)->SelectProfile(QStringLiteral("Shop")));
+    dataAccess->SetPassword(QStringLiteral("db-secret"));
+    testsupport::Run(dataAccess->ConnectAsync());
+    ASSERT_TRUE(dataAccess->IsConnected()) << dataAccess->Status().toStdString();
+    for (vitrine::HostAccessProvider* access : {firstAccess, secondAccess}) {
+        EXPECT_TRUE(access->IsDataConnectionAvailable());
+        EXPECT_TRUE(access->ServesWithoutLogin(vitrine::HostAccessNeed::Queries));
+        EXPECT_FALSE(access->ServesWithoutLogin(vitrine::HostAccessNeed::Commands)) << "a read-only connection";
+        std::unique_ptr<loupe::IHostChannel> channel
+            = testsupport::Run(access->GetHostChannelAsync(QString(), QString(), vitrine::HostAccessNeed::Queries, {}));
+        EXPECT_NE(dynamic_cast<loupe::SqlHostChannel*>(channel.get()), nullptr);
+        testsupport::Run(channel->DisposeAsync());
+    }
+
+    testsupport::Run(dataAccess->DisconnectAsync());
+    EXPECT_FALSE(firstAccess->IsDataConnectionAvailable());
+    EXPECT_FALSE(secondAccess->IsDataConnectionAvailable());
+}
+
+TEST_F(MainViewModelTest, EveryForwardOfTheRootAndOfATabReachesItsPanel)
+{
+    MainViewModel& root = MakeRoot();
+    SessionTab* tab = root.SelectedSession();
+    // The agent panel registers later: until then its forwards are the only null ones.
+    ASSERT_EQ(root.Panels()->Find(QString::fromLatin1(vitrine::AgentPanelId)), nullptr);
+    const QStringList unregistered{QStringLiteral("agentPanel"), QStringLiteral("currentAgentPanel")};
+    int forwards = 0;
+    for (QObject* object : std::initializer_list<QObject*>{&root, tab}) {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (!(property.metaType().flags() & QMetaType::PointerToQObject))
+                continue;
+            ++forwards;
+            const QString name = QString::fromLatin1(property.name());
+            QObject* value = property.read(object).value<QObject*>();
+            if (unregistered.contains(name))
+                EXPECT_EQ(value, nullptr) << name.toStdString();
+            else
+                EXPECT_NE(value, nullptr) << meta->className() << "::" << name.toStdString();
+        }
+    }
+    EXPECT_GT(forwards, 20);
+    // Each forward reads its panel by the id the panel registers under.
+    EXPECT_EQ(tab->Workspace(), tab->Part(QString::fromLatin1(vitrine::WorkspacePanelId)));
+    EXPECT_EQ(root.CurrentWorkspace(), tab->Workspace());
+    EXPECT_EQ(root.CurrentSourceGenerator(), tab->Part(QString::fromLatin1(vitrine::SourceGeneratorPanelId)));
+    EXPECT_EQ(root.DataAccess(), root.Panels()->WindowPart(QString::fromLatin1(vitrine::DataAccessPanelId)));
+}

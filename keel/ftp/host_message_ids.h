@@ -1,9 +1,11 @@
 #pragma once
-// IBM i message identifiers in FTP reply texts (two to four letters and four digits, such as
-// CPF9801), which of them make the library save retry, and the user message of a refused
-// reply: the host-message table first, then the reply code.
+// IBM i message identifiers in host replies (two to four letters and four digits, such as
+// CPF9801): the one table of the ids this program knows, their finder in an FTP reply or a
+// database message, which of them make the library save retry, and the user message of a
+// refused reply: the host-message table first, then the reply code. The library backup, the
+// workspace's host channels and its object checks read them here.
 
-#include "keel/backup/backup_export.h"
+#include "keel/ftp/ftp_export.h"
 #include "keel/ftp/ftp_reply.h"
 #include "platform/localized_message.h"
 
@@ -13,8 +15,14 @@
 
 namespace keel {
 
-class KEEL_BACKUP_EXPORT HostMessageIds {
+class KEEL_FTP_EXPORT HostMessageIds {
 public:
+    // QCPFMSG: an object, a library or a member not found, or not authorized to.
+    static constexpr const char* ObjectNotFoundId = "CPF9801";
+    static constexpr const char* ObjectNotAuthorizedId = "CPF9802";
+    static constexpr const char* LibraryNotFoundId = "CPF9810";
+    static constexpr const char* LibraryNotAuthorizedId = "CPF9820";
+    static constexpr const char* MemberNotFoundId = "CPF9815";
     // The save ended with objects that were not saved (the table's second id).
     static constexpr const char* PartialSaveId = "CPF3771";
     // The save refused a parameter it does not know (the output listing on an older

@@ -1,4 +1,4 @@
-#include "keel/backup/host_message_ids.h"
+#include "keel/ftp/host_message_ids.h"
 
 namespace keel {
 namespace {
@@ -35,11 +35,11 @@ const QList<HostMessageIds::Entry>& HostMessageIds::Table()
 {
     // IBM i message file QCPFMSG.
     static const QList<Entry> table{
-        {"CPF9801", ObjectNotFoundKey},
+        {ObjectNotFoundId, ObjectNotFoundKey},
         {PartialSaveId, PartialSaveKey},
-        {"CPF9802", ObjectNotAuthorizedKey},
-        {"CPF9810", LibraryNotFoundKey},
-        {"CPF9820", LibraryNotAuthorizedKey},
+        {ObjectNotAuthorizedId, ObjectNotAuthorizedKey},
+        {LibraryNotFoundId, LibraryNotFoundKey},
+        {LibraryNotAuthorizedId, LibraryNotAuthorizedKey},
         {"CPF5813", FileExistsKey},
         {"CPF3202", FileInUseKey},
         {"CPF2204", UserNotFoundKey},

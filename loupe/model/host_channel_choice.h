@@ -1,0 +1,47 @@
+#pragma once
+// Which channel reaches a host for one operation: the SQL channel of the application's open
+// data connection when that connection is open to the host (the one answer of
+// DataConnection::ReachesHost), else an FTP channel of its own to the host, logged in with the
+// user and password given. The workspace, its checks, the source generator's layout reader and
+// the agents choose through here.
+//
+// A read-only connection (the desktop opens no other) serves queries alone. Host commands need
+// the FTP channel then, and so do the queries that read what such a command left in the job
+// (its job log, its QTEMP): an operation asks for Commands and keeps to that channel.
+//
+//   auto channel = co_await loupe::OpenHostChannelAsync(connection, host, 21, user, password,
+//       loupe::HostAccessNeed::Queries, token);
+//   ... co_await channel->DisposeAsync();
+
+#include "loupe/loupe_export.h"
+#include "loupe/model/host_channel.h"
+
+#include "ledger/data_connection.h"
+#include "platform/cancellation.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace loupe {
+
+enum class HostAccessNeed {
+    Queries,  // only queries that stand alone
+    Commands, // host commands, and queries of their job
+};
+
+// The connection's open source when it reaches the host, else null (also for a null connection).
+LOUPE_EXPORT std::shared_ptr<ledger::IDataSource> SourceReachingHost(
+    const ledger::DataConnection* connection, const QString& host);
+// The SQL channel serves the need on this host without an FTP login: queries over any open
+// connection to it, commands over a writable one only.
+LOUPE_EXPORT bool ServesWithoutLogin(
+    const ledger::DataConnection* connection, const QString& host, HostAccessNeed need);
+// A channel for one operation; the caller disposes it. User and password serve the FTP channel
+// only, on the host's ftpPort. Failures: HostChannelException, socket and I/O errors, cancellation.
+LOUPE_EXPORT QCoro::Task<std::unique_ptr<IHostChannel>> OpenHostChannelAsync(
+    std::shared_ptr<ledger::DataConnection> connection, QString host, int ftpPort, QString user, QString password,
+    HostAccessNeed need, platform::CancellationToken token);
+
+} // namespace loupe
