@@ -1,5 +1,7 @@
 #include "vitrine/workspace/table_diagram_control.h"
 
+#include <cmath>
+
 #include "loupe/model/model_text_report.h"
 #include "loupe/model/table_node.h"
 #include "vitrine/toolkit/localization_service.h"
@@ -59,6 +61,9 @@ DiagramCanvasControl::DiagramCanvasControl(QQuickItem* parent)
 {
     setAntialiasing(false);
     connect(&Theme::Instance(), &Theme::resourcesChanged, this, [this] { update(); });
+    // Placed over the part of the surface in view: a move shows another part.
+    connect(this, &QQuickItem::xChanged, this, [this] { update(); });
+    connect(this, &QQuickItem::yChanged, this, [this] { update(); });
 }
 
 void DiagramCanvasControl::Render(QPainter& painter, const QSizeF& size) const
@@ -67,9 +72,14 @@ void DiagramCanvasControl::Render(QPainter& painter, const QSizeF& size) const
         return;
     QColor colour = TableDiagramColours::FromTheme().grid;
     colour.setAlphaF(float(DotOpacity));
-    for (int x = DotSpacing; x < size.width(); x += DotSpacing)
-        for (int y = DotSpacing; y < size.height(); y += DotSpacing)
-            painter.fillRect(QRect(x, y, 1, 1), colour);
+    // The dots stand in the surface's own units; the control may cover only a part of it,
+    // from its position on.
+    const int left = int(std::floor(x()));
+    const int top = int(std::floor(y()));
+    const auto first = [](int from) { return from < DotSpacing ? DotSpacing : (from + DotSpacing - 1) / DotSpacing * DotSpacing; };
+    for (int dotX = first(left); dotX < left + size.width(); dotX += DotSpacing)
+        for (int dotY = first(top); dotY < top + size.height(); dotY += DotSpacing)
+            painter.fillRect(QRect(dotX - left, dotY - top, 1, 1), colour);
 }
 
 TableDiagramControl::TableDiagramControl(QQuickItem* parent)
@@ -78,6 +88,8 @@ TableDiagramControl::TableDiagramControl(QQuickItem* parent)
     connect(&Theme::Instance(), &Theme::resourcesChanged, this, &TableDiagramControl::Repaint);
     connect(this, &QQuickItem::widthChanged, this, &TableDiagramControl::Repaint);
     connect(this, &QQuickItem::heightChanged, this, &TableDiagramControl::Repaint);
+    connect(this, &QQuickItem::xChanged, this, &TableDiagramControl::Repaint);
+    connect(this, &QQuickItem::yChanged, this, &TableDiagramControl::Repaint);
 }
 
 void TableDiagramControl::SetRelations(ObjectListModel* relations)
@@ -161,6 +173,8 @@ QString TableDiagramControl::HighlightLabel(const loupe::RelationLink& relation)
 void TableDiagramControl::Render(QPainter& painter, const QSizeF&) const
 {
     painter.save();
+    // Routes are in the surface's units; the control covers the part from its position on.
+    painter.translate(-x(), -y());
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const TableDiagramColours colours = TableDiagramColours::FromTheme();

@@ -189,6 +189,19 @@ bool WorkspaceOperationsViewModel::ShowFailure(const std::exception_ptr& failure
     return true;
 }
 
+namespace {
+
+// A named coroutine keeps its arguments in its frame; a coroutine lambda's captures would go
+// with the closure, which the sign-in gate may drop while the run is suspended.
+QCoro::Task<void> RunIfAlive(
+    QPointer<WorkspaceOperationsViewModel> self, QCoro::Task<void> (WorkspaceOperationsViewModel::*run)())
+{
+    if (self)
+        co_await (self.data()->*run)();
+}
+
+} // namespace
+
 QCoro::Task<bool> WorkspaceOperationsViewModel::AskedForSignInAsync(
     HostAccessNeed need, QCoro::Task<void> (WorkspaceOperationsViewModel::*run)())
 {
@@ -201,10 +214,7 @@ QCoro::Task<bool> WorkspaceOperationsViewModel::AskedForSignInAsync(
         co_return true;
     }
     QPointer<WorkspaceOperationsViewModel> self(this);
-    co_await m_signInGate(need, [self, run]() -> QCoro::Task<void> {
-        if (self)
-            co_await (self.data()->*run)();
-    });
+    co_await m_signInGate(need, [self, run]() { return RunIfAlive(self, run); });
     co_return true;
 }
 

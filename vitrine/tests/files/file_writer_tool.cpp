@@ -13,6 +13,8 @@
 #include "keel/settings/connection_profile.h"
 #include "keel/settings/profile_store.h"
 #include "keel/settings/settings_store.h"
+#include "ledger/data_feature_switches.h"
+#include "ledger/odbc/odbc_connector.h"
 #include "loupe/ai/ai_settings_store.h"
 #include "loupe/ai/protected_secret_store.h"
 #include "loupe/ai/secret_vault.h"
@@ -21,9 +23,6 @@
 #include "pilot/history/agent_history_store.h"
 #include "platform/errors.h"
 #include "testing/ftphost/ftp_host_server.h"
-#include "keel/settings/connection_profile.h"
-#include "ledger/data_feature_switches.h"
-#include "ledger/odbc/odbc_connector.h"
 #include "vitrine/ai_settings/memory_secret_store.h"
 #include "vitrine/analysis/analysis_result_files.h"
 #include "vitrine/data_access/data_access_view_model.h"
@@ -180,20 +179,21 @@ QCoro::Task<int> DataExport(const Call& call, ledger::ExportFormat format)
     const QString profiles = QDir(source).filePath(QStringLiteral("profiles.json"));
     if (!call.large) {
         QDir().mkpath(source);
-        testsupport::SqliteDatabase(database).Execute(QStringLiteral(
-            "CREATE TABLE numbers (n INTEGER, text TEXT);"
-            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000) "
-            "INSERT INTO numbers SELECT x, 'row number ' || x FROM c;"));
-        keel::ProfileStore(profiles).SaveAll({keel::ConnectionProfile()
-                .WithName(QStringLiteral("Rows"))
-                .WithHost(QStringLiteral("rows.example"))
-                .WithUserName(QStringLiteral("CLERK"))
-                .WithDatabaseKind(QStringLiteral("OdbcDsn"))
-                .WithDatabaseExtra(testsupport::SqliteOdbcDriver::ConnectionString(database))
-                .Normalize()});
+        testsupport::SqliteDatabase(database).Execute(
+            QStringLiteral("CREATE TABLE numbers (n INTEGER, text TEXT);"
+                           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000) "
+                           "INSERT INTO numbers SELECT x, 'row number ' || x FROM c;"));
+        keel::ProfileStore(profiles).SaveAll(
+            {keel::ConnectionProfile()
+                    .WithName(QStringLiteral("Rows"))
+                    .WithHost(QStringLiteral("rows.example"))
+                    .WithUserName(QStringLiteral("CLERK"))
+                    .WithDatabaseKind(QStringLiteral("OdbcDsn"))
+                    .WithDatabaseExtra(testsupport::SqliteOdbcDriver::ConnectionString(database))
+                    .Normalize()});
     }
-    auto guard
-        = std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches(true, false, true, false, false, false));
+    auto guard = std::make_shared<ledger::DataAccessGuard>(
+        ledger::DataFeatureSwitches(true, false, true, false, false, false));
     ledger::RegisterOdbcConnectors(*guard);
     vitrine::DataAccessViewModel vm(
         std::make_shared<keel::ProfileStore>(profiles), std::make_shared<vitrine::MemorySecretStore>(), guard);
@@ -223,7 +223,8 @@ QCoro::Task<int> Main(QStringList arguments)
         {QStringLiteral("profiles"), Profiles},
         {QStringLiteral("ai-settings"), AiSettings},
         {QStringLiteral("secrets"), Secrets},
-        {QStringLiteral("data-export-json"), [](const Call& call) { return DataExport(call, ledger::ExportFormat::Json); }},
+        {QStringLiteral("data-export-json"),
+            [](const Call& call) { return DataExport(call, ledger::ExportFormat::Json); }},
         {QStringLiteral("data-export-workbook"),
             [](const Call& call) { return DataExport(call, ledger::ExportFormat::Workbook); }},
     };

@@ -5,6 +5,7 @@
 
 #include "keel/settings/profile_store.h"
 #include "ledger/data_access_guard.h"
+#include "ledger/data_connection.h"
 #include "vitrine/settings/settings_service.h"
 #include "vitrine/toolkit/panel_host.h"
 
@@ -24,6 +25,8 @@ public:
     const std::shared_ptr<vitrine::SettingsService>& Settings() const override { return m_settings; }
     const std::shared_ptr<keel::ProfileStore>& Profiles() const override { return m_profiles; }
     std::shared_ptr<ledger::DataAccessGuard> DataAccessGuard() const override { return nullptr; }
+    const std::shared_ptr<ledger::DataConnection>& DataConnection() const override { return m_connection; }
+    vitrine::DataAccessViewModel* DataAccess() override { return nullptr; }
     QObject* WindowPart(const QString&) override { return nullptr; }
     vitrine::TerminalSessionViewModel* CurrentTerminal() const override { return m_terminal; }
     bool Open(const QString& id, const QVariant&) override
@@ -53,6 +56,8 @@ private:
     vitrine::TerminalSessionViewModel* m_terminal;
     std::shared_ptr<vitrine::SettingsService> m_settings = std::make_shared<vitrine::SettingsService>();
     std::shared_ptr<keel::ProfileStore> m_profiles = std::make_shared<keel::ProfileStore>();
+    std::shared_ptr<ledger::DataConnection> m_connection = std::make_shared<ledger::DataConnection>(
+        std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::None()));
     QSet<QString> m_open;
 };
 

@@ -22,6 +22,12 @@ using namespace workspacetest;
 
 namespace {
 
+// The gate's answer once it has parked the run: a named coroutine, so no lambda keeps it.
+QCoro::Task<void> Finished()
+{
+    co_return;
+}
+
 class WorkspaceOperations : public ::testing::Test {
 protected:
     WorkspaceOperationsViewModel& Make()
@@ -111,10 +117,10 @@ TEST_F(WorkspaceOperations, RunsRefuseWhileBlockedAndWaitForTheSignIn)
 
     QList<vitrine::HostAccessNeed> asked;
     std::function<QCoro::Task<void>()> parked;
-    vm.SetSignInGate([&](vitrine::HostAccessNeed need, std::function<QCoro::Task<void>()> run) -> QCoro::Task<void> {
+    vm.SetSignInGate([&](vitrine::HostAccessNeed need, std::function<QCoro::Task<void>()> run) {
         asked.append(need);
         parked = std::move(run);
-        co_return;
+        return Finished();
     });
     m_user = QStringLiteral("  ");
     m_password = QStringLiteral("secret");

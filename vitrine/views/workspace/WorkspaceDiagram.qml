@@ -15,6 +15,13 @@ Item {
     // The part of the surface in view, in its own units, with a margin of a card around it.
     readonly property rect seenArea: Qt.rect(flickable.contentX / zoom - 260, flickable.contentY / zoom - 260,
                                              flickable.width / zoom + 520, flickable.height / zoom + 520)
+    // The view on the surface, in whole units and within the surface.
+    readonly property real shownLeft: Math.max(0, Math.floor(flickable.contentX / zoom))
+    readonly property real shownTop: Math.max(0, Math.floor(flickable.contentY / zoom))
+    readonly property real shownWidth: Math.max(0, Math.min(viewModel.canvasWidth - shownLeft,
+                                                            Math.ceil(flickable.width / zoom) + 1))
+    readonly property real shownHeight: Math.max(0, Math.min(viewModel.canvasHeight - shownTop,
+                                                             Math.ceil(flickable.height / zoom) + 1))
     // One wheel notch.
     readonly property int wheelNotch: 120
 
@@ -99,13 +106,21 @@ Item {
             scale: root.zoom
             transformOrigin: Item.TopLeft
 
+            // The two drawn layers cover the part of the surface in view, not all of it: a
+            // big model's surface is thousands of points across.
             DiagramCanvasControl {
-                anchors.fill: parent
+                x: root.shownLeft
+                y: root.shownTop
+                width: root.shownWidth
+                height: root.shownHeight
             }
 
             TableDiagramControl {
                 objectName: "diagramRelations"
-                anchors.fill: parent
+                x: root.shownLeft
+                y: root.shownTop
+                width: root.shownWidth
+                height: root.shownHeight
                 relations: root.viewModel.relations
                 preview: root.viewModel.linkPreview
             }
