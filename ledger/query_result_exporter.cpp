@@ -175,7 +175,7 @@ void AppendTwoDigits(std::string& out, int value)
 
 // "yyyy-MM-dd" then the separator and "HH:mm:ss", with ".zzz" when asked: the date and time
 // as the value holds them, whatever its zone (no conversion is made).
-void AppendDateTime(std::string& out, QDate date, QTime time, char separator, bool milliseconds)
+void AppendDateTime(std::string& out, QDate date, QTime time, char separator, bool milliseconds, bool withTime = true)
 {
     const int year = date.year();
     if (year >= 0 && year <= 9999) {
@@ -188,6 +188,8 @@ void AppendDateTime(std::string& out, QDate date, QTime time, char separator, bo
     AppendTwoDigits(out, date.month());
     out += '-';
     AppendTwoDigits(out, date.day());
+    if (!withTime)
+        return;
     out += separator;
     AppendTwoDigits(out, time.hour());
     out += ':';
@@ -202,21 +204,26 @@ void AppendDateTime(std::string& out, QDate date, QTime time, char separator, bo
     }
 }
 
-// A date alone is its midnight.
 std::pair<QDate, QTime> DateAndTime(const DataValue& value, ValueKind kind)
 {
     if (kind == ValueKind::Date)
-        return {value.toDate(), QTime(0, 0)};
+        return {value.toDate(), QTime()};
     const QDateTime& when = *static_cast<const QDateTime*>(value.constData());
     return {when.date(), when.time()};
+}
+
+// A date and time as AppendDateTime writes it; a date alone (a DATE column) without a time.
+void AppendValueDateTime(std::string& out, const DataValue& value, ValueKind kind, char separator, bool milliseconds)
+{
+    const auto [date, time] = DateAndTime(value, kind);
+    AppendDateTime(out, date, time, separator, milliseconds, kind != ValueKind::Date);
 }
 
 // ISO 8601 with milliseconds; the offset only where the value carries one (a value without
 // a zone comes as Qt::UTC and is written as it stands, without one).
 void AppendIsoDateTime(std::string& out, const DataValue& value, ValueKind kind)
 {
-    const auto [date, time] = DateAndTime(value, kind);
-    AppendDateTime(out, date, time, 'T', true);
+    AppendValueDateTime(out, value, kind, 'T', true);
     if (kind != ValueKind::DateTime)
         return;
     const QDateTime& when = *static_cast<const QDateTime*>(value.constData());
@@ -391,11 +398,9 @@ private:
     {
         switch (kind) {
         case ValueKind::DateTime:
-        case ValueKind::Date: {
-            const auto [date, time] = DateAndTime(value, kind);
-            AppendDateTime(xml, date, time, ' ', false);
+        case ValueKind::Date:
+            AppendValueDateTime(xml, value, kind, ' ', false);
             return;
-        }
         case ValueKind::Float:
         case ValueKind::Double:
             xml += NonFiniteText(FloatingOf(value, kind));
@@ -545,8 +550,7 @@ QString QueryResultExporter::FormatCell(const DataValue& value)
     case ValueKind::DateTime:
     case ValueKind::Date: {
         std::string text;
-        const auto [date, time] = DateAndTime(value, kind);
-        AppendDateTime(text, date, time, ' ', false);
+        AppendValueDateTime(text, value, kind, ' ', false);
         return QString::fromStdString(text);
     }
     case ValueKind::Bytes:

@@ -166,8 +166,9 @@ public:
     // Removes the partial downloads of the library's earlier runs in the folder that no run
     // holds any more (a run killed before it could remove its own): each running download
     // holds an advisory lock on its partial file, which the system drops with the process.
-    // The paths removed.
-    static QStringList RemoveAbandonedPartialFiles(const QString& folder, const QString& library);
+    // The paths removed. Without a library, those of every library (as at start-up, when a
+    // run killed last time has no next run of its library to clear it).
+    static QStringList RemoveAbandonedPartialFiles(const QString& folder, const QString& library = QString());
     // The host-message table's message for the reply, else the given one.
     static platform::LocalizedMessage ReplyMessage(const FtpReply& reply, const char* key, QVariantList arguments = {});
     static QString LastLine(const FtpReply& reply) { return reply.LastLine(); }

@@ -46,14 +46,16 @@ private:
 };
 
 // The partial download names of the library's runs: LIB_<time>.savf.~part, the time's
-// letters as digits.
+// letters as digits; without a library, those of any library.
 QRegularExpression PartialFileNames(const QString& library)
 {
     QString time;
     for (const QChar c : QLatin1String(BackupNaming::LocalFileTimeFormat))
         time += c.isLetter() ? QStringLiteral("[0-9]") : QRegularExpression::escape(QString(c));
+    const QString name = library.trimmed().isEmpty() ? QStringLiteral(".+")
+                                                     : QRegularExpression::escape(BackupNaming::Normalize(library));
     return QRegularExpression(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(BackupNaming::Normalize(library) + QLatin1String(BackupNaming::LocalFileSeparator))
+        name + QRegularExpression::escape(QLatin1String(BackupNaming::LocalFileSeparator))
         + time
         + QRegularExpression::escape(
             QLatin1String(BackupNaming::LocalFileExtension) + QLatin1String(LibraryBackupService::PartialFileSuffix))));

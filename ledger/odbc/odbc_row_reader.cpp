@@ -37,8 +37,9 @@ std::optional<FixedLayout> FixedLayoutOf(ColumnReading reading)
     }
 }
 
-// A value of fixed size from its bytes. Dates and timestamps have no zone in ODBC: they are
-// built as Qt::UTC, a carrier no local-time rule touches (data_source.h).
+// A value of fixed size from its bytes. A DATE is a date alone, with no time to show. Timestamps
+// have no zone in ODBC: they are built as Qt::UTC, a carrier no local-time rule touches
+// (data_source.h).
 DataValue FixedValue(ColumnReading reading, const char* bytes)
 {
     switch (reading) {
@@ -57,7 +58,7 @@ DataValue FixedValue(ColumnReading reading, const char* bytes)
     case ColumnReading::Date: {
         SQL_DATE_STRUCT date{};
         std::memcpy(&date, bytes, sizeof date);
-        return QDateTime(QDate(date.year, date.month, date.day), QTime(0, 0), Qt::UTC);
+        return QDate(date.year, date.month, date.day);
     }
     case ColumnReading::Time: {
         SQL_TIME_STRUCT time{};
@@ -162,7 +163,7 @@ std::optional<DataValue> ParsedValue(ColumnReading reading, const char* p, const
         QDate date;
         if (!ReadDate(p, end, date) || p != end)
             return std::nullopt;
-        return DataValue(QDateTime(date, QTime(0, 0), Qt::UTC));
+        return DataValue(date);
     }
     case ColumnReading::Time: {
         QTime time;

@@ -138,14 +138,14 @@ TEST(QueryResultExporterTest, EachValueKindIsWrittenAsItsKindInBothFormats)
     EXPECT_TRUE(sheet.contains(QLatin1String(R"(<c r="I2"><v>18446744073709551615</v></c>)")));
 
     // Dates and times as they stand: a value without a zone (as databases hand them out) with
-    // none, an offset where the value has one, a date alone at its midnight.
+    // none, an offset where the value has one, a date alone (a DATE column) without a time.
     const QList<DataRow> stamps{{QDateTime(QDate(2024, 3, 15), QTime(10, 26), Qt::UTC)},
         {QDateTime(QDate(2024, 3, 15), QTime(10, 26), Qt::OffsetFromUTC, -5400)}, {QDate(999, 12, 31)}};
     EXPECT_EQ(Export(Format::Json, Columns({QStringLiteral("S")}), stamps).bytes,
         QByteArray(R"([{"S":"2024-03-15T10:26:00.000"},{"S":"2024-03-15T10:26:00.000-01:30"},)"
-                   R"({"S":"0999-12-31T00:00:00.000"}])"));
+                   R"({"S":"0999-12-31"}])"));
     const QString stampSheet = Sheet(Export(Format::Workbook, Columns({QStringLiteral("S")}), stamps).bytes);
-    for (const char* text : {">2024-03-15 10:26:00<", ">0999-12-31 00:00:00<"})
+    for (const char* text : {">2024-03-15 10:26:00<", ">0999-12-31<"})
         EXPECT_TRUE(stampSheet.contains(QLatin1String(text))) << text << " in " << stampSheet.toStdString();
 
     // Floats that are not numbers stay in the export as words instead of ending it.

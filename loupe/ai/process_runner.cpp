@@ -16,8 +16,11 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <vector>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace loupe {
@@ -101,6 +104,31 @@ bool Drain(int fd, QByteArray& into, qint64 bound, bool& overflow)
     }
 }
 
+// A write to the tool's input where a closed end is EPIPE and never SIGPIPE, whatever the
+// program that links us does with that signal: SIGPIPE is blocked in this thread for the
+// write, and the one the write raised is taken before the mask comes back. One that was
+// already waiting is left for its owner.
+ssize_t WriteWithoutPipeSignal(int fd, const char* data, size_t size)
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    const bool waitingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const ssize_t count = ::write(fd, data, size);
+    const int writeError = errno;
+    if (count < 0 && writeError == EPIPE && !waitingBefore) {
+        const timespec now{};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) { }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = writeError;
+    return count;
+}
+
 // Until one of the notifiers fires, the poll timer passes (when there is one) or the token fires.
 QCoro::Task<void> WaitForNews(
     const std::vector<QSocketNotifier*>& notifiers, bool poll, const platform::CancellationToken& token)
@@ -165,8 +193,8 @@ QCoro::Task<ProcessRunResult> ProcessRunner::RunAsync(ProcessRunRequest request,
     // the other never stops the run.
     const auto pump = [&] {
         while (process.InputDescriptor() >= 0 && written < input.size()) {
-            const ssize_t count
-                = ::write(process.InputDescriptor(), input.constData() + written, size_t(input.size() - written));
+            const ssize_t count = WriteWithoutPipeSignal(
+                process.InputDescriptor(), input.constData() + written, size_t(input.size() - written));
             if (count > 0) {
                 written += count;
             } else if (count < 0 && errno == EINTR) {

@@ -10,9 +10,12 @@
 #include "platform/json.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStringDecoder>
+
+#include <sys/stat.h>
 
 namespace loupe {
 namespace {
@@ -63,6 +66,7 @@ ProtectedSecretStore::ProtectedSecretStore(QString filePath, std::shared_ptr<con
     , m_keys(keys ? std::move(keys) : SecretVault::Current())
 {
     QString reason;
+    m_stamp = StampNow();
     if (ReadFile(m_entries, &reason) == FileState::Damaged) {
         qCWarning(lcAi).noquote() << "The secrets file" << m_filePath
                                   << "is damaged and is kept as .bad at the next change:" << reason;
@@ -71,12 +75,41 @@ ProtectedSecretStore::ProtectedSecretStore(QString filePath, std::shared_ptr<con
         m_entries.clear();
         return;
     }
+    NoteOlderForm();
+    if (!m_olderForm.isEmpty())
+        ResealOlderEntries();
+}
+
+void ProtectedSecretStore::NoteOlderForm() const
+{
+    m_olderForm.clear();
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         if (std::optional<QString> text = OlderFormText(it.value()))
             m_olderForm.insert(it.key(), {it.value(), *text});
     }
-    if (!m_olderForm.isEmpty())
-        ResealOlderEntries();
+}
+
+ProtectedSecretStore::FileStamp ProtectedSecretStore::StampNow() const
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(m_filePath).constData(), &status) != 0)
+        return {};
+    return {quint64(status.st_ino), qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+        qint64(status.st_size)};
+}
+
+void ProtectedSecretStore::RefreshIfChanged() const
+{
+    const FileStamp now = StampNow();
+    if (now == m_stamp)
+        return;
+    m_stamp = now;
+    Entries read;
+    // A file damaged since keeps what was read before; the next change sets it aside.
+    if (ReadFile(read, nullptr) == FileState::Damaged)
+        return;
+    m_entries = std::move(read);
+    NoteOlderForm();
 }
 
 const QString& ProtectedSecretStore::DefaultPath()
@@ -128,6 +161,7 @@ void ProtectedSecretStore::Change(const std::function<bool(Entries&)>& change)
 
     Entries current;
     QString reason;
+    const FileStamp read = StampNow();
     if (ReadFile(current, &reason) == FileState::Damaged) {
         const QString kept = keel::detail::SetDamagedFileAside(m_filePath, reason);
         if (kept == m_filePath)
@@ -138,6 +172,7 @@ void ProtectedSecretStore::Change(const std::function<bool(Entries&)>& change)
     }
     if (!change(current)) {
         m_entries = current;
+        m_stamp = read;
         return;
     }
     platform::Json root = platform::Json::object();
@@ -145,6 +180,7 @@ void ProtectedSecretStore::Change(const std::function<bool(Entries&)>& change)
         root[it.key().toStdString()] = platform::ToJson(it.value());
     platform::SaveFileAtomically(m_filePath, platform::DumpJson(root), OwnerOnly);
     m_entries = current;
+    m_stamp = StampNow();
 }
 
 void ProtectedSecretStore::ResealOlderEntries()
@@ -173,6 +209,8 @@ void ProtectedSecretStore::ResealOlderEntries()
 
 std::optional<QString> ProtectedSecretStore::Get(const QString& name) const
 {
+    const std::lock_guard guard(m_mutex);
+    RefreshIfChanged();
     const auto it = m_entries.constFind(name);
     if (it == m_entries.cend())
         return std::nullopt;
@@ -192,6 +230,7 @@ void ProtectedSecretStore::Set(const QString& name, const std::optional<QString>
 {
     if (name.isEmpty())
         throw platform::ArgumentError(QStringLiteral("A secret needs a name (parameter 'name')."));
+    const std::lock_guard guard(m_mutex);
     if (!value || value->isEmpty()) {
         if (!m_entries.contains(name) && !QFileInfo::exists(m_filePath))
             return;

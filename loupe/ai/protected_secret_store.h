@@ -1,7 +1,8 @@
 #pragma once
 // The secrets on disk: a JSON object of name -> Base64 of a sealed entry (SecretSealer), in
-// the same folder as the AI settings, mode 0600. Read once at construction; later reads
-// answer from memory. Each change re-reads the file under a lock, applies its one change and
+// the same folder as the AI settings, mode 0600. Read at construction; a read answers from
+// memory unless the file has changed since (another store, here or in another process, saved
+// a key), so a key saved in one panel is the key every panel uses. Each change re-reads the file under a lock, applies its one change and
 // saves atomically, so stores in this and other processes keep each other's entries.
 //
 // Entries of the older unprotected form (Base64 of the text alone) are read at load and
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace loupe {
@@ -66,18 +68,32 @@ public:
 private:
     using Entries = QHash<QString, QString>;
     enum class FileState { Missing, Read, Damaged };
+    // What tells one content of the file from another: its inode (every save is a rename),
+    // modification time and size; all zero while the file is missing.
+    struct FileStamp {
+        quint64 inode = 0;
+        qint64 modifiedNs = 0;
+        qint64 size = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
 
     FileState ReadFile(Entries& entries, QString* reason) const;
+    FileStamp StampNow() const;
+    // Under the mutex: reads the file again when its stamp moved since the last read or save.
+    void RefreshIfChanged() const;
+    void NoteOlderForm() const;
     // Under the lock: the file as it is now, the change, the save; then memory follows.
     void Change(const std::function<bool(Entries&)>& change);
     void ResealOlderEntries();
 
     QString m_filePath;
     std::shared_ptr<const SecretKeyRing> m_keys;
-    Entries m_entries;
-    // Older-form entries read at load that are not sealed yet: name -> (stored, text). Read
-    // only while the file still holds what was read.
-    QHash<QString, std::pair<QString, QString>> m_olderForm;
+    mutable std::recursive_mutex m_mutex;
+    mutable Entries m_entries;
+    mutable FileStamp m_stamp;
+    // Older-form entries read that are not sealed yet: name -> (stored, text). Read only while
+    // the file still holds what was read.
+    mutable QHash<QString, std::pair<QString, QString>> m_olderForm;
     platform::LocalizedMessage m_fileNotice;
 };
 

@@ -1,10 +1,12 @@
 #include "loupe/analysis/program_call_tree.h"
 
+#include "loupe/analysis/fixed_column_text.h"
 #include "loupe/analysis/rpg_source_parser.h"
 
 #include "platform/text.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -79,6 +81,38 @@ QString Key(const QString& name)
     return platform::ToUpperInvariant(name.trimmed());
 }
 
+// The prototypes the lines declare whose name is no program: a call through one calls the
+// program of its EXTPGM (which the parser gives apart) or a procedure, never a member of
+// that name. Free-form DCL-PR, and fixed-form D specifications of type PR.
+QSet<QString> PrototypeNames(const QStringList& lines)
+{
+    static const QRegularExpression freeForm(QStringLiteral("(?:^|[\\s;])DCL-PR\\s+([^\\s;]+)(.*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression extpgm(
+        QStringLiteral("EXTPGM\\s*(\\(\\s*['\"]?([^'\")]*))?"), QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> names;
+    const auto add = [&names](const QString& name, const QString& rest) {
+        // EXTPGM without a name calls the program the prototype is named after.
+        const QRegularExpressionMatch program = extpgm.match(rest);
+        if (program.hasMatch() && program.captured(2).trimmed().isEmpty())
+            return;
+        names.insert(Key(name));
+    };
+    for (const QString& line : lines) {
+        if (const QRegularExpressionMatch match = freeForm.match(line); match.hasMatch()) {
+            add(match.captured(1), match.captured(2));
+            continue;
+        }
+        if (FixedColumnText::CharAt(line, 6).toUpper() == u'D'
+            && FixedColumnText::Columns(line, 24, 25).trimmed().compare(QLatin1String("PR"), Qt::CaseInsensitive) == 0) {
+            const QString name = FixedColumnText::Columns(line, 7, 21).trimmed();
+            if (!name.isEmpty())
+                add(name, FixedColumnText::Columns(line, 44, 80));
+        }
+    }
+    return names;
+}
+
 class TreeBuilder {
 public:
     TreeBuilder(QHash<QString, QStringList> sources, SourceLanguage rootLanguage)
@@ -102,12 +136,22 @@ public:
             m_path.remove(Key(name));
             return ProgramCallNode(name, {}, false, false);
         }
+        // One node per source member: the copy members it brings in and the programs it calls,
+        // not the prototypes it calls them through (declared here or in a copy member).
+        QSet<QString> prototypes = PrototypeNames(*source);
+        for (const ParsedSpecEntry& entry : entries) {
+            if (entry.Kind() != ParsedEntryKind::CopyMember)
+                continue;
+            if (const auto copied = m_sources.constFind(Key(entry.Name())); copied != m_sources.constEnd())
+                prototypes.unite(PrototypeNames(*copied));
+        }
         QList<ProgramCallNode> children;
         QSet<QString> called;
         for (const ParsedSpecEntry& entry : entries) {
-            if (entry.Kind() != ParsedEntryKind::CalledProgram || entry.Name().isEmpty())
+            const bool copy = entry.Kind() == ParsedEntryKind::CopyMember;
+            if ((!copy && entry.Kind() != ParsedEntryKind::CalledProgram) || entry.Name().isEmpty())
                 continue;
-            if (called.contains(Key(entry.Name())))
+            if (called.contains(Key(entry.Name())) || (!copy && prototypes.contains(Key(entry.Name()))))
                 continue;
             called.insert(Key(entry.Name()));
             children.append(Node(entry.Name(), depth + 1));

@@ -1,7 +1,9 @@
 #pragma once
-// Which programs a member calls and, where their sources are at hand, which those call in turn:
-// the RPG parser runs over each member, following its called programs to a depth of eight and
-// cutting a recursive call where it meets its own path.
+// Which members a member brings in (its /COPY members) and which programs it calls and, where
+// their sources are at hand, what those bring in and call in turn: one node per source
+// member. The RPG parser runs over each member, following to a depth of eight and cutting a
+// recursion where it meets its own path. A call through a prototype is no member of the
+// prototype's name: only the program of its EXTPGM counts.
 
 #include "loupe/analysis/source_language.h"
 #include "loupe/loupe_export.h"

@@ -109,6 +109,25 @@ bool IsRpgLike(const QStringList& codeLines)
     return AnyLineHasMarker(codeLines, M().Rpg);
 }
 
+// Free-form RPG: **FREE on the first line, a dcl- declaration, or an RPG ILE extension over
+// code with no fixed-form specification. It has none of the fixed-form lines the SQL rule
+// below looks for, so it is told apart first.
+bool IsFreeFormRpg(const QStringList& nameParts, const QStringList& codeLines)
+{
+    if (TrimStart(codeLines.first()).startsWith(QLatin1String("**FREE"), Qt::CaseInsensitive))
+        return true;
+    if (AnyLineHasMarker(codeLines, M().FreeFormRpg))
+        return true;
+    if (nameParts.isEmpty() || !M().FreeFormRpgExtensions.contains(nameParts.last()))
+        return false;
+    static const QString specificationLetters = QStringLiteral("CDEFHILOP");
+    for (const QString& line : codeLines) {
+        if (specificationLetters.contains(FixedColumnText::CharAt(line, 6)) && !IsCommentColumn(line))
+            return false;
+    }
+    return true;
+}
+
 bool HasRpgLine(const QStringList& codeLines)
 {
     for (const QString& line : codeLines) {
@@ -168,6 +187,8 @@ const SourceMarkers& SourceMemberWorkflow::Markers()
         m.Rpg = list({"CTL-OPT", "DCL-DS", "DCL-PR", "EXTPGM(", "EXTPROC", "/END-FREE"});
         m.RpgLines = list({"/END-FREE", "DCL-DS", "DCL-F", "CTL-OPT"});
         m.SqlNames = list({"SQL", "DDLS", "QSQLSRC", "PLSQL"});
+        m.FreeFormRpg = list({"DCL-"});
+        m.FreeFormRpgExtensions = list({"RPGLE", "SQLRPGLE"});
         const QStringList& files = ObjectNameRules::SourceFileNames();
         m.FileNames = {
             {QStringLiteral("RPGLE"), SourceMemberKind::Rpg},
@@ -378,6 +399,8 @@ SourceMemberKind SourceMemberWorkflow::Classify(const QString& path, const QStri
 
     const QStringList nameParts = FileNameParts(path);
     if (IsRpgLike(codeLines)) {
+        if (IsFreeFormRpg(nameParts, codeLines))
+            return SourceMemberKind::Rpg;
         bool sqlName = false;
         for (const QString& part : nameParts)
             sqlName = sqlName || M().SqlNames.contains(part);

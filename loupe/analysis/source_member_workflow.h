@@ -81,6 +81,9 @@ struct LOUPE_EXPORT SourceMarkers {
     QStringList RpgLines;
     // File-name parts that make RPG-like text SQL.
     QStringList SqlNames;
+    // Evidence of free-form RPG, told apart before the SQL rule, and its member extensions.
+    QStringList FreeFormRpg;
+    QStringList FreeFormRpgExtensions;
     // Member types and source files by kind, for the file-name rule.
     QList<QPair<QString, SourceMemberKind>> FileNames;
     QString CobolCall;

@@ -149,7 +149,7 @@ OptionalList<QString> GetTexts(const Json& object, const char* name)
         return std::nullopt;
     QList<QString> texts;
     for (const Json& element : platform::RequireArray(*value, name))
-        texts.append(element.is_null() ? QString() : platform::AsString(element, name));
+        texts.append(element.is_null() ? QString() : BoundedText(element, name));
     return texts;
 }
 

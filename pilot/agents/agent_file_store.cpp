@@ -56,7 +56,10 @@ AgentLoadResult AgentFileStore::ReadFile(const QString& path)
     const detail::BoundedRead read = detail::ReadBoundedFile(path, MaxFileBytes);
     switch (read.state) {
     case detail::BoundedReadState::Read:
-        return AgentFileFormat::Parse(detail::DecodeFileText(read.bytes));
+        if (const std::optional<QString> text = detail::DecodeFileText(read.bytes))
+            return AgentFileFormat::Parse(*text);
+        return AgentLoadResult::Failure(
+            platform::LocalizedMessage::Create(QString::fromLatin1(FileNotTextKey), {path}));
     case detail::BoundedReadState::TooLarge:
         return AgentLoadResult::Failure(platform::LocalizedMessage::Create(
             QString::fromLatin1(FileTooLargeKey), {path, qint32(MaxFileBytes / (1024 * 1024))}));

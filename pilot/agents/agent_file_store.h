@@ -46,6 +46,9 @@ public:
     static constexpr const char* FileNotRegularKey = "Agents.FileNotRegular";
     // Two arguments: the path and the bound in MiB.
     static constexpr const char* FileTooLargeKey = "Agents.FileTooLarge";
+    // {0}: path. Bytes that are no valid text: read with replacement characters, a save
+    // would change the file silently.
+    static constexpr const char* FileNotTextKey = "Agents.FileNotText";
 
     // An absent or empty folder means DefaultFolder(); any other text is used as given.
     // Creates nothing.

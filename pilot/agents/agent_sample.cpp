@@ -22,7 +22,8 @@ const AgentDefinition& SampleTemplate(bool primaryLanguage)
         if (!file.open(QIODevice::ReadOnly))
             throw platform::InvalidOperationError(
                 QStringLiteral("The sample agent %1 is missing.").arg(file.fileName()));
-        const AgentLoadResult result = AgentFileFormat::Parse(detail::DecodeFileText(file.readAll()));
+        const AgentLoadResult result
+            = AgentFileFormat::Parse(detail::DecodeFileText(file.readAll()).value_or(QString()));
         if (!result.Succeeded())
             throw platform::InvalidOperationError(QStringLiteral("The sample agent %1 cannot be read: %2")
                                                       .arg(file.fileName(), result.Error().ToString()));

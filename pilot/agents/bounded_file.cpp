@@ -34,12 +34,15 @@ BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes)
     return {BoundedReadState::Read, std::move(bytes)};
 }
 
-QString DecodeFileText(const QByteArray& bytes)
+std::optional<QString> DecodeFileText(const QByteArray& bytes)
 {
     const std::optional<QStringConverter::Encoding> announced = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(announced.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
     // The decoder drops the mark itself.
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace pilot::detail

@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <optional>
+
 namespace pilot {
 // Agent files and run history (QT_LOGGING_RULES="pilot.agents.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcAgents)
@@ -30,6 +32,8 @@ struct BoundedRead {
 BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes);
 
 // The text of a file's bytes: UTF-8 unless a byte-order mark announces another encoding.
-QString DecodeFileText(const QByteArray& bytes);
+// None when the bytes are not valid in that encoding: read with replacement characters, a
+// file saved again would change silently.
+std::optional<QString> DecodeFileText(const QByteArray& bytes);
 
 } // namespace pilot::detail

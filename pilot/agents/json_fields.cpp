@@ -40,6 +40,15 @@ const platform::Json* FindMember(const platform::Json& object, const char* name)
     return it == object.end() ? nullptr : &*it;
 }
 
+QString BoundedText(const platform::Json& value, const char* name)
+{
+    if (value.is_string() && qsizetype(value.get_ref<const std::string&>().size()) > MaxTextFieldBytes)
+        throw platform::FormatError(QStringLiteral("JSON member '%1' holds more than %2 bytes.")
+                                        .arg(QString::fromLatin1(name))
+                                        .arg(MaxTextFieldBytes));
+    return platform::AsString(value, name);
+}
+
 QString GetText(const platform::Json& object, const char* name, const QString& fallback)
 {
     const platform::Json* value = FindMember(object, name);
@@ -47,7 +56,7 @@ QString GetText(const platform::Json& object, const char* name, const QString& f
         return fallback;
     if (value->is_null())
         return QString();
-    return platform::AsString(*value, name);
+    return BoundedText(*value, name);
 }
 
 qint32 GetInt(const platform::Json& object, const char* name, qint32 fallback)

@@ -22,7 +22,13 @@ void PutEnum(platform::Json& object, const char* name, E value)
     object[name] = static_cast<qint32>(value);
 }
 
+// No text of an agent or a run comes near this; a longer one is damage (FormatError), and
+// refusing it keeps one field from costing many times its size in copies.
+inline constexpr qsizetype MaxTextFieldBytes = 1024 * 1024;
+
 const platform::Json* FindMember(const platform::Json& object, const char* name);
+// A text of at most MaxTextFieldBytes, else FormatError.
+QString BoundedText(const platform::Json& value, const char* name);
 QString GetText(const platform::Json& object, const char* name, const QString& fallback = QString());
 qint32 GetInt(const platform::Json& object, const char* name, qint32 fallback);
 qint64 GetInt64(const platform::Json& object, const char* name, qint64 fallback);

@@ -90,6 +90,21 @@ QString StateText(BoundedReadState state)
     return QStringLiteral("is not a regular file");
 }
 
+// The lines as views into the bytes, without copies: a month may hold one huge damaged line.
+QList<QByteArrayView> LineViews(const QByteArray& bytes)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        lines.append(QByteArrayView(bytes).sliced(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 QList<QByteArray> Lines(const QByteArray& bytes)
 {
     // A last line without its line end is one a failed append cut short.
@@ -185,7 +200,7 @@ std::optional<StoredAgentRun> AgentHistoryStore::Deserialize(const QString& line
 
 std::optional<StoredAgentRun> AgentHistoryStore::Deserialize(const QByteArray& utf8Line)
 {
-    if (utf8Line.trimmed().isEmpty())
+    if (utf8Line.size() > MaxLineBytes || utf8Line.trimmed().isEmpty())
         return std::nullopt;
     try {
         const Json o = platform::ParseJson(utf8Line);
@@ -210,6 +225,11 @@ bool AgentHistoryStore::Save(const StoredAgentRun& run) const
         return false;
     }
     const QByteArray line = Serialize(run) + '\n';
+    if (line.size() > MaxLineBytes) {
+        LogFailure(path, QStringLiteral("was not appended to:"),
+            QStringLiteral("the run's line would hold %1 bytes, more than %2").arg(line.size()).arg(MaxLineBytes));
+        return false;
+    }
 
     const PeriodLock lock(*m_lock, path);
     if (!lock.Locked()) {
@@ -313,9 +333,15 @@ QList<StoredAgentRun> AgentHistoryStore::LoadAll(const QString& agentId, qint32 
             LogFailure(path, QStringLiteral("was skipped: it"), StateText(read.state));
             continue;
         }
-        const QList<QByteArray> lines = Lines(read.bytes);
+        const QList<QByteArrayView> lines = LineViews(read.bytes);
         for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-            std::optional<StoredAgentRun> run = Deserialize(lines[i]);
+            if (lines[i].size() > MaxLineBytes) {
+                LogFailure(path, QStringLiteral("has a line that was skipped: it holds"),
+                    QStringLiteral("%1 bytes, more than %2").arg(lines[i].size()).arg(MaxLineBytes));
+                continue;
+            }
+            std::optional<StoredAgentRun> run
+                = Deserialize(QByteArray::fromRawData(lines[i].data(), lines[i].size()));
             if (!run || (!agentId.isEmpty() && run->AgentId() != agentId))
                 continue;
             runs.append(std::move(*run));

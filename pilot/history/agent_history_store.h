@@ -34,6 +34,9 @@ public:
     // A month of many runs a day with long answers stays far below this; a larger file is
     // neither read nor appended to.
     static constexpr qint64 MaxPeriodFileBytes = 64 * 1024 * 1024;
+    // One run's line: a longer one is damage, skipped when read (and kept as it is when the
+    // month is rewritten), and a run that would need one is not saved.
+    static constexpr qsizetype MaxLineBytes = 4 * 1024 * 1024;
     // Another process holds the lock for one append or one rewrite at a time.
     static constexpr std::chrono::milliseconds LockWait{10000};
 

@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QElapsedTimer>
 
 #include <filesystem>
 
@@ -97,6 +98,7 @@ struct Transfer {
     QString pinnedSha256;
     DownloadProgressReceiver progress;
     std::chrono::milliseconds idleLimit;
+    std::chrono::milliseconds reportInterval;
 };
 
 // Streams the response into the temporary file; throws DownloadRefused, TimeoutError,
@@ -155,25 +157,47 @@ QCoro::Task<void> TransferAsync(QNetworkAccessManager* network, Transfer transfe
     if (!transfer.pinnedSha256.isEmpty())
         hash.emplace(QCryptographicHash::Sha256);
     QByteArray buffer(SpeechModelDownloader::BufferBytes, Qt::Uninitialized);
+    qint64 filled = 0;
     qint64 received = 0;
-    for (;;) {
-        // A read takes a whole buffer, or what is left when the body has ended.
-        while (reply->bytesAvailable() < SpeechModelDownloader::BufferBytes && !reply->isFinished())
-            co_await WaitForActivityAsync(reply.get(), transfer.idleLimit, token);
-        token.ThrowIfCancellationRequested();
-        const qint64 read = reply->read(buffer.data(), SpeechModelDownloader::BufferBytes);
-        if (read <= 0)
-            break;
-        if (file.write(buffer.constData(), read) != read)
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QElapsedTimer sinceWrite;
+    sinceWrite.start();
+    const auto writePiece = [&] {
+        if (file.write(buffer.constData(), filled) != filled)
             throw platform::IoError(
                 QStringLiteral("Could not write %1: %2").arg(transfer.temporaryPath, file.errorString()));
         if (hash)
-            hash->addData(QByteArrayView(buffer.constData(), read));
-        received += read;
+            hash->addData(QByteArrayView(buffer.constData(), filled));
+        received += filled;
+        filled = 0;
+        sinceWrite.restart();
         if (received > SpeechModelDownloader::MaximumModelBytes)
             throw DownloadRefused(QStringLiteral("The server sent more bytes than a model has."));
         if (transfer.progress)
-            transfer.progress(DownloadProgress(received, total));
+            transfer.progress(DownloadProgress(received, total, std::chrono::milliseconds(sinceStart.elapsed())));
+    };
+    for (;;) {
+        token.ThrowIfCancellationRequested();
+        // Whatever has come is taken at once, so the reply's bounded buffer never stands full
+        // waiting for us while we wait for it (a body without a length would stop there). A
+        // piece is written whole, or what has gathered when the body ends or has trickled
+        // for the report interval, so a slow download still shows its progress and rate.
+        while (filled < SpeechModelDownloader::BufferBytes) {
+            const qint64 read = reply->read(buffer.data() + filled, SpeechModelDownloader::BufferBytes - filled);
+            if (read <= 0)
+                break;
+            filled += read;
+        }
+        const bool ended = reply->isFinished() && reply->bytesAvailable() == 0;
+        if (filled == SpeechModelDownloader::BufferBytes
+            || (filled > 0 && (ended || sinceWrite.elapsed() >= transfer.reportInterval.count()))) {
+            writePiece();
+            continue;
+        }
+        if (ended)
+            break;
+        co_await WaitForActivityAsync(reply.get(), transfer.idleLimit, token);
     }
     if (!refusedRedirect->isEmpty())
         throw DownloadRefused(
@@ -196,12 +220,18 @@ QCoro::Task<void> TransferAsync(QNetworkAccessManager* network, Transfer transfe
 
 } // namespace
 
+qint64 DownloadProgress::BytesPerSecond() const
+{
+    return m_elapsed.count() > 0 ? m_received * 1000 / m_elapsed.count() : 0;
+}
+
 QString DownloadProgress::ToString() const
 {
-    return QStringLiteral("Received = %1, Total = %2, Fraction = %3")
+    return QStringLiteral("Received = %1, Total = %2, Fraction = %3, BytesPerSecond = %4")
         .arg(m_received)
         .arg(m_total)
-        .arg(QString::number(Fraction(), 'g', 6));
+        .arg(QString::number(Fraction(), 'g', 6))
+        .arg(BytesPerSecond());
 }
 
 QString SpeechModelDownloader::DefaultFolderName()
@@ -268,7 +298,7 @@ QCoro::Task<QString> SpeechModelDownloader::DownloadAsync(
         if (!QDir().mkpath(m_modelsFolder))
             throw platform::IoError(QStringLiteral("Could not create the folder %1.").arg(m_modelsFolder));
         // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
-        Transfer transfer{address, temporaryPath, model.Sha256(), std::move(progress), m_idleLimit};
+        Transfer transfer{address, temporaryPath, model.Sha256(), std::move(progress), m_idleLimit, m_reportInterval};
         co_await TransferAsync(m_network, std::move(transfer), token);
         std::error_code error;
         std::filesystem::rename(

@@ -28,9 +28,10 @@ namespace pilot {
 
 class PILOT_EXPORT DownloadProgress {
 public:
-    DownloadProgress(qint64 received, qint64 total)
+    DownloadProgress(qint64 received, qint64 total, std::chrono::milliseconds elapsed = {})
         : m_received(received)
         , m_total(total)
+        , m_elapsed(elapsed)
     {
     }
     // Bytes written to the temporary file so far.
@@ -39,6 +40,11 @@ public:
     qint64 Total() const { return m_total; }
     // Received / Total, or -1 for an unknown size.
     double Fraction() const { return m_total > 0 ? double(m_received) / double(m_total) : -1.0; }
+    // Time since the download began; with Received, the rate a slow server keeps, so the user
+    // sees why a download that never stalls for the idle limit takes so long.
+    std::chrono::milliseconds Elapsed() const { return m_elapsed; }
+    // Received per second of Elapsed, 0 before any time has passed.
+    qint64 BytesPerSecond() const;
     QString ToString() const;
 
     bool operator==(const DownloadProgress& other) const = default;
@@ -46,14 +52,17 @@ public:
 private:
     qint64 m_received;
     qint64 m_total;
+    std::chrono::milliseconds m_elapsed;
 };
 
 using DownloadProgressReceiver = std::function<void(const DownloadProgress&)>;
 
 class PILOT_EXPORT SpeechModelDownloader {
 public:
-    // One read, one write and one report per piece of at most this many bytes.
+    // One write and one report per piece of at most this many bytes.
     static constexpr qint64 BufferBytes = 81920;
+    // A piece that gathers slower than this is written as it stands, with its report.
+    static constexpr std::chrono::milliseconds DefaultReportInterval{1000};
     // No model of the catalogue comes near this; a response beyond it is not a model.
     static constexpr qint64 MaximumModelBytes = qint64(4) * 1024 * 1024 * 1024;
     // How long the response may stay silent, before its headers or inside its body.
@@ -90,12 +99,14 @@ public:
     // Tests shorten the idle limit.
     void SetIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
     std::chrono::milliseconds IdleLimit() const { return m_idleLimit; }
+    void SetReportInterval(std::chrono::milliseconds interval) { m_reportInterval = interval; }
 
 private:
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
     QNetworkAccessManager* m_network;
     QString m_modelsFolder;
     std::chrono::milliseconds m_idleLimit = DefaultIdleLimit;
+    std::chrono::milliseconds m_reportInterval = DefaultReportInterval;
     // Final paths of the downloads under way; shared so that a download's end can always
     // take its path out.
     std::shared_ptr<QSet<QString>> m_inFlight;

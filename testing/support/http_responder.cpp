@@ -122,7 +122,9 @@ void HttpResponder::ReadFrom(QTcpSocket* socket)
         return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response->status) + ' ' + ReasonPhrase(response->status) + "\r\n";
     out += "Content-Type: " + response->contentType + "\r\n";
-    if (response->declareLength)
+    if (response->chunked)
+        out += "Transfer-Encoding: chunked\r\n";
+    else if (response->declareLength)
         out += "Content-Length: " + QByteArray::number(response->declaredLength.value_or(response->body.size()))
             + "\r\n";
     for (const auto& [name, value] : response->headers)
@@ -135,7 +137,11 @@ void HttpResponder::ReadFrom(QTcpSocket* socket)
 void HttpResponder::SendBody(QTcpSocket* socket, Response response, qint64 offset)
 {
     const qint64 piece = response.pieceBytes > 0 ? response.pieceBytes : response.body.size();
-    socket->write(response.body.mid(offset, piece));
+    const QByteArray bytes = response.body.mid(offset, piece);
+    if (response.chunked && !bytes.isEmpty())
+        socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    else if (!response.chunked)
+        socket->write(bytes);
     const qint64 next = offset + piece;
     if (next < response.body.size()) {
         // The socket may be gone by then: the client hung up.
@@ -146,6 +152,8 @@ void HttpResponder::SendBody(QTcpSocket* socket, Response response, qint64 offse
         });
         return;
     }
+    if (response.chunked)
+        socket->write("0\r\n\r\n");
     if (!response.holdOpenAfterBody)
         socket->disconnectFromHost();
 }

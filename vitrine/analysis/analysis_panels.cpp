@@ -13,6 +13,9 @@
 namespace vitrine {
 namespace {
 
+// The member analysis entry's parameter that saves the screen text in place of opening.
+constexpr const char* SaveScreenTextRequest = "saveScreenText";
+
 // An unverified AI service opens the AI settings instead, with the reason on the status
 // lines; true when it did.
 bool RedirectToAiSettingsUnlessVerified(PanelHost& host)
@@ -53,10 +56,21 @@ PanelDescriptor MemberAnalysisPanel()
     };
     panel.view = PanelView(QStringLiteral("analysis/MemberAnalysisPanel.qml"), "memberAnalysisPanel", 90);
     panel.cards = {PanelView(QStringLiteral("analysis/MemberAnalysisNoticeCard.qml"), "memberAnalysisNotice", 95)};
-    // Opens the AI settings first while the AI service is not verified.
+    // Opens the AI settings first while the AI service is not verified. Save screen text writes
+    // the selected session's screen where the analysis writes its files, and says where as the
+    // session's notice; it opens nothing.
     panel.menuEntries = {{QStringLiteral("menuMemberAnalysis"), TrKey("MenuMemberAnalysis"),
-        QStringLiteral("IconMemberAnalysis"), PanelMenu::Tools, 200}};
-    panel.open = [](PanelHost& host, QObject*, const QVariant&) {
+                             QStringLiteral("IconMemberAnalysis"), PanelMenu::Tools, 200},
+        PanelMenuEntry(QStringLiteral("menuSaveScreenText"), TrKey("MenuSaveScreenText"),
+            QStringLiteral("IconSaveScreen"), PanelMenu::Tools, 510)
+            .WithParameter(QString::fromLatin1(SaveScreenTextRequest))};
+    panel.open = [](PanelHost& host, QObject* model, const QVariant& parameter) {
+        if (parameter.toString() == QLatin1String(SaveScreenTextRequest)) {
+            auto* analysis = static_cast<MemberAnalysisViewModel*>(model);
+            if (analysis != nullptr && host.CurrentTerminal() != nullptr)
+                host.CurrentTerminal()->SetNotice(analysis->saveScreenText());
+            return false;
+        }
         if (RedirectToAiSettingsUnlessVerified(host))
             return false;
         TerminalSessionViewModel* terminal = host.CurrentTerminal();

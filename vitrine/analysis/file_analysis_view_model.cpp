@@ -203,6 +203,16 @@ FileAnalysisViewModel::FileAnalysisViewModel(AiSettingsViewModel* aiSettings,
         aiSettings, std::move(backend), std::move(outputFolder), std::move(settings), parent)
 {
     SetFolder(SettingsUsed()->Current().FileAnalysisFolder());
+    // What a scan said of its folder goes once the folder changes, and once a scan has read it.
+    m_folderLeaves = new MessageLeaves(
+        this, [this] { return ResultBannerTextMessage(); },
+        [this] {
+            if (StatusMessage() == ResultBannerTextMessage())
+                ShowStatus(platform::LocalizedMessage::Empty());
+            SetResultBannerText(platform::LocalizedMessage::Empty());
+        });
+    m_folderLeaves->About(FolderFailureKeys(), this, &FileAnalysisViewModel::folderChanged,
+        &FileAnalysisViewModel::folderScanned);
     m_initialised = true;
 }
 
@@ -335,6 +345,12 @@ void FileAnalysisViewModel::AddSourceFile(const QString& fileName, const QByteAr
     Invalidate();
 }
 
+QStringList FileAnalysisViewModel::FolderFailureKeys()
+{
+    return {QStringLiteral("FileAnalysis.FolderMissing"), QStringLiteral("FileAnalysis.FolderNotFound"),
+        QStringLiteral("FileAnalysis.FolderEmpty"), QStringLiteral("FileAnalysis.ScanFailed")};
+}
+
 QCoro::Task<void> FileAnalysisViewModel::ScanFolderAsync()
 {
     const QString folder = Folder().trimmed();
@@ -370,6 +386,7 @@ QCoro::Task<void> FileAnalysisViewModel::ScanFolderAsync()
                 AddFileItem(*scanned.file);
             }
             SaveFolderSetting(folder);
+            Q_EMIT folderScanned();
             EnsureSelectedFile();
             if (entries.size() <= MaxFiles)
                 ShowStatus(PanelMessage(QStringLiteral("FileAnalysis.FilesLoaded"), count));

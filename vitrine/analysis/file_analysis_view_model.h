@@ -9,6 +9,7 @@
 
 #include "loupe/analysis/source_member_workflow.h"
 #include "vitrine/analysis/analysis_panel_view_model.h"
+#include "vitrine/toolkit/message_leaves.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
@@ -138,6 +139,8 @@ public:
 Q_SIGNALS:
     void selectedFileChanged();
     void mainFileChoicesChanged();
+    // A scan has read its folder.
+    void folderScanned();
 
 protected:
     platform::LocalizedMessage CountBlockedMessage() const override;
@@ -159,8 +162,11 @@ private:
     void OnFileItemChanged(SourceFileItemViewModel* file, bool kindChanged);
     void RefreshSelectionHints();
     void SaveFolderSetting(const QString& folder);
+    // The keys of what a scan says of its folder.
+    static QStringList FolderFailureKeys();
 
     SourceFileItemViewModel* m_selectedFile = nullptr;
+    MessageLeaves* m_folderLeaves = nullptr;
     TypedListModel<SourceFileItemViewModel> m_files{true};
     bool m_initialised = false;
 };

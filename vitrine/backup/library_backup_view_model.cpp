@@ -61,6 +61,19 @@ LibraryBackupViewModel::LibraryBackupViewModel(TerminalSessionViewModel* session
         Q_EMIT logLinesChanged();
         Q_EMIT freeSpaceChanged();
     });
+    // A check's refusal is about the form: it goes, result and status, once the user changes a
+    // field of it.
+    m_leaves = new MessageLeaves(
+        this, [this] { return m_resultMessage; },
+        [this] {
+            if (m_status == m_resultMessage)
+                SetStatus(platform::LocalizedMessage::Empty());
+            ClearResult();
+        });
+    m_leaves->AboutNoted(this, &LibraryBackupViewModel::libraryChanged, &LibraryBackupViewModel::saveFileLibraryChanged,
+        &LibraryBackupViewModel::saveFileNameChanged, &LibraryBackupViewModel::targetReleaseChanged,
+        &LibraryBackupViewModel::folderChanged, &LibraryBackupViewModel::userChanged,
+        &LibraryBackupViewModel::passwordChanged);
     m_loading = true;
     LoadSettings();
     m_loading = false;
@@ -68,6 +81,9 @@ LibraryBackupViewModel::LibraryBackupViewModel(TerminalSessionViewModel* session
     // A release chosen before stays offered until a check tells what the host takes.
     if (!m_targetReleases.contains(m_targetRelease, Qt::CaseInsensitive))
         m_targetReleases.append(m_targetRelease);
+    // A run killed last time left its partial download; no other run holds it now.
+    if (!m_folder.trimmed().isEmpty())
+        keel::LibraryBackupService::RemoveAbandonedPartialFiles(m_folder.trimmed());
 }
 
 LibraryBackupViewModel::~LibraryBackupViewModel()

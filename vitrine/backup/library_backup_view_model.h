@@ -36,6 +36,7 @@
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/message_leaves.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
@@ -482,6 +483,7 @@ private:
     QString m_bannerDetail;
 
     platform::LocalizedMessage m_resultMessage;
+    MessageLeaves* m_leaves = nullptr;
     bool m_resultSucceeded = false;
     bool m_resultWarning = false;
     QString m_resultDetail;

@@ -72,6 +72,7 @@ QCoro::Task<void> LibraryBackupViewModel::CheckPrerequisitesAsync()
     const platform::LocalizedMessage problem = options.Validate();
     if (!problem.IsEmpty()) {
         Finish(problem, false, QString());
+        m_leaves->Note(problem);
         co_return;
     }
     const std::unique_ptr<platform::CancellationSource> source = BeginOperation();

@@ -72,6 +72,11 @@ DataAccessViewModel::DataAccessViewModel(std::shared_ptr<keel::ProfileStore> pro
     m_status = PanelMessage(QString::fromLatin1(ReadyKey));
     connect(m_result, &QueryResultTableModel::rowCountChanged, this, &DataAccessViewModel::NotifyState);
     connect(m_result, &QueryResultTableModel::columnsChanged, this, &DataAccessViewModel::NotifyState);
+    // What an export said is about the statement that gave it: it goes once the text changes.
+    auto* leaves = new MessageLeaves(
+        this, [this] { return StatusMessage(); }, [this] { SetStatus(platform::LocalizedMessage::Empty()); });
+    leaves->About({QString::fromLatin1(ExportDoneKey), QString::fromLatin1(ExportTruncatedKey)}, this,
+        &DataAccessViewModel::sqlChanged);
     m_sqlCheck = new QFutureWatcher<ledger::SqlCheckResult>(this);
     connect(m_sqlCheck, &QFutureWatcherBase::finished, this, &DataAccessViewModel::OnSqlCheckFinished);
     if (!connection) {
@@ -443,6 +448,18 @@ bool DataAccessViewModel::CanConnect() const
         && !m_user.trimmed().isEmpty() && !m_password.isEmpty();
 }
 
+platform::LocalizedMessage DataAccessViewModel::ConnectWaitsFor() const
+{
+    if (m_isConnected || m_isBusy)
+        return {};
+    const char* key = !m_selectedProfile                                ? ConnectNeedsProfileKey
+        : !ProfileFormViewModel::TryParsePort(m_portText) ? ConnectNeedsPortKey
+        : m_user.trimmed().isEmpty()                      ? ConnectNeedsUserKey
+        : m_password.isEmpty()                            ? ConnectNeedsPasswordKey
+                                                          : nullptr;
+    return key != nullptr ? PanelMessage(QString::fromLatin1(key)) : platform::LocalizedMessage();
+}
+
 bool DataAccessViewModel::CanRun() const
 {
     return m_isConnected && !m_isBusy && !m_isCheckingSql && !m_sql.trimmed().isEmpty() && m_sqlMessage.isEmpty();
@@ -490,8 +507,8 @@ QString DataAccessViewModel::FormatCell(const ledger::DataValue& value)
     case QMetaType::QDateTime:
         return culture.toString(value.toDateTime(), QString::fromLatin1(DateTimePattern));
     case QMetaType::QDate:
-        // Midnight without a zone: no local-time rule applies to a date.
-        return culture.toString(value.toDate().startOfDay(Qt::UTC), QString::fromLatin1(DateTimePattern));
+        // A DATE column: the date alone, with no midnight it does not hold.
+        return culture.toString(value.toDate(), QString::fromLatin1(DatePattern));
     case QMetaType::QByteArray:
         return u'[' + culture.toString(value.toByteArray().size()) + QStringLiteral(" bytes]");
     default:

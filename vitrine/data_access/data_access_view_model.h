@@ -32,6 +32,7 @@
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/data_connection_access.h"
 #include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/message_leaves.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
@@ -86,6 +87,9 @@ class VITRINE_EXPORT DataAccessViewModel : public ViewModelBase, public IDataCon
     Q_PROPERTY(QString lastDuration READ LastDuration NOTIFY lastDurationChanged)
     // Computed; they change together.
     Q_PROPERTY(bool canConnect READ CanConnect NOTIFY stateChanged)
+    // Why Connect waits, while it does (the profile, the port, the user, the password); empty
+    // otherwise.
+    Q_PROPERTY(platform::LocalizedMessage connectWaitsFor READ ConnectWaitsFor NOTIFY stateChanged)
     Q_PROPERTY(bool canRun READ CanRun NOTIFY stateChanged)
     Q_PROPERTY(bool canExport READ CanExport NOTIFY stateChanged)
     Q_PROPERTY(bool showWriteWarning READ ShowWriteWarning NOTIFY stateChanged)
@@ -115,6 +119,7 @@ public:
     static constexpr const char* RunningText = "Running SQL";
     static constexpr const char* DisconnectedText = "Disconnected.";
     static constexpr const char* DateTimePattern = "yyyy-MM-dd HH:mm:ss";
+    static constexpr const char* DatePattern = "yyyy-MM-dd";
     // A statement up to this long is checked at each change of the text, in well under a
     // millisecond; a longer one off the UI thread, and it cannot run before its check is in.
     static constexpr qsizetype InlineCheckLength = 16 * 1024;
@@ -135,6 +140,10 @@ public:
     static constexpr const char* CancelledKey = "DataAccessCancelled";
     static constexpr const char* ExportingKey = "DataAccessExporting";
     static constexpr const char* ExportProgressKey = "DataAccessExportProgress";
+    static constexpr const char* ConnectNeedsProfileKey = "DataAccessConnectNeedsProfile";
+    static constexpr const char* ConnectNeedsPortKey = "DataAccessConnectNeedsPort";
+    static constexpr const char* ConnectNeedsUserKey = "DataAccessConnectNeedsUser";
+    static constexpr const char* ConnectNeedsPasswordKey = "DataAccessConnectNeedsPassword";
     static constexpr const char* ExportDoneKey = "DataAccessExportDone";
     static constexpr const char* ExportTruncatedKey = "DataAccessExportTruncated";
     static constexpr const char* ExportCancelledKey = "DataAccessExportCancelled";
@@ -199,6 +208,7 @@ public:
     const QString& LastDuration() const { return m_lastDuration; }
 
     bool CanConnect() const override;
+    platform::LocalizedMessage ConnectWaitsFor() const;
     bool CanRun() const;
     bool CanExport() const;
     bool ShowWriteWarning() const { return !m_isReadOnlySource && !m_isReadOnlyStatement; }

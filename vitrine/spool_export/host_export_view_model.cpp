@@ -119,6 +119,11 @@ HostExportViewModel::HostExportViewModel(TerminalSessionViewModel* session,
              &HostExportViewModel::ftpPasswordChanged, &HostExportViewModel::formatChanged,
              &HostExportViewModel::isBusyChanged, &HostExportViewModel::sortChanged})
         connect(this, signal, this, &HostExportViewModel::RaiseStateChanged);
+    // "Ready to read the files of X" is about the user typed, and about the list not read yet.
+    auto* leaves = new MessageLeaves(
+        this, [this] { return StatusMessage(); }, [this] { SetStatus(platform::LocalizedMessage::Empty()); });
+    leaves->About({QString::fromLatin1(ReadyKey), QString::fromLatin1(AllUsersReadyKey)}, this,
+        &HostExportViewModel::userChanged, &HostExportViewModel::isBusyChanged);
 }
 
 HostExportViewModel::~HostExportViewModel()
@@ -559,8 +564,20 @@ QCoro::Task<void> HostExportViewModel::RunExportAsync()
                 true, PlainMessage(exportedNames));
         } else {
             const keel::SpooledFileExportItem first = failed.front();
+            // The first failure in full; every other one by its name, and all in the detail.
+            QStringList others;
+            QStringList details;
+            for (const keel::SpooledFileExportItem& item : failed) {
+                if (&item != &failed.front())
+                    others.append(item.Entry().Name());
+                if (!item.Detail().isEmpty())
+                    details.append(item.Detail());
+            }
             const platform::LocalizedMessage what = JoinedMessage({
                 first.Message().value_or(platform::LocalizedMessage::Empty()),
+                others.isEmpty() ? platform::LocalizedMessage()
+                                 : PanelMessage(QString::fromLatin1(AlsoFailedKey),
+                                       others.join(QString::fromUtf8(SummarySeparator))),
                 exported > 0 ? PanelMessage(QString::fromLatin1(ExportedCountKey), exported)
                              : platform::LocalizedMessage(),
                 first.CleanupCommand() ? PanelMessage(QString::fromLatin1(CleanupLeftKey), *first.CleanupCommand())
@@ -568,7 +585,7 @@ QCoro::Task<void> HostExportViewModel::RunExportAsync()
             });
             // The host's words end in a full stop of their own; the time follows apart.
             SetResult(ConcatMessage({what, PlainMessage(QString::fromUtf8(SummarySeparator)), PlainMessage(elapsed)}),
-                false, PlainMessage(first.Detail().isEmpty() ? exportedNames : first.Detail()));
+                false, PlainMessage(details.isEmpty() ? exportedNames : details.join(QStringLiteral("\n\n"))));
         }
     } else if (platform::IsOperationCanceled(failure)) {
         SetStatus(Message(ExportCancelledKey));

@@ -20,6 +20,7 @@
 #include "vitrine/spool_export/host_export_item_view_model.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/message_leaves.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/view_model_base.h"
@@ -144,6 +145,7 @@ public:
     static constexpr const char* ExportedHintKey = "HostExportExportedHint";
     static constexpr const char* ExportedCountKey = "HostExportExportedCount"; // {0}: count
     static constexpr const char* CleanupLeftKey = "HostExportCleanupLeft";     // {0}: the host command
+    static constexpr const char* AlsoFailedKey = "HostExportAlsoFailed";       // {0}: the other names
     static constexpr const char* ExportFailedKey = "HostExportFailed";         // {0}: the failure
     static constexpr const char* ProgressKey = "HostExportProgress";           // {0}: step, {1}: n, {2}: total
     static constexpr const char* FormatPdfKey = "HostExportFormatPdf";

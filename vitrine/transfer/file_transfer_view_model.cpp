@@ -55,6 +55,14 @@ FileTransferViewModel::FileTransferViewModel(TerminalSessionViewModel* session,
         session, &TerminalSessionViewModel::isConnectedChanged, this, &FileTransferViewModel::canCreateMemberChanged);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
         &FileTransferViewModel::captionsChanged);
+    // A check's message is about the form: it goes once the user changes what it asked for.
+    m_leaves = new MessageLeaves(
+        this, [this] { return StatusMessage(); }, [this] { SetStatus(QStringLiteral("")); });
+    m_leaves->AboutNoted(this, &FileTransferViewModel::hostChanged, &FileTransferViewModel::portTextChanged,
+        &FileTransferViewModel::userChanged, &FileTransferViewModel::passwordChanged,
+        &FileTransferViewModel::localPathChanged, &FileTransferViewModel::libraryChanged,
+        &FileTransferViewModel::fileChanged, &FileTransferViewModel::memberChanged,
+        &FileTransferViewModel::streamFilePathChanged, &FileTransferViewModel::fileKindChanged);
 
     const keel::AppSettings& current = m_settings->Current();
     m_fileKind = current.TransferHostFileKind();
@@ -107,15 +115,16 @@ void FileTransferViewModel::SetCreateMember(bool create)
 {
     bool changed = SetField(m_createMember, create);
     if (create)
-        changed = SetField(m_overwrite, false) || changed;
+        changed = SetField(m_overwriteUpload, false) || changed;
     if (changed)
         Q_EMIT optionsChanged();
 }
 
 void FileTransferViewModel::SetOverwrite(bool overwrite)
 {
-    bool changed = SetField(m_overwrite, overwrite);
-    if (overwrite)
+    bool changed = SetField(m_isUpload ? m_overwriteUpload : m_overwriteDownload, overwrite);
+    // Creating the member is a send's option, so only the send's box excludes it.
+    if (overwrite && m_isUpload)
         changed = SetField(m_createMember, false) || changed;
     if (changed)
         Q_EMIT optionsChanged();
@@ -175,6 +184,7 @@ void FileTransferViewModel::clearForm(bool upload)
         Q_EMIT directionChanged();
         Q_EMIT captionsChanged();
         Q_EMIT canCreateMemberChanged();
+        Q_EMIT optionsChanged();
     }
     SetStatus(QStringLiteral(""));
     SetDetail(QStringLiteral(""));
@@ -216,6 +226,7 @@ void FileTransferViewModel::SetDirection(bool upload)
     Q_EMIT directionChanged();
     Q_EMIT captionsChanged();
     Q_EMIT canCreateMemberChanged();
+    Q_EMIT optionsChanged();
     SetStatus(QStringLiteral(""));
     SetDetail(QStringLiteral(""));
     SetResult(QStringLiteral(""));
@@ -297,20 +308,18 @@ QCoro::Task<void> FileTransferViewModel::TransferAsync()
     if (m_isBusy)
         co_return;
     const HostFileLocation location = BuildLocation();
-    if (const platform::LocalizedMessage invalid = location.Validate(); !invalid.IsEmpty()) {
-        SetStatus(invalid);
-        co_return;
-    }
-    if (LocalPath().trimmed().isEmpty()) {
-        SetStatus(PanelMessage(QString::fromLatin1(m_isUpload ? MissingUploadFileKey : MissingDownloadFileKey)));
-        co_return;
-    }
-    if (User().trimmed().isEmpty() || Password().isEmpty()) {
-        SetStatus(PanelMessage(QString::fromLatin1(MissingCredentialsKey)));
+    platform::LocalizedMessage problem = location.Validate();
+    if (problem.IsEmpty() && LocalPath().trimmed().isEmpty())
+        problem = PanelMessage(QString::fromLatin1(m_isUpload ? MissingUploadFileKey : MissingDownloadFileKey));
+    if (problem.IsEmpty() && (User().trimmed().isEmpty() || Password().isEmpty()))
+        problem = PanelMessage(QString::fromLatin1(MissingCredentialsKey));
+    if (!problem.IsEmpty()) {
+        SetStatus(problem);
+        m_leaves->Note(problem);
         co_return;
     }
     const keel::FileTransferRequest request(Host().trimmed(), ParsePort(), User().trimmed(), Password(), location,
-        LocalPath().trimmed(), m_transferMode, m_overwrite);
+        LocalPath().trimmed(), m_transferMode, Overwrite());
     const bool upload = m_isUpload;
 
     m_running = std::make_unique<platform::CancellationSource>();

@@ -23,6 +23,7 @@
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/elapsed_time_ticker.h"
+#include "vitrine/toolkit/message_leaves.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
@@ -63,7 +64,8 @@ class VITRINE_EXPORT FileTransferViewModel : public ViewModelBase {
     Q_PROPERTY(int transferMode READ TransferModeNumber NOTIFY transferModeChanged)
     Q_PROPERTY(bool isTextMode READ IsTextMode NOTIFY transferModeChanged)
     Q_PROPERTY(bool isBinaryMode READ IsBinaryMode NOTIFY transferModeChanged)
-    // Exclude each other: turning one on turns the other off.
+    // Exclude each other: turning one on turns the other off. The replace box belongs to the
+    // direction it was ticked for: each direction keeps its own.
     Q_PROPERTY(bool createMember READ CreateMember WRITE SetCreateMember NOTIFY optionsChanged)
     Q_PROPERTY(bool overwrite READ Overwrite WRITE SetOverwrite NOTIFY optionsChanged)
     Q_PROPERTY(bool canCreateMember READ CanCreateMember NOTIFY canCreateMemberChanged)
@@ -155,7 +157,7 @@ public:
     bool IsBinaryMode() const { return m_transferMode == keel::TransferMode::Binary; }
     bool CreateMember() const { return m_createMember; }
     void SetCreateMember(bool create);
-    bool Overwrite() const { return m_overwrite; }
+    bool Overwrite() const { return m_isUpload ? m_overwriteUpload : m_overwriteDownload; }
     void SetOverwrite(bool overwrite);
     bool CanCreateMember() const;
     const QString& Result() const { return m_result; }
@@ -222,6 +224,7 @@ private:
     std::shared_ptr<keel::IHostFileTransfer> m_transfer;
     keel::ISessionAutomation* m_automation;
     ElapsedTimeTicker m_ticker;
+    MessageLeaves* m_leaves = nullptr;
     std::unique_ptr<platform::CancellationSource> m_running;
 
     bool m_isUpload = true;
@@ -231,7 +234,8 @@ private:
     keel::HostFileKind m_fileKind = keel::HostFileKind::Member;
     keel::TransferMode m_transferMode = keel::TransferMode::Text;
     bool m_createMember = false;
-    bool m_overwrite = false;
+    bool m_overwriteUpload = false;
+    bool m_overwriteDownload = false;
     QString m_result = QStringLiteral("");
     bool m_isBusy = false;
 

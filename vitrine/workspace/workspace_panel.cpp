@@ -29,7 +29,7 @@ PanelDescriptor WorkspacePanel()
     };
     panel.windowClosed = [](QObject* model) { static_cast<DataModelWorkspaceViewModel*>(model)->OnWindowClosed(); };
     panel.menuEntries = {PanelMenuEntry(QStringLiteral("menuDataModelWorkspace"), TrKey("MenuDataModelWorkspace"),
-        QStringLiteral("IconWorkspace"), PanelMenu::Tools, 310)
+        QStringLiteral("IconWorkspace"), PanelMenu::Tools, 310, PanelEnabling::WhileConnected)
                              .OpeningWindow()};
     return panel;
 }

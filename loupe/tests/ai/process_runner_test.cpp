@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <pthread.h>
+
 using namespace loupe;
 using aitool::FakeTool;
 
@@ -217,4 +222,30 @@ TEST(ProcessRunner, AFloodedOutputEndsTheRunAtItsBound)
         }
         EXPECT_LT(heap.Bytes(), 150LL * 1024 * 1024);
     }
+}
+
+// A tool that ends without reading a prompt larger than a pipe holds: the runner's write
+// meets a closed pipe. In a program that keeps SIGPIPE's default (as one that links the
+// library may), that is an error the run survives, never a signal that ends the program;
+// the program's signal disposition and this thread's mask are as they were.
+TEST(ProcessRunner, AToolThatLeavesALargePromptUnreadRaisesNoSignal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGPIPE, SIG_DFL);
+            const QString prompt(300 * 1024, u'x');
+            ProcessRunner runner;
+            const ProcessRunResult result = testsupport::Run(runner.RunAsync(
+                ProcessRunRequest(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}, prompt,
+                    std::chrono::seconds(60)),
+                {}));
+            struct sigaction now { };
+            sigaction(SIGPIPE, nullptr, &now);
+            sigset_t mask;
+            pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+            const bool same = now.sa_handler == SIG_DFL && sigismember(&mask, SIGPIPE) == 0;
+            std::_Exit(result.ExitCode() == 3 && same ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -294,6 +294,25 @@ TEST_F(ProtectedSecretStoreTest, StoresAndProcessesKeepEachOthersEntries)
     EXPECT_EQ(Store().Get(QStringLiteral("b99")), QStringLiteral("value-99"));
 }
 
+// A store made at start-up (the analysis panels' own) reads what another store saved later,
+// with no restart: a key saved and then emptied, here and in another process.
+TEST_F(ProtectedSecretStoreTest, AStoreOpenedEarlierReadsWhatAnotherSavedSince)
+{
+    const ProtectedSecretStore early = Store();
+    EXPECT_EQ(early.Get(QStringLiteral("anthropic.key")), std::nullopt);
+    ProtectedSecretStore panel = Store();
+    panel.Set(QStringLiteral("anthropic.key"), TestSecret);
+    EXPECT_EQ(early.Get(QStringLiteral("anthropic.key")), TestSecret);
+    panel.Set(QStringLiteral("anthropic.key"), std::nullopt);
+    EXPECT_EQ(early.Get(QStringLiteral("anthropic.key")), std::nullopt);
+    ASSERT_EQ(Tool({QStringLiteral("set"), QStringLiteral("anthropic.key"), QStringLiteral("sk-other")}), 0);
+    EXPECT_EQ(early.Get(QStringLiteral("anthropic.key")), QStringLiteral("sk-other"));
+
+    // Damaged since: what was read stays readable until a change sets the file aside.
+    WriteFile(SecretsPath(), "{ not json");
+    EXPECT_EQ(early.Get(QStringLiteral("anthropic.key")), QStringLiteral("sk-other"));
+}
+
 TEST_F(ProtectedSecretStoreTest, AWriteThatFailsLeavesBothFilesAsTheyWere)
 {
     ASSERT_EQ(Tool({QStringLiteral("save-settings"), QStringLiteral("claude-opus-4")}), 0);

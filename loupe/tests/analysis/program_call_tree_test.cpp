@@ -84,3 +84,24 @@ TEST(ProgramCallTree, SuppliedNamesAreTrimmedAndFoundInAnyCase)
         QStringLiteral("MAIN"), Calls({}), SourceLanguage::Unknown, {{QStringLiteral("main"), Calls({"OTHER"})}});
     EXPECT_TRUE(replaced.IsLeaf());
 }
+
+// One node per source member: the /COPY members brought in, loaded or not, and the programs
+// called, but no node for the prototype a call goes through, whether the prototype is
+// declared in the member or in a copy member, free-form or fixed-form.
+TEST(ProgramCallTree, CopyMembersAreNodesAndPrototypesAreNot)
+{
+    const QStringList root{QStringLiteral("**FREE"), QStringLiteral("/COPY QRPGLESRC,CUSTPR"),
+        QStringLiteral("/COPY QRPGLESRC,ORDPR"), QStringLiteral("/COPY QRPGLESRC,GONE"),
+        QStringLiteral("dcl-pr LocalProc;"), QStringLiteral("end-pr;"), QStringLiteral("dcl-pr Report extpgm;"),
+        QStringLiteral("end-pr;"), QStringLiteral("callp CustLookup(id);"), QStringLiteral("callp OrderTotal(id);"),
+        QStringLiteral("LocalProc();"), QStringLiteral("callp LocalProc();"), QStringLiteral("callp Report();")};
+    const QStringList custpr{QStringLiteral("**FREE"), QStringLiteral("dcl-pr CustLookup extpgm('CUSTLKP');"),
+        QStringLiteral("  id char(10);"), QStringLiteral("end-pr;")};
+    const QStringList ordpr{
+        QStringLiteral("     D OrderTotal      PR                  ExtPgm('ORDTOT')"),
+        QStringLiteral("     D  id                           10A"),
+    };
+    const ProgramCallNode tree = ProgramCallTree::Build(QStringLiteral("MAIN"), root, SourceLanguage::Unknown,
+        {{QStringLiteral("CUSTPR"), custpr}, {QStringLiteral("ORDPR"), ordpr}});
+    EXPECT_EQ(tree.ToString().toStdString(), "MAIN -> (CUSTPR -> (CUSTLKP?), ORDPR, GONE?, REPORT?)");
+}

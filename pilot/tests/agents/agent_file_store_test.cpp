@@ -2,7 +2,9 @@
 
 #include "agent_fixtures.h"
 
+#include "pilot/agents/agent_file_format.h"
 #include "pilot/agents/agent_file_store.h"
+#include "pilot/agents/json_fields.h"
 
 #include "platform/errors.h"
 #include "platform/folders.h"
@@ -107,6 +109,38 @@ TEST_F(AgentFileStoreTest, OnlyRegularFilesUnderTheBoundAreRead)
     EXPECT_EQ(store.Load(QStringLiteral("large")).Error(),
         platform::LocalizedMessage::Create(QString::fromLatin1(AgentFileStore::FileTooLargeKey),
             {folder.filePath(QStringLiteral("large.json")), qint32(16)}));
+}
+
+// Bytes that are no UTF-8 are refused with their own message rather than read with
+// replacement characters a save would write back; a field far beyond any agent's is damage.
+TEST_F(AgentFileStoreTest, AFileOfInvalidTextOrAHugeFieldIsRefusedAndKept)
+{
+    const AgentFileStore store = Store();
+    store.Save(AgentDefinition(QStringLiteral("latin"), QStringLiteral("Ventas")));
+    const QString path = QDir(Folder()).filePath(QStringLiteral("latin.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.replace("Ventas", "Ca\xf1" "a"); // ISO-8859-1, not UTF-8
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    EXPECT_EQ(store.Load(QStringLiteral("latin")).Error(),
+        platform::LocalizedMessage::Create(QString::fromLatin1(AgentFileStore::FileNotTextKey), {path}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    file.close();
+
+    for (const qsizetype size : {detail::MaxTextFieldBytes, detail::MaxTextFieldBytes + 1}) {
+        SCOPED_TRACE(size);
+        store.Save(AgentDefinition(QStringLiteral("long"), QString(size, u'n')));
+        const AgentLoadResult loaded = store.Load(QStringLiteral("long"));
+        EXPECT_EQ(loaded.Succeeded(), size == detail::MaxTextFieldBytes);
+        if (!loaded.Succeeded()) {
+            EXPECT_EQ(loaded.Error().Key(), QString::fromLatin1(AgentFileFormat::FileUnreadableKey));
+        }
+    }
 }
 
 TEST_F(AgentFileStoreTest, SafeFileNames)

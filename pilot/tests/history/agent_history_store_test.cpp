@@ -140,6 +140,28 @@ TEST_F(AgentHistoryStoreTest, LoadAllGivesTheNewestMonthFirstUpToTheLimit)
     EXPECT_THROW(store.LoadAll(QString(), 1), platform::ArgumentNullError);
 }
 
+// A month holding one line far beyond any run's still gives its other runs; a run that
+// would need such a line is not saved.
+TEST_F(AgentHistoryStoreTest, ALineBeyondTheBoundIsSkippedAndNeverWritten)
+{
+    const AgentHistoryStore store = Store();
+    ASSERT_TRUE(store.Save(RunOf(QStringLiteral("before"), At(2024, 4, 1, 8))));
+    const QString path = store.GetRunPath(At(2024, 4, 1, 8));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("{\"id\":\"huge\",\"question\":\"" + QByteArray(AgentHistoryStore::MaxLineBytes, 'q') + "\"}\n");
+    }
+    ASSERT_TRUE(store.Save(RunOf(QStringLiteral("after"), At(2024, 4, 2, 8))));
+    EXPECT_EQ(Ids(store.LoadAll(QStringLiteral(""), 10)), (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
+
+    const qint64 size = QFileInfo(path).size();
+    StoredAgentRun huge(QStringLiteral("huge"), QStringLiteral("agent-1"), QStringLiteral("Ventas"), QStringLiteral("ANA"),
+        QStringLiteral("ibmi"), At(2024, 4, 3, 8), QString(AgentHistoryStore::MaxLineBytes, u'q'));
+    EXPECT_FALSE(store.Save(huge));
+    EXPECT_EQ(QFileInfo(path).size(), size);
+}
+
 TEST_F(AgentHistoryStoreTest, ARatingKeepsEveryOtherLineByteForByte)
 {
     const AgentHistoryStore store = Store();

@@ -71,7 +71,12 @@ protected:
     QString Download(const SpeechModelInfo& model, platform::CancellationToken token = {})
     {
         return testsupport::Run(downloader.DownloadAsync(
-            model, [this](const DownloadProgress& p) { reports.append(p); }, token));
+            model,
+            [this](const DownloadProgress& p) {
+                reports.append(DownloadProgress(p.Received(), p.Total()));
+                timed.append(p);
+            },
+            token));
     }
     // The failure of a download that must fail with the model's message.
     VoiceInputException Failure(const SpeechModelInfo& model)
@@ -91,7 +96,9 @@ protected:
     CountingNetwork network;
     SpeechModelDownloader downloader{&network, dir.filePath(QStringLiteral("models"))};
     HttpResponder responder;
+    // The sizes of each report, and each report whole with its time.
     QList<DownloadProgress> reports;
+    QList<DownloadProgress> timed;
 };
 
 TEST_F(SpeechModelDownloaderTest, WholePiecesArriveByteEqualWithOneReportEach)
@@ -190,6 +197,68 @@ TEST_F(SpeechModelDownloaderTest, WithoutADeclaredLengthEveryReportHasAnUnknownF
         EXPECT_EQ(report.Fraction(), -1.0);
     }
     EXPECT_EQ(reports.last().Received(), 100'000);
+}
+
+// A body without a length, chunked or ended by closing, arrives whole however it is cut:
+// the reply's bounded buffer is emptied as it fills, so nothing waits for the idle limit.
+TEST_F(SpeechModelDownloaderTest, ABodyWithoutALengthArrivesWholeChunkedOrEndedByClosing)
+{
+    const QByteArray body = ModelBytes(10 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        bool chunked;
+        qint64 pieceBytes;
+    };
+    for (const Case& c : {Case{"closed, whole", false, 0}, Case{"closed, in pieces", false, 100'000},
+             Case{"chunked, whole", true, 0}, Case{"chunked, in pieces", true, 100'000}}) {
+        SCOPED_TRACE(c.name);
+        HttpResponder::Response response;
+        response.body = body;
+        response.contentType = "application/octet-stream";
+        response.declareLength = false;
+        response.chunked = c.chunked;
+        response.pieceBytes = c.pieceBytes;
+        responder.SetResponse(response);
+        reports.clear();
+        downloader.SetIdleLimit(10s);
+        ASSERT_NO_THROW(Download(Served()));
+        EXPECT_EQ(ReadFile(FinalPath()), body);
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_EQ(reports.last(), DownloadProgress(body.size(), 0));
+        for (const DownloadProgress& report : reports)
+            EXPECT_EQ(report.Fraction(), -1.0);
+        ASSERT_TRUE(downloader.DeleteModel(Served()));
+    }
+}
+
+// A server that trickles keeps the download alive past the idle limit, as it should; its
+// reports keep coming, with the rate, until the user cancels.
+TEST_F(SpeechModelDownloaderTest, ATrickleIsReportedWithItsRateUntilCancelled)
+{
+    HttpResponder::Response response;
+    response.body = ModelBytes(200);
+    response.contentType = "application/octet-stream";
+    response.pieceBytes = 1;
+    response.pieceInterval = 40ms;
+    responder.SetResponse(response);
+    downloader.SetIdleLimit(400ms);
+    downloader.SetReportInterval(10ms);
+    platform::CancellationSource cancel;
+    EXPECT_THROW(testsupport::Run(downloader.DownloadAsync(
+                     Served(),
+                     [&](const DownloadProgress& p) {
+                         timed.append(p);
+                         if (timed.size() == 15)
+                             cancel.Cancel();
+                     },
+                     cancel.Token())),
+        platform::OperationCanceled);
+    ASSERT_GE(timed.size(), 15);
+    EXPECT_LT(timed.last().Received(), 200);
+    EXPECT_GT(timed.last().Elapsed(), 400ms) << "alive past the idle limit";
+    EXPECT_GT(timed.last().BytesPerSecond(), 0);
+    EXPECT_LT(timed.last().BytesPerSecond(), 1000);
+    EXPECT_FALSE(QFile::exists(TemporaryPath()));
 }
 
 TEST_F(SpeechModelDownloaderTest, ANotFoundAnswerFailsWithTheModelsNameAndLeavesNoFile)
@@ -383,7 +452,8 @@ TEST_F(SpeechModelDownloaderTest, FoldersPathsAndDeletion)
     EXPECT_EQ(half.Fraction(), 0.5);
     EXPECT_EQ(half, DownloadProgress(50, 100));
     EXPECT_NE(half, DownloadProgress(50, 101));
-    EXPECT_EQ(half.ToString(), QStringLiteral("Received = 50, Total = 100, Fraction = 0.5"));
+    EXPECT_EQ(half.ToString(), QStringLiteral("Received = 50, Total = 100, Fraction = 0.5, BytesPerSecond = 0"));
+    EXPECT_EQ(DownloadProgress(3000, 0, 1500ms).BytesPerSecond(), 2000);
     EXPECT_EQ(DownloadProgress(7, 0).Fraction(), -1.0);
 }
 

@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include <sys/file.h>
+
 namespace vitrine {
 namespace {
 
@@ -214,6 +216,29 @@ TEST_F(LibraryBackupPanel, ARunEmptiesThePasswordLogsItMaskedAndNeedsANewCheck)
     EXPECT_EQ(saved.BackupSaveActiveMode(), QStringLiteral("SynchronizedLibraries"));
     const VM again(&m_session, nullptr, m_settings, Logs(), m_ftp.Port());
     EXPECT_EQ(again.Folder(), Backups());
+}
+
+// A run killed last time left its partial download in the folder; the panel made at the
+// next start removes it, whatever its library, but not one a live run still holds.
+TEST_F(LibraryBackupPanel, TheNextStartRemovesThePartialDownloadsOfKilledRuns)
+{
+    ASSERT_TRUE(QDir().mkpath(Backups()));
+    m_settings->Change([this](const keel::AppSettings& s) { return s.WithBackupFolder(Backups()); });
+    const QDir folder(Backups());
+    const QStringList names{QStringLiteral("MYLIB_240101-000000.savf.~part"),
+        QStringLiteral("OTHER_LIB_240101-000001.savf.~part"), QStringLiteral("HELD_240101-000002.savf.~part"),
+        QStringLiteral("notes.savf.~part"), QStringLiteral("MYLIB_240101-000000.savf")};
+    for (const QString& name : names) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+    }
+    QFile running(folder.filePath(names[2]));
+    ASSERT_TRUE(running.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
+
+    const VM next(&m_session, nullptr, m_settings, Logs(), m_ftp.Port());
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), (QStringList{names[2], names[4], names[3]}));
 }
 
 TEST_F(LibraryBackupPanel, AFailedRunSaysWhatIsLeftAndWhereTheLogCouldNotGo)

@@ -51,7 +51,9 @@ protected:
                            "INSERT INTO sortme VALUES (10, 'ten'), (2, 'two'), (100, 'hundred');"
                            "CREATE TABLE numbers (n INTEGER);"
                            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 450) "
-                           "INSERT INTO numbers SELECT x FROM c;"));
+                           "INSERT INTO numbers SELECT x FROM c;"
+                           "CREATE TABLE visits (day DATE, at TIMESTAMP);"
+                           "INSERT INTO visits VALUES ('2024-03-15', '2024-03-15 10:26:00');"));
         keel::ProfileStore().SaveAll(
             {keel::ConnectionProfile()
                     .WithName(QStringLiteral("Shop"))
@@ -149,7 +151,13 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
     // Sign in: the profile gave the user; the password is typed.
     EXPECT_EQ(TextOf(Item("dataAccessUser")), QStringLiteral("CLERK"));
     EXPECT_FALSE(Item("dataAccessConnect").isEnabled()) << "no password yet";
+    // Connect says what it waits for.
+    EXPECT_EQ(TextOf(Item("dataAccessConnectWaits")), Text(DataAccessViewModel::ConnectNeedsPasswordKey));
+    Vm().SetUser(QString());
+    EXPECT_EQ(TextOf(Item("dataAccessConnectWaits")), Text(DataAccessViewModel::ConnectNeedsUserKey));
+    TypeInto(Item("dataAccessUser"), QStringLiteral("CLERK"));
     TypeInto(Item("dataAccessPassword"), QStringLiteral("secret"));
+    EXPECT_FALSE(Item("dataAccessConnectWaits").isVisible());
     ASSERT_TRUE(Item("dataAccessConnect").isEnabled())
         << Vm().Password().toStdString() << " focus "
         << (m_harness.Window().activeFocusItem() ? m_harness.Window().activeFocusItem()->objectName().toStdString()
@@ -214,6 +222,28 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
 
     Press(Item("dataAccessDisconnect"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsConnected(); }));
+}
+
+// A DATE column shows its date alone: no midnight it does not hold; a timestamp its time.
+TEST_F(DataAccessPanelTest, ADateColumnShowsTheDateAlone)
+{
+    ASSERT_NE(Open(), nullptr);
+    QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
+    ASSERT_NE(menuItem, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    ASSERT_TRUE(Item("dataAccessPanel").isVisible());
+    Vm().SetPassword(QStringLiteral("secret"));
+    Vm().ConnectCommand()->Execute();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().IsConnected(); })) << Vm().Status().toStdString();
+    ASSERT_TRUE(Idle());
+    Vm().SetSql(QStringLiteral("SELECT day, at FROM visits"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessRun").isEnabled(); }));
+    Press(Item("dataAccessRun"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().RowCount() == 1 && !Vm().IsBusy(); }))
+        << Vm().Status().toStdString();
+    EXPECT_EQ(Shown(0), QStringList{QStringLiteral("2024-03-15")});
+    EXPECT_EQ(Shown(1), QStringList{QStringLiteral("2024-03-15 10:26:00")});
 }
 
 TEST_F(DataAccessPanelTest, TypingAWayAroundTheCheckShowsTheRefusalAndTheTableKeepsItsRows)

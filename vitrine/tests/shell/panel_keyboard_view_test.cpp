@@ -51,9 +51,8 @@ TEST_F(PanelKeyboardView, EnterPressesEachPanelsDefaultAction)
     // At the smallest window, where the form scrolls.
     OpenSignedOn(560, 380);
     // Panels that only show something have no action for Enter; the data access sign-in waits
-    // for a profile, which this installation has none of, and the backup for its folder too.
-    const QSet<QString> withoutAction{
-        QStringLiteral("keyBindingPanel"), QStringLiteral("dataAccessPanel"), QStringLiteral("libraryBackupPanel")};
+    // for a profile, which this installation has none of. The backup checks first.
+    const QSet<QString> withoutAction{QStringLiteral("keyBindingPanel"), QStringLiteral("dataAccessPanel")};
     for (const QString& entry : PanelEntries()) {
         SCOPED_TRACE(entry.toStdString());
         QQuickItem* view = OpenFrom(entry);

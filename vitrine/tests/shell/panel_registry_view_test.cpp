@@ -12,6 +12,7 @@
 #include "vitrine/shell/panel_registry.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -95,7 +96,8 @@ TEST_F(PanelRegistryView, EveryPanelOpensFromItsMenuEntryInBothLanguages)
     // The table covers every entry of the two menus that opens a panel over the terminal (the
     // shell's own entries and those that open a window aside).
     const QSet<QString> shellEntries{QStringLiteral("menuDisconnect"), QStringLiteral("menuNewSession"),
-        QStringLiteral("menuCloseSession"), QStringLiteral("menuResetTerminalZoom")};
+        QStringLiteral("menuCloseSession"), QStringLiteral("menuResetTerminalZoom"),
+        QStringLiteral("menuSaveScreenText")};
     QSet<QString> listed;
     for (const PanelRow& row : Rows)
         listed.insert(QString::fromLatin1(row.action));
@@ -135,6 +137,57 @@ TEST_F(PanelRegistryView, EveryPanelOpensFromItsMenuEntryInBothLanguages)
 
 // The entries that open a window of their own: on a page without desktop windows each says so
 // in the notice, in either language, and opens nothing.
+// Save screen text writes the selected session's screen where the analysis writes its files
+// and says where in the session's notice, opening no panel.
+TEST_F(PanelRegistryView, SaveScreenTextWritesTheScreenAndSaysWhere)
+{
+    OpenSignedOn();
+    CloseAll();
+    Session().SetNotice(QString());
+    Trigger("menuSaveScreenText");
+    EXPECT_TRUE(m_root->Panels()->OpenPanels().isEmpty());
+    const QString notice = Session().Notice();
+    const QString path = notice.mid(notice.indexOf(u'/'));
+    EXPECT_EQ(notice, vitrine::ViewModelBase::FormatText(QStringLiteral("MemberAnalysis.ScreenSaved"), path));
+    EXPECT_TRUE(Shows(Item("statusNotice"), notice));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << notice.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(Row(1))) << Row(1).toStdString();
+}
+
+// A panel over another covers it for the pointer too: what lies below is not hovered, so no
+// tool tip of it shows through.
+TEST_F(PanelRegistryView, APanelBelowAnotherIsNotHoveredThroughIt)
+{
+    ASSERT_NE(Open(false), nullptr);
+    ASSERT_TRUE(m_root->IsConnectionPanelOpen());
+    QQuickItem& below = Item("connectionHost");
+    below.setProperty("hoverEnabled", true);
+    const QPoint spot = below.mapToScene(QPointF(below.width() / 2, below.height() / 2)).toPoint();
+    QTest::mouseMove(&m_harness.Window(), spot);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return below.property("hovered").toBool(); })) << "hovered alone";
+    Trigger("menuAiSettings");
+    ASSERT_TRUE(Item("aiSettingsPanel").isVisible());
+    QTest::mouseMove(&m_harness.Window(), spot + QPoint(1, 1));
+    QTest::mouseMove(&m_harness.Window(), spot);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(below.property("hovered").toBool());
+}
+
+// The entries that need the host wait for it: the workspace window's with the others.
+TEST_F(PanelRegistryView, TheWorkspaceEntryIsEnabledWhileConnected)
+{
+    if (!vitrine::IsDataAccessOffered())
+        GTEST_SKIP() << "no workspace in this build";
+    ASSERT_NE(Open(false), nullptr);
+    QObject* action = FindObject(*m_page, QStringLiteral("menuDataModelWorkspace"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_FALSE(action->property("enabled").toBool()) << "not connected";
+    testsupport::Run(Session().ConnectAsync(m_host.Options()));
+    ASSERT_TRUE(Session().IsConnected());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return action->property("enabled").toBool(); }));
+}
+
 TEST_F(PanelRegistryView, EveryWindowEntryWithoutDesktopWindowsSaysSoInBothLanguages)
 {
     OpenSignedOn();

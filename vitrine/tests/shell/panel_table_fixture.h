@@ -54,8 +54,10 @@ protected:
     // connection's last, as its action leaves the session.
     QStringList PanelEntries()
     {
+        // The shell's own, and save screen text, which writes a file and opens nothing.
         const QSet<QString> shellEntries{QStringLiteral("menuDisconnect"), QStringLiteral("menuNewSession"),
-            QStringLiteral("menuCloseSession"), QStringLiteral("menuResetTerminalZoom")};
+            QStringLiteral("menuCloseSession"), QStringLiteral("menuResetTerminalZoom"),
+            QStringLiteral("menuSaveScreenText")};
         QList<QObject*> entries = m_root->Panels()->SessionMenu();
         entries += m_root->Panels()->ToolsMenu();
         QStringList names;

@@ -191,6 +191,13 @@ TEST(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
     EXPECT_TRUE(shown.contains(QStringLiteral("CPYSPLF FILE(%1)").arg(first->Name()))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("JOB(%1)").arg(first->Entry().QualifiedName()))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("SPLNBR(%1)").arg(first->Number()))) << shown.toStdString();
+    // The second refusal is named too, its reply in the detail: not only the first file.
+    const vitrine::HostExportItemViewModel* second = vm.VisibleItems()[3];
+    EXPECT_TRUE(vm.ResultText().contains(
+        vitrine::ViewModelBase::FormatText(QStringLiteral("HostExportAlsoFailed"), second->Name())))
+        << vm.ResultText().toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("JOB(%1) SPLNBR(%2)").arg(second->Entry().QualifiedName()).arg(second->Number())))
+        << shown.toStdString();
     ASSERT_TRUE(detail.isVisible());
     const QRectF view = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
     const QRectF box = Require(harness, "hostExportResult")

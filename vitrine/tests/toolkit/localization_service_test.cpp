@@ -180,3 +180,23 @@ TEST_F(LocalizationServiceTest, OneBindableTextPerKey)
 }
 
 } // namespace
+
+// Texts that carry a count read right for any count, one included, in both languages: a label
+// and a number, never "1 lines".
+TEST_F(LocalizationServiceTest, CountedTextsReadRightForOne)
+{
+    const char* const keys[] = {"FileAnalysis.LineCount", "MemberAnalysis.MemberLoaded",
+        "MemberAnalysis.ReadDone", "MemberAnalysis.ReadDoneWithMembers", "MemberAnalysis.SourceLines",
+        "MemberAnalysis.SourceLinesOfType", "MemberLinesRead", "Transfer.DownloadedLines", "Transfer.UploadedLines",
+        "Transfer.UploadedLinesReplaced", "Writer.Written", "Writer.WrittenReplaced"};
+    const QStringList wrong{QStringLiteral("1 lines"), QStringLiteral("1 characters"), QStringLiteral("1 members"),
+        QStringLiteral("1 líneas"), QStringLiteral("1 caracteres"), QStringLiteral("1 miembros")};
+    for (const qint32 language : {0, 1}) {
+        Service()->SetLanguage(language);
+        for (const char* key : keys) {
+            const QString text = Service()->Format(QString::fromLatin1(key), {1, QStringLiteral("X"), 1});
+            for (const QString& bad : wrong)
+                EXPECT_FALSE(text.contains(bad)) << key << ": " << text.toStdString();
+        }
+    }
+}

@@ -247,3 +247,54 @@ TEST_F(FileTransferPanelTest, SendAndReceiveShowTheirOutcomeWhereTheButtonWas)
     }
     EXPECT_TRUE(QFile::exists(m_folder.filePath(QStringLiteral("back.txt"))));
 }
+
+// The replace box belongs to the direction it was ticked for: ticked to send a file, it is
+// clear once the panel turns to receive into that same file, which is then refused and kept.
+TEST_F(FileTransferPanelTest, ReplaceTickedForASendDoesNotCarryOverToAReceive)
+{
+    ASSERT_NE(Open(), nullptr);
+    Trigger("menuSendFile");
+    ASSERT_TRUE(Item("fileTransferPanel").isVisible());
+    m_root->CloseConnectionPanelCommand()->Execute();
+    const QString local = m_folder.filePath(QStringLiteral("hello.txt"));
+    const QByteArray content = QStringLiteral("price 5 \u20ac\n").toUtf8();
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    Vm().SetHost(QStringLiteral("127.0.0.1"));
+    Vm().SetPortText(QString::number(m_host.Port()));
+    Vm().SetLibrary(QStringLiteral("MYLIB"));
+    Vm().SetFile(QStringLiteral("QRPGLESRC"));
+    Vm().SetMember(QStringLiteral("HELLO"));
+    Vm().setLocalFile(local);
+    Vm().SetUser(QStringLiteral("TESTUSR"));
+    Vm().SetPassword(QStringLiteral("TESTPSW"));
+    Press(Item("fileTransferOverwrite"));
+    ASSERT_TRUE(Item("fileTransferOverwrite").property("checked").toBool());
+    Press(Item("fileTransferRun"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsBusy() && Vm().HasDetail(); }))
+        << Vm().Status().toStdString();
+    ASSERT_TRUE(Vm().LastSucceeded()) << Vm().Status().toStdString();
+
+    Press(Item("fileTransferReceive"));
+    EXPECT_FALSE(Item("fileTransferOverwrite").property("checked").toBool());
+    Vm().SetPassword(QStringLiteral("TESTPSW"));
+    Press(Item("fileTransferRun"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsBusy() && Vm().HasDetail(); }));
+    EXPECT_FALSE(Vm().LastSucceeded());
+    EXPECT_EQ(TextOf(Item("fileTransferStatus")),
+        vitrine::ViewModelBase::FormatText(QString::fromLatin1(keel::HostFileTransferService::LocalExistsKey), local));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    file.close();
+
+    // Back to sending, the box is as it was left for sending; ticked for the receive, it
+    // stays ticked there.
+    Press(Item("fileTransferSend"));
+    EXPECT_TRUE(Item("fileTransferOverwrite").property("checked").toBool());
+    Press(Item("fileTransferReceive"));
+    Press(Item("fileTransferOverwrite"));
+    Trigger("menuReceiveFile");
+    EXPECT_TRUE(Item("fileTransferOverwrite").property("checked").toBool());
+}

@@ -36,7 +36,8 @@ OverlayPanel {
     panelWidth: 1000
     closable: !panel.busy
     focusItem: library
-    defaultActions: [backupRunButton]
+    // Enter runs a checked backup, and checks one that is not checked yet.
+    defaultActions: [backupRunButton, checkButton]
 
     FolderDialog {
         id: folderPicker

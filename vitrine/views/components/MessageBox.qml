@@ -4,7 +4,9 @@ import Bridge
 
 // A bordered row shown while there is a summary to tell: a one-character mark (the expanded
 // mark or the collapsed one), the summary and a dismiss button; below it, while details
-// exist, a label and a read-only scrollable box with the details.
+// exist, a label and a read-only scrollable box with the details. In a panel it scrolls into
+// view when it appears or tells something new, as a NoticeBox does, so that the result of a
+// button at the foot of the form shows where the user is.
 //
 //   MessageBox {
 //       summary: vm.resultBannerText; details: vm.errorDetail; expanded: !vm.isResultSuccess
@@ -19,6 +21,23 @@ Rectangle {
     property bool expanded: false
 
     signal dismissRequested()
+
+    function revealSoon() {
+        if (box.visible)
+            Qt.callLater(box.reveal);
+    }
+    function reveal() {
+        for (let up = box.parent; up; up = up.parent) {
+            if (typeof up.reveal === "function" && typeof up.takeKeyboard === "function") {
+                if (box.visible)
+                    up.reveal(box);
+                return;
+            }
+        }
+    }
+
+    onVisibleChanged: box.revealSoon()
+    onSummaryChanged: box.revealSoon()
 
     visible: summary !== ""
     implicitHeight: column.implicitHeight + 16

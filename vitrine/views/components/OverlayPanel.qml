@@ -107,9 +107,13 @@ Rectangle {
             scroller.contentY = 0;
     }
 
+    // The backdrop takes the pointer too: nothing it covers (a panel below) is hovered or shows
+    // its tool tip through it.
     MouseArea {
+        objectName: "overlayBackdrop"
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
         onWheel: wheel => wheel.accepted = true
     }
 

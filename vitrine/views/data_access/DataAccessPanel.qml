@@ -171,6 +171,13 @@ OverlayPanel {
             }
         }
         BodyText {
+            objectName: "dataAccessConnectWaits"
+            width: parent.width
+            muted: true
+            visible: text.length > 0
+            text: panel.viewModel ? Tr.message(panel.viewModel.connectWaitsFor) : ""
+        }
+        BodyText {
             objectName: "dataAccessConnection"
             width: parent.width
             muted: true

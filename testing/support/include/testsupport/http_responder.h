@@ -39,6 +39,8 @@ public:
         // all when declareLength is false (the closing connection then ends the body).
         std::optional<qint64> declaredLength{};
         bool declareLength = true;
+        // The body in chunked transfer coding (one chunk per piece), without Content-Length.
+        bool chunked = false;
         // The body in pieces of this many bytes with this pause before each further one;
         // 0 sends it whole.
         qint64 pieceBytes = 0;
