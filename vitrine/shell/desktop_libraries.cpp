@@ -174,11 +174,12 @@ void ServeOdbcConnectors(std::shared_ptr<DesktopLibrary> library, ledger::DataAc
 
 void ServeDesktopSpeech(std::shared_ptr<DesktopLibrary> library, bool modelInstalled)
 {
-    // Without the model the library would say it is not available; without the file it
-    // could not be loaded.
-    if (!library->Exists() || !modelInstalled) {
-        std::fprintf(stderr, "Voice input is off: %s\n",
-            !modelInstalled ? "the speech model is not installed" : "the speech components are not installed");
+    // Without the model the library would say it is not available (and voice input is off
+    // quietly, as on a desktop without it); without the file it could not be loaded.
+    if (!modelInstalled)
+        return;
+    if (!library->Exists()) {
+        std::fprintf(stderr, "Voice input is off: %s is not installed\n", library->Path().c_str());
         return;
     }
     AppServices::SetSpeechRecognizerFactory(

@@ -42,7 +42,8 @@ public:
     // the path is a bare file name; the path itself otherwise.
     static std::string BesideOurLibraries(const std::string& library);
 
-    // Whether the library's file is there, without loading it.
+    // Where the library is looked for, and whether its file is there, without loading it.
+    const std::string& Path() const { return m_path; }
     bool Exists() const;
     // Starts loading it on a thread of its own; later calls do nothing. A library stays
     // loaded for the life of the process.
@@ -76,7 +77,8 @@ VITRINE_EXPORT void ServeOdbcConnectors(std::shared_ptr<DesktopLibrary> library,
 
 // Sets the service holder's speech factories over the library (an entry that gives the
 // desktop's speech functions) when its file is there and the recognizer's model is installed,
-// both known without loading it; otherwise leaves them empty, voice input off, and says why.
+// both known without loading it; otherwise leaves them empty, voice input off (and says so
+// when the library is missing).
 // Each factory waits for the library on its first call; a library that cannot be loaded then
 // makes the recognizer and the monitor fail with the speech components' message and the
 // catalogue list no input.

@@ -390,7 +390,8 @@ GlyphSprites::Drawn GlyphSprites::Draw(
     return Drawn::Copied;
 }
 
-bool GlyphSprites::FillWith(QImage& image, QRgb background, const std::vector<Placed>& placed)
+bool GlyphSprites::FillWith(
+    QImage& image, QRgb background, const std::vector<Fill>& fills, const std::vector<Placed>& placed)
 {
     const int width = image.width();
     const int height = image.height();
@@ -430,11 +431,26 @@ bool GlyphSprites::FillWith(QImage& image, QRgb background, const std::vector<Pl
     // moves wide words), then its glyphs' pixels go over it while the row is still in the
     // cache: the memory sees every pixel written once, and nothing read.
     backgroundRow.assign(size_t(width), background);
+    // The fills' pixel rows, each a row of its colour as wide as the image.
+    thread_local std::vector<QRgb> fillRows;
+    fillRows.resize(fills.size() * size_t(width));
+    for (size_t f = 0; f < fills.size(); ++f) {
+        const Fill& fill = fills[f];
+        if (fill.left < 0 || fill.right > width || fill.left > fill.right)
+            return false;
+        std::fill_n(fillRows.begin() + qsizetype(f) * width, width, fill.color);
+    }
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
         std::memcpy(line, backgroundRow.data(), size_t(width) * sizeof(QRgb));
+        for (size_t f = 0; f < fills.size(); ++f) {
+            const Fill& fill = fills[f];
+            if (y >= fill.top && y < fill.bottom)
+                std::memcpy(line + fill.left, fillRows.data() + f * size_t(width),
+                    size_t(fill.right - fill.left) * sizeof(QRgb));
+        }
         int filled = 0;
         for (int i = starts[size_t(y)]; i < starts[size_t(y) + 1]; ++i) {
             const Piece& piece = pieces[size_t(i)];

@@ -88,12 +88,22 @@ public:
     // The sprites of the run's text where Draw would copy them, appended in order; Missing and
     // Refused as Draw says them (then nothing is appended).
     Drawn Collect(QPointF origin, QStringView text, QRgb color, QRgb background, std::vector<Placed>& placed) const;
-    // Fills the image with the background and writes the glyphs into it in the same pass,
+    // Fills the image with the background and the fills and writes the glyphs into it in the same pass,
     // each pixel once: what filling and then copying them gives, without reading a pixel. The
     // glyphs must lie wholly inside the image and, pixel row by pixel row, left to right
     // without overlapping in the order given; false when they do not (the image partly
     // written).
-    static bool FillWith(QImage& image, QRgb background, const std::vector<Placed>& placed);
+    // A rectangle of one colour laid over the background before the glyphs ([left, right) x
+    // [top, bottom) in device pixels), in the same pass.
+    struct Fill {
+        int left;
+        int right;
+        int top;
+        int bottom;
+        QRgb color;
+    };
+    static bool FillWith(
+        QImage& image, QRgb background, const std::vector<Fill>& fills, const std::vector<Placed>& placed);
 
 private:
     struct Key {

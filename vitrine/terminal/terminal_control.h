@@ -323,8 +323,11 @@ private:
     void PaintRowPictures(const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
         const std::vector<int>& rows, const std::vector<QRect>& bands, const BandCopies& copies);
     // Where a row's text is copied from sprites instead of drawn by the painter.
-    // placedRuns: the runs, by their index in the row, whose glyphs are in the picture
-    // already (written with its fill); run counts the runs drawn.
+    // placedRuns: the runs, by their index in the row, whose glyphs (PlacedGlyphs) or
+    // reverse-image fill (PlacedFill) are in the picture already, written with its background;
+    // run counts the runs drawn.
+    static constexpr char PlacedGlyphs = 1;
+    static constexpr char PlacedFill = 2;
     struct SpriteTarget {
         const GlyphSprites* sprites;
         QImage* image;
@@ -333,8 +336,8 @@ private:
         size_t run = 0;
     };
     // Fills the row's picture with the background and writes into it, in the same pass, the
-    // glyphs of the runs that nothing drawn before them can touch (plain runs to the right of
-    // every fill, mark and checked glyph of the runs before); says which in placedRuns. False
+    // fills and glyphs of the runs that nothing drawn before them can touch (runs to the right
+    // of every fill, mark and checked glyph of the runs before); says which in placedRuns. False
     // when it cannot (the picture is then filled by the caller); *drawn is Missing when a
     // sprite is not made yet.
     bool PlaceRowGlyphs(QImage& image, const QTransform& toPicture, const QList<keel::ScreenCell>& cells, int row,

@@ -25,6 +25,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vitrine {
@@ -500,6 +501,7 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
     // its right edge), and every glyph within its covered box. Later runs draw over them as
     // Qt would; glyphs written first may not overlap (FillWith checks it).
     const double y = m_originY + row * m_cellHeight;
+    std::vector<GlyphSprites::Fill> fills;
     std::vector<GlyphSprites::Placed> placed;
     std::vector<GlyphSprites::Placed> glyphs;
     int drawnRight = std::numeric_limits<int>::min();
@@ -508,18 +510,39 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
         [&](int column, const QString& text, keel::DisplayAttribute attribute, bool inverted, bool underline) {
             placedRuns.push_back(0);
             const double x = m_originX + column * m_cellWidth;
+            // A reverse-image run's fill, as the painter's fillRect covers device pixels.
+            std::optional<GlyphSprites::Fill> fill;
+            if (inverted) {
+                const QPointF from = toPicture.map(QPointF(x, y));
+                const QPointF to = toPicture.map(QPointF(x + text.size() * m_cellWidth, y + m_cellHeight));
+                const auto [left, right] = PixelSpan(from.x(), to.x());
+                const auto [top, bottom] = PixelSpan(from.y(), to.y());
+                if (left >= drawnRight && left >= 0 && right <= image.width()) {
+                    fill = GlyphSprites::Fill{left, right, std::max(top, 0), std::min(bottom, image.height()),
+                        m_palette->Brush(attribute.Color()).color().rgba()};
+                    fills.push_back(*fill);
+                    placedRuns.back() |= PlacedFill;
+                }
+            }
             if (!IsBlank(text)) {
                 const auto [color, background] = RunColors(attribute, inverted);
                 glyphs.clear();
                 *drawn = sprites.Collect(toPicture.map(QPointF(x, y + ascent)), text, color, background, glyphs);
                 if (*drawn != GlyphSprites::Drawn::Copied)
                     return false;
-                const bool first = !inverted
-                    && std::all_of(glyphs.cbegin(), glyphs.cend(),
-                        [drawnRight](const GlyphSprites::Placed& glyph) { return glyph.left >= drawnRight; });
+                // Over a fill written first, only glyphs wholly inside it.
+                const bool first = (!inverted || fill)
+                    && std::all_of(glyphs.cbegin(), glyphs.cend(), [&](const GlyphSprites::Placed& glyph) {
+                           if (glyph.left < drawnRight)
+                               return false;
+                           return !fill
+                               || (glyph.left >= fill->left && glyph.right <= fill->right
+                                   && glyph.y + glyph.sprite->top >= fill->top
+                                   && glyph.y + glyph.sprite->bottom <= fill->bottom);
+                       });
                 if (first) {
                     placed.insert(placed.end(), glyphs.cbegin(), glyphs.cend());
-                    placedRuns.back() = 1;
+                    placedRuns.back() |= PlacedGlyphs;
                 } else {
                     for (const GlyphSprites::Placed& glyph : glyphs)
                         drawnRight = std::max(drawnRight, glyph.right);
@@ -533,7 +556,7 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
         });
     if (*drawn != GlyphSprites::Drawn::Copied)
         return false;
-    return GlyphSprites::FillWith(image, m_palette->BackgroundColor().rgba(), placed);
+    return GlyphSprites::FillWith(image, m_palette->BackgroundColor().rgba(), fills, placed);
 }
 
 template <typename RunFunction>
@@ -640,12 +663,16 @@ void TerminalControl::DrawRun(QPainter& painter, const QString& text, double x, 
     const double runWidth = text.size() * m_cellWidth;
     const QBrush& brush = m_palette->Brush(attribute.Color());
     QColor textColor = brush.color();
+    const char placedParts
+        = sprites != nullptr && sprites->placedRuns != nullptr && sprites->run < sprites->placedRuns->size()
+        ? (*sprites->placedRuns)[sprites->run]
+        : char(0);
+    const bool placed = (placedParts & PlacedGlyphs) != 0;
     if (inverted) {
-        painter.fillRect(QRectF(x, y, runWidth, m_cellHeight), brush);
+        if ((placedParts & PlacedFill) == 0)
+            painter.fillRect(QRectF(x, y, runWidth, m_cellHeight), brush);
         textColor = m_palette->BackgroundColor();
     }
-    const bool placed = sprites != nullptr && sprites->placedRuns != nullptr
-        && sprites->run < sprites->placedRuns->size() && (*sprites->placedRuns)[sprites->run] != 0;
     if (!IsBlank(text) && sprites != nullptr && !placed) {
         // Copied where every glyph falls on the run's own background, in the same order as
         // the painter's fills and lines.
