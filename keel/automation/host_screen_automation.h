@@ -88,7 +88,9 @@ public:
     // The member operations' progress and failures; {0}-{2}: library, file, member.
     static constexpr const char* MemberCheckingKey = "MemberChecking";
     static constexpr const char* MemberCreatingFileKey = "MemberCreatingFile";
-    static constexpr const char* MemberAddingKey = "MemberAdding"; // {0}: member
+    static constexpr const char* MemberCreatedLibraryKey = "MemberCreatedLibrary"; // {0}: library
+    static constexpr const char* MemberCreatedFileKey = "MemberCreatedFile";       // {0}: library, {1}: file
+    static constexpr const char* MemberAddingKey = "MemberAdding";                 // {0}: member
     static constexpr const char* MemberCheckingResultKey = "MemberCheckingResult";
     static constexpr const char* MemberOpeningKey = "MemberOpening";
     static constexpr const char* MemberLinesReadKey = "MemberLinesRead"; // {0}: count

@@ -15,6 +15,7 @@
 #include "keel/automation/host_command_text.h"
 #include "keel/automation/host_screen_automation.h"
 #include "keel/automation/host_screen_exception.h"
+#include "keel/automation/object_name_rules.h"
 #include "keel/terminal/source_screen_reader.h"
 #include "platform/async.h"
 #include "platform/text.h"
@@ -514,11 +515,15 @@ QCoro::Task<void> HostScreenAutomation::PrepareSourceFileStepsAsync(
         throw ScreenError(MemberExistsKey, {library, file, member});
     ThrowIfGone(self);
     Report(progress, Message(MemberCreatingFileKey));
-    // An existing library or file is fine: their results do not count.
-    co_await RunCommandAsync(createLibrary, token);
+    // An existing library or file is fine: their refusals do not count. One the host took is
+    // new, and said, so that a caller can name what it made.
+    if (co_await RunCommandAsync(createLibrary, token) == FieldTextMatch::Empty)
+        Report(progress, Message(MemberCreatedLibraryKey, {ObjectNameRules::Normalize(library)}));
     ThrowIfGone(self);
     ClearStaleCommandLine();
-    co_await RunCommandAsync(createFile, token);
+    if (co_await RunCommandAsync(createFile, token) == FieldTextMatch::Empty)
+        Report(progress,
+            Message(MemberCreatedFileKey, {ObjectNameRules::Normalize(library), ObjectNameRules::Normalize(file)}));
     ThrowIfGone(self);
     ClearStaleCommandLine();
     Report(progress, Message(MemberAddingKey, {member}));

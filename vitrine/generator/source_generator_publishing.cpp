@@ -10,6 +10,7 @@
 #include "vitrine/generator/source_generator_view_model.h"
 
 #include "keel/automation/host_command_text.h"
+#include "keel/automation/host_screen_automation.h"
 #include "loupe/ai/message_exception.h"
 #include "loupe/analysis/source_selection_checks.h"
 #include "platform/errors.h"
@@ -169,6 +170,8 @@ QCoro::Task<void> SourceGeneratorViewModel::PublishAsync()
     QList<loupe::GeneratedMember> written;
     QStringList existing;
     QString current;
+    // The libraries and source files the host made for this run: they stay whatever happens.
+    auto created = std::make_shared<QStringList>();
     std::exception_ptr failure;
     try {
         existing = co_await FindExistingMembersAsync(members, token);
@@ -177,7 +180,12 @@ QCoro::Task<void> SourceGeneratorViewModel::PublishAsync()
             current = ShownName(member);
             ShowSelectedMember(&member);
             SetStatus(Say(Message(WritingKey, {ShownName(member)})));
-            const keel::AutomationProgress progress = [self](const LocalizedMessage& step) {
+            const keel::AutomationProgress progress = [self, created](const LocalizedMessage& step) {
+                const QVariantList arguments = step.Arguments();
+                if (step.Key() == QLatin1String(keel::HostScreenAutomation::MemberCreatedLibraryKey))
+                    created->append(arguments.value(0).toString());
+                else if (step.Key() == QLatin1String(keel::HostScreenAutomation::MemberCreatedFileKey))
+                    created->append(arguments.value(0).toString() + u'/' + arguments.value(1).toString());
                 if (self)
                     self->SetStatus(Say(step));
             };
@@ -233,13 +241,16 @@ QCoro::Task<void> SourceGeneratorViewModel::PublishAsync()
     } else if (failure) {
         // The reason, then what the roll-back removed and what it had to leave.
         const LocalizedMessage carried = sessionEnded ? ended : CarriedMessage(failure);
-        SetResult(Say([failure, carried, removed, left] {
+        const QStringList made = *created;
+        SetResult(Say([failure, carried, removed, left, made] {
             QString text = carried.IsEmpty() ? FormatText(QLatin1String(PublishFailedKey), DescribeResult(failure))
                                              : FormatText(QLatin1String(PublishFailedKey), MessageText(carried));
             if (!removed.isEmpty())
                 text += QChar(IssueSeparator) + FormatText(QLatin1String(RemovedAgainKey), JoinNames(removed));
             if (!left.isEmpty())
                 text += QChar(IssueSeparator) + FormatText(QLatin1String(LeftOnHostKey), JoinNames(left));
+            if (!made.isEmpty())
+                text += QChar(IssueSeparator) + FormatText(QLatin1String(CreatedLeftKey), JoinNames(made));
             return text;
         }),
             true);

@@ -185,6 +185,7 @@ public:
     static constexpr const char* SessionEndedShortKey   = "Generator.SessionEndedShort";
     static constexpr const char* RemovedAgainKey        = "Generator.RemovedAgain";      // {0} members
     static constexpr const char* LeftOnHostKey          = "Generator.LeftOnHost";        // {0} members
+    static constexpr const char* CreatedLeftKey         = "Generator.CreatedLeft";       // {0} libraries and files
     static constexpr const char* ConjunctionKey         = "Generator.And";
     static constexpr const char* CancelledKey           = "Generator.PublishCancelled";
     static constexpr const char* CancelledRemovedKey    = "Generator.PublishCancelledRemoved"; // {0} members

@@ -483,6 +483,9 @@ TEST_F(SourceGeneratorPanelTest, ASessionEndingMidWayIsTheReasonAndWhatItLeftIsN
     EXPECT_TRUE(result.startsWith(Format(VM::PublishFailedKey, {Format(VM::SessionEndedKey, {Program})})))
         << result.toStdString();
     EXPECT_TRUE(result.contains(Format(VM::LeftOnHostKey, {DisplayFile}))) << result.toStdString();
+    // The program's source file was made for this run, and stays.
+    EXPECT_TRUE(result.contains(Format(VM::CreatedLeftKey, {QStringLiteral("SHOPLIB/QCBLLESRC")})))
+        << result.toStdString();
     const QString detail = m_panel->ErrorDetail();
     EXPECT_TRUE(detail.contains(Format(VM::RemoveFailedKey,
         {DisplayFile, vitrine::ViewModelBase::Text(QLatin1String(VM::SessionEndedShortKey)),
