@@ -104,7 +104,7 @@ class Workspace {
 public:
     Workspace()
         : m_settings(std::make_shared<vitrine::SettingsService>(
-              std::make_shared<keel::SettingsStore>(m_folder.filePath(QStringLiteral("settings.json")))))
+            std::make_shared<keel::SettingsStore>(m_folder.filePath(QStringLiteral("settings.json")))))
         , m_vm(&m_session, std::make_shared<vitrine::HostAccessProvider>(&m_session), m_settings)
     {
         vitrine::RegisterQmlModule(m_engine);
@@ -112,7 +112,8 @@ public:
         QQmlComponent component(&m_engine);
         component.setData("import Bridge\nDataModelWorkspaceWindow { initialState: Qt.WindowNoState }",
             QUrl(QStringLiteral("qrc:/bench/Workspace.qml")));
-        QObject* made = component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&m_vm)}});
+        QObject* made
+            = component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&m_vm)}});
         m_window.reset(qobject_cast<QQuickWindow*>(made));
         if (!m_window)
             qFatal("The workspace window did not load: %s", qPrintable(component.errorString()));

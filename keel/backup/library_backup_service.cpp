@@ -1,8 +1,8 @@
 #include "keel/backup/library_backup_service.h"
 
 #include "keel/backup/backup_command_text.h"
-#include "keel/ftp/host_message_ids.h"
 #include "keel/backup/library_backup_internal.h"
+#include "keel/ftp/host_message_ids.h"
 #include "keel/ftp/remote_command_text.h"
 #include "platform/errors.h"
 

@@ -3,9 +3,9 @@
 
 #include "keel/backup/backup_command_text.h"
 #include "keel/backup/backup_naming.h"
-#include "keel/ftp/host_message_ids.h"
 #include "keel/backup/library_backup_internal.h"
 #include "keel/backup/library_backup_service.h"
+#include "keel/ftp/host_message_ids.h"
 #include "keel/ftp/transfer_error_text.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -54,9 +54,8 @@ QRegularExpression PartialFileNames(const QString& library)
         time += c.isLetter() ? QStringLiteral("[0-9]") : QRegularExpression::escape(QString(c));
     const QString name = library.trimmed().isEmpty() ? QStringLiteral(".+")
                                                      : QRegularExpression::escape(BackupNaming::Normalize(library));
-    return QRegularExpression(QRegularExpression::anchoredPattern(
-        name + QRegularExpression::escape(QLatin1String(BackupNaming::LocalFileSeparator))
-        + time
+    return QRegularExpression(QRegularExpression::anchoredPattern(name
+        + QRegularExpression::escape(QLatin1String(BackupNaming::LocalFileSeparator)) + time
         + QRegularExpression::escape(
             QLatin1String(BackupNaming::LocalFileExtension) + QLatin1String(LibraryBackupService::PartialFileSuffix))));
 }

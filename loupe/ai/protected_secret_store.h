@@ -2,8 +2,8 @@
 // The secrets on disk: a JSON object of name -> Base64 of a sealed entry (SecretSealer), in
 // the same folder as the AI settings, mode 0600. Read at construction; a read answers from
 // memory unless the file has changed since (another store, here or in another process, saved
-// a key), so a key saved in one panel is the key every panel uses. Each change re-reads the file under a lock, applies its one change and
-// saves atomically, so stores in this and other processes keep each other's entries.
+// a key), so a key saved in one panel is the key every panel uses. Each change re-reads the file under a lock, applies
+// its one change and saves atomically, so stores in this and other processes keep each other's entries.
 //
 // Entries of the older unprotected form (Base64 of the text alone) are read at load and
 // written back sealed at once; an entry under a key that is not open now reads as absent and

@@ -86,8 +86,8 @@ QString Key(const QString& name)
 // that name. Free-form DCL-PR, and fixed-form D specifications of type PR.
 QSet<QString> PrototypeNames(const QStringList& lines)
 {
-    static const QRegularExpression freeForm(QStringLiteral("(?:^|[\\s;])DCL-PR\\s+([^\\s;]+)(.*)$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression freeForm(
+        QStringLiteral("(?:^|[\\s;])DCL-PR\\s+([^\\s;]+)(.*)$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression extpgm(
         QStringLiteral("EXTPGM\\s*(\\(\\s*['\"]?([^'\")]*))?"), QRegularExpression::CaseInsensitiveOption);
     QSet<QString> names;
@@ -104,7 +104,8 @@ QSet<QString> PrototypeNames(const QStringList& lines)
             continue;
         }
         if (FixedColumnText::CharAt(line, 6).toUpper() == u'D'
-            && FixedColumnText::Columns(line, 24, 25).trimmed().compare(QLatin1String("PR"), Qt::CaseInsensitive) == 0) {
+            && FixedColumnText::Columns(line, 24, 25).trimmed().compare(QLatin1String("PR"), Qt::CaseInsensitive)
+                == 0) {
             const QString name = FixedColumnText::Columns(line, 7, 21).trimmed();
             if (!name.isEmpty())
                 add(name, FixedColumnText::Columns(line, 44, 80));

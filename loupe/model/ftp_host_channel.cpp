@@ -3,8 +3,8 @@
 #include "loupe/model/host_query_templates.h"
 #include "loupe/model/model_names.h"
 
-#include "keel/ftp/host_message_ids.h"
 #include "keel/ftp/bounded_buffer.h"
+#include "keel/ftp/host_message_ids.h"
 #include "keel/ftp/remote_command_text.h"
 #include "keel/ftp/transfer_error_text.h"
 #include "platform/text.h"

@@ -242,7 +242,8 @@ QStringList ModelQueryText::BuildLines(const WorkspaceModel& model)
     const QList<TableNodePtr> nodes = model.OrderedNodes();
     if (!nodes.isEmpty()) {
         const TableNode* first = nodes.front().get();
-        lines.append(QLatin1String(FromHead) + TableReference(dataLibrary, first->Name()) + u' ' + aliases.value(first));
+        lines.append(
+            QLatin1String(FromHead) + TableReference(dataLibrary, first->Name()) + u' ' + aliases.value(first));
     }
     for (const RelationSummary& step : model.JoinSteps()) {
         const QString from = aliases.value(step.From().get());

@@ -4,8 +4,8 @@
 #include "loupe/model/model_names.h"
 #include "loupe/model/model_query_text.h"
 
-#include "keel/ftp/host_message_ids.h"
 #include "keel/ftp/ftp_client.h"
+#include "keel/ftp/host_message_ids.h"
 #include "ledger/data_access_exception.h"
 
 namespace loupe {

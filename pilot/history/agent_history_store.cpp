@@ -340,8 +340,7 @@ QList<StoredAgentRun> AgentHistoryStore::LoadAll(const QString& agentId, qint32 
                     QStringLiteral("%1 bytes, more than %2").arg(lines[i].size()).arg(MaxLineBytes));
                 continue;
             }
-            std::optional<StoredAgentRun> run
-                = Deserialize(QByteArray::fromRawData(lines[i].data(), lines[i].size()));
+            std::optional<StoredAgentRun> run = Deserialize(QByteArray::fromRawData(lines[i].data(), lines[i].size()));
             if (!run || (!agentId.isEmpty() && run->AgentId() != agentId))
                 continue;
             runs.append(std::move(*run));

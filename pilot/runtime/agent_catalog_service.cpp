@@ -46,9 +46,20 @@ struct TypeLetter {
     const char* code;
 };
 constexpr TypeLetter TypeLetters[] = {
-    {"CHAR", "A"}, {"VARCHAR", "A"}, {"CLOB", "A"}, {"GRAPHIC", "G"}, {"VARGRAPHIC", "G"}, {"DECIMAL", "P"},
-    {"NUMERIC", "S"}, {"INTEGER", "B"}, {"SMALLINT", "B"}, {"BIGINT", "B"}, {"FLOAT", "F"}, {"DATE", "L"},
-    {"TIME", "T"}, {"TIMESTMP", "Z"},
+    {"CHAR", "A"},
+    {"VARCHAR", "A"},
+    {"CLOB", "A"},
+    {"GRAPHIC", "G"},
+    {"VARGRAPHIC", "G"},
+    {"DECIMAL", "P"},
+    {"NUMERIC", "S"},
+    {"INTEGER", "B"},
+    {"SMALLINT", "B"},
+    {"BIGINT", "B"},
+    {"FLOAT", "F"},
+    {"DATE", "L"},
+    {"TIME", "T"},
+    {"TIMESTMP", "Z"},
 };
 constexpr const char* DefaultTypeCode = "A";
 
@@ -179,9 +190,9 @@ HostQueryTemplate AgentCatalogService::TablesTemplate(const QString& library)
 HostQueryTemplate AgentCatalogService::ColumnsTemplate(const QString& library)
 {
     return HostQueryTemplate(Text(ColumnsTable), Text(ColumnsView),
-        {Column("SYSTEM_TABLE_NAME", 10), Column("SYSTEM_COLUMN_NAME", 10), Column("DATA_TYPE", 20), Column("LENGTH", 11),
-            Column("NUMERIC_SCALE", 11), Column("ORDINAL_POSITION", 11), Column("COLUMN_HEADING", 60),
-            Column("COLUMN_TEXT", 50)},
+        {Column("SYSTEM_TABLE_NAME", 10), Column("SYSTEM_COLUMN_NAME", 10), Column("DATA_TYPE", 20),
+            Column("LENGTH", 11), Column("NUMERIC_SCALE", 11), Column("ORDINAL_POSITION", 11),
+            Column("COLUMN_HEADING", 60), Column("COLUMN_TEXT", 50)},
         Text(SchemaEquals) + HostQueryTemplates::QuoteName(library) + u'\'');
 }
 
@@ -276,9 +287,10 @@ QCoro::Task<AgentCatalog> AgentCatalogService::LoadLibraryAsync(
                 ParseInt(Cell(field, 4)), heading.isEmpty() ? Cell(field, 7) : heading, ParseInt(Cell(field, 5)),
                 keySet.contains(Key(Cell(field, 1)))));
         }
-        const QString reason = entryColumns.isEmpty() ? QString::fromLatin1(AgentCatalogEntry::NoColumnsKey) : QStringLiteral("");
-        entries.append(AgentCatalogEntry(library, name, kind, Cell(row, 2), rowCounts.value(Key(name)), entryColumns,
-            std::nullopt, reason));
+        const QString reason
+            = entryColumns.isEmpty() ? QString::fromLatin1(AgentCatalogEntry::NoColumnsKey) : QStringLiteral("");
+        entries.append(AgentCatalogEntry(
+            library, name, kind, Cell(row, 2), rowCounts.value(Key(name)), entryColumns, std::nullopt, reason));
     }
     std::stable_sort(entries.begin(), entries.end(),
         [](const AgentCatalogEntry& a, const AgentCatalogEntry& b) { return Key(a.Name()) < Key(b.Name()); });

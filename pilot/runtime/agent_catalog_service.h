@@ -23,8 +23,8 @@ namespace pilot {
 
 class PILOT_EXPORT AgentCatalogColumn {
 public:
-    AgentCatalogColumn(QString name, QString typeCode, qint32 length, qint32 scale, QString description,
-        qint32 position, bool isKey);
+    AgentCatalogColumn(
+        QString name, QString typeCode, qint32 length, qint32 scale, QString description, qint32 position, bool isKey);
 
     const QString& Name() const { return m_name; }
     // One letter: A character, P packed, S zoned, B binary, F float, L date, T time, Z timestamp ...

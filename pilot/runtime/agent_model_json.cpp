@@ -83,8 +83,8 @@ void WriteString(QString& out, const QString& text)
         default:
             break;
         }
-        const bool cautious = u < 0x20 || u >= 0x7F || u == u'<' || u == u'>' || u == u'&' || u == u'\''
-            || u == u'"' || u == u'+';
+        const bool cautious
+            = u < 0x20 || u >= 0x7F || u == u'<' || u == u'>' || u == u'&' || u == u'\'' || u == u'"' || u == u'+';
         if (!cautious) {
             out += c;
             continue;
@@ -143,7 +143,8 @@ AgentDecision AgentModelJson::ParseDecision(const QString& reply, const QString&
             throw platform::FormatError(QStringLiteral("The JSON nests deeper than %1 levels.").arg(MaxDepth));
         root = platform::ParseJson(object);
     } catch (const platform::Error&) {
-        throw AgentRunException(Message(InvalidJsonKey), Preview(text), platform::CaptureError(std::current_exception()));
+        throw AgentRunException(
+            Message(InvalidJsonKey), Preview(text), platform::CaptureError(std::current_exception()));
     }
     if (!root.is_object())
         throw AgentRunException(Message(InvalidJsonKey), Preview(text));

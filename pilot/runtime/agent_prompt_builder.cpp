@@ -142,7 +142,8 @@ QString AgentPromptBuilder::BuildSystemPrompt(
     Line(out);
     Line(out, languageText);
     Line(out);
-    Line(out, QStringLiteral("Today: ") + today.toString(QString::fromLatin1(QueryResultFormatter::DateFormat))
+    Line(out,
+        QStringLiteral("Today: ") + today.toString(QString::fromLatin1(QueryResultFormatter::DateFormat))
             + QStringLiteral(". Use this date wherever the question says today, this month or this year."));
     Line(out, "Answer with one JSON object in every turn.");
     Line(out);
@@ -192,7 +193,8 @@ QString AgentPromptBuilder::BuildSystemPrompt(
         Line(out, "Relations:");
         Line(out);
         for (const AgentRelation& relation : definition->RelationList()) {
-            Line(out, QStringLiteral("- ") + DottedName(relation.FromTable()) + u'.' + relation.FromColumn()
+            Line(out,
+                QStringLiteral("- ") + DottedName(relation.FromTable()) + u'.' + relation.FromColumn()
                     + QStringLiteral(" = ") + DottedName(relation.ToTable()) + u'.' + relation.ToColumn()
                     + QStringLiteral(" (") + RelationKindText(relation.Kind()) + u')');
         }
@@ -224,7 +226,8 @@ QString AgentPromptBuilder::BuildSystemPrompt(
     Line(out);
     for (const char* line : QueryRules)
         Line(out, line);
-    Line(out, QStringLiteral("- At most ") + QString::number(settings.MaxRows())
+    Line(out,
+        QStringLiteral("- At most ") + QString::number(settings.MaxRows())
             + QStringLiteral(" rows are fetched; aggregate rather than list many rows."));
     Line(out);
 
@@ -240,19 +243,24 @@ QString AgentPromptBuilder::BuildSystemPrompt(
 
     // The protocol, taught exactly as AgentModelJson reads it.
     const QString kind = QString::fromLatin1(AgentModelJson::KindName);
-    Line(out, QStringLiteral("Every reply is one JSON object and nothing else. Its member \"%1\" says what it is:").arg(kind));
-    Line(out, QStringLiteral("To run a statement: {\"%1\": \"%2\", \"%3\": \"SELECT ...\", \"%4\": \"why you run it\"}")
-                  .arg(kind, QString::fromLatin1(AgentModelJson::RunStatementValue),
-                      QString::fromLatin1(AgentModelJson::StatementName), QString::fromLatin1(AgentModelJson::PurposeName)));
-    Line(out, QStringLiteral("To answer: {\"%1\": \"%2\", \"%3\": \"the full answer\", \"%4\": \"one sentence\", "
-                             "\"%5\": \"SELECT ... or empty\", \"%6\": [\"a note\"], \"%7\": \"how you got it\"}")
-                  .arg(kind, QString::fromLatin1(AgentModelJson::FinalAnswerValue),
-                      QString::fromLatin1(AgentModelJson::AnswerName), QString::fromLatin1(AgentModelJson::DisplayAnswerName),
-                      QString::fromLatin1(AgentModelJson::FinalStatementName), QString::fromLatin1(AgentModelJson::NotesName),
-                      QString::fromLatin1(AgentModelJson::ExplanationName)));
-    Line(out, QStringLiteral("To give up: {\"%1\": \"%2\", \"%3\": \"why\", \"%4\": [\"a question the tables can answer\"]}")
-                  .arg(kind, QString::fromLatin1(AgentModelJson::GiveUpValue), QString::fromLatin1(AgentModelJson::ReasonName),
-                      QString::fromLatin1(AgentModelJson::SuggestionsName)));
+    Line(out,
+        QStringLiteral("Every reply is one JSON object and nothing else. Its member \"%1\" says what it is:")
+            .arg(kind));
+    Line(out,
+        QStringLiteral("To run a statement: {\"%1\": \"%2\", \"%3\": \"SELECT ...\", \"%4\": \"why you run it\"}")
+            .arg(kind, QString::fromLatin1(AgentModelJson::RunStatementValue),
+                QString::fromLatin1(AgentModelJson::StatementName), QString::fromLatin1(AgentModelJson::PurposeName)));
+    Line(out,
+        QStringLiteral("To answer: {\"%1\": \"%2\", \"%3\": \"the full answer\", \"%4\": \"one sentence\", "
+                       "\"%5\": \"SELECT ... or empty\", \"%6\": [\"a note\"], \"%7\": \"how you got it\"}")
+            .arg(kind, QString::fromLatin1(AgentModelJson::FinalAnswerValue),
+                QString::fromLatin1(AgentModelJson::AnswerName), QString::fromLatin1(AgentModelJson::DisplayAnswerName),
+                QString::fromLatin1(AgentModelJson::FinalStatementName), QString::fromLatin1(AgentModelJson::NotesName),
+                QString::fromLatin1(AgentModelJson::ExplanationName)));
+    Line(out,
+        QStringLiteral("To give up: {\"%1\": \"%2\", \"%3\": \"why\", \"%4\": [\"a question the tables can answer\"]}")
+            .arg(kind, QString::fromLatin1(AgentModelJson::GiveUpValue),
+                QString::fromLatin1(AgentModelJson::ReasonName), QString::fromLatin1(AgentModelJson::SuggestionsName)));
     Line(out, "After each statement you get its result, or why it was refused; then reply again.");
     Line(out);
     Line(out, languageText);

@@ -2,8 +2,7 @@
 
 namespace pilot {
 
-AgentQueryException::AgentQueryException(
-    QString detail, QString message, std::shared_ptr<const platform::Error> inner)
+AgentQueryException::AgentQueryException(QString detail, QString message, std::shared_ptr<const platform::Error> inner)
     : platform::Error(message.isNull() ? QStringLiteral("") : message, std::move(inner))
     , m_detail(detail.isNull() ? QStringLiteral("") : std::move(detail))
     , m_error(platform::LocalizedMessage::Create(QString::fromLatin1(FailedKey), {m_detail, Message()}))

@@ -44,8 +44,8 @@ bool EndsExpression(const QString& word)
 bool IsDurationWord(const QString& word)
 {
     return IsOneOf(word,
-        {"YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES", "SECOND",
-            "SECONDS", "MICROSECOND", "MICROSECONDS"});
+        {"YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES", "SECOND", "SECONDS",
+            "MICROSECOND", "MICROSECONDS"});
 }
 
 // A FROM item: an agent table, or a named query (WITH element or derived table) with its
@@ -783,8 +783,8 @@ private:
                 if (token->IsSymbol(u'*')) {
                     // Only between operands: a multiplication.
                     const SqlToken* next = At(m_p + 1);
-                    const bool nextOperand = next
-                        && (next->Kind() == SqlTokenKind::Number || next->IsSymbol(u'(') || IsNameAt(m_p + 1));
+                    const bool nextOperand
+                        = next && (next->Kind() == SqlTokenKind::Number || next->IsSymbol(u'(') || IsNameAt(m_p + 1));
                     if (!operand || !nextOperand)
                         Refuse(AgentQueryPolicy::StarKey);
                     ++m_p;
@@ -810,16 +810,19 @@ private:
             }
 
             const QString& word = token->Text();
-            if (Sym(m_p + 1, u'(') && !IsOneOf(word, {"IN", "EXISTS", "ANY", "SOME", "ALL", "AND", "OR", "NOT",
-                                              "WHEN", "THEN", "ELSE", "CASE", "BETWEEN", "LIKE", "IS", "ESCAPE"})) {
+            if (Sym(m_p + 1, u'(')
+                && !IsOneOf(word,
+                    {"IN", "EXISTS", "ANY", "SOME", "ALL", "AND", "OR", "NOT", "WHEN", "THEN", "ELSE", "CASE",
+                        "BETWEEN", "LIKE", "IS", "ESCAPE"})) {
                 if (operand)
                     return;
                 FunctionCall(word);
                 operand = true;
                 continue;
             }
-            if (IsOneOf(word, {"AND", "OR", "NOT", "LIKE", "ESCAPE", "IN", "BETWEEN", "CASE", "WHEN", "THEN", "ELSE",
-                                  "EXISTS", "ANY", "SOME"})) {
+            if (IsOneOf(word,
+                    {"AND", "OR", "NOT", "LIKE", "ESCAPE", "IN", "BETWEEN", "CASE", "WHEN", "THEN", "ELSE", "EXISTS",
+                        "ANY", "SOME"})) {
                 ++m_p;
                 operand = false;
                 continue;
@@ -1124,8 +1127,8 @@ AgentTableIndex BuildTableIndex(const AgentDefinition& definition)
     for (const AgentTable& table : definition.TableList()) {
         AgentTableEntry entry;
         entry.table = &table;
-        entry.qualifiedName = Upper(table.Library().trimmed()) + AgentTable::QualifiedSeparator
-            + Upper(table.File().trimmed());
+        entry.qualifiedName
+            = Upper(table.Library().trimmed()) + AgentTable::QualifiedSeparator + Upper(table.File().trimmed());
         for (const AgentColumn& column : table.ColumnList())
             entry.columns.insert(Upper(column.Name().trimmed()), &column);
         index.insert(entry.qualifiedName, entry);

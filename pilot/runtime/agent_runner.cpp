@@ -103,19 +103,21 @@ QCoro::Task<AgentRunResult> AgentRunner::RunAsync(const AgentDefinition* definit
     for (qint32 calls = 0; calls < callLimit; ++calls) {
         token.ThrowIfCancellationRequested();
         report(AgentProgressKind::StepStarted, steps, stepLimit, QStringLiteral(""));
-        const ModelResponse response = co_await m_client->CompleteAsync(ModelRequest(systemPrompt, conversation), token);
+        const ModelResponse response
+            = co_await m_client->CompleteAsync(ModelRequest(systemPrompt, conversation), token);
         tokens = tokens + response.Usage();
         if (!response.ModelName().isEmpty())
             modelName = response.ModelName();
         const AgentDecision& decision = response.Decision();
-        conversation.append(
-            ConversationMessage(ConversationRole::ModelTurn, AgentModelJson::WriteDecision(decision), decision.CallId()));
+        conversation.append(ConversationMessage(
+            ConversationRole::ModelTurn, AgentModelJson::WriteDecision(decision), decision.CallId()));
 
         if (decision.Kind() == AgentDecisionKind::FinalAnswer) {
             report(AgentProgressKind::Finishing, steps, stepLimit, QStringLiteral(""));
             FinalStep final;
             if (!decision.FinalStatement().trimmed().isEmpty()) {
-                const AgentQueryCheck check = AgentQueryPolicy::Check(definition, decision.FinalStatement(), rowLimit, dialect);
+                const AgentQueryCheck check
+                    = AgentQueryPolicy::Check(definition, decision.FinalStatement(), rowLimit, dialect);
                 if (!check.Allowed()) {
                     final.error = check.Error();
                 } else {
@@ -164,8 +166,8 @@ QCoro::Task<AgentRunResult> AgentRunner::RunAsync(const AgentDefinition* definit
             conversation.append(ConversationMessage(ConversationRole::Rejection, failure, decision.CallId()));
     }
     report(AgentProgressKind::Done, 0, 0, QStringLiteral(""));
-    co_return build(AgentDecision(AgentDecisionKind::FinalAnswer), std::nullopt, QStringLiteral(""), {},
-        Message(NoAnswerKey));
+    co_return build(
+        AgentDecision(AgentDecisionKind::FinalAnswer), std::nullopt, QStringLiteral(""), {}, Message(NoAnswerKey));
 }
 
 } // namespace pilot

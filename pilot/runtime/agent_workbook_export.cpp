@@ -37,45 +37,50 @@ QString ContentTypes(bool comments)
 }
 
 const QString PackageRelationships = QString::fromLatin1(platform::XmlDeclaration)
-    + QStringLiteral(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
-                     R"(</Relationships>)");
+    + QStringLiteral(
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+        R"(</Relationships>)");
 
 const QString Workbook = QString::fromLatin1(platform::XmlDeclaration)
-    + QStringLiteral(R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-                     R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                     R"(<sheets><sheet name="Result" sheetId="1" r:id="rId1"/><sheet name="Answer" sheetId="2" r:id="rId2"/></sheets>)"
-                     R"(</workbook>)");
+    + QStringLiteral(
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<sheets><sheet name="Result" sheetId="1" r:id="rId1"/><sheet name="Answer" sheetId="2" r:id="rId2"/></sheets>)"
+        R"(</workbook>)");
 
 const QString WorkbookRelationships = QString::fromLatin1(platform::XmlDeclaration)
-    + QStringLiteral(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-                     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)"
-                     R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
-                     R"(</Relationships>)");
+    + QStringLiteral(
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)"
+        R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+        R"(</Relationships>)");
 
 // Styles by index: 0 numbers, 1 header and label cells (bold), 2 dates, 3 dates with a time.
 const QString Styles = QString::fromLatin1(platform::XmlDeclaration)
-    + QStringLiteral(R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-                     R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy\-mm\-dd"/>)"
-                     R"(<numFmt numFmtId="165" formatCode="yyyy\-mm\-dd\ hh:mm:ss"/></numFmts>)"
-                     R"(<fonts count="2"><font><sz val="11"/><name val="Calibri"/></font>)"
-                     R"(<font><b/><sz val="11"/><name val="Calibri"/></font></fonts>)"
-                     R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
-                     R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
-                     R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
-                     R"(<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
-                     R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>)"
-                     R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
-                     R"(<xf numFmtId="165" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>)"
-                     R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
-                     R"(</styleSheet>)");
+    + QStringLiteral(
+        R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy\-mm\-dd"/>)"
+        R"(<numFmt numFmtId="165" formatCode="yyyy\-mm\-dd\ hh:mm:ss"/></numFmts>)"
+        R"(<fonts count="2"><font><sz val="11"/><name val="Calibri"/></font>)"
+        R"(<font><b/><sz val="11"/><name val="Calibri"/></font></fonts>)"
+        R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
+        R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+        R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+        R"(<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+        R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>)"
+        R"(<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+        R"(<xf numFmtId="165" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>)"
+        R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+        R"(</styleSheet>)");
 
 const QString SheetRelationships = QString::fromLatin1(platform::XmlDeclaration)
-    + QStringLiteral(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing" Target="../drawings/vmlDrawing1.vml"/>)"
-                     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/>)"
-                     R"(</Relationships>)");
+    + QStringLiteral(
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing" Target="../drawings/vmlDrawing1.vml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="../comments1.xml"/>)"
+        R"(</Relationships>)");
 
 constexpr const char* CommentAuthor = "Agent";
 
@@ -89,7 +94,8 @@ void InlineCell(QString& xml, const QString& reference, const QString& text, int
     xml += QStringLiteral("<c r=\"") + reference + u'"';
     if (style > 0)
         xml += QStringLiteral(" s=\"") + QString::number(style) + u'"';
-    xml += QStringLiteral(" t=\"inlineStr\"><is><t xml:space=\"preserve\">") + Escape(text) + QStringLiteral("</t></is></c>");
+    xml += QStringLiteral(" t=\"inlineStr\"><is><t xml:space=\"preserve\">") + Escape(text)
+        + QStringLiteral("</t></is></c>");
 }
 
 // A date and time as written, whatever its offset.
@@ -112,8 +118,9 @@ QString ResultSheet(
     xml += QString::fromLatin1(platform::XmlDeclaration);
     xml += QStringLiteral("<worksheet xmlns=\"") + QString::fromLatin1(MainNamespace)
         + QStringLiteral("\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">");
-    xml += QStringLiteral("<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
-                          "activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\"/></sheetView></sheetViews>");
+    xml += QStringLiteral(
+        "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+        "activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\"/></sheetView></sheetViews>");
     if (!columns.isEmpty()) {
         xml += QStringLiteral("<cols>");
         for (int c = 0; c < columns.size(); ++c) {
@@ -144,7 +151,8 @@ QString ResultSheet(
                 xml += QStringLiteral("<c r=\"%1\" s=\"%2\"><v>%3</v></c>")
                            .arg(reference)
                            .arg(style)
-                           .arg(QString::number(AgentWorkbookExport::DateSerial(*date), 'g', QLocale::FloatingPointShortest));
+                           .arg(QString::number(
+                               AgentWorkbookExport::DateSerial(*date), 'g', QLocale::FloatingPointShortest));
             } else if (const std::optional<platform::Decimal> decimal = QueryResultExporter::TryGetNumber(value)) {
                 xml += QStringLiteral("<c r=\"%1\"><v>%2</v></c>").arg(reference, decimal->ToString());
             } else {
@@ -155,8 +163,8 @@ QString ResultSheet(
     }
     xml += QStringLiteral("</sheetData>");
     if (!columns.isEmpty())
-        xml += QStringLiteral("<autoFilter ref=\"A1:") + QueryResultExporter::CellReference(int(columns.size()) - 1,
-                                                           std::max<qint64>(1, rows.size() + 1))
+        xml += QStringLiteral("<autoFilter ref=\"A1:")
+            + QueryResultExporter::CellReference(int(columns.size()) - 1, std::max<qint64>(1, rows.size() + 1))
             + QStringLiteral("\"/>");
     if (comments)
         xml += QStringLiteral("<legacyDrawing r:id=\"rId1\"/>");
@@ -180,7 +188,8 @@ QString InfoSheet(const AgentExportRequest& request)
         {QStringLiteral("User"), request.UserName()},
         {QStringLiteral("Host"), request.HostName()},
         {QStringLiteral("Rows"), culture.toString(table ? table->RowCount() : 0)},
-        {QStringLiteral("Result was cut off"), table && table->Truncated() ? QStringLiteral("Yes") : QStringLiteral("No")},
+        {QStringLiteral("Result was cut off"),
+            table && table->Truncated() ? QStringLiteral("Yes") : QStringLiteral("No")},
     };
     QString xml;
     xml.reserve(2048);
@@ -205,8 +214,9 @@ QString Comments(const QList<std::pair<int, QString>>& comments)
     QString xml;
     xml.reserve(512);
     xml += QString::fromLatin1(platform::XmlDeclaration);
-    xml += QStringLiteral("<comments xmlns=\"") + QString::fromLatin1(MainNamespace) + QStringLiteral("\"><authors><author>")
-        + QString::fromLatin1(CommentAuthor) + QStringLiteral("</author></authors><commentList>");
+    xml += QStringLiteral("<comments xmlns=\"") + QString::fromLatin1(MainNamespace)
+        + QStringLiteral("\"><authors><author>") + QString::fromLatin1(CommentAuthor)
+        + QStringLiteral("</author></authors><commentList>");
     for (const auto& [index, name] : comments) {
         xml += QStringLiteral("<comment ref=\"") + QueryResultExporter::CellReference(index, 1)
             + QStringLiteral("\" authorId=\"0\"><text><r><t xml:space=\"preserve\">") + Escape(name)
@@ -311,7 +321,8 @@ void AgentWorkbookExport::BuildWorkbook(QIODevice* output, const AgentExportRequ
     platform::ZipPackageWriter::Options options;
     options.packageNoun = QStringLiteral("workbook");
     platform::ZipPackageWriter archive(*output, options);
-    QueryResultExporter::WriteZipEntry(archive, QStringLiteral("[Content_Types].xml"), ContentTypes(!comments.isEmpty()));
+    QueryResultExporter::WriteZipEntry(
+        archive, QStringLiteral("[Content_Types].xml"), ContentTypes(!comments.isEmpty()));
     QueryResultExporter::WriteZipEntry(archive, QStringLiteral("_rels/.rels"), PackageRelationships);
     QueryResultExporter::WriteZipEntry(archive, QStringLiteral("xl/workbook.xml"), Workbook);
     QueryResultExporter::WriteZipEntry(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRelationships);
@@ -320,9 +331,11 @@ void AgentWorkbookExport::BuildWorkbook(QIODevice* output, const AgentExportRequ
         archive, QStringLiteral("xl/worksheets/sheet1.xml"), ResultSheet(columns, headers, rows, !comments.isEmpty()));
     QueryResultExporter::WriteZipEntry(archive, QStringLiteral("xl/worksheets/sheet2.xml"), InfoSheet(*request));
     if (!comments.isEmpty()) {
-        QueryResultExporter::WriteZipEntry(archive, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), SheetRelationships);
+        QueryResultExporter::WriteZipEntry(
+            archive, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), SheetRelationships);
         QueryResultExporter::WriteZipEntry(archive, QStringLiteral("xl/comments1.xml"), Comments(comments));
-        QueryResultExporter::WriteZipEntry(archive, QStringLiteral("xl/drawings/vmlDrawing1.vml"), CommentDrawing(comments));
+        QueryResultExporter::WriteZipEntry(
+            archive, QStringLiteral("xl/drawings/vmlDrawing1.vml"), CommentDrawing(comments));
     }
     archive.Finish();
 }
@@ -355,7 +368,8 @@ QString AgentWorkbookExport::FileNamePart(const QString& text, qsizetype maxLeng
     return out.isEmpty() ? QStringLiteral("workbook") : out;
 }
 
-QString AgentWorkbookExport::SuggestFileName(const QString& agentName, const QString& question, const QDateTime& timestamp)
+QString AgentWorkbookExport::SuggestFileName(
+    const QString& agentName, const QString& question, const QDateTime& timestamp)
 {
     return FileNamePart(agentName, 24) + u'_' + FileNamePart(question, 40) + u'_'
         + QLocale::c().toString(timestamp, QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".xlsx");

@@ -14,8 +14,8 @@ namespace pilot {
 class PILOT_EXPORT AnthropicModelClient : public IModelClient {
 public:
     // A null factory is an ArgumentNullError. An empty model id means the settings' model.
-    AnthropicModelClient(
-        std::shared_ptr<const loupe::IAnthropicClientFactory> clients, const loupe::AiSettings& settings, QString modelId);
+    AnthropicModelClient(std::shared_ptr<const loupe::IAnthropicClientFactory> clients,
+        const loupe::AiSettings& settings, QString modelId);
 
     QString Describe() const override { return ModelId(); }
     QCoro::Task<ModelResponse> CompleteAsync(ModelRequest request, platform::CancellationToken token) override;

@@ -57,7 +57,8 @@ QString CommandLineModelClient::BuildRetryPrompt(
         + QStringLiteral("\nReply again with exactly one JSON object as described above.\n");
 }
 
-QCoro::Task<ModelResponse> CommandLineModelClient::CompleteAsync(ModelRequest request, platform::CancellationToken token)
+QCoro::Task<ModelResponse> CommandLineModelClient::CompleteAsync(
+    ModelRequest request, platform::CancellationToken token)
 {
     const std::optional<QString> tool = m_locator->Find(m_settings);
     if (!tool)

@@ -25,7 +25,8 @@ public:
     QCoro::Task<ModelResponse> CompleteAsync(ModelRequest request, platform::CancellationToken token) override;
 
     static QString BuildPrompt(const ModelRequest& request);
-    static QString BuildRetryPrompt(const QString& prompt, const QString& reply, const platform::LocalizedMessage& error);
+    static QString BuildRetryPrompt(
+        const QString& prompt, const QString& reply, const platform::LocalizedMessage& error);
 
 private:
     loupe::AiSettings m_settings;

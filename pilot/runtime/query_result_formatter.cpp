@@ -94,8 +94,7 @@ std::optional<platform::Decimal> QueryResultFormatter::TryGetNumber(const ledger
             number = -*number;
         return number;
     }
-    if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime
-        || type == QMetaType::Bool)
+    if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::Bool)
         return std::nullopt;
     try {
         return ledger::QueryResultExporter::TryGetNumber(value);

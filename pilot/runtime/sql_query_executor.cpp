@@ -25,8 +25,8 @@ QString TimeLimitText(std::chrono::milliseconds limit)
 bool IsNumericType(const QString& typeName)
 {
     const QString upper = typeName.trimmed().toUpper();
-    for (const char* lead : {"INT", "SMALLINT", "BIGINT", "TINYINT", "DEC", "NUMERIC", "NUMBER", "REAL", "FLOAT",
-             "DOUBLE", "ZONED"}) {
+    for (const char* lead :
+        {"INT", "SMALLINT", "BIGINT", "TINYINT", "DEC", "NUMERIC", "NUMBER", "REAL", "FLOAT", "DOUBLE", "ZONED"}) {
         if (upper.startsWith(QLatin1String(lead)))
             return true;
     }
@@ -96,18 +96,20 @@ QCoro::Task<QueryResultTable> SqlQueryExecutor::ExecuteAsync(
             std::rethrow_exception(failure);
         } catch (const ledger::DataAccessException& error) {
             if (timedOut)
-                throw AgentQueryException(QStringLiteral(""), TimeLimitText(m_timeLimit), platform::CaptureError(failure));
+                throw AgentQueryException(
+                    QStringLiteral(""), TimeLimitText(m_timeLimit), platform::CaptureError(failure));
             const QString provider = error.DisplayText();
-            throw AgentQueryException(
-                error.Detail(), provider.trimmed().isEmpty() ? error.Message() : provider, platform::CaptureError(failure));
+            throw AgentQueryException(error.Detail(), provider.trimmed().isEmpty() ? error.Message() : provider,
+                platform::CaptureError(failure));
         } catch (const platform::OperationCanceled&) {
             if (timedOut)
-                throw AgentQueryException(QStringLiteral(""), TimeLimitText(m_timeLimit), platform::CaptureError(failure));
+                throw AgentQueryException(
+                    QStringLiteral(""), TimeLimitText(m_timeLimit), platform::CaptureError(failure));
             throw;
         }
     }
-    co_return QueryResultTable(std::move(columns), std::move(rows), truncated,
-        std::chrono::nanoseconds(stopwatch.nsecsElapsed()));
+    co_return QueryResultTable(
+        std::move(columns), std::move(rows), truncated, std::chrono::nanoseconds(stopwatch.nsecsElapsed()));
 }
 
 } // namespace pilot

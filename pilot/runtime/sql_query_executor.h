@@ -44,8 +44,8 @@ public:
 
     // A null source is an ArgumentNullError; one that the driver does not keep read-only is a
     // DataAccessException. The time limit is StatementTimeLimit but for tests.
-    explicit SqlQueryExecutor(std::shared_ptr<ledger::IDataSource> source,
-        std::chrono::milliseconds timeLimit = StatementTimeLimit);
+    explicit SqlQueryExecutor(
+        std::shared_ptr<ledger::IDataSource> source, std::chrono::milliseconds timeLimit = StatementTimeLimit);
 
     QCoro::Task<QueryResultTable> ExecuteAsync(
         QString statement, qint32 rowLimit, platform::CancellationToken token) override;

@@ -71,8 +71,8 @@ SqlTextProblem AddWord(QList<SqlToken>& tokens, QStringView text, qsizetype star
             // A part that starts with a digit (T.1A) is neither a name nor a number.
             if (IsDigit(part[0]))
                 return SqlTextProblem::Ambiguous;
-            tokens.append(
-                SqlToken(SqlTokenKind::Word, detail::UpperInvariant(part), qint32(start + partStart), qint32(part.size())));
+            tokens.append(SqlToken(
+                SqlTokenKind::Word, detail::UpperInvariant(part), qint32(start + partStart), qint32(part.size())));
         }
         if (i < text.size())
             tokens.append(SqlToken(SqlTokenKind::Symbol, QStringLiteral("."), qint32(start + i), 1));
@@ -131,7 +131,8 @@ SqlTokenization ReadOne(const QString& statement, ledger::SqlDialect reading)
                 if (c == u'\'' || c == u'"')
                     return fail(SqlTextProblem::Unclosed);
             }
-            result.tokens.append(SqlToken(SqlTokenKind::Symbol, text.toString(), qint32(lexeme.start), qint32(lexeme.length)));
+            result.tokens.append(
+                SqlToken(SqlTokenKind::Symbol, text.toString(), qint32(lexeme.start), qint32(lexeme.length)));
             break;
         }
     }

@@ -322,7 +322,8 @@ QByteArray AiHost::SingleBody(const Reply& reply, const QByteArray& model)
         {"stop_reason", reply.withoutStopReason ? QJsonValue(QJsonValue::Null) : QJsonValue(reply.stopReason)},
         {"stop_sequence", QJsonValue::Null}};
     if (!reply.withoutUsage)
-        message.insert("usage", QJsonObject{{"input_tokens", reply.inputTokens}, {"output_tokens", reply.outputTokens}});
+        message.insert(
+            "usage", QJsonObject{{"input_tokens", reply.inputTokens}, {"output_tokens", reply.outputTokens}});
     return Compact(message);
 }
 

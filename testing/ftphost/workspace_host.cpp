@@ -141,7 +141,8 @@ Source CatalogueRows(RemoteCommandContext& context, const QString& from)
         }
     } else if (const auto counted = statistics.match(from); counted.hasMatch()) {
         if (host.refuseTableStatistics) {
-            source.refusal = SqlRefused(context, "SQL0204", QStringLiteral("SYSTABLESTAT in QSYS2 type *FILE not found."));
+            source.refusal
+                = SqlRefused(context, "SQL0204", QStringLiteral("SYSTABLESTAT in QSYS2 type *FILE not found."));
             return source;
         }
         for (const ibmi::HostCatalogueTable& table : catalogue.tables) {

@@ -13,8 +13,7 @@ AgentListItem::AgentListItem(pilot::AgentDefinition definition, QObject* parent)
 {
     for (const pilot::AgentTable& table : m_definition.TableList())
         m_tables.append(AgentTableChip{table.File(), table.PaletteIndex(), false});
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
-        &AgentListItem::textsChanged);
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, &AgentListItem::textsChanged);
 }
 
 QString AgentListItem::BadgeText() const

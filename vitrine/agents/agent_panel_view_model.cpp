@@ -249,9 +249,8 @@ AgentPanelViewModel::ChatGate AgentPanelViewModel::CheckChatGate(AgentListItem* 
 
 void AgentPanelViewModel::CreateFromTemplate()
 {
-    const pilot::AgentDefinition sample = pilot::AgentDefinition::CreateSample(
-        m_session->User(), m_session->Host(), Now(),
-        LocalizationService::Instance()->Language() == 1 ? QStringLiteral("es") : QStringLiteral("en"));
+    const pilot::AgentDefinition sample = pilot::AgentDefinition::CreateSample(m_session->User(), m_session->Host(),
+        Now(), LocalizationService::Instance()->Language() == 1 ? QStringLiteral("es") : QStringLiteral("en"));
     if (!Guarded([&] { m_services.fileStore->Save(sample); }))
         return;
     SetStatusMessage(FormatText(Key(SampleCreatedKey), sample.Name()));

@@ -211,8 +211,8 @@ FileAnalysisViewModel::FileAnalysisViewModel(AiSettingsViewModel* aiSettings,
                 ShowStatus(platform::LocalizedMessage::Empty());
             SetResultBannerText(platform::LocalizedMessage::Empty());
         });
-    m_folderLeaves->About(FolderFailureKeys(), this, &FileAnalysisViewModel::folderChanged,
-        &FileAnalysisViewModel::folderScanned);
+    m_folderLeaves->About(
+        FolderFailureKeys(), this, &FileAnalysisViewModel::folderChanged, &FileAnalysisViewModel::folderScanned);
     m_initialised = true;
 }
 

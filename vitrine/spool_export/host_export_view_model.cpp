@@ -577,7 +577,7 @@ QCoro::Task<void> HostExportViewModel::RunExportAsync()
                 first.Message().value_or(platform::LocalizedMessage::Empty()),
                 others.isEmpty() ? platform::LocalizedMessage()
                                  : PanelMessage(QString::fromLatin1(AlsoFailedKey),
-                                       others.join(QString::fromUtf8(SummarySeparator))),
+                                     others.join(QString::fromUtf8(SummarySeparator))),
                 exported > 0 ? PanelMessage(QString::fromLatin1(ExportedCountKey), exported)
                              : platform::LocalizedMessage(),
                 first.CleanupCommand() ? PanelMessage(QString::fromLatin1(CleanupLeftKey), *first.CleanupCommand())

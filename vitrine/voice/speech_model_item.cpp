@@ -8,8 +8,8 @@ SpeechModelItem::SpeechModelItem(pilot::SpeechModelInfo info, QObject* parent)
     : ViewModelBase(parent)
     , m_info(std::move(info))
 {
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
-        &SpeechModelItem::labelChanged);
+    connect(
+        LocalizationService::Instance(), &LocalizationService::languageChanged, this, &SpeechModelItem::labelChanged);
 }
 
 QString SpeechModelItem::Label() const

@@ -141,8 +141,8 @@ QCoro::Task<void> VoiceSettingsViewModel::DownloadAsync(platform::CancellationTo
             return;
         const double fraction = progress.Fraction();
         self->SetDownloadProgress(fraction < 0 ? 0.0 : fraction);
-        self->SetProgressText(FormatText(Key(ProgressKey),
-            QLocale().toString(progress.Received() / (1024 * 1024)), model.SizeMegabytes()));
+        self->SetProgressText(FormatText(
+            Key(ProgressKey), QLocale().toString(progress.Received() / (1024 * 1024)), model.SizeMegabytes()));
     };
 
     QString status;

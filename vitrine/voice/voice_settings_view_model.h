@@ -17,8 +17,8 @@
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/view_model_base.h"
-#include "vitrine/voice/speech_model_item.h"
 #include "vitrine/vitrine_export.h"
+#include "vitrine/voice/speech_model_item.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -45,8 +45,8 @@ class VITRINE_EXPORT VoiceSettingsViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::ObjectListModel* models READ Models CONSTANT)
     BRIDGE_READONLY_PROPERTY(QStringList, inputDevices, InputDevices)
     BRIDGE_PROPERTY(bool, enabled, Enabled, true)
-    Q_PROPERTY(vitrine::SpeechModelItem* selectedModel READ SelectedModel WRITE SetSelectedModel NOTIFY
-            selectedModelChanged)
+    Q_PROPERTY(
+        vitrine::SpeechModelItem* selectedModel READ SelectedModel WRITE SetSelectedModel NOTIFY selectedModelChanged)
     Q_PROPERTY(int selectedModelIndex READ SelectedModelIndex WRITE SetSelectedModelIndex NOTIFY selectedModelChanged)
     // Empty when no device is chosen.
     BRIDGE_PROPERTY(QString, selectedInputDevice, SelectedInputDevice)

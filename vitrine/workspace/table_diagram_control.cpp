@@ -76,7 +76,8 @@ void DiagramCanvasControl::Render(QPainter& painter, const QSizeF& size) const
     // from its position on.
     const int left = int(std::floor(x()));
     const int top = int(std::floor(y()));
-    const auto first = [](int from) { return from < DotSpacing ? DotSpacing : (from + DotSpacing - 1) / DotSpacing * DotSpacing; };
+    const auto first
+        = [](int from) { return from < DotSpacing ? DotSpacing : (from + DotSpacing - 1) / DotSpacing * DotSpacing; };
     for (int dotX = first(left); dotX < left + size.width(); dotX += DotSpacing)
         for (int dotY = first(top); dotY < top + size.height(); dotY += DotSpacing)
             painter.fillRect(QRect(dotX - left, dotY - top, 1, 1), colour);

@@ -660,8 +660,8 @@ void DataModelWorkspaceViewModel::FindRelationSuggestions() const
                     continue;
                 // The key side as the pair of tables names it: the second table's key first.
                 const loupe::TableNode* keySide = b.isKey ? b.node.get() : a.node.get();
-                const QString display = a.node->Name() + u'.' + a.row->Name() + Latin1(SuggestionArrow)
-                    + b.node->Name() + u'.' + b.row->Name();
+                const QString display = a.node->Name() + u'.' + a.row->Name() + Latin1(SuggestionArrow) + b.node->Name()
+                    + u'.' + b.row->Name();
                 found.append({{a.table, b.table, a.rowIndex},
                     RelationSuggestion(a.node, b.node, a.row->Name(), display,
                         FormatText(Latin1(SuggestedBecauseKey), a.row->TypeText(), keySide->Name()))});

@@ -251,8 +251,8 @@ QCoro::Task<void> DataModelWorkspaceViewModel::RunHostOperationAsync(const platf
     // Never a login with an empty user or password (each failed one counts toward disabling
     // the profile on a real host): the operation waits behind the sign-in prompt instead.
     if (!CanUseHost(need)) {
-        AskForSignIn(
-            [this, start, need, work, clearsProgress] { return RunHostOperationAsync(start, need, work, {}, clearsProgress); },
+        AskForSignIn([this, start, need, work,
+                         clearsProgress] { return RunHostOperationAsync(start, need, work, {}, clearsProgress); },
             need);
         co_return;
     }

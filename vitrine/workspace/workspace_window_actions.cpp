@@ -74,7 +74,7 @@ std::optional<QByteArray> WorkspaceWindowActions::ReadBounded(const QString& pat
         Say(ReadFailedKey, {path, qt_error_string(errno)});
         return std::nullopt;
     }
-    struct stat status {};
+    struct stat status { };
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         Say(NotAFileKey, {path});

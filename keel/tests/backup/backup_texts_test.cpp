@@ -7,10 +7,10 @@
 #include "keel/backup/backup_log_file.h"
 #include "keel/backup/backup_naming.h"
 #include "keel/backup/backup_results.h"
-#include "keel/ftp/host_message_ids.h"
 #include "keel/backup/host_release.h"
 #include "keel/backup/library_backup_service.h"
 #include "keel/backup/save_option_values.h"
+#include "keel/ftp/host_message_ids.h"
 #include "keel/ftp/host_object_name_rules.h"
 #include "platform/errors.h"
 

@@ -22,8 +22,8 @@ MessageRequest Analysis()
 
 TEST(MessagesBodyTest, AnAnalysisIsOneUserMessageAsBefore)
 {
-    const QByteArray body
-        = MessagesClient::MessagesBody(Analysis(), false) + '\n' + MessagesClient::MessagesBody(Analysis(), true) + '\n';
+    const QByteArray body = MessagesClient::MessagesBody(Analysis(), false) + '\n'
+        + MessagesClient::MessagesBody(Analysis(), true) + '\n';
     EXPECT_TRUE(testsupport::MatchesGoldenFile(QStringLiteral("messages_body_analysis.txt"), body));
 }
 

@@ -236,10 +236,10 @@ TEST(ProcessRunner, AToolThatLeavesALargePromptUnreadRaisesNoSignal)
             std::signal(SIGPIPE, SIG_DFL);
             const QString prompt(300 * 1024, u'x');
             ProcessRunner runner;
-            const ProcessRunResult result = testsupport::Run(runner.RunAsync(
-                ProcessRunRequest(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}, prompt,
-                    std::chrono::seconds(60)),
-                {}));
+            const ProcessRunResult result = testsupport::Run(
+                runner.RunAsync(ProcessRunRequest(QStringLiteral("sh"),
+                                    {QStringLiteral("-c"), QStringLiteral("exit 3")}, prompt, std::chrono::seconds(60)),
+                    {}));
             struct sigaction now { };
             sigaction(SIGPIPE, nullptr, &now);
             sigset_t mask;

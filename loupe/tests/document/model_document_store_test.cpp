@@ -70,11 +70,13 @@ TEST(ModelDocumentStore, LoadFailuresAreResultsWithTheirMessage)
         {many("relations", ModelDocumentStore::MaxRelations + 1),
             QString::fromLatin1(ModelDocumentStore::TooManyRelationsKey),
             {qint64(ModelDocumentStore::MaxRelations + 1), qint64(ModelDocumentStore::MaxRelations)}},
-        {many("entries", ModelDocumentStore::MaxEntries + 1), QString::fromLatin1(ModelDocumentStore::TooManyEntriesKey),
+        {many("entries", ModelDocumentStore::MaxEntries + 1),
+            QString::fromLatin1(ModelDocumentStore::TooManyEntriesKey),
             {qint64(ModelDocumentStore::MaxEntries + 1), qint64(ModelDocumentStore::MaxEntries)}},
     };
     for (const auto& c : counts)
-        EXPECT_EQ(ModelDocumentStore::Load(c.text), ModelLoadResult::Failure(LocalizedMessage::Create(c.key, c.arguments)))
+        EXPECT_EQ(
+            ModelDocumentStore::Load(c.text), ModelLoadResult::Failure(LocalizedMessage::Create(c.key, c.arguments)))
             << c.key.toStdString();
     for (const auto& c : cases) {
         const ModelLoadResult result = ModelDocumentStore::Load(c.text);

@@ -2,9 +2,9 @@
 // the optional keys, and how rows become tables, fields and keys.
 
 #include "loupe/model/catalog_reader.h"
-#include "loupe/model/sql_type_codes.h"
 #include "loupe/model/host_query_templates.h"
 #include "loupe/model/host_text_rules.h"
+#include "loupe/model/sql_type_codes.h"
 
 #include "host_fixtures.h"
 #include "model_fixtures.h"

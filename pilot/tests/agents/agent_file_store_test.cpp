@@ -122,7 +122,9 @@ TEST_F(AgentFileStoreTest, AFileOfInvalidTextOrAHugeFieldIsRefusedAndKept)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
     file.close();
-    bytes.replace("Ventas", "Ca\xf1" "a"); // ISO-8859-1, not UTF-8
+    bytes.replace("Ventas",
+        "Ca\xf1"
+        "a"); // ISO-8859-1, not UTF-8
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
     file.close();

@@ -153,11 +153,13 @@ TEST_F(AgentHistoryStoreTest, ALineBeyondTheBoundIsSkippedAndNeverWritten)
         file.write("{\"id\":\"huge\",\"question\":\"" + QByteArray(AgentHistoryStore::MaxLineBytes, 'q') + "\"}\n");
     }
     ASSERT_TRUE(store.Save(RunOf(QStringLiteral("after"), At(2024, 4, 2, 8))));
-    EXPECT_EQ(Ids(store.LoadAll(QStringLiteral(""), 10)), (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
+    EXPECT_EQ(
+        Ids(store.LoadAll(QStringLiteral(""), 10)), (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
 
     const qint64 size = QFileInfo(path).size();
-    StoredAgentRun huge(QStringLiteral("huge"), QStringLiteral("agent-1"), QStringLiteral("Ventas"), QStringLiteral("ANA"),
-        QStringLiteral("ibmi"), At(2024, 4, 3, 8), QString(AgentHistoryStore::MaxLineBytes, u'q'));
+    StoredAgentRun huge(QStringLiteral("huge"), QStringLiteral("agent-1"), QStringLiteral("Ventas"),
+        QStringLiteral("ANA"), QStringLiteral("ibmi"), At(2024, 4, 3, 8),
+        QString(AgentHistoryStore::MaxLineBytes, u'q'));
     EXPECT_FALSE(store.Save(huge));
     EXPECT_EQ(QFileInfo(path).size(), size);
 }

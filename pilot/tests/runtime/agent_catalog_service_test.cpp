@@ -34,7 +34,8 @@ public:
     {
         return m_inner->RunCommandAsync(std::move(command), std::move(token));
     }
-    QCoro::Task<loupe::HostQueryRows> RunQueryAsync(loupe::HostQueryTemplate query, platform::CancellationToken token) override
+    QCoro::Task<loupe::HostQueryRows> RunQueryAsync(
+        loupe::HostQueryTemplate query, platform::CancellationToken token) override
     {
         queries.append(query.SelectText());
         return m_inner->RunQueryAsync(std::move(query), std::move(token));
@@ -90,24 +91,26 @@ TEST_F(AgentCatalogServiceTest, BothChannelsLoadTheSameCatalogueWithKeysAndRowCo
     const auto channel = SqlChannel();
     AgentCatalogService service(channel);
     QList<platform::LocalizedMessage> steps;
-    const AgentCatalog overSql = testsupport::Run(service.LoadLibraryAsync(QStringLiteral(" shoplib "),
-        [&steps](const platform::LocalizedMessage& step) { steps.append(step); }, {}));
+    const AgentCatalog overSql = testsupport::Run(service.LoadLibraryAsync(
+        QStringLiteral(" shoplib "), [&steps](const platform::LocalizedMessage& step) { steps.append(step); }, {}));
     EXPECT_EQ(overSql, LoadOverFtp(ftphost::FtpHostState::Sample()));
     EXPECT_EQ(steps.size(), 4);
-    EXPECT_EQ(steps.last(), platform::LocalizedMessage::Create(QString::fromLatin1(AgentCatalogService::StepKey), {4, 4}));
+    EXPECT_EQ(
+        steps.last(), platform::LocalizedMessage::Create(QString::fromLatin1(AgentCatalogService::StepKey), {4, 4}));
 
     EXPECT_EQ(overSql.Library, QStringLiteral("SHOPLIB"));
     EXPECT_FALSE(overSql.IsPartial);
     QStringList names;
     for (const AgentCatalogEntry& entry : overSql.Entries)
         names.append(entry.Name());
-    EXPECT_EQ(names, (QStringList{QStringLiteral("CUSTOMERS"), QStringLiteral("CUSTVIEW"), QStringLiteral("EMPTYTAB"),
-                         QStringLiteral("ITEMS"), QStringLiteral("notes"), QStringLiteral("ORDERS")}));
+    EXPECT_EQ(names,
+        (QStringList{QStringLiteral("CUSTOMERS"), QStringLiteral("CUSTVIEW"), QStringLiteral("EMPTYTAB"),
+            QStringLiteral("ITEMS"), QStringLiteral("notes"), QStringLiteral("ORDERS")}));
     const AgentCatalogEntry& customers = overSql.Entries[0];
     EXPECT_EQ(customers.RowCount(), 42);
     ASSERT_EQ(customers.Columns().size(), 3);
-    EXPECT_EQ(customers.Columns()[0], AgentCatalogColumn(QStringLiteral("CUSNO"), QStringLiteral("P"), 7, 0,
-                                          QStringLiteral("Cust no"), 1, true));
+    EXPECT_EQ(customers.Columns()[0],
+        AgentCatalogColumn(QStringLiteral("CUSNO"), QStringLiteral("P"), 7, 0, QStringLiteral("Cust no"), 1, true));
     EXPECT_EQ(customers.Columns()[1].Description(), QStringLiteral("Customer name")) << "the heading before the text";
     EXPECT_EQ(customers.Columns()[2].Description(), QString()) << "neither";
     EXPECT_FALSE(overSql.Entries[2].IsAvailable());
@@ -168,10 +171,11 @@ TEST(AgentCatalogTypeCodes, NamesBecomeLettersAndYearsAreGuessed)
     const struct {
         const char* type;
         const char* code;
-    } cases[] = {{"CHAR", "A"}, {"varchar", "A"}, {"DECIMAL", "P"}, {"NUMERIC", "S"}, {"INTEGER", "B"},
-        {"DATE", "L"}, {"TIME", "T"}, {"TIMESTMP", "Z"}, {"DOUBLE", "D"}, {"", "A"}};
+    } cases[] = {{"CHAR", "A"}, {"varchar", "A"}, {"DECIMAL", "P"}, {"NUMERIC", "S"}, {"INTEGER", "B"}, {"DATE", "L"},
+        {"TIME", "T"}, {"TIMESTMP", "Z"}, {"DOUBLE", "D"}, {"", "A"}};
     for (const auto& row : cases)
-        EXPECT_EQ(AgentCatalogService::TypeCode(QString::fromLatin1(row.type)), QString::fromLatin1(row.code)) << row.type;
+        EXPECT_EQ(AgentCatalogService::TypeCode(QString::fromLatin1(row.type)), QString::fromLatin1(row.code))
+            << row.type;
     EXPECT_EQ(AgentCatalogColumn(QStringLiteral("ANOFAC"), QStringLiteral("S"), 4, 0, {}, 1, false).GuessKind(),
         AgentColumnKind::Year);
     EXPECT_EQ(AgentCatalogColumn(QStringLiteral("ANOFAC"), QStringLiteral("S"), 6, 0, {}, 1, false).GuessKind(),

@@ -94,8 +94,8 @@ TEST(AgentModelJsonTest, UnusableRepliesNameTheirFailureAndCarryAPreview)
 
 TEST(AgentModelJsonTest, WritesCompactJsonThatEscapesCautiouslyAndReadsBack)
 {
-    const AgentDecision run(AgentDecisionKind::RunStatement, QStringLiteral("SELECT A FROM T WHERE B < 'x' + 1 & \"q\""),
-        QStringLiteral("\u00f1\n\\"));
+    const AgentDecision run(AgentDecisionKind::RunStatement,
+        QStringLiteral("SELECT A FROM T WHERE B < 'x' + 1 & \"q\""), QStringLiteral("\u00f1\n\\"));
     const QString written = AgentModelJson::WriteDecision(run);
     EXPECT_EQ(written,
         QStringLiteral("{\"action\":\"RUN_SQL\",\"sql\":\"SELECT A FROM T WHERE B \\u003c \\u0027x\\u0027 \\u002b 1 "
@@ -108,8 +108,8 @@ TEST(AgentModelJsonTest, WritesCompactJsonThatEscapesCautiouslyAndReadsBack)
     EXPECT_EQ(AgentModelJson::WriteDecision(AgentDecision(AgentDecisionKind::GiveUp)),
         QStringLiteral("{\"action\":\"GIVE_UP\",\"reason\":\"\",\"suggestions\":[]}"));
     // A written give-up reads back as one: the model may copy its earlier turns.
-    EXPECT_EQ(AgentModelJson::ParseDecision(AgentModelJson::WriteDecision(AgentDecision(AgentDecisionKind::GiveUp)))
-                  .Kind(),
+    EXPECT_EQ(
+        AgentModelJson::ParseDecision(AgentModelJson::WriteDecision(AgentDecision(AgentDecisionKind::GiveUp))).Kind(),
         AgentDecisionKind::GiveUp);
 }
 
@@ -117,18 +117,25 @@ AgentDefinition PromptAgent(AgentRunSettings settings)
 {
     const AgentDefinition base = pilottest::PayrollAgent(settings);
     QList<AgentTable> tables = base.TableList();
-    tables[0] = tables[0].WithAlias(QStringLiteral("Staff")).WithColumns(QList<AgentColumn>{
-        tables[0].ColumnList()[0].WithIsKey(true).WithDescription(QStringLiteral("Number\nof the employee")),
-        tables[0].ColumnList()[2].WithKind(AgentColumnKind::Flag).WithValues(QList<AgentNamedText>{
-            AgentNamedText(QStringLiteral("A"), QStringLiteral("Accounts")), AgentNamedText(QStringLiteral("B"), QStringLiteral("Sales"))}),
-        tables[0].ColumnList()[3], tables[0].ColumnList()[5]});
+    tables[0]
+        = tables[0]
+              .WithAlias(QStringLiteral("Staff"))
+              .WithColumns(QList<AgentColumn>{
+                  tables[0].ColumnList()[0].WithIsKey(true).WithDescription(QStringLiteral("Number\nof the employee")),
+                  tables[0]
+                      .ColumnList()[2]
+                      .WithKind(AgentColumnKind::Flag)
+                      .WithValues(QList<AgentNamedText>{AgentNamedText(QStringLiteral("A"), QStringLiteral("Accounts")),
+                          AgentNamedText(QStringLiteral("B"), QStringLiteral("Sales"))}),
+                  tables[0].ColumnList()[3], tables[0].ColumnList()[5]});
     return AgentDefinition(base.Id(), base.Name(), base.Description(), base.Badge(), 1, QString(), ZeroDateTime(),
         ZeroDateTime(), base.Symbol(), AgentStatus::Ready, 7, QString(), tables,
         QList<AgentRelation>{AgentRelation(QStringLiteral("LIB/ORDERS"), QStringLiteral("EMP_ID"),
             QStringLiteral("LIB/EMP"), QStringLiteral("EMPNO"), AgentRelationKind::ManyToOne)},
-        QList<QString>{QStringLiteral("Count only open orders.")}, QList<QString>{QStringLiteral("Amounts are in euros.")},
-        QList<AgentExample>{AgentExample(QStringLiteral("How many employees?"),
-            QStringLiteral("SELECT COUNT(*)\r\nFROM LIB.EMP"))},
+        QList<QString>{QStringLiteral("Count only open orders.")},
+        QList<QString>{QStringLiteral("Amounts are in euros.")},
+        QList<AgentExample>{
+            AgentExample(QStringLiteral("How many employees?"), QStringLiteral("SELECT COUNT(*)\r\nFROM LIB.EMP"))},
         std::nullopt, settings);
 }
 
@@ -162,17 +169,21 @@ TEST(AgentPromptBuilderTest, SectionsLanguageAndTheSpokenLine)
     EXPECT_FALSE(typed.contains(QStringLiteral("Examples of questions:")));
     EXPECT_TRUE(typed.contains(QStringLiteral("Statement rules:")) && typed.contains(QStringLiteral("Answer rules:")));
     EXPECT_TRUE(typed.contains(QStringLiteral("Today: 2026-01-02.")));
-    EXPECT_EQ(typed.count(AgentPromptBuilder::LanguageText(QStringLiteral("es"))), 2) << "a blank code means the agent's";
+    EXPECT_EQ(typed.count(AgentPromptBuilder::LanguageText(QStringLiteral("es"))), 2)
+        << "a blank code means the agent's";
 
-    const QString spoken = AgentPromptBuilder::BuildSystemPrompt(bare, QDate(2026, 1, 2), true, QStringLiteral("en-GB"));
-    EXPECT_EQ(spoken, AgentPromptBuilder::BuildSystemPrompt(bare, QDate(2026, 1, 2), false, QStringLiteral("en-GB"))
+    const QString spoken
+        = AgentPromptBuilder::BuildSystemPrompt(bare, QDate(2026, 1, 2), true, QStringLiteral("en-GB"));
+    EXPECT_EQ(spoken,
+        AgentPromptBuilder::BuildSystemPrompt(bare, QDate(2026, 1, 2), false, QStringLiteral("en-GB"))
             + AgentChatText::LanguageInstruction(QStringLiteral("en-GB")) + u'\n');
 
     const QString privacy = AgentPromptBuilder::BuildSystemPrompt(
         pilottest::PayrollAgent(AgentRunSettings().WithAnswerMode(AgentAnswerMode::Private)), QDate(2026, 1, 2), false,
         QString());
     EXPECT_EQ(privacy.split(u'\n').size(), typed.split(u'\n').size() + 3);
-    EXPECT_THROW(AgentPromptBuilder::BuildSystemPrompt(nullptr, QDate(), false, QString()), platform::ArgumentNullError);
+    EXPECT_THROW(
+        AgentPromptBuilder::BuildSystemPrompt(nullptr, QDate(), false, QString()), platform::ArgumentNullError);
 
     // A logical file from the catalogue says so, with its keys and what it selects.
     QList<AgentTable> tables = bare.TableList();
@@ -182,9 +193,9 @@ TEST(AgentPromptBuilderTest, SectionsLanguageAndTheSpokenLine)
                     .WithKindNote(QStringLiteral("open orders"));
     const QString logical
         = AgentPromptBuilder::BuildSystemPrompt(bare.WithTables(tables), QDate(2026, 1, 2), false, QString());
-    EXPECT_TRUE(logical.contains(
-        QStringLiteral("LIB.ORDERS (shown to the user as ORDERS) - Orders\nThis is a logical file, keyed by EMP_ID, ID, "
-                       "read like any table.\nRows it selects: open orders\n")));
+    EXPECT_TRUE(logical.contains(QStringLiteral(
+        "LIB.ORDERS (shown to the user as ORDERS) - Orders\nThis is a logical file, keyed by EMP_ID, ID, "
+        "read like any table.\nRows it selects: open orders\n")));
 }
 
 } // namespace

@@ -132,7 +132,8 @@ TEST(AgentQueryPolicyTest, RefusesEveryWayPastThePatternPassesAndSqliteShowsWhat
         const QString statement = QString::fromUtf16(row.statement);
         const AgentQueryCheck check = AgentQueryPolicy::Check(agent, statement, 10000, SqlDialect::Sqlite);
         EXPECT_FALSE(check.Allowed()) << row.what;
-        EXPECT_EQ(check.Error().Key().toStdString(), row.key) << row.what << ": " << check.Error().ToString().toStdString();
+        EXPECT_EQ(check.Error().Key().toStdString(), row.key)
+            << row.what << ": " << check.Error().ToString().toStdString();
         EXPECT_TRUE(check.Statement().isEmpty() && check.ReferencedTables().isEmpty()) << row.what;
         // The IBM i reading refuses it too.
         EXPECT_FALSE(AgentQueryPolicy::Check(agent, statement, 10000, SqlDialect::Db2ForI).Allowed()) << row.what;
@@ -143,7 +144,6 @@ TEST(AgentQueryPolicyTest, RefusesEveryWayPastThePatternPassesAndSqliteShowsWhat
         }
     }
 }
-
 
 TEST(AgentQueryPolicyTest, AllowsOrdinaryReadsAndSqliteReadsNothingButIncludedColumns)
 {
@@ -164,7 +164,8 @@ TEST(AgentQueryPolicyTest, AllowsOrdinaryReadsAndSqliteReadsNothingButIncludedCo
         EXPECT_FALSE(verdict.writes) << row.what;
         for (const QString& read : verdict.reads) {
             const bool wholeTable = read.endsWith(u'.');
-            EXPECT_TRUE(wholeTable || IncludedReads().contains(read.toUpper())) << row.what << " reads " << read.toStdString();
+            EXPECT_TRUE(wholeTable || IncludedReads().contains(read.toUpper()))
+                << row.what << " reads " << read.toStdString();
         }
     }
 }
@@ -195,9 +196,11 @@ TEST(AgentQueryPolicyTest, TheFetchClauseGoesBeforeTheClausesThatStayLast)
         {"SELECT NAME FROM LIB.EMP LIMIT 50", 50, "SELECT NAME FROM LIB.EMP LIMIT 50"},
         // A limit inside a subquery limits the subquery only.
         {"SELECT NAME FROM LIB.EMP WHERE EMPNO IN (SELECT EMP_ID FROM LIB.ORDERS FETCH FIRST 3 ROWS ONLY)", 50,
-            "SELECT NAME FROM LIB.EMP WHERE EMPNO IN (SELECT EMP_ID FROM LIB.ORDERS FETCH FIRST 3 ROWS ONLY) FETCH FIRST "
+            "SELECT NAME FROM LIB.EMP WHERE EMPNO IN (SELECT EMP_ID FROM LIB.ORDERS FETCH FIRST 3 ROWS ONLY) FETCH "
+            "FIRST "
             "50 ROWS ONLY"},
-        {"SELECT NAME FROM LIB.EMP FOR READ ONLY", 50, "SELECT NAME FROM LIB.EMP FETCH FIRST 50 ROWS ONLY FOR READ ONLY"},
+        {"SELECT NAME FROM LIB.EMP FOR READ ONLY", 50,
+            "SELECT NAME FROM LIB.EMP FETCH FIRST 50 ROWS ONLY FOR READ ONLY"},
         {"SELECT NAME FROM LIB.EMP ORDER BY NAME OPTIMIZE FOR 10 ROWS WITH UR", 50,
             "SELECT NAME FROM LIB.EMP ORDER BY NAME FETCH FIRST 50 ROWS ONLY OPTIMIZE FOR 10 ROWS WITH UR"},
         {"SELECT NAME FROM LIB.EMP  WITH CS ;", 7, "SELECT NAME FROM LIB.EMP FETCH FIRST 7 ROWS ONLY WITH CS"},
@@ -229,7 +232,12 @@ TEST(AgentQueryPolicyTest, NestingOrLengthBeyondTheBoundsIsRefusedBeforeItIsRead
         QString::fromLatin1(AgentQueryPolicy::TooLongKey));
     // Near the bound, many small queries in one: read once, each part on its own.
     QStringList parts(2000, QStringLiteral("SELECT NAME FROM LIB.EMP E WHERE E.DEPT IN (SELECT DEPT FROM LIB.EMP)"));
-    EXPECT_TRUE(AgentQueryPolicy::Check(agent, parts.join(QStringLiteral(" UNION ")).left(AgentQueryPolicy::MaxStatementLength - 200).section(QStringLiteral(" UNION "), 0, -2), 10).Allowed());
+    EXPECT_TRUE(AgentQueryPolicy::Check(agent,
+        parts.join(QStringLiteral(" UNION "))
+            .left(AgentQueryPolicy::MaxStatementLength - 200)
+            .section(QStringLiteral(" UNION "), 0, -2),
+        10)
+                    .Allowed());
 }
 
 TEST(AgentQueryPolicyTest, TheFunctionListHoldsNothingTheReadOnlyCheckForbids)
@@ -257,11 +265,11 @@ TEST(AgentQueryPolicyTest, NoStatementOfTheGrammarThatThePolicyAllowsWritesOrRea
         QList<AgentColumn>{Column("ID", "P"), Column("NAME"), Column("A"), Column("B", "A", false)});
     const AgentTable u(QStringLiteral("MAIN"), QStringLiteral("U"), AgentTableKind::Ordinary, QString(), QString(), 2,
         QList<AgentColumn>{Column("ID", "P"), Column("NAME", "A", false)});
-    const AgentDefinition agent(QStringLiteral("grammar"), QStringLiteral("Grammar"), QString(),
-        QStringLiteral("SQL"), 1, QString(), ZeroDateTime(), ZeroDateTime(), QStringLiteral("*"), AgentStatus::Ready, 7,
-        QString(), QList<AgentTable>{t, u});
-    const QSet<QString> offered{
-        QStringLiteral("main.t.id"), QStringLiteral("main.t.name"), QStringLiteral("main.t.a"), QStringLiteral("main.u.id")};
+    const AgentDefinition agent(QStringLiteral("grammar"), QStringLiteral("Grammar"), QString(), QStringLiteral("SQL"),
+        1, QString(), ZeroDateTime(), ZeroDateTime(), QStringLiteral("*"), AgentStatus::Ready, 7, QString(),
+        QList<AgentTable>{t, u});
+    const QSet<QString> offered{QStringLiteral("main.t.id"), QStringLiteral("main.t.name"), QStringLiteral("main.t.a"),
+        QStringLiteral("main.u.id")};
 
     ledger::fuzzing::SqliteStatementJudge sqlite(ledger::fuzzing::StatementGrammar::Schema());
     ledger::fuzzing::SeededChoices choices(20260101);

@@ -61,8 +61,8 @@ public:
         limits.append(rowLimit);
         if (statement.contains(QStringLiteral("FAIL")))
             throw AgentQueryException(QStringLiteral("SQL0204"), QStringLiteral("gone"));
-        co_return QueryResultTable({QueryColumn(QStringLiteral("N"), QStringLiteral("INTEGER"), true)},
-            {{QVariant(qint64(12))}}, false, {});
+        co_return QueryResultTable(
+            {QueryColumn(QStringLiteral("N"), QStringLiteral("INTEGER"), true)}, {{QVariant(qint64(12))}}, false, {});
     }
     QStringList statements;
     QList<qint32> limits;
@@ -108,7 +108,8 @@ TEST_F(AgentRunnerTest, AFinalAnswerRunsItsStatementAndSumsEveryCall)
     EXPECT_EQ(messages[2].Role(), ConversationRole::Observation);
     EXPECT_EQ(messages[4].Role(), ConversationRole::Rejection);
     EXPECT_EQ(messages[4].Text(), QStringLiteral("The statement was refused: AgentQuery.Star"));
-    EXPECT_EQ(messages[1].Text(), AgentModelJson::WriteDecision(Statement("SELECT COUNT(*) FROM LIB.EMP", "count them")));
+    EXPECT_EQ(
+        messages[1].Text(), AgentModelJson::WriteDecision(Statement("SELECT COUNT(*) FROM LIB.EMP", "count them")));
 
     const QList<AgentProgress> expected{{AgentProgressKind::StepStarted, 0, 5, QString()},
         {AgentProgressKind::StatementAccepted, 1, 5, QStringLiteral("count them")},
@@ -121,8 +122,8 @@ TEST_F(AgentRunnerTest, TheFourEndingsWithTheirErrors)
 {
     {
         SCOPED_TRACE("give up");
-        Say(AgentDecision(AgentDecisionKind::GiveUp, QString(), QString(), QString(), QString(), QString(), std::nullopt,
-            QString(), QStringLiteral("no such data")));
+        Say(AgentDecision(AgentDecisionKind::GiveUp, QString(), QString(), QString(), QString(), QString(),
+            std::nullopt, QString(), QStringLiteral("no such data")));
         const AgentRunResult result = Go(pilottest::PayrollAgent());
         EXPECT_TRUE(result.GaveUp());
         EXPECT_TRUE(result.Error().IsEmpty());
@@ -153,7 +154,8 @@ TEST_F(AgentRunnerTest, TheFourEndingsWithTheirErrors)
         SCOPED_TRACE("a final answer whose number nothing backs, and one whose statement is refused");
         Say(Final("There are 37."));
         EXPECT_EQ(Go(pilottest::PayrollAgent()).Error(),
-            platform::LocalizedMessage::Create(QString::fromLatin1(AgentRunner::UnverifiedValuesKey), {QStringLiteral("37")}));
+            platform::LocalizedMessage::Create(
+                QString::fromLatin1(AgentRunner::UnverifiedValuesKey), {QStringLiteral("37")}));
         Say(Final("There are 37.", "SELECT * FROM LIB.EMP"));
         const AgentRunResult refused = Go(pilottest::PayrollAgent());
         EXPECT_EQ(refused.Error().Key(), QString::fromLatin1(AgentQueryPolicy::StarKey));
@@ -201,21 +203,23 @@ TEST_F(AgentRunnerTest, AnInvalidAgentOrAModelFailureEndsTheRun)
     platform::CancellationSource cancel;
     cancel.Cancel();
     AgentRunner cancelled(m_model, m_executor);
-    EXPECT_THROW(testsupport::Run(cancelled.RunAsync(&agent, QStringLiteral("q"), {}, {}, false, QString(), cancel.Token())),
+    EXPECT_THROW(
+        testsupport::Run(cancelled.RunAsync(&agent, QStringLiteral("q"), {}, {}, false, QString(), cancel.Token())),
         platform::OperationCanceled);
 }
 
 class MemorySecrets : public loupe::ISecretStore {
 public:
     std::optional<QString> Get(const QString&) const override { return QStringLiteral("sk-test"); }
-    void Set(const QString&, const std::optional<QString>&) override {}
+    void Set(const QString&, const std::optional<QString>&) override { }
 };
 
 TEST(AgentRunnerEndToEnd, TheSecondRequestCarriesTheRowsWithTheMarkedColumnMasked)
 {
     ASSERT_FALSE(testsupport::SqliteOdbcDriver::DriverLibrary().isEmpty()) << "the SQLite ODBC driver is missing";
     const testsupport::TestPki pki(QStringLiteral("agent run test authority"));
-    const testsupport::PemCertificate certificate = pki.Issue({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")});
+    const testsupport::PemCertificate certificate
+        = pki.Issue({QStringLiteral("localhost"), QStringLiteral("127.0.0.1")});
     aihost::AiHost host(certificate);
     ASSERT_TRUE(host.Listen());
     host.Enqueue(aihost::Reply::Answer(QStringLiteral(

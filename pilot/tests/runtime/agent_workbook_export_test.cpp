@@ -30,9 +30,9 @@ AgentExportRequest Request(std::optional<QueryResultTable> table)
     columns[2] = columns[2].WithDescription(QStringLiteral("status")); // the name apart from case
     tables[1] = tables[1].WithColumns(columns);
     agent = agent.WithTables(tables);
-    return AgentExportRequest(agent, QStringLiteral("Which orders?"), QStringLiteral("Two."), QStringLiteral("Read them."),
-        QStringLiteral("SELECT HIRED, AMOUNT, CODE, STATUS FROM LIB.ORDERS"), std::move(table),
-        QDateTime(QDate(2026, 12, 27), QTime(10, 30), Qt::OffsetFromUTC, 3600), QStringLiteral("ANA"),
+    return AgentExportRequest(agent, QStringLiteral("Which orders?"), QStringLiteral("Two."),
+        QStringLiteral("Read them."), QStringLiteral("SELECT HIRED, AMOUNT, CODE, STATUS FROM LIB.ORDERS"),
+        std::move(table), QDateTime(QDate(2026, 12, 27), QTime(10, 30), Qt::OffsetFromUTC, 3600), QStringLiteral("ANA"),
         QStringLiteral("ibmi.example.com"));
 }
 
@@ -45,7 +45,8 @@ QueryResultTable Orders()
         {{QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC)),
              QVariant::fromValue(platform::Decimal::Parse(QStringLiteral("1234.50"))), QVariant(QStringLiteral("007")),
              QVariant(QStringLiteral("A\u000Bx"))},
-            {QVariant(QDateTime(QDate(2024, 3, 6), QTime(13, 30), Qt::UTC)), QVariant(qint64(-7)), QVariant(), QVariant()}},
+            {QVariant(QDateTime(QDate(2024, 3, 6), QTime(13, 30), Qt::UTC)), QVariant(qint64(-7)), QVariant(),
+                QVariant()}},
         false, {});
 }
 
@@ -59,7 +60,8 @@ QByteArray Build(const AgentExportRequest& request)
 
 TEST(AgentWorkbookExportTest, SpreadsheetProgramsReadTheTypedCellsTheFilterThePaneAndTheComment)
 {
-    if (!doctools::HasTool(QStringLiteral("unzip")) || !doctools::HasTool(QStringLiteral("xmllint")) || !doctools::HasOpenpyxl())
+    if (!doctools::HasTool(QStringLiteral("unzip")) || !doctools::HasTool(QStringLiteral("xmllint"))
+        || !doctools::HasOpenpyxl())
         GTEST_SKIP() << "unzip, xmllint and python3-openpyxl are installed by scripts/setup";
     const QTemporaryDir dir;
     const QString book = dir.filePath(QStringLiteral("answer.xlsx"));
@@ -67,17 +69,17 @@ TEST(AgentWorkbookExportTest, SpreadsheetProgramsReadTheTypedCellsTheFilterThePa
 
     EXPECT_EQ(doctools::RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), book}).exitCode, 0);
     const QStringList parts{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
-        QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/styles.xml"),
-        QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
-        QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), QStringLiteral("xl/comments1.xml"),
-        QStringLiteral("xl/drawings/vmlDrawing1.vml")};
+        QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"),
+        QStringLiteral("xl/styles.xml"), QStringLiteral("xl/worksheets/sheet1.xml"),
+        QStringLiteral("xl/worksheets/sheet2.xml"), QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+        QStringLiteral("xl/comments1.xml"), QStringLiteral("xl/drawings/vmlDrawing1.vml")};
     for (const QString& part : parts) {
         // unzip reads the name as a pattern: brackets stand for themselves escaped.
         const QString pattern = QString(part).replace(u'[', QStringLiteral("\\[")).replace(u']', QStringLiteral("\\]"));
         const doctools::ToolRun xml = doctools::RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), book, pattern});
         ASSERT_FALSE(xml.output.isEmpty()) << part.toStdString();
-        const doctools::ToolRun lint
-            = doctools::RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")}, 60000, xml.output.toUtf8());
+        const doctools::ToolRun lint = doctools::RunTool(
+            QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")}, 60000, xml.output.toUtf8());
         EXPECT_EQ(lint.exitCode, 0) << part.toStdString() << ": " << lint.errors.toStdString();
     }
 
@@ -98,10 +100,11 @@ print("facts", info.max_row, info["A3"].value, info["B3"].value, info["B10"].val
     ASSERT_EQ(read.exitCode, 0) << read.errors.toStdString();
     const QStringList lines = read.output.split(u'\n', Qt::SkipEmptyParts);
     const QStringList expected{QStringLiteral("A1 str HIRED"), QStringLiteral("B1 str Amount in euros & cents"),
-        QStringLiteral("C1 str CODE"), QStringLiteral("D1 str status"), QStringLiteral("A2 datetime 2024-03-05 00:00:00"),
-        QStringLiteral("B2 float 1234.5"), QStringLiteral("C2 str 007"), QStringLiteral("D2 str Ax"),
-        QStringLiteral("A3 datetime 2024-03-06 13:30:00"), QStringLiteral("B3 int -7"), QStringLiteral("C3 NoneType None"),
-        QStringLiteral("filter A1:D3"), QStringLiteral("pane A2"), QStringLiteral("comment AMOUNT None"),
+        QStringLiteral("C1 str CODE"), QStringLiteral("D1 str status"),
+        QStringLiteral("A2 datetime 2024-03-05 00:00:00"), QStringLiteral("B2 float 1234.5"),
+        QStringLiteral("C2 str 007"), QStringLiteral("D2 str Ax"), QStringLiteral("A3 datetime 2024-03-06 13:30:00"),
+        QStringLiteral("B3 int -7"), QStringLiteral("C3 NoneType None"), QStringLiteral("filter A1:D3"),
+        QStringLiteral("pane A2"), QStringLiteral("comment AMOUNT None"),
         QStringLiteral("dates yyyy\\-mm\\-dd yyyy\\-mm\\-dd\\ hh:mm:ss"),
         QStringLiteral("facts 11 Question Which orders? 2 No")};
     EXPECT_EQ(lines, expected) << read.output.toStdString();
@@ -116,15 +119,15 @@ TEST(AgentWorkbookExportTest, LibreOfficeConvertsItToTheSameCells)
     doctools::WriteFile(book, Build(Request(Orders())));
     const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
     const doctools::ToolRun run = doctools::RunTool(QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("csv"), QStringLiteral("--outdir"), dir.path(), book},
+        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+            QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), dir.path(), book},
         240000);
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output + run.errors);
     QFile csv(dir.filePath(QStringLiteral("answer.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << qPrintable(run.output + run.errors);
     EXPECT_EQ(QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts),
-        (QStringList{QStringLiteral("HIRED,Amount in euros & cents,CODE,status"), QStringLiteral("2024-03-05,1234.5,007,Ax"),
-            QStringLiteral("2024-03-06 13:30:00,-7,,")}));
+        (QStringList{QStringLiteral("HIRED,Amount in euros & cents,CODE,status"),
+            QStringLiteral("2024-03-05,1234.5,007,Ax"), QStringLiteral("2024-03-06 13:30:00,-7,,")}));
 }
 
 TEST(AgentWorkbookExportTest, WithoutATableTheSheetHasAnEmptyHeaderAndNoFilterOrComments)
@@ -136,11 +139,13 @@ TEST(AgentWorkbookExportTest, WithoutATableTheSheetHasAnEmptyHeaderAndNoFilterOr
         GTEST_SKIP() << "unzip is installed by scripts/setup";
     const QString list = doctools::RunTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), book}).output;
     EXPECT_EQ(list.split(u'\n', Qt::SkipEmptyParts),
-        (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"), QStringLiteral("xl/workbook.xml"),
-            QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/styles.xml"),
-            QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml")}));
-    const QString sheet
-        = doctools::RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), book, QStringLiteral("xl/worksheets/sheet1.xml")}).output;
+        (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+            QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"),
+            QStringLiteral("xl/styles.xml"), QStringLiteral("xl/worksheets/sheet1.xml"),
+            QStringLiteral("xl/worksheets/sheet2.xml")}));
+    const QString sheet = doctools::RunTool(
+        QStringLiteral("unzip"), {QStringLiteral("-p"), book, QStringLiteral("xl/worksheets/sheet1.xml")})
+                              .output;
     EXPECT_TRUE(sheet.contains(QStringLiteral("<sheetData><row r=\"1\"></row></sheetData>")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("autoFilter")));
 }
@@ -162,9 +167,11 @@ TEST(AgentWorkbookExportTest, SerialsNamesAndWidths)
         const QTemporaryDir dir;
         const QString book = dir.filePath(QStringLiteral("wide.xlsx"));
         doctools::WriteFile(book,
-            Build(Request(QueryResultTable(columns, {{QVariant(QStringLiteral("y")), QVariant(QStringLiteral("z"))}}, false, {}))));
-        const QString sheet = doctools::RunTool(QStringLiteral("unzip"),
-            {QStringLiteral("-p"), book, QStringLiteral("xl/worksheets/sheet1.xml")}).output;
+            Build(Request(QueryResultTable(
+                columns, {{QVariant(QStringLiteral("y")), QVariant(QStringLiteral("z"))}}, false, {}))));
+        const QString sheet = doctools::RunTool(
+            QStringLiteral("unzip"), {QStringLiteral("-p"), book, QStringLiteral("xl/worksheets/sheet1.xml")})
+                                  .output;
         EXPECT_TRUE(sheet.contains(QStringLiteral("<col min=\"1\" max=\"1\" width=\"60\" customWidth=\"1\"/>")));
         EXPECT_TRUE(sheet.contains(QStringLiteral("<col min=\"2\" max=\"2\" width=\"10\" customWidth=\"1\"/>")));
         EXPECT_TRUE(sheet.contains(QStringLiteral("<autoFilter ref=\"A1:B2\"/>")));

@@ -47,7 +47,8 @@ private:
     QHash<QString, QString> m_values;
 };
 
-const QString Decision = QStringLiteral("{\"action\":\"RUN_SQL\",\"sql\":\"SELECT COUNT(*) FROM LIB.EMP\",\"purpose\":\"count\"}");
+const QString Decision
+    = QStringLiteral("{\"action\":\"RUN_SQL\",\"sql\":\"SELECT COUNT(*) FROM LIB.EMP\",\"purpose\":\"count\"}");
 
 // Goal, model turn, observation, model turn, rejection.
 QList<ConversationMessage> FiveMessages()
@@ -126,8 +127,9 @@ TEST_F(AnthropicModelClientTest, TheHostReceivesTheSystemTextAndFiveAlternatingM
         EXPECT_EQ(messages[i]["role"], roles[i]) << i;
     EXPECT_EQ(messages[0]["content"], "How many employees?\n");
     EXPECT_EQ(messages[2]["content"], std::string(ModelPromptTexts::ObservationHeader) + "\nRows: 1\n");
-    EXPECT_EQ(messages[4]["content"], std::string(ModelPromptTexts::RejectionHeader) + "\nAgentQuery.Star\n\n"
-            + ModelPromptTexts::ClosingInstruction + "\n");
+    EXPECT_EQ(messages[4]["content"],
+        std::string(ModelPromptTexts::RejectionHeader) + "\nAgentQuery.Star\n\n" + ModelPromptTexts::ClosingInstruction
+            + "\n");
 }
 
 TEST_F(AnthropicModelClientTest, ABodyWithoutUsageCountsNothingAndAFailedCallIsClassified)
@@ -171,7 +173,8 @@ protected:
 
 TEST_F(CommandLineModelClientTest, ProseTwiceIsTheNoObjectErrorAndTheSecondPromptHoldsTheFirstReply)
 {
-    m_tool.Configure(QJsonObject{{"results", QJsonArray{QStringLiteral("First I think."), QStringLiteral("Still thinking.")}}});
+    m_tool.Configure(
+        QJsonObject{{"results", QJsonArray{QStringLiteral("First I think."), QStringLiteral("Still thinking.")}}});
     CommandLineModelClient client(Settings(), nullptr, nullptr);
     const QList<ConversationMessage> messages{ConversationMessage(ConversationRole::Goal, QStringLiteral("How many?"))};
     try {

@@ -21,7 +21,8 @@ QueryResultTable Numbers(int count)
 {
     QList<ledger::DataRow> rows;
     for (int i = 1; i <= count; ++i)
-        rows.append({QVariant(qint64(i)), QVariant(QStringLiteral("%1-45-6789").arg(i)), QVariant(QStringLiteral("n%1").arg(i))});
+        rows.append({QVariant(qint64(i)), QVariant(QStringLiteral("%1-45-6789").arg(i)),
+            QVariant(QStringLiteral("n%1").arg(i))});
     return QueryResultTable({QueryColumn(QStringLiteral("EMPNO"), QStringLiteral("INTEGER"), true),
                                 QueryColumn(QStringLiteral("ssn"), QStringLiteral("INTEGER"), true),
                                 QueryColumn(QStringLiteral("NAME"), QStringLiteral("TEXT"), false)},
@@ -63,8 +64,9 @@ TEST(QueryResultFormatterTest, PrivacyModeEndsAtTheWithheldLineAndAnEmptyResultA
 
     const QueryResultTable none({QueryColumn(QStringLiteral("N"), QStringLiteral("INTEGER"), true)}, {}, false, {});
     const QStringList empty = Lines(QueryResultFormatter::Format(pilottest::PayrollAgent(), none));
-    EXPECT_EQ(empty, (QStringList{QStringLiteral("Columns: N (INTEGER)"), QStringLiteral("Rows: 0"), QString(),
-                         QStringLiteral("The result is empty.")}));
+    EXPECT_EQ(empty,
+        (QStringList{QStringLiteral("Columns: N (INTEGER)"), QStringLiteral("Rows: 0"), QString(),
+            QStringLiteral("The result is empty.")}));
 }
 
 TEST(QueryResultFormatterTest, RowsShownBelowOneShowsOneRowAndNoNumberMeansNoStatistics)
@@ -90,9 +92,11 @@ TEST(QueryResultFormatterTest, ValuesAreOneShortLine)
         {"null", QVariant(), QString()},
         {"line breaks", QVariant(QStringLiteral(" a\r\nb\nc\u2028d ")), QStringLiteral("a  b c d")},
         {"61 characters", QVariant(sixtyOne), QString(60, u'x') + QChar(0x2026)},
-        {"a date and time", QVariant(QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5), Qt::UTC)), QStringLiteral("2024-03-05")},
+        {"a date and time", QVariant(QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5), Qt::UTC)),
+            QStringLiteral("2024-03-05")},
         {"a date", QVariant(QDate(1999, 12, 31)), QStringLiteral("1999-12-31")},
-        {"a decimal keeps its scale", QVariant::fromValue(platform::Decimal::Parse(QStringLiteral("1.50"))), QStringLiteral("1.50")},
+        {"a decimal keeps its scale", QVariant::fromValue(platform::Decimal::Parse(QStringLiteral("1.50"))),
+            QStringLiteral("1.50")},
         {"a double", QVariant(0.1), QStringLiteral("0.1")},
         {"an integer", QVariant(qint64(-42)), QStringLiteral("-42")},
     };

@@ -24,13 +24,13 @@ inline pilot::AgentDefinition PayrollAgent(
         QStringLiteral("Employees"), 1,
         QList<AgentColumn>{Column("EMPNO", "P"), Column("NAME"), Column("DEPT"), Column("STATUS", "A", false),
             Column("SALARY", "P", false), Column("SSN", "A", true, true), Column("HIRED", "L")});
-    const AgentTable orders(library, QStringLiteral("ORDERS"), AgentTableKind::Ordinary,
-        QStringLiteral(""), QStringLiteral("Orders"), 2,
+    const AgentTable orders(library, QStringLiteral("ORDERS"), AgentTableKind::Ordinary, QStringLiteral(""),
+        QStringLiteral("Orders"), 2,
         QList<AgentColumn>{Column("ID", "P"), Column("EMP_ID", "P"), Column("STATUS"), Column("AMOUNT", "P")});
     return AgentDefinition(QStringLiteral("payroll"), QStringLiteral("Payroll"), QStringLiteral("Employees and orders"),
-        QStringLiteral("SQL"), 1, QStringLiteral(""), ZeroDateTime(), ZeroDateTime(),
-        QStringLiteral("*"), AgentStatus::Ready, 7, QStringLiteral(""), QList<AgentTable>{emp, orders}, std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt, std::nullopt, settings);
+        QStringLiteral("SQL"), 1, QStringLiteral(""), ZeroDateTime(), ZeroDateTime(), QStringLiteral("*"),
+        AgentStatus::Ready, 7, QStringLiteral(""), QList<AgentTable>{emp, orders}, std::nullopt, std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt, settings);
 }
 
 // The agent's tables and the ones outside it, for SQLite: LIB is an attached database.

@@ -94,9 +94,10 @@ TEST_F(SqlQueryExecutorTest, ACancelByTheCallerStaysACancel)
     SqlQueryExecutor executor(source);
     platform::CancellationSource cancel;
     cancel.CancelAfter(200ms);
-    EXPECT_THROW(testsupport::Run(executor.ExecuteAsync(
-                     QStringLiteral("WITH RECURSIVE R (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM R) SELECT COUNT(*) FROM R"),
-                     10, cancel.Token())),
+    EXPECT_THROW(
+        testsupport::Run(executor.ExecuteAsync(
+            QStringLiteral("WITH RECURSIVE R (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM R) SELECT COUNT(*) FROM R"),
+            10, cancel.Token())),
         platform::OperationCanceled);
 }
 
@@ -111,7 +112,8 @@ TEST_F(SqlQueryExecutorTest, AWriteFailsAtTheCheckAndPastEveryCheckAtTheDriver)
         EXPECT_FALSE(error.ModelText().isEmpty());
     }
     // Handed to the connection itself, the driver refuses it.
-    EXPECT_THROW(testsupport::Run(source->Inner()->ExecuteAsync(QStringLiteral("INSERT INTO NUMBERS VALUES (451)"), {})),
+    EXPECT_THROW(
+        testsupport::Run(source->Inner()->ExecuteAsync(QStringLiteral("INSERT INTO NUMBERS VALUES (451)"), {})),
         ledger::DataAccessException);
     EXPECT_EQ(m_database.Database().QueryNumber(QStringLiteral("SELECT COUNT(*) FROM NUMBERS")), 450);
 }
@@ -156,9 +158,8 @@ TEST_F(SqlQueryExecutorTest, OnlyAConnectionTheDriverKeepsReadOnlyWillDo)
         {false, ReadOnlyEnforcement::Driver, false},
     };
     for (const auto& row : cases) {
-        const auto make = [&row] {
-            SqlQueryExecutor executor(std::make_shared<DeclaredSource>(row.readOnly, row.enforcement));
-        };
+        const auto make
+            = [&row] { SqlQueryExecutor executor(std::make_shared<DeclaredSource>(row.readOnly, row.enforcement)); };
         if (row.accepted) {
             EXPECT_NO_THROW(make()) << int(row.enforcement);
         } else {
@@ -191,8 +192,7 @@ TEST_F(SqlQueryExecutorTest, EveryAllowedReadWithItsFetchClauseReturnsAtMostTheR
         ASSERT_TRUE(check.Allowed()) << row.what << ": " << check.Error().ToString().toStdString();
         EXPECT_EQ(source->Dialect(), ledger::SqlDialect::Sqlite);
         // Run with a limit above the clause's: only the clause holds the rows down.
-        const QueryResultTable table
-            = testsupport::Run(executor.ExecuteAsync(check.Statement(), 1000, {}));
+        const QueryResultTable table = testsupport::Run(executor.ExecuteAsync(check.Statement(), 1000, {}));
         EXPECT_LE(table.RowCount(), RowLimit) << row.what << ": " << check.Statement().toStdString();
         EXPECT_FALSE(table.Truncated()) << row.what;
     }

@@ -47,8 +47,9 @@ int Run(const QStringList& arguments)
         QList<ledger::DataRow> rows;
         for (int i = 0; i < arguments[2].toInt(); ++i)
             rows.append({QVariant(qint64(i) * 7919), QVariant(QStringLiteral("row %1 of the result").arg(i * 104729))});
-        const pilot::QueryResultTable table({pilot::QueryColumn(QStringLiteral("N"), QStringLiteral("INTEGER"), true),
-                                                pilot::QueryColumn(QStringLiteral("TEXT"), QStringLiteral("TEXT"), false)},
+        const pilot::QueryResultTable table(
+            {pilot::QueryColumn(QStringLiteral("N"), QStringLiteral("INTEGER"), true),
+                pilot::QueryColumn(QStringLiteral("TEXT"), QStringLiteral("TEXT"), false)},
             rows, false, {});
         pilot::AgentWorkbookExport::SaveWorkbook(arguments[1],
             pilot::AgentExportRequest(pilot::AgentDefinition(QStringLiteral("tool"), QStringLiteral("Tool")),

@@ -38,7 +38,10 @@ public:
     {
         return values.contains(name) ? std::optional(values.value(name)) : std::nullopt;
     }
-    void Set(const QString& name, const std::optional<QString>& value) override { values.insert(name, value.value_or(QString())); }
+    void Set(const QString& name, const std::optional<QString>& value) override
+    {
+        values.insert(name, value.value_or(QString()));
+    }
     QHash<QString, QString> values;
 };
 
@@ -62,8 +65,9 @@ AgentDefinition Agent(const char* id, const char* name, QList<AgentTable> tables
     QDateTime modified = pilot::ZeroDateTime(), const char* description = "")
 {
     return AgentDefinition(QString::fromLatin1(id), QString::fromLatin1(name), QString::fromLatin1(description),
-        QStringLiteral(""), 2, QStringLiteral("QUSER"), Now, modified, QString::fromUtf8(AgentDefinition::DefaultSymbol),
-        ready ? AgentStatus::Ready : AgentStatus::Incomplete, ready ? 7 : 3, QStringLiteral("HOST"), tables);
+        QStringLiteral(""), 2, QStringLiteral("QUSER"), Now, modified,
+        QString::fromUtf8(AgentDefinition::DefaultSymbol), ready ? AgentStatus::Ready : AgentStatus::Incomplete,
+        ready ? 7 : 3, QStringLiteral("HOST"), tables);
 }
 
 class AgentPanel : public ::testing::Test {
@@ -94,8 +98,8 @@ protected:
 
     void SaveThree()
     {
-        m_store->Save(Agent("a", "Sales", {Table("SALES", "ORDERS"), Table("common", "ITEMS")}, true, Now,
-            "Orders by month"));
+        m_store->Save(
+            Agent("a", "Sales", {Table("SALES", "ORDERS"), Table("common", "ITEMS")}, true, Now, "Orders by month"));
         m_store->Save(Agent("b", "Staff", {Table("HR", "EMPLOYEES")}, false));
         m_store->Save(Agent("c", "Stock", {Table("COMMON", "STOCK")}, true, Now.addDays(-1)));
     }
@@ -143,8 +147,8 @@ TEST_F(AgentPanel, FiltersBySearchLibraryAndStateWhileTheCountsCoverEveryAgent)
         {VM::Changed, "", "", {"Sales", "Stock"}},
         {VM::All, "", "Common", {"Sales", "Stock"}},
         {VM::All, "", "hr", {"Staff"}},
-        {VM::All, " employ ", "", {"Staff"}},       // a table name
-        {VM::All, "BY MONTH", "", {"Sales"}},       // the description
+        {VM::All, " employ ", "", {"Staff"}}, // a table name
+        {VM::All, "BY MONTH", "", {"Sales"}}, // the description
         {VM::Incomplete, "", "common", {}},
         {VM::Changed, "st", "", {"Stock"}},
     };
@@ -237,7 +241,8 @@ TEST_F(AgentPanel, SampleCopyAndDeleteGoThroughTheStore)
     panel->DuplicateAgentCommand()->Execute(QVariant::fromValue<QObject*>(panel->AllItems().first()));
     ASSERT_EQ(panel->TotalCount(), 2);
     const auto copies = m_store->LoadAll().Definitions();
-    const auto copy = std::find_if(copies.cbegin(), copies.cend(), [&](const auto& d) { return d.Id() != sample.Id(); });
+    const auto copy
+        = std::find_if(copies.cbegin(), copies.cend(), [&](const auto& d) { return d.Id() != sample.Id(); });
     ASSERT_NE(copy, copies.cend());
     EXPECT_EQ(copy->Name(), Text(VM::CopyOfKey, {sample.Name()}));
     EXPECT_EQ(copy->TableList(), sample.TableList());
@@ -259,11 +264,12 @@ TEST_F(AgentPanel, SampleCopyAndDeleteGoThroughTheStore)
 TEST_F(AgentPanel, StoreFailuresReachTheStatusAndTheCrashLogInsteadOfEscaping)
 {
     int reported = 0;
-    const auto previous = platform::SetUnhandledExceptionHandler([&](const QString&, std::exception_ptr) { ++reported; });
+    const auto previous
+        = platform::SetUnhandledExceptionHandler([&](const QString&, std::exception_ptr) { ++reported; });
     // The agent folder's path is taken by a file: nothing can be saved there.
     WriteFile("Agents", "not a folder");
-    const QString path = WriteFile("sales.json",
-        pilot::AgentFileFormat::Serialize(Agent("x", "Sales", {Table("SALES", "ORDERS")})).toUtf8());
+    const QString path = WriteFile(
+        "sales.json", pilot::AgentFileFormat::Serialize(Agent("x", "Sales", {Table("SALES", "ORDERS")})).toUtf8());
     auto panel = Make();
     EXPECT_TRUE(panel->IsEmpty());
     panel->CreateFromTemplate();

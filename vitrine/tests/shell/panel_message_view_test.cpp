@@ -20,11 +20,11 @@ TEST_F(PanelMessageView, ACheckMessageLeavesWhenWhatItIsAboutChanges)
     const QTemporaryDir folder;
     struct Case {
         const char* entry;
-        const char* before;      // a field typed before the check, or null
+        const char* before; // a field typed before the check, or null
         const char* beforeText;
-        const char* press;       // the button whose check speaks
-        const char* shown;       // where its message shows
-        const char* field;       // what the message is about
+        const char* press; // the button whose check speaks
+        const char* shown; // where its message shows
+        const char* field; // what the message is about
         const char* typed;
     };
     const Case cases[] = {

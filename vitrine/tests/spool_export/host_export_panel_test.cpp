@@ -196,7 +196,8 @@ TEST(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
     EXPECT_TRUE(vm.ResultText().contains(
         vitrine::ViewModelBase::FormatText(QStringLiteral("HostExportAlsoFailed"), second->Name())))
         << vm.ResultText().toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("JOB(%1) SPLNBR(%2)").arg(second->Entry().QualifiedName()).arg(second->Number())))
+    EXPECT_TRUE(
+        shown.contains(QStringLiteral("JOB(%1) SPLNBR(%2)").arg(second->Entry().QualifiedName()).arg(second->Number())))
         << shown.toStdString();
     ASSERT_TRUE(detail.isVisible());
     const QRectF view = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));

@@ -185,10 +185,10 @@ TEST_F(LocalizationServiceTest, OneBindableTextPerKey)
 // and a number, never "1 lines".
 TEST_F(LocalizationServiceTest, CountedTextsReadRightForOne)
 {
-    const char* const keys[] = {"FileAnalysis.LineCount", "MemberAnalysis.MemberLoaded",
-        "MemberAnalysis.ReadDone", "MemberAnalysis.ReadDoneWithMembers", "MemberAnalysis.SourceLines",
-        "MemberAnalysis.SourceLinesOfType", "MemberLinesRead", "Transfer.DownloadedLines", "Transfer.UploadedLines",
-        "Transfer.UploadedLinesReplaced", "Writer.Written", "Writer.WrittenReplaced"};
+    const char* const keys[] = {"FileAnalysis.LineCount", "MemberAnalysis.MemberLoaded", "MemberAnalysis.ReadDone",
+        "MemberAnalysis.ReadDoneWithMembers", "MemberAnalysis.SourceLines", "MemberAnalysis.SourceLinesOfType",
+        "MemberLinesRead", "Transfer.DownloadedLines", "Transfer.UploadedLines", "Transfer.UploadedLinesReplaced",
+        "Writer.Written", "Writer.WrittenReplaced"};
     const QStringList wrong{QStringLiteral("1 lines"), QStringLiteral("1 characters"), QStringLiteral("1 members"),
         QStringLiteral("1 líneas"), QStringLiteral("1 caracteres"), QStringLiteral("1 miembros")};
     for (const qint32 language : {0, 1}) {

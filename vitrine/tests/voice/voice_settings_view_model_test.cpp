@@ -45,7 +45,8 @@ protected:
         ASSERT_TRUE(m_responder.IsListening());
         LocalizationService::Instance()->SetLanguage(0);
         m_store = std::make_shared<pilot::VoiceSettingsStore>(m_dir.filePath(QStringLiteral("voice.json")));
-        m_downloader = std::make_shared<pilot::SpeechModelDownloader>(nullptr, m_dir.filePath(QStringLiteral("models")));
+        m_downloader
+            = std::make_shared<pilot::SpeechModelDownloader>(nullptr, m_dir.filePath(QStringLiteral("models")));
     }
 
     std::unique_ptr<VM> Make(QStringList devices = {QStringLiteral("Headset"), QStringLiteral("Laptop microphone")})
@@ -160,7 +161,7 @@ TEST_F(VoiceSettingsForm, ADownloadWithoutATotalKeepsTheBarAtZeroWhileTheTextCou
         }
     });
     testsupport::Run(form->DownloadCommand()->ExecuteAsync({}));
-    ASSERT_FALSE(texts.isEmpty()) ;
+    ASSERT_FALSE(texts.isEmpty());
     for (double fraction : fractions)
         EXPECT_EQ(fraction, 0.0);
     EXPECT_EQ(texts.last(), Text(VM::ProgressKey, {QLocale().toString(0), 142}));

@@ -157,8 +157,9 @@ TEST_F(WorkspaceChecks, QuickFixesAnswerTheMarkedFindings)
     vm.RunChecks();
     CheckFindingItem* duplicate = FindingOf(vm, loupe::ModelChecker::DuplicateNameKey);
     ASSERT_TRUE(duplicate) << Findings(vm);
-    EXPECT_EQ(duplicate->Text(), Format(loupe::ModelChecker::DuplicateNameKey, QStringLiteral("CODE"),
-        QStringLiteral("A"), QStringLiteral("B")));
+    EXPECT_EQ(duplicate->Text(),
+        Format(
+            loupe::ModelChecker::DuplicateNameKey, QStringLiteral("CODE"), QStringLiteral("A"), QStringLiteral("B")));
     vm.ApplyQuickFix(duplicate);
     EXPECT_EQ(Entry(vm, "B", "CODE")->Name(), QStringLiteral("CODE1"));
     EXPECT_EQ(Entry(vm, "A", "CODE")->Name(), QString());

@@ -261,12 +261,12 @@ TEST_F(WorkspaceHost, AnImportTakesTheSourcesDescriptionAndNamesWhatItDrops)
         return start.leftJustified(44, u' ') + QString::fromLatin1(keywords);
     };
     const QStringList lines{line('R', "JOINR", "JFILE(CUSTOMERS ORDERS)"), line('J', "", "JOIN(CUSTOMERS ORDERS)"),
-        line(' ', "", "JFLD(CUSNO ORDNO)"), line(' ', "CUSNO", "COLHDG('Customer' 'number')"),
-        line(' ', "ORDNO", ""), line('K', "ORDNO", "DESCEND")};
+        line(' ', "", "JFLD(CUSNO ORDNO)"), line(' ', "CUSNO", "COLHDG('Customer' 'number')"), line(' ', "ORDNO", ""),
+        line('K', "ORDNO", "DESCEND")};
     ASSERT_TRUE(vm.ImportDdsSources(lines, QStringLiteral("CUSTLF"))) << vm.Status().toStdString();
     EXPECT_EQ(vm.SourceDescription(), QString()) << "the source has none";
-    EXPECT_TRUE(vm.MessageLines().contains(Format(DataModelWorkspaceViewModel::NotCarriedKey,
-        QStringLiteral("CUSNO COLHDG('Customer' 'number')"))))
+    EXPECT_TRUE(vm.MessageLines().contains(
+        Format(DataModelWorkspaceViewModel::NotCarriedKey, QStringLiteral("CUSNO COLHDG('Customer' 'number')"))))
         << vm.MessageLines().join(u'|').toStdString();
     EXPECT_TRUE(vm.MessageLines().contains(
         Format(DataModelWorkspaceViewModel::NotCarriedKey, QStringLiteral("K ORDNO DESCEND"))));

@@ -640,8 +640,8 @@ TEST_F(WorkspaceViews, PicturesOfTheEntryEditorWithItsKeyFields)
     for (const int language : {0, 1}) {
         vitrine::LocalizationService::Instance()->SetLanguage(language);
         QCoreApplication::processEvents();
-        QmlHarness::Screenshot(Window(),
-            QStringLiteral("screenshots/workspace-entry-editor-%1.png").arg(language == 0 ? "en" : "es"));
+        QmlHarness::Screenshot(
+            Window(), QStringLiteral("screenshots/workspace-entry-editor-%1.png").arg(language == 0 ? "en" : "es"));
     }
     vitrine::LocalizationService::Instance()->SetLanguage(0);
     EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
