@@ -213,8 +213,12 @@ QCoro::Task<bool> WorkspaceOperationsViewModel::AskedForSignInAsync(
         SetResult(Text(Latin1(SignInNeededKey)), QString());
         co_return true;
     }
-    QPointer<WorkspaceOperationsViewModel> self(this);
-    co_await m_signInGate(need, [self, run]() { return RunIfAlive(self, run); });
+    // Nothing made for the call outlives it into the suspension: built with optimization, g++ 12
+    // destroyed the captures of a temporary here twice.
+    std::function<QCoro::Task<void>()> resume
+        = [self = QPointer<WorkspaceOperationsViewModel>(this), run]() { return RunIfAlive(self, run); };
+    QCoro::Task<void> gated = m_signInGate(need, std::move(resume));
+    co_await std::move(gated);
     co_return true;
 }
 
