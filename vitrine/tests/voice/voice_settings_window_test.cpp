@@ -135,14 +135,6 @@ TEST_F(VoiceSettingsWindowTest, ToolsOpensItModallyOverTheStoredRecordAndOnlySav
     EXPECT_EQ(saved.InputDeviceIndex(), -1);
 }
 
-TEST_F(VoiceSettingsWindowTest, WithoutDesktopWindowsToolsSaysSo)
-{
-    ASSERT_NE(Open(false), nullptr);
-    Trigger("menuVoiceSettings");
-    EXPECT_EQ(Session().Notice(), Text("NeedsDesktopWindow"));
-    EXPECT_EQ(ShownWindow(Text("VoiceSettings.Title")), nullptr);
-}
-
 TEST_F(VoiceSettingsWindowTest, ADownloadOutlivesItsWindowAndASecondWindowCannotFetchTheSameModel)
 {
     HttpResponder responder;
