@@ -114,6 +114,18 @@ QQuickWindow* ShowViewWindow(QQmlEngine& engine, QWindow* owner, const QUrl& sou
     return window;
 }
 
+// The same with the one argument a confirmation answers with.
+std::function<void(bool)> AnswerCallbackOf(const QJSValue& callback)
+{
+    if (!callback.isCallable())
+        return {};
+    return [callback](bool confirmed) {
+        const QJSValue result = QJSValue(callback).call({QJSValue(confirmed)});
+        if (result.isError())
+            qCWarning(lcWindows).noquote() << "confirmation callback failed:" << result.toString();
+    };
+}
+
 QUrl Address(const char* address)
 {
     return QUrl(QString::fromLatin1(address));
@@ -164,6 +176,33 @@ QQuickWindow* DesktopWindows::OpenAiSettingsWindow(
     QQmlEngine& engine, QWindow* owner, AiSettingsViewModel* viewModel, std::function<void()> closedCallback)
 {
     return ShowViewWindow(engine, owner, Address(AiSettingsWindowAddress), viewModel, true, std::move(closedCallback));
+}
+
+QQuickWindow* DesktopWindows::OpenNewAiSettingsWindow(
+    QQmlEngine& engine, QWindow* owner, std::function<void()> closedCallback)
+{
+    return OpenAiSettingsWindow(engine, owner, new AiSettingsViewModel(), std::move(closedCallback));
+}
+
+QQuickWindow* DesktopWindows::OpenConfirmation(QQmlEngine& engine, QWindow* owner, const QString& title,
+    const QString& message, const QString& confirmLabel, std::function<void(bool)> answered)
+{
+    QQuickWindow* window = CreateWindow(engine, Address(ConfirmationWindowAddress), owner,
+        {{QStringLiteral("title"), title}, {QStringLiteral("message"), message},
+            {QStringLiteral("confirmLabel"), confirmLabel}});
+    if (window == nullptr)
+        return nullptr;
+    if (answered) {
+        // Read before the window goes: it is deleted later, once hidden.
+        QObject::connect(window, &QWindow::visibleChanged, window, [window, answered](bool visible) {
+            if (!visible)
+                answered(window->property("confirmed").toBool());
+        });
+    }
+    window->setModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    window->show();
+    window->requestActivate();
+    return window;
 }
 
 QQuickWindow* DesktopWindows::OpenPanelWindow(
@@ -228,6 +267,31 @@ QQuickWindow* DesktopWindows::openAiSettings(
         return OpenAiSettingsWindow(*m_engine, owner, viewModel, CallbackOf(closedCallback, "AI settings window"));
     } catch (...) {
         platform::ReportUnhandledException(QStringLiteral("opening the AI settings window"), std::current_exception());
+        return nullptr;
+    }
+}
+
+QQuickWindow* DesktopWindows::openNewAiSettings(QWindow* owner, const QJSValue& closedCallback)
+{
+    if (m_engine.isNull())
+        return nullptr;
+    try {
+        return OpenNewAiSettingsWindow(*m_engine, owner, CallbackOf(closedCallback, "AI settings window"));
+    } catch (...) {
+        platform::ReportUnhandledException(QStringLiteral("opening the AI settings window"), std::current_exception());
+        return nullptr;
+    }
+}
+
+QQuickWindow* DesktopWindows::confirm(
+    QWindow* owner, const QString& title, const QString& message, const QString& confirmLabel, const QJSValue& answered)
+{
+    if (m_engine.isNull())
+        return nullptr;
+    try {
+        return OpenConfirmation(*m_engine, owner, title, message, confirmLabel, AnswerCallbackOf(answered));
+    } catch (...) {
+        platform::ReportUnhandledException(QStringLiteral("asking for a confirmation"), std::current_exception());
         return nullptr;
     }
 }
