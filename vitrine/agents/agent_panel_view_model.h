@@ -199,6 +199,8 @@ public:
     // identifier; false (with the reason in StatusMessage) when it holds none.
     Q_INVOKABLE bool ImportAgentFile(const QString& path);
     void DismissVoiceTip();
+    // What the agents window reports of its own work (a file written, a count of runs).
+    void ShowStatus(const QString& text) { SetStatusMessage(text); }
 
     // A new agent of the session's host and user in the editor; nothing is stored until the
     // editor saves.
