@@ -8,10 +8,16 @@
 
 #include "shared_hosts.h"
 
+#include "ledger/data_feature_switches.h"
+#include "ledger/odbc/odbc_connector.h"
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <QTemporaryDir>
+
+#include <testsupport/sqlite_catalogue.h>
+#include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
 
 #include <gtest/gtest.h>
@@ -559,6 +565,79 @@ TEST(AgentEditorOverFtp, WithoutADataConnectionTheCatalogueComesThroughFtpAfterA
     EXPECT_EQ(vm.StatusMessage(), QString());
     EXPECT_EQ(vm.CatalogEntries()->Count(), 6);
     EXPECT_EQ(hosts.Ftp().AcceptedCount(), sessions);
+}
+
+// The host's catalogue as SQLite holds it, attached to the ODBC connection the guard opens.
+class CatalogueConnector : public ledger::IDataSourceConnector {
+public:
+    explicit CatalogueConnector(QString catalogue)
+        : m_catalogue(std::move(catalogue))
+    {
+    }
+    QCoro::Task<std::shared_ptr<ledger::IDataSource>> ConnectAsync(
+        ledger::DataAccessRequest request, platform::CancellationToken token) override
+    {
+        // Attaching needs a connection that may write; nothing here writes after it.
+        const ledger::DataAccessRequest attaching(request.Host(), request.Port(), request.User(), request.Password(),
+            request.Provider(), request.Libraries(), request.Naming(), request.ExtraProperties(), false);
+        ledger::OdbcConnector odbc(ledger::DataProviderKind::OdbcDsn);
+        std::shared_ptr<ledger::IDataSource> source = co_await odbc.ConnectAsync(attaching, token);
+        const QString attach = testsupport::AttachCatalogueStatement(m_catalogue);
+        co_await source->ExecuteAsync(attach, token);
+        co_return source;
+    }
+
+private:
+    QString m_catalogue;
+};
+
+// A data connection reaching the session's host carries the catalogue: no sign-in, no FTP.
+// One to another host is not used.
+TEST(AgentEditorOverSql, ADataConnectionToTheSessionsHostServesTheCatalogueWithoutASignIn)
+{
+    ASSERT_FALSE(testsupport::SqliteOdbcDriver::DriverLibrary().isEmpty()) << "the SQLite ODBC driver is missing";
+    testsupport::SqliteOdbcDriver driver;
+    QTemporaryDir folder;
+    const QString mainDb = folder.filePath(QStringLiteral("main.db"));
+    testsupport::SqliteDatabase(mainDb).Execute(QStringLiteral("CREATE TABLE placeholder (x INTEGER);"));
+    testsupport::WriteCatalogueDatabase(folder.filePath(QStringLiteral("qsys2.db")), ibmi::HostCatalogue::Sample());
+    const auto guard
+        = std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches(true, false, true, false, false, false));
+    guard->RegisterConnector(ledger::DataProviderKind::OdbcDsn,
+        std::make_shared<CatalogueConnector>(folder.filePath(QStringLiteral("qsys2.db"))));
+    const auto connection = std::make_shared<ledger::DataConnection>(guard);
+    const auto connect = [&connection, &mainDb](const char* host) {
+        const ledger::DataAccessRequest request(QString::fromLatin1(host), 8471, QStringLiteral("CLERK"),
+            QStringLiteral("db-secret"), ledger::DataProviderKind::OdbcDsn, QString(), ledger::SqlNaming::Sql,
+            testsupport::SqliteOdbcDriver::ConnectionString(mainDb), true);
+        testsupport::Run(connection->ConnectAsync(request, QStringLiteral("profile"), {}));
+        ASSERT_TRUE(connection->IsOpen());
+    };
+
+    sharedhosts::SharedHosts hosts;
+    TerminalSessionViewModel session;
+    hosts.Connect(session);
+    AgentEditorServices services;
+    services.connection = connection;
+    services.ftpPort = hosts.Ftp().Port();
+    VM vm(AgentDefinition(QStringLiteral("n1")), &session, services);
+    vm.Load();
+    vm.SetLibraryText(QStringLiteral("shoplib"));
+
+    connect("other.example");
+    EXPECT_TRUE(vm.NeedsSignIn()) << "another host's connection does not count";
+    EXPECT_FALSE(vm.CanLoadCatalog());
+    connect(" 127.0.0.1 ");
+    EXPECT_FALSE(vm.NeedsSignIn()) << "the connection's change is heard";
+    EXPECT_FALSE(vm.NeedsCredentials());
+    ASSERT_TRUE(vm.LoadCatalogCommand()->CanExecute());
+
+    testsupport::Run(vm.LoadCatalogCommand()->ExecuteAsync());
+    EXPECT_EQ(vm.StatusMessage(), QString());
+    EXPECT_EQ(vm.CatalogEntries()->Count(), 6);
+    EXPECT_EQ(vm.CatalogEntries()->At(0)->RowCountText(), QLocale().toString(42));
+    EXPECT_EQ(hosts.Ftp().AcceptedCount(), 0) << "nothing went over FTP";
+    testsupport::Run(connection->DisconnectAsync());
 }
 
 } // namespace
