@@ -78,8 +78,14 @@ public:
                 platform::LocalizedMessage::Create(QString::fromLatin1(pilot::AgentCatalogService::StepKey), {1, 4}));
         if (progress)
             progressSeen = true;
-        if (waits)
-            co_await platform::Delay(std::chrono::hours(1), token);
+        if (waits) {
+            try {
+                co_await platform::Delay(std::chrono::hours(1), token);
+            } catch (const platform::OperationCanceled&) {
+                ++cancelled;
+                throw;
+            }
+        }
         if (failure)
             std::rethrow_exception(failure);
         co_return AgentCatalog{library, entries, partial};
@@ -93,6 +99,7 @@ public:
     QStringList libraries;
     bool progressSeen = false;
     int cleared = 0;
+    int cancelled = 0;
 };
 
 AgentDefinition Definition()
@@ -322,6 +329,14 @@ TEST_F(AgentEditorTest, CatalogueFailuresEndInTheStatusAndWhatTheyLetEscapeInThe
     vm->CancelCatalogCommand()->Execute();
     ASSERT_TRUE(testsupport::WaitUntil([&vm] { return !vm->IsBusy(); }));
     EXPECT_EQ(vm->StatusMessage(), Text("AgentEditor.CatalogCancelled"));
+    EXPECT_EQ(m_catalog->cancelled, 1);
+
+    // An editor closed while it reads ends the read, which then touches nothing of it.
+    auto closing = Make(AgentDefinition(QStringLiteral("n2")));
+    closing->SetLibraryText(QStringLiteral("SHOPLIB"));
+    EXPECT_TRUE(closing->LoadCatalogCommand()->Execute());
+    closing.reset();
+    EXPECT_TRUE(testsupport::WaitUntil([this] { return m_catalog->cancelled == 2; }));
 }
 
 TEST_F(AgentEditorTest, TablesTakeTheNextFreeColourAndTheNinthStartsTheRoundAgain)
@@ -601,8 +616,8 @@ TEST(AgentEditorOverSql, ADataConnectionToTheSessionsHostServesTheCatalogueWitho
     const QString mainDb = folder.filePath(QStringLiteral("main.db"));
     testsupport::SqliteDatabase(mainDb).Execute(QStringLiteral("CREATE TABLE placeholder (x INTEGER);"));
     testsupport::WriteCatalogueDatabase(folder.filePath(QStringLiteral("qsys2.db")), ibmi::HostCatalogue::Sample());
-    const auto guard
-        = std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches(true, false, true, false, false, false));
+    const auto guard = std::make_shared<ledger::DataAccessGuard>(
+        ledger::DataFeatureSwitches(true, false, true, false, false, false));
     guard->RegisterConnector(ledger::DataProviderKind::OdbcDsn,
         std::make_shared<CatalogueConnector>(folder.filePath(QStringLiteral("qsys2.db"))));
     const auto connection = std::make_shared<ledger::DataConnection>(guard);
