@@ -14,6 +14,8 @@
 #include "platform/errors.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <testsupport/sqlite_catalogue.h>
@@ -198,6 +200,17 @@ TEST_F(AgentEditorTest, StepsOutsideOneToSevenChangeNothingAndTheStepBarFollows)
 
     for (const auto& [stored, opened] : {std::pair{0, 1}, {9, 7}, {-5, 1}, {5, 5}})
         EXPECT_EQ(Make(Definition().WithEditorStep(stored))->Step(), opened) << stored;
+
+    // A language switch reaches the step texts.
+    QSignalSpy steps(vm.get(), &VM::stepChanged);
+    QSignalSpy labels(vm->StepItems()->At(0), &AgentOptionItem::textsChanged);
+    LocalizationService::Instance()->SetLanguage(1);
+    const QString spanish = vm->CurrentStepLabel();
+    LocalizationService::Instance()->SetLanguage(0);
+    EXPECT_EQ(spanish, LocalizationService::Lookup(QStringLiteral("AgentEditor.Step4"), 1));
+    EXPECT_NE(spanish, vm->CurrentStepLabel());
+    EXPECT_EQ(steps.count(), 2);
+    EXPECT_EQ(labels.count(), 2);
 }
 
 TEST_F(AgentEditorTest, LoadFillsEveryListFromTheDefinitionAndTwiceGivesTheSameState)
@@ -381,6 +394,7 @@ TEST_F(AgentEditorTest, ColumnDetailsFollowInclusionChangesKeepingTheirEdits)
 {
     m_catalog->entries = {Entry(QStringLiteral("ORDERS"))};
     const auto vm = Make(AgentDefinition(QStringLiteral("n1")));
+    QAbstractItemModelTester tester(vm->ColumnDetails(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     LoadCatalog(*vm);
     vm->ToggleCatalogEntry(EntryNamed(*vm, QStringLiteral("ORDERS")));
     EXPECT_EQ(Names(vm->ColumnDetails()),
