@@ -12,9 +12,22 @@ Item {
     required property DataModelWorkspaceViewModel viewModel
 
     readonly property real zoom: viewModel.zoomLevel
-    // The part of the surface in view, in its own units, with a margin of a card around it.
-    readonly property rect seenArea: Qt.rect(flickable.contentX / zoom - 260, flickable.contentY / zoom - 260,
-                                             flickable.width / zoom + 520, flickable.height / zoom + 520)
+    // The part of the surface in view, in its own units, with a margin of a card around it;
+    // plain numbers, which every table's place reads without a value made for each read.
+    readonly property real viewLeft: flickable.contentX / zoom
+    readonly property real viewTop: flickable.contentY / zoom
+    readonly property real viewWidth: flickable.width / zoom
+    readonly property real viewHeight: flickable.height / zoom
+    readonly property real seenLeft: viewLeft - 260
+    readonly property real seenTop: viewTop - 260
+    readonly property real seenRight: viewLeft + viewWidth + 260
+    readonly property real seenBottom: viewTop + viewHeight + 260
+    // A card once made stays while it is within a view's size of the view, so a zoom or a
+    // scroll back and forth does not make the same cards again.
+    readonly property real keptLeft: seenLeft - viewWidth
+    readonly property real keptTop: seenTop - viewHeight
+    readonly property real keptRight: seenRight + viewWidth
+    readonly property real keptBottom: seenBottom + viewHeight
     // The view on the surface, in whole units and within the surface.
     readonly property real shownLeft: Math.max(0, Math.floor(flickable.contentX / zoom))
     readonly property real shownTop: Math.max(0, Math.floor(flickable.contentY / zoom))
@@ -152,21 +165,33 @@ Item {
                         id: slot
 
                         required property QtObject item
-                        readonly property bool seen: item.x + 210 > root.seenArea.x
-                                                     && item.x < root.seenArea.x + root.seenArea.width
-                                                     && item.y + item.height > root.seenArea.y
-                                                     && item.y < root.seenArea.y + root.seenArea.height
+                        readonly property bool seen: item.x + 210 > root.seenLeft && item.x < root.seenRight
+                                                     && item.y + item.height > root.seenTop
+                                                     && item.y < root.seenBottom
+                        readonly property bool kept: item.x + 210 > root.keptLeft && item.x < root.keptRight
+                                                     && item.y + item.height > root.keptTop
+                                                     && item.y < root.keptBottom
+                        property bool made: false
 
                         x: item.x
                         y: item.y
                         width: 210
                         height: item.height
+                        onSeenChanged: {
+                            if (seen)
+                                made = true;
+                        }
+                        onKeptChanged: {
+                            if (!kept)
+                                made = false;
+                        }
+                        Component.onCompleted: made = seen
 
                         Loader {
                             id: cardLoader
 
                             // A dragged card is under the pointer, so in view too.
-                            active: slot.seen
+                            active: slot.made
                             sourceComponent: TableNodeView {
                                 objectName: "tableNode_" + slot.item.name
                                 node: slot.item
