@@ -12,22 +12,18 @@ Item {
     required property DataModelWorkspaceViewModel viewModel
 
     readonly property real zoom: viewModel.zoomLevel
-    // The part of the surface in view, in its own units, with a margin of a card around it;
-    // plain numbers, which every table's place reads without a value made for each read.
-    readonly property real viewLeft: flickable.contentX / zoom
-    readonly property real viewTop: flickable.contentY / zoom
-    readonly property real viewWidth: flickable.width / zoom
-    readonly property real viewHeight: flickable.height / zoom
-    readonly property real seenLeft: viewLeft - 260
-    readonly property real seenTop: viewTop - 260
-    readonly property real seenRight: viewLeft + viewWidth + 260
-    readonly property real seenBottom: viewTop + viewHeight + 260
-    // A card once made stays while it is within a view's size of the view, so a zoom or a
-    // scroll back and forth does not make the same cards again.
-    readonly property real keptLeft: seenLeft - viewWidth
-    readonly property real keptTop: seenTop - viewHeight
-    readonly property real keptRight: seenRight + viewWidth
-    readonly property real keptBottom: seenBottom + viewHeight
+    // The part of the surface in view, in its own units, with a margin of a card around it
+    // (left, top, right, bottom), then the larger part where a card once made stays (a view's
+    // size further), so a zoom or a scroll back and forth does not make the same cards again.
+    // One value that every table's place reads: a change is one notification for each place.
+    readonly property var viewBox: {
+        const left = flickable.contentX / zoom;
+        const top = flickable.contentY / zoom;
+        const width = flickable.width / zoom;
+        const height = flickable.height / zoom;
+        return [left - 260, top - 260, left + width + 260, top + height + 260,
+                left - width - 260, top - height - 260, left + 2 * width + 260, top + 2 * height + 260];
+    }
     // The view on the surface, in whole units and within the surface.
     readonly property real shownLeft: Math.max(0, Math.floor(flickable.contentX / zoom))
     readonly property real shownTop: Math.max(0, Math.floor(flickable.contentY / zoom))
@@ -165,12 +161,16 @@ Item {
                         id: slot
 
                         required property QtObject item
-                        readonly property bool seen: item.x + 210 > root.seenLeft && item.x < root.seenRight
-                                                     && item.y + item.height > root.seenTop
-                                                     && item.y < root.seenBottom
-                        readonly property bool kept: item.x + 210 > root.keptLeft && item.x < root.keptRight
-                                                     && item.y + item.height > root.keptTop
-                                                     && item.y < root.keptBottom
+                        readonly property bool seen: {
+                            const box = root.viewBox;
+                            return item.x + 210 > box[0] && item.x < box[2] && item.y + item.height > box[1]
+                                && item.y < box[3];
+                        }
+                        readonly property bool kept: {
+                            const box = root.viewBox;
+                            return item.x + 210 > box[4] && item.x < box[6] && item.y + item.height > box[5]
+                                && item.y < box[7];
+                        }
                         property bool made: false
 
                         x: item.x
