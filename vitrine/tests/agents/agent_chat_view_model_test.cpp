@@ -395,6 +395,17 @@ TEST(AgentDataSourceRules, OnlyTheSessionsHostIsOfferedAndSignInComesFirst)
     EXPECT_EQ(dataAccess.Password(), QStringLiteral("typed"));
     EXPECT_TRUE(source.HasStoredPassword());
 
+    // A session not connected yet has no host: nothing is offered, and the failure says why.
+    Session unconnected;
+    AgentDataSource hostless(DataConnectionAccessOf(&dataAccess), &unconnected);
+    EXPECT_TRUE(hostless.ConnectionNames().isEmpty());
+    try {
+        testsupport::Run(hostless.ConnectAsync({}));
+        ADD_FAILURE() << "connected without a host";
+    } catch (const ledger::DataAccessException& e) {
+        EXPECT_EQ(e.Message(), ViewModelBase::Text(QString::fromLatin1(AgentDataSource::NoHostKey)));
+    }
+
     // Without data access nothing needs a sign-in and connecting fails at once.
     AgentDataSource none(nullptr, &session);
     EXPECT_FALSE(none.NeedsSignIn());
