@@ -215,7 +215,8 @@ TEST(WorkspaceHostOperation, EveryKindOfFailureSaysWhatFailed)
         QString detail;
     };
     const QList<Case> cases{
-        {"canceled", std::make_exception_ptr(platform::OperationCanceled(QStringLiteral("canceled"))), Kind::Canceled, {}, {}, {}},
+        {"canceled", std::make_exception_ptr(platform::OperationCanceled(QStringLiteral("canceled"))), Kind::Canceled,
+            {}, {}, {}},
         {"channel", std::make_exception_ptr(HostChannelException(reason, QStringLiteral("550 no"))), Kind::Reported,
             reason, {}, QStringLiteral("550 no")},
         {"data access",
