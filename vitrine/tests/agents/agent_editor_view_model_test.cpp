@@ -82,7 +82,8 @@ public:
             progressSeen = true;
         if (waits) {
             try {
-                co_await platform::Delay(std::chrono::hours(1), token);
+                QCoro::Task<void> wait = platform::Delay(std::chrono::hours(1), token);
+                co_await std::move(wait);
             } catch (const platform::OperationCanceled&) {
                 ++cancelled;
                 throw;
