@@ -210,3 +210,37 @@ TEST(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
 }
 
 } // namespace
+
+namespace {
+
+// A list longer than its room at the default size: the wheel over it scrolls the list to its
+// end and then the panel, and back up the same way.
+TEST(HostExportPanelAlone, TheWheelOverTheListScrollsItThenThePanel)
+{
+    sharedhosts::SharedHosts hosts;
+    vitrine::TerminalSessionViewModel session;
+    hosts.Connect(session);
+    vitrine::HostExportViewModel vm(&session, nullptr, hosts.Ftp().Port());
+    testsupport::QmlHarness harness;
+    QQuickItem* overlay = LoadOverlay(harness, "HostExportPanel", {{"viewModel", QVariant::fromValue(&vm)}});
+    ASSERT_NE(overlay, nullptr);
+    harness.Window().resize(900, 640);
+    overlay->setSize(QSizeF(900, 640));
+    testsupport::Run(vm.LoadListAsync(), 60s);
+    QQuickItem& list = Require(harness, "hostExportRows");
+    QQuickItem& scroller = PanelScroller(list);
+    const auto at = [](QQuickItem& item) { return item.property("contentY").toReal(); };
+    const auto end = [](QQuickItem& item) { return item.property("contentHeight").toReal() - item.height(); };
+    harness.Window().grabWindow();
+    ASSERT_GT(end(list), 0) << "the list scrolls";
+
+    Wheel(list, -14);
+    EXPECT_EQ(at(list), end(list));
+    EXPECT_EQ(at(scroller), end(scroller)) << "the panel scrolls on once the list is at its end";
+    Wheel(list, 14);
+    EXPECT_EQ(at(list), 0);
+    EXPECT_EQ(at(scroller), 0);
+    testsupport::Run(session.DisposeAsync());
+}
+
+} // namespace
