@@ -165,6 +165,8 @@ public:
     // identifier; false (with the reason in StatusMessage) when it holds none.
     Q_INVOKABLE bool ImportAgentFile(const QString& path);
     void DismissVoiceTip();
+    // What the agents window reports of its own work (a file written, a count of runs).
+    void ShowStatus(const QString& text) { SetStatusMessage(text); }
 
 Q_SIGNALS:
     void librariesChanged();

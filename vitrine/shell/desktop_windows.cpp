@@ -5,6 +5,7 @@
 #include "vitrine/shell/about_view_model.h"
 #include "vitrine/shell/panel_registry.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -60,9 +61,28 @@ std::function<void()> CallbackOf(const QJSValue& callback, const char* what)
     };
 }
 
+// Deletes the view model once its holder lets it go: work that outlived its window (a
+// download) held it by a parent of its own, and takes it out at its end.
+class DeleteWhenReleased : public QObject {
+public:
+    explicit DeleteWhenReleased(QObject* viewModel)
+        : QObject(viewModel)
+    {
+        viewModel->parent()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildRemoved && static_cast<QChildEvent*>(event)->child() == parent())
+            parent()->deleteLater();
+        return false;
+    }
+};
+
 // The window of the view over the view model: a view model without a parent is the window's,
-// deleted after it (its bindings still read it while it goes); one with a parent stays its
-// parent's. The callback (may be empty) runs once the window has closed.
+// deleted after it (its bindings still read it while it goes), or, when work holds it by a
+// parent of its own meanwhile, once that work lets it go; one with a parent when the window opens stays
+// its parent's. The callback (may be empty) runs once the window has closed.
 QQuickWindow* ShowViewWindow(QQmlEngine& engine, QWindow* owner, const QUrl& source, QObject* viewModel, bool modal,
     std::function<void()> closedCallback = {})
 {
@@ -77,7 +97,12 @@ QQuickWindow* ShowViewWindow(QQmlEngine& engine, QWindow* owner, const QUrl& sou
         return nullptr;
     }
     if (takenOver)
-        QObject::connect(window, &QObject::destroyed, viewModel, &QObject::deleteLater);
+        QObject::connect(window, &QObject::destroyed, viewModel, [viewModel] {
+            if (viewModel->parent() == nullptr)
+                viewModel->deleteLater();
+            else
+                new DeleteWhenReleased(viewModel);
+        });
     if (closedCallback)
         QObject::connect(window, &QWindow::visibleChanged, window, [closedCallback](bool visible) {
             if (!visible)
@@ -87,6 +112,18 @@ QQuickWindow* ShowViewWindow(QQmlEngine& engine, QWindow* owner, const QUrl& sou
         window->setModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     window->show();
     return window;
+}
+
+// The same with the one argument a confirmation answers with.
+std::function<void(bool)> AnswerCallbackOf(const QJSValue& callback)
+{
+    if (!callback.isCallable())
+        return {};
+    return [callback](bool confirmed) {
+        const QJSValue result = QJSValue(callback).call({QJSValue(confirmed)});
+        if (result.isError())
+            qCWarning(lcWindows).noquote() << "confirmation callback failed:" << result.toString();
+    };
 }
 
 QUrl Address(const char* address)
@@ -139,6 +176,33 @@ QQuickWindow* DesktopWindows::OpenAiSettingsWindow(
     QQmlEngine& engine, QWindow* owner, AiSettingsViewModel* viewModel, std::function<void()> closedCallback)
 {
     return ShowViewWindow(engine, owner, Address(AiSettingsWindowAddress), viewModel, true, std::move(closedCallback));
+}
+
+QQuickWindow* DesktopWindows::OpenNewAiSettingsWindow(
+    QQmlEngine& engine, QWindow* owner, std::function<void()> closedCallback)
+{
+    return OpenAiSettingsWindow(engine, owner, new AiSettingsViewModel(), std::move(closedCallback));
+}
+
+QQuickWindow* DesktopWindows::OpenConfirmation(QQmlEngine& engine, QWindow* owner, const QString& title,
+    const QString& message, const QString& confirmLabel, std::function<void(bool)> answered)
+{
+    QQuickWindow* window = CreateWindow(engine, Address(ConfirmationWindowAddress), owner,
+        {{QStringLiteral("title"), title}, {QStringLiteral("message"), message},
+            {QStringLiteral("confirmLabel"), confirmLabel}});
+    if (window == nullptr)
+        return nullptr;
+    if (answered) {
+        // Read before the window goes: it is deleted later, once hidden.
+        QObject::connect(window, &QWindow::visibleChanged, window, [window, answered](bool visible) {
+            if (!visible)
+                answered(window->property("confirmed").toBool());
+        });
+    }
+    window->setModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    window->show();
+    window->requestActivate();
+    return window;
 }
 
 QQuickWindow* DesktopWindows::OpenPanelWindow(
@@ -203,6 +267,31 @@ QQuickWindow* DesktopWindows::openAiSettings(
         return OpenAiSettingsWindow(*m_engine, owner, viewModel, CallbackOf(closedCallback, "AI settings window"));
     } catch (...) {
         platform::ReportUnhandledException(QStringLiteral("opening the AI settings window"), std::current_exception());
+        return nullptr;
+    }
+}
+
+QQuickWindow* DesktopWindows::openNewAiSettings(QWindow* owner, const QJSValue& closedCallback)
+{
+    if (m_engine.isNull())
+        return nullptr;
+    try {
+        return OpenNewAiSettingsWindow(*m_engine, owner, CallbackOf(closedCallback, "AI settings window"));
+    } catch (...) {
+        platform::ReportUnhandledException(QStringLiteral("opening the AI settings window"), std::current_exception());
+        return nullptr;
+    }
+}
+
+QQuickWindow* DesktopWindows::confirm(
+    QWindow* owner, const QString& title, const QString& message, const QString& confirmLabel, const QJSValue& answered)
+{
+    if (m_engine.isNull())
+        return nullptr;
+    try {
+        return OpenConfirmation(*m_engine, owner, title, message, confirmLabel, AnswerCallbackOf(answered));
+    } catch (...) {
+        platform::ReportUnhandledException(QStringLiteral("asking for a confirmation"), std::current_exception());
         return nullptr;
     }
 }

@@ -11,6 +11,11 @@
 //
 // or from C++ the static forms with its engine. Where the top level is not a desktop window
 // (a single-view device) the main view shows its notice instead and does not call these.
+//
+// A confirmation is a real modal window over its owner, sized to its text, with a Cancel and
+// a confirm button; the callback gets true only for the confirm button:
+//
+//   DesktopWindows.confirm(root, title, question, Tr.t("Delete"), confirmed => { ... })
 
 #include "keel/terminal/protocol_trace_buffer.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
@@ -43,6 +48,7 @@ public:
     static constexpr const char* ProtocolTraceWindowAddress
         = "qrc:/qt/qml/Bridge/views/terminal/ProtocolTraceWindow.qml";
     static constexpr const char* AiSettingsWindowAddress = "qrc:/qt/qml/Bridge/views/ai_settings/AiSettingsWindow.qml";
+    static constexpr const char* ConfirmationWindowAddress = "qrc:/qt/qml/Bridge/views/shell/ConfirmationWindow.qml";
 
     static DesktopWindows* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
@@ -67,6 +73,17 @@ public:
     static QQuickWindow* OpenAiSettingsWindow(
         QQmlEngine& engine, QWindow* owner, AiSettingsViewModel* viewModel, std::function<void()> closedCallback);
 
+    // The same over a new view model on the default stores, deleted with its window: the
+    // opener reads the stored settings again in the callback.
+    static QQuickWindow* OpenNewAiSettingsWindow(
+        QQmlEngine& engine, QWindow* owner, std::function<void()> closedCallback);
+
+    // Asks the question in a modal window over the owner (may be null) without waiting for
+    // it; the callback runs once when it has closed, with true only when the confirm button
+    // closed it. Null (the callback not run) when the window cannot be made.
+    static QQuickWindow* OpenConfirmation(QQmlEngine& engine, QWindow* owner, const QString& title,
+        const QString& message, const QString& confirmLabel, std::function<void(bool)> answered);
+
     // The window of the registry's panel, over the view model the registry makes for it.
     // Null when the panel has no window or no view model for one.
     static QQuickWindow* OpenPanelWindow(
@@ -80,6 +97,9 @@ public:
     Q_INVOKABLE QQuickWindow* openPanelWindow(QWindow* owner, vitrine::PanelRegistry* registry, const QString& id);
     Q_INVOKABLE QQuickWindow* openAiSettings(
         QWindow* owner, vitrine::AiSettingsViewModel* viewModel, const QJSValue& closedCallback = QJSValue());
+    Q_INVOKABLE QQuickWindow* openNewAiSettings(QWindow* owner, const QJSValue& closedCallback = QJSValue());
+    Q_INVOKABLE QQuickWindow* confirm(QWindow* owner, const QString& title, const QString& message,
+        const QString& confirmLabel, const QJSValue& answered = QJSValue());
 
 private:
     explicit DesktopWindows(QQmlEngine* engine);

@@ -7,6 +7,7 @@
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/window_title.h"
+#include "vitrine/workspace/data_model_workspace_view_model.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -238,6 +239,22 @@ QCoro::Task<void> MainViewModel::RequestConnectAsync()
     }
     // The answer connects the tab selected then; the form is read when it comes.
     m_confirmation->AskBeforeConnecting(terminal->Host(), [this]() { return ConnectAsync(); });
+}
+
+bool MainViewModel::confirmWindowClose()
+{
+    for (SessionTab* tab : m_sessions->ToList()) {
+        auto* workspace = tab->Part<DataModelWorkspaceViewModel>(WorkspacePanelId);
+        if (workspace == nullptr || !workspace->HasUnsavedChanges())
+            continue;
+        connect(workspace, &DataModelWorkspaceViewModel::quitAgreed, this, &MainViewModel::windowCloseConfirmed,
+            Qt::UniqueConnection);
+        SetSelectedSession(tab);
+        workspace->AskBeforeQuit();
+        Q_EMIT unsavedDocumentShown(QString::fromLatin1(WorkspacePanelId));
+        return false;
+    }
+    return m_confirmation->ConfirmWindowClose(ConnectedHosts());
 }
 
 QStringList MainViewModel::ConnectedHosts() const

@@ -281,9 +281,11 @@ public:
     QCoro::Task<void> DisconnectAsync() { return CurrentTerminal()->DisconnectAsync(); }
     // The hosts of the connected tabs, in tab order.
     QStringList ConnectedHosts() const;
-    // Whether the window may close now: true without a connected tab or once the user has
-    // agreed; else false, and the question is asked; agreeing emits windowCloseConfirmed.
-    Q_INVOKABLE bool confirmWindowClose() { return m_confirmation->ConfirmWindowClose(ConnectedHosts()); }
+    // Whether the window may close now. A tab whose workspace document is changed is selected
+    // and its workspace asks Save / Discard / Cancel in its window (unsavedDocumentShown opens
+    // it), one tab at a time; then, with connected tabs, the user is asked to end them. False
+    // while a question is asked; each agreement emits windowCloseConfirmed.
+    Q_INVOKABLE bool confirmWindowClose();
 
     const ProductLinks& Links() const { return m_links; }
     QString StartupNotice() const { return MessageText(m_startupNotice); }
@@ -317,8 +319,10 @@ Q_SIGNALS:
     void canConnectChanged();
     void windowTitleTextChanged();
     void startupNoticeChanged();
-    // The user agreed to end the connected sessions by closing the window.
+    // The user answered a question of closing the window: it may be asked to close again.
     void windowCloseConfirmed();
+    // The panel's window (of the selected tab) should show: it asks before the window closes.
+    void unsavedDocumentShown(const QString& panel);
 
 private:
     void RegisterShellEntries();

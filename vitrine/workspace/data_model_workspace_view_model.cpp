@@ -255,6 +255,8 @@ void DataModelWorkspaceViewModel::SetFilePath(const QString& value)
 
 void DataModelWorkspaceViewModel::SetIsModified(bool value)
 {
+    if (value)
+        m_changesLetGo = false;
     if (!SetField(m_isModified, value))
         return;
     Q_EMIT isModifiedChanged();
@@ -1033,6 +1035,30 @@ QCoro::Task<bool> DataModelWorkspaceViewModel::PrepareAsync(platform::Cancellati
 void DataModelWorkspaceViewModel::OnWindowClosed()
 {
     ClearPassword();
+    cancelQuit();
+}
+
+void DataModelWorkspaceViewModel::AskBeforeQuit()
+{
+    if (SetField(m_quitAsked, true))
+        Q_EMIT isQuitAskedChanged();
+    Q_EMIT quitAsked();
+}
+
+void DataModelWorkspaceViewModel::agreeToQuit()
+{
+    if (!m_quitAsked)
+        return;
+    m_changesLetGo = m_isModified;
+    m_quitAsked = false;
+    Q_EMIT isQuitAskedChanged();
+    Q_EMIT quitAgreed();
+}
+
+void DataModelWorkspaceViewModel::cancelQuit()
+{
+    if (SetField(m_quitAsked, false))
+        Q_EMIT isQuitAskedChanged();
 }
 
 void DataModelWorkspaceViewModel::ClearPassword()

@@ -113,6 +113,8 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase {
     // --- Document
     Q_PROPERTY(QString filePath READ FilePath WRITE SetFilePath NOTIFY filePathChanged)
     Q_PROPERTY(bool isModified READ IsModified WRITE SetIsModified NOTIFY isModifiedChanged)
+    // The program waits to quit until the window's Save / Discard / Cancel answers.
+    Q_PROPERTY(bool isQuitAsked READ IsQuitAsked NOTIFY isQuitAskedChanged)
     Q_PROPERTY(QString library READ Library WRITE SetLibrary NOTIFY libraryChanged)
     Q_PROPERTY(QString sourceName READ SourceName WRITE SetSourceName NOTIFY sourceChanged)
     Q_PROPERTY(QString sourceRecordFormat READ SourceRecordFormat WRITE SetSourceRecordFormat NOTIFY sourceChanged)
@@ -689,8 +691,18 @@ public:
     // Awaited before the window shows: takes the session's state in and opens the library when
     // it can. False when the library check did not confirm the library.
     QCoro::Task<bool> PrepareAsync(platform::CancellationToken token = {});
-    // The window closed: the password goes.
+    // The window closed: the password goes, and a quit it was asking about is cancelled.
     void OnWindowClosed();
+
+    // Whether quitting the program must ask first: the document is changed and no answer to
+    // a quit has let these changes go (a later edit asks again).
+    bool HasUnsavedChanges() const { return m_isModified && !m_changesLetGo; }
+    bool IsQuitAsked() const { return m_quitAsked; }
+    // The program is quitting: the window asks (quitAsked, each time). Agreeing, once saved or
+    // to discard, lets the changes go and emits quitAgreed; cancelling keeps the program open.
+    void AskBeforeQuit();
+    Q_INVOKABLE void agreeToQuit();
+    Q_INVOKABLE void cancelQuit();
 
     // ==================================== Diagram ===========================================
 
@@ -1069,6 +1081,9 @@ Q_SIGNALS:
     void recentFilesChanged();
     void filePathChanged();
     void isModifiedChanged();
+    void isQuitAskedChanged();
+    void quitAsked();
+    void quitAgreed();
     void libraryChanged();
     void sourceChanged();
     void optionsChanged();
@@ -1241,6 +1256,8 @@ private:
 
     QString m_filePath;
     bool m_isModified = false;
+    bool m_changesLetGo = false;
+    bool m_quitAsked = false;
     QString m_library;
     QString m_sourceName;
     QString m_sourceRecordFormat;

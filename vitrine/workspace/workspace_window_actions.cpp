@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
+#include "vitrine/toolkit/window_fit.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -347,28 +348,7 @@ bool WorkspaceWindowActions::fitToWorkingArea(QWindow* window) const
 
 bool WorkspaceWindowActions::FitToWorkingArea(QWindow& window)
 {
-    QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return false;
-    // Logical units: the available geometry is already divided by the screen's scale.
-    const QRect area = screen->availableGeometry();
-    const QMargins frame = window.frameMargins();
-    const int dx = std::max(frame.left() + frame.right(), 0);
-    const int dy = std::max(frame.top() + frame.bottom(), 0);
-    const int maxWidth = std::min(window.width(), area.width() - dx);
-    const int maxHeight = std::min(window.height(), area.height() - dy);
-    if (window.width() <= maxWidth && window.height() <= maxHeight)
-        return false;
-    const int width = std::max(window.minimumWidth(), maxWidth);
-    const int height = std::max(window.minimumHeight(), maxHeight);
-    window.resize(width, height);
-    const auto offset = [](int room, int outer) {
-        const int half = (room - outer) / 2;
-        return half < 1 ? 0 : half;
-    };
-    window.setFramePosition(
-        QPoint(area.x() + offset(area.width(), width + dx), area.y() + offset(area.height(), height + dy)));
-    return true;
+    return FitWindowToWorkingArea(window);
 }
 
 } // namespace vitrine

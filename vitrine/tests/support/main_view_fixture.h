@@ -48,21 +48,24 @@ protected:
         EXPECT_EQ(m_harness.TakeWarnings(), QStringList());
     }
 
-    // The page over a root whose update check asks no server.
-    QQuickItem* Open(bool hasDesktopWindows, std::chrono::milliseconds splash = 0ms)
+    // The page over a root whose update check asks no server: the main view, or the desktop
+    // window's page ("MainWindow": the main view that asks before its window closes).
+    QQuickItem* Open(bool hasDesktopWindows, std::chrono::milliseconds splash = 0ms, const char* page = "MainView")
     {
         auto settings = std::make_shared<vitrine::SettingsService>();
         auto checker = std::make_shared<keel::UpdateChecker>(keel::UpdateCheckOptions(QUrl(), QString(), 1s));
         auto* update = new vitrine::UpdateCheckViewModel(settings, checker, keel::VersionNumber({1, 0, 0}));
         m_root = std::make_unique<MainViewModel>(settings, nullptr, splash, update);
-        m_page
-            = m_harness.Load(QStringLiteral("import QtQuick\nimport Bridge\nMainView { width: 900; height: 700 }\n"));
+        m_page = m_harness.Load(
+            QStringLiteral("import QtQuick\nimport Bridge\n%1 { width: 900; height: 700 }\n").arg(QLatin1String(page)));
         if (m_page == nullptr) {
             ADD_FAILURE() << "MainView did not load: " << m_harness.TakeWarnings().join(u'\n').toStdString();
             return nullptr;
         }
         EXPECT_TRUE(m_page->setProperty("viewModel", QVariant::fromValue(m_root.get())));
-        EXPECT_TRUE(m_page->setProperty("hasDesktopWindows", hasDesktopWindows));
+        if (m_page->metaObject()->indexOfProperty("hasDesktopWindows") >= 0) {
+            EXPECT_TRUE(m_page->setProperty("hasDesktopWindows", hasDesktopWindows));
+        }
         EXPECT_TRUE(WindowHarness::Exposed(m_harness.Window()));
         return m_page;
     }

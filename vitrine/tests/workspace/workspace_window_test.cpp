@@ -55,9 +55,9 @@ class WorkspaceWindow : public MainViewTest {
 protected:
     // The page on a session at the host's main menu, the tab's workspace pointed at the FTP
     // host and signed in, its library named.
-    void OpenSignedOn()
+    void OpenSignedOn(const char* page = "MainView")
     {
-        ASSERT_NE(Open(true), nullptr);
+        ASSERT_NE(Open(true, std::chrono::milliseconds(0), page), nullptr);
         m_hosts.Connect(Session());
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Session().HasCommandLine(); }));
         m_vm = Workspace();
@@ -618,6 +618,76 @@ TEST_F(WorkspaceWindow, AChangedDocumentIsNeverDroppedUnasked)
     EXPECT_EQ(QString::fromUtf8(Bytes(target)), unnamed);
     EXPECT_TRUE(m_vm->Tables().isEmpty());
     window->close();
+}
+
+// Quitting over a changed document asks in its workspace window first, the window closed or
+// not: Cancel keeps the program and the document; Discard lets the changes go and the connected
+// session is asked about next; a later edit asks again, and Save writes before the program goes.
+TEST_F(WorkspaceWindow, QuittingOverAChangedDocumentAsksFirst)
+{
+    OpenSignedOn("MainWindow");
+    QQuickWindow& main = m_harness.Window();
+    QQuickWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddThreeTables());
+    const QString path = Path("quit.datamodel");
+    ASSERT_TRUE(ActionsOf(*window).saveAs(QUrl::fromLocalFile(path)));
+    const QByteArray before = Bytes(path);
+    m_vm->Tables().at(0)->MoveTo(400, 300);
+    window->close();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Windows().isEmpty(); }));
+    ASSERT_TRUE(m_vm->IsModified()) << "closing the workspace window keeps the document";
+
+    const auto quit = [&]() -> QQuickWindow* {
+        main.close();
+        QCoreApplication::processEvents();
+        QQuickWindow* asking = nullptr;
+        testsupport::WaitUntil([&] {
+            const QList<QQuickWindow*> open = Windows();
+            asking = open.isEmpty() ? nullptr : open.first();
+            return asking != nullptr && !m_vm->IsBusy();
+        });
+        return asking;
+    };
+    vitrine::SessionEndConfirmation& sessions = *m_root->Confirmation();
+
+    // Cancel: the program and the changes stay.
+    window = quit();
+    ASSERT_NE(window, nullptr) << "the window of the changed document opens to ask";
+    ASSERT_TRUE(WindowHarness::Exposed(*window));
+    QQuickItem& question = In(*window, "workspaceUnsavedQuestion");
+    ASSERT_TRUE(question.isVisible());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(sessions.IsOpen()) << "the document is asked about before the sessions";
+    Press(In(*window, "workspaceUnsavedCancel"));
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(sessions.IsOpen());
+    EXPECT_TRUE(m_vm->IsModified());
+
+    // Discard: the session's question comes next; cancelling it keeps the program open.
+    ASSERT_EQ(quit(), window);
+    ASSERT_TRUE(question.isVisible());
+    Press(In(*window, "workspaceUnsavedDiscard"));
+    EXPECT_FALSE(question.isVisible());
+    ASSERT_TRUE(sessions.IsOpen());
+    EXPECT_TRUE(main.isVisible());
+    sessions.Cancel();
+    EXPECT_EQ(Bytes(path), before) << "nothing written";
+
+    // A later edit asks again; Save writes it, then the session's question ends the program.
+    m_vm->Tables().at(1)->MoveTo(600, 320);
+    ASSERT_EQ(quit(), window);
+    ASSERT_TRUE(question.isVisible());
+    EXPECT_FALSE(sessions.IsOpen());
+    const QString changed = m_vm->SerializeModel();
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_EQ(QString::fromUtf8(Bytes(path)), changed);
+    EXPECT_FALSE(m_vm->IsModified());
+    ASSERT_TRUE(sessions.IsOpen());
+    testsupport::Run(sessions.AcceptAsync());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !main.isVisible(); }));
 }
 
 // Run on host refuses while an error blocks, as Run query does; and a window opened again (the

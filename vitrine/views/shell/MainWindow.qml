@@ -4,7 +4,7 @@ import Bridge
 // The desktop window's page: the main view over the root view model. The window itself is
 // made by the start-up, which shows the splash in it before this page exists; the page titles
 // the window after the connected session, colours it by the theme the root applies, and asks
-// the user first when the window closes with sessions connected.
+// the user first when the window closes over a changed document or connected sessions.
 Item {
     id: page
 
@@ -26,7 +26,8 @@ Item {
         value: Theme.res.ThemePageBrush
     }
 
-    // Closing with connected sessions asks first; agreeing closes the window for good.
+    // Closing over a changed document or connected sessions asks first; once all is agreed the
+    // window closes for good.
     Connections {
         target: page.window
 
@@ -41,6 +42,10 @@ Item {
 
         function onWindowCloseConfirmed() {
             page.window.close();
+        }
+
+        function onUnsavedDocumentShown(panel) {
+            DesktopWindows.openPanelWindow(page.window, page.viewModel.panels, panel);
         }
     }
 

@@ -73,6 +73,16 @@ ApplicationWindow {
     }
     function answerCancel() {
         root.pendingAction = null;
+        root.viewModel.cancelQuit();
+    }
+    // The program quitting over the changed document asks the same question; its answer goes
+    // back to the program (a new question replaces one still open). A closed window that is
+    // not yet gone leaves it to the one shown.
+    function askBeforeQuit() {
+        if (!root.viewModel.isQuitAsked || root.isClosing)
+            return;
+        root.pendingAction = null;
+        root.whenSaved(() => root.viewModel.agreeToQuit());
     }
 
     function newDocument() {
@@ -211,6 +221,15 @@ ApplicationWindow {
             root.onClosed();
     }
     onClosing: root.onClosed()
+    Component.onCompleted: root.askBeforeQuit()
+
+    Connections {
+        target: root.viewModel
+
+        function onQuitAsked() {
+            root.askBeforeQuit();
+        }
+    }
 
     WorkspaceWindowActions {
         id: fileActions
@@ -254,10 +273,15 @@ ApplicationWindow {
         onAccepted: {
             const action = root.afterSaveAs;
             root.afterSaveAs = null;
-            if (fileActions.saveAs(selectedFile) && action)
+            if (!fileActions.saveAs(selectedFile))
+                root.viewModel.cancelQuit();
+            else if (action)
                 action();
         }
-        onRejected: root.afterSaveAs = null
+        onRejected: {
+            root.afterSaveAs = null;
+            root.viewModel.cancelQuit();
+        }
     }
     FileDialog {
         id: ddsPicker

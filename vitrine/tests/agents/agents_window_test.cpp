@@ -1,0 +1,343 @@
+// The agents window offscreen over a real agent panel on a real agent folder: the list with its
+// filters and search, imports and exports through the named pickers (a failed write leaves the
+// old file), deleting through the modal confirmation (declining changes nothing), the stored
+// runs' count, and the AI settings dialog opened once and read again when it closes.
+
+#include "main_view_fixture.h"
+
+#include "loupe/ai/ai_settings_store.h"
+#include "pilot/agents/agent_file_format.h"
+#include "vitrine/agents/agent_panel_view_model.h"
+#include "vitrine/agents/agents_window_actions.h"
+#include "vitrine/shell/desktop_windows.h"
+#include "vitrine/toolkit/localization_service.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QTemporaryDir>
+
+using mainviewtest::MainViewTest;
+using vitrine::AgentListItem;
+using vitrine::AgentPanelViewModel;
+using vitrine::AgentsWindowActions;
+using namespace overlaytest;
+
+namespace {
+
+QString Tr(const char* key)
+{
+    return vitrine::ViewModelBase::Text(QString::fromLatin1(key));
+}
+
+template <typename... Args>
+QString Format(const char* key, Args&&... arguments)
+{
+    return vitrine::ViewModelBase::FormatText(QString::fromLatin1(key), std::forward<Args>(arguments)...);
+}
+
+class NoModels : public pilot::IModelClientFactory {
+public:
+    std::shared_ptr<pilot::IModelClient> Create(const pilot::AgentDefinition&, const loupe::AiSettings&) override
+    {
+        return nullptr;
+    }
+};
+
+pilot::AgentTable Table(const char* library, const char* file)
+{
+    return pilot::AgentTable(QString::fromLatin1(library), QString::fromLatin1(file), pilot::AgentTableKind::Ordinary,
+        QString(), QString(), 1, QList<pilot::AgentColumn>{pilot::AgentColumn(QStringLiteral("ID"))});
+}
+
+pilot::AgentDefinition Agent(const char* id, const char* name, QList<pilot::AgentTable> tables, bool ready = true)
+{
+    const QDateTime at(QDate(2026, 3, 4), QTime(10, 30), Qt::UTC);
+    return pilot::AgentDefinition(QString::fromLatin1(id), QString::fromLatin1(name), QString(), QString(), 2,
+        QStringLiteral("QUSER"), at, ready ? at : pilot::ZeroDateTime(),
+        QString::fromUtf8(pilot::AgentDefinition::DefaultSymbol),
+        ready ? pilot::AgentStatus::Ready : pilot::AgentStatus::Incomplete, ready ? 7 : 3, QStringLiteral("HOST"),
+        tables);
+}
+
+class AgentsWindow : public MainViewTest {
+protected:
+    void SetUp() override
+    {
+        MainViewTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_NE(Open(true), nullptr);
+        m_store = std::make_shared<pilot::AgentFileStore>(m_dir.filePath(QStringLiteral("Agents")));
+        m_store->Save(Agent("a", "Sales", {Table("SALES", "ORDERS"), Table("COMMON", "ITEMS")}));
+        m_store->Save(Agent("b", "Staff", {Table("HR", "EMPLOYEES")}, false));
+    }
+
+    // The panel over the folder; without a model service the AI needs setting up.
+    void MakePanel(bool withModels)
+    {
+        vitrine::AgentPanelServices services;
+        services.fileStore = m_store;
+        if (withModels)
+            services.modelClients = std::make_shared<NoModels>();
+        services.voiceSettingsStore
+            = std::make_shared<pilot::VoiceSettingsStore>(m_dir.filePath(QStringLiteral("voice.json")));
+        m_panel = new AgentPanelViewModel(&Session(), std::move(services), m_root.get());
+        m_panel->ReloadAgents();
+    }
+
+    void TearDown() override
+    {
+        if (m_window)
+            m_window->close();
+        WindowHarness::RunDeferredDeletes();
+        MainViewTest::TearDown();
+    }
+
+    // The window over the panel, shown in its normal state at the given size.
+    QQuickWindow& Show(int width = 1440, int height = 900)
+    {
+        if (!m_panel)
+            MakePanel(true);
+        QQmlComponent component(
+            &m_harness.Engine(), QUrl(QStringLiteral("qrc:/qt/qml/Bridge/views/agents/AgentsWindow.qml")));
+        // Qt 6.4 does not survive creating a component that failed to compile.
+        if (!component.isReady()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            std::abort();
+        }
+        QObject* made
+            = component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(m_panel.data())},
+                {QStringLiteral("initialState"), int(Qt::WindowNoState)}});
+        m_window = qobject_cast<QQuickWindow*>(made);
+        EXPECT_NE(m_window, nullptr) << component.errorString().toStdString();
+        QObject::connect(m_window, &QWindow::visibleChanged, m_window, [window = m_window](bool visible) {
+            if (!visible)
+                window->deleteLater();
+        });
+        m_window->resize(width, height);
+        m_window->show();
+        EXPECT_TRUE(WindowHarness::Exposed(*m_window));
+        m_window->grabWindow();
+        return *m_window;
+    }
+
+    QQuickItem& In(const char* name)
+    {
+        QQuickItem* item = WindowHarness::Find(*m_window, QString::fromLatin1(name));
+        if (item == nullptr) {
+            ADD_FAILURE() << "no item " << name;
+            static QQuickItem missing;
+            return missing;
+        }
+        return *item;
+    }
+
+    QObject& Picker(const char* name)
+    {
+        QObject* picker = m_window->findChild<QObject*>(QString::fromLatin1(name));
+        EXPECT_NE(picker, nullptr) << name;
+        static QObject missing;
+        return picker ? *picker : missing;
+    }
+
+    // The picker's choice, as a user makes it.
+    static void Choose(QObject& picker, const QString& path)
+    {
+        picker.setProperty("selectedFile", QUrl::fromLocalFile(path));
+        ASSERT_TRUE(QMetaObject::invokeMethod(&picker, "accepted"));
+        QCoreApplication::processEvents();
+    }
+
+    AgentsWindowActions& Actions() { return *m_window->property("actions").value<AgentsWindowActions*>(); }
+
+    QStringList Cards()
+    {
+        QStringList names;
+        for (QObject* item : m_panel->Agents()->Items())
+            names.append(static_cast<AgentListItem*>(item)->Name());
+        return names;
+    }
+
+    AgentListItem* Item(const QString& name)
+    {
+        for (AgentListItem* item : m_panel->AllItems()) {
+            if (item->Name() == name)
+                return item;
+        }
+        return nullptr;
+    }
+
+    static QList<QQuickWindow*> Windows(const QString& name)
+    {
+        QList<QQuickWindow*> found;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            if (quick && quick->isVisible() && quick->objectName() == name)
+                found.append(quick);
+        }
+        return found;
+    }
+
+    // The confirmation asked, answered with the button named.
+    void Answer(const char* button)
+    {
+        QQuickWindow* asked = nullptr;
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            const QList<QQuickWindow*> open = Windows(QStringLiteral("confirmationWindow"));
+            asked = open.isEmpty() ? nullptr : open.first();
+            return asked != nullptr;
+        }));
+        EXPECT_EQ(asked->modality(), Qt::WindowModal);
+        EXPECT_EQ(asked->transientParent(), m_window.data());
+        ASSERT_TRUE(WindowHarness::Exposed(*asked));
+        QQuickItem* pressed = WindowHarness::Find(*asked, QString::fromLatin1(button));
+        ASSERT_NE(pressed, nullptr);
+        Press(*pressed);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Windows(QStringLiteral("confirmationWindow")).isEmpty(); }));
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<pilot::AgentFileStore> m_store;
+    QPointer<AgentPanelViewModel> m_panel;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(AgentsWindow, TheListShowsACardPerAgentAndItsFiltersAndSearchNarrowIt)
+{
+    Show();
+    EXPECT_EQ(m_window->minimumWidth(), 1000);
+    EXPECT_EQ(m_window->minimumHeight(), 620);
+    EXPECT_EQ(m_window->title(), Tr("AgentsWindow.Title"));
+    ASSERT_TRUE(In("agentListView").isVisible());
+    EXPECT_EQ(TextOf(In("agentsFilterAll")), m_panel->CountText());
+    // One card each; the incomplete one offers its set-up, the ready one its chat.
+    QQuickItem* sales = WindowHarness::Find(*m_window, QStringLiteral("agentCard_a"));
+    QQuickItem* staff = WindowHarness::Find(*m_window, QStringLiteral("agentCard_b"));
+    ASSERT_NE(sales, nullptr);
+    ASSERT_NE(staff, nullptr);
+    EXPECT_TRUE(FindBelow(*sales, QStringLiteral("agentCardOpen"))->isVisible());
+    EXPECT_TRUE(FindBelow(*sales, QStringLiteral("agentCardEdit"))->isVisible());
+    EXPECT_FALSE(FindBelow(*sales, QStringLiteral("agentCardFinishSetup"))->isVisible());
+    EXPECT_FALSE(FindBelow(*staff, QStringLiteral("agentCardOpen"))->isVisible());
+    EXPECT_FALSE(FindBelow(*staff, QStringLiteral("agentCardEdit"))->isVisible());
+    EXPECT_TRUE(FindBelow(*staff, QStringLiteral("agentCardFinishSetup"))->isVisible());
+    EXPECT_EQ(TextOf(*FindBelow(*staff, QStringLiteral("agentCardSetupStep"))),
+        Item(QStringLiteral("Staff"))->SetupStepText());
+
+    Press(In("agentsFilterIncomplete"));
+    EXPECT_EQ(Cards(), QStringList{QStringLiteral("Staff")});
+    Press(In("agentsFilterAll"));
+    EXPECT_EQ(Cards().size(), 2);
+    // The search reaches the tables too.
+    TypeInto(In("agentsSearch"), QStringLiteral("items"));
+    EXPECT_EQ(Cards(), QStringList{QStringLiteral("Sales")});
+    m_window->grabWindow();
+    EXPECT_EQ(WindowHarness::Find(*m_window, QStringLiteral("agentCard_b")), nullptr);
+}
+
+TEST_F(AgentsWindow, AnImportedFileBecomesAnIncompleteAgentAndAnExportWritesTheAgentsText)
+{
+    Show();
+    const QString exported = m_dir.filePath(QStringLiteral("Sales.agent.json"));
+    m_window->setProperty("exportItem", QVariant::fromValue(Item(QStringLiteral("Sales"))));
+    Choose(Picker("agentExportPicker"), exported);
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes, m_panel->ExportAgentText(Item(QStringLiteral("Sales"))).toUtf8());
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(m_panel->StatusMessage(), Format("AgentsWindow.Exported", QStringLiteral("Sales")));
+    EXPECT_EQ(TextOf(In("agentsStatus")), m_panel->StatusMessage());
+
+    Choose(Picker("agentImportPicker"), exported);
+    ASSERT_EQ(m_panel->TotalCount(), 3) << m_panel->StatusMessage().toStdString();
+    int incompleteSales = 0;
+    for (AgentListItem* item : m_panel->AllItems())
+        incompleteSales += item->Name() == QLatin1String("Sales") && item->IsIncomplete() ? 1 : 0;
+    EXPECT_EQ(incompleteSales, 1);
+
+    // A broken file changes nothing and says why.
+    const QString broken = m_dir.filePath(QStringLiteral("broken.agent.json"));
+    QFile brokenFile(broken);
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("{ not json");
+    brokenFile.close();
+    Choose(Picker("agentImportPicker"), broken);
+    EXPECT_EQ(m_panel->TotalCount(), 3);
+    EXPECT_FALSE(m_panel->StatusMessage().isEmpty());
+}
+
+TEST_F(AgentsWindow, AFailedExportLeavesTheOldFileAndSaysWhy)
+{
+    Show();
+    // The target is a folder: nothing can take its place.
+    const QString folder = m_dir.filePath(QStringLiteral("taken.agent.json"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(Actions().exportAgent(Item(QStringLiteral("Sales")), QUrl::fromLocalFile(folder)));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(m_panel->StatusMessage().startsWith(Format("AgentsWindow.WriteFailed", folder, QString()).trimmed()))
+        << m_panel->StatusMessage().toStdString();
+    EXPECT_FALSE(Actions().exportAgent(nullptr, QUrl::fromLocalFile(folder)));
+}
+
+TEST_F(AgentsWindow, DeletingAsksInAModalWindowAndDecliningKeepsTheAgent)
+{
+    Show();
+    AgentListItem* staff = Item(QStringLiteral("Staff"));
+    ASSERT_NE(staff, nullptr);
+    QMetaObject::invokeMethod(m_window, "deleteAgent", Q_ARG(QVariant, QVariant::fromValue(staff)));
+    Answer("confirmationCancel");
+    EXPECT_EQ(m_panel->TotalCount(), 2);
+    EXPECT_TRUE(QFile::exists(m_store->PathFor(QStringLiteral("b"))));
+
+    QMetaObject::invokeMethod(
+        m_window, "deleteAgent", Q_ARG(QVariant, QVariant::fromValue(Item(QStringLiteral("Staff")))));
+    Answer("confirmationConfirm");
+    EXPECT_EQ(m_panel->TotalCount(), 1);
+    EXPECT_FALSE(QFile::exists(m_store->PathFor(QStringLiteral("b"))));
+    EXPECT_EQ(m_panel->StatusMessage(), Format(AgentPanelViewModel::DeletedKey, QStringLiteral("Staff")));
+}
+
+TEST_F(AgentsWindow, TheStoredRunsOfAnAgentAreCounted)
+{
+    Show();
+    Actions().showHistoryInfo(Item(QStringLiteral("Sales")));
+    EXPECT_EQ(m_panel->StatusMessage(), Format("AgentsWindow.HistoryCount", 0, QStringLiteral("Sales")));
+}
+
+TEST_F(AgentsWindow, TheAiSettingsDialogOpensOnceAndItsSavedSettingsReachThePanel)
+{
+    MakePanel(false);
+    Show();
+    ASSERT_TRUE(m_panel->RequiresAiSetup());
+    ASSERT_TRUE(In("agentsAiSetupNotice").isVisible());
+    const QString title = Tr("AiSettingsWindowTitle");
+    const auto settingsWindows = [&] {
+        QList<QWindow*> found;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && window->title() == title && window != m_window)
+                found.append(window);
+        }
+        return found;
+    };
+    Press(In("agentsAiSetupOpen"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return settingsWindows().size() == 1; }));
+    EXPECT_TRUE(Actions().IsAiSettingsOpen());
+    EXPECT_FALSE(m_panel->ShowAiSetupNotice());
+    // A second request while it is open is ignored.
+    m_panel->SetShowAiSetupNotice(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settingsWindows().size(), 1);
+    EXPECT_EQ(settingsWindows().first()->modality(), Qt::WindowModal);
+
+    // What the dialog stored is read again once it has closed.
+    loupe::AiSettingsStore store;
+    store.Save(store.Load().WithToolModel(QStringLiteral("window-test-model")));
+    settingsWindows().first()->close();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Actions().IsAiSettingsOpen(); }));
+    EXPECT_EQ(m_panel->AiSettings().ToolModel(), QStringLiteral("window-test-model"));
+    WindowHarness::RunDeferredDeletes();
+}

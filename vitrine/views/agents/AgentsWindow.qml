@@ -1,0 +1,295 @@
+pragma ComponentBehavior: Bound
+import QtQml
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtQuick.Window
+import Bridge
+
+// The data agents of one session tab in their own window: the header, the voice tip, and one
+// of the panel's three views at a time (the list of agents, the chat with one, the editor of
+// one). Opened by the shell over the tab's AgentPanelViewModel (one window per tab), which
+// then reloads its list. The pickers hand their files to AgentsWindowActions; questions go
+// through DesktopWindows' modal confirmation, the AI settings through its modal dialog.
+ApplicationWindow {
+    id: root
+
+    required property AgentPanelViewModel viewModel
+    readonly property alias actions: windowActions
+    // As the markup asks on opening; a normal window is fitted to the screen instead.
+    property int initialState: Qt.WindowMaximized
+    property bool opened: false
+    // The agent the card menu and the export picker act on.
+    property AgentListItem menuItem: null
+    property AgentListItem exportItem: null
+
+    function run(command, parameter) {
+        if (command && command.canExecute)
+            command.execute(parameter);
+    }
+
+    // The AI settings dialog, one at a time; `then` runs once it has closed and the settings
+    // were read again.
+    function openAiSettings(then) {
+        if (!windowActions.beginAiSettings())
+            return;
+        const shown = DesktopWindows.openNewAiSettings(root, () => {
+            windowActions.endAiSettings();
+            if (then)
+                then();
+        });
+        if (!shown)
+            windowActions.endAiSettings();
+    }
+
+    function openChat(item) {
+        if (!item)
+            return;
+        if (root.viewModel.requiresAiSetup) {
+            root.openAiSettings(() => {
+                if (!root.viewModel.requiresAiSetup)
+                    root.startChat(item);
+            });
+            return;
+        }
+        root.startChat(item);
+    }
+    function startChat(item) {
+        if (typeof root.viewModel.openChat === "function")
+            root.viewModel.openChat(item);
+    }
+    function editAgent(item) {
+        if (item)
+            root.run(root.viewModel.editAgentCommand, item);
+    }
+    function newAgent() {
+        root.run(root.viewModel.newAgentCommand);
+    }
+
+    function openCardMenu(item, button) {
+        root.menuItem = item;
+        cardMenu.popup(button, 0, button.height);
+    }
+
+    function importAgent() {
+        importPicker.open();
+    }
+    function exportAgent(item) {
+        if (!item)
+            return;
+        root.exportItem = item;
+        exportPicker.selectedFile = exportPicker.currentFolder + "/" + windowActions.suggestedAgentFileName(item);
+        exportPicker.open();
+    }
+    function deleteAgent(item) {
+        if (!item)
+            return;
+        DesktopWindows.confirm(root, Tr.t("AgentsWindow.Delete.Title"), Tr.format("AgentsWindow.Delete.Question", [item.name]),
+                               Tr.t("AgentsWindow.Delete.Confirm"), confirmed => {
+            if (confirmed)
+                root.run(root.viewModel.deleteAgentCommand, item);
+        });
+    }
+
+    function closeWindow() {
+        root.close();
+    }
+
+    function onOpened() {
+        if (root.opened)
+            return;
+        root.opened = true;
+        if (root.initialState === Qt.WindowNoState)
+            windowActions.fitToWorkingArea(root);
+        else if (root.initialState === Qt.WindowMaximized)
+            root.showMaximized();
+    }
+
+    objectName: "agentsWindow"
+    width: 1440
+    height: 900
+    minimumWidth: 1000
+    minimumHeight: 620
+    title: Tr.t("AgentsWindow.Title")
+    color: Theme.res.ThemePageBrush
+    onVisibleChanged: if (visible) Qt.callLater(root.onOpened)
+
+    // The AI settings open by themselves when the panel asks for their set-up.
+    Connections {
+        target: root.viewModel
+        function onShowAiSetupNoticeChanged() {
+            if (root.viewModel.showAiSetupNotice)
+                root.openAiSettings(null);
+        }
+    }
+
+    AgentsWindowActions {
+        id: windowActions
+        panel: root.viewModel
+    }
+
+    FileDialog {
+        id: importPicker
+
+        objectName: "agentImportPicker"
+        title: Tr.t("AgentsWindow.Picker.Import")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [Tr.t("AgentsWindow.Picker.AgentFiles") + " (" + windowActions.agentFilePattern() + ")"]
+        onAccepted: windowActions.importAgent(selectedFile)
+    }
+    FileDialog {
+        id: exportPicker
+
+        objectName: "agentExportPicker"
+        title: Tr.t("AgentsWindow.Picker.Export")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: windowActions.agentFilePattern().substring(2)
+        nameFilters: [Tr.t("AgentsWindow.Picker.AgentFiles") + " (" + windowActions.agentFilePattern() + ")"]
+        onAccepted: {
+            const item = root.exportItem;
+            root.exportItem = null;
+            windowActions.exportAgent(item, selectedFile);
+        }
+        onRejected: root.exportItem = null
+    }
+
+    MenuPopup {
+        id: cardMenu
+
+        objectName: "agentCardMenu"
+
+        MenuRow {
+            objectName: "agentMenuOpenChat"
+            enabled: root.menuItem !== null && root.menuItem.isValid
+            icon.name: "IconChat"
+            text: Tr.t("AgentsWindow.Card.OpenChat")
+            onTriggered: root.openChat(root.menuItem)
+        }
+        MenuRow {
+            objectName: "agentMenuHistory"
+            icon.name: "IconHistory"
+            text: Tr.t("AgentsWindow.Card.History")
+            onTriggered: windowActions.showHistoryInfo(root.menuItem)
+        }
+        MenuRow {
+            objectName: "agentMenuDuplicate"
+            icon.name: "IconCopy"
+            text: Tr.t("AgentsWindow.Card.Duplicate")
+            onTriggered: root.run(root.viewModel.duplicateAgentCommand, root.menuItem)
+        }
+        MenuRow {
+            objectName: "agentMenuExport"
+            icon.name: "IconExport"
+            text: Tr.t("AgentsWindow.Card.Export")
+            onTriggered: root.exportAgent(root.menuItem)
+        }
+        MenuRow {
+            objectName: "agentMenuDelete"
+            icon.name: "IconDelete"
+            text: Tr.t("AgentsWindow.Card.Delete")
+            onTriggered: root.deleteAgent(root.menuItem)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header bar.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 52
+            color: Theme.res.ThemeSurfaceBrush
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 18
+                anchors.rightMargin: 12
+                spacing: 10
+
+                Icon {
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    key: "IconAgents"
+                }
+                Heading {
+                    objectName: "agentsWindowTitle"
+                    Layout.fillWidth: true
+                    level: 2
+                    elide: Text.ElideRight
+                    text: root.viewModel.title
+                }
+                IconButton {
+                    objectName: "agentsHeaderClose"
+                    iconKey: "IconClose"
+                    toolTip: Tr.t("AgentsWindow.Close")
+                    onClicked: root.closeWindow()
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.res.ThemeBorderBrush
+            }
+        }
+
+        // Voice tip.
+        Rectangle {
+            objectName: "agentsVoiceTip"
+            Layout.fillWidth: true
+            visible: root.viewModel.showVoiceTip
+            implicitHeight: tipRow.implicitHeight + 20
+            color: Theme.res.ToneTealWash
+
+            RowLayout {
+                id: tipRow
+                x: 18
+                y: 10
+                width: parent.width - 30
+                spacing: 10
+
+                Icon {
+                    Layout.preferredWidth: 18
+                    Layout.preferredHeight: 18
+                    key: "IconMicrophone"
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+
+                    Heading {
+                        Layout.fillWidth: true
+                        level: 3
+                        wrapMode: Text.WordWrap
+                        text: Tr.t("AgentsWindow.VoiceTip.Heading")
+                    }
+                    BodyText {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: Tr.t("AgentsWindow.VoiceTip.Text")
+                    }
+                }
+                SubtleButton {
+                    objectName: "agentsVoiceTipDismiss"
+                    text: Tr.t("AgentsWindow.VoiceTip.Dismiss")
+                    onClicked: root.run(root.viewModel.dismissVoiceTipCommand)
+                }
+            }
+        }
+
+        AgentListView {
+            objectName: "agentListView"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: root.viewModel.isListMode
+            window: root
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !root.viewModel.isListMode
+        }
+    }
+}
