@@ -433,6 +433,7 @@ TEST_F(AgentChatEndToEnd, AQuestionWithoutSignInWaitsInTheFormAndAFailedSignInKe
     EXPECT_EQ(chat.PendingQuestion(), Question);
     EXPECT_TRUE(chat.ConnectionPassword().isEmpty());
     EXPECT_FALSE(chat.HasStoredPassword());
+    EXPECT_FALSE(chat.ConnectCommand()->CanExecute()) << "no password to connect with";
     EXPECT_EQ(chat.StatusMessage(),
         vitrine::ViewModelBase::Text(QString::fromLatin1(AgentChatViewModel::CouldNotConnectKey)));
     EXPECT_TRUE(chat.ErrorMessage().contains(QStringLiteral("SQL30082"))) << chat.ErrorMessage().toStdString();
