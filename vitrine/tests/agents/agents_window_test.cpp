@@ -3,6 +3,7 @@
 // old file), deleting through the modal confirmation (declining changes nothing), the stored
 // runs' count, and the AI settings dialog opened once and read again when it closes.
 
+#include "cut_texts.h"
 #include "main_view_fixture.h"
 
 #include "loupe/ai/ai_settings_store.h"
@@ -35,6 +36,15 @@ template <typename... Args>
 QString Format(const char* key, Args&&... arguments)
 {
     return vitrine::ViewModelBase::FormatText(QString::fromLatin1(key), std::forward<Args>(arguments)...);
+}
+
+bool IsBelow(const QQuickItem* item, const QQuickItem& ancestor)
+{
+    for (; item != nullptr; item = item->parentItem()) {
+        if (item == &ancestor)
+            return true;
+    }
+    return false;
 }
 
 class NoModels : public pilot::IModelClientFactory {
@@ -340,4 +350,58 @@ TEST_F(AgentsWindow, TheAiSettingsDialogOpensOnceAndItsSavedSettingsReachThePane
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Actions().IsAiSettingsOpen(); }));
     EXPECT_EQ(m_panel->AiSettings().ToolModel(), QStringLiteral("window-test-model"));
     WindowHarness::RunDeferredDeletes();
+}
+
+TEST_F(AgentsWindow, AfterALanguageSwitchNoTextOfTheOtherLanguageRemainsAndNoneIsCut)
+{
+    Show();
+    // The smaller asks for less than the window's minimum, which holds.
+    for (const QSize size : {QSize(900, 640), QSize(1000, 620)}) {
+        m_window->resize(size);
+        for (const qint32 from : {0, 1}) {
+            const qint32 to = 1 - from;
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (to ? " es" : " en"));
+            m_root->SelectLanguageCommand()->Execute(from);
+            QCoreApplication::processEvents();
+            m_root->SelectLanguageCommand()->Execute(to);
+            QCoreApplication::processEvents();
+            m_window->grabWindow();
+            EXPECT_GE(m_window->width(), 1000);
+            const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
+            for (QQuickItem* item : cuttexts::TextItems(*m_window->contentItem())) {
+                const QString text = item->property("text").toString();
+                for (const QRegularExpression& pattern : leftovers)
+                    EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
+            }
+            for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
+                ADD_FAILURE() << "cut: " << cut.toStdString();
+        }
+    }
+    m_root->SelectLanguageCommand()->Execute(0);
+}
+
+TEST_F(AgentsWindow, TabReachesEveryControlOfTheListInViewAndEscapeClosesTheWindow)
+{
+    Show(1000, 620);
+    QQuickItem* scroller = &In("agentListView");
+    QSet<QQuickItem*> seen;
+    QStringList names;
+    for (int step = 0; step < 80; ++step) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        m_window->grabWindow();
+        QQuickItem* focused = m_window->activeFocusItem();
+        if (focused == nullptr || seen.contains(focused))
+            break;
+        seen.insert(focused);
+        names << focused->objectName();
+        if (!IsBelow(focused, *scroller))
+            continue;
+        const QRectF shown = focused->mapRectToItem(scroller, focused->boundingRect());
+        EXPECT_GE(shown.top(), -0.5) << focused->objectName().toStdString();
+        EXPECT_LE(shown.bottom(), scroller->height() + 0.5) << focused->objectName().toStdString();
+    }
+    for (const char* name : {"agentsImport", "agentsNew", "agentsSearch", "agentCardOpen", "agentCardEdit"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " in " << names.join(u' ').toStdString();
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !m_window || !m_window->isVisible(); }));
 }

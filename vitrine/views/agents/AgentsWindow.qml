@@ -96,6 +96,11 @@ ApplicationWindow {
         root.close();
     }
 
+    // Escape goes to what is open over the window first (a menu, a picker), then closes it.
+    function handleEscape() {
+        root.closeWindow();
+    }
+
     function onOpened() {
         if (root.opened)
             return;
@@ -122,6 +127,11 @@ ApplicationWindow {
             if (root.viewModel.showAiSetupNotice)
                 root.openAiSettings(null);
         }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: root.handleEscape()
     }
 
     AgentsWindowActions {
@@ -243,36 +253,41 @@ ApplicationWindow {
             implicitHeight: tipRow.implicitHeight + 20
             color: Theme.res.ToneTealWash
 
-            RowLayout {
+            // Placed by hand: wrapped texts in a row layout make it lay out again and again.
+            Item {
                 id: tipRow
                 x: 18
                 y: 10
                 width: parent.width - 30
-                spacing: 10
+                implicitHeight: Math.max(tipTexts.implicitHeight, tipDismiss.implicitHeight)
 
                 Icon {
-                    Layout.preferredWidth: 18
-                    Layout.preferredHeight: 18
+                    width: 18
+                    height: 18
                     key: "IconMicrophone"
                 }
-                ColumnLayout {
-                    Layout.fillWidth: true
+                Column {
+                    id: tipTexts
+                    x: 28
+                    width: tipRow.width - x - tipDismiss.width - 10
                     spacing: 2
 
                     Heading {
-                        Layout.fillWidth: true
+                        width: parent.width
                         level: 3
                         wrapMode: Text.WordWrap
                         text: Tr.t("AgentsWindow.VoiceTip.Heading")
                     }
                     BodyText {
-                        Layout.fillWidth: true
+                        width: parent.width
                         wrapMode: Text.WordWrap
                         text: Tr.t("AgentsWindow.VoiceTip.Text")
                     }
                 }
                 SubtleButton {
+                    id: tipDismiss
                     objectName: "agentsVoiceTipDismiss"
+                    anchors.right: parent.right
                     text: Tr.t("AgentsWindow.VoiceTip.Dismiss")
                     onClicked: root.run(root.viewModel.dismissVoiceTipCommand)
                 }
