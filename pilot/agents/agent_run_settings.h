@@ -29,6 +29,8 @@ public:
     static constexpr Range MaxStepsRange{1, 20};
     static constexpr Range MaxRowsRange{1, 100000};
     static constexpr Range RowsShownRange{1, 500};
+    // The editor keeps the spare limit here too; Clamped() leaves it, as no run reads it.
+    static constexpr Range SpareLimitRange{5, 600};
 
     explicit AgentRunSettings(AgentModelProvider provider = AgentModelProvider::GlobalSetting,
         AgentModelTier modelTier = AgentModelTier::Standard, qint32 maxSteps = DefaultMaxSteps,

@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QTimer>
 
 #include <filesystem>
@@ -41,21 +43,44 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-// Removes the path from the downloads under way when the download ends.
+// A download under way of a model file, by any downloader of the process: two forms over one
+// models folder (a second voice settings window) must not write one temporary file.
 class InFlightEntry {
 public:
-    InFlightEntry(std::shared_ptr<QSet<QString>> set, QString path)
-        : m_set(std::move(set))
-        , m_path(std::move(path))
+    // False when the file is being fetched already.
+    static bool TryClaim(const QString& path)
     {
-        m_set->insert(m_path);
+        const QMutexLocker lock(&Mutex());
+        if (Paths().contains(path))
+            return false;
+        Paths().insert(path);
+        return true;
+    }
+
+    explicit InFlightEntry(QString path)
+        : m_path(std::move(path))
+    {
     }
     InFlightEntry(const InFlightEntry&) = delete;
     InFlightEntry& operator=(const InFlightEntry&) = delete;
-    ~InFlightEntry() { m_set->remove(m_path); }
+    ~InFlightEntry()
+    {
+        const QMutexLocker lock(&Mutex());
+        Paths().remove(m_path);
+    }
 
 private:
-    std::shared_ptr<QSet<QString>> m_set;
+    static QMutex& Mutex()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+    static QSet<QString>& Paths()
+    {
+        static QSet<QString> paths;
+        return paths;
+    }
+
     QString m_path;
 };
 
@@ -244,7 +269,6 @@ SpeechModelDownloader::SpeechModelDownloader(QNetworkAccessManager* network, con
     , m_network(network ? network : m_ownNetwork.get())
     , m_modelsFolder(
           modelsFolder.isEmpty() ? QDir(platform::ApplicationDataFolder()).filePath(DefaultFolderName()) : modelsFolder)
-    , m_inFlight(std::make_shared<QSet<QString>>())
 {
 }
 
@@ -288,9 +312,10 @@ QCoro::Task<QString> SpeechModelDownloader::DownloadAsync(
     if (!IsAllowedAddress(address))
         throw failed(
             QStringLiteral("Models are downloaded over https only, not from %1.").arg(model.DownloadUrl()), nullptr);
-    if (m_inFlight->contains(finalPath))
+    const QString claimedPath = QDir::cleanPath(QFileInfo(finalPath).absoluteFilePath());
+    if (!InFlightEntry::TryClaim(claimedPath))
         throw failed(QStringLiteral("A download of this model is already under way."), nullptr);
-    const InFlightEntry entry(m_inFlight, finalPath);
+    const InFlightEntry entry(claimedPath);
     const QString temporaryPath = finalPath + QLatin1String(TemporarySuffix);
 
     std::exception_ptr failure;

@@ -14,7 +14,6 @@
 #include "platform/cancellation.h"
 
 #include <QCoroTask>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -84,8 +83,8 @@ public:
     // The model's final path. An installed model sends nothing. Cancellation deletes the
     // temporary file and ends with OperationCanceled; every other failure of the transfer,
     // the check or the files deletes it and ends with a VoiceInputException naming the model,
-    // the cause as its detail. A second download of a model already under way here fails at
-    // once.
+    // the cause as its detail. A download of a model already under way in this process, by
+    // any downloader, fails at once.
     QCoro::Task<QString> DownloadAsync(
         SpeechModelInfo model, DownloadProgressReceiver progress, platform::CancellationToken token);
     // True when a file was deleted.
@@ -107,9 +106,6 @@ private:
     QString m_modelsFolder;
     std::chrono::milliseconds m_idleLimit = DefaultIdleLimit;
     std::chrono::milliseconds m_reportInterval = DefaultReportInterval;
-    // Final paths of the downloads under way; shared so that a download's end can always
-    // take its path out.
-    std::shared_ptr<QSet<QString>> m_inFlight;
 };
 
 } // namespace pilot

@@ -5,6 +5,7 @@
 #include "vitrine/shell/about_view_model.h"
 #include "vitrine/shell/panel_registry.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -60,9 +61,28 @@ std::function<void()> CallbackOf(const QJSValue& callback, const char* what)
     };
 }
 
+// Deletes the view model once its holder lets it go: work that outlived its window (a
+// download) held it by a parent of its own, and takes it out at its end.
+class DeleteWhenReleased : public QObject {
+public:
+    explicit DeleteWhenReleased(QObject* viewModel)
+        : QObject(viewModel)
+    {
+        viewModel->parent()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildRemoved && static_cast<QChildEvent*>(event)->child() == parent())
+            parent()->deleteLater();
+        return false;
+    }
+};
+
 // The window of the view over the view model: a view model without a parent is the window's,
-// deleted after it (its bindings still read it while it goes); one with a parent stays its
-// parent's. The callback (may be empty) runs once the window has closed.
+// deleted after it (its bindings still read it while it goes), or, when work holds it by a
+// parent of its own meanwhile, once that work lets it go; one with a parent when the window opens stays
+// its parent's. The callback (may be empty) runs once the window has closed.
 QQuickWindow* ShowViewWindow(QQmlEngine& engine, QWindow* owner, const QUrl& source, QObject* viewModel, bool modal,
     std::function<void()> closedCallback = {})
 {
@@ -77,7 +97,12 @@ QQuickWindow* ShowViewWindow(QQmlEngine& engine, QWindow* owner, const QUrl& sou
         return nullptr;
     }
     if (takenOver)
-        QObject::connect(window, &QObject::destroyed, viewModel, &QObject::deleteLater);
+        QObject::connect(window, &QObject::destroyed, viewModel, [viewModel] {
+            if (viewModel->parent() == nullptr)
+                viewModel->deleteLater();
+            else
+                new DeleteWhenReleased(viewModel);
+        });
     if (closedCallback)
         QObject::connect(window, &QWindow::visibleChanged, window, [closedCallback](bool visible) {
             if (!visible)

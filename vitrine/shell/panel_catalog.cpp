@@ -7,10 +7,12 @@
 #include "vitrine/connection/connection_panel.h"
 #include "vitrine/data_access/data_access_panel.h"
 #include "vitrine/generator/source_generator_panel.h"
+#include "vitrine/shell/app_services.h"
 #include "vitrine/shell/panel_registry.h"
 #include "vitrine/spool_export/host_export_panel.h"
 #include "vitrine/terminal/terminal_panels.h"
 #include "vitrine/transfer/file_transfer_panel.h"
+#include "vitrine/voice/voice_settings_panel.h"
 #include "vitrine/workspace/workspace_panel.h"
 
 namespace vitrine {
@@ -29,6 +31,13 @@ void RegisterPanels(PanelRegistry& registry)
     registry.Register(LibraryBackupPanel());
     registry.Register(DataAccessPanel());
     registry.Register(WorkspacePanel());
+    // The audio inputs as the platform lists them when the window opens (set after start-up).
+    VoiceSettingsServices voice;
+    voice.audioCatalogFactory = []() -> std::shared_ptr<pilot::IAudioInputCatalog> {
+        const AppServices::AudioInputCatalogFactoryFunction factory = AppServices::AudioInputCatalogFactory();
+        return factory ? factory() : nullptr;
+    };
+    registry.Register(VoiceSettingsPanel(std::move(voice)));
 }
 
 } // namespace vitrine

@@ -17,5 +17,6 @@ inline constexpr const char* MemberAnalysisPanelId = "memberAnalysis";
 inline constexpr const char* FileAnalysisPanelId = "fileAnalysis";
 inline constexpr const char* FileTransferPanelId = "fileTransfer";
 inline constexpr const char* AgentPanelId = "agentPanel";
+inline constexpr const char* VoiceSettingsPanelId = "voiceSettings";
 
 } // namespace vitrine

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -42,6 +43,16 @@ VoiceSettingsViewModel::VoiceSettingsViewModel(VoiceSettingsServices services, Q
     connect(this, &VoiceSettingsViewModel::isDownloadingChanged, this, &VoiceSettingsViewModel::modelStateChanged);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
         &VoiceSettingsViewModel::modelStateChanged);
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
+        &VoiceSettingsViewModel::modelLabelsChanged);
+}
+
+QStringList VoiceSettingsViewModel::ModelLabels() const
+{
+    QStringList labels;
+    for (const SpeechModelItem* item : m_models->ToList())
+        labels.append(item->Label());
+    return labels;
 }
 
 VoiceSettingsViewModel::~VoiceSettingsViewModel() = default;
@@ -131,6 +142,15 @@ QCoro::Task<void> VoiceSettingsViewModel::DownloadAsync(platform::CancellationTo
     const QPointer<VoiceSettingsViewModel> self(this);
     const std::shared_ptr<pilot::SpeechModelDownloader> downloader = m_services.downloader;
 
+    // The window deletes a form without a parent once it has closed; a holder of the
+    // application keeps this one until its download ends, so the end still reaches it, and
+    // lets it go then (its window, when gone, deletes it at that).
+    const QPointer<QObject> holder(parent() == nullptr && QCoreApplication::instance() != nullptr
+            ? new QObject(QCoreApplication::instance())
+            : nullptr);
+    if (holder)
+        setParent(holder);
+
     SetIsDownloading(true);
     SetDownloadProgress(0.0);
     SetStatusMessage(QString());
@@ -157,8 +177,10 @@ QCoro::Task<void> VoiceSettingsViewModel::DownloadAsync(platform::CancellationTo
     } catch (...) {
         unexpected = std::current_exception();
     }
-    if (!self)
+    if (!self) {
+        delete holder.data();
         co_return;
+    }
     if (unexpected) {
         platform::ReportUnhandledException(Key(CrashSource), unexpected);
         status = FormatText(Key(DownloadFailedKey), DescribeResult(unexpected));
@@ -167,6 +189,11 @@ QCoro::Task<void> VoiceSettingsViewModel::DownloadAsync(platform::CancellationTo
     SetIsDownloading(false);
     SetProgressText(QString());
     RefreshModelState();
+    if (holder) {
+        if (parent() == holder)
+            setParent(nullptr);
+        delete holder.data();
+    }
 }
 
 void VoiceSettingsViewModel::CancelDownload()

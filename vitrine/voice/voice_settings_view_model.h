@@ -6,9 +6,10 @@
 //   ComboBox { model: voice.models; textRole: "label" }   ProgressBar { value: voice.downloadProgress }
 //   Button { onClicked: voice.downloadCommand.execute(); enabled: voice.canDownload }
 //
-// A running download outlives the view model when the window that showed it closes first: the
-// download keeps the downloader and finishes the model's file, and reports nothing to a view
-// model that is gone. UI thread only.
+// A running download outlives the window that showed it: a form without a parent (the
+// window's) is held by the application until the download ends and deleted then; a form its
+// owner deletes meanwhile gets no report, while the download keeps the downloader and
+// finishes the model's file. UI thread only.
 
 #include "pilot/history/speech_model_downloader.h"
 #include "pilot/history/voice_settings_store.h"
@@ -43,6 +44,8 @@ class VITRINE_EXPORT VoiceSettingsViewModel : public ViewModelBase {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the main view.")
     Q_PROPERTY(vitrine::ObjectListModel* models READ Models CONSTANT)
+    // The models' labels in list order, for a drop-down's entries.
+    Q_PROPERTY(QStringList modelLabels READ ModelLabels NOTIFY modelLabelsChanged)
     BRIDGE_READONLY_PROPERTY(QStringList, inputDevices, InputDevices)
     BRIDGE_PROPERTY(bool, enabled, Enabled, true)
     Q_PROPERTY(
@@ -87,6 +90,7 @@ public:
     ~VoiceSettingsViewModel() override;
 
     ObjectListModel* Models() const { return m_models; }
+    QStringList ModelLabels() const;
     SpeechModelItem* SelectedModel() const { return m_selectedModel; }
     void SetSelectedModel(SpeechModelItem* model);
     int SelectedModelIndex() const { return m_models->IndexOf(m_selectedModel); }
@@ -117,6 +121,7 @@ Q_SIGNALS:
     void isDownloadingChanged();
     void statusMessageChanged();
     void modelStateChanged();
+    void modelLabelsChanged();
 
 private:
     void SetIsDownloading(bool value);

@@ -425,6 +425,10 @@ TEST_F(SpeechModelDownloaderTest, ASecondDownloadOfAModelUnderWayFailsAtOnce)
     ASSERT_TRUE(testsupport::WaitUntil([this] { return responder.RequestCount() == 1; }));
     const VoiceInputException second = Failure(Served());
     EXPECT_EQ(second.Error().Key(), QStringLiteral("Voice.ModelDownloadFailed"));
+    // Another downloader of the process on the same folder, named another way (a second
+    // voice settings window), is refused too: both would write one temporary file.
+    SpeechModelDownloader other(&network, dir.filePath(QStringLiteral("models/../models/")));
+    EXPECT_THROW(testsupport::Run(other.DownloadAsync(Served(), {}, {})), VoiceInputException);
     EXPECT_EQ(responder.RequestCount(), 1);
     source.Cancel();
     EXPECT_THROW(testsupport::Run(std::move(first)), platform::OperationCanceled);

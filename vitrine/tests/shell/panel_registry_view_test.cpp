@@ -191,7 +191,8 @@ TEST_F(PanelRegistryView, TheWorkspaceEntryIsEnabledWhileConnected)
 TEST_F(PanelRegistryView, EveryWindowEntryWithoutDesktopWindowsSaysSoInBothLanguages)
 {
     OpenSignedOn();
-    const char* const windowEntries[] = {"menuAiSettingsWindow", "menuProtocolTrace", "menuDataModelWorkspace"};
+    const char* const windowEntries[]
+        = {"menuAiSettingsWindow", "menuProtocolTrace", "menuDataModelWorkspace", "menuVoiceSettings"};
     QSet<QString> listed;
     for (const char* entry : windowEntries)
         listed.insert(QString::fromLatin1(entry));
@@ -209,7 +210,8 @@ TEST_F(PanelRegistryView, EveryWindowEntryWithoutDesktopWindowsSaysSoInBothLangu
         SelectLanguage(language);
         for (const char* entry : windowEntries) {
             SCOPED_TRACE(std::string(entry) + (language == Spanish ? " (es)" : " (en)"));
-            if (QString::fromLatin1(entry) == QLatin1String("menuDataModelWorkspace")
+            const QString name = QString::fromLatin1(entry);
+            if ((name == QLatin1String("menuDataModelWorkspace") || name == QLatin1String("menuVoiceSettings"))
                 && !vitrine::IsDataAccessOffered())
                 continue;
             Session().SetNotice(QString());

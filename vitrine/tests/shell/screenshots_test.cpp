@@ -220,6 +220,24 @@ TEST_F(Pictures, TheAiSettingsPanelAndWindow)
     WindowHarness::RunDeferredDeletes();
 }
 
+TEST_F(Pictures, TheVoiceSettingsWindow)
+{
+    ASSERT_NE(Open(true), nullptr);
+    Resize(900, 640);
+    m_root->CloseConnectionPanelCommand()->Execute();
+    Trigger("menuVoiceSettings");
+    QPointer<QQuickWindow> window;
+    for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+        if (shown->isVisible() && shown->title() == Text("VoiceSettings.Title"))
+            window = qobject_cast<QQuickWindow*>(shown);
+    }
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WindowHarness::Exposed(*window));
+    TakeEach(QStringLiteral("agents-voice-settings"), window);
+    window->close();
+    WindowHarness::RunDeferredDeletes();
+}
+
 TEST_F(Pictures, TheHostExportPanelWithTheListRead)
 {
     LoopbackHost host(QStringLiteral("main-menu"));

@@ -1,0 +1,269 @@
+// The agent editor's catalogue: the sign-in it may need, loading one library's catalogue and
+// the filtered list of its entries.
+
+#include "vitrine/agents/agent_editor_view_model.h"
+
+#include "loupe/model/host_channel_choice.h"
+#include "platform/async.h"
+#include "platform/errors.h"
+
+namespace vitrine {
+
+namespace {
+
+QString Key(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+// Invariant upper case, unit by unit.
+QString UpperInvariant(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper)
+        c = c.toUpper();
+    return upper;
+}
+
+} // namespace
+
+QString AgentEditorViewModel::SessionHost() const
+{
+    return m_session ? m_session->Host() : QString();
+}
+
+bool AgentEditorViewModel::IsDataConnectionAvailable() const
+{
+    return loupe::SourceReachingHost(m_connection.get(), SessionHost()) != nullptr;
+}
+
+bool AgentEditorViewModel::NeedsSignIn() const
+{
+    return !m_catalogService && !IsDataConnectionAvailable();
+}
+
+bool AgentEditorViewModel::NeedsCredentials() const
+{
+    return NeedsSignIn() && (m_catalogUser.trimmed().isEmpty() || m_catalogPassword.isEmpty());
+}
+
+bool AgentEditorViewModel::CanLoadCatalog() const
+{
+    return !m_isBusy && !m_libraryText.trimmed().isEmpty() && !NeedsCredentials();
+}
+
+QString AgentEditorViewModel::CatalogHint() const
+{
+    if (m_libraryText.trimmed().isEmpty())
+        return Text(Key(LibraryHintKey));
+    if (NeedsCredentials())
+        return Text(Key(CredentialsHintKey));
+    return QString();
+}
+
+void AgentEditorViewModel::NotifySignIn()
+{
+    Q_EMIT signInChanged();
+    if (m_loadCatalogCommand)
+        m_loadCatalogCommand->RaiseCanExecuteChanged();
+}
+
+void AgentEditorViewModel::SetLibraryText(const QString& value)
+{
+    if (!SetField(m_libraryText, value))
+        return;
+    Q_EMIT libraryTextChanged();
+    NotifySignIn();
+}
+
+void AgentEditorViewModel::SetCatalogUser(const QString& value)
+{
+    if (!SetField(m_catalogUser, value))
+        return;
+    Q_EMIT catalogUserChanged();
+    NotifySignIn();
+}
+
+void AgentEditorViewModel::SetCatalogPassword(const QString& value)
+{
+    if (!SetField(m_catalogPassword, value))
+        return;
+    Q_EMIT catalogPasswordChanged();
+    NotifySignIn();
+}
+
+void AgentEditorViewModel::SetIsBusy(bool value)
+{
+    if (!SetField(m_isBusy, value))
+        return;
+    Q_EMIT isBusyChanged();
+    NotifySignIn();
+}
+
+void AgentEditorViewModel::SetCatalogSection(qint32 value)
+{
+    if (!SetField(m_catalogSection, value))
+        return;
+    Q_EMIT catalogSectionChanged();
+    RebuildCatalogEntries();
+}
+
+void AgentEditorViewModel::SetCatalogSearchText(const QString& value)
+{
+    if (!SetField(m_catalogSearchText, value))
+        return;
+    Q_EMIT catalogSearchTextChanged();
+    RebuildCatalogEntries();
+}
+
+void AgentEditorViewModel::SetProgressText(const QString& value)
+{
+    if (SetField(m_progressText, value))
+        Q_EMIT progressTextChanged();
+}
+
+void AgentEditorViewModel::SetStatusMessage(const QString& value)
+{
+    if (SetField(m_statusMessage, value))
+        Q_EMIT statusMessageChanged();
+}
+
+void AgentEditorViewModel::SetCatalogStatusText(const QString& value)
+{
+    if (SetField(m_catalogStatusText, value))
+        Q_EMIT catalogStatusTextChanged();
+}
+
+void AgentEditorViewModel::RebuildCatalogEntries()
+{
+    if (!m_catalog) {
+        m_catalogEntries->Clear();
+        return;
+    }
+    const QString search = m_catalogSearchText.trimmed();
+    QList<QObject*> items;
+    for (const pilot::AgentCatalogEntry& entry : m_catalog->Entries) {
+        if ((m_catalogSection == TablesSection && entry.Kind() != 0)
+            || (m_catalogSection == OtherSection && entry.Kind() == 0))
+            continue;
+        if (!search.isEmpty() && !UpperInvariant(entry.Name()).contains(UpperInvariant(search))
+            && !UpperInvariant(entry.Description()).contains(UpperInvariant(search)))
+            continue;
+        items.append(new CatalogTableItem(entry, FindTable(entry.Schema(), entry.Name()) != nullptr));
+    }
+    m_catalogEntries->Reset(items);
+    UpdateCatalogStatusText();
+}
+
+void AgentEditorViewModel::UpdateCatalogStatusText()
+{
+    if (m_catalog) {
+        SetCatalogStatusText(FormatText(
+            Key(CatalogStatusKey), m_catalogEntries->Count(), int(m_catalog->Entries.size()), m_catalog->Library));
+    }
+}
+
+QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationToken token)
+{
+    const QString library = UpperInvariant(m_libraryText.trimmed());
+    if (library.isEmpty() || m_isBusy)
+        co_return;
+    QPointer<AgentEditorViewModel> self(this);
+    // The editor's own source ends the load when the editor goes or the user cancels.
+    m_loadCancellation = platform::CancellationSource::CreateLinked(token);
+    const platform::CancellationToken loadToken = m_loadCancellation->Token();
+    SetIsBusy(true);
+    SetStatusMessage(QString());
+    std::exception_ptr failure;
+    try {
+        std::shared_ptr<pilot::IAgentCatalogService> service = m_catalogService;
+        if (!service) {
+            const QString user = m_catalogUser.trimmed();
+            const QString password = m_catalogPassword;
+            const QString host = SessionHost();
+            QCoro::Task<std::unique_ptr<loupe::IHostChannel>> opening = loupe::OpenHostChannelAsync(
+                m_connection, host, m_ftpPort, user, password, loupe::HostAccessNeed::Queries, loadToken);
+            std::shared_ptr<loupe::IHostChannel> channel = co_await std::move(opening);
+            if (!self)
+                co_return;
+            // Signed in: the password is not kept, and the channel serves every later load.
+            m_channel = channel;
+            m_catalogService = std::make_shared<pilot::AgentCatalogService>(channel);
+            service = m_catalogService;
+            SetCatalogPassword(QString());
+            NotifySignIn();
+        }
+        const loupe::ProgressSink progress = [self](const platform::LocalizedMessage& step) {
+            if (self)
+                self->SetProgressText(MessageText(step));
+        };
+        QCoro::Task<pilot::AgentCatalog> loading = service->LoadLibraryAsync(library, progress, loadToken);
+        pilot::AgentCatalog catalog = co_await std::move(loading);
+        if (!self)
+            co_return;
+        m_catalog = std::move(catalog);
+        RebuildCatalogEntries();
+        if (m_catalog->IsPartial)
+            SetStatusMessage(Text(Key(CatalogPartialKey)));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_loadCancellation.reset();
+    SetIsBusy(false);
+    SetProgressText(QString());
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const loupe::HostChannelException& error) {
+            SetStatusMessage(MessageText(error.Reason()));
+        } catch (const platform::OperationCanceled&) {
+            SetStatusMessage(Text(Key(CatalogCancelledKey)));
+        }
+    }
+}
+
+QCoro::Task<void> AgentEditorViewModel::RefreshCatalogAsync(platform::CancellationToken token)
+{
+    if (m_catalogService)
+        m_catalogService->ClearCache();
+    co_await LoadCatalogAsync(std::move(token));
+}
+
+void AgentEditorViewModel::CancelCatalogLoad()
+{
+    if (m_loadCancellation)
+        m_loadCancellation->Cancel();
+}
+
+QCoro::Task<void> AgentEditorViewModel::RunCatalogLoadAsync(bool refresh)
+{
+    QPointer<AgentEditorViewModel> self(this);
+    try {
+        QCoro::Task<void> run = refresh ? RefreshCatalogAsync({}) : LoadCatalogAsync({});
+        co_await std::move(run);
+    } catch (...) {
+        // Nothing unexpected leaves the command: it is kept in the crash log and said in the status.
+        const std::exception_ptr failure = std::current_exception();
+        platform::ReportUnhandledException(Key(CrashSource), failure);
+        if (self)
+            self->SetStatusMessage(FormatText(Key(CatalogFailedKey), DescribeResult(failure)));
+    }
+}
+
+AsyncCommand* AgentEditorViewModel::LoadCatalogCommand()
+{
+    return EnsureAsyncCommand(
+        m_loadCatalogCommand, [this](QVariant) { return RunCatalogLoadAsync(false); },
+        [this] { return CanLoadCatalog(); });
+}
+
+AsyncCommand* AgentEditorViewModel::RefreshCatalogCommand()
+{
+    return EnsureAsyncCommand(
+        m_refreshCatalogCommand, [this](QVariant) { return RunCatalogLoadAsync(true); },
+        [this] { return CanLoadCatalog(); });
+}
+
+} // namespace vitrine
