@@ -23,6 +23,11 @@ ApplicationWindow {
     // The agent the card menu and the export picker act on.
     property AgentListItem menuItem: null
     property AgentListItem exportItem: null
+    // The panel's open chat and editor, or null.
+    readonly property AgentChatViewModel chat: root.viewModel.chat ? root.viewModel.chat : null
+    readonly property AgentEditorViewModel editor: root.viewModel.editor ? root.viewModel.editor : null
+    // The answer the workbook picker saves.
+    property AgentMessageViewModel exportMessage: null
 
     function run(command, parameter) {
         if (command && command.canExecute)
@@ -46,9 +51,11 @@ ApplicationWindow {
     function openChat(item) {
         if (!item)
             return;
-        if (root.viewModel.requiresAiSetup) {
+        // The AI settings first when the agent's service cannot answer; the chat opens only
+        // once they can.
+        if (windowActions.requiresAiSetupFor(item)) {
             root.openAiSettings(() => {
-                if (!root.viewModel.requiresAiSetup)
+                if (!windowActions.requiresAiSetupFor(item))
                     root.startChat(item);
             });
             return;
@@ -56,8 +63,7 @@ ApplicationWindow {
         root.startChat(item);
     }
     function startChat(item) {
-        if (typeof root.viewModel.openChat === "function")
-            root.viewModel.openChat(item);
+        root.run(root.viewModel.openChatCommand, item);
     }
     function editAgent(item) {
         if (item)
@@ -96,9 +102,62 @@ ApplicationWindow {
         root.close();
     }
 
+    // Unsaved changes in the editor are dropped only when the user says so; then `then` runs.
+    function whenEditorLeft(then) {
+        if (!root.editor || !root.editor.hasChanges) {
+            then();
+            return;
+        }
+        DesktopWindows.confirm(root, Tr.t("AgentsWindow.Discard.Title"), Tr.t("AgentsWindow.Discard.Question"),
+                               Tr.t("AgentsWindow.Discard.Confirm"), confirmed => {
+            if (confirmed)
+                then();
+        });
+    }
+    function closeAsking() {
+        root.whenEditorLeft(() => root.closeWindow());
+    }
+    function leaveEditor() {
+        root.whenEditorLeft(() => root.run(root.viewModel.cancelEditCommand));
+    }
+    // At the last step the next button saves; before it, it only moves on.
+    function editorNext() {
+        if (!root.editor)
+            return;
+        if (root.editor.step >= 7)
+            root.run(root.viewModel.saveEditCommand);
+        else
+            root.run(root.editor.nextStepCommand);
+    }
+    function selectEditorSection(section) {
+        if (root.editor)
+            root.editor.catalogSection = section;
+    }
+    function backToList() {
+        root.run(root.viewModel.backToListCommand);
+    }
+    function editChatAgent() {
+        windowActions.editChatAgent();
+    }
+
+    function exportAnswer(message) {
+        if (!root.chat || !message)
+            return;
+        root.exportMessage = message;
+        answerPicker.selectedFile = answerPicker.currentFolder + "/" + windowActions.suggestedAnswerName(message);
+        answerPicker.open();
+    }
+    function exportAllAnswers() {
+        if (root.chat)
+            answersFolderPicker.open();
+    }
+    function copyResultTable(message) {
+        windowActions.copyResultTable(message);
+    }
+
     // Escape goes to what is open over the window first (a menu, a picker), then closes it.
     function handleEscape() {
-        root.closeWindow();
+        root.closeAsking();
     }
 
     function onOpened() {
@@ -162,6 +221,29 @@ ApplicationWindow {
             windowActions.exportAgent(item, selectedFile);
         }
         onRejected: root.exportItem = null
+    }
+
+    FileDialog {
+        id: answerPicker
+
+        objectName: "agentAnswerPicker"
+        title: Tr.t("AgentsWindow.Picker.Workbook")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "xlsx"
+        nameFilters: [Tr.t("AgentsWindow.Picker.WorkbookType") + " (*.xlsx)"]
+        onAccepted: {
+            const message = root.exportMessage;
+            root.exportMessage = null;
+            windowActions.exportAnswer(message, selectedFile);
+        }
+        onRejected: root.exportMessage = null
+    }
+    FolderDialog {
+        id: answersFolderPicker
+
+        objectName: "agentAnswersFolderPicker"
+        title: Tr.t("AgentsWindow.Picker.Workbooks")
+        onAccepted: windowActions.exportAllAnswers(selectedFolder)
     }
 
     MenuPopup {
@@ -234,7 +316,7 @@ ApplicationWindow {
                     objectName: "agentsHeaderClose"
                     iconKey: "IconClose"
                     toolTip: Tr.t("AgentsWindow.Close")
-                    onClicked: root.closeWindow()
+                    onClicked: root.closeAsking()
                 }
             }
             Rectangle {
@@ -301,10 +383,27 @@ ApplicationWindow {
             visible: root.viewModel.isListMode
             window: root
         }
-        Item {
+        Loader {
+            objectName: "agentChatHost"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: !root.viewModel.isListMode
+            visible: active
+            active: root.chat !== null && root.viewModel.isChatMode === true
+            sourceComponent: AgentChatView {
+                chat: root.chat
+                window: root
+            }
+        }
+        Loader {
+            objectName: "agentEditorHost"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: active
+            active: root.editor !== null && root.viewModel.isEditorMode === true
+            sourceComponent: AgentEditorView {
+                editor: root.editor
+                window: root
+            }
         }
     }
 }
