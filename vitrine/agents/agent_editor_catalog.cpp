@@ -64,8 +64,10 @@ QString AgentEditorViewModel::CatalogHint() const
 void AgentEditorViewModel::NotifySignIn()
 {
     Q_EMIT signInChanged();
-    if (m_loadCatalogCommand)
-        m_loadCatalogCommand->RaiseCanExecuteChanged();
+    for (AsyncCommand* command : {m_loadCatalogCommand, m_refreshCatalogCommand}) {
+        if (command)
+            command->RaiseCanExecuteChanged();
+    }
 }
 
 void AgentEditorViewModel::SetLibraryText(const QString& value)
@@ -169,6 +171,7 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
     if (library.isEmpty() || m_isBusy)
         co_return;
     QPointer<AgentEditorViewModel> self(this);
+    const auto gone = [&self] { return !self || self->m_destroying; };
     // The editor's own source ends the load when the editor goes or the user cancels.
     m_loadCancellation = platform::CancellationSource::CreateLinked(token);
     const platform::CancellationToken loadToken = m_loadCancellation->Token();
@@ -184,7 +187,7 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
             QCoro::Task<std::unique_ptr<loupe::IHostChannel>> opening = loupe::OpenHostChannelAsync(
                 m_connection, host, m_ftpPort, user, password, loupe::HostAccessNeed::Queries, loadToken);
             std::shared_ptr<loupe::IHostChannel> channel = co_await std::move(opening);
-            if (!self)
+            if (gone())
                 co_return;
             // Signed in: the password is not kept, and the channel serves every later load.
             m_channel = channel;
@@ -194,12 +197,12 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
             NotifySignIn();
         }
         const loupe::ProgressSink progress = [self](const platform::LocalizedMessage& step) {
-            if (self)
+            if (self && !self->m_destroying)
                 self->SetProgressText(MessageText(step));
         };
         QCoro::Task<pilot::AgentCatalog> loading = service->LoadLibraryAsync(library, progress, loadToken);
         pilot::AgentCatalog catalog = co_await std::move(loading);
-        if (!self)
+        if (gone())
             co_return;
         m_catalog = std::move(catalog);
         RebuildCatalogEntries();
@@ -208,7 +211,7 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (gone())
         co_return;
     m_loadCancellation.reset();
     SetIsBusy(false);
@@ -247,7 +250,7 @@ QCoro::Task<void> AgentEditorViewModel::RunCatalogLoadAsync(bool refresh)
         // Nothing unexpected leaves the command: it is kept in the crash log and said in the status.
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), failure);
-        if (self)
+        if (self && !self->m_destroying)
             self->SetStatusMessage(FormatText(Key(CatalogFailedKey), DescribeResult(failure)));
     }
 }

@@ -95,7 +95,8 @@ AgentEditorViewModel::AgentEditorViewModel(
 
 AgentEditorViewModel::~AgentEditorViewModel()
 {
-    // A load still reading ends; its run sees the editor gone and touches nothing.
+    // A load still reading ends; its run sees the editor going and touches nothing.
+    m_destroying = true;
     CancelCatalogLoad();
 }
 

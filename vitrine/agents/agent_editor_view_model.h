@@ -498,6 +498,8 @@ private:
     qint32 m_inputMode = 0;
     bool m_hasChanges = false;
     bool m_isBusy = false;
+    // Set first in the destructor: a load that the cancel resumes there touches nothing.
+    bool m_destroying = false;
 };
 
 } // namespace vitrine
