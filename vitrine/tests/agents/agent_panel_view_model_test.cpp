@@ -55,6 +55,28 @@ public:
 
 const QDateTime Now = QDateTime(QDate(2026, 3, 4), QTime(10, 30), Qt::UTC);
 
+// A session as a connected one shows it: its host and user.
+class Session : public TerminalSessionViewModel {
+public:
+    using TerminalSessionViewModel::SetHost;
+    using TerminalSessionViewModel::SetUser;
+};
+
+// An editor that saves what it was given under the name it was told.
+class NamingEditor : public ViewModelBase, public IAgentEditing {
+public:
+    NamingEditor(AgentDefinition definition, QString name)
+        : m_definition(std::move(definition))
+        , m_name(std::move(name))
+    {
+    }
+    QString EditorTitle() const override { return QStringLiteral("Editing ") + m_name; }
+    QString EditorNameText() const override { return m_name; }
+    AgentDefinition BuildDefinition() const override { return m_definition.WithName(m_name); }
+    AgentDefinition m_definition;
+    QString m_name;
+};
+
 AgentTable Table(const char* library, const char* file)
 {
     return AgentTable(QString::fromLatin1(library), QString::fromLatin1(file), pilot::AgentTableKind::Ordinary,
@@ -91,6 +113,7 @@ protected:
         services.voiceSettingsStore
             = std::make_shared<pilot::VoiceSettingsStore>(m_dir.filePath(QStringLiteral("voice.json")));
         services.clock = [] { return Now; };
+        services.editors = m_editors;
         auto panel = std::make_unique<VM>(&m_session, std::move(services));
         panel->ReloadAgents();
         return panel;
@@ -123,9 +146,10 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    TerminalSessionViewModel m_session;
+    Session m_session;
     std::shared_ptr<pilot::AgentFileStore> m_store;
     std::shared_ptr<Secrets> m_secrets;
+    AgentEditorFactory m_editors;
 };
 
 } // namespace
@@ -328,6 +352,53 @@ TEST_F(AgentPanel, TheDismissedVoiceTipStaysDismissedForLaterPanels)
     auto next = Make();
     next->CheckChatGate(next->AllItems().first());
     EXPECT_FALSE(next->ShowVoiceTip());
+}
+
+TEST_F(AgentPanel, TheEditorStartsANewAgentOfTheSessionAndOnlyItsSaveStoresIt)
+{
+    m_session.SetHost(QStringLiteral("AS400.EXAMPLE"));
+    m_session.SetUser(QStringLiteral("CLERK"));
+    QList<AgentDefinition> opened;
+    m_editors = [&](const AgentDefinition& definition, VM& panel) -> ViewModelBase* {
+        EXPECT_EQ(panel.Session(), &m_session);
+        opened.append(definition);
+        return new NamingEditor(definition, QStringLiteral("Orders"));
+    };
+    m_store->Save(Agent("a", "Sales", {Table("SALES", "ORDERS")}));
+    auto panel = Make();
+    panel->NewAgentCommand()->Execute({});
+    ASSERT_EQ(opened.size(), 1);
+    const AgentDefinition& fresh = opened.first();
+    EXPECT_FALSE(fresh.Id().isEmpty());
+    EXPECT_EQ(fresh.Status(), AgentStatus::Incomplete);
+    EXPECT_EQ(fresh.EditorStep(), 1);
+    EXPECT_EQ(fresh.HostName(), QStringLiteral("AS400.EXAMPLE"));
+    EXPECT_EQ(fresh.Author(), QStringLiteral("CLERK"));
+    EXPECT_EQ(fresh.CreatedAt(), Now);
+    EXPECT_TRUE(fresh.TableList().isEmpty());
+    EXPECT_EQ(panel->CurrentMode(), VM::Editor);
+    EXPECT_EQ(panel->Title(), QStringLiteral("Editing Orders"));
+    EXPECT_EQ(m_store->LoadAll().Definitions().size(), 1) << "nothing stored before the save";
+
+    // Cancelling stores nothing; a second editor replaces the first.
+    panel->CancelEditCommand()->Execute({});
+    EXPECT_EQ(panel->CurrentMode(), VM::List);
+    EXPECT_EQ(panel->CurrentEditor(), nullptr);
+    EXPECT_EQ(panel->Title(), Text(VM::TitleKey));
+    panel->EditAgentCommand()->Execute(QVariant::fromValue<QObject*>(panel->AllItems().first()));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], panel->AllItems().first()->Definition());
+    panel->SaveEditCommand()->Execute({});
+    EXPECT_EQ(panel->StatusMessage(), Text(VM::SavedKey, {"Orders"}));
+    EXPECT_EQ(panel->CurrentMode(), VM::List);
+    ASSERT_EQ(panel->TotalCount(), 1);
+    EXPECT_EQ(panel->AllItems().first()->Name(), QStringLiteral("Orders"));
+
+    // Without an editor nothing opens.
+    m_editors = nullptr;
+    auto plain = Make();
+    plain->NewAgent();
+    EXPECT_EQ(plain->CurrentMode(), VM::List);
 }
 
 TEST(CategoryPaletteNext, TakesTheSmallestFreeIndexElseGoesRound)
