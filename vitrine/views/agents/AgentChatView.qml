@@ -33,13 +33,31 @@ Item {
             view.run(view.chat.askCommand);
     }
 
-    function updateFollowing() {
-        view.followMessages = messages.contentY - messages.originY
-            >= messages.contentHeight - messages.height - view.followSlack;
+    // How far the list stands above its end.
+    function distanceToEnd() {
+        return messages.originY + messages.contentHeight + messages.bottomMargin - messages.height - messages.contentY;
     }
+    // Only the user's scrolling decides the following, not the list's own moves to its end.
+    property bool positioning: false
+    function updateFollowing() {
+        if (!view.positioning)
+            view.followMessages = view.distanceToEnd() <= view.followSlack;
+    }
+    // After the list has laid out what grew: the heights of new messages are known only then.
     function keepEndInView() {
-        if (view.followMessages && messages.count > 0)
-            messages.positionViewAtEnd();
+        if (view.followMessages)
+            Qt.callLater(view.scrollToEnd);
+    }
+    function scrollToEnd() {
+        if (!view.followMessages || messages.count === 0)
+            return;
+        view.positioning = true;
+        messages.positionViewAtEnd();
+        // Past the last message's margin too.
+        const gap = view.distanceToEnd();
+        if (gap > 0)
+            messages.contentY += gap;
+        view.positioning = false;
     }
 
     objectName: "agentChatView"

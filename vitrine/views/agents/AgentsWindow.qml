@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQml
 import QtQuick
 import QtQuick.Controls.Basic
@@ -243,7 +242,25 @@ ApplicationWindow {
 
         objectName: "agentAnswersFolderPicker"
         title: Tr.t("AgentsWindow.Picker.Workbooks")
-        onAccepted: windowActions.exportAllAnswers(selectedFolder)
+        // The dialog of our own (no desktop one) leaves the choice in its current folder.
+        onAccepted: windowActions.exportAllAnswers(selectedFolder.toString() !== "" ? selectedFolder : currentFolder)
+    }
+
+    Component {
+        id: chatComponent
+
+        AgentChatView {
+            chat: root.chat
+            window: root
+        }
+    }
+    Component {
+        id: editorComponent
+
+        AgentEditorView {
+            editor: root.editor
+            window: root
+        }
     }
 
     MenuPopup {
@@ -389,10 +406,7 @@ ApplicationWindow {
             Layout.fillHeight: true
             visible: active
             active: root.chat !== null && root.viewModel.isChatMode === true
-            sourceComponent: AgentChatView {
-                chat: root.chat
-                window: root
-            }
+            sourceComponent: chatComponent
         }
         Loader {
             objectName: "agentEditorHost"
@@ -400,10 +414,7 @@ ApplicationWindow {
             Layout.fillHeight: true
             visible: active
             active: root.editor !== null && root.viewModel.isEditorMode === true
-            sourceComponent: AgentEditorView {
-                editor: root.editor
-                window: root
-            }
+            sourceComponent: editorComponent
         }
     }
 }
