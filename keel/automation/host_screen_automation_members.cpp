@@ -458,7 +458,8 @@ QCoro::Task<QList<SourceLine>> HostScreenAutomation::ReadWindowAsync(
             const std::lock_guard lock(screen.Lock());
             capture = CaptureShownLines(screen, width);
         }
-        width = capture.Width();
+        if (capture.Width() > 0)
+            width = capture.Width();
         const QList<SourceLine> added = JoinPage(joined, capture.Lines());
         joined.append(added);
         if (capture.BottomMarkerSeen() || (page > 0 && added.isEmpty()))
@@ -605,7 +606,9 @@ QCoro::Task<QStringList> HostScreenAutomation::ReadSourceMemberStepsAsync(QStrin
                 const std::lock_guard lock(screen.Lock());
                 capture = CaptureShownLines(screen, width);
             }
-            width = capture.Width();
+            // A last page of the end marker alone has no width: keep the one found.
+            if (capture.Width() > 0)
+                width = capture.Width();
             if (page == 0 && !capture.HasContent())
                 break;
             const qint32 textWidth = width - SequenceAreaWidth;

@@ -374,8 +374,8 @@ QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, Direction direct
     const FtpReply started = co_await SendCommandAsync(command, token);
     if (!started.IsPositive())
         co_return started;
-    // SIZE counts the bytes of the transfer under the type in force, so the caller's size holds
-    // in both types; a 150 reply's size is the stored file's, which a text transfer converts.
+    // The caller's size (SIZE) is held in both types, in text as far as a cut can be told; a
+    // 150 reply's size is the stored file's, which a text transfer converts.
     std::optional<qint64> expected;
     if (direction == Direction::Download)
         expected = expectedSize ? expectedSize : (m_binary ? AnnouncedSize(started) : std::nullopt);
@@ -388,6 +388,7 @@ QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, Direction direct
         failure = std::current_exception();
     }
     const qint64 moved = data->Transferred();
+    const bool endsLine = data->EndsLine();
     data->Close();
     if (failure) {
         qCInfo(lcFtp).noquote() << "transfer broken off after" << moved
@@ -409,6 +410,12 @@ QCoro::Task<FtpReply> FtpClient::TransferAsync(QString command, Direction direct
     FtpReply completion = co_await ReadReplyAsync(CommandTimeout(), token);
     m_replyOwed = false;
     if (completion.IsPositive() && expected && *expected != moved) {
+        // An IBM i converts its EBCDIC records in a text transfer and may count SIZE its own
+        // way: there only a text ending inside a line is known to be cut.
+        if (!m_binary && endsLine) {
+            qCInfo(lcFtp).noquote() << moved << "text bytes arrived, whole lines, where SIZE gave" << *expected;
+            co_return completion;
+        }
         qCInfo(lcFtp).noquote() << moved << "bytes arrived of" << *expected << "announced";
         throw IncompleteDownloadError(moved, expected, false);
     }

@@ -15,8 +15,10 @@
 //   the answer to the next command, so such a client refuses every later command with
 //   InvalidOperationError; DisposeAsync still sends QUIT;
 // - a download counts only when its data connection ended in order and as many bytes came as
-//   the server gave (SIZE through the caller, in either type; in binary also the 150 reply):
-//   otherwise IncompleteDownloadError, once the completion reply was read where it came.
+//   the server gave (SIZE through the caller; in binary also the 150 reply): otherwise
+//   IncompleteDownloadError, once the completion reply was read where it came. In text a
+//   count other than SIZE is taken when the text ends at a line end, since an IBM i converts
+//   its records and may count SIZE otherwise; a text ending inside a line is cut.
 //   ReadWholeAsync asks SIZE first: every read of a host file's data goes through it;
 // - every wait has a limit: a reply its reply time-out, a data connection DataIdleTimeout
 //   without a byte either way (DataConnectionStalledError); what the server sends on the
@@ -145,9 +147,9 @@ public:
     QCoro::Task<FtpReply> UploadAsync(
         QString remotePath, QIODevice& source, ProgressReceiver progress, platform::CancellationToken token);
     // A positive completion means the whole file came; else IncompleteDownloadError (see the
-    // top). The expected size, when given, is checked in either type (SIZE counts the bytes
-    // of the type in force); without one, in binary (TYPE I set through SetTransferTypeAsync),
-    // the size a 150 reply announces.
+    // top). The expected size, when given, is checked in either type (in text a text of whole
+    // lines may differ from it); without one, in binary (TYPE I set through
+    // SetTransferTypeAsync), the size a 150 reply announces.
     QCoro::Task<FtpReply> DownloadAsync(
         QString remotePath, QIODevice& destination, ProgressReceiver progress, platform::CancellationToken token);
     QCoro::Task<FtpReply> DownloadAsync(QString remotePath, QIODevice& destination, std::optional<qint64> expectedSize,

@@ -101,6 +101,7 @@ QCoro::Task<void> FtpDataConnection::ReceiveAsync(QIODevice& destination, FtpCli
             throw platform::IoError(
                 QStringLiteral("The download destination could not be written: %1").arg(destination.errorString()));
         m_transferred += count;
+        m_endsLine = buffer.at(count - 1) == '\n';
         if (progress)
             progress(m_transferred);
         sinceTurn += count;
@@ -143,6 +144,7 @@ QCoro::Task<void> FtpDataConnection::SendAsync(QIODevice& source, FtpClient::Pro
             co_await WaitAsync(*m_writable, idleLimit, token);
         }
         m_transferred += count;
+        m_endsLine = buffer.at(count - 1) == '\n';
         if (progress)
             progress(m_transferred);
         sinceTurn += count;

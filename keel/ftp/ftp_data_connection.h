@@ -29,6 +29,8 @@ public:
     int Descriptor() const noexcept { return m_fd; }
     // Bytes moved so far, either way.
     qint64 Transferred() const noexcept { return m_transferred; }
+    // Whether the last byte received ended a line (false before any byte).
+    bool EndsLine() const noexcept { return m_endsLine; }
 
     // Copies what arrives into the destination until the peer ends the stream in order. A
     // reset or another failure of the connection is an IoError around a SocketError; a
@@ -47,6 +49,7 @@ private:
 
     int m_fd;
     qint64 m_transferred = 0;
+    bool m_endsLine = false;
     std::unique_ptr<QSocketNotifier> m_readable;
     std::unique_ptr<QSocketNotifier> m_writable;
 };

@@ -7,6 +7,8 @@
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/view_model_base.h"
 
+#include <utility>
+
 namespace vitrine {
 
 namespace {
@@ -80,8 +82,10 @@ void AgentDataSource::SetCredentials(const QString& user, const QString& passwor
     if (!m_dataAccess)
         return;
     m_dataAccess->SetUser(user);
-    if (!password.isEmpty())
+    if (!password.isEmpty()) {
         m_dataAccess->SetPassword(password);
+        m_passwordTyped = true;
+    }
     m_dataAccess->SetRememberPassword(remember);
     m_credentialsGiven = true;
 }
@@ -116,8 +120,11 @@ QCoro::Task<std::shared_ptr<pilot::IAgentQueryExecutor>> AgentDataSource::Connec
             co_await std::move(connecting);
         }
         m_connecting = false;
+        const bool reached = connection->ReachesHost(SessionHost());
+        if (std::exchange(m_passwordTyped, false) && !reached)
+            access->SetPassword(QString());
         token.ThrowIfCancellationRequested();
-        if (!connection->ReachesHost(SessionHost()))
+        if (!reached)
             throw ledger::DataAccessException(access->StatusText(), QStringLiteral(""), 0, access->ErrorMessage());
     }
     co_return std::make_shared<pilot::SqlQueryExecutor>(connection->DataSource());

@@ -75,7 +75,8 @@ public:
     bool HasStoredPassword() const override;
     // Selects a profile of the session's host; another name changes nothing.
     void SelectConnection(const QString& name) override;
-    // An empty password keeps the remembered one.
+    // An empty password keeps the remembered one. A typed one serves one connect: a failed
+    // connect clears it, so the next one asks again.
     void SetCredentials(const QString& user, const QString& password, bool remember) override;
     void CancelConnect() override;
     QCoro::Task<std::shared_ptr<pilot::IAgentQueryExecutor>> ConnectAsync(platform::CancellationToken token) override;
@@ -91,6 +92,8 @@ private:
     IDataConnectionAccess* m_dataAccess;
     QPointer<TerminalSessionViewModel> m_session;
     bool m_credentialsGiven = false;
+    // The form holds a password typed for the next connect, not a remembered one.
+    bool m_passwordTyped = false;
     bool m_connecting = false;
 };
 

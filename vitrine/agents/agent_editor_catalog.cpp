@@ -3,6 +3,7 @@
 
 #include "vitrine/agents/agent_editor_view_model.h"
 
+#include "keel/ftp/transfer_error_text.h"
 #include "loupe/model/host_channel_choice.h"
 #include "platform/async.h"
 #include "platform/errors.h"
@@ -37,9 +38,31 @@ bool AgentEditorViewModel::IsDataConnectionAvailable() const
     return loupe::SourceReachingHost(m_connection.get(), SessionHost()) != nullptr;
 }
 
+bool AgentEditorViewModel::HasUsableService() const
+{
+    if (!m_catalogService)
+        return false;
+    if (!m_channel || !m_channelOverConnection)
+        return true;
+    // A connection closed, opened again or opened to another host since: that channel is done.
+    const std::shared_ptr<ledger::IDataSource> source = m_channelSource.lock();
+    return source && loupe::SourceReachingHost(m_connection.get(), SessionHost()) == source;
+}
+
+void AgentEditorViewModel::DropOwnService()
+{
+    if (!m_channel)
+        return;
+    m_catalogService.reset();
+    m_channel.reset();
+    m_channelSource.reset();
+    m_channelOverConnection = false;
+    NotifySignIn();
+}
+
 bool AgentEditorViewModel::NeedsSignIn() const
 {
-    return !m_catalogService && !IsDataConnectionAvailable();
+    return !HasUsableService() && !IsDataConnectionAvailable();
 }
 
 bool AgentEditorViewModel::NeedsCredentials() const
@@ -179,11 +202,17 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
     SetStatusMessage(QString());
     std::exception_ptr failure;
     try {
+        if (!HasUsableService())
+            DropOwnService();
         std::shared_ptr<pilot::IAgentCatalogService> service = m_catalogService;
         if (!service) {
             const QString user = m_catalogUser.trimmed();
             const QString password = m_catalogPassword;
             const QString host = SessionHost();
+            const bool overConnection
+                = loupe::ServesWithoutLogin(m_connection.get(), host, loupe::HostAccessNeed::Queries);
+            const std::shared_ptr<ledger::IDataSource> source
+                = overConnection ? m_connection->DataSource() : std::shared_ptr<ledger::IDataSource>();
             QCoro::Task<std::unique_ptr<loupe::IHostChannel>> opening = loupe::OpenHostChannelAsync(
                 m_connection, host, m_ftpPort, user, password, loupe::HostAccessNeed::Queries, loadToken);
             std::shared_ptr<loupe::IHostChannel> channel = co_await std::move(opening);
@@ -191,6 +220,8 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
                 co_return;
             // Signed in: the password is not kept, and the channel serves every later load.
             m_channel = channel;
+            m_channelSource = source;
+            m_channelOverConnection = overConnection;
             m_catalogService = std::make_shared<pilot::AgentCatalogService>(channel);
             service = m_catalogService;
             SetCatalogPassword(QString());
@@ -217,12 +248,20 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
     SetIsBusy(false);
     SetProgressText(QString());
     if (failure) {
+        const QString host = SessionHost();
         try {
             std::rethrow_exception(failure);
         } catch (const loupe::HostChannelException& error) {
             SetStatusMessage(MessageText(error.Reason()));
         } catch (const platform::OperationCanceled&) {
             SetStatusMessage(Text(Key(CatalogCancelledKey)));
+        } catch (const platform::SocketError& error) {
+            // The FTP connection broke (the host closes idle ones): the next load signs in again.
+            DropOwnService();
+            SetStatusMessage(MessageText(keel::TransferErrorText::ToMessage(error, host, m_ftpPort)));
+        } catch (const platform::IoError& error) {
+            DropOwnService();
+            SetStatusMessage(MessageText(keel::TransferErrorText::ToMessage(error, host, m_ftpPort)));
         }
     }
 }

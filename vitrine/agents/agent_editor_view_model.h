@@ -425,6 +425,10 @@ private:
 
     QString SessionHost() const;
     bool IsDataConnectionAvailable() const;
+    // A service to load with: the one given, or one made here whose channel still serves.
+    bool HasUsableService() const;
+    // Forgets a service made here and its channel: the next load opens a channel again.
+    void DropOwnService();
     void SetHasChanges(bool value);
     void SetIsBusy(bool value);
     void SetProgressText(const QString& value);
@@ -457,8 +461,11 @@ private:
     QPointer<TerminalSessionViewModel> m_session;
     std::shared_ptr<ledger::DataConnection> m_connection;
     std::shared_ptr<pilot::IAgentCatalogService> m_catalogService;
-    // The channel a service made here reads through; kept as long as the service.
+    // The channel a service made here reads through; kept as long as the service. Over the
+    // data connection it serves only while that connection's source is the one it reads.
     std::shared_ptr<loupe::IHostChannel> m_channel;
+    std::weak_ptr<ledger::IDataSource> m_channelSource;
+    bool m_channelOverConnection = false;
     int m_ftpPort;
     std::function<QDateTime()> m_clock;
     std::optional<pilot::AgentCatalog> m_catalog;

@@ -90,10 +90,8 @@ void AgentPanelViewModel::SetListFilterValue(int value)
 
 QString AgentPanelViewModel::Title() const
 {
-    if (m_mode == Editor) {
-        if (const auto* editing = dynamic_cast<const IAgentEditing*>(m_editor.data()))
-            return editing->EditorTitle();
-    }
+    if (m_mode == Editor && m_editor)
+        return m_editor->Title();
     if (m_mode == Chat && m_chat)
         return m_chat->AgentName();
     return Text(Key(TitleKey));
@@ -345,20 +343,27 @@ namespace vitrine {
 
 void AgentPanelViewModel::OpenEditor(const pilot::AgentDefinition& definition)
 {
-    if (!m_services.editors)
-        return;
-    ViewModelBase* editor = nullptr;
+    AgentEditorViewModel* editor = nullptr;
     const bool made = Guarded([&] {
-        std::unique_ptr<ViewModelBase> fresh(m_services.editors(definition, *this));
-        if (fresh && dynamic_cast<IAgentEditing*>(fresh.get()) == nullptr)
-            throw platform::ArgumentError(QStringLiteral("The agent editor must implement IAgentEditing."));
-        editor = fresh.release();
+        if (m_services.editors) {
+            editor = m_services.editors(definition, this);
+        } else {
+            AgentEditorServices services;
+            services.connection = m_services.dataAccess ? m_services.dataAccess->Connection() : nullptr;
+            services.clock = m_services.clock;
+            editor = new AgentEditorViewModel(definition, m_session, std::move(services), this);
+        }
+        if (editor)
+            editor->Load();
     });
     if (!made || editor == nullptr)
         return;
     CloseEditor();
     editor->setParent(this);
     m_editor = editor;
+    connect(editor, &AgentEditorViewModel::saveRequested, this, &AgentPanelViewModel::SaveEdit);
+    connect(editor, &AgentEditorViewModel::closeRequested, this, &AgentPanelViewModel::CancelEdit);
+    connect(editor, &AgentEditorViewModel::titleChanged, this, &AgentPanelViewModel::titleChanged);
     Q_EMIT editorChanged();
     SetMode(Editor);
     Q_EMIT titleChanged();
@@ -390,13 +395,15 @@ void AgentPanelViewModel::EditAgent(AgentListItem* item)
 
 void AgentPanelViewModel::SaveEdit()
 {
-    const auto* editing = dynamic_cast<const IAgentEditing*>(m_editor.data());
-    if (editing == nullptr)
+    if (!m_editor)
         return;
-    const QString name = editing->EditorNameText();
-    if (!Guarded([&] { m_services.fileStore->Save(editing->BuildDefinition()); }))
+    std::optional<pilot::AgentDefinition> built;
+    if (!Guarded([&] {
+            built = m_editor->BuildDefinition();
+            m_services.fileStore->Save(*built);
+        }))
         return;
-    SetStatusMessage(FormatText(Key(SavedKey), name));
+    SetStatusMessage(FormatText(Key(SavedKey), built->Name()));
     CloseEditor();
     SetMode(List);
     ReloadAgents();

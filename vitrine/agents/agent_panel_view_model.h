@@ -17,7 +17,7 @@
 #include "pilot/runtime/model_client.h"
 #include "vitrine/agents/agent_chat_view_model.h"
 #include "vitrine/agents/agent_data_source.h"
-#include "vitrine/agents/agent_editing.h"
+#include "vitrine/agents/agent_editor_view_model.h"
 #include "vitrine/agents/agent_list_item.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/command.h"
@@ -40,8 +40,8 @@ namespace vitrine {
 // What the panel works with; every member may be left empty and then takes its default: the
 // default agent folder, no model service (no chat then), the AI settings' defaults, no
 // credential (the API then needs setting up), the default voice settings file, its settings,
-// the system clock, no data connection (the chat then cannot connect) and no editor (editing
-// then opens nothing).
+// the system clock, no data connection (the chat then cannot connect, the editor reads the
+// catalogue over FTP) and the agent editor.
 struct AgentPanelServices {
     std::shared_ptr<pilot::AgentFileStore> fileStore;
     std::shared_ptr<pilot::IModelClientFactory> modelClients;
@@ -56,7 +56,8 @@ struct AgentPanelServices {
     // unless given; the run history in the default folder unless given.
     std::shared_ptr<IAgentDataSource> dataSource;
     std::shared_ptr<pilot::AgentHistoryStore> historyStore;
-    AgentEditorFactory editors;
+    // Makes the editor of a definition, owned by the panel (tests give their own).
+    std::function<AgentEditorViewModel*(const pilot::AgentDefinition& definition, QObject* parent)> editors;
 };
 
 class VITRINE_EXPORT AgentPanelViewModel : public ViewModelBase {
@@ -75,7 +76,7 @@ class VITRINE_EXPORT AgentPanelViewModel : public ViewModelBase {
     Q_PROPERTY(bool isListMode READ IsListMode NOTIFY modeChanged)
     Q_PROPERTY(bool isEditorMode READ IsEditorMode NOTIFY modeChanged)
     Q_PROPERTY(bool isChatMode READ IsChatMode NOTIFY modeChanged)
-    Q_PROPERTY(QObject* editor READ CurrentEditor NOTIFY editorChanged)
+    Q_PROPERTY(vitrine::AgentEditorViewModel* editor READ CurrentEditor NOTIFY editorChanged)
     Q_PROPERTY(vitrine::AgentChatViewModel* chat READ CurrentChat NOTIFY chatChanged)
     Q_PROPERTY(QString title READ Title NOTIFY titleChanged)
     Q_PROPERTY(int totalCount READ TotalCount NOTIFY countsChanged)
@@ -157,7 +158,7 @@ public:
     bool IsChatMode() const { return m_mode == Chat; }
     void SetMode(Mode value);
     // The open editor's view model, or null.
-    QObject* CurrentEditor() const { return m_editor; }
+    AgentEditorViewModel* CurrentEditor() const { return m_editor; }
     // The open chat, or null.
     AgentChatViewModel* CurrentChat() const { return m_chat; }
     const std::shared_ptr<IAgentDataSource>& DataSource() const { return m_services.dataSource; }
@@ -251,7 +252,7 @@ private:
     ListFilter m_listFilter = All;
     Mode m_mode = List;
     QString m_errorMessage;
-    QPointer<ViewModelBase> m_editor;
+    QPointer<AgentEditorViewModel> m_editor;
     QPointer<AgentChatViewModel> m_chat;
 };
 

@@ -194,10 +194,10 @@ TEST_F(MemberOperationsTest, ReturnsWhatTheHostStoredNotWhatWasTyped)
 
 // Lines of up to 80 columns, wider than the editor's window of 64, over more than two pages:
 // each a run of its own digits, so a column typed or read in the wrong window shows.
-QStringList WideLines()
+QStringList WideLines(int count = 45)
 {
     QStringList lines;
-    for (int i = 0; i < 45; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int width = i % 5 == 0 ? 80 : 50 + i % 30;
         QString line;
         for (int column = 1; column <= width; ++column)
@@ -211,18 +211,27 @@ TEST_F(MemberOperationsTest, WritesLinesWiderThanTheEditorsWindowThroughItsWindo
 {
     AutomationHosts hosts;
     hosts.Connect(m_vm);
+    // 53 lines end on a page boundary: the last page the read-back shows is the end marker alone.
+    for (const int count : {45, 53}) {
+        SCOPED_TRACE(count);
+        const QString name = QStringLiteral("WIDE%1").arg(count);
+        const QStringList lines = WideLines(count);
+        const QStringList back = testsupport::Run(m_vm.WriteSourceMemberAsync(
+            Lib, Src, name, QStringLiteral("CBLLE"), lines, QString(), {}, CancellationToken()));
+        ASSERT_EQ(back.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(back[i].toStdString(), lines[i].toStdString())
+                << "the read-back joins the windows, line " << i + 1;
+        const ibmi::HostMember* member = hosts.Library().FindMember(Lib, Src, name);
+        ASSERT_NE(member, nullptr);
+        ASSERT_EQ(member->lines.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(member->lines[i].text, lines[i]) << "line " << i + 1;
+        EXPECT_TRUE(m_vm.HasCommandLine());
+    }
     const QStringList lines = WideLines();
-    const QStringList back = testsupport::Run(m_vm.WriteSourceMemberAsync(
-        Lib, Src, QStringLiteral("WIDEOUT"), QStringLiteral("CBLLE"), lines, QString(), {}, CancellationToken()));
-    ASSERT_EQ(back.size(), lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(back[i].toStdString(), lines[i].toStdString()) << "the read-back joins the windows, line " << i + 1;
-    const ibmi::HostMember* member = hosts.Library().FindMember(Lib, Src, QStringLiteral("WIDEOUT"));
-    ASSERT_NE(member, nullptr);
-    ASSERT_EQ(member->lines.size(), lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(member->lines[i].text, lines[i]) << "line " << i + 1;
-    EXPECT_TRUE(m_vm.HasCommandLine());
+    ASSERT_NO_THROW(testsupport::Run(m_vm.WriteSourceMemberAsync(
+        Lib, Src, QStringLiteral("WIDEOUT"), QStringLiteral("CBLLE"), lines, QString(), {}, CancellationToken())));
     // The plain read still refuses to cut such lines.
     EXPECT_THROW(Read(QStringLiteral("WIDEOUT")), HostScreenException);
 

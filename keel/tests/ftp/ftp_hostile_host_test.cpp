@@ -5,8 +5,10 @@
 
 #include "ftp_test_support.h"
 
+#include "platform/text.h"
 #include "testsupport/bounds.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QLocale>
 
@@ -97,6 +99,71 @@ TEST(FtpHostileHost, ADownloadCountsOnlyWhenItsDataConnectionEndedInOrderAndWhol
         EXPECT_TRUE(error->Message().contains(QLocale::c().toString(error->Received())))
             << qPrintable(error->Message());
         // The completion reply was read: the connection is still in step.
+        EXPECT_EQ(ftptest::Send(*client, QStringLiteral("NOOP")).Code(), 200);
+        ftptest::Dispose(*client);
+    }
+}
+
+// A text read of a record file through ReadWholeAsync: an IBM i converts the EBCDIC records
+// and may count SIZE its own way, so a text of whole lines that differs from SIZE is the
+// member whole; a binary read is held to SIZE exactly, and a text that ends inside a line
+// is cut whatever 226 says.
+TEST(FtpHostileHost, ATextReadIsHeldToWholeLinesWhereSizeCountsTheRecordsOtherwise)
+{
+    const QString path = QStringLiteral("MYLIB/QRPGLESRC.LINES");
+    const QStringList lines{QStringLiteral("     H* Three lines of a member"),
+        QStringLiteral("     C                   EVAL      X = 1"), QStringLiteral("     C                   RETURN")};
+    const struct {
+        const char* name;
+        bool binary;
+        qint64 surplus;
+        bool cut;
+        bool refused;
+    } cases[] = {
+        {"text, SIZE counts more (the records with their sequence areas)", false, 1000, false, false},
+        {"text, SIZE counts less", false, -3, false, false},
+        {"binary, SIZE counts more", true, 1000, false, true},
+        {"text, closed inside a line, then 226", false, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpHost host;
+        ibmi::HostMember member{QStringLiteral("LINES"), QStringLiteral("RPG"), QString(), {}};
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            member.lines.append({int(i + 1) * 100, QStringLiteral("240101"), lines.at(i)});
+        host.State()
+            .library.FindSourceFile(QStringLiteral("MYLIB"), QStringLiteral("QRPGLESRC"))
+            ->members.append(member);
+        if (c.surplus != 0) {
+            host.AddFault(FtpHostFault::SizeWrong);
+            host.State().sizeSurplus = c.surplus;
+        }
+        if (c.cut)
+            host.AddFault(FtpHostFault::DataShortThenComplete);
+        auto client = host.Logon();
+        ASSERT_TRUE(testsupport::Run(client->SetNameFormatAsync(0, CancellationToken())).IsPositive());
+        ASSERT_TRUE(testsupport::Run(client->SetTransferTypeAsync(!c.binary, CancellationToken())).IsPositive());
+        QByteArray received;
+        QBuffer sink(&received);
+        sink.open(QIODevice::WriteOnly);
+        std::optional<FtpReply> reply;
+        const auto error = Catch<IncompleteDownloadError>(
+            [&] { reply = testsupport::Run(client->ReadWholeAsync(path, sink, {}, CancellationToken())); });
+        if (c.refused) {
+            ASSERT_TRUE(error.has_value()) << (reply ? qPrintable(reply->Text()) : "no reply");
+            EXPECT_FALSE(error->Broken());
+            ASSERT_TRUE(error->Expected().has_value());
+            EXPECT_NE(*error->Expected(), error->Received());
+        } else {
+            ASSERT_FALSE(error.has_value()) << qPrintable(error->Message());
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(reply->Code(), 226);
+            QStringList got = QString::fromLatin1(received).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            for (QString& line : got)
+                line = platform::TrimEnd(line); // the host sends whole records
+            EXPECT_EQ(got, lines);
+        }
+        // In step either way.
         EXPECT_EQ(ftptest::Send(*client, QStringLiteral("NOOP")).Code(), 200);
         ftptest::Dispose(*client);
     }

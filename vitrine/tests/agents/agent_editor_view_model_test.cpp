@@ -666,7 +666,48 @@ TEST(AgentEditorOverSql, ADataConnectionToTheSessionsHostServesTheCatalogueWitho
     EXPECT_EQ(vm.CatalogEntries()->Count(), 6);
     EXPECT_EQ(vm.CatalogEntries()->At(0)->RowCountText(), QLocale().toString(42));
     EXPECT_EQ(hosts.Ftp().AcceptedCount(), 0) << "nothing went over FTP";
+
+    // The channel read the connection as it was: once it points elsewhere it serves no more.
+    connect("other.example");
+    EXPECT_TRUE(vm.NeedsSignIn());
+    connect("127.0.0.1");
+    EXPECT_FALSE(vm.NeedsSignIn());
+    testsupport::Run(vm.RefreshCatalogCommand()->ExecuteAsync());
+    EXPECT_EQ(vm.StatusMessage(), QString());
+    EXPECT_EQ(vm.CatalogEntries()->Count(), 6);
     testsupport::Run(connection->DisconnectAsync());
+    EXPECT_TRUE(vm.NeedsSignIn());
+}
+
+// An FTP connection the host dropped is said as such, and the next load signs in again.
+TEST(AgentEditorOverFtp, ADroppedConnectionAsksForTheSignInAgain)
+{
+    sharedhosts::SharedHosts hosts;
+    TerminalSessionViewModel session;
+    hosts.Connect(session);
+    auto ftp = std::make_unique<ftphost::FtpHostServer>();
+    ASSERT_TRUE(ftp->Listen());
+    AgentEditorServices services;
+    services.ftpPort = ftp->Port();
+    VM vm(AgentDefinition(QStringLiteral("n1")), &session, services);
+    vm.Load();
+    vm.SetLibraryText(QStringLiteral("SHOPLIB"));
+    vm.SetCatalogUser(QStringLiteral("TESTUSR"));
+    vm.SetCatalogPassword(QStringLiteral("TESTPSW"));
+    testsupport::Run(vm.LoadCatalogCommand()->ExecuteAsync());
+    ASSERT_EQ(vm.CatalogEntries()->Count(), 6) << vm.StatusMessage().toStdString();
+
+    ftp.reset();
+    QStringList reported;
+    const platform::UnhandledExceptionHandler previous = platform::SetUnhandledExceptionHandler(
+        [&reported](const QString& context, std::exception_ptr) { reported.append(context); });
+    testsupport::Run(vm.RefreshCatalogCommand()->ExecuteAsync());
+    platform::SetUnhandledExceptionHandler(previous);
+    EXPECT_TRUE(reported.isEmpty()) << "a broken connection is no fault of the program";
+    EXPECT_TRUE(vm.StatusMessage().contains(QStringLiteral("127.0.0.1"))) << vm.StatusMessage().toStdString();
+    EXPECT_FALSE(vm.IsBusy());
+    EXPECT_TRUE(vm.NeedsSignIn());
+    EXPECT_TRUE(vm.NeedsCredentials()) << "the password went with the first sign-in";
 }
 
 } // namespace

@@ -62,21 +62,6 @@ public:
     using TerminalSessionViewModel::SetUser;
 };
 
-// An editor that saves what it was given under the name it was told.
-class NamingEditor : public ViewModelBase, public IAgentEditing {
-public:
-    NamingEditor(AgentDefinition definition, QString name)
-        : m_definition(std::move(definition))
-        , m_name(std::move(name))
-    {
-    }
-    QString EditorTitle() const override { return QStringLiteral("Editing ") + m_name; }
-    QString EditorNameText() const override { return m_name; }
-    AgentDefinition BuildDefinition() const override { return m_definition.WithName(m_name); }
-    AgentDefinition m_definition;
-    QString m_name;
-};
-
 AgentTable Table(const char* library, const char* file)
 {
     return AgentTable(QString::fromLatin1(library), QString::fromLatin1(file), pilot::AgentTableKind::Ordinary,
@@ -113,7 +98,6 @@ protected:
         services.voiceSettingsStore
             = std::make_shared<pilot::VoiceSettingsStore>(m_dir.filePath(QStringLiteral("voice.json")));
         services.clock = [] { return Now; };
-        services.editors = m_editors;
         auto panel = std::make_unique<VM>(&m_session, std::move(services));
         panel->ReloadAgents();
         return panel;
@@ -149,7 +133,6 @@ protected:
     Session m_session;
     std::shared_ptr<pilot::AgentFileStore> m_store;
     std::shared_ptr<Secrets> m_secrets;
-    AgentEditorFactory m_editors;
 };
 
 } // namespace
@@ -358,17 +341,11 @@ TEST_F(AgentPanel, TheEditorStartsANewAgentOfTheSessionAndOnlyItsSaveStoresIt)
 {
     m_session.SetHost(QStringLiteral("AS400.EXAMPLE"));
     m_session.SetUser(QStringLiteral("CLERK"));
-    QList<AgentDefinition> opened;
-    m_editors = [&](const AgentDefinition& definition, VM& panel) -> ViewModelBase* {
-        EXPECT_EQ(panel.Session(), &m_session);
-        opened.append(definition);
-        return new NamingEditor(definition, QStringLiteral("Orders"));
-    };
     m_store->Save(Agent("a", "Sales", {Table("SALES", "ORDERS")}));
     auto panel = Make();
     panel->NewAgentCommand()->Execute({});
-    ASSERT_EQ(opened.size(), 1);
-    const AgentDefinition& fresh = opened.first();
+    ASSERT_NE(panel->CurrentEditor(), nullptr);
+    const AgentDefinition fresh = panel->CurrentEditor()->SourceDefinition();
     EXPECT_FALSE(fresh.Id().isEmpty());
     EXPECT_EQ(fresh.Status(), AgentStatus::Incomplete);
     EXPECT_EQ(fresh.EditorStep(), 1);
@@ -377,28 +354,27 @@ TEST_F(AgentPanel, TheEditorStartsANewAgentOfTheSessionAndOnlyItsSaveStoresIt)
     EXPECT_EQ(fresh.CreatedAt(), Now);
     EXPECT_TRUE(fresh.TableList().isEmpty());
     EXPECT_EQ(panel->CurrentMode(), VM::Editor);
-    EXPECT_EQ(panel->Title(), QStringLiteral("Editing Orders"));
+    EXPECT_EQ(panel->Title(), panel->CurrentEditor()->Title());
     EXPECT_EQ(m_store->LoadAll().Definitions().size(), 1) << "nothing stored before the save";
 
-    // Cancelling stores nothing; a second editor replaces the first.
-    panel->CancelEditCommand()->Execute({});
+    // The editor's close goes back to the list and stores nothing.
+    panel->CurrentEditor()->CloseCommand()->Execute({});
     EXPECT_EQ(panel->CurrentMode(), VM::List);
     EXPECT_EQ(panel->CurrentEditor(), nullptr);
     EXPECT_EQ(panel->Title(), Text(VM::TitleKey));
+    EXPECT_EQ(m_store->LoadAll().Definitions().size(), 1);
+
+    // Its save stores what it built.
     panel->EditAgentCommand()->Execute(QVariant::fromValue<QObject*>(panel->AllItems().first()));
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[1], panel->AllItems().first()->Definition());
-    panel->SaveEditCommand()->Execute({});
-    EXPECT_EQ(panel->StatusMessage(), Text(VM::SavedKey, {"Orders"}));
+    ASSERT_NE(panel->CurrentEditor(), nullptr);
+    EXPECT_EQ(panel->CurrentEditor()->SourceDefinition().Id(), QStringLiteral("a"));
+    const AgentDefinition built = panel->CurrentEditor()->BuildDefinition();
+    panel->CurrentEditor()->SaveCommand()->Execute({});
+    EXPECT_EQ(panel->StatusMessage(), Text(VM::SavedKey, {built.Name()}));
     EXPECT_EQ(panel->CurrentMode(), VM::List);
     ASSERT_EQ(panel->TotalCount(), 1);
-    EXPECT_EQ(panel->AllItems().first()->Name(), QStringLiteral("Orders"));
-
-    // Without an editor nothing opens.
-    m_editors = nullptr;
-    auto plain = Make();
-    plain->NewAgent();
-    EXPECT_EQ(plain->CurrentMode(), VM::List);
+    EXPECT_EQ(panel->AllItems().first()->Definition(), m_store->LoadAll().Definitions().first());
+    EXPECT_EQ(m_store->LoadAll().Definitions().first().Id(), QStringLiteral("a"));
 }
 
 TEST(CategoryPaletteNext, TakesTheSmallestFreeIndexElseGoesRound)

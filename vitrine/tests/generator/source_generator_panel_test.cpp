@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -532,13 +533,19 @@ TEST_F(SourceGeneratorPanelTest, AFieldReadCutShortLoadsNoFields)
 
 // The test host the README gives a user: one host5250 process serving TN5250 and FTP over one
 // library. The panel signs on, reads SHOPLIB/CUSTOMERS over the FTP port typed into it (Enter
-// in the password box), and a member curl stores over FTP is one the session finds.
+// in the password box), publishes the ILE COBOL members whole, and a member curl stores over
+// FTP is one the session finds.
 TEST_F(SourceGeneratorPanelTest, TheOneLibraryTestHostServesBothSides)
 {
     QProcess host;
     host.start(QStringLiteral(HOST5250_EXECUTABLE),
         {QStringLiteral("--scenario"), QStringLiteral("main-menu"), QStringLiteral("--ftp-port"), QStringLiteral("0")});
     ASSERT_TRUE(host.waitForStarted(10000));
+    // Ended on every path, a failed assertion too.
+    const auto stopHost = qScopeGuard([&host] {
+        host.kill();
+        host.waitForFinished(5000);
+    });
     QStringList lines;
     ASSERT_TRUE(testsupport::WaitUntil(
         [&] {
@@ -580,6 +587,22 @@ TEST_F(SourceGeneratorPanelTest, TheOneLibraryTestHostServesBothSides)
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(m_panel->HasFields()) << m_panel->ResultMessage().toStdString() << " / "
                                       << m_panel->ErrorDetail().toStdString();
+    // The ILE COBOL members, typed through the other process's editor past its window, are
+    // read back and fetched over FTP as the panel has them, every column.
+    ASSERT_NO_FATAL_FAILURE(GenerateCobol());
+    const QList<loupe::GeneratedMember> members = m_panel->GenerationResult()->Members();
+    ASSERT_EQ(members.size(), 3);
+    Press(Item("sourceGeneratorPublish"));
+    ASSERT_TRUE(Idle());
+    ASSERT_FALSE(m_panel->ResultIsError()) << m_panel->ResultMessage().toStdString() << "\n"
+                                           << m_panel->ErrorDetail().toStdString();
+    for (const loupe::GeneratedMember& member : members) {
+        SCOPED_TRACE(member.Member().toStdString());
+        QString error;
+        const QStringList fetched = Fetched(ftpPort, member.Library(), member.SourceFile(), member.Member(), error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(TrimmedRight(fetched), TrimmedRight(member.Lines()));
+    }
     // What FTP stores, the session finds: one library behind both.
     QTemporaryDir folder;
     const QString upload = QDir(folder.path()).filePath(QStringLiteral("member.txt"));
@@ -602,6 +625,4 @@ TEST_F(SourceGeneratorPanelTest, TheOneLibraryTestHostServesBothSides)
     EXPECT_FALSE(testsupport::Run(Session().RunMemberCommandAsync(
         QStringLiteral("SHOPLIB"), QStringLiteral("QDDSSRC"), QStringLiteral("NOSUCH"), {})));
     testsupport::Run(Session().DisconnectAsync());
-    host.kill();
-    ASSERT_TRUE(host.waitForFinished(5000));
 }
