@@ -9,7 +9,6 @@
 #include "loupe/ai/ai_settings_store.h"
 #include "pilot/agents/agent_file_format.h"
 #include "vitrine/agents/agent_chat_view_model.h"
-#include "vitrine/agents/agent_editing.h"
 #include "vitrine/agents/agent_editor_view_model.h"
 #include "vitrine/agents/agent_panel_view_model.h"
 #include "vitrine/agents/agents_window_actions.h"
@@ -78,15 +77,6 @@ pilot::AgentDefinition Agent(const char* id, const char* name, QList<pilot::Agen
         tables);
 }
 
-// The editor as the panel meets it.
-class Editor : public vitrine::AgentEditorViewModel, public vitrine::IAgentEditing {
-public:
-    using AgentEditorViewModel::AgentEditorViewModel;
-    QString EditorTitle() const override { return Title(); }
-    QString EditorNameText() const override { return Name(); }
-    pilot::AgentDefinition BuildDefinition() const override { return AgentEditorViewModel::BuildDefinition(); }
-};
-
 class AgentsWindow : public MainViewTest {
 protected:
     void SetUp() override
@@ -106,11 +96,6 @@ protected:
         services.fileStore = m_store;
         if (withModels)
             services.modelClients = std::make_shared<NoModels>();
-        services.editors = [](const pilot::AgentDefinition& definition, AgentPanelViewModel& panel) {
-            auto* editor = new Editor(definition, panel.Session());
-            editor->Load();
-            return static_cast<vitrine::ViewModelBase*>(editor);
-        };
         services.voiceSettingsStore
             = std::make_shared<pilot::VoiceSettingsStore>(m_dir.filePath(QStringLiteral("voice.json")));
         m_panel = new AgentPanelViewModel(&Session(), std::move(services), m_root.get());

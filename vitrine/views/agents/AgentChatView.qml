@@ -102,21 +102,20 @@ Item {
                     Layout.fillWidth: true
                     spacing: 4
 
-                    RowLayout {
+                    Heading {
+                        objectName: "agentChatName"
                         Layout.fillWidth: true
-                        spacing: 10
-
-                        Heading {
-                            objectName: "agentChatName"
-                            level: 2
-                            text: view.chat.agentName
-                        }
-                        BodyText {
-                            Layout.fillWidth: true
-                            muted: true
-                            elide: Text.ElideRight
-                            text: view.chat.agentDescription
-                        }
+                        level: 2
+                        wrapMode: Text.Wrap
+                        text: view.chat.agentName
+                    }
+                    BodyText {
+                        objectName: "agentChatDescription"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        muted: true
+                        wrapMode: Text.Wrap
+                        text: view.chat.agentDescription
                     }
                     Flow {
                         Layout.fillWidth: true
