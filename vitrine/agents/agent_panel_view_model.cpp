@@ -4,6 +4,8 @@
 #include "platform/errors.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace vitrine {
@@ -28,6 +30,12 @@ AgentPanelViewModel::AgentPanelViewModel(
         throw platform::ArgumentNullError(QStringLiteral("session"));
     if (!m_services.fileStore)
         m_services.fileStore = std::make_shared<pilot::AgentFileStore>();
+    if (!m_services.dataSource)
+        m_services.dataSource = std::make_shared<AgentDataSource>(m_services.dataAccess, session);
+    if (!m_services.historyStore)
+        m_services.historyStore = std::make_shared<pilot::AgentHistoryStore>(
+            QDir(m_services.fileStore->Folder())
+                .filePath(QString::fromLatin1(pilot::AgentHistoryStore::HistoryFolderName)));
     if (!m_services.voiceSettingsStore)
         m_services.voiceSettingsStore = std::make_shared<pilot::VoiceSettingsStore>();
     m_aiSettings = m_services.aiSettings.value_or(loupe::AiSettings());
@@ -82,7 +90,19 @@ void AgentPanelViewModel::SetListFilterValue(int value)
 
 QString AgentPanelViewModel::Title() const
 {
+    if (m_mode == Editor && m_editor)
+        return m_editor->Title();
+    if (m_mode == Chat && m_chat)
+        return m_chat->AgentName();
     return Text(Key(TitleKey));
+}
+
+void AgentPanelViewModel::SetMode(Mode value)
+{
+    if (!SetField(m_mode, value))
+        return;
+    Q_EMIT modeChanged();
+    Q_EMIT titleChanged();
 }
 
 int AgentPanelViewModel::IncompleteCount() const
@@ -315,6 +335,119 @@ void AgentPanelViewModel::DismissVoiceTip()
     SetShowVoiceTip(false);
     m_voiceSettings = m_voiceSettings.WithVoiceTipDismissed(true);
     m_services.voiceSettingsStore->Save(m_voiceSettings);
+}
+
+} // namespace vitrine
+
+namespace vitrine {
+
+void AgentPanelViewModel::OpenEditor(const pilot::AgentDefinition& definition)
+{
+    AgentEditorViewModel* editor = nullptr;
+    const bool made = Guarded([&] {
+        if (m_services.editors) {
+            editor = m_services.editors(definition, this);
+        } else {
+            AgentEditorServices services;
+            services.connection = m_services.dataAccess ? m_services.dataAccess->Connection() : nullptr;
+            services.clock = m_services.clock;
+            editor = new AgentEditorViewModel(definition, m_session, std::move(services), this);
+        }
+        if (editor)
+            editor->Load();
+    });
+    if (!made || editor == nullptr)
+        return;
+    CloseEditor();
+    editor->setParent(this);
+    m_editor = editor;
+    connect(editor, &AgentEditorViewModel::saveRequested, this, &AgentPanelViewModel::SaveEdit);
+    connect(editor, &AgentEditorViewModel::closeRequested, this, &AgentPanelViewModel::CancelEdit);
+    connect(editor, &AgentEditorViewModel::titleChanged, this, &AgentPanelViewModel::titleChanged);
+    Q_EMIT editorChanged();
+    SetMode(Editor);
+    Q_EMIT titleChanged();
+}
+
+void AgentPanelViewModel::CloseEditor()
+{
+    if (!m_editor)
+        return;
+    m_editor->deleteLater();
+    m_editor = nullptr;
+    Q_EMIT editorChanged();
+}
+
+void AgentPanelViewModel::NewAgent()
+{
+    const QDateTime now = Now();
+    const pilot::AgentDefinition definition(pilot::AgentFileStore::NewId(), QStringLiteral(""), QStringLiteral(""),
+        QString::fromUtf8(pilot::AgentDefinition::DefaultBadge), 0, m_session->User(), now, now,
+        QString::fromUtf8(pilot::AgentDefinition::DefaultSymbol), pilot::AgentStatus::Incomplete, 1, m_session->Host());
+    OpenEditor(definition);
+}
+
+void AgentPanelViewModel::EditAgent(AgentListItem* item)
+{
+    if (item)
+        OpenEditor(item->Definition());
+}
+
+void AgentPanelViewModel::SaveEdit()
+{
+    if (!m_editor)
+        return;
+    std::optional<pilot::AgentDefinition> built;
+    if (!Guarded([&] {
+            built = m_editor->BuildDefinition();
+            m_services.fileStore->Save(*built);
+        }))
+        return;
+    SetStatusMessage(FormatText(Key(SavedKey), built->Name()));
+    CloseEditor();
+    SetMode(List);
+    ReloadAgents();
+}
+
+void AgentPanelViewModel::OpenChat(AgentListItem* item)
+{
+    if (CheckChatGate(item) != ChatGate::Opens)
+        return;
+    AgentChatServices services;
+    services.dataSource = m_services.dataSource;
+    services.modelClients = m_services.modelClients;
+    services.aiSettings = m_aiSettings;
+    services.fileStore = m_services.fileStore;
+    services.historyStore = m_services.historyStore;
+    services.clock = m_services.clock;
+    // Voice: the recognizer and monitor factories and the voice settings go to the chat here.
+    auto* chat = new AgentChatViewModel(item->Definition(), m_session, std::move(services), this);
+    chat->Initialize();
+    if (m_chat)
+        m_chat->deleteLater();
+    m_chat = chat;
+    Q_EMIT chatChanged();
+    SetMode(Chat);
+    Q_EMIT titleChanged();
+}
+
+void AgentPanelViewModel::BackToList()
+{
+    if (m_chat) {
+        m_chat->Cancel();
+        m_chat->deleteLater();
+        m_chat = nullptr;
+        Q_EMIT chatChanged();
+    }
+    SetMode(List);
+    ReloadAgents();
+}
+
+void AgentPanelViewModel::CancelEdit()
+{
+    CloseEditor();
+    SetMode(List);
+    ReloadAgents();
 }
 
 } // namespace vitrine

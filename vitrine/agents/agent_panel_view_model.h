@@ -15,9 +15,13 @@
 #include "pilot/agents/agent_file_store.h"
 #include "pilot/history/voice_settings_store.h"
 #include "pilot/runtime/model_client.h"
+#include "vitrine/agents/agent_chat_view_model.h"
+#include "vitrine/agents/agent_data_source.h"
+#include "vitrine/agents/agent_editor_view_model.h"
 #include "vitrine/agents/agent_list_item.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/command.h"
+#include "vitrine/toolkit/data_connection_access.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
@@ -36,7 +40,8 @@ namespace vitrine {
 // What the panel works with; every member may be left empty and then takes its default: the
 // default agent folder, no model service (no chat then), the AI settings' defaults, no
 // credential (the API then needs setting up), the default voice settings file, its settings,
-// and the system clock.
+// the system clock, no data connection (the chat then cannot connect, the editor reads the
+// catalogue over FTP) and the agent editor.
 struct AgentPanelServices {
     std::shared_ptr<pilot::AgentFileStore> fileStore;
     std::shared_ptr<pilot::IModelClientFactory> modelClients;
@@ -45,6 +50,14 @@ struct AgentPanelServices {
     std::shared_ptr<pilot::VoiceSettingsStore> voiceSettingsStore;
     std::optional<pilot::VoiceSettings> voiceSettings;
     std::function<QDateTime()> clock;
+    // The application's data connection with its sign-in form, shared by every tab.
+    IDataConnectionAccess* dataAccess = nullptr;
+    // Where the chat's statements run: AgentDataSource over dataAccess for the session's host
+    // unless given; the run history in the default folder unless given.
+    std::shared_ptr<IAgentDataSource> dataSource;
+    std::shared_ptr<pilot::AgentHistoryStore> historyStore;
+    // Makes the editor of a definition, owned by the panel (tests give their own).
+    std::function<AgentEditorViewModel*(const pilot::AgentDefinition& definition, QObject* parent)> editors;
 };
 
 class VITRINE_EXPORT AgentPanelViewModel : public ViewModelBase {
@@ -61,6 +74,10 @@ class VITRINE_EXPORT AgentPanelViewModel : public ViewModelBase {
     Q_PROPERTY(bool isIncompleteFilter READ IsIncompleteFilter NOTIFY listFilterChanged)
     Q_PROPERTY(int mode READ ModeValue NOTIFY modeChanged)
     Q_PROPERTY(bool isListMode READ IsListMode NOTIFY modeChanged)
+    Q_PROPERTY(bool isEditorMode READ IsEditorMode NOTIFY modeChanged)
+    Q_PROPERTY(bool isChatMode READ IsChatMode NOTIFY modeChanged)
+    Q_PROPERTY(vitrine::AgentEditorViewModel* editor READ CurrentEditor NOTIFY editorChanged)
+    Q_PROPERTY(vitrine::AgentChatViewModel* chat READ CurrentChat NOTIFY chatChanged)
     Q_PROPERTY(QString title READ Title NOTIFY titleChanged)
     Q_PROPERTY(int totalCount READ TotalCount NOTIFY countsChanged)
     Q_PROPERTY(int incompleteCount READ IncompleteCount NOTIFY countsChanged)
@@ -82,6 +99,12 @@ class VITRINE_EXPORT AgentPanelViewModel : public ViewModelBase {
     BRIDGE_COMMAND(createFromTemplateCommand, CreateFromTemplateCommand, CreateFromTemplate())
     BRIDGE_COMMAND(deleteAgentCommand, DeleteAgentCommand, DeleteAgent(ItemParameter(parameter)))
     BRIDGE_COMMAND(duplicateAgentCommand, DuplicateAgentCommand, DuplicateAgent(ItemParameter(parameter)))
+    BRIDGE_COMMAND(newAgentCommand, NewAgentCommand, NewAgent())
+    BRIDGE_COMMAND(editAgentCommand, EditAgentCommand, EditAgent(ItemParameter(parameter)))
+    BRIDGE_COMMAND(cancelEditCommand, CancelEditCommand, CancelEdit())
+    BRIDGE_COMMAND(saveEditCommand, SaveEditCommand, SaveEdit())
+    BRIDGE_COMMAND(openChatCommand, OpenChatCommand, OpenChat(ItemParameter(parameter)))
+    BRIDGE_COMMAND(backToListCommand, BackToListCommand, BackToList())
 
 public:
     enum Mode { List = 0, Editor = 1, Chat = 2 };
@@ -102,6 +125,7 @@ public:
     static constexpr const char* DeletedKey = "AgentPanel.Deleted";
     static constexpr const char* CopyOfKey = "AgentPanel.CopyOf";
     static constexpr const char* ImportedKey = "AgentPanel.Imported";
+    static constexpr const char* SavedKey = "AgentPanel.Saved";
     static constexpr const char* CountKey = "AgentPanel.Count";
     static constexpr const char* FilterSummaryKey = "AgentPanel.FilterSummary";
     // {0}: what went wrong.
@@ -130,6 +154,17 @@ public:
     Mode CurrentMode() const { return m_mode; }
     int ModeValue() const { return int(m_mode); }
     bool IsListMode() const { return m_mode == List; }
+    bool IsEditorMode() const { return m_mode == Editor; }
+    bool IsChatMode() const { return m_mode == Chat; }
+    void SetMode(Mode value);
+    // The open editor's view model, or null.
+    AgentEditorViewModel* CurrentEditor() const { return m_editor; }
+    // The open chat, or null.
+    AgentChatViewModel* CurrentChat() const { return m_chat; }
+    const std::shared_ptr<IAgentDataSource>& DataSource() const { return m_services.dataSource; }
+    TerminalSessionViewModel* Session() const { return m_session; }
+    IDataConnectionAccess* DataAccess() const { return m_services.dataAccess; }
+    QDateTime Now() const;
     QString Title() const;
     int TotalCount() const { return int(m_allItems.size()); }
     int IncompleteCount() const;
@@ -168,6 +203,19 @@ public:
     // What the agents window reports of its own work (a file written, a count of runs).
     void ShowStatus(const QString& text) { SetStatusMessage(text); }
 
+    // A new agent of the session's host and user in the editor; nothing is stored until the
+    // editor saves.
+    void NewAgent();
+    void EditAgent(AgentListItem* item);
+    // Stores the editor's definition and goes back to the list.
+    Q_INVOKABLE void SaveEdit();
+    Q_INVOKABLE void CancelEdit();
+    // Opens the chat with a runnable agent once the AI service can answer (else the AI set-up
+    // notice, or the status that there is no AI service).
+    Q_INVOKABLE void OpenChat(vitrine::AgentListItem* item);
+    // Ends the chat's running question and shows the list again.
+    Q_INVOKABLE void BackToList();
+
 Q_SIGNALS:
     void librariesChanged();
     void searchTextChanged();
@@ -178,12 +226,15 @@ Q_SIGNALS:
     void countsChanged();
     void aiSettingsChanged();
     void errorMessageChanged();
+    void editorChanged();
+    void chatChanged();
 
 private:
     static AgentListItem* ItemParameter(const QVariant& parameter);
     bool FilterAccepts(const AgentListItem& item) const;
     void RebuildList();
-    QDateTime Now() const;
+    void OpenEditor(const pilot::AgentDefinition& definition);
+    void CloseEditor();
     bool ApiCredentialMissing() const;
     void SetErrorMessage(const QString& value);
     // Runs a store call; a failure goes to the crash log and the status text.
@@ -201,6 +252,8 @@ private:
     ListFilter m_listFilter = All;
     Mode m_mode = List;
     QString m_errorMessage;
+    QPointer<AgentEditorViewModel> m_editor;
+    QPointer<AgentChatViewModel> m_chat;
 };
 
 } // namespace vitrine

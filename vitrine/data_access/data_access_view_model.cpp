@@ -159,13 +159,20 @@ QStringList DataAccessViewModel::ProfileNames() const
 
 QString DataAccessViewModel::ProfileForHost(const QString& host) const
 {
+    const QStringList names = ProfileNamesForHost(host);
+    return names.isEmpty() ? QString() : names.first();
+}
+
+QStringList DataAccessViewModel::ProfileNamesForHost(const QString& host) const
+{
+    QStringList names;
     if (host.trimmed().isEmpty())
-        return QString();
+        return names;
     for (const keel::ConnectionProfile& profile : m_profiles->Profiles()) {
         if (platform::EqualsOrdinalIgnoreCase(profile.Host().trimmed(), host.trimmed()))
-            return profile.Name();
+            names.append(profile.Name());
     }
-    return QString();
+    return names;
 }
 
 QString DataAccessViewModel::SelectedProfileName() const

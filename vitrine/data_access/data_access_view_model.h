@@ -223,6 +223,7 @@ public:
     const std::shared_ptr<ledger::DataConnection>& Connection() const override { return m_connection; }
     QStringList ProfileNames() const override;
     QString ProfileForHost(const QString& host) const override;
+    QStringList ProfileNamesForHost(const QString& host) const override;
     QString SelectedProfileName() const override;
     bool SelectProfile(const QString& name) override;
     QString StatusText() const override { return Status(); }

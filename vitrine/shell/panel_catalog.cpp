@@ -1,6 +1,7 @@
 // Every panel of the application, as its feature describes it: one line each. The order is the
 // order the window's view models are made in; where a panel stands is its descriptor's.
 
+#include "vitrine/agents/agent_panel.h"
 #include "vitrine/ai_settings/ai_settings_panel.h"
 #include "vitrine/analysis/analysis_panels.h"
 #include "vitrine/backup/library_backup_panel.h"
@@ -31,6 +32,7 @@ void RegisterPanels(PanelRegistry& registry)
     registry.Register(LibraryBackupPanel());
     registry.Register(DataAccessPanel());
     registry.Register(WorkspacePanel());
+    registry.Register(AgentPanel());
     // The audio inputs as the platform lists them when the window opens (set after start-up).
     VoiceSettingsServices voice;
     voice.audioCatalogFactory = []() -> std::shared_ptr<pilot::IAudioInputCatalog> {

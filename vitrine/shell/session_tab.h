@@ -6,8 +6,7 @@
 //
 // Its panels are those the registry knows to live per tab, each made by its feature's factory
 // on the tab's terminal (Part(id)); the named members below are forwards to them, each by its
-// panel's id constant. A tab made without a registry has its terminal only. The agent panel is
-// not registered yet: its part is null.
+// panel's id constant. A tab made without a registry has its terminal only.
 //
 // Owned by the root view model; DisposeAsync is awaited before the tab is deleted.
 

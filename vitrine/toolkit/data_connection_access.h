@@ -35,6 +35,8 @@ public:
     // (case counts), false when there is none of that name.
     virtual QStringList ProfileNames() const = 0;
     virtual QString ProfileForHost(const QString& host) const = 0;
+    // Every profile whose host is this one (ignoring case), in their order; none for a blank host.
+    virtual QStringList ProfileNamesForHost(const QString& host) const = 0;
     virtual QString SelectedProfileName() const = 0;
     virtual bool SelectProfile(const QString& name) = 0;
     virtual const QString& User() const = 0;

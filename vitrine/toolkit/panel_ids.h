@@ -1,6 +1,6 @@
 #pragma once
 // The id of every panel, as its descriptor registers it and as the shell's forwards and the
-// panels that open one another name it. The agent panel registers under its id once it exists.
+// panels that open one another name it.
 
 namespace vitrine {
 

@@ -102,11 +102,22 @@ void TableDiagramControl::SetRelations(ObjectListModel* relations)
     m_listSubscriptions.clear();
     m_relations = relations;
     if (relations != nullptr) {
-        const auto again = [this] { Resubscribe(); };
-        m_listSubscriptions << connect(relations, &QAbstractItemModel::rowsInserted, this, again)
-                            << connect(relations, &QAbstractItemModel::rowsRemoved, this, again)
-                            << connect(relations, &QAbstractItemModel::modelReset, this, again)
-                            << connect(relations, &QAbstractItemModel::rowsMoved, this, again);
+        // Row by row, not the whole list again: a document cleared relation by relation would
+        // subscribe the rest anew for every one of them.
+        const auto inserted = [this](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                Subscribe(m_relations->At(row));
+            Repaint();
+        };
+        const auto leaving = [this](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                Unsubscribe(m_relations->At(row));
+        };
+        m_listSubscriptions << connect(relations, &QAbstractItemModel::rowsInserted, this, inserted)
+                            << connect(relations, &QAbstractItemModel::rowsAboutToBeRemoved, this, leaving)
+                            << connect(relations, &QAbstractItemModel::rowsRemoved, this, &TableDiagramControl::Repaint)
+                            << connect(relations, &QAbstractItemModel::modelReset, this, [this] { Resubscribe(); })
+                            << connect(relations, &QAbstractItemModel::rowsMoved, this, &TableDiagramControl::Repaint);
     }
     Resubscribe();
     emit relationsChanged();
@@ -131,23 +142,36 @@ void TableDiagramControl::SetPreviewValue(const QVariant& value)
 
 void TableDiagramControl::Resubscribe()
 {
-    for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
-        disconnect(connection);
+    for (const QList<QMetaObject::Connection>& connections : std::as_const(m_subscriptions))
+        for (const QMetaObject::Connection& connection : connections)
+            disconnect(connection);
     m_subscriptions.clear();
-    if (m_relations != nullptr) {
-        for (QObject* item : m_relations->Items()) {
-            auto* relation = qobject_cast<loupe::RelationLink*>(item);
-            if (relation == nullptr)
-                continue;
-            m_subscriptions << connect(
-                relation, &loupe::RelationLink::propertyChanged, this, &TableDiagramControl::Repaint);
-            for (loupe::TableNode* node : {relation->FromObject(), relation->ToObject()})
-                if (node != nullptr)
-                    m_subscriptions << connect(
-                        node, &loupe::TableNode::propertyChanged, this, &TableDiagramControl::Repaint);
-        }
-    }
+    if (m_relations != nullptr)
+        for (QObject* item : m_relations->Items())
+            Subscribe(item);
     Repaint();
+}
+
+void TableDiagramControl::Subscribe(QObject* item)
+{
+    auto* relation = qobject_cast<loupe::RelationLink*>(item);
+    if (relation == nullptr)
+        return;
+    QList<QMetaObject::Connection>& connections = m_subscriptions[item];
+    connections << connect(relation, &loupe::RelationLink::propertyChanged, this, &TableDiagramControl::Repaint);
+    for (loupe::TableNode* node : {relation->FromObject(), relation->ToObject()})
+        if (node != nullptr)
+            connections << connect(node, &loupe::TableNode::propertyChanged, this, &TableDiagramControl::Repaint);
+}
+
+void TableDiagramControl::Unsubscribe(QObject* item)
+{
+    const auto found = m_subscriptions.find(item);
+    if (found == m_subscriptions.end())
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(*found))
+        disconnect(connection);
+    m_subscriptions.erase(found);
 }
 
 void TableDiagramControl::Repaint()
@@ -171,20 +195,21 @@ QString TableDiagramControl::HighlightLabel(const loupe::RelationLink& relation)
     return (texts != nullptr ? texts->Translate(kind) : kind.Key()) + KindSeparator + relation.CardinalityLabel();
 }
 
-void TableDiagramControl::Render(QPainter& painter, const QSizeF&) const
+void TableDiagramControl::Render(QPainter& painter, const QSizeF& size) const
 {
     painter.save();
     // Routes are in the surface's units; the control covers the part from its position on.
     painter.translate(-x(), -y());
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const TableDiagramColours colours = TableDiagramColours::FromTheme();
+    const RelationPaint paint{TableDiagramColours::FromTheme(), DiagramFont(MarkSize, false),
+        DiagramFont(MarkSize, true), DiagramFont(LabelSize, true), QRectF(QPointF(x(), y()), size)};
     if (m_relations != nullptr)
         for (QObject* item : m_relations->Items())
             if (const auto* relation = qobject_cast<const loupe::RelationLink*>(item))
-                DrawRelation(painter, *relation, colours);
+                DrawRelation(painter, *relation, paint);
     if (m_preview) {
-        QPen pen(colours.accent, PreviewWidth, Qt::CustomDashLine, Qt::FlatCap);
+        QPen pen(paint.colours.accent, PreviewWidth, Qt::CustomDashLine, Qt::FlatCap);
         // 4 on, 3 off in pixels; Qt counts dashes in pen widths.
         pen.setDashPattern({4 / PreviewWidth, 3 / PreviewWidth});
         painter.setPen(pen);
@@ -194,45 +219,59 @@ void TableDiagramControl::Render(QPainter& painter, const QSizeF&) const
 }
 
 void TableDiagramControl::DrawRelation(
-    QPainter& painter, const loupe::RelationLink& relation, const TableDiagramColours& colours) const
+    QPainter& painter, const loupe::RelationLink& relation, const RelationPaint& paint) const
 {
     const bool highlighted = relation.IsHighlighted();
-    const QColor colour = highlighted ? colours.accent : colours.line;
+    const QColor colour = highlighted ? paint.colours.accent : paint.colours.line;
     QPen pen(colour, highlighted ? HighlightWidth : PlainWidth, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
     pen.setMiterLimit(10);
+    const QFont& markFont = highlighted ? paint.boldMarkFont : paint.markFont;
+    const QFontMetricsF marks(markFont);
+    const QFontMetricsF metrics(paint.labelFont);
     const QList<loupe::ConnectorRoute> routes = loupe::DiagramGeometry::RelationRoutes(relation);
     for (qsizetype i = 0; i < routes.size(); ++i) {
         const loupe::ConnectorRoute& route = routes[i];
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(TableDiagramRenderer::Polyline(route.Points(), false));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawPath(TableDiagramRenderer::Polyline(
-            route.ArrowHead(loupe::DiagramGeometry::ArrowLength, loupe::DiagramGeometry::ArrowHalfWidth), true));
+        // Shaping the marks and labels of every relation cost most of a frame on big models:
+        // what lies wholly outside the part in view is left out.
+        QRectF bounds;
+        for (const loupe::DiagramPoint& point : route.Points())
+            bounds |= QRectF(point.X, point.Y, 0, 0).adjusted(-1, -1, 1, 1);
+        if (bounds.adjusted(-RouteMargin, -RouteMargin, RouteMargin, RouteMargin).intersects(paint.view)) {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(TableDiagramRenderer::Polyline(route.Points(), false));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawPath(TableDiagramRenderer::Polyline(
+                route.ArrowHead(loupe::DiagramGeometry::ArrowLength, loupe::DiagramGeometry::ArrowHalfWidth), true));
 
-        painter.setPen(colour);
-        painter.setFont(DiagramFont(MarkSize, highlighted));
-        const QFontMetricsF marks(painter.font());
-        const auto markAt = [&](loupe::DiagramPoint point, bool right, const QString& mark) {
-            const double x = right ? point.X + 7 : point.X - 15;
-            painter.drawText(QPointF(x, point.Y - 16 + marks.ascent()), mark);
-        };
-        markAt(route.Start(), route.FromRight(), EndMark(relation.FromCardinality()));
-        markAt(route.End(), route.ToRight(), EndMark(relation.ToCardinality()));
+            painter.setPen(colour);
+            painter.setFont(markFont);
+            const auto markAt = [&](loupe::DiagramPoint point, bool right, const QString& mark) {
+                const double x = right ? point.X + 7 : point.X - 15;
+                painter.drawText(QPointF(x, point.Y - 16 + marks.ascent()), mark);
+            };
+            markAt(route.Start(), route.FromRight(), EndMark(relation.FromCardinality()));
+            markAt(route.End(), route.ToRight(), EndMark(relation.ToCardinality()));
+        }
 
         if (i == 0) {
-            const QString text = highlighted ? HighlightLabel(relation) : PairLabel(relation);
-            const QFont font = DiagramFont(LabelSize, true);
-            const QFontMetricsF metrics(font);
+            // The label's height is known without its text: only a label in the view's rows
+            // is measured.
             const QPointF centre = Point(route.LabelPoint());
-            const QSizeF box(metrics.horizontalAdvance(text) + 14, metrics.height() + 4);
+            const double boxHeight = metrics.height() + 4;
+            if (centre.y() + boxHeight / 2 < paint.view.top() || centre.y() - boxHeight / 2 > paint.view.bottom())
+                continue;
+            const QString text = highlighted ? HighlightLabel(relation) : PairLabel(relation);
+            const QSizeF box(metrics.horizontalAdvance(text) + 14, boxHeight);
             const QRectF rect(centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height());
+            if (!rect.intersects(paint.view))
+                continue;
             painter.setPen(Qt::NoPen);
-            painter.setBrush(highlighted ? colours.accent : colours.labelBackground);
+            painter.setBrush(highlighted ? paint.colours.accent : paint.colours.labelBackground);
             painter.drawRoundedRect(rect, 5, 5);
-            painter.setPen(highlighted ? colours.accentText : colours.line);
-            painter.setFont(font);
+            painter.setPen(highlighted ? paint.colours.accentText : paint.colours.line);
+            painter.setFont(paint.labelFont);
             painter.drawText(QPointF(rect.left() + 7, rect.top() + 2 + metrics.ascent()), text);
         }
     }

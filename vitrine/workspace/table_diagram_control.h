@@ -16,9 +16,12 @@
 #include "vitrine/workspace/workspace_items.h"
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRectF>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -87,12 +90,27 @@ protected:
 
 private:
     void Resubscribe();
+    void Subscribe(QObject* item);
+    void Unsubscribe(QObject* item);
     void Repaint();
-    void DrawRelation(QPainter& painter, const loupe::RelationLink& relation, const TableDiagramColours& colours) const;
+    // What every relation of one paint shares: the colours, the fonts and the part of the
+    // surface in view.
+    struct RelationPaint {
+        TableDiagramColours colours;
+        QFont markFont;
+        QFont boldMarkFont;
+        QFont labelFont;
+        QRectF view;
+    };
+    // Around a connector's points: its line width, arrow head and end marks.
+    static constexpr double RouteMargin = 24;
+
+    void DrawRelation(QPainter& painter, const loupe::RelationLink& relation, const RelationPaint& paint) const;
 
     QPointer<ObjectListModel> m_relations;
     std::optional<ConnectorPreview> m_preview;
-    QList<QMetaObject::Connection> m_subscriptions;
+    // Of each relation in the list: to it and to its two nodes.
+    QHash<const QObject*, QList<QMetaObject::Connection>> m_subscriptions;
     QList<QMetaObject::Connection> m_listSubscriptions;
     int m_repaints = 0;
 };

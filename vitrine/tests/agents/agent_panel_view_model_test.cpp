@@ -55,6 +55,13 @@ public:
 
 const QDateTime Now = QDateTime(QDate(2026, 3, 4), QTime(10, 30), Qt::UTC);
 
+// A session as a connected one shows it: its host and user.
+class Session : public TerminalSessionViewModel {
+public:
+    using TerminalSessionViewModel::SetHost;
+    using TerminalSessionViewModel::SetUser;
+};
+
 AgentTable Table(const char* library, const char* file)
 {
     return AgentTable(QString::fromLatin1(library), QString::fromLatin1(file), pilot::AgentTableKind::Ordinary,
@@ -123,7 +130,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    TerminalSessionViewModel m_session;
+    Session m_session;
     std::shared_ptr<pilot::AgentFileStore> m_store;
     std::shared_ptr<Secrets> m_secrets;
 };
@@ -328,6 +335,46 @@ TEST_F(AgentPanel, TheDismissedVoiceTipStaysDismissedForLaterPanels)
     auto next = Make();
     next->CheckChatGate(next->AllItems().first());
     EXPECT_FALSE(next->ShowVoiceTip());
+}
+
+TEST_F(AgentPanel, TheEditorStartsANewAgentOfTheSessionAndOnlyItsSaveStoresIt)
+{
+    m_session.SetHost(QStringLiteral("AS400.EXAMPLE"));
+    m_session.SetUser(QStringLiteral("CLERK"));
+    m_store->Save(Agent("a", "Sales", {Table("SALES", "ORDERS")}));
+    auto panel = Make();
+    panel->NewAgentCommand()->Execute({});
+    ASSERT_NE(panel->CurrentEditor(), nullptr);
+    const AgentDefinition fresh = panel->CurrentEditor()->SourceDefinition();
+    EXPECT_FALSE(fresh.Id().isEmpty());
+    EXPECT_EQ(fresh.Status(), AgentStatus::Incomplete);
+    EXPECT_EQ(fresh.EditorStep(), 1);
+    EXPECT_EQ(fresh.HostName(), QStringLiteral("AS400.EXAMPLE"));
+    EXPECT_EQ(fresh.Author(), QStringLiteral("CLERK"));
+    EXPECT_EQ(fresh.CreatedAt(), Now);
+    EXPECT_TRUE(fresh.TableList().isEmpty());
+    EXPECT_EQ(panel->CurrentMode(), VM::Editor);
+    EXPECT_EQ(panel->Title(), panel->CurrentEditor()->Title());
+    EXPECT_EQ(m_store->LoadAll().Definitions().size(), 1) << "nothing stored before the save";
+
+    // The editor's close goes back to the list and stores nothing.
+    panel->CurrentEditor()->CloseCommand()->Execute({});
+    EXPECT_EQ(panel->CurrentMode(), VM::List);
+    EXPECT_EQ(panel->CurrentEditor(), nullptr);
+    EXPECT_EQ(panel->Title(), Text(VM::TitleKey));
+    EXPECT_EQ(m_store->LoadAll().Definitions().size(), 1);
+
+    // Its save stores what it built.
+    panel->EditAgentCommand()->Execute(QVariant::fromValue<QObject*>(panel->AllItems().first()));
+    ASSERT_NE(panel->CurrentEditor(), nullptr);
+    EXPECT_EQ(panel->CurrentEditor()->SourceDefinition().Id(), QStringLiteral("a"));
+    const AgentDefinition built = panel->CurrentEditor()->BuildDefinition();
+    panel->CurrentEditor()->SaveCommand()->Execute({});
+    EXPECT_EQ(panel->StatusMessage(), Text(VM::SavedKey, {built.Name()}));
+    EXPECT_EQ(panel->CurrentMode(), VM::List);
+    ASSERT_EQ(panel->TotalCount(), 1);
+    EXPECT_EQ(panel->AllItems().first()->Definition(), m_store->LoadAll().Definitions().first());
+    EXPECT_EQ(m_store->LoadAll().Definitions().first().Id(), QStringLiteral("a"));
 }
 
 TEST(CategoryPaletteNext, TakesTheSmallestFreeIndexElseGoesRound)

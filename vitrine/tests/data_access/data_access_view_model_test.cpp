@@ -480,6 +480,9 @@ TEST_F(DataAccessViewModelTest, ThePanelFollowsTheSharedConnectionWhenAnotherUse
     EXPECT_EQ(access->ProfileNames(), (QStringList{QStringLiteral("Shop"), QStringLiteral("Stock")}));
     EXPECT_EQ(access->ProfileForHost(QStringLiteral(" SHOP.example ")), QStringLiteral("Shop"));
     EXPECT_EQ(access->ProfileForHost(QStringLiteral("other.example")), QString());
+    EXPECT_EQ(access->ProfileNamesForHost(QStringLiteral("Shop.Example")),
+        (QStringList{QStringLiteral("Shop"), QStringLiteral("Stock")}));
+    EXPECT_TRUE(access->ProfileNamesForHost(QStringLiteral(" ")).isEmpty());
     EXPECT_TRUE(access->SelectProfile(QStringLiteral("Stock")));
     EXPECT_FALSE(access->SelectProfile(QStringLiteral("stock")));
     EXPECT_EQ(access->SelectedProfileName(), QStringLiteral("Stock"));

@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "testing/host5250/record_builder.h"
+#include "vitrine/agents/agent_panel_view_model.h"
 #include "vitrine/shell/app_services.h"
 #include "vitrine/terminal/key_binding_catalog.h"
 #include "vitrine/toolkit/app_themes.h"
@@ -948,9 +949,6 @@ TEST_F(MainViewModelTest, EveryForwardOfTheRootAndOfATabReachesItsPanel)
 {
     MainViewModel& root = MakeRoot();
     SessionTab* tab = root.SelectedSession();
-    // The agent panel registers later: until then its forwards are the only null ones.
-    ASSERT_EQ(root.Panels()->Find(QString::fromLatin1(vitrine::AgentPanelId)), nullptr);
-    const QStringList unregistered{QStringLiteral("agentPanel"), QStringLiteral("currentAgentPanel")};
     int forwards = 0;
     for (QObject* object : std::initializer_list<QObject*>{&root, tab}) {
         const QMetaObject* meta = object->metaObject();
@@ -961,10 +959,7 @@ TEST_F(MainViewModelTest, EveryForwardOfTheRootAndOfATabReachesItsPanel)
             ++forwards;
             const QString name = QString::fromLatin1(property.name());
             QObject* value = property.read(object).value<QObject*>();
-            if (unregistered.contains(name))
-                EXPECT_EQ(value, nullptr) << name.toStdString();
-            else
-                EXPECT_NE(value, nullptr) << meta->className() << "::" << name.toStdString();
+            EXPECT_NE(value, nullptr) << meta->className() << "::" << name.toStdString();
         }
     }
     EXPECT_GT(forwards, 20);
@@ -973,4 +968,11 @@ TEST_F(MainViewModelTest, EveryForwardOfTheRootAndOfATabReachesItsPanel)
     EXPECT_EQ(root.CurrentWorkspace(), tab->Workspace());
     EXPECT_EQ(root.CurrentSourceGenerator(), tab->Part(QString::fromLatin1(vitrine::SourceGeneratorPanelId)));
     EXPECT_EQ(root.DataAccess(), root.Panels()->WindowPart(QString::fromLatin1(vitrine::DataAccessPanelId)));
+    EXPECT_EQ(root.CurrentAgentPanel(), tab->AgentPanel());
+    EXPECT_NE(qobject_cast<vitrine::AgentPanelViewModel*>(tab->AgentPanel()), nullptr);
+    // Each tab has agents of its own, on its own terminal.
+    root.NewSessionCommand()->Execute();
+    SessionTab* second = root.Sessions()->At(1);
+    EXPECT_NE(second->AgentPanel(), tab->AgentPanel());
+    EXPECT_EQ(qobject_cast<vitrine::AgentPanelViewModel*>(second->AgentPanel())->Session(), second->Terminal());
 }

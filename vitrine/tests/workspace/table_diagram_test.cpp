@@ -120,12 +120,53 @@ TEST_F(TableDiagramTest, MovingANodeThroughItsModelRepaintsTheConnectors)
     const loupe::DiagramPoint end = route.End();
     EXPECT_TRUE(Painted(image, int(end.X - 20), int(end.Y))) << "the connector follows the node";
 
+    // A relation added or removed alone is followed alone: the others keep their repaints.
+    const std::shared_ptr<TableNode> left = Node(QStringLiteral("ITEMS"), 16, 260);
+    const std::shared_ptr<TableNode> right = Node(QStringLiteral("PARTS"), 400, 300);
+    RelationLink second(left, right, FieldPair(QStringLiteral("F0"), QStringLiteral("F0")));
+    m_list.Append(&second);
+    int count = m_control.RepaintCount();
+    right->SetY(320);
+    EXPECT_GT(m_control.RepaintCount(), count) << "the added relation's node";
+    m_list.RemoveAt(0);
+    count = m_control.RepaintCount();
+    m_from->SetY(40);
+    EXPECT_EQ(m_control.RepaintCount(), count) << "the removed relation";
+    right->SetY(340);
+    EXPECT_GT(m_control.RepaintCount(), count) << "the one left";
+    m_list.Insert(0, m_relation.get());
+
     // A relation taken out of the list no longer repaints anything.
     m_list.Clear();
     const int cleared = m_control.RepaintCount();
     m_to->SetY(300);
     m_relation->SetIsHighlighted(true);
     EXPECT_EQ(m_control.RepaintCount(), cleared);
+}
+
+// Placed over a part of the surface, as the view places it, the control draws that part
+// exactly as the whole surface has it, relations that only cross it and labels included.
+TEST_F(TableDiagramTest, APartOfTheSurfaceDrawsAsTheWholeDoes)
+{
+    const QImage whole = m_control.RenderToImage();
+    QList<QRect> parts{QRect(0, 0, 200, 200), QRect(200, 0, 200, 200), QRect(400, 200, 200, 200),
+        QRect(150, 40, 120, 90), QRect(380, 120, 80, 60), QRect(600, 0, 200, 400), QRect(0, 300, 800, 100)};
+    // Just the end marks above each end of a connector, away from its line.
+    const loupe::ConnectorRoute route = loupe::DiagramGeometry::RouteConnector(m_from.get(), 0, m_to.get(), 0, 0);
+    for (const auto& [point, right] : {std::pair{route.Start(), route.FromRight()}, {route.End(), route.ToRight()}})
+        parts.append(QRect(int(right ? point.X + 6 : point.X - 16), int(point.Y - 17), 12, 12));
+    for (const QRect& part : parts) {
+        m_control.setPosition(part.topLeft());
+        m_control.setSize(part.size());
+        const QImage image = m_control.RenderToImage();
+        ASSERT_EQ(image.size(), part.size());
+        int differing = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                if (image.pixel(x, y) != whole.pixel(part.x() + x, part.y() + y))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
+    }
 }
 
 TEST_F(TableDiagramTest, TheDragPreviewIsDashedAndGoesWithIt)

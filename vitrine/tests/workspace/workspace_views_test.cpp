@@ -14,6 +14,7 @@
 #include "loupe/model/model_checker.h"
 #include "loupe/model/relation_link.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QSignalSpy>
 #include <QTest>
@@ -291,6 +292,38 @@ TEST_F(WorkspaceViews, CtrlWheelZoomsAboutThePointer)
     EXPECT_NEAR(now.x(), at.x(), 1);
     EXPECT_NEAR(now.y(), at.y(), 1);
     EXPECT_EQ(m_orders->X(), 32) << "the wheel moves no card";
+}
+
+// A card is made only near the view; one made stays through a zoom in and out (the same card,
+// not made again) and goes once the view is far from it.
+TEST_F(WorkspaceViews, CardsAreMadeNearTheViewAndKeptThroughAZoom)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    // At the right edge of the view at zoom 1, outside it at zoom 2; and far away.
+    m_customers->MoveTo(1008, 32);
+    const loupe::TableNodePtr far = AddTable(vm, HostTable(QStringLiteral("ITEMS"), {QStringLiteral("ITEMNO")}));
+    far->MoveTo(6000, 32);
+    ASSERT_TRUE(LoadDiagram(vm));
+    ASSERT_NE(Card(*m_orders), nullptr);
+    EXPECT_EQ(Card(*far), nullptr) << "far outside the view";
+    const QPointer<QQuickItem> edge = Card(*m_customers);
+    ASSERT_FALSE(edge.isNull());
+
+    vm.SetZoom(2.0);
+    QCoreApplication::processEvents();
+    QmlHarness::RunDeferredDeletes();
+    EXPECT_FALSE(edge.isNull()) << "kept while near the view";
+    vm.SetZoom(1.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Card(*m_customers), edge.data()) << "the same card, not made again";
+
+    QQuickItem* flickable = Find(QStringLiteral("diagramFlickable"));
+    ASSERT_NE(flickable, nullptr);
+    ASSERT_TRUE(flickable->setProperty("contentX", 5800));
+    QCoreApplication::processEvents();
+    QmlHarness::RunDeferredDeletes();
+    EXPECT_NE(Card(*far), nullptr) << "made once in view";
+    EXPECT_TRUE(edge.isNull()) << "gone once the view is far from it";
 }
 
 TEST_F(WorkspaceViews, ARowDroppedOnAnotherCardsRowRelatesTheTwoTables)

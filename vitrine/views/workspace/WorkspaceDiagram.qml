@@ -12,9 +12,18 @@ Item {
     required property DataModelWorkspaceViewModel viewModel
 
     readonly property real zoom: viewModel.zoomLevel
-    // The part of the surface in view, in its own units, with a margin of a card around it.
-    readonly property rect seenArea: Qt.rect(flickable.contentX / zoom - 260, flickable.contentY / zoom - 260,
-                                             flickable.width / zoom + 520, flickable.height / zoom + 520)
+    // The part of the surface in view, in its own units, with a margin of a card around it
+    // (left, top, right, bottom), then the larger part where a card once made stays (a view's
+    // size further), so a zoom or a scroll back and forth does not make the same cards again.
+    // One value that every table's place reads: a change is one notification for each place.
+    readonly property var viewBox: {
+        const left = flickable.contentX / zoom;
+        const top = flickable.contentY / zoom;
+        const width = flickable.width / zoom;
+        const height = flickable.height / zoom;
+        return [left - 260, top - 260, left + width + 260, top + height + 260,
+                left - width - 260, top - height - 260, left + 2 * width + 260, top + 2 * height + 260];
+    }
     // The view on the surface, in whole units and within the surface.
     readonly property real shownLeft: Math.max(0, Math.floor(flickable.contentX / zoom))
     readonly property real shownTop: Math.max(0, Math.floor(flickable.contentY / zoom))
@@ -152,21 +161,37 @@ Item {
                         id: slot
 
                         required property QtObject item
-                        readonly property bool seen: item.x + 210 > root.seenArea.x
-                                                     && item.x < root.seenArea.x + root.seenArea.width
-                                                     && item.y + item.height > root.seenArea.y
-                                                     && item.y < root.seenArea.y + root.seenArea.height
+                        readonly property bool seen: {
+                            const box = root.viewBox;
+                            return item.x + 210 > box[0] && item.x < box[2] && item.y + item.height > box[1]
+                                && item.y < box[3];
+                        }
+                        readonly property bool kept: {
+                            const box = root.viewBox;
+                            return item.x + 210 > box[4] && item.x < box[6] && item.y + item.height > box[5]
+                                && item.y < box[7];
+                        }
+                        property bool made: false
 
                         x: item.x
                         y: item.y
                         width: 210
                         height: item.height
+                        onSeenChanged: {
+                            if (seen)
+                                made = true;
+                        }
+                        onKeptChanged: {
+                            if (!kept)
+                                made = false;
+                        }
+                        Component.onCompleted: made = seen
 
                         Loader {
                             id: cardLoader
 
                             // A dragged card is under the pointer, so in view too.
-                            active: slot.seen
+                            active: slot.made
                             sourceComponent: TableNodeView {
                                 objectName: "tableNode_" + slot.item.name
                                 node: slot.item

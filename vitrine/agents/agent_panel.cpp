@@ -1,0 +1,32 @@
+#include "vitrine/agents/agent_panel.h"
+
+#include "ledger/data_feature_switches.h"
+#include "loupe/ai/ai_credential_provider.h"
+#include "loupe/ai/ai_settings_store.h"
+#include "loupe/ai/anthropic_client_factory.h"
+#include "loupe/ai/protected_secret_store.h"
+#include "pilot/runtime/model_client_factory.h"
+#include "vitrine/agents/agent_panel_view_model.h"
+
+namespace vitrine {
+
+PanelDescriptor AgentPanel()
+{
+    PanelDescriptor panel(QString::fromLatin1(AgentPanelId), PanelScope::SessionTab);
+    panel.isOffered = [] { return ledger::DataFeatureSwitches::Current().DataAccess(); };
+    // New for every tab: a credential typed in the AI settings reaches the next tab's agents,
+    // and the settings are read again when the agents window's AI settings dialog closes.
+    panel.create = [](PanelHost& host, TerminalSessionViewModel* terminal, QObject* parent) -> QObject* {
+        AgentPanelServices services;
+        auto credentials = std::make_shared<loupe::AiCredentialProvider>(loupe::OpenSecretStore().store);
+        services.credentials = credentials;
+        services.modelClients = std::make_shared<pilot::ModelClientFactory>(
+            std::make_shared<loupe::AnthropicClientFactory>(std::move(credentials)));
+        services.aiSettings = loupe::AiSettingsStore().Load();
+        services.dataAccess = DataConnectionAccessOf(host.DataAccess());
+        return new AgentPanelViewModel(terminal, std::move(services), parent);
+    };
+    return panel;
+}
+
+} // namespace vitrine
