@@ -12,6 +12,14 @@ function(bridge_keel_net_sources variable)
   set(${variable} ${files} PARENT_SCOPE)
 endfunction()
 
+# bridge_keel_spool_sources(VARIABLE): the spooled-file list values the core's list reader
+# makes and the FTP exporter takes.
+function(bridge_keel_spool_sources variable)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/spool/*.cpp
+                                    ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/spool/*.h)
+  set(${variable} ${files} PARENT_SCOPE)
+endfunction()
+
 # bridge_keel_terminal_sources(CORE_VARIABLE TRANSPORT_VARIABLE)
 function(bridge_keel_terminal_sources core_variable transport_variable)
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/terminal/*.cpp

@@ -2,7 +2,7 @@
 """Fails when the folders of a library include each other in a circle, or break its floor and roof.
 
 Usage: check_folder_includes.py ROOT LIBRARY [--floor F] [--floor-forbids PREFIX] [--roof R]
-                                [--features --shared S...]
+                                [--features --shared S...] [--apart A,B...]
        check_folder_includes.py --self-test
 
 Every C++ file (.h, .cpp) in a folder directly under ROOT/LIBRARY (tests/ and views/ aside)
@@ -14,7 +14,9 @@ folder, nor any header whose path starts with a --floor-forbids prefix (keel/); 
 named folder (shell/) is included by no other folder. With --features every other folder is
 a feature, except those named by --shared (vitrine's terminal/ and settings/, which every
 feature stands on): a feature includes no other feature, and a shared folder none at all.
-What features share comes from the floor, a shared folder or a library below.
+What features share comes from the floor, a shared folder or a library below. With --apart the
+named folders stand side by side (keel's terminal/ and ftp/): none includes another, and what
+they share lives in a folder below both.
 """
 
 import os
@@ -116,7 +118,18 @@ def sibling_includes(arrows, floor, roof, shared):
     return found
 
 
-def check(root, library, floor=None, roof=None, floor_forbids=(), features=False, shared=()):
+def apart_includes(arrows, groups):
+    """["A/ includes B/, which stands beside it (FILE)"] for every arrow inside a group."""
+    found = []
+    for group in groups:
+        for d in group:
+            for target, first in sorted(arrows.get(d, {}).items()):
+                if target in group:
+                    found.append("%s/ includes %s/, which stands beside it (%s)" % (d, target, first))
+    return found
+
+
+def check(root, library, floor=None, roof=None, floor_forbids=(), features=False, shared=(), apart=()):
     arrows = folder_arrows(root, library)
     problems = []
     circle = find_circle(arrows)
@@ -130,6 +143,7 @@ def check(root, library, floor=None, roof=None, floor_forbids=(), features=False
                      for d, targets in sorted(arrows.items()) if roof in targets]
     if features:
         problems += sibling_includes(arrows, floor, roof, shared)
+    problems += apart_includes(arrows, apart)
     return problems
 
 
@@ -182,6 +196,16 @@ def self_test():
         write("lib/shared/session.h", '#include "lib/feature/panel.h"\n')
         if not any("shared/ includes the feature feature/" in p for p in check(root, "lib", **layered)):
             failures.append("a shared folder including a feature was not reported")
+        write("lib/shared/session.h", "\n")
+        write("lib/left/a.h", '#include "lib/below/values.h"\n')
+        write("lib/right/b.cpp", '#include "lib/below/values.h"\n')
+        write("lib/below/values.h", "#pragma once\n")
+        beside = dict(apart=(("left", "right"),))
+        if check(root, "lib", **beside):
+            failures.append("two folders sharing one below were reported: %s" % check(root, "lib", **beside))
+        write("lib/right/b.cpp", '#include "lib/left/a.h"\n')
+        if not any("right/ includes left/" in p and "lib/right/b.cpp" in p for p in check(root, "lib", **beside)):
+            failures.append("a folder including one beside it was not reported: %s" % check(root, "lib", **beside))
     for f in failures:
         print("self-test: " + f)
     print("self-test: %s" % ("failed" if failures else "passed"))
@@ -200,13 +224,15 @@ def main(argv):
     parser.add_argument("--floor-forbids", action="append", default=[])
     parser.add_argument("--features", action="store_true")
     parser.add_argument("--shared", action="append", default=[])
+    parser.add_argument("--apart", action="append", default=[])
     try:
         args = parser.parse_args(argv[1:])
     except SystemExit:
         print(__doc__.strip().splitlines()[2])
         return 2
+    apart = tuple(tuple(group.split(",")) for group in args.apart)
     problems = check(args.root, args.library, args.floor, args.roof, tuple(args.floor_forbids), args.features,
-                     tuple(args.shared))
+                     tuple(args.shared), apart)
     if problems:
         print("the folders of %s/ break their order:" % args.library)
         for p in problems:

@@ -24,7 +24,7 @@
 #include "keel/automation/field_text_comparer.h"
 #include "keel/automation/session_automation.h"
 #include "keel/automation/session_automation_error.h"
-#include "keel/terminal/host_object_list.h"
+#include "keel/spool/host_object_list.h"
 #include "keel/terminal/screen_buffer.h"
 #include "keel/terminal/screen_field.h"
 #include "keel/terminal/source_screen_reader.h"

@@ -68,6 +68,14 @@ private:
     bool m_broken;
 };
 
+// The local file a download goes into took fewer bytes than came: a full disk, a file size
+// limit, a file gone. Nothing of the transfer is at fault; the caller keeps its old file.
+class KEEL_FTP_EXPORT DownloadDestinationError : public platform::IoError {
+public:
+    using IoError::IoError;
+    const char* TypeName() const noexcept override { return "DownloadDestinationError"; }
+};
+
 // A data connection on which no byte moved, either way, for the idle limit.
 class KEEL_FTP_EXPORT DataConnectionStalledError : public platform::IoError {
 public:

@@ -98,7 +98,7 @@ QCoro::Task<void> FtpDataConnection::ReceiveAsync(QIODevice& destination, FtpCli
             continue;
         }
         if (destination.write(buffer.constData(), count) != count)
-            throw platform::IoError(
+            throw DownloadDestinationError(
                 QStringLiteral("The download destination could not be written: %1").arg(destination.errorString()));
         m_transferred += count;
         m_endsLine = buffer.at(count - 1) == '\n';
@@ -111,7 +111,7 @@ QCoro::Task<void> FtpDataConnection::ReceiveAsync(QIODevice& destination, FtpCli
         }
     }
     if (auto* file = qobject_cast<QFileDevice*>(&destination); file != nullptr && !file->flush())
-        throw platform::IoError(
+        throw DownloadDestinationError(
             QStringLiteral("The download destination could not be written: %1").arg(destination.errorString()));
 }
 

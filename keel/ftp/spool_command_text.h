@@ -13,7 +13,7 @@
 // path or the local file name.
 
 #include "keel/ftp/ftp_export.h"
-#include "keel/terminal/host_object_list.h"
+#include "keel/spool/host_object_list.h"
 #include "platform/localized_message.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // ISpooledFileExporter is the one operation; SpooledFileExporter does it over FTP.
 
 #include "keel/ftp/ftp_export.h"
-#include "keel/terminal/host_object_list.h"
+#include "keel/spool/host_object_list.h"
 #include "platform/cancellation.h"
 #include "platform/localized_message.h"
 

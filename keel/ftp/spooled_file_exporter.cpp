@@ -418,6 +418,7 @@ QCoro::Task<SpooledFileExportItem> SpooledFileExporter::RetrieveAndWriteAsync(Ft
     }
     FtpReply reply;
     std::optional<IncompleteDownloadError> incomplete;
+    std::optional<QString> notWritten;
     {
         // The host's PDF is binary: it must come with the size the host gives.
         std::optional<qint64> size;
@@ -430,7 +431,15 @@ QCoro::Task<SpooledFileExportItem> SpooledFileExporter::RetrieveAndWriteAsync(Ft
             if (!client.CanSendCommands())
                 throw;
             incomplete = error;
+        } catch (const DownloadDestinationError& error) {
+            // A disk that fills under the download fails this spooled file as a local write
+            // does, the old local file untouched.
+            notWritten = error.Message();
         }
+    }
+    if (notWritten) {
+        const WrittenFile failed = LocalFileFailure(request, fileName, *notWritten);
+        co_return Failed(entry, *failed.message, failed.detail);
     }
     if (incomplete)
         co_return Failed(entry,

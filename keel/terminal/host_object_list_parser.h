@@ -9,7 +9,7 @@
 // shows "F11=View 2" and is kind 1, views 2 and 3 are kinds 2 and 3, and view 4, whose legend
 // offers "View 1", is kind 4. Kinds 1-3 carry entries; kind 4 shows columns nobody reads.
 
-#include "keel/terminal/host_object_list.h"
+#include "keel/spool/host_object_list.h"
 #include "keel/terminal/screen_buffer.h"
 #include "keel/terminal/terminal_core_export.h"
 

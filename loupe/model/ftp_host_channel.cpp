@@ -83,7 +83,43 @@ LocalizedMessage FtpHostChannel::DisplayText() const
     return Message(DisplayKey, {m_host, m_userProfile});
 }
 
+void FtpHostChannel::ThrowIfSpent() const
+{
+    if (m_spentBy)
+        std::rethrow_exception(m_spentBy);
+}
+
+void FtpHostChannel::NoteIfSpent(const std::exception_ptr& failure)
+{
+    if (!m_spentBy && !m_client->CanSendCommands())
+        m_spentBy = failure;
+}
+
 QCoro::Task<HostCommandResult> FtpHostChannel::RunCommandAsync(QString command, platform::CancellationToken token)
+{
+    ThrowIfSpent();
+    try {
+        const HostCommandResult result = co_await CommandAsync(std::move(command), token);
+        co_return result;
+    } catch (...) {
+        NoteIfSpent(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<HostQueryRows> FtpHostChannel::RunQueryAsync(HostQueryTemplate query, platform::CancellationToken token)
+{
+    ThrowIfSpent();
+    try {
+        const HostQueryRows rows = co_await QueryAsync(std::move(query), token);
+        co_return rows;
+    } catch (...) {
+        NoteIfSpent(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<HostCommandResult> FtpHostChannel::CommandAsync(QString command, platform::CancellationToken token)
 {
     if (command.isNull())
         throw platform::ArgumentNullError(QStringLiteral("command"));
@@ -98,7 +134,7 @@ QCoro::Task<keel::FtpReply> FtpHostChannel::RunStatementAsync(QString statement,
     co_return co_await m_client->SendCommandWithTimeoutAsync(command, QueryTimeout, token);
 }
 
-QCoro::Task<HostQueryRows> FtpHostChannel::RunQueryAsync(HostQueryTemplate query, platform::CancellationToken token)
+QCoro::Task<HostQueryRows> FtpHostChannel::QueryAsync(HostQueryTemplate query, platform::CancellationToken token)
 {
     RequireWorkFile(query.Table());
     co_await RunStatementAsync(QLatin1String(DropTableHead) + query.Table(), token);

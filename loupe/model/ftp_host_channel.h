@@ -11,6 +11,11 @@
 //
 // When a query's statement is refused, the job's newest messages say why: they are read with
 // one more query, which, if it fails itself, reads nothing more.
+//
+// A failure that leaves the connection unable to take another command (a reply not read whole,
+// a transfer broken off) is kept: every later command or query throws it again, so a caller
+// that passed over the first one still learns what went wrong, not merely that the connection
+// is spent.
 
 #include "loupe/loupe_export.h"
 #include "loupe/model/host_channel.h"
@@ -22,6 +27,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 
 namespace loupe {
@@ -65,6 +71,10 @@ public:
 private:
     FtpHostChannel(std::unique_ptr<keel::FtpClient> client, QString host, QString userProfile);
 
+    QCoro::Task<HostCommandResult> CommandAsync(QString command, platform::CancellationToken token);
+    QCoro::Task<HostQueryRows> QueryAsync(HostQueryTemplate query, platform::CancellationToken token);
+    void ThrowIfSpent() const;
+    void NoteIfSpent(const std::exception_ptr& failure);
     QCoro::Task<keel::FtpReply> RunStatementAsync(QString statement, platform::CancellationToken token);
     QCoro::Task<QStringList> ReadJobMessagesAsync(platform::CancellationToken token);
     QCoro::Task<QByteArray> DownloadAsync(HostQueryTemplate query, platform::CancellationToken token);
@@ -73,6 +83,8 @@ private:
     QString m_host;
     QString m_userProfile;
     bool m_readingJobMessages = false;
+    // The failure that spent the connection, once one has.
+    std::exception_ptr m_spentBy;
 };
 
 } // namespace loupe

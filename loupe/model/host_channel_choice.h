@@ -44,4 +44,20 @@ LOUPE_EXPORT QCoro::Task<std::unique_ptr<IHostChannel>> OpenHostChannelAsync(
     std::shared_ptr<ledger::DataConnection> connection, QString host, int ftpPort, QString user, QString password,
     HostAccessNeed need, platform::CancellationToken token);
 
+// How a feature reaches its session's host, asked anew for every operation: the application
+// makes one per session over the chooser above, tests make their own.
+class LOUPE_EXPORT IHostAccess {
+public:
+    virtual ~IHostAccess() = default;
+    // A data connection to the session's host is open: queries go over it.
+    virtual bool IsDataConnectionAvailable() const = 0;
+    // The operation needs no FTP login: the data connection carries all it needs.
+    virtual bool ServesWithoutLogin(HostAccessNeed need) const = 0;
+    // A channel for one operation; the caller disposes it. User and password serve the FTP
+    // channel only. Failures: HostChannelException, socket and I/O errors, cancellation.
+    virtual QCoro::Task<std::unique_ptr<IHostChannel>> GetHostChannelAsync(
+        QString user, QString password, HostAccessNeed need, platform::CancellationToken token)
+        = 0;
+};
+
 } // namespace loupe

@@ -270,7 +270,8 @@ QCoro::Task<void> AgentEditorViewModel::RefreshCatalogAsync(platform::Cancellati
 {
     if (m_catalogService)
         m_catalogService->ClearCache();
-    co_await LoadCatalogAsync(std::move(token));
+    QCoro::Task<void> load = LoadCatalogAsync(std::move(token));
+    co_await std::move(load);
 }
 
 void AgentEditorViewModel::CancelCatalogLoad()

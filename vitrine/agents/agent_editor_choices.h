@@ -49,7 +49,8 @@ class VITRINE_EXPORT AgentColumnKindChoice {
     Q_GADGET
     Q_PROPERTY(int kind READ KindValue CONSTANT)
     Q_PROPERTY(QString labelKey READ LabelKey CONSTANT)
-    Q_PROPERTY(QString label READ Label)
+    // A value read at one time; the lists that hold choices are read again on a language switch.
+    Q_PROPERTY(QString label READ Label CONSTANT)
 
 public:
     AgentColumnKindChoice() = default;

@@ -68,7 +68,7 @@ class VITRINE_EXPORT AgentColumnEditItem : public ViewModelBase {
     Q_PROPERTY(int kind READ KindValue NOTIFY kindChanged)
     Q_PROPERTY(QVariant selectedKind READ SelectedKindVariant WRITE SetSelectedKindVariant NOTIFY selectedKindChanged)
     Q_PROPERTY(int selectedKindIndex READ SelectedKindIndex WRITE SetSelectedKindIndex NOTIFY selectedKindChanged)
-    Q_PROPERTY(QVariantList kindChoices READ KindChoices CONSTANT)
+    Q_PROPERTY(QVariantList kindChoices READ KindChoices NOTIFY textsChanged)
     Q_PROPERTY(QString valuesText READ ValuesText WRITE SetValuesText NOTIFY valuesTextChanged)
     Q_PROPERTY(bool isFlagged READ IsFlagged WRITE SetIsFlagged NOTIFY isFlaggedChanged)
     Q_PROPERTY(int descriptionSource READ DescriptionSourceValue NOTIFY descriptionSourceChanged)

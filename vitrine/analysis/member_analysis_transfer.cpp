@@ -1,9 +1,11 @@
-// The member analysis panel's way in and way out: reading the source member (session, FTP,
-// referenced members), the reference tree, the result files, and sending the generated source
-// back with its read-back check.
+// The member analysis panel's way in and way out, as the panel shows them: reading the source
+// member (session, FTP, referenced members), the reference tree, the result files, and sending
+// the generated source back with its read-back check. The host work itself is
+// loupe::MemberSourceTransfer's; here are the prompts, the route and the texts.
 
 #include "keel/automation/host_command_text.h"
 #include "keel/automation/host_screen_exception.h"
+#include "keel/automation/session_automation_error.h"
 #include "loupe/analysis/docx_exporter.h"
 #include "loupe/analysis/object_name_rules.h"
 #include "loupe/analysis/source_language_detector.h"
@@ -44,11 +46,7 @@ platform::LocalizedMessage MemberAnalysisViewModel::ValidateMemberNames(
 
 QString MemberAnalysisViewModel::RemoveMemberCommandText(const QualifiedObjectName& name)
 {
-    try {
-        return keel::HostCommandText::RemoveMember(name.Library(), name.SourceFile(), name.Member());
-    } catch (const keel::SessionAutomationError&) {
-        return QString();
-    }
+    return loupe::MemberSourceTransfer::RemoveMemberCommandText(name);
 }
 
 QString MemberAnalysisViewModel::TargetSourceType() const
@@ -157,9 +155,8 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberAsync()
     ClearAnswerAndMembers();
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
     try {
-        const QStringList lines = co_await m_automation->ReadSourceMemberAsync(
-            name.Library(), name.SourceFile(), name.Member(),
-            [this](const platform::LocalizedMessage& step) { ShowStatus(step); }, platform::CancellationToken());
+        const keel::AutomationProgress steps = [this](const platform::LocalizedMessage& step) { ShowStatus(step); };
+        const QStringList lines = co_await m_transfer.ReadThroughSessionAsync(name, steps, {});
         SetLoadedSource(lines);
         ShowLoadedCounts();
     } catch (const keel::HostScreenException& failure) {
@@ -219,16 +216,15 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadMemberOverFtpAsync()
         co_return;
     }
     const QualifiedObjectName name = SourceName();
-    keel::HostTextReadRequest request(m_session->Host(), FtpUser().trimmed(), FtpPassword(), name.Library(),
-        name.SourceFile(), name.Member(), m_ftpPort);
+    // The password serves this read only.
+    const loupe::FtpSignIn signIn(m_session->Host(), FtpUser().trimmed(), FtpPassword(), m_ftpPort);
     SetFtpPassword(QString());
     SetIsBusy(true);
     ClearAnswerAndMembers();
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Reading"), name.Member()));
     try {
-        const keel::HostTextReadResult result = co_await m_reader->ReadTextAsync(
-            std::move(request), [this](const platform::LocalizedMessage& step) { ShowStatus(step); },
-            platform::CancellationToken());
+        const keel::TransferProgress steps = [this](const platform::LocalizedMessage& step) { ShowStatus(step); };
+        const keel::HostTextReadResult result = co_await m_transfer.ReadOverFtpAsync(signIn, name, steps, {});
         if (!result.Success()) {
             ClearLoadedSource();
             SetErrorDetail(result.Detail());
@@ -282,8 +278,7 @@ QCoro::Task<void> MemberAnalysisViewModel::ReadSelectedMembersAsync()
         ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.ReadingMember"), item->DisplayName()));
         const QualifiedObjectName name = item->QualifiedName();
         try {
-            const QStringList lines = co_await m_session->ReadSourceMemberAsync(
-                name.Library(), name.SourceFile(), name.Member(), {}, platform::CancellationToken());
+            const QStringList lines = co_await m_transfer.ReadThroughSessionAsync(name, {}, {});
             if (item && item->QualifiedName() == name) {
                 item->SetSourceLines(lines);
                 item->ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.MemberLoaded"), lines.size()));
@@ -407,8 +402,8 @@ QCoro::Task<bool> MemberAnalysisViewModel::ProbeFtpAsync()
     if (m_session->Host().isEmpty())
         co_return false;
     ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Probing")));
-    co_return co_await m_writer->TestConnectionAsync(
-        m_session->Host(), m_ftpPort, ProbeTimeout, platform::CancellationToken());
+    const bool reachable = co_await m_transfer.ProbeFtpAsync(m_session->Host(), m_ftpPort, ProbeTimeout, {});
+    co_return reachable;
 }
 
 bool MemberAnalysisViewModel::CheckGeneratedLineLengths(const platform::LocalizedMessage& label)
@@ -481,31 +476,23 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     SetResultBannerText(platform::LocalizedMessage());
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Uploading"), target.Format()));
     Invalidate();
-    const keel::AutomationProgress progress
+    const keel::AutomationProgress sessionSteps
         = [this](const platform::LocalizedMessage& step) { ShowActivityStep(step); };
+    const keel::TransferProgress steps = [this](const platform::LocalizedMessage& step) { ShowStatus(step); };
+    // The password lives only until this upload has read the member back.
+    const loupe::FtpSignIn signIn(m_session->Host(), FtpUser().trimmed(), FtpPassword(), m_ftpPort);
+    SetFtpPassword(QString());
     try {
-        co_await m_automation->PrepareSourceFileAsync(
-            target.Library(), target.SourceFile(), target.Member(), progress, platform::CancellationToken());
-        // The password lives only until this upload has read the member back.
-        const QString password = FtpPassword();
-        SetFtpPassword(QString());
-        keel::HostTextWriteRequest request(m_session->Host(), FtpUser().trimmed(), password, target.Library(),
-            target.SourceFile(), target.Member(), lines, m_ftpPort);
-        const keel::HostTextWriteResult result = co_await m_writer->WriteTextAsync(
-            std::move(request), [this](const platform::LocalizedMessage& step) { ShowStatus(step); },
-            platform::CancellationToken());
-        if (!result.Success()) {
-            SetErrorDetail(result.Detail());
+        const loupe::MemberUpload upload = co_await m_transfer.UploadAsync(
+            signIn, target, lines, sourceType, QLatin1String(GeneratedMemberText), sessionSteps, steps, {});
+        if (!upload.Write().Success()) {
+            SetErrorDetail(upload.Write().Detail());
             const platform::LocalizedMessage removal = co_await RemoveMemberAfterFailureAsync(target);
             ShowStatus(
                 JoinedMessage({removal, PanelMessage(QStringLiteral("MemberAnalysis.FollowUp")), SaveMessage()}));
-            ShowResult(result.Message(), false);
+            ShowResult(upload.Write().Message(), false);
         } else {
-            ShowStatus(PanelMessage(QStringLiteral("MemberAnalysis.Verifying")));
-            const QStringList readBack = co_await ReadBackAsync(target, password);
-            co_await m_automation->AddMemberAsync(target.Library(), target.SourceFile(), target.Member(), sourceType,
-                QLatin1String(GeneratedMemberText), platform::CancellationToken());
-            ReportSendOutcome(lines, readBack, "MemberAnalysis.UploadMismatch");
+            ReportSendOutcome(lines, upload.ReadBack(), "MemberAnalysis.UploadMismatch");
         }
     } catch (const platform::InvalidOperationError& failure) {
         const platform::LocalizedMessage first
@@ -521,32 +508,12 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     Invalidate();
 }
 
-// Through the session; a member whose lines the editor cannot show whole (FTP takes up to 80
-// columns, the editor's window fewer) is read back over FTP with the same sign-in.
-QCoro::Task<QStringList> MemberAnalysisViewModel::ReadBackAsync(QualifiedObjectName target, QString password)
-{
-    std::optional<keel::HostTextReadRequest> overFtp;
-    try {
-        co_return co_await m_automation->ReadSourceMemberAsync(
-            target.Library(), target.SourceFile(), target.Member(), {}, platform::CancellationToken());
-    } catch (const keel::HostScreenException&) {
-        overFtp.emplace(m_session->Host(), FtpUser().trimmed(), password, target.Library(), target.SourceFile(),
-            target.Member(), m_ftpPort);
-    }
-    const keel::HostTextReadResult result
-        = co_await m_reader->ReadTextAsync(std::move(*overFtp), {}, platform::CancellationToken());
-    if (!result.Success())
-        throw keel::SessionAutomationError(result.Message());
-    co_return result.Lines();
-}
-
 QCoro::Task<platform::LocalizedMessage> MemberAnalysisViewModel::RemoveMemberAfterFailureAsync(
     QualifiedObjectName target)
 {
     ShowActivityStep(PanelMessage(QStringLiteral("MemberAnalysis.Removing"), target.Format()));
     try {
-        co_await m_automation->RemoveMemberAsync(
-            target.Library(), target.SourceFile(), target.Member(), platform::CancellationToken());
+        co_await m_transfer.RemoveMemberAsync(target, {});
         co_return PanelMessage(QStringLiteral("MemberAnalysis.Removed"), target.Format());
     } catch (const platform::InvalidOperationError& failure) {
         co_return PanelMessage(
@@ -566,10 +533,9 @@ QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
     StartActivity(PanelMessage(QStringLiteral("MemberAnalysis.Writing"), target.Format()));
     Invalidate();
     try {
-        const QStringList readBack = co_await m_automation->WriteSourceMemberAsync(
-            target.Library(), target.SourceFile(), target.Member(), sourceType, lines,
-            QLatin1String(GeneratedMemberText), [this](const platform::LocalizedMessage& step) { ShowStatus(step); },
-            platform::CancellationToken());
+        const keel::AutomationProgress steps = [this](const platform::LocalizedMessage& step) { ShowStatus(step); };
+        const QStringList readBack = co_await m_transfer.WriteThroughSessionAsync(
+            target, sourceType, lines, QLatin1String(GeneratedMemberText), steps, {});
         ReportSendOutcome(lines, readBack, "MemberAnalysis.WriteMismatch");
     } catch (const platform::InvalidOperationError& failure) {
         const platform::LocalizedMessage first

@@ -115,9 +115,7 @@ MemberAnalysisViewModel::MemberAnalysisViewModel(TerminalSessionViewModel* sessi
             TrKey("MemberAnalysis.NothingToSave"), TrKey("MemberAnalysis.Saved")},
         aiSettings, std::move(backend), std::move(outputFolder), std::move(settings), parent)
     , m_session(session)
-    , m_writer(writer ? std::move(writer) : std::make_shared<keel::HostTextWriter>())
-    , m_reader(reader ? std::move(reader) : std::make_shared<keel::HostTextReader>())
-    , m_automation(automation ? automation : session)
+    , m_transfer(automation ? automation : session, std::move(reader), std::move(writer))
     , m_ftpPort(ftpPort)
     , m_sourceFile(QLatin1String(DefaultSourceFile))
     , m_targetFile(QLatin1String(DefaultSourceFile))

@@ -13,6 +13,7 @@
 #include "keel/ftp/host_text_reader.h"
 #include "keel/ftp/host_text_writer.h"
 #include "keel/settings/app_settings.h"
+#include "loupe/analysis/member_source_transfer.h"
 #include "loupe/analysis/object_name_list_parser.h"
 #include "loupe/analysis/program_call_tree.h"
 #include "loupe/analysis/qualified_object_name.h"
@@ -300,7 +301,6 @@ private:
     QCoro::Task<void> UploadOverFtpAsync();
     QCoro::Task<void> SendThroughSessionAsync();
     QCoro::Task<platform::LocalizedMessage> RemoveMemberAfterFailureAsync(loupe::QualifiedObjectName target);
-    QCoro::Task<QStringList> ReadBackAsync(loupe::QualifiedObjectName target, QString password);
     bool CheckGeneratedLineLengths(const platform::LocalizedMessage& label);
     void ReportSendOutcome(const QStringList& written, const QStringList& readBack, const char* mismatchKey);
     void SaveTargetDefaults();
@@ -308,9 +308,8 @@ private:
     QString TargetSourceType() const;
 
     TerminalSessionViewModel* m_session;
-    std::shared_ptr<keel::IHostTextWriter> m_writer;
-    std::shared_ptr<keel::IHostTextReader> m_reader;
-    keel::ISessionAutomation* m_automation;
+    // The host work: the session's editor and FTP.
+    loupe::MemberSourceTransfer m_transfer;
     qint32 m_ftpPort;
     int m_selectedModeIndex = 0;
     QString m_sourceLibrary;

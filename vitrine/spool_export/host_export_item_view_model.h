@@ -2,7 +2,7 @@
 // One spooled file of the host export panel's list: the entry as the host's list showed it,
 // the columns the list shows, and whether the user selected it.
 
-#include "keel/terminal/host_object_list.h"
+#include "keel/spool/host_object_list.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 

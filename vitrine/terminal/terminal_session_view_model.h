@@ -24,9 +24,9 @@
 
 #include "keel/automation/host_screen_automation.h"
 #include "keel/automation/session_automation.h"
+#include "keel/spool/host_object_list.h"
 #include "keel/terminal/connection_failure.h"
 #include "keel/terminal/connection_options.h"
-#include "keel/terminal/host_object_list.h"
 #include "keel/terminal/protocol_trace_buffer.h"
 #include "keel/terminal/screen_field.h"
 #include "keel/terminal/terminal_emulator.h"

@@ -1,5 +1,6 @@
 #include "vitrine/transfer/file_transfer_view_model.h"
 
+#include "keel/ftp/transfer_error_text.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/toolkit/localization_service.h"
@@ -63,6 +64,21 @@ FileTransferViewModel::FileTransferViewModel(TerminalSessionViewModel* session,
         &FileTransferViewModel::localPathChanged, &FileTransferViewModel::libraryChanged,
         &FileTransferViewModel::fileChanged, &FileTransferViewModel::memberChanged,
         &FileTransferViewModel::streamFilePathChanged, &FileTransferViewModel::fileKindChanged);
+    // An outcome about reaching the host (its name, its port, the network on the way) goes,
+    // with its detail, once the user corrects the host or the port it names.
+    using keel::TransferErrorText;
+    const QStringList reaching{QLatin1String(keel::HostFileTransferService::NetworkErrorKey),
+        QLatin1String(keel::HostFileTransferService::ServerNotReadyKey),
+        QLatin1String(TransferErrorText::HostNotFoundKey), QLatin1String(TransferErrorText::ConnectionRefusedKey),
+        QLatin1String(TransferErrorText::TimedOutKey), QLatin1String(TransferErrorText::NetworkUnreachableKey)};
+    (new MessageLeaves(
+         this, [this] { return StatusMessage(); },
+         [this] {
+             SetStatus(QStringLiteral(""));
+             SetDetail(QStringLiteral(""));
+             SetResult(QStringLiteral(""));
+         }))
+        ->About(reaching, this, &FileTransferViewModel::hostChanged, &FileTransferViewModel::portTextChanged);
 
     const keel::AppSettings& current = m_settings->Current();
     m_fileKind = current.TransferHostFileKind();

@@ -39,6 +39,7 @@
 #include "loupe/model/host_object_checker.h"
 #include "loupe/model/query_executor.h"
 #include "loupe/model/table_definition.h"
+#include "loupe/model/workspace_host_operation.h"
 #include "loupe/model/workspace_model.h"
 #include "platform/cancellation.h"
 #include "vitrine/settings/settings_service.h"
@@ -1130,15 +1131,10 @@ private:
         QVariantList parts;
         QString text;
     };
-    // A channel for commands and, when the data connection serves queries, one for queries.
-    struct HostChannels {
-        std::unique_ptr<loupe::IHostChannel> commands;
-        std::unique_ptr<loupe::IHostChannel> queries;
-        loupe::IHostChannel* ForQueries() const { return queries ? queries.get() : commands.get(); }
-        loupe::IHostChannel* ForCommands() const { return commands ? commands.get() : queries.get(); }
-    };
+    // The channels and host steps of one operation, below the UI.
+    using HostOperation = loupe::WorkspaceHostOperation;
     // What a host operation checks first, starts with and does.
-    using HostWork = QCoro::Task<void> (DataModelWorkspaceViewModel::*)(HostChannels&, platform::CancellationToken);
+    using HostWork = QCoro::Task<void> (DataModelWorkspaceViewModel::*)(HostOperation&, platform::CancellationToken);
 
     // Core.
     void EndEdit();
@@ -1189,16 +1185,13 @@ private:
     // Host.
     QCoro::Task<void> RunHostOperationAsync(const platform::LocalizedMessage& start, HostAccessNeed need, HostWork work,
         platform::CancellationToken token, bool clearsProgress);
-    QCoro::Task<void> OpenLibraryWorkAsync(HostChannels& channels, platform::CancellationToken token);
-    QCoro::Task<void> AddTableWorkAsync(HostChannels& channels, platform::CancellationToken token);
-    QCoro::Task<void> ImportWorkAsync(HostChannels& channels, platform::CancellationToken token);
-    QCoro::Task<void> ModelQueryWorkAsync(HostChannels& channels, platform::CancellationToken token);
+    QCoro::Task<void> OpenLibraryWorkAsync(HostOperation& operation, platform::CancellationToken token);
+    QCoro::Task<void> AddTableWorkAsync(HostOperation& operation, platform::CancellationToken token);
+    QCoro::Task<void> ImportWorkAsync(HostOperation& operation, platform::CancellationToken token);
+    QCoro::Task<void> ModelQueryWorkAsync(HostOperation& operation, platform::CancellationToken token);
     // Reads Library's catalogue into HostTables; true when it cleared a diagram of another
     // library (as one undo step).
-    QCoro::Task<bool> LoadHostTablesAsync(HostChannels& channels, platform::CancellationToken token);
-    // The query channel of an operation that opened for commands: the data connection when it
-    // serves queries, else the operation's own channel.
-    QCoro::Task<loupe::IHostChannel*> QueryChannelAsync(HostChannels& channels, platform::CancellationToken token);
+    QCoro::Task<bool> LoadHostTablesAsync(HostOperation& operation, platform::CancellationToken token);
     bool EvaluateLibraryCheck(const loupe::ObjectCheckResult& result, const platform::LocalizedMessage& channelText);
     void ShowCheckDiagnostics(const loupe::ObjectCheckResult& result, const platform::LocalizedMessage& channelText);
     QStringList CheckDiagnosticLines(const loupe::ObjectCheckResult& result) const;
@@ -1219,7 +1212,6 @@ private:
     std::optional<platform::LocalizedMessage> PrepareAddTable(TableListItem* item);
     std::optional<platform::LocalizedMessage> PrepareImport();
     bool PrepareModelQuery();
-    loupe::ObjectCheckRequest TableCheckRequest(const QString& table) const;
     void SayLibraryOpened(bool diagramCleared);
     void SayReadingCatalog();
     bool TakeCatalog(const loupe::TableCatalog& catalog);

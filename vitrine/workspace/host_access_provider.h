@@ -31,19 +31,8 @@ class TerminalSessionViewModel;
 
 using HostAccessNeed = loupe::HostAccessNeed;
 
-class VITRINE_EXPORT IHostAccessProvider {
-public:
-    virtual ~IHostAccessProvider() = default;
-    // A data connection to the session's host is open: queries go over it.
-    virtual bool IsDataConnectionAvailable() const = 0;
-    // The operation needs no FTP login: the data connection carries all it needs.
-    virtual bool ServesWithoutLogin(HostAccessNeed need) const = 0;
-    // A channel for one operation; the caller disposes it. User and password serve the FTP
-    // channel only. Failures: HostChannelException, socket and I/O errors, cancellation.
-    virtual QCoro::Task<std::unique_ptr<loupe::IHostChannel>> GetHostChannelAsync(
-        QString user, QString password, HostAccessNeed need, platform::CancellationToken token)
-        = 0;
-};
+// The interface lives below the UI with the host work that takes it.
+using IHostAccessProvider = loupe::IHostAccess;
 
 class VITRINE_EXPORT HostAccessProvider : public IHostAccessProvider {
 public:

@@ -1,20 +1,18 @@
-// The workspace on the session's host: the credential gate, the frame every host operation
-// runs in (busy flag, cancellation, a channel of its own, failures into the status), the library
-// check and the catalogue of the library, adding a table after checking it on the host, the
-// comparison of an opened document with the catalogue, the DDS import and the model query.
+// The workspace on the session's host, as the view model shows it: the credential gate, the
+// frame every host operation runs in (busy flag, cancellation, failures into the status), and
+// what the library check, the catalogue, adding a table, the comparison of an opened document
+// with the catalogue, the DDS import and the model query leave in the panel. The channels and
+// the host steps themselves are loupe::WorkspaceHostOperation's.
 //
 // Every name that goes into a host command passes HostTextRules before a channel opens: a
 // refused one ends the operation with a status that names the field, and nothing is sent.
 
-#include "keel/ftp/transfer_error_text.h"
 #include "ledger/data_access_exception.h"
 #include "loupe/document/model_document_store.h"
-#include "loupe/model/catalog_reader.h"
 #include "loupe/model/diagram_builder.h"
 #include "loupe/model/host_query_templates.h"
 #include "loupe/model/host_text_rules.h"
-#include "loupe/model/query_executor.h"
-#include "platform/async.h"
+#include "loupe/model/workspace_host_operation.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
@@ -261,29 +259,16 @@ QCoro::Task<void> DataModelWorkspaceViewModel::RunHostOperationAsync(const platf
     m_cancellation = source.get();
     SetIsBusy(true);
     SetStatus(start);
-    HostChannels channels;
+    HostOperation operation(m_hostAccess, m_hostUser.trimmed(), m_hostPassword);
     std::exception_ptr failure;
     try {
-        std::unique_ptr<loupe::IHostChannel> channel
-            = co_await m_hostAccess->GetHostChannelAsync(m_hostUser.trimmed(), m_hostPassword, need, source->Token());
-        if (need == HostAccessNeed::Queries)
-            channels.queries = std::move(channel);
-        else
-            channels.commands = std::move(channel);
+        co_await operation.OpenAsync(need, source->Token());
         if (self)
-            co_await (this->*work)(channels, source->Token());
+            co_await (this->*work)(operation, source->Token());
     } catch (...) {
         failure = std::current_exception();
     }
-    for (std::unique_ptr<loupe::IHostChannel>* channel : {&channels.commands, &channels.queries}) {
-        if (*channel) {
-            try {
-                co_await (*channel)->DisposeAsync();
-            } catch (...) {
-                platform::ReportUnhandledException(Latin1(CrashSource), std::current_exception());
-            }
-        }
-    }
+    co_await operation.CloseAsync(Latin1(CrashSource));
     if (!self)
         co_return;
     if (failure)
@@ -297,39 +282,20 @@ QCoro::Task<void> DataModelWorkspaceViewModel::RunHostOperationAsync(const platf
 void DataModelWorkspaceViewModel::ShowHostFailure(const std::exception_ptr& failure)
 {
     const QString host = m_session ? m_session->Host() : QString();
-    try {
-        std::rethrow_exception(failure);
-    } catch (const platform::OperationCanceled&) {
+    const loupe::HostOperationFailure said
+        = HostOperation::DescribeFailure(failure, host, HostAccessProvider::FtpPort, Latin1(CrashSource));
+    switch (said.FailureKind()) {
+    case loupe::HostOperationFailure::Kind::Canceled:
         SetStatus(Message(HostCancelledKey));
-    } catch (const loupe::HostChannelException& error) {
-        ReportHostFailure(MessageText(error.Reason()), error.Detail());
-    } catch (const ledger::DataAccessException& error) {
-        ReportHostFailure(error.Message(), QString());
-    } catch (const loupe::HostTextError& error) {
-        ReportHostFailure(MessageText(error.UserMessage()), QString());
-    } catch (const platform::SocketError& error) {
-        ReportHostFailure(MessageText(keel::TransferErrorText::ToMessage(error, host, HostAccessProvider::FtpPort)),
-            keel::TransferErrorText::Describe(error));
-    } catch (const platform::IoError& error) {
-        ReportHostFailure(MessageText(keel::TransferErrorText::ToMessage(error, host, HostAccessProvider::FtpPort)),
-            keel::TransferErrorText::Describe(error));
-    } catch (...) {
-        // Nothing unexpected leaves a command: it is kept in the crash log and said in the status.
-        platform::ReportUnhandledException(Latin1(CrashSource), failure);
-        const QString described = platform::DescribeException(failure);
-        ReportHostFailure(FormatText(Latin1(HostUnexpectedKey), described), described);
+        return;
+    case loupe::HostOperationFailure::Kind::Reported:
+        ReportHostFailure(said.Message().IsEmpty() ? said.Text() : MessageText(said.Message()), said.Detail());
+        return;
+    case loupe::HostOperationFailure::Kind::Unexpected:
+        // Already in the crash log; said in the status too.
+        ReportHostFailure(FormatText(Latin1(HostUnexpectedKey), said.Text()), said.Detail());
+        return;
     }
-}
-
-QCoro::Task<loupe::IHostChannel*> DataModelWorkspaceViewModel::QueryChannelAsync(
-    HostChannels& channels, platform::CancellationToken token)
-{
-    if (!channels.queries && channels.commands && m_hostAccess->IsDataConnectionAvailable()
-        && !m_hostAccess->ServesWithoutLogin(HostAccessNeed::Commands)) {
-        channels.queries = co_await m_hostAccess->GetHostChannelAsync(
-            m_hostUser.trimmed(), m_hostPassword, HostAccessNeed::Queries, std::move(token));
-    }
-    co_return channels.ForQueries();
 }
 
 void DataModelWorkspaceViewModel::CancelHostOperation()
@@ -359,15 +325,15 @@ QCoro::Task<void> DataModelWorkspaceViewModel::OpenLibraryAsync(platform::Cancel
 }
 
 QCoro::Task<void> DataModelWorkspaceViewModel::OpenLibraryWorkAsync(
-    HostChannels& channels, platform::CancellationToken token)
+    HostOperation& operation, platform::CancellationToken token)
 {
     QPointer<DataModelWorkspaceViewModel> self(this);
-    loupe::IHostChannel* channel = channels.ForCommands();
-    loupe::HostObjectChecker checker(channel);
-    const loupe::ObjectCheckResult result = co_await checker.RunAsync(m_library, token);
-    if (!self || !EvaluateLibraryCheck(result, channel->DisplayText()))
+    const platform::LocalizedMessage channelText = operation.ForCommands()->DisplayText();
+    const QString library = m_library;
+    const loupe::ObjectCheckResult result = co_await operation.CheckLibraryAsync(library, token);
+    if (!self || !EvaluateLibraryCheck(result, channelText))
         co_return;
-    const bool cleared = co_await LoadHostTablesAsync(channels, token);
+    const bool cleared = co_await LoadHostTablesAsync(operation, token);
     if (self)
         SayLibraryOpened(cleared);
 }
@@ -446,19 +412,16 @@ void DataModelWorkspaceViewModel::RestoreLastVerifiedLibrary()
 // --- The host table list ----------------------------------------------------------------------
 
 QCoro::Task<bool> DataModelWorkspaceViewModel::LoadHostTablesAsync(
-    HostChannels& channels, platform::CancellationToken token)
+    HostOperation& operation, platform::CancellationToken token)
 {
     QPointer<DataModelWorkspaceViewModel> self(this);
     SayReadingCatalog();
-    loupe::IHostChannel* channel = co_await QueryChannelAsync(channels, token);
-    if (!self)
-        co_return false;
-    loupe::CatalogReader reader(channel);
+    const QString library = m_library;
     const loupe::ProgressSink progress = [self](const platform::LocalizedMessage& message) {
         if (self)
             self->SetProgressText(message);
     };
-    const loupe::TableCatalog catalog = co_await reader.ReadCatalogAsync(m_library, progress, token);
+    const loupe::TableCatalog catalog = co_await operation.ReadCatalogAsync(library, progress, token);
     if (!self)
         co_return false;
     co_return TakeCatalog(catalog);
@@ -523,15 +486,16 @@ QCoro::Task<void> DataModelWorkspaceViewModel::AddTableFromHostAsync(TableListIt
 }
 
 QCoro::Task<void> DataModelWorkspaceViewModel::AddTableWorkAsync(
-    HostChannels& channels, platform::CancellationToken token)
+    HostOperation& operation, platform::CancellationToken token)
 {
     QPointer<DataModelWorkspaceViewModel> self(this);
     QPointer<TableListItem> item = m_addingItem;
     if (!item)
         co_return;
-    loupe::IHostChannel* channel = channels.ForCommands();
-    loupe::HostObjectChecker checker(channel);
-    const loupe::ObjectCheckResult result = co_await checker.RunBatchAsync(TableCheckRequest(item->TableName()), token);
+    const platform::LocalizedMessage channelText = operation.ForCommands()->DisplayText();
+    const QString library = m_library;
+    const QString table = item->TableName();
+    const loupe::ObjectCheckResult result = co_await operation.CheckTableAsync(library, table, token);
     if (!self || !item)
         co_return;
     if (result.HasFailure()) {
@@ -540,13 +504,8 @@ QCoro::Task<void> DataModelWorkspaceViewModel::AddTableWorkAsync(
         AddTable(item);
     } else {
         item->SetIsMissingOnHost(true);
-        ShowCheckDiagnostics(result, channel->DisplayText());
+        ShowCheckDiagnostics(result, channelText);
     }
-}
-
-loupe::ObjectCheckRequest DataModelWorkspaceViewModel::TableCheckRequest(const QString& table) const
-{
-    return loupe::ObjectCheckRequest(m_library, QStringList{table}, QString(), false, QString());
 }
 
 // --- The comparison with the catalogue --------------------------------------------------------
@@ -562,24 +521,16 @@ QCoro::Task<void> DataModelWorkspaceViewModel::CompareWithCatalogAsync(platform:
     QPointer<DataModelWorkspaceViewModel> self(this);
     const loupe::ModelDocumentDto document = *m_loadedDocument;
     const QString library = m_library;
-    std::unique_ptr<loupe::IHostChannel> channel;
+    HostOperation operation(m_hostAccess, m_hostUser.trimmed(), m_hostPassword);
     std::optional<loupe::TableCatalog> catalog;
     std::exception_ptr failure;
     try {
-        channel = co_await m_hostAccess->GetHostChannelAsync(
-            m_hostUser.trimmed(), m_hostPassword, HostAccessNeed::Queries, token);
-        loupe::CatalogReader reader(channel.get());
-        catalog = co_await reader.ReadCatalogAsync(library, {}, token);
+        co_await operation.OpenAsync(HostAccessNeed::Queries, token);
+        catalog = co_await operation.ReadCatalogAsync(library, {}, token);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (channel) {
-        try {
-            co_await channel->DisposeAsync();
-        } catch (...) {
-            platform::ReportUnhandledException(Latin1(CrashSource), std::current_exception());
-        }
-    }
+    co_await operation.CloseAsync(Latin1(CrashSource));
     if (!self)
         co_return;
     if (failure)
@@ -677,14 +628,13 @@ QCoro::Task<void> DataModelWorkspaceViewModel::ImportDdsFromHostAsync(platform::
 }
 
 QCoro::Task<void> DataModelWorkspaceViewModel::ImportWorkAsync(
-    HostChannels& channels, platform::CancellationToken token)
+    HostOperation& operation, platform::CancellationToken token)
 {
     QPointer<DataModelWorkspaceViewModel> self(this);
     const QString library = m_importLibraryInUse;
     const QString sourceFile = m_importSourceFileInUse;
     const QString member = m_importMemberInUse;
-    loupe::QueryExecutor executor(channels.ForCommands());
-    const loupe::MemberLinesResult read = co_await executor.RunAsync(library, sourceFile, member, token);
+    const loupe::MemberLinesResult read = co_await operation.ReadMemberAsync(library, sourceFile, member, token);
     if (!self)
         co_return;
     const std::optional<loupe::DdsFileSummary> summary = ImportedSummary(read, member);
@@ -695,7 +645,7 @@ QCoro::Task<void> DataModelWorkspaceViewModel::ImportWorkAsync(
         basedOn = m_library;
     if (!platform::EqualsOrdinalIgnoreCase(basedOn, m_library)) {
         SetLibrary(basedOn);
-        co_await LoadHostTablesAsync(channels, token);
+        co_await LoadHostTablesAsync(operation, token);
         if (!self)
             co_return;
     }
@@ -819,14 +769,14 @@ QCoro::Task<void> DataModelWorkspaceViewModel::RunModelQueryAsync(platform::Canc
 }
 
 QCoro::Task<void> DataModelWorkspaceViewModel::ModelQueryWorkAsync(
-    HostChannels& channels, platform::CancellationToken token)
+    HostOperation& operation, platform::CancellationToken token)
 {
     QPointer<DataModelWorkspaceViewModel> self(this);
     if (!m_pendingQuery)
         co_return;
     const loupe::HostQueryTemplate query = *m_pendingQuery;
     m_pendingQuery.reset();
-    const loupe::HostQueryRows rows = co_await channels.ForQueries()->RunQueryAsync(query, token);
+    const loupe::HostQueryRows rows = co_await operation.RunQueryAsync(query, token);
     if (self)
         ShowModelQueryRows(rows);
 }

@@ -5,6 +5,7 @@
 
 #include "loupe/model/catalog_reader.h"
 #include "loupe/model/ftp_host_channel.h"
+#include "loupe/model/host_object_checker.h"
 #include "loupe/model/host_query_templates.h"
 #include "loupe/model/query_executor.h"
 
@@ -378,4 +379,30 @@ TEST(FtpChannelAgainstPyftpdlib, ARealServerThatIsNoIbmiRefusesWithoutMessageIds
     EXPECT_EQ(count(QStringLiteral("CREATE TABLE QTEMP/LPTABLE")), 1);
     EXPECT_EQ(count(QStringLiteral("CREATE TABLE QTEMP/LPJOBLG")), 1) << commands.join(u'\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("RETR")), 0);
+}
+
+// The host floods the control connection while the authority query's file comes down: the
+// checker passes over that query's failure, and its next command is told the flood's failure
+// again, never that a reply is still owed.
+TEST_F(FtpChannelPeer, AFailureThatSpendsTheConnectionIsWhatEveryLaterRequestHears)
+{
+    m_server.State().faults = {ftphost::FtpHostFault::ControlFlood};
+    auto channel = Open();
+    HostObjectChecker checker(channel.get());
+    const auto expectFlood = [&](const auto& request) {
+        try {
+            request();
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::IoError& error) {
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("longer than"))) << error.Message().toStdString();
+        } catch (const platform::Error& error) {
+            ADD_FAILURE() << error.TypeName() << ": " << error.Message().toStdString();
+        }
+    };
+    expectFlood([&] { testsupport::Run(checker.RunAsync(QStringLiteral("SHOPLIB"), {})); });
+    expectFlood([&] { testsupport::Run(channel->RunCommandAsync(QStringLiteral("CHKOBJ OBJ(QSYS/SHOPLIB)"), {})); });
+    expectFlood([&] {
+        testsupport::Run(channel->RunQueryAsync(HostQueryTemplates::LibraryTables(QStringLiteral("SHOPLIB")), {}));
+    });
+    Close(channel);
 }

@@ -6,6 +6,7 @@
 
 #include "vitrine/agents/agent_editor_view_model.h"
 
+#include "qml_harness.h"
 #include "shared_hosts.h"
 
 #include "ledger/data_feature_switches.h"
@@ -15,6 +16,7 @@
 #include "vitrine/toolkit/localization_service.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlComponent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -82,7 +84,8 @@ public:
             progressSeen = true;
         if (waits) {
             try {
-                co_await platform::Delay(std::chrono::hours(1), token);
+                QCoro::Task<void> wait = platform::Delay(std::chrono::hours(1), token);
+                co_await std::move(wait);
             } catch (const platform::OperationCanceled&) {
                 ++cancelled;
                 throw;
@@ -500,6 +503,59 @@ TEST_F(AgentEditorTest, TheBuiltDefinitionHoldsTheLimitsToTheirRangesAndDropsBla
     }
     EXPECT_EQ(vm->BuildDefinition().Status(), pilot::AgentStatus::Incomplete);
     EXPECT_EQ(vm->ValidationText(), Text("Agents.ColumnsMissing"));
+}
+
+// The members the editor's pages bind read and write from markup, typed, without a warning.
+TEST_F(AgentEditorTest, MarkupReadsAndWritesTheEditorAndItsItems)
+{
+    const auto vm = Make();
+    testsupport::WindowHarness harness;
+    QQmlComponent component(&harness.Engine());
+    component.setData(R"(import QtQml
+import Bridge
+QtObject {
+    required property AgentEditorViewModel editor
+    readonly property string title: editor.title
+    readonly property string table: editor.selectedTable ? editor.selectedTable.qualifiedName : ""
+    readonly property string kindLabel: editor.columnDetails.get(0).kindChoices[3].label
+    readonly property int kindIndex: editor.columnDetails.get(0).selectedKindIndex
+    readonly property var all: editor.allColumnsIncluded
+    readonly property string badge: editor.stepItems.get(0).badgeText
+    readonly property int details: editor.columnDetails.count
+    function edit() {
+        editor.name = "Desk"
+        editor.columnDetails.get(0).selectedKindIndex = 1
+        editor.columnDetails.get(1).valuesText = "A=Active"
+        editor.columns.get(1).isIncluded = true
+        editor.maxSteps = 9
+        editor.goToStepCommand.execute(5)
+        editor.addRuleCommand.execute()
+        editor.rules.get(1).text = "Be brief."
+        editor.setProviderCommand.execute(1)
+    }
+}
+)",
+        QUrl());
+    std::unique_ptr<QObject> page(component.createWithInitialProperties({{"editor", QVariant::fromValue(vm.get())}}));
+    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    EXPECT_EQ(page->property("table").toString(), QStringLiteral("SHOPLIB/CUSTOMERS"));
+    EXPECT_EQ(page->property("kindLabel").toString(), Text("AgentEditor.KindQuantity"));
+    EXPECT_EQ(page->property("kindIndex").toInt(), 0);
+    EXPECT_FALSE(page->property("all").isValid() && !page->property("all").isNull()) << "some are included";
+    EXPECT_EQ(page->property("badge").toString(), QStringLiteral("\u2713"));
+    QMetaObject::invokeMethod(page.get(), "edit");
+    EXPECT_EQ(page->property("title").toString(),
+        Format("AgentEditor.TitleEdit", QStringLiteral("Desk"), QStringLiteral(" *")));
+    EXPECT_EQ(page->property("all").toBool(), true) << "the binding followed the inclusion";
+    EXPECT_EQ(page->property("details").toInt(), 3);
+    EXPECT_EQ(page->property("kindIndex").toInt(), 1);
+    EXPECT_EQ(vm->Step(), 5);
+    const AgentDefinition built = vm->BuildDefinition();
+    EXPECT_EQ(built.RuleList().last(), QStringLiteral("Be brief."));
+    EXPECT_EQ(built.EffectiveSettings().MaxSteps(), 9);
+    EXPECT_EQ(built.EffectiveSettings().Provider(), pilot::AgentModelProvider::AnthropicApi);
+    EXPECT_EQ(built.TableList().first().ColumnList()[2].ValueList().size(), 1);
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
 }
 
 TEST(AgentEditorItems, TheValuesTextKeepsOnlyCodesWithAMeaning)

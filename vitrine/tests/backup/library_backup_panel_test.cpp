@@ -204,3 +204,55 @@ TEST_F(LibraryBackupPanelTest, ShowsWhatBelongsToTheLibraryItNames)
     EXPECT_TRUE(TextOf(Item("backupSummaryPreview")).contains(QStringLiteral("QGPL_")))
         << TextOf(Item("backupSummaryPreview")).toStdString();
 }
+
+// At the default size, with a log longer than the view: a run started from the password box
+// below the fold shows its outcome in view, and the wheel over the log scrolls the panel down to its
+// foot and back up.
+TEST_F(LibraryBackupPanelTest, TheOutcomeShowsWhereTheUserIsAndTheWheelScrollsOverTheLog)
+{
+    ASSERT_TRUE(m_ftp.Listen());
+    ASSERT_NE(Open(true), nullptr);
+    Backup().SetFtpPort(m_ftp.Port());
+    testsupport::Run(Session().ConnectAsync(m_terminalHost.Options()));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    m_root->OpenLibraryBackup();
+    Backup().SetLibrary(QStringLiteral("mylib"));
+    Backup().SetUser(QStringLiteral("testusr"));
+    Backup().SetFolder(m_folder.filePath(QStringLiteral("backups")));
+    for (int i = 0; i < 3; ++i) {
+        Backup().SetPassword(QStringLiteral("TESTPSW"));
+        testsupport::Run(Backup().CheckPrerequisitesCommand()->ExecuteAsync());
+    }
+    Backup().SetWarningsAcknowledged(true);
+    Backup().SetPassword(QString());
+    QQuickItem& log = Item("backupLogCard");
+    QQuickItem& scroller = PanelScroller(log);
+    const auto contentY = [&] { return scroller.property("contentY").toReal(); };
+    const auto foot = [&] { return scroller.property("contentHeight").toReal() - scroller.height(); };
+    const auto inView = [&](QQuickItem& item) {
+        const qreal top = item.mapToItem(&scroller, QPointF(0, 0)).y();
+        return top >= 0 && top < scroller.height();
+    };
+    // The password typed where its box is, below the fold, and Enter.
+    m_harness.Window().grabWindow();
+    scroller.setProperty("contentY", foot());
+    Item("backupPassword").forceActiveFocus();
+    m_harness.Window().grabWindow();
+    ASSERT_TRUE(inView(Item("backupPassword")));
+    ASSERT_GT(contentY(), 0);
+    for (const char c : {'T', 'E', 'S', 'T', 'P', 'S', 'W'})
+        QTest::keyClick(&m_harness.Window(), c);
+    QTest::keyClick(&m_harness.Window(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Backup().ResultSucceeded(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(Idle());
+    m_harness.Window().grabWindow();
+    EXPECT_TRUE(inView(Item("backupResult")))
+        << "the outcome lies at " << Item("backupResult").mapToItem(&scroller, QPointF(0, 0)).y();
+
+    ASSERT_GT(log.height(), scroller.height()) << "a log longer than the view";
+    scroller.setProperty("contentY", log.mapToItem(scroller.childItems().front(), QPointF(0, 0)).y());
+    Wheel(log, -16);
+    EXPECT_EQ(contentY(), foot()) << "the wheel over the log reaches the panel's foot";
+    Wheel(log, 4);
+    EXPECT_LT(contentY(), foot() - 200) << "and goes back up over it";
+}

@@ -9,6 +9,7 @@
 // standard error), 2 on a wrong call.
 
 #include "keel/ftp/host_file_transfer_service.h"
+#include "keel/ftp/spooled_file_exporter.h"
 #include "keel/settings/app_settings.h"
 #include "keel/settings/connection_profile.h"
 #include "keel/settings/profile_store.h"
@@ -101,6 +102,44 @@ QCoro::Task<int> Download(const Call& call)
     if (!result.Success())
         co_return Fail(result.Message().Key() + QStringLiteral(": ") + result.Detail());
     co_return 0;
+}
+
+// A spooled file of the host exported into the folder, replacing the one of the small call.
+// Its large form is a long report, cut while it downloads; with pages, a short report of a page
+// per line, whose download fits under the limit and whose PDF does not.
+QCoro::Task<int> SpoolExport(const Call& call, keel::SpoolExportFormat format, bool pages = false)
+{
+    ftphost::FtpHostServer host(ftphost::FtpHostState::Sample());
+    if (!host.Listen())
+        co_return Fail(QStringLiteral("the FTP host did not listen"));
+    ibmi::HostSpooledFile& file = host.State().library.spooledFiles.front();
+    file.records = QStringList{QStringLiteral("1the old report")};
+    if (call.large && pages) {
+        for (int page = 0; page < 800; ++page)
+            file.records.append(QStringLiteral("1x"));
+    } else if (call.large) {
+        const QString noise = Noise(60'000);
+        for (qsizetype at = 0; at < noise.size(); at += 60)
+            file.records.append(QLatin1Char(' ') + noise.mid(at, 60));
+    }
+    const keel::HostObjectListEntry entry = keel::HostObjectListEntry()
+                                                .WithName(file.name)
+                                                .WithNumber(file.number)
+                                                .WithJobName(file.jobName)
+                                                .WithJobUser(file.jobUser)
+                                                .WithJobNumber(file.jobNumber)
+                                                .WithColumn19(file.user);
+    const keel::SpooledFileExportOptions options
+        = keel::SpooledFileExportOptions().WithFormat(format).WithOverwrite(true);
+    const keel::SpooledFileExportRequest request(QStringLiteral("127.0.0.1"), host.Port(), QStringLiteral("TESTUSR"),
+        QStringLiteral("TESTPSW"), {entry}, call.folder.path(), options);
+    keel::SpooledFileExporter exporter;
+    const keel::SpooledFileExportResult result
+        = co_await exporter.ExportAsync(request, [](const keel::SpooledFileExportProgress&) {}, {});
+    for (const keel::SpooledFileExportItem& item : result.Failed())
+        co_return Fail(
+            item.Message().value_or(platform::LocalizedMessage()).Key() + QStringLiteral(": ") + item.Detail());
+    co_return result.Exported().size() == 1 ? 0 : Fail(QStringLiteral("nothing was exported"));
 }
 
 QCoro::Task<int> AgentFile(const Call& call)
@@ -216,6 +255,14 @@ QCoro::Task<int> Main(QStringList arguments)
         {QStringLiteral("result-text"), ResultText},
         {QStringLiteral("word-document"), WordDocument},
         {QStringLiteral("download"), Download},
+        {QStringLiteral("spool-export-pdf"),
+            [](const Call& call) { return SpoolExport(call, keel::SpoolExportFormat::Pdf); }},
+        {QStringLiteral("spool-export-pdf-pages"),
+            [](const Call& call) { return SpoolExport(call, keel::SpoolExportFormat::Pdf, true); }},
+        {QStringLiteral("spool-export-workbook"),
+            [](const Call& call) { return SpoolExport(call, keel::SpoolExportFormat::Workbook); }},
+        {QStringLiteral("spool-export-text"),
+            [](const Call& call) { return SpoolExport(call, keel::SpoolExportFormat::Text); }},
         {QStringLiteral("agent-file"), AgentFile},
         {QStringLiteral("history-rating"), HistoryRating},
         {QStringLiteral("history-append"), HistoryAppend},

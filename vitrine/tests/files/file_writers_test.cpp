@@ -67,6 +67,10 @@ TEST(FileWriters, ADiskThatFillsPartWayLeavesTheOldFileAndTheWriterSaysSo)
         {"result-text",    "Could not write"},          // the analysis' source and report files
         {"word-document",  "could not be written"},     // the analysis' Word document
         {"download",       "could not be written"},     // a file transfer's download
+        {"spool-export-pdf",       "SpoolExport.WriteFailed"},  // the spooled-file exports, cut while
+        {"spool-export-workbook",  "SpoolExport.WriteFailed"},  // the report downloads
+        {"spool-export-text",      "SpoolExport.WriteFailed"},
+        {"spool-export-pdf-pages", "SpoolExport.WriteFailed"},  // and while its PDF is written
         {"agent-file",     "Could not write"},          // an agent's file
         {"history-rating", "could not be rewritten"},   // the run history's rewrite for a rating
         {"history-append", "could not be written"},     // the run history's append

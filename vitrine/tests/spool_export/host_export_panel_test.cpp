@@ -142,23 +142,33 @@ TEST_F(HostExportPanelTest, TheMenuItemWaitsForACommandLine)
     EXPECT_TRUE(item->property("enabled").toBool());
 }
 
+// The panel alone over its view model, at the default window size where the form scrolls,
+// with the list of the shared host's spooled files read.
+class HostExportPanelAlone : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hosts.Connect(session);
+        QQuickItem* overlay = LoadOverlay(harness, "HostExportPanel", {{"viewModel", QVariant::fromValue(&vm)}});
+        ASSERT_NE(overlay, nullptr);
+        harness.Window().resize(900, 640);
+        overlay->setSize(QSizeF(900, 640));
+        testsupport::Run(vm.LoadListAsync(), 60s);
+        ASSERT_TRUE(vm.ResultSucceeded()) << vm.ResultText().toStdString();
+    }
+    void TearDown() override { testsupport::Run(session.DisposeAsync()); }
+
+    sharedhosts::SharedHosts hosts;
+    vitrine::TerminalSessionViewModel session;
+    vitrine::HostExportViewModel vm{&session, nullptr, hosts.Ftp().Port()};
+    testsupport::QmlHarness harness;
+};
+
 // Two files selected, the host refuses to copy them: the result names the first, and its
 // detail (the host's reply and the copy command, with the job and the file's number) is there
 // to read where the user looks, after pressing Export at the panel's foot.
-TEST(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
+TEST_F(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
 {
-    sharedhosts::SharedHosts hosts;
-    vitrine::TerminalSessionViewModel session;
-    hosts.Connect(session);
-    vitrine::HostExportViewModel vm(&session, nullptr, hosts.Ftp().Port());
-    testsupport::QmlHarness harness;
-    QQuickItem* overlay = LoadOverlay(harness, "HostExportPanel", {{"viewModel", QVariant::fromValue(&vm)}});
-    ASSERT_NE(overlay, nullptr);
-    // The default window size, where the form scrolls.
-    harness.Window().resize(900, 640);
-    overlay->setSize(QSizeF(900, 640));
-    testsupport::Run(vm.LoadListAsync(), 60s);
-    ASSERT_TRUE(vm.ResultSucceeded()) << vm.ResultText().toStdString();
     const vitrine::HostExportItemViewModel* first = vm.VisibleItems()[0];
     vm.VisibleItems()[0]->SetIsSelected(true);
     vm.VisibleItems()[3]->SetIsSelected(true);
@@ -206,7 +216,25 @@ TEST(HostExportPanelAlone, ARefusedCopyShowsItsReplyAndCommandInView)
                                Require(harness, "hostExportResult").height()));
     EXPECT_TRUE(view.contains(box)) << "the result box lies at " << box.y() << "-" << box.bottom() << ", the view at "
                                     << view.y() << "-" << view.bottom();
-    testsupport::Run(session.DisposeAsync());
+}
+
+// A list longer than its room at the default size: the wheel over it scrolls the list to its
+// end and then the panel, and back up the same way.
+TEST_F(HostExportPanelAlone, TheWheelOverTheListScrollsItThenThePanel)
+{
+    QQuickItem& list = Require(harness, "hostExportRows");
+    QQuickItem& scroller = PanelScroller(list);
+    const auto at = [](QQuickItem& item) { return item.property("contentY").toReal(); };
+    const auto end = [](QQuickItem& item) { return item.property("contentHeight").toReal() - item.height(); };
+    harness.Window().grabWindow();
+    ASSERT_GT(end(list), 0) << "the list scrolls";
+
+    Wheel(list, -14);
+    EXPECT_EQ(at(list), end(list));
+    EXPECT_EQ(at(scroller), end(scroller)) << "the panel scrolls on once the list is at its end";
+    Wheel(list, 14);
+    EXPECT_EQ(at(list), 0);
+    EXPECT_EQ(at(scroller), 0);
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QKeySequence>
 #include <QTest>
 #include <QVariant>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,50 @@ inline void TypeInto(QQuickItem& box, const QString& text)
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
     QCoreApplication::processEvents();
+}
+
+// Notches of the mouse wheel (up for a positive count) over the middle of what is seen of the
+// item (within every clipping item above it), as a mouse sends them: each a little later than
+// the last, since a Flickable reads the wheel's pace from the events' times. The frame is
+// rendered first and the scrolling each starts is let end.
+inline void Wheel(QQuickItem& item, int notches)
+{
+    static ulong timestamp = 0;
+    QQuickWindow* window = item.window();
+    window->grabWindow();
+    QRectF seen = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    for (QQuickItem* up = item.parentItem(); up != nullptr; up = up->parentItem()) {
+        if (up->clip())
+            seen &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+    }
+    seen &= QRectF(0, 0, window->width(), window->height());
+    ASSERT_FALSE(seen.isEmpty()) << "nothing of " << item.objectName().toStdString() << " is in view";
+    const QPointF at = seen.center();
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent event(at, window->mapToGlobal(at), QPoint(),
+            QPoint(0, notches > 0 ? QWheelEvent::DefaultDeltasPerStep : -QWheelEvent::DefaultDeltasPerStep),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        timestamp += 500;
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(window, &event);
+        // Until every list or view under the pointer has stopped moving.
+        QTest::qWait(20);
+        for (QQuickItem* up = &item; up != nullptr; up = up->parentItem()) {
+            if (up->inherits("QQuickFlickable")) {
+                EXPECT_TRUE(QTest::qWaitFor([up] { return !up->property("moving").toBool(); }, 2000));
+            }
+        }
+    }
+}
+
+// The scrolled content of the panel the item is in.
+inline QQuickItem& PanelScroller(QQuickItem& item)
+{
+    QQuickItem* up = &item;
+    while (up->parentItem() != nullptr && up->objectName() != QStringLiteral("overlayScroller"))
+        up = up->parentItem();
+    EXPECT_EQ(up->objectName(), QStringLiteral("overlayScroller"));
+    return *up;
 }
 
 } // namespace overlaytest

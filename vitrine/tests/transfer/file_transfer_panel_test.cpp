@@ -298,3 +298,48 @@ TEST_F(FileTransferPanelTest, ReplaceTickedForASendDoesNotCarryOverToAReceive)
     Trigger("menuReceiveFile");
     EXPECT_TRUE(Item("fileTransferOverwrite").property("checked").toBool());
 }
+
+// A host name the resolver refuses: the outcome is about the host, and goes once the host is
+// corrected; a transfer's outcome about the file stays whatever host is typed after it.
+TEST_F(FileTransferPanelTest, AnOutcomeAboutTheHostLeavesOnceTheHostIsCorrected)
+{
+    ASSERT_NE(Open(), nullptr);
+    Trigger("menuSendFile");
+    ASSERT_TRUE(Item("fileTransferPanel").isVisible());
+    m_root->CloseConnectionPanelCommand()->Execute();
+    const QString local = m_folder.filePath(QStringLiteral("hello.txt"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello\n");
+    file.close();
+    Vm().SetPortText(QString::number(m_host.Port()));
+    Vm().SetLibrary(QStringLiteral("MYLIB"));
+    Vm().SetFile(QStringLiteral("QRPGLESRC"));
+    Vm().SetMember(QStringLiteral("FRESH"));
+    Vm().setLocalFile(local);
+    Vm().SetUser(QStringLiteral("TESTUSR"));
+    QQuickItem& outcome = Item("fileTransferOutcome");
+    const auto run = [&] {
+        Vm().SetPassword(QStringLiteral("TESTPSW"));
+        Press(Item("fileTransferRun"));
+        return testsupport::WaitUntil([&] { return !Vm().IsBusy() && Vm().HasDetail(); }, 20s);
+    };
+
+    TypeInto(Item("fileTransferHost"), QStringLiteral("no host"));
+    ASSERT_TRUE(run());
+    ASSERT_FALSE(Vm().LastSucceeded());
+    ASSERT_EQ(Vm().StatusMessage().Key(), QString::fromLatin1(keel::HostFileTransferService::NetworkErrorKey))
+        << Vm().Status().toStdString();
+    m_harness.Window().grabWindow();
+    ASSERT_TRUE(outcome.isVisible());
+    TypeInto(Item("fileTransferHost"), QStringLiteral("127.0.0.1"));
+    m_harness.Window().grabWindow();
+    EXPECT_FALSE(outcome.isVisible()) << TextOf(outcome).toStdString();
+    EXPECT_EQ(TextOf(Item("fileTransferStatus")), QString());
+
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(Vm().LastSucceeded()) << Vm().Status().toStdString();
+    TypeInto(Item("fileTransferHost"), QStringLiteral("127.0.0.2"));
+    m_harness.Window().grabWindow();
+    EXPECT_TRUE(outcome.isVisible()) << "the sent file's outcome stays";
+}

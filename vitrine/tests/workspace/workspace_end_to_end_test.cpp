@@ -9,6 +9,7 @@
 #include "shared_hosts.h"
 #include "workspace_fixtures.h"
 
+#include "keel/ftp/transfer_error_text.h"
 #include "keel/settings/profile_store.h"
 #include "keel/tests/ftp/document_tools.h"
 #include "ledger/data_access_exception.h"
@@ -413,3 +414,21 @@ TEST_F(WorkspaceEndToEnd, AnotherLibrarysCatalogueClearsTheDiagramAsOneUndoStep)
 }
 
 } // namespace
+
+// A host that floods the control connection during the read: the status says how the
+// connection failed, as for any broken transfer, and nothing counts as unexpected.
+TEST_F(WorkspaceEndToEnd, AFloodedReadSaysHowTheConnectionFailed)
+{
+    QFile::remove(vitrine::CrashLog::LogFilePath());
+    SignIn();
+    m_hosts.Ftp().State().faults = {ftphost::FtpHostFault::ControlFlood};
+    Open(QStringLiteral("shoplib"));
+    EXPECT_FALSE(m_vm->IsBusy());
+    EXPECT_FALSE(m_vm->Status().startsWith(Format(DataModelWorkspaceViewModel::HostUnexpectedKey, QString())))
+        << m_vm->Status().toStdString();
+    const QString failed
+        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), vitrine::HostAccessProvider::FtpPort, QString());
+    EXPECT_TRUE(m_vm->Status().startsWith(failed)) << m_vm->Status().toStdString();
+    EXPECT_TRUE(m_vm->HostReplyText().startsWith(QStringLiteral("IoError: "))) << m_vm->HostReplyText().toStdString();
+    EXPECT_FALSE(QFile::exists(vitrine::CrashLog::LogFilePath()));
+}

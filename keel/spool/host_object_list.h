@@ -1,10 +1,11 @@
 #pragma once
 // The values read from the host's list screens of spooled files: one entry per list row with
 // the columns of every view, one page as read in one view, the merged list, and the outcome of
-// a whole list read. HostObjectListParser reads them; the session automation drives the views
-// and pages, and the spooled-file exporter addresses each entry by its job and number.
+// a whole list read. The terminal's HostObjectListParser reads them; the session automation
+// drives the views and pages, and the FTP room's spooled-file exporter addresses each entry by
+// its job and number. Both stand on this room, which stands on neither.
 
-#include "keel/terminal/terminal_core_export.h"
+#include "keel/spool/spool_export.h"
 #include <QList>
 #include <QString>
 
@@ -12,7 +13,7 @@
 
 namespace keel {
 
-class KEEL_TERMINAL_CORE_EXPORT HostObjectListEntry {
+class KEEL_SPOOL_EXPORT HostObjectListEntry {
 public:
     HostObjectListEntry() = default;
     // Texts as read from the screen, trimmed; a column the producing view does not show is
@@ -171,7 +172,7 @@ private:
 };
 
 // One page of the list as one view shows it.
-class KEEL_TERMINAL_CORE_EXPORT HostObjectListPage {
+class KEEL_SPOOL_EXPORT HostObjectListPage {
 public:
     HostObjectListPage() = default;
     HostObjectListPage(qint32 kind, QList<HostObjectListEntry> entries, bool moreMarker, bool endMarker)
@@ -202,7 +203,7 @@ private:
 };
 
 // Three views of one page merged: complete entries, or the reader's merge-failure text.
-class KEEL_TERMINAL_CORE_EXPORT HostObjectList {
+class KEEL_SPOOL_EXPORT HostObjectList {
 public:
     HostObjectList() = default;
     HostObjectList(QList<HostObjectListEntry> entries, std::optional<QString> errorMessage)
@@ -224,7 +225,7 @@ private:
 };
 
 // The outcome of reading a whole list over its pages.
-class HostObjectListRequest {
+class KEEL_SPOOL_EXPORT HostObjectListRequest {
 public:
     HostObjectListRequest() = default;
     HostObjectListRequest(QList<HostObjectListEntry> entries, bool truncated)

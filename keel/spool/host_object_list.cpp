@@ -1,6 +1,4 @@
-#include "keel/terminal/host_object_list.h"
-
-#include "keel/terminal/record_text.h"
+#include "keel/spool/host_object_list.h"
 
 #include "platform/text.h"
 
@@ -16,6 +14,11 @@ constexpr QChar KeySeparator = u'_';
 constexpr QChar MissingJobNumber = u'-';
 // A spooled file's status while its job still writes it.
 const QString OpenStatus = QStringLiteral("OPN");
+
+QString BoolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 template <typename T>
 QString ListText(const QList<T>& items)
@@ -101,9 +104,8 @@ QString HostObjectListEntry::ToString() const
 
 QString HostObjectListPage::ToString() const
 {
-    using record_text::Bool;
     return QStringLiteral("HostObjectListPage { Kind = %1, Entries = %2, MoreMarker = %3, EndMarker = %4 }")
-        .arg(QString::number(m_kind), ListText(m_entries), Bool(m_moreMarker), Bool(m_endMarker));
+        .arg(QString::number(m_kind), ListText(m_entries), BoolText(m_moreMarker), BoolText(m_endMarker));
 }
 
 QString HostObjectList::ToString() const
@@ -115,7 +117,7 @@ QString HostObjectList::ToString() const
 QString HostObjectListRequest::ToString() const
 {
     return QStringLiteral("HostObjectListRequest { Entries = %1, Truncated = %2 }")
-        .arg(ListText(m_entries), record_text::Bool(m_truncated));
+        .arg(ListText(m_entries), BoolText(m_truncated));
 }
 
 } // namespace keel
