@@ -251,6 +251,7 @@ private:
     void SetDefinition(const pilot::AgentDefinition& definition);
     void LoadConnections(const QString& pendingQuestion);
     void ResetConnectFields(const QString& name);
+    // The stored run's identifier, empty when the history could not take it.
     QString StoreRun(const pilot::AgentRunResult& result, const QString& question, bool spoken, const QDateTime& start);
     // The Conversation of the last completed answer before `answer`, bounded; empty without one.
     QList<pilot::ConversationMessage> PreviousConversation(const AgentMessageViewModel* answer) const;

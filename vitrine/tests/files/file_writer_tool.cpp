@@ -22,6 +22,7 @@
 #include "loupe/analysis/docx_exporter.h"
 #include "pilot/agents/agent_file_store.h"
 #include "pilot/history/agent_history_store.h"
+#include "pilot/runtime/agent_workbook_export.h"
 #include "platform/errors.h"
 #include "testing/ftphost/ftp_host_server.h"
 #include "vitrine/analysis/analysis_result_files.h"
@@ -175,6 +176,18 @@ QCoro::Task<int> HistoryAppend(const Call& call)
     co_return store.Save(Run(call.Text())) ? 0 : Fail(QStringLiteral("the run was not appended"));
 }
 
+// An answer's workbook as the agent chat saves it.
+QCoro::Task<int> AgentAnswer(const Call& call)
+{
+    const pilot::QueryResultTable table({pilot::QueryColumn(QStringLiteral("NOTE"), QStringLiteral("VARCHAR"), false)},
+        {{QVariant(call.Text())}}, false, {});
+    const pilot::AgentExportRequest request(pilot::AgentDefinition(QStringLiteral("sales"), QStringLiteral("Sales")),
+        QStringLiteral("What is noted?"), call.Text(), QString(), QStringLiteral("SELECT NOTE FROM SALES.NOTES"), table,
+        QDateTime::fromSecsSinceEpoch(0, Qt::UTC), QStringLiteral("ANNA"), QStringLiteral("host.example"));
+    pilot::AgentWorkbookExport::SaveWorkbook(call.Path("answer.xlsx"), request);
+    co_return 0;
+}
+
 QCoro::Task<int> Settings(const Call& call)
 {
     keel::SettingsStore(call.Path("settings.json")).Save(keel::AppSettings().WithReservedText(call.Text()));
@@ -266,6 +279,7 @@ QCoro::Task<int> Main(QStringList arguments)
         {QStringLiteral("agent-file"), AgentFile},
         {QStringLiteral("history-rating"), HistoryRating},
         {QStringLiteral("history-append"), HistoryAppend},
+        {QStringLiteral("agent-answer"), AgentAnswer},
         {QStringLiteral("settings"), Settings},
         {QStringLiteral("profiles"), Profiles},
         {QStringLiteral("ai-settings"), AiSettings},
