@@ -203,6 +203,8 @@ public:
     // The file name an answer's workbook is offered under.
     Q_INVOKABLE QString SuggestExportName(QObject* message) const;
     void LoadSuggestions();
+    // What the agents window reports of its own work (a table copied, workbooks written).
+    void ShowStatus(const QString& text) { SetStatusMessage(text); }
 
     // The conversation without its oldest whole exchanges past the limit; the last exchange stays.
     static QList<pilot::ConversationMessage> BoundedHistory(
