@@ -268,7 +268,7 @@ void AgentChatViewModel::LoadConnections(const QString& pendingQuestion)
     SetConnectionNames(source->ConnectionNames());
     if (m_connectionNames.isEmpty()) {
         // Only the session's host is offered: without a profile for it there is nothing to sign in to.
-        SetStatusMessage(FormatText(Key(AgentDataSource::NoConnectionKey), m_session ? m_session->Host() : QString()));
+        SetStatusMessage(AgentDataSource::NoConnectionText(m_session ? m_session->Host() : QString()));
         return;
     }
     QString selection = source->FindConnectionForHost(m_session ? m_session->Host() : QString());
@@ -512,8 +512,8 @@ QString AgentChatViewModel::StoreRun(
         result.Decision().Answer(), QList<pilot::StoredQueryStep>{step}, m_definition.EffectiveSettings().Provider(),
         result.ModelName(), result.Tokens().InputTokens, result.Tokens().OutputTokens,
         WholeMilliseconds(result.Duration()), pilot::RunRating::None);
-    m_services.historyStore->Save(run);
-    return id;
+    // A run the history could not take has nothing to rate later.
+    return m_services.historyStore->Save(run) ? id : QString();
 }
 
 void AgentChatViewModel::AskText(const QString& text)

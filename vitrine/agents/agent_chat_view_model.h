@@ -203,6 +203,8 @@ public:
     // The file name an answer's workbook is offered under.
     Q_INVOKABLE QString SuggestExportName(QObject* message) const;
     void LoadSuggestions();
+    // What the agents window reports of its own work (a table copied, workbooks written).
+    void ShowStatus(const QString& text) { SetStatusMessage(text); }
 
     // The conversation without its oldest whole exchanges past the limit; the last exchange stays.
     static QList<pilot::ConversationMessage> BoundedHistory(
@@ -251,6 +253,7 @@ private:
     void SetDefinition(const pilot::AgentDefinition& definition);
     void LoadConnections(const QString& pendingQuestion);
     void ResetConnectFields(const QString& name);
+    // The stored run's identifier, empty when the history could not take it.
     QString StoreRun(const pilot::AgentRunResult& result, const QString& question, bool spoken, const QDateTime& start);
     // The Conversation of the last completed answer before `answer`, bounded; empty without one.
     QList<pilot::ConversationMessage> PreviousConversation(const AgentMessageViewModel* answer) const;

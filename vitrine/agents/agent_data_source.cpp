@@ -20,6 +20,12 @@ ledger::DataAccessException Failure(const QString& message)
 
 } // namespace
 
+QString AgentDataSource::NoConnectionText(const QString& host)
+{
+    return host.trimmed().isEmpty() ? ViewModelBase::Text(QString::fromLatin1(NoHostKey))
+                                    : ViewModelBase::FormatText(QString::fromLatin1(NoConnectionKey), host);
+}
+
 AgentDataSource::AgentDataSource(IDataConnectionAccess* dataAccess, TerminalSessionViewModel* session)
     : m_dataAccess(dataAccess)
     , m_session(session)
@@ -105,7 +111,7 @@ QCoro::Task<std::shared_ptr<pilot::IAgentQueryExecutor>> AgentDataSource::Connec
     if (!connection->ReachesHost(SessionHost())) {
         const QStringList names = ConnectionNames();
         if (names.isEmpty())
-            throw Failure(ViewModelBase::FormatText(QString::fromLatin1(NoConnectionKey), SessionHost()));
+            throw Failure(NoConnectionText(SessionHost()));
         // The form's profile may be another host's, chosen in the data access panel.
         if (!names.contains(m_dataAccess->SelectedProfileName()))
             m_dataAccess->SelectProfile(names.first());

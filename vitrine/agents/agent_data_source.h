@@ -62,6 +62,10 @@ public:
     // {0}: the session's host.
     static constexpr const char* NoConnectionKey = "AgentData.NoConnection";
     static constexpr const char* SignInRequiredKey = "AgentData.SignInRequired";
+    static constexpr const char* NoHostKey = "AgentData.NoHost";
+
+    // Why no profile is offered: the session has no host yet, or none of the profiles is its.
+    static QString NoConnectionText(const QString& host);
 
     // The data access may be null: then nothing needs a sign-in and connecting fails. The
     // session names the host; without one no connection reaches it.

@@ -31,6 +31,15 @@ pilot::AgentColumn AgentColumnItem::ApplyIncluded()
     return m_column;
 }
 
+void AgentColumnItem::ReplaceColumn(const pilot::AgentColumn& column)
+{
+    const pilot::AgentColumn replaced = column.WithIncluded(m_isIncluded);
+    if (m_column == replaced)
+        return;
+    m_column = replaced;
+    Q_EMIT columnChanged();
+}
+
 AgentColumnEditItem::AgentColumnEditItem(pilot::AgentColumn column, std::function<void()> changed, QObject* parent)
     : ViewModelBase(parent)
     , m_column(std::move(column))

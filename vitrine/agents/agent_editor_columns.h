@@ -29,8 +29,8 @@ class VITRINE_EXPORT AgentColumnItem : public ViewModelBase {
     Q_PROPERTY(QString name READ Name CONSTANT)
     Q_PROPERTY(QString displayText READ DisplayText CONSTANT)
     Q_PROPERTY(bool isKey READ IsKey CONSTANT)
-    Q_PROPERTY(QString description READ Description CONSTANT)
-    Q_PROPERTY(bool hasNoDescription READ HasNoDescription CONSTANT)
+    Q_PROPERTY(QString description READ Description NOTIFY columnChanged)
+    Q_PROPERTY(bool hasNoDescription READ HasNoDescription NOTIFY columnChanged)
 
 public:
     // A null callback is an ArgumentNullError.
@@ -48,9 +48,12 @@ public:
 
     // The column with the item's inclusion; it becomes the item's column.
     pilot::AgentColumn ApplyIncluded();
+    // The same column with details edited elsewhere; the inclusion stays the item's.
+    void ReplaceColumn(const pilot::AgentColumn& column);
 
 Q_SIGNALS:
     void isIncludedChanged();
+    void columnChanged();
 
 private:
     pilot::AgentColumn m_column;

@@ -644,6 +644,10 @@ void AgentEditorViewModel::WriteBackDetails()
         }
     }
     m_selectedTable->ReplaceTable(m_selectedTable->Table().WithColumns(columns));
+    // The column list shows the descriptions too.
+    const QList<AgentColumnItem*> items = m_columns->ToList();
+    for (int i = 0; i < columns.size() && i < items.size(); ++i)
+        items[i]->ReplaceColumn(columns[i]);
     Q_EMIT columnDetailsChanged();
     MarkChanged();
 }

@@ -7,6 +7,7 @@
 #include "loupe/ai/protected_secret_store.h"
 #include "pilot/runtime/model_client_factory.h"
 #include "vitrine/agents/agent_panel_view_model.h"
+#include "vitrine/toolkit/localization_service.h"
 
 namespace vitrine {
 
@@ -26,6 +27,17 @@ PanelDescriptor AgentPanel()
         services.dataAccess = DataConnectionAccessOf(host.DataAccess());
         return new AgentPanelViewModel(terminal, std::move(services), parent);
     };
+    // Tools > Agents: the panel's own window, one per tab, brought forward when asked again and
+    // closed before its tab goes; it shows the agent folder as it is when it opens.
+    panel.window = PanelViewUrl(QStringLiteral("agents/AgentsWindow.qml"));
+    panel.windowSingle = true;
+    panel.windowShown = [](QObject* model) -> QCoro::Task<void> {
+        static_cast<AgentPanelViewModel*>(model)->ReloadAgents();
+        co_return;
+    };
+    panel.menuEntries = {PanelMenuEntry(
+        QStringLiteral("menuAgents"), TrKey("MenuAgents"), QStringLiteral("IconAgents"), PanelMenu::Tools, 320)
+                             .OpeningWindow()};
     return panel;
 }
 

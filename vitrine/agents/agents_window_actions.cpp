@@ -8,6 +8,11 @@
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/toolkit/window_fit.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSet>
 #include <QWindow>
 
 namespace vitrine {
@@ -151,6 +156,99 @@ void AgentsWindowActions::endAiSettings()
 bool AgentsWindowActions::fitToWorkingArea(QWindow* window) const
 {
     return window != nullptr && FitWindowToWorkingArea(*window);
+}
+
+bool AgentsWindowActions::requiresAiSetupFor(AgentListItem* item) const
+{
+    return m_panel && item != nullptr && m_panel->RequiresAiSetupFor(item->Definition());
+}
+
+void AgentsWindowActions::editChatAgent()
+{
+    if (!m_panel || m_panel->CurrentChat() == nullptr)
+        return;
+    try {
+        // An item of its own: the list's items go with the next reload.
+        auto* item = new AgentListItem(m_panel->CurrentChat()->Definition(), m_panel);
+        m_panel->EditAgent(item);
+        item->deleteLater();
+    } catch (...) {
+        Fail(std::current_exception());
+    }
+}
+
+QString AgentsWindowActions::suggestedAnswerName(QObject* message) const
+{
+    AgentChatViewModel* chat = m_panel ? m_panel->CurrentChat() : nullptr;
+    return chat != nullptr ? chat->SuggestExportName(message) : QString();
+}
+
+bool AgentsWindowActions::exportAnswer(QObject* message, const QUrl& file)
+{
+    AgentChatViewModel* chat = m_panel ? m_panel->CurrentChat() : nullptr;
+    if (chat == nullptr || message == nullptr || file.isEmpty())
+        return false;
+    try {
+        return chat->ExportAnswer(message, PathOf(file));
+    } catch (...) {
+        Fail(std::current_exception());
+        return false;
+    }
+}
+
+int AgentsWindowActions::exportAllAnswers(const QUrl& folder)
+{
+    QPointer<AgentChatViewModel> chat = m_panel ? m_panel->CurrentChat() : nullptr;
+    if (!chat || folder.isEmpty())
+        return 0;
+    try {
+        const QDir target(PathOf(folder));
+        QSet<QString> taken;
+        int count = 0;
+        for (AgentMessageViewModel* message : chat->MessageList()) {
+            if (!message->IsAnswer() || !message->IsCompleted() || !chat->CreateExport(message))
+                continue;
+            // Two answers may suggest one name: each keeps a workbook of its own.
+            const QFileInfo suggested(chat->SuggestExportName(message));
+            QString name = suggested.fileName();
+            for (int n = 2; taken.contains(name) || target.exists(name); ++n)
+                name = QStringLiteral("%1 (%2).%3").arg(suggested.completeBaseName()).arg(n).arg(suggested.suffix());
+            taken.insert(name);
+            if (!chat->ExportAnswer(message, target.filePath(name)))
+                return -1; // the chat's status says why; the workbooks before stay
+            ++count;
+        }
+        chat->ShowStatus(ViewModelBase::FormatText(Latin1(ExportedAllKey), count));
+        return count;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        platform::ReportUnhandledException(Latin1(CrashSource), failure);
+        if (chat)
+            chat->ShowStatus(ViewModelBase::MessageText(FailureDescription(failure)));
+        return -1;
+    }
+}
+
+QString AgentsWindowActions::ResultTableText(const AgentMessageViewModel& message)
+{
+    QStringList names;
+    for (const ResultColumnHeader& column : message.Columns())
+        names.append(column.name);
+    QString text = names.join(u'\t') + u'\n';
+    for (const ResultRowCells& row : message.Rows())
+        text += row.cells.join(u'\t') + u'\n';
+    return text;
+}
+
+void AgentsWindowActions::copyResultTable(QObject* message)
+{
+    AgentChatViewModel* chat = m_panel ? m_panel->CurrentChat() : nullptr;
+    auto* answer = qobject_cast<AgentMessageViewModel*>(message);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (chat == nullptr || answer == nullptr || clipboard == nullptr || !answer->HasResultTable())
+        return;
+    clipboard->setText(ResultTableText(*answer));
+    chat->ShowStatus(ViewModelBase::Text(Latin1(CopiedKey)));
 }
 
 } // namespace vitrine

@@ -44,6 +44,8 @@ public:
     static constexpr const char* WriteIncompleteKey = "AgentsWindow.WriteIncomplete";
     static constexpr const char* HistoryCountKey = "AgentsWindow.HistoryCount";  // {0} runs, {1} agent name
     static constexpr const char* UnexpectedKey   = "AgentsWindow.Unexpected";    // {0} reason
+    static constexpr const char* CopiedKey       = "AgentsWindow.Chat.Copied";
+    static constexpr const char* ExportedAllKey  = "AgentsWindow.Chat.ExportedAll"; // {0} workbooks
     // clang-format on
 
     explicit AgentsWindowActions(QObject* parent = nullptr);
@@ -72,6 +74,23 @@ public:
     Q_INVOKABLE void endAiSettings();
 
     Q_INVOKABLE bool fitToWorkingArea(QWindow* window) const;
+
+    // Whether the agent's own service (its choice, else the application's) cannot answer yet.
+    Q_INVOKABLE bool requiresAiSetupFor(vitrine::AgentListItem* item) const;
+    // The chat's agent in the editor, loaded afresh.
+    Q_INVOKABLE void editChatAgent();
+
+    // The open chat's answers. The name a workbook is offered under; the workbook of one
+    // answer; one workbook per completed answer into the folder, in the chat's order, each
+    // under its own name (a name taken already gets a number), stopping at the first that
+    // cannot be written (those before it stay). The count, or -1 after a failure.
+    Q_INVOKABLE QString suggestedAnswerName(QObject* message) const;
+    Q_INVOKABLE bool exportAnswer(QObject* message, const QUrl& file);
+    Q_INVOKABLE int exportAllAnswers(const QUrl& folder);
+    // The answer's result table on the clipboard: the column names, then one line per row,
+    // the cells TAB-separated, every line ended.
+    Q_INVOKABLE void copyResultTable(QObject* message);
+    static QString ResultTableText(const AgentMessageViewModel& message);
 
 Q_SIGNALS:
     void panelChanged();

@@ -108,6 +108,9 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
         m_hostAccess = std::make_shared<HostAccessProvider>(session, dataAccess);
     if (!m_settings)
         m_settings = std::make_shared<SettingsService>();
+    m_layout = new WorkspaceLayout(m_settings, this);
+    connect(m_layout, &WorkspaceLayout::layoutChanged, this, &DataModelWorkspaceViewModel::layoutChanged);
+    connect(m_layout, &WorkspaceLayout::zoomLevelChanged, this, &DataModelWorkspaceViewModel::zoomLevelChanged);
 
     const std::pair<BottomPanelPage, const char*> tabs[] = {{BottomPanelPage::Entries, EntriesTabKey},
         {BottomPanelPage::EntryGroups, EntryGroupsTabKey}, {BottomPanelPage::Report, ReportTabKey},
@@ -161,14 +164,7 @@ void DataModelWorkspaceViewModel::ApplySettings()
             m_recentFiles.append(path);
     }
     Q_EMIT recentFilesChanged();
-    SetIsLeftPanelVisible(settings.WorkspaceLeftPanelVisible());
-    SetIsRightPanelVisible(settings.WorkspaceRightPanelVisible());
-    SetIsBottomPanelVisible(settings.WorkspaceBottomPanelVisible());
-    SetLeftPanelWidth(ValidPanelSize(settings.WorkspaceLeftPanelWidth(), DefaultLeftPanelWidth, MinSidePanelWidth));
-    SetRightPanelWidth(ValidPanelSize(settings.WorkspaceRightPanelWidth(), DefaultRightPanelWidth, MinSidePanelWidth));
-    SetBottomPanelHeight(
-        ValidPanelSize(settings.WorkspaceBottomPanelHeight(), DefaultBottomPanelHeight, MinBottomPanelHeight));
-    SetIsBottomPanelDetached(settings.WorkspaceBottomPanelDetached());
+    m_layout->Apply(settings);
     m_applyingSettings = false;
 }
 
@@ -449,7 +445,7 @@ loupe::WorkspaceModel DataModelWorkspaceViewModel::BuildModel() const
 QString DataModelWorkspaceViewModel::SerializeModel() const
 {
     return loupe::ModelDocumentStore::Serialize(BuildModel(), m_session ? m_session->Host() : QString(), m_library,
-        loupe::ViewStateDto(m_zoomLevel, 0, 0, false), BuildReportOptions());
+        loupe::ViewStateDto(m_layout->ZoomLevel(), 0, 0, false), BuildReportOptions());
 }
 
 loupe::ReportOptionsDto DataModelWorkspaceViewModel::BuildReportOptions() const
@@ -740,89 +736,7 @@ void DataModelWorkspaceViewModel::AddRecentFile(const QString& path)
     }
 }
 
-// --- Layout -----------------------------------------------------------------------------------
-
-double DataModelWorkspaceViewModel::ValidPanelSize(double value, double fallback, double minimum)
-{
-    return value >= minimum && value <= MaxPanelSize ? value : fallback;
-}
-
-void DataModelWorkspaceViewModel::SetLayoutFlag(bool& field, bool value)
-{
-    if (!SetField(field, value))
-        return;
-    Q_EMIT layoutChanged();
-    SaveLayout();
-}
-
-void DataModelWorkspaceViewModel::SetLayoutSize(double& field, double value)
-{
-    if (!SetField(field, value))
-        return;
-    Q_EMIT layoutChanged();
-    SaveLayout();
-}
-
-void DataModelWorkspaceViewModel::SetIsLeftPanelVisible(bool value)
-{
-    SetLayoutFlag(m_isLeftPanelVisible, value);
-}
-
-void DataModelWorkspaceViewModel::SetIsRightPanelVisible(bool value)
-{
-    SetLayoutFlag(m_isRightPanelVisible, value);
-}
-
-void DataModelWorkspaceViewModel::SetIsBottomPanelVisible(bool value)
-{
-    SetLayoutFlag(m_isBottomPanelVisible, value);
-}
-
-void DataModelWorkspaceViewModel::SetLeftPanelWidth(double value)
-{
-    SetLayoutSize(m_leftPanelWidth, value);
-}
-
-void DataModelWorkspaceViewModel::SetRightPanelWidth(double value)
-{
-    SetLayoutSize(m_rightPanelWidth, value);
-}
-
-void DataModelWorkspaceViewModel::SetBottomPanelHeight(double value)
-{
-    SetLayoutSize(m_bottomPanelHeight, value);
-}
-
-void DataModelWorkspaceViewModel::SetIsBottomPanelDetached(bool value)
-{
-    SetLayoutFlag(m_isBottomPanelDetached, value);
-}
-
-void DataModelWorkspaceViewModel::SaveLayout()
-{
-    if (m_applyingSettings)
-        return;
-    const bool left = m_isLeftPanelVisible;
-    const bool right = m_isRightPanelVisible;
-    const bool bottom = m_isBottomPanelVisible;
-    const double leftWidth = m_leftPanelWidth;
-    const double rightWidth = m_rightPanelWidth;
-    const double bottomHeight = m_bottomPanelHeight;
-    const bool detached = m_isBottomPanelDetached;
-    try {
-        m_settings->Change([=](const keel::AppSettings& s) {
-            return s.WithWorkspaceLeftPanelVisible(left)
-                .WithWorkspaceRightPanelVisible(right)
-                .WithWorkspaceBottomPanelVisible(bottom)
-                .WithWorkspaceLeftPanelWidth(leftWidth)
-                .WithWorkspaceRightPanelWidth(rightWidth)
-                .WithWorkspaceBottomPanelHeight(bottomHeight)
-                .WithWorkspaceBottomPanelDetached(detached);
-        });
-    } catch (const platform::Error& error) {
-        qCWarning(workspaceLog) << "the layout could not be saved:" << error.TechnicalText();
-    }
-}
+// --- Settings -------------------------------------------------------------------------------
 
 void DataModelWorkspaceViewModel::SaveLastLibrary()
 {
@@ -834,59 +748,6 @@ void DataModelWorkspaceViewModel::SaveLastLibrary()
     } catch (const platform::Error& error) {
         qCWarning(workspaceLog) << "the library could not be saved:" << error.TechnicalText();
     }
-}
-
-QString DataModelWorkspaceViewModel::FocusModeButtonText() const
-{
-    return Text(Latin1(AllPanelsHidden() ? LeaveFocusModeKey : EnterFocusModeKey));
-}
-
-QString DataModelWorkspaceViewModel::DetachButtonText() const
-{
-    return Text(Latin1(m_isBottomPanelDetached ? AttachKey : DetachKey));
-}
-
-void DataModelWorkspaceViewModel::ToggleFocusMode()
-{
-    if (!AllPanelsHidden()) {
-        m_rememberedVisibility = Visibility{m_isLeftPanelVisible, m_isRightPanelVisible, m_isBottomPanelVisible};
-        SetIsLeftPanelVisible(false);
-        SetIsRightPanelVisible(false);
-        SetIsBottomPanelVisible(false);
-        return;
-    }
-    const Visibility shown = m_rememberedVisibility.value_or(Visibility{true, true, true});
-    m_rememberedVisibility.reset();
-    SetIsLeftPanelVisible(shown.left);
-    SetIsRightPanelVisible(shown.right);
-    SetIsBottomPanelVisible(shown.bottom);
-}
-
-void DataModelWorkspaceViewModel::EnsureBottomHeight()
-{
-    if (!m_isBottomPanelDetached && m_bottomPanelHeight < TallBottomPanelHeight)
-        SetBottomPanelHeight(TallBottomPanelHeight);
-}
-
-// --- Zoom -------------------------------------------------------------------------------------
-
-void DataModelWorkspaceViewModel::SetZoom(double value)
-{
-    // nearbyint rounds halves to even under the default rounding mode.
-    const double rounded = std::nearbyint(value * 100.0) / 100.0;
-    if (!SetField(m_zoomLevel, std::clamp(rounded, MinZoom, MaxZoom)))
-        return;
-    Q_EMIT zoomLevelChanged();
-}
-
-QString DataModelWorkspaceViewModel::ZoomText() const
-{
-    return FormatText(Latin1(ZoomTextKey), int(std::lround(m_zoomLevel * 100.0)));
-}
-
-QString DataModelWorkspaceViewModel::ZoomToolTip() const
-{
-    return FormatText(Latin1(ZoomToolTipKey), ZoomText());
 }
 
 // --- Texts ------------------------------------------------------------------------------------
@@ -944,8 +805,7 @@ void DataModelWorkspaceViewModel::RefreshTexts()
     Q_EMIT modelQueryResultTextChanged();
     Q_EMIT documentTextsChanged();
     Q_EMIT sourceChanged();
-    Q_EMIT layoutChanged();
-    Q_EMIT zoomLevelChanged();
+    m_layout->RefreshTexts();
     Q_EMIT hostStateChanged();
     Q_EMIT hostTablesChanged();
     Q_EMIT diagnosticsChanged();
@@ -1070,19 +930,19 @@ void DataModelWorkspaceViewModel::ClearPassword()
 
 Command* DataModelWorkspaceViewModel::ToggleLeftPanelCommand()
 {
-    return EnsureCommand(m_toggleLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(!m_isLeftPanelVisible); });
+    return EnsureCommand(m_toggleLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(!IsLeftPanelVisible()); });
 }
 
 Command* DataModelWorkspaceViewModel::ToggleRightPanelCommand()
 {
     return EnsureCommand(
-        m_toggleRightPanel, [this](const QVariant&) { SetIsRightPanelVisible(!m_isRightPanelVisible); });
+        m_toggleRightPanel, [this](const QVariant&) { SetIsRightPanelVisible(!IsRightPanelVisible()); });
 }
 
 Command* DataModelWorkspaceViewModel::ToggleBottomPanelCommand()
 {
     return EnsureCommand(
-        m_toggleBottomPanel, [this](const QVariant&) { SetIsBottomPanelVisible(!m_isBottomPanelVisible); });
+        m_toggleBottomPanel, [this](const QVariant&) { SetIsBottomPanelVisible(!IsBottomPanelVisible()); });
 }
 
 Command* DataModelWorkspaceViewModel::ShowLeftPanelCommand()

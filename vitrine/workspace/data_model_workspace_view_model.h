@@ -5,9 +5,10 @@
 // the window's layout (kept in the settings), the host operations on the session's host, the
 // model checks with their quick fixes and the text forms of the model.
 //
-// The members live in five files: data_model_workspace_view_model.cpp (construction, document,
-// undo, layout, zoom, texts), workspace_diagram.cpp (selection, tables, relations, link drag,
-// suggestions), workspace_entries.cpp (entries, the entry panel, select/omit rules),
+// The layout of the window and the zoom are a job of their own (WorkspaceLayout, forwarded
+// here). The other members live in five files: data_model_workspace_view_model.cpp
+// (construction, document, undo, texts), workspace_diagram.cpp (selection, tables, relations,
+// link drag, suggestions), workspace_entries.cpp (entries, the entry panel, select/omit rules),
 // workspace_host_operations.cpp (credentials, library check, catalogue, import, model query)
 // and workspace_checks.cpp (checks, quick fixes, operations, report options, bottom panel).
 //
@@ -53,8 +54,10 @@
 #include "vitrine/workspace/entry_group_editor.h"
 #include "vitrine/workspace/host_access_provider.h"
 #include "vitrine/workspace/workspace_items.h"
+#include "vitrine/workspace/workspace_layout.h"
 #include "vitrine/workspace/workspace_operations_view_model.h"
 #include "vitrine/workspace/workspace_options.h"
+#include "vitrine/workspace/workspace_texts.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -90,7 +93,7 @@ private:
     bool m_disposed = true;
 };
 
-class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase {
+class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public WorkspaceTexts {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made for each session tab.")
@@ -110,6 +113,7 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase {
     Q_PROPERTY(bool hasRecentFiles READ HasRecentFiles NOTIFY recentFilesChanged)
     Q_PROPERTY(QVariantList pageFormatOptions READ PageFormatOptionList CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceOperationsViewModel* operations READ Operations CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceLayout* layout READ Layout CONSTANT)
 
     // --- Document
     Q_PROPERTY(QString filePath READ FilePath WRITE SetFilePath NOTIFY filePathChanged)
@@ -368,19 +372,12 @@ public:
     static constexpr qsizetype UndoDepth = 25;
     static constexpr qsizetype RecentFileCount = 10;
     static constexpr char16_t RecentFileSeparator = u'|';
-    static constexpr double MaxPanelSize = 900;
-    static constexpr double DefaultLeftPanelWidth = 272;
-    static constexpr double DefaultRightPanelWidth = 300;
-    static constexpr double DefaultBottomPanelHeight = 220;
-    static constexpr double MinSidePanelWidth = 160;
-    static constexpr double MinBottomPanelHeight = 38;
-    static constexpr double CollapsedColumnWidth = 40;
-    static constexpr double CollapsedRowHeight = 38;
-    // The docked bottom panel is at least this high when it shows rules or findings.
-    static constexpr double TallBottomPanelHeight = 380;
-    static constexpr double MinZoom = 0.5;
-    static constexpr double MaxZoom = 2.0;
-    static constexpr double ZoomStep = 0.1;
+    // The layout's, by their names here too.
+    static constexpr double DefaultRightPanelWidth = WorkspaceLayout::DefaultRightPanelWidth;
+    static constexpr double CollapsedColumnWidth = WorkspaceLayout::CollapsedColumnWidth;
+    static constexpr double TallBottomPanelHeight = WorkspaceLayout::TallBottomPanelHeight;
+    static constexpr const char* LeaveFocusModeKey = WorkspaceLayout::LeaveFocusModeKey;
+    static constexpr const char* ZoomTextKey = WorkspaceLayout::ZoomTextKey;
     static constexpr double ColumnSpacing = 350;
     static constexpr double RowSpacing = 240;
     static constexpr double FirstColumnX = 40;
@@ -412,110 +409,6 @@ public:
     static constexpr const char* ReportExtension = ".pdf";
     // The place the crash log names for an unexpected failure of a host operation.
     static constexpr const char* CrashSource = "data-model workspace";
-
-    // --- Texts
-    // clang-format off
-    static constexpr const char* ReportExportedKey      = "Workspace.Status.ReportExported";    // {0} pages
-    static constexpr const char* ReportFailedKey        = "Workspace.Status.ReportFailed";      // {0} reason
-    static constexpr const char* UndoneKey              = "Workspace.Status.Undone";
-    static constexpr const char* RedoneKey              = "Workspace.Status.Redone";
-    static constexpr const char* LoadedKey              = "Workspace.Status.Loaded";            // {0} tables
-    static constexpr const char* LoadedUpgradedKey      = "Workspace.Status.LoadedUpgraded";    // {0} tables
-    static constexpr const char* NewDocumentKey         = "Workspace.Status.NewDocument";
-    static constexpr const char* ConnectedToKey         = "Workspace.Status.ConnectedTo";       // {0} host
-    static constexpr const char* UntitledKey            = "Workspace.Untitled";
-    static constexpr const char* TitleKey               = "Workspace.Title";                    // {0} file or source
-    static constexpr const char* TitleModifiedKey       = "Workspace.TitleModified";            // {0} source
-    static constexpr const char* NotConnectedKey        = "Workspace.Connection.NotConnected";
-    static constexpr const char* ConnectionKey          = "Workspace.Connection.Line";          // {0} user, {1} host
-    static constexpr const char* ConnectionPortKey      = "Workspace.Connection.LineWithPort";  // {0} user, {1} host, {2} port
-    static constexpr const char* ConnectionTlsPortKey   = "Workspace.Connection.LineWithTlsPort"; // {0} user, {1} host, {2} port
-    static constexpr const char* EnterFocusModeKey      = "Workspace.FocusMode.Enter";
-    static constexpr const char* LeaveFocusModeKey      = "Workspace.FocusMode.Leave";
-    static constexpr const char* DetachKey              = "Workspace.BottomPanel.Detach";
-    static constexpr const char* AttachKey              = "Workspace.BottomPanel.Attach";
-    static constexpr const char* ZoomTextKey            = "Workspace.Zoom.Text";                // {0} percent
-    static constexpr const char* ZoomToolTipKey         = "Workspace.Zoom.ToolTip";             // {0} zoom text
-    static constexpr const char* EntriesTabKey          = "Workspace.Tab.Entries";
-    static constexpr const char* EntryGroupsTabKey      = "Workspace.Tab.EntryGroups";
-    static constexpr const char* ReportTabKey           = "Workspace.Tab.Report";
-    static constexpr const char* QueryTabKey            = "Workspace.Tab.Query";
-    static constexpr const char* FindingsTabKey         = "Workspace.Tab.Findings";
-
-    static constexpr const char* TableAddedKey          = "Workspace.Status.TableAdded";        // {0} table
-    static constexpr const char* LayoutDoneKey          = "Workspace.Status.LayoutDone";        // {0} tables
-    static constexpr const char* SelfRelationKey        = "Workspace.Status.SelfRelation";
-    static constexpr const char* RelationCreatedKey     = "Workspace.Status.RelationCreated";   // {0} from, {1} to
-    static constexpr const char* RelationExtendedKey    = "Workspace.Status.RelationExtended";  // {0} from, {1} to
-    static constexpr const char* TypesMatchKey          = "Workspace.Relation.TypesMatch";
-    static constexpr const char* TypesDifferKey         = "Workspace.Relation.TypesDiffer";
-    static constexpr const char* ManyToManyKey          = "Workspace.Relation.ManyToMany";      // {0} label
-    static constexpr const char* RelationDescriptionKey = "Workspace.Relation.Description";     // {0} label, {1} one side, {2} other
-    static constexpr const char* NoOrderFieldKey        = "Workspace.Relation.NoOrderField";
-    static constexpr const char* SuggestedBecauseKey    = "Workspace.Suggestion.Because";       // {0} type, {1} key table
-    static constexpr const char* TableCountKey          = "Workspace.Count.Tables";             // {0}
-    static constexpr const char* RelationCountKey       = "Workspace.Count.Relations";          // {0}
-    static constexpr const char* ModelCountsKey         = "Workspace.Count.Model";              // {0} tables, {1} relations, {2} fields
-
-    static constexpr const char* HostCancelledKey       = "Workspace.Host.Cancelled";
-    static constexpr const char* HostUnexpectedKey      = "Workspace.Host.Unexpected";          // {0} what failed
-    static constexpr const char* OpeningLibraryKey      = "Workspace.Host.OpeningLibrary";      // {0} library
-    static constexpr const char* LibraryOpenedKey       = "Workspace.Host.LibraryOpened";       // {0} tables, {1} library
-    static constexpr const char* LibraryCheckedKey      = "Workspace.Host.LibraryChecked";      // {0} channel, {1} library
-    static constexpr const char* LibraryExemptKey       = "Workspace.Host.LibraryExempt";       // {0} channel, {1} library
-    static constexpr const char* AuthorityLineKey       = "Workspace.Host.AuthorityLine";       // {0} authority, {1} object
-    static constexpr const char* AuthorityEitherKey     = "Workspace.Host.AuthorityEither";     // {0} authority, {1} alternative
-    static constexpr const char* MissingLineKey         = "Workspace.Host.MissingLine";         // {0} object
-    static constexpr const char* NotConfirmedKey        = "Workspace.Host.NotConfirmed";        // {0} channel, {1} library
-    static constexpr const char* NotFoundKey            = "Workspace.Host.NotFound";            // {0} first missing object
-    static constexpr const char* BusyReasonKey          = "Workspace.Host.Block.Busy";
-    static constexpr const char* NotConnectedReasonKey  = "Workspace.Host.Block.NotConnected";
-    static constexpr const char* NoLibraryReasonKey     = "Workspace.Host.Block.NoLibrary";
-    static constexpr const char* CredentialsReasonKey   = "Workspace.Host.Block.Credentials";
-    static constexpr const char* NotVerifiedReasonKey   = "Workspace.Host.Block.NotVerified";
-    static constexpr const char* ReadingCatalogKey      = "Workspace.Host.ReadingCatalog";      // {0} library
-    static constexpr const char* CatalogProgressKey     = "Workspace.Host.CatalogProgress";     // {0} step, {1} steps
-    static constexpr const char* DiagramClearedKey      = "Workspace.Host.DiagramCleared";      // {0} library
-    static constexpr const char* HostTablesKey          = "Workspace.Host.Tables";              // {0} count
-    static constexpr const char* NoHostTablesKey        = "Workspace.Host.NoTables";
-    static constexpr const char* AddingTableKey         = "Workspace.Host.AddingTable";         // {0} table
-    static constexpr const char* CouldNotCompareKey     = "Workspace.Host.CouldNotCompare";
-    static constexpr const char* ComparisonTitleKey     = "Workspace.Host.ComparisonTitle";
-    static constexpr const char* ComparisonTextKey      = "Workspace.Host.ComparisonText";
-    static constexpr const char* ImportingKey           = "Workspace.Host.Importing";           // {0} member
-    static constexpr const char* NotAJoinKey            = "Workspace.Host.NotAJoin";            // {0} member
-    static constexpr const char* NoCatalogKey           = "Workspace.Host.NoCatalog";           // {0} library
-    static constexpr const char* ImportTitleKey         = "Workspace.Host.ImportTitle";
-    static constexpr const char* ImportTextKey          = "Workspace.Host.ImportText";
-    static constexpr const char* UnplacedKey            = "Workspace.Host.Unplaced";            // {0} names
-    static constexpr const char* ImportedRulesKey       = "Workspace.Host.ImportedRules";       // {0} rules
-    static constexpr const char* NotCarriedKey          = "Workspace.Host.NotCarried";          // {0} as written
-    static constexpr const char* NotCarriedMoreKey      = "Workspace.Host.NotCarriedMore";      // {0} count
-    static constexpr const char* ImportedKey            = "Workspace.Host.Imported";            // {0} name, {1} tables, {2} relations
-    static constexpr const char* ImportedWithNotesKey   = "Workspace.Host.ImportedWithNotes";   // {0} name, {1} lines
-    static constexpr const char* RunningModelQueryKey   = "Workspace.Host.RunningModelQuery";
-    static constexpr const char* ModelQueryEmptyKey     = "Workspace.Host.ModelQueryEmpty";
-    static constexpr const char* ModelQueryResultKey    = "Workspace.Host.ModelQueryResult";    // {0} kept, {1} all
-    static constexpr const char* HostLogHeaderKey       = "Workspace.Host.LogHeader";           // {0} channel, {1} library
-
-    static constexpr const char* ErrorsKey              = "Workspace.Checks.Errors";            // {0}
-    static constexpr const char* OneErrorKey            = "Workspace.Checks.OneError";
-    static constexpr const char* AllClearKey            = "Workspace.Checks.AllClear";
-    static constexpr const char* OneWarningKey          = "Workspace.Checks.OneWarning";
-    static constexpr const char* WarningsKey            = "Workspace.Checks.Warnings";          // {0}
-    static constexpr const char* SummaryOneTableKey     = "Workspace.Summary.OneTable";
-    static constexpr const char* SummaryTablesKey       = "Workspace.Summary.Tables";           // {0}
-    static constexpr const char* SummaryOneRelationKey  = "Workspace.Summary.OneRelation";
-    static constexpr const char* SummaryRelationsKey    = "Workspace.Summary.Relations";        // {0}
-    static constexpr const char* SummaryOneFieldKey     = "Workspace.Summary.OneField";
-    static constexpr const char* SummaryFieldsKey       = "Workspace.Summary.Fields";           // {0}
-    static constexpr const char* SummaryOneErrorKey     = "Workspace.Summary.OneError";
-    static constexpr const char* SummaryErrorsKey       = "Workspace.Summary.Errors";           // {0}
-    static constexpr const char* SummaryOneWarningKey   = "Workspace.Summary.OneWarning";
-    static constexpr const char* SummaryWarningsKey     = "Workspace.Summary.Warnings";         // {0}
-    static constexpr const char* SummaryOneHostTableKey = "Workspace.Summary.OneHostTable";     // {0} library
-    static constexpr const char* SummaryHostTablesKey   = "Workspace.Summary.HostTables";       // {0} count, {1} library
-    // clang-format on
 
     // The session is required (ArgumentNullError). Without a provider the workspace makes its
     // own over the session and the data access panel; without settings it uses a service over
@@ -644,39 +537,41 @@ public:
     void MarkModified();
     void AddRecentFile(const QString& path);
 
-    bool IsLeftPanelVisible() const { return m_isLeftPanelVisible; }
-    void SetIsLeftPanelVisible(bool value);
-    bool IsRightPanelVisible() const { return m_isRightPanelVisible; }
-    void SetIsRightPanelVisible(bool value);
-    bool IsBottomPanelVisible() const { return m_isBottomPanelVisible; }
-    void SetIsBottomPanelVisible(bool value);
-    double LeftPanelWidth() const { return m_leftPanelWidth; }
-    void SetLeftPanelWidth(double value);
-    double RightPanelWidth() const { return m_rightPanelWidth; }
-    void SetRightPanelWidth(double value);
-    double BottomPanelHeight() const { return m_bottomPanelHeight; }
-    void SetBottomPanelHeight(double value);
-    bool IsBottomPanelDetached() const { return m_isBottomPanelDetached; }
-    void SetIsBottomPanelDetached(bool value);
-    double LeftColumnWidth() const { return m_isLeftPanelVisible ? m_leftPanelWidth : CollapsedColumnWidth; }
-    double RightColumnWidth() const { return m_isRightPanelVisible ? m_rightPanelWidth : CollapsedColumnWidth; }
-    double BottomRowHeight() const { return m_isBottomPanelVisible ? m_bottomPanelHeight : CollapsedRowHeight; }
-    bool AllPanelsHidden() const { return !m_isLeftPanelVisible && !m_isRightPanelVisible && !m_isBottomPanelVisible; }
-    QString FocusModeButtonText() const;
-    QString DetachButtonText() const;
-    // The value when minimum <= value <= 900, else the fallback.
-    static double ValidPanelSize(double value, double fallback, double minimum);
-    void ToggleFocusMode();
-    void EnsureBottomHeight();
-
-    double ZoomLevel() const { return m_zoomLevel; }
-    // Rounded to two places (halves to even), kept within 0.5 and 2.0.
-    void SetZoom(double value);
-    void ZoomIn() { SetZoom(m_zoomLevel + ZoomStep); }
-    void ZoomOut() { SetZoom(m_zoomLevel - ZoomStep); }
-    void ResetZoom() { SetZoom(1.0); }
-    QString ZoomText() const;
-    QString ZoomToolTip() const;
+    // The layout and the zoom are the layout's job; these forward to it.
+    WorkspaceLayout* Layout() const { return m_layout; }
+    bool IsLeftPanelVisible() const { return m_layout->IsLeftPanelVisible(); }
+    void SetIsLeftPanelVisible(bool value) { m_layout->SetIsLeftPanelVisible(value); }
+    bool IsRightPanelVisible() const { return m_layout->IsRightPanelVisible(); }
+    void SetIsRightPanelVisible(bool value) { m_layout->SetIsRightPanelVisible(value); }
+    bool IsBottomPanelVisible() const { return m_layout->IsBottomPanelVisible(); }
+    void SetIsBottomPanelVisible(bool value) { m_layout->SetIsBottomPanelVisible(value); }
+    double LeftPanelWidth() const { return m_layout->LeftPanelWidth(); }
+    void SetLeftPanelWidth(double value) { m_layout->SetLeftPanelWidth(value); }
+    double RightPanelWidth() const { return m_layout->RightPanelWidth(); }
+    void SetRightPanelWidth(double value) { m_layout->SetRightPanelWidth(value); }
+    double BottomPanelHeight() const { return m_layout->BottomPanelHeight(); }
+    void SetBottomPanelHeight(double value) { m_layout->SetBottomPanelHeight(value); }
+    bool IsBottomPanelDetached() const { return m_layout->IsBottomPanelDetached(); }
+    void SetIsBottomPanelDetached(bool value) { m_layout->SetIsBottomPanelDetached(value); }
+    double LeftColumnWidth() const { return m_layout->LeftColumnWidth(); }
+    double RightColumnWidth() const { return m_layout->RightColumnWidth(); }
+    double BottomRowHeight() const { return m_layout->BottomRowHeight(); }
+    bool AllPanelsHidden() const { return m_layout->AllPanelsHidden(); }
+    QString FocusModeButtonText() const { return m_layout->FocusModeButtonText(); }
+    QString DetachButtonText() const { return m_layout->DetachButtonText(); }
+    static double ValidPanelSize(double value, double fallback, double minimum)
+    {
+        return WorkspaceLayout::ValidPanelSize(value, fallback, minimum);
+    }
+    void ToggleFocusMode() { m_layout->ToggleFocusMode(); }
+    void EnsureBottomHeight() { m_layout->EnsureBottomHeight(); }
+    double ZoomLevel() const { return m_layout->ZoomLevel(); }
+    void SetZoom(double value) { m_layout->SetZoom(value); }
+    void ZoomIn() { m_layout->ZoomIn(); }
+    void ZoomOut() { m_layout->ZoomOut(); }
+    void ResetZoom() { m_layout->ResetZoom(); }
+    QString ZoomText() const { return m_layout->ZoomText(); }
+    QString ZoomToolTip() const { return m_layout->ZoomToolTip(); }
 
     QString Status() const { return m_status.text; }
     // A status the window brings about (its files, the clipboard).
@@ -1149,10 +1044,7 @@ private:
     void OnSessionPropertyChanged();
     void OnSessionConnected();
     void ApplySettings();
-    void SaveLayout();
     void SaveLastLibrary();
-    void SetLayoutFlag(bool& field, bool value);
-    void SetLayoutSize(double& field, double value);
     void SetStatus(const platform::LocalizedMessage& message);
     void SetStatusParts(const QVariantList& parts);
     void SetProgressText(const platform::LocalizedMessage& message);
@@ -1264,7 +1156,6 @@ private:
     QString m_alternateSequence;
     QString m_recordText;
     QString m_sharedFormat;
-    double m_zoomLevel = 1.0;
     PdfPageFormat m_reportPageFormat = PdfPageFormat::A4;
     std::array<bool, 7> m_reportSwitches{true, true, false, true, true, false, false};
     bool m_checksCurrent = false;
@@ -1277,19 +1168,7 @@ private:
     int m_editDepth = 0;
     bool m_restoring = false;
 
-    bool m_isLeftPanelVisible = true;
-    bool m_isRightPanelVisible = true;
-    bool m_isBottomPanelVisible = true;
-    double m_leftPanelWidth = DefaultLeftPanelWidth;
-    double m_rightPanelWidth = DefaultRightPanelWidth;
-    double m_bottomPanelHeight = DefaultBottomPanelHeight;
-    bool m_isBottomPanelDetached = false;
-    struct Visibility {
-        bool left;
-        bool right;
-        bool bottom;
-    };
-    std::optional<Visibility> m_rememberedVisibility;
+    WorkspaceLayout* m_layout = nullptr;
     bool m_applyingSettings = false;
 
     loupe::TableNodePtr m_selectedTable;

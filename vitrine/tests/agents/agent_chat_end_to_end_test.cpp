@@ -377,13 +377,24 @@ for row in sheet.iter_rows(values_only=True):
         ADD_FAILURE() << "python3-openpyxl is installed by scripts/setup";
     }
 
-    // A chat opened later offers the question again, after the agent's example.
+    // A follow-up continues the conversation: the model reads the first exchange again.
+    m_ai.Enqueue(aihost::Reply::Answer(
+        QStringLiteral("{\"action\":\"FINAL_ANSWER\",\"answer\":\"Bob.\",\"short_answer\":\"Bob.\"}")));
+    Ask(chat, QStringLiteral("And who earns less?"));
+    EXPECT_TRUE(LastAnswer(chat)->IsCompleted()) << chat.ErrorMessage().toStdString();
+    ASSERT_EQ(m_ai.CountRequests("/v1/messages"), 3);
+    const QByteArray followUp = m_ai.Requests().last().body;
+    EXPECT_TRUE(followUp.contains(Question.toUtf8()));
+    EXPECT_TRUE(followUp.contains("And who earns less?"));
+
+    // A chat opened later offers the questions again, after the agent's example, newest first.
     m_panel->BackToList();
     AgentChatViewModel& later = OpenChat();
-    ASSERT_EQ(later.Suggestions().size(), 2);
+    ASSERT_EQ(later.Suggestions().size(), 3);
     EXPECT_EQ(later.Suggestions()[0].source, vitrine::QuestionSuggestion::Example);
-    EXPECT_EQ(later.Suggestions()[1].text, Question);
-    EXPECT_TRUE(later.Suggestions()[1].IsHistory());
+    EXPECT_EQ(later.Suggestions()[1].text, QStringLiteral("And who earns less?"));
+    EXPECT_EQ(later.Suggestions()[2].text, Question);
+    EXPECT_TRUE(later.Suggestions()[2].IsHistory());
 }
 
 TEST_F(AgentChatEndToEnd, AQuestionWithoutSignInWaitsInTheFormAndAFailedSignInKeepsItWithoutThePassword)

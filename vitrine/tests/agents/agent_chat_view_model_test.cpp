@@ -7,6 +7,7 @@
 
 #include "ledger/data_connection.h"
 #include "ledger/data_feature_switches.h"
+#include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/settings/memory_secret_store.h"
 #include "vitrine/toolkit/localization_service.h"
@@ -41,6 +42,17 @@ public:
     using TerminalSessionViewModel::SetHost;
 };
 
+QueryResultTable Table(int rows, int columns)
+{
+    QList<QueryColumn> header;
+    for (int c = 0; c < columns; ++c)
+        header.append(QueryColumn(QStringLiteral("C%1").arg(c), QStringLiteral("INTEGER"), true));
+    QList<ledger::DataRow> data;
+    for (int r = 0; r < rows; ++r)
+        data.append(ledger::DataRow(columns, QVariant(r)));
+    return QueryResultTable(header, data, false, std::chrono::milliseconds(3));
+}
+
 // Never connects: what the sign-in branches and plain rules need.
 class ClosedSource : public IAgentDataSource {
 public:
@@ -51,6 +63,23 @@ public:
         co_return std::shared_ptr<pilot::IAgentQueryExecutor>();
     }
     int connects = 0;
+};
+
+// Connects at once, to an executor that is never asked.
+class OpenSource : public IAgentDataSource {
+public:
+    class Executor : public pilot::IAgentQueryExecutor {
+    public:
+        QCoro::Task<QueryResultTable> ExecuteAsync(QString, qint32, platform::CancellationToken) override
+        {
+            co_return Table(0, 1);
+        }
+    };
+    QCoro::Task<std::shared_ptr<pilot::IAgentQueryExecutor>> ConnectAsync(platform::CancellationToken) override
+    {
+        std::shared_ptr<pilot::IAgentQueryExecutor> executor = std::make_shared<Executor>();
+        co_return executor;
+    }
 };
 
 class NoModels : public pilot::IModelClientFactory {
@@ -87,17 +116,6 @@ AgentDecision Answer(const char* text)
     return AgentDecision(AgentDecisionKind::FinalAnswer, QString(), QString(), QString::fromUtf8(text),
         QString::fromUtf8(text), QString(), std::nullopt, QString(), QString(),
         QList<QString>{QStringLiteral("ignored")});
-}
-
-QueryResultTable Table(int rows, int columns)
-{
-    QList<QueryColumn> header;
-    for (int c = 0; c < columns; ++c)
-        header.append(QueryColumn(QStringLiteral("C%1").arg(c), QStringLiteral("INTEGER"), true));
-    QList<ledger::DataRow> data;
-    for (int r = 0; r < rows; ++r)
-        data.append(ledger::DataRow(columns, QVariant(r)));
-    return QueryResultTable(header, data, false, std::chrono::milliseconds(3));
 }
 
 class AgentChat : public ::testing::Test {
@@ -249,6 +267,35 @@ TEST_F(AgentChat, BlankQuestionsAskNothingAndAnswerlessRatingsChangeNothing)
     EXPECT_TRUE(m_history->LoadAll(QStringLiteral(""), 5).isEmpty());
 }
 
+TEST_F(AgentChat, WhatEscapesARunReachesTheCrashLogAndTheStatus)
+{
+    int reported = 0;
+    const auto previous
+        = platform::SetUnhandledExceptionHandler([&](const QString&, std::exception_ptr) { ++reported; });
+    // The model service gives no client: the run cannot even start.
+    m_source.reset();
+    auto open = std::make_shared<OpenSource>();
+    AgentChatServices services;
+    services.dataSource = open;
+    services.modelClients = std::make_shared<NoModels>();
+    services.aiSettings = loupe::AiSettings();
+    services.fileStore = m_store;
+    services.historyStore = m_history;
+    AgentChatViewModel chat(Agent(), &m_session, services);
+    chat.Initialize();
+    chat.SetQuestion(QStringLiteral("How many?"));
+    testsupport::Run(chat.AskAsync());
+    EXPECT_EQ(reported, 1);
+    ASSERT_EQ(chat.Messages()->Count(), 2);
+    EXPECT_TRUE(chat.MessageList().last()->IsFailed());
+    EXPECT_EQ(chat.MessageList().last()->Text(), Text(AgentChatViewModel::RunFailedKey));
+    EXPECT_EQ(chat.StatusMessage(), Text(AgentChatViewModel::RunFailedKey));
+    EXPECT_FALSE(chat.ErrorMessage().isEmpty());
+    EXPECT_FALSE(chat.IsBusy());
+    EXPECT_TRUE(chat.CanAsk() == false && chat.Question().isEmpty());
+    platform::SetUnhandledExceptionHandler(previous);
+}
+
 TEST_F(AgentChat, SavingAQuestionStoresItOnceWhateverItsCase)
 {
     auto chat = Make();
@@ -347,6 +394,17 @@ TEST(AgentDataSourceRules, OnlyTheSessionsHostIsOfferedAndSignInComesFirst)
     source.SetCredentials(QStringLiteral("CLERK"), QString(), true);
     EXPECT_EQ(dataAccess.Password(), QStringLiteral("typed"));
     EXPECT_TRUE(source.HasStoredPassword());
+
+    // A session not connected yet has no host: nothing is offered, and the failure says why.
+    Session unconnected;
+    AgentDataSource hostless(DataConnectionAccessOf(&dataAccess), &unconnected);
+    EXPECT_TRUE(hostless.ConnectionNames().isEmpty());
+    try {
+        testsupport::Run(hostless.ConnectAsync({}));
+        ADD_FAILURE() << "connected without a host";
+    } catch (const ledger::DataAccessException& e) {
+        EXPECT_EQ(e.Message(), ViewModelBase::Text(QString::fromLatin1(AgentDataSource::NoHostKey)));
+    }
 
     // Without data access nothing needs a sign-in and connecting fails at once.
     AgentDataSource none(nullptr, &session);

@@ -410,6 +410,9 @@ TEST_F(AgentEditorTest, ColumnDetailsFollowInclusionChangesKeepingTheirEdits)
     EXPECT_EQ(amount->DescriptionSource(), DescriptionSource::Edited);
     amount->SetValuesText(QStringLiteral("0=none"));
     amount->SetIsFlagged(true);
+    EXPECT_EQ(vm->Columns()->At(2)->Description(), QStringLiteral("Order total in euros"))
+        << "the column list shows it";
+    EXPECT_FALSE(vm->Columns()->At(2)->HasNoDescription());
 
     vm->IncludeKeyColumns();
     EXPECT_EQ(Names(vm->ColumnDetails()), QStringList{QStringLiteral("ID")});

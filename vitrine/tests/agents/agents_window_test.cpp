@@ -3,20 +3,27 @@
 // old file), deleting through the modal confirmation (declining changes nothing), the stored
 // runs' count, and the AI settings dialog opened once and read again when it closes.
 
+#include "cut_texts.h"
 #include "main_view_fixture.h"
 
 #include "loupe/ai/ai_settings_store.h"
 #include "pilot/agents/agent_file_format.h"
+#include "vitrine/agents/agent_chat_view_model.h"
+#include "vitrine/agents/agent_editor_view_model.h"
 #include "vitrine/agents/agent_panel_view_model.h"
 #include "vitrine/agents/agents_window_actions.h"
 #include "vitrine/shell/desktop_windows.h"
 #include "vitrine/toolkit/localization_service.h"
 
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using mainviewtest::MainViewTest;
 using vitrine::AgentListItem;
@@ -35,6 +42,15 @@ template <typename... Args>
 QString Format(const char* key, Args&&... arguments)
 {
     return vitrine::ViewModelBase::FormatText(QString::fromLatin1(key), std::forward<Args>(arguments)...);
+}
+
+bool IsBelow(const QQuickItem* item, const QQuickItem& ancestor)
+{
+    for (; item != nullptr; item = item->parentItem()) {
+        if (item == &ancestor)
+            return true;
+    }
+    return false;
 }
 
 class NoModels : public pilot::IModelClientFactory {
@@ -339,5 +355,318 @@ TEST_F(AgentsWindow, TheAiSettingsDialogOpensOnceAndItsSavedSettingsReachThePane
     settingsWindows().first()->close();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Actions().IsAiSettingsOpen(); }));
     EXPECT_EQ(m_panel->AiSettings().ToolModel(), QStringLiteral("window-test-model"));
+    WindowHarness::RunDeferredDeletes();
+}
+
+TEST_F(AgentsWindow, AfterALanguageSwitchNoTextOfTheOtherLanguageRemainsAndNoneIsCut)
+{
+    Show();
+    // The smaller asks for less than the window's minimum, which holds.
+    for (const QSize size : {QSize(900, 640), QSize(1000, 620)}) {
+        m_window->resize(size);
+        for (const qint32 from : {0, 1}) {
+            const qint32 to = 1 - from;
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (to ? " es" : " en"));
+            m_root->SelectLanguageCommand()->Execute(from);
+            QCoreApplication::processEvents();
+            m_root->SelectLanguageCommand()->Execute(to);
+            QCoreApplication::processEvents();
+            m_window->grabWindow();
+            EXPECT_GE(m_window->width(), 1000);
+            const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
+            for (QQuickItem* item : cuttexts::TextItems(*m_window->contentItem())) {
+                const QString text = item->property("text").toString();
+                for (const QRegularExpression& pattern : leftovers)
+                    EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
+            }
+            for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
+                ADD_FAILURE() << "cut: " << cut.toStdString();
+        }
+    }
+    m_root->SelectLanguageCommand()->Execute(0);
+}
+
+TEST_F(AgentsWindow, TabReachesEveryControlOfTheListInViewAndEscapeClosesTheWindow)
+{
+    Show(1000, 620);
+    QQuickItem* scroller = &In("agentListView");
+    QSet<QQuickItem*> seen;
+    QStringList names;
+    for (int step = 0; step < 80; ++step) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        m_window->grabWindow();
+        QQuickItem* focused = m_window->activeFocusItem();
+        if (focused == nullptr || seen.contains(focused))
+            break;
+        seen.insert(focused);
+        names << focused->objectName();
+        if (!IsBelow(focused, *scroller))
+            continue;
+        const QRectF shown = focused->mapRectToItem(scroller, focused->boundingRect());
+        EXPECT_GE(shown.top(), -0.5) << focused->objectName().toStdString();
+        EXPECT_LE(shown.bottom(), scroller->height() + 0.5) << focused->objectName().toStdString();
+    }
+    for (const char* name : {"agentsImport", "agentsNew", "agentsSearch", "agentCardOpen", "agentCardEdit"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " in " << names.join(u' ').toStdString();
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !m_window || !m_window->isVisible(); }));
+}
+
+namespace {
+
+// A completed answer to the question, its table of the given rows of C0, C1.
+vitrine::AgentMessageViewModel* Answered(vitrine::AgentChatViewModel& chat, const QString& question, int rows)
+{
+    QList<pilot::QueryColumn> header{pilot::QueryColumn(QStringLiteral("C0"), QStringLiteral("INTEGER"), true),
+        pilot::QueryColumn(QStringLiteral("C1"), QStringLiteral("VARCHAR"), false)};
+    QList<ledger::DataRow> data;
+    for (int r = 0; r < rows; ++r)
+        data.append(ledger::DataRow{QVariant(r), QVariant(QStringLiteral("row %1").arg(r))});
+    const pilot::AgentDecision decision(pilot::AgentDecisionKind::FinalAnswer, QString(), QString(),
+        QStringLiteral("There are %1.").arg(rows), QStringLiteral("There are %1.").arg(rows), QString(), std::nullopt,
+        QString(), QString(), QList<QString>{});
+    const pilot::AgentRunResult result(decision,
+        pilot::QueryResultTable(header, data, false, std::chrono::milliseconds(3)),
+        QStringLiteral("SELECT C0, C1 FROM T"), 1, pilot::TokenUsage{100, 20}, QStringLiteral("m"),
+        std::chrono::milliseconds(40), {}, platform::LocalizedMessage(), {});
+    chat.Messages()->Append(vitrine::AgentMessageViewModel::CreateQuestion(question, false));
+    auto* answer
+        = vitrine::AgentMessageViewModel::CreateAnswer(question, QDateTime(QDate(2026, 3, 4), QTime(11, 0), Qt::UTC));
+    answer->ApplyRunResult(result, false);
+    chat.Messages()->Append(answer);
+    return answer;
+}
+
+} // namespace
+
+class AgentsWindowChat : public AgentsWindow {
+protected:
+    // The window over the chat with Sales.
+    vitrine::AgentChatViewModel& OpenChat()
+    {
+        Show();
+        m_panel->OpenChat(Item(QStringLiteral("Sales")));
+        EXPECT_TRUE(m_panel->IsChatMode()) << m_panel->StatusMessage().toStdString();
+        EXPECT_NE(m_panel->CurrentChat(), nullptr);
+        m_window->grabWindow();
+        EXPECT_TRUE(In("agentChatView").isVisible());
+        static vitrine::AgentChatViewModel* none = nullptr;
+        return m_panel->CurrentChat() ? *m_panel->CurrentChat() : *none;
+    }
+
+    QQuickItem& Question() { return In("agentQuestionBox"); }
+
+    // Until the list has stopped moving the item (it keeps its end in view a moment later).
+    void Settle(QQuickItem& item)
+    {
+        QPointF last(-1, -1);
+        for (int round = 0; round < 50; ++round) {
+            m_window->grabWindow();
+            QCoreApplication::processEvents();
+            const QPointF now = item.mapToScene(QPointF(0, 0));
+            if (now == last)
+                return;
+            last = now;
+        }
+    }
+
+    // The first shown item of the name: each message holds a question's and an answer's parts.
+    QQuickItem* Visible(const char* name)
+    {
+        std::function<QQuickItem*(QQuickItem*)> below = [&](QQuickItem* item) -> QQuickItem* {
+            if (!item->isVisible())
+                return nullptr;
+            if (item->objectName() == QLatin1String(name))
+                return item;
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = below(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return below(m_window->contentItem());
+    }
+};
+
+TEST_F(AgentsWindowChat, EnterAsksShiftEnterBreaksTheLineAndAnEmptyQuestionAsksNothing)
+{
+    vitrine::AgentChatViewModel& chat = OpenChat();
+    Question().forceActiveFocus();
+    // An empty question: the key is swallowed, nothing is asked and no line is added.
+    QTest::keyClick(m_window, Qt::Key_Return);
+    EXPECT_EQ(chat.Messages()->Count(), 0);
+    EXPECT_EQ(TextOf(Question()), QString());
+
+    for (const QChar c : QStringLiteral("Orders"))
+        QTest::keyClick(m_window, c.toLatin1());
+    QTest::keyClick(m_window, Qt::Key_Return, Qt::ShiftModifier);
+    for (const QChar c : QStringLiteral("today"))
+        QTest::keyClick(m_window, c.toLatin1());
+    EXPECT_EQ(chat.Question(), QStringLiteral("Orders\ntoday"));
+    EXPECT_EQ(chat.Messages()->Count(), 0);
+
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_EQ(chat.Messages()->Count(), 2);
+    EXPECT_EQ(
+        static_cast<vitrine::AgentMessageViewModel*>(chat.Messages()->At(0))->Text(), QStringLiteral("Orders\ntoday"));
+    EXPECT_EQ(TextOf(Question()), QString());
+    testsupport::WaitUntil([&] { return !chat.IsBusy(); });
+}
+
+TEST_F(AgentsWindowChat, CopyPutsTheTableOnTheClipboardTabSeparatedOneLinePerRow)
+{
+    vitrine::AgentChatViewModel& chat = OpenChat();
+    vitrine::AgentMessageViewModel* answer = Answered(chat, QStringLiteral("How many?"), 3);
+    m_window->grabWindow();
+    QQuickItem* copy = Visible("agentAnswerCopy");
+    ASSERT_NE(copy, nullptr);
+    Settle(*copy);
+    Press(*copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("C0\tC1\n0\trow 0\n1\trow 1\n2\trow 2\n"));
+    EXPECT_EQ(chat.StatusMessage(), Tr(AgentsWindowActions::CopiedKey));
+    EXPECT_EQ(AgentsWindowActions::ResultTableText(*answer), QGuiApplication::clipboard()->text());
+
+    // No rows: the header line alone.
+    EXPECT_EQ(
+        AgentsWindowActions::ResultTableText(*Answered(chat, QStringLiteral("None?"), 0)), QStringLiteral("C0\tC1\n"));
+}
+
+TEST_F(AgentsWindowChat, ExportAllWritesOneWorkbookPerCompletedAnswerThroughTheFolderPicker)
+{
+    vitrine::AgentChatViewModel& chat = OpenChat();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Nothing answered yet: nothing written, a count of none.
+    EXPECT_EQ(Actions().exportAllAnswers(QUrl::fromLocalFile(folder.path())), 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+
+    // Two answers to one question suggest one name; a working answer has no workbook.
+    Answered(chat, QStringLiteral("How many?"), 2);
+    Answered(chat, QStringLiteral("How many?"), 3);
+    chat.Messages()->Append(
+        vitrine::AgentMessageViewModel::CreateAnswer(QStringLiteral("Later?"), QDateTime::currentDateTimeUtc()));
+    m_window->grabWindow();
+    QObject& picker = Picker("agentAnswersFolderPicker");
+    picker.setProperty("currentFolder", QUrl::fromLocalFile(folder.path()));
+    picker.setProperty("selectedFolder", QUrl::fromLocalFile(folder.path()));
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(&picker, "accepted"));
+    const QStringList written = QDir(folder.path()).entryList(QDir::Files);
+    EXPECT_EQ(written.size(), 2) << written.join(u' ').toStdString();
+    for (const QString& name : written)
+        EXPECT_TRUE(name.endsWith(QLatin1String(".xlsx"))) << name.toStdString();
+    EXPECT_EQ(chat.StatusMessage(), Format(AgentsWindowActions::ExportedAllKey, 2));
+
+    // One answer through the save picker.
+    QObject& single = Picker("agentAnswerPicker");
+    m_window->setProperty("exportMessage", QVariant::fromValue(static_cast<QObject*>(chat.Messages()->At(1))));
+    const QString path = folder.filePath(QStringLiteral("one.xlsx"));
+    Choose(single, path);
+    EXPECT_TRUE(QFileInfo(path).size() > 0);
+}
+
+TEST_F(AgentsWindowChat, ScrollingUpMoreThanTheSlackStopsFollowingAndTheEndResumesIt)
+{
+    vitrine::AgentChatViewModel& chat = OpenChat();
+    for (int i = 0; i < 8; ++i)
+        Answered(chat, QStringLiteral("Question %1?").arg(i), 3);
+    m_window->grabWindow();
+    QQuickItem& list = In("agentChatMessages");
+    QQuickItem& view = In("agentChatView");
+    const auto end = [&] {
+        return list.property("originY").toReal() + list.property("contentHeight").toReal()
+            + list.property("bottomMargin").toReal() - list.height();
+    };
+    ASSERT_GT(end(), 200.0) << "the messages overflow";
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        m_window->grabWindow();
+        return list.property("contentY").toReal() >= end() - 1.0;
+    }));
+    EXPECT_TRUE(view.property("followMessages").toBool());
+
+    // Up by 48 still follows; by 49 it stops, and a new answer leaves the place alone.
+    list.setProperty("contentY", end() - 48.0);
+    EXPECT_TRUE(view.property("followMessages").toBool());
+    list.setProperty("contentY", end() - 49.0);
+    EXPECT_FALSE(view.property("followMessages").toBool());
+    const qreal kept = list.property("contentY").toReal();
+    Answered(chat, QStringLiteral("Another?"), 3);
+    m_window->grabWindow();
+    EXPECT_NEAR(list.property("contentY").toReal(), kept, 1.0);
+
+    // Back at the end it follows again.
+    list.setProperty("contentY", end());
+    EXPECT_TRUE(view.property("followMessages").toBool());
+    Answered(chat, QStringLiteral("And one more?"), 3);
+    m_window->grabWindow();
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        m_window->grabWindow();
+        return list.property("contentY").toReal() >= end() - 1.0;
+    }));
+}
+
+TEST_F(AgentsWindow, DecliningToLeaveTheEditorChangesNothingAndConfirmingCancelsTheEdit)
+{
+    Show();
+    m_panel->NewAgent();
+    ASSERT_TRUE(m_panel->IsEditorMode());
+    m_window->grabWindow();
+    ASSERT_TRUE(In("agentEditorView").isVisible());
+    TypeInto(In("agentEditorName"), QStringLiteral("Stock"));
+    auto* editor = qobject_cast<vitrine::AgentEditorViewModel*>(m_panel->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->HasChanges());
+
+    Press(In("agentEditorLeave"));
+    Answer("confirmationCancel");
+    EXPECT_TRUE(m_panel->IsEditorMode());
+    EXPECT_EQ(editor->Name(), QStringLiteral("Stock"));
+    EXPECT_TRUE(m_window->isVisible());
+
+    // The next button moves on until the last step.
+    Press(In("agentEditorNext"));
+    EXPECT_EQ(editor->Step(), 2);
+
+    Press(In("agentEditorLeave"));
+    Answer("confirmationConfirm");
+    EXPECT_TRUE(m_panel->IsListMode());
+    EXPECT_EQ(m_panel->TotalCount(), 2) << "nothing stored";
+}
+
+TEST_F(AgentsWindow, ClosingWithUnsavedEditsAsksAndDecliningKeepsTheWindow)
+{
+    Show();
+    m_panel->NewAgent();
+    m_window->grabWindow();
+    TypeInto(In("agentEditorName"), QStringLiteral("Stock"));
+    Press(In("agentsHeaderClose"));
+    Answer("confirmationCancel");
+    EXPECT_TRUE(m_window && m_window->isVisible());
+    EXPECT_TRUE(m_panel->IsEditorMode());
+    Press(In("agentsHeaderClose"));
+    Answer("confirmationConfirm");
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !m_window || !m_window->isVisible(); }));
+}
+
+TEST_F(AgentsWindow, ToolsOpensOneWindowPerTabOverItsPanelWhichClosesWithTheTab)
+{
+    auto* panel = qobject_cast<AgentPanelViewModel*>(m_root->CurrentAgentPanel());
+    ASSERT_NE(panel, nullptr);
+    // What the folder holds now shows once the window opens.
+    pilot::AgentFileStore().Save(Agent("t", "Tabbed", {Table("SALES", "ORDERS")}));
+    Trigger("menuAgents");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Windows(QStringLiteral("agentsWindow")).size() == 1; }));
+    QPointer<QQuickWindow> window = Windows(QStringLiteral("agentsWindow")).first();
+    EXPECT_EQ(window->property("viewModel").value<QObject*>(), panel);
+    EXPECT_EQ(window->transientParent(), &m_harness.Window());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return panel->TotalCount() == 1; }));
+
+    // A second request brings the same window forward.
+    Trigger("menuAgents");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Windows(QStringLiteral("agentsWindow")), QList<QQuickWindow*>{window.data()});
+
+    testsupport::Run(m_root->CloseSessionAsync(m_root->SelectedSession()));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Windows(QStringLiteral("agentsWindow")).isEmpty(); }));
     WindowHarness::RunDeferredDeletes();
 }

@@ -13,39 +13,13 @@
 
 using namespace overlaytest;
 using cuttexts::TextItems;
+using cuttexts::TextsOnlyIn;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr qint32 English = 0;
 constexpr qint32 Spanish = 1;
-
-// The texts of one language that the other never shows, as whole-text patterns (a text with
-// arguments matches with anything in their places).
-QList<QRegularExpression> TextsOnlyIn(qint32 language)
-{
-    // The 5250 keys' names, which the key help shows as the keyboard names them.
-    const QSet<QString> keyNames{QStringLiteral("Reset")};
-    const auto& table = vitrine::LocalizationService::Table();
-    QSet<QString> other;
-    for (auto it = table.begin(); it != table.end(); ++it)
-        other.insert(language == English ? it->second : it->first);
-    static const QRegularExpression placeholder(QStringLiteral("\\{\\d+\\}"));
-    QList<QRegularExpression> patterns;
-    for (auto it = table.begin(); it != table.end(); ++it) {
-        const QString& text = language == English ? it->first : it->second;
-        if (text.trimmed().isEmpty() || other.contains(text) || keyNames.contains(text))
-            continue;
-        QStringList literals = text.split(placeholder);
-        if (literals.join(QString()).trimmed().size() < 4)
-            continue; // too little of its own to tell the languages apart
-        for (QString& literal : literals)
-            literal = QRegularExpression::escape(literal);
-        patterns.append(QRegularExpression(
-            QStringLiteral("\\A") + literals.join(QStringLiteral("(?:.|\\n)+")) + QStringLiteral("\\z")));
-    }
-    return patterns;
-}
 
 class PanelLanguageView : public paneltabletest::PanelTableView {
 protected:

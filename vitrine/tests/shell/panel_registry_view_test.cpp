@@ -192,7 +192,7 @@ TEST_F(PanelRegistryView, EveryWindowEntryWithoutDesktopWindowsSaysSoInBothLangu
 {
     OpenSignedOn();
     const char* const windowEntries[]
-        = {"menuAiSettingsWindow", "menuProtocolTrace", "menuDataModelWorkspace", "menuVoiceSettings"};
+        = {"menuAiSettingsWindow", "menuProtocolTrace", "menuDataModelWorkspace", "menuVoiceSettings", "menuAgents"};
     QSet<QString> listed;
     for (const char* entry : windowEntries)
         listed.insert(QString::fromLatin1(entry));
@@ -211,7 +211,8 @@ TEST_F(PanelRegistryView, EveryWindowEntryWithoutDesktopWindowsSaysSoInBothLangu
         for (const char* entry : windowEntries) {
             SCOPED_TRACE(std::string(entry) + (language == Spanish ? " (es)" : " (en)"));
             const QString name = QString::fromLatin1(entry);
-            if ((name == QLatin1String("menuDataModelWorkspace") || name == QLatin1String("menuVoiceSettings"))
+            if ((name == QLatin1String("menuDataModelWorkspace") || name == QLatin1String("menuVoiceSettings")
+                    || name == QLatin1String("menuAgents"))
                 && !vitrine::IsDataAccessOffered())
                 continue;
             Session().SetNotice(QString());

@@ -11,6 +11,8 @@
 #include "testing/aitool/fake_tool.h"
 #include "testing/ftphost/ftp_host_server.h"
 #include "testing/host5250/wide_screens.h"
+#include "vitrine/agents/agent_chat_view_model.h"
+#include "vitrine/agents/agent_panel_view_model.h"
 #include "vitrine/ai_settings/ai_settings_view_model.h"
 #include "vitrine/analysis/file_analysis_view_model.h"
 #include "vitrine/analysis/member_analysis_view_model.h"
@@ -362,4 +364,62 @@ TEST_F(Pictures, TheFileAnalysisPanelWithAnAnswer)
         TakeEach(QStringLiteral("file-analysis-panel"), nullptr, language);
     }
     m_root->CloseFileAnalysisCommand()->Execute();
+}
+
+// The agents window from Tools over the tab's panel: the list with two agents, the chat with a
+// completed answer and its table, and the editor of a new agent.
+TEST_F(Pictures, TheAgentsWindowListChatAndEditor)
+{
+    ASSERT_NE(Open(true), nullptr);
+    m_root->CloseConnectionPanelCommand()->Execute();
+    auto* panel = qobject_cast<vitrine::AgentPanelViewModel*>(m_root->CurrentAgentPanel());
+    if (panel == nullptr)
+        GTEST_SKIP() << "no data access in this build";
+    panel->CreateFromTemplate();
+    Trigger("menuAgents");
+    QPointer<QQuickWindow> window;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+            if (shown->isVisible() && shown->objectName() == QLatin1String("agentsWindow"))
+                window = qobject_cast<QQuickWindow*>(shown);
+        }
+        return window != nullptr;
+    }));
+    window->showNormal();
+    window->resize(1440, 900);
+    ASSERT_TRUE(WindowHarness::Exposed(*window));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return panel->TotalCount() == 1; }));
+    TakeEach(QStringLiteral("agents-list"), window);
+
+    vitrine::AgentListItem* sample = panel->AllItems().first();
+    panel->OpenChat(sample);
+    ASSERT_NE(panel->CurrentChat(), nullptr) << panel->StatusMessage().toStdString();
+    {
+        vitrine::AgentChatViewModel* chat = panel->CurrentChat();
+        const QString question = QStringLiteral("Balance by account?");
+        QList<pilot::QueryColumn> header{pilot::QueryColumn(QStringLiteral("ACCOUNT"), QStringLiteral("CHAR"), false),
+            pilot::QueryColumn(QStringLiteral("BALANCE"), QStringLiteral("DECIMAL"), true)};
+        QList<ledger::DataRow> rows;
+        for (int r = 0; r < 4; ++r)
+            rows.append(ledger::DataRow{QVariant(QStringLiteral("4300%1").arg(r)), QVariant(1250.5 * (r + 1))});
+        const pilot::AgentDecision decision(pilot::AgentDecisionKind::FinalAnswer, QString(), QString(),
+            QStringLiteral("Four accounts hold a balance."), QStringLiteral("Four accounts hold a balance."), QString(),
+            std::nullopt, QString(), QString(), QList<QString>{});
+        const pilot::AgentRunResult result(decision,
+            pilot::QueryResultTable(header, rows, false, std::chrono::milliseconds(3)),
+            QStringLiteral("SELECT ACCOUNT, BALANCE FROM BALANCES"), 1, pilot::TokenUsage{1200, 80},
+            QStringLiteral("m"), std::chrono::milliseconds(900), {}, platform::LocalizedMessage(), {});
+        chat->Messages()->Append(vitrine::AgentMessageViewModel::CreateQuestion(question, false));
+        auto* answer = vitrine::AgentMessageViewModel::CreateAnswer(question, QDateTime::currentDateTimeUtc());
+        answer->ApplyRunResult(result, false);
+        chat->Messages()->Append(answer);
+        TakeEach(QStringLiteral("agents-chat"), window);
+        panel->BackToList();
+    }
+
+    panel->NewAgent();
+    ASSERT_TRUE(panel->IsEditorMode());
+    TakeEach(QStringLiteral("agents-editor"), window);
+    window->close();
+    WindowHarness::RunDeferredDeletes();
 }

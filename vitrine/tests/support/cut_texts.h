@@ -1,9 +1,14 @@
 #pragma once
 // The visible texts below an item that are cut short (elided, or wider than their item
 // without wrapping), each described for a failure message; a text a tool tip around it shows
-// whole counts as cut only where tool tips do not excuse it.
+// whole counts as cut only where tool tips do not excuse it. And the texts of one language
+// that the other never shows, to find what a language switch left behind.
+
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -67,6 +72,34 @@ inline QStringList CutTexts(QQuickItem& below, bool toolTipsExcuse)
         }
     }
     return cut;
+}
+
+// The texts of one language that the other never shows, as whole-text patterns (a text with
+// arguments matches with anything in their places).
+// language: 0 English, 1 Spanish.
+inline QList<QRegularExpression> TextsOnlyIn(qint32 language)
+{
+    // The 5250 keys' names, which the key help shows as the keyboard names them.
+    const QSet<QString> keyNames{QStringLiteral("Reset")};
+    const auto& table = vitrine::LocalizationService::Table();
+    QSet<QString> other;
+    for (auto it = table.begin(); it != table.end(); ++it)
+        other.insert(language == 0 ? it->second : it->first);
+    static const QRegularExpression placeholder(QStringLiteral("\\{\\d+\\}"));
+    QList<QRegularExpression> patterns;
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        const QString& text = language == 0 ? it->first : it->second;
+        if (text.trimmed().isEmpty() || other.contains(text) || keyNames.contains(text))
+            continue;
+        QStringList literals = text.split(placeholder);
+        if (literals.join(QString()).trimmed().size() < 4)
+            continue; // too little of its own to tell the languages apart
+        for (QString& literal : literals)
+            literal = QRegularExpression::escape(literal);
+        patterns.append(QRegularExpression(
+            QStringLiteral("\\A") + literals.join(QStringLiteral("(?:.|\\n)+")) + QStringLiteral("\\z")));
+    }
+    return patterns;
 }
 
 } // namespace cuttexts

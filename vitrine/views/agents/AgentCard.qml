@@ -61,9 +61,7 @@ Rectangle {
                     Layout.fillWidth: true
                     muted: true
                     visible: text !== ""
-                    elide: Text.ElideRight
-                    maximumLineCount: 2
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.Wrap
                     text: card.item.description
                 }
             }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQml
 import QtQuick
 import QtQuick.Controls.Basic
@@ -23,6 +22,11 @@ ApplicationWindow {
     // The agent the card menu and the export picker act on.
     property AgentListItem menuItem: null
     property AgentListItem exportItem: null
+    // The panel's open chat and editor, or null.
+    readonly property AgentChatViewModel chat: root.viewModel.chat ? root.viewModel.chat : null
+    readonly property AgentEditorViewModel editor: root.viewModel.editor ? root.viewModel.editor : null
+    // The answer the workbook picker saves.
+    property AgentMessageViewModel exportMessage: null
 
     function run(command, parameter) {
         if (command && command.canExecute)
@@ -46,9 +50,11 @@ ApplicationWindow {
     function openChat(item) {
         if (!item)
             return;
-        if (root.viewModel.requiresAiSetup) {
+        // The AI settings first when the agent's service cannot answer; the chat opens only
+        // once they can.
+        if (windowActions.requiresAiSetupFor(item)) {
             root.openAiSettings(() => {
-                if (!root.viewModel.requiresAiSetup)
+                if (!windowActions.requiresAiSetupFor(item))
                     root.startChat(item);
             });
             return;
@@ -56,8 +62,7 @@ ApplicationWindow {
         root.startChat(item);
     }
     function startChat(item) {
-        if (typeof root.viewModel.openChat === "function")
-            root.viewModel.openChat(item);
+        root.run(root.viewModel.openChatCommand, item);
     }
     function editAgent(item) {
         if (item)
@@ -96,6 +101,64 @@ ApplicationWindow {
         root.close();
     }
 
+    // Unsaved changes in the editor are dropped only when the user says so; then `then` runs.
+    function whenEditorLeft(then) {
+        if (!root.editor || !root.editor.hasChanges) {
+            then();
+            return;
+        }
+        DesktopWindows.confirm(root, Tr.t("AgentsWindow.Discard.Title"), Tr.t("AgentsWindow.Discard.Question"),
+                               Tr.t("AgentsWindow.Discard.Confirm"), confirmed => {
+            if (confirmed)
+                then();
+        });
+    }
+    function closeAsking() {
+        root.whenEditorLeft(() => root.closeWindow());
+    }
+    function leaveEditor() {
+        root.whenEditorLeft(() => root.run(root.viewModel.cancelEditCommand));
+    }
+    // At the last step the next button saves; before it, it only moves on.
+    function editorNext() {
+        if (!root.editor)
+            return;
+        if (root.editor.step >= 7)
+            root.run(root.viewModel.saveEditCommand);
+        else
+            root.run(root.editor.nextStepCommand);
+    }
+    function selectEditorSection(section) {
+        if (root.editor)
+            root.editor.catalogSection = section;
+    }
+    function backToList() {
+        root.run(root.viewModel.backToListCommand);
+    }
+    function editChatAgent() {
+        windowActions.editChatAgent();
+    }
+
+    function exportAnswer(message) {
+        if (!root.chat || !message)
+            return;
+        root.exportMessage = message;
+        answerPicker.selectedFile = answerPicker.currentFolder + "/" + windowActions.suggestedAnswerName(message);
+        answerPicker.open();
+    }
+    function exportAllAnswers() {
+        if (root.chat)
+            answersFolderPicker.open();
+    }
+    function copyResultTable(message) {
+        windowActions.copyResultTable(message);
+    }
+
+    // Escape goes to what is open over the window first (a menu, a picker), then closes it.
+    function handleEscape() {
+        root.closeAsking();
+    }
+
     function onOpened() {
         if (root.opened)
             return;
@@ -122,6 +185,11 @@ ApplicationWindow {
             if (root.viewModel.showAiSetupNotice)
                 root.openAiSettings(null);
         }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: root.handleEscape()
     }
 
     AgentsWindowActions {
@@ -152,6 +220,47 @@ ApplicationWindow {
             windowActions.exportAgent(item, selectedFile);
         }
         onRejected: root.exportItem = null
+    }
+
+    FileDialog {
+        id: answerPicker
+
+        objectName: "agentAnswerPicker"
+        title: Tr.t("AgentsWindow.Picker.Workbook")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "xlsx"
+        nameFilters: [Tr.t("AgentsWindow.Picker.WorkbookType") + " (*.xlsx)"]
+        onAccepted: {
+            const message = root.exportMessage;
+            root.exportMessage = null;
+            windowActions.exportAnswer(message, selectedFile);
+        }
+        onRejected: root.exportMessage = null
+    }
+    FolderDialog {
+        id: answersFolderPicker
+
+        objectName: "agentAnswersFolderPicker"
+        title: Tr.t("AgentsWindow.Picker.Workbooks")
+        // The dialog of our own (no desktop one) leaves the choice in its current folder.
+        onAccepted: windowActions.exportAllAnswers(selectedFolder.toString() !== "" ? selectedFolder : currentFolder)
+    }
+
+    Component {
+        id: chatComponent
+
+        AgentChatView {
+            chat: root.chat
+            window: root
+        }
+    }
+    Component {
+        id: editorComponent
+
+        AgentEditorView {
+            editor: root.editor
+            window: root
+        }
     }
 
     MenuPopup {
@@ -224,7 +333,7 @@ ApplicationWindow {
                     objectName: "agentsHeaderClose"
                     iconKey: "IconClose"
                     toolTip: Tr.t("AgentsWindow.Close")
-                    onClicked: root.closeWindow()
+                    onClicked: root.closeAsking()
                 }
             }
             Rectangle {
@@ -243,36 +352,41 @@ ApplicationWindow {
             implicitHeight: tipRow.implicitHeight + 20
             color: Theme.res.ToneTealWash
 
-            RowLayout {
+            // Placed by hand: wrapped texts in a row layout make it lay out again and again.
+            Item {
                 id: tipRow
                 x: 18
                 y: 10
                 width: parent.width - 30
-                spacing: 10
+                implicitHeight: Math.max(tipTexts.implicitHeight, tipDismiss.implicitHeight)
 
                 Icon {
-                    Layout.preferredWidth: 18
-                    Layout.preferredHeight: 18
+                    width: 18
+                    height: 18
                     key: "IconMicrophone"
                 }
-                ColumnLayout {
-                    Layout.fillWidth: true
+                Column {
+                    id: tipTexts
+                    x: 28
+                    width: tipRow.width - x - tipDismiss.width - 10
                     spacing: 2
 
                     Heading {
-                        Layout.fillWidth: true
+                        width: parent.width
                         level: 3
                         wrapMode: Text.WordWrap
                         text: Tr.t("AgentsWindow.VoiceTip.Heading")
                     }
                     BodyText {
-                        Layout.fillWidth: true
+                        width: parent.width
                         wrapMode: Text.WordWrap
                         text: Tr.t("AgentsWindow.VoiceTip.Text")
                     }
                 }
                 SubtleButton {
+                    id: tipDismiss
                     objectName: "agentsVoiceTipDismiss"
+                    anchors.right: parent.right
                     text: Tr.t("AgentsWindow.VoiceTip.Dismiss")
                     onClicked: root.run(root.viewModel.dismissVoiceTipCommand)
                 }
@@ -286,10 +400,21 @@ ApplicationWindow {
             visible: root.viewModel.isListMode
             window: root
         }
-        Item {
+        Loader {
+            objectName: "agentChatHost"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: !root.viewModel.isListMode
+            visible: active
+            active: root.chat !== null && root.viewModel.isChatMode === true
+            sourceComponent: chatComponent
+        }
+        Loader {
+            objectName: "agentEditorHost"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: active
+            active: root.editor !== null && root.viewModel.isEditorMode === true
+            sourceComponent: editorComponent
         }
     }
 }

@@ -1,0 +1,529 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Bridge
+
+// The chat view of the agents window over one AgentChatViewModel: the header (back, the
+// agent's badge and tables, provider and answer mode, edit, export all), the suggestions
+// column, the messages in a virtualised list that follows its end unless the user scrolled up,
+// the status, error and sign-in strips, and the question box (Enter asks, Shift+Enter breaks
+// the line).
+Item {
+    id: view
+
+    required property AgentChatViewModel chat
+    // The agents window, which does the files, the clipboard and the editor's opening.
+    required property var window
+    // While true the list keeps its end in view as it grows; scrolling up past the slack ends
+    // it, scrolling back to the end starts it again.
+    property bool followMessages: true
+    readonly property real followSlack: 48
+    readonly property alias messageList: messages
+    readonly property alias questionBox: questionBox
+
+    function run(command, parameter) {
+        if (command && command.canExecute)
+            command.execute(parameter);
+    }
+
+    function ask() {
+        if (view.chat.canAsk)
+            view.run(view.chat.askCommand);
+    }
+
+    // How far the list stands above its end.
+    function distanceToEnd() {
+        return messages.originY + messages.contentHeight + messages.bottomMargin - messages.height - messages.contentY;
+    }
+    // Only the user's scrolling decides the following, not the list's own moves to its end.
+    property bool positioning: false
+    function updateFollowing() {
+        if (!view.positioning)
+            view.followMessages = view.distanceToEnd() <= view.followSlack;
+    }
+    // After the list has laid out what grew: the heights of new messages are known only then.
+    function keepEndInView() {
+        if (view.followMessages)
+            Qt.callLater(view.scrollToEnd);
+    }
+    function scrollToEnd() {
+        if (!view.followMessages || messages.count === 0)
+            return;
+        view.positioning = true;
+        messages.positionViewAtEnd();
+        // Past the last message's margin too.
+        const gap = view.distanceToEnd();
+        if (gap > 0)
+            messages.contentY += gap;
+        view.positioning = false;
+    }
+
+    objectName: "agentChatView"
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: headerRow.implicitHeight + 20
+            color: Theme.res.ThemeSurfaceBrush
+
+            RowLayout {
+                id: headerRow
+                x: 16
+                y: 10
+                width: parent.width - 32
+                spacing: 12
+
+                IconButton {
+                    objectName: "agentChatBack"
+                    iconKey: "IconUndo"
+                    toolTip: Tr.t("AgentsWindow.Chat.Back")
+                    onClicked: view.window.backToList()
+                }
+                Rectangle {
+                    Layout.preferredWidth: 36
+                    Layout.preferredHeight: 36
+                    radius: 10
+                    color: view.chat.tintBrush
+
+                    Icon {
+                        anchors.centerIn: parent
+                        width: 22
+                        height: 22
+                        key: "IconAgents"
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    Heading {
+                        objectName: "agentChatName"
+                        Layout.fillWidth: true
+                        level: 2
+                        wrapMode: Text.Wrap
+                        text: view.chat.agentName
+                    }
+                    BodyText {
+                        objectName: "agentChatDescription"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        muted: true
+                        wrapMode: Text.Wrap
+                        text: view.chat.agentDescription
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: 6
+
+                        Repeater {
+                            model: view.chat.tableChips
+
+                            delegate: TableChip {
+                                required property var modelData
+
+                                text: modelData.text
+                                colorIndex: modelData.colorIndex
+                                unavailable: modelData.unavailable
+                            }
+                        }
+                        Pill {
+                            text: view.chat.providerLabel
+                        }
+                        Pill {
+                            visible: view.chat.usesSecondAnswerMode
+                            tone: "warning"
+                            text: view.chat.answerModeLabel
+                        }
+                    }
+                }
+                SubtleButton {
+                    objectName: "agentChatEdit"
+                    iconKey: "IconEdit"
+                    text: Tr.t("AgentsWindow.Chat.Edit")
+                    onClicked: view.window.editChatAgent()
+                }
+                SubtleButton {
+                    objectName: "agentChatExportAll"
+                    enabled: view.chat.hasAnswers
+                    iconKey: "IconExport"
+                    text: Tr.t("AgentsWindow.Chat.ExportAll")
+                    onClicked: view.window.exportAllAnswers()
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.res.ThemeBorderBrush
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            // Suggestions column.
+            Rectangle {
+                objectName: "agentChatDetails"
+                Layout.preferredWidth: 280
+                Layout.fillHeight: true
+                visible: view.chat.showDetails
+                color: Theme.res.ThemeSurfaceBrush
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 14
+                    spacing: 10
+
+                    RowLayout {
+                        Layout.fillWidth: true
+
+                        Heading {
+                            Layout.fillWidth: true
+                            level: 3
+                            wrapMode: Text.Wrap
+                            text: Tr.t("AgentsWindow.Chat.Suggestions")
+                        }
+                        IconButton {
+                            objectName: "agentChatHideDetails"
+                            iconKey: "IconClose"
+                            toolTip: Tr.t("AgentsWindow.Chat.HideDetails")
+                            onClicked: view.run(view.chat.toggleDetailsCommand)
+                        }
+                    }
+                    BodyText {
+                        Layout.fillWidth: true
+                        visible: view.chat.suggestions.length === 0
+                        muted: true
+                        wrapMode: Text.Wrap
+                        text: Tr.t("AgentsWindow.Chat.NoSuggestions")
+                    }
+                    ListView {
+                        objectName: "agentChatSuggestions"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        spacing: 6
+                        model: view.chat.suggestions
+
+                        delegate: SuggestionButton {}
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                FlatButton {
+                    objectName: "agentChatShowDetails"
+                    Layout.leftMargin: 16
+                    Layout.topMargin: 8
+                    visible: !view.chat.showDetails
+                    iconKey: "IconChevronRight"
+                    text: Tr.t("AgentsWindow.Chat.ShowDetails")
+                    onClicked: view.run(view.chat.toggleDetailsCommand)
+                }
+
+                // Messages.
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    BodyText {
+                        objectName: "agentChatEmpty"
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 48, 520)
+                        visible: messages.count === 0
+                        muted: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: Tr.t("AgentsWindow.Chat.Empty")
+                    }
+                    ListView {
+                        id: messages
+                        objectName: "agentChatMessages"
+                        readonly property real columnWidth: Math.min(1000, width - 48)
+
+                        anchors.fill: parent
+                        topMargin: 20
+                        bottomMargin: 20
+                        spacing: 14
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        flickableDirection: Flickable.VerticalFlick
+                        model: view.chat.messages
+                        onContentYChanged: view.updateFollowing()
+                        onContentHeightChanged: view.keepEndInView()
+                        onHeightChanged: view.keepEndInView()
+                        ScrollBar.vertical: ThinScrollBar {}
+
+                        delegate: Item {
+                            id: slot
+                            required property AgentMessageViewModel item
+
+                            width: messages.width
+                            implicitHeight: body.implicitHeight
+                            height: implicitHeight
+
+                            AgentMessage {
+                                id: body
+                                x: Math.max(24, (slot.width - width) / 2)
+                                availableWidth: messages.columnWidth
+                                item: slot.item
+                                chat: view.chat
+                                window: view.window
+                            }
+                        }
+                    }
+                }
+
+                // Status, error and the sign-in form.
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 1000
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    spacing: 8
+
+                    NoticeBox {
+                        objectName: "agentChatStatus"
+                        Layout.fillWidth: true
+                        visible: view.chat.hasStatusMessage
+                        kind: "success"
+                        text: view.chat.statusMessage
+
+                        FlatButton {
+                            objectName: "agentChatDismiss"
+                            text: Tr.t("AgentsWindow.Chat.Dismiss")
+                            onClicked: view.run(view.chat.dismissMessagesCommand)
+                        }
+                    }
+                    Rectangle {
+                        objectName: "agentChatError"
+                        Layout.fillWidth: true
+                        visible: view.chat.hasErrorMessage
+                        implicitHeight: errorText.implicitHeight + 20
+                        radius: 6
+                        color: "#22C0392B"
+                        border.width: 1
+                        border.color: "#C0392B"
+
+                        TextEdit {
+                            id: errorText
+                            x: 10
+                            y: 10
+                            width: parent.width - 20
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            color: Theme.res.ThemeTextBrush
+                            text: view.chat.errorMessage
+                        }
+                    }
+                    Rectangle {
+                        objectName: "agentChatSignIn"
+                        Layout.fillWidth: true
+                        visible: view.chat.showConnectForm
+                        implicitHeight: signInColumn.implicitHeight + 24
+                        radius: 8
+                        color: Theme.res.ThemeSurfaceBrush
+                        border.width: 1
+                        border.color: Theme.res.ThemeBorderBrush
+
+                        ColumnLayout {
+                            id: signInColumn
+                            x: 12
+                            y: 12
+                            width: parent.width - 24
+                            spacing: 8
+
+                            Heading {
+                                level: 3
+                                text: Tr.t("AgentsWindow.Chat.SignIn")
+                            }
+                            Flow {
+                                Layout.fillWidth: true
+                                spacing: 8
+
+                                DropDown {
+                                    objectName: "agentChatConnection"
+                                    width: 190
+                                    model: view.chat.connectionNames
+                                    currentIndex: view.chat.connectionNames.indexOf(view.chat.selectedConnection)
+                                    onActivated: index => view.chat.selectedConnection = view.chat.connectionNames[index]
+                                }
+                                TextBox {
+                                    objectName: "agentChatUser"
+                                    width: 160
+                                    placeholderText: Tr.t("AgentsWindow.Chat.User")
+                                    text: view.chat.connectionUser
+                                    onTextEdited: view.chat.connectionUser = text
+                                }
+                                TextBox {
+                                    objectName: "agentChatPassword"
+                                    width: 180
+                                    password: true
+                                    placeholderText: Tr.t("AgentsWindow.Chat.Password")
+                                    text: view.chat.connectionPassword
+                                    onTextEdited: view.chat.connectionPassword = text
+                                    Keys.onReturnPressed: view.run(view.chat.connectCommand)
+                                    Keys.onEnterPressed: view.run(view.chat.connectCommand)
+                                }
+                                CheckOption {
+                                    objectName: "agentChatRemember"
+                                    text: Tr.t("AgentsWindow.Chat.Remember")
+                                    checked: view.chat.rememberPassword
+                                    onToggled: view.chat.rememberPassword = checked
+                                }
+                                PrimaryButton {
+                                    objectName: "agentChatConnect"
+                                    enabled: view.chat.canConnect
+                                    text: Tr.t("AgentsWindow.Chat.Connect")
+                                    onClicked: view.run(view.chat.connectCommand)
+                                }
+                                SubtleButton {
+                                    objectName: "agentChatCloseSignIn"
+                                    text: Tr.t("AgentsWindow.Chat.CloseSignIn")
+                                    onClicked: view.run(view.chat.closeConnectFormCommand)
+                                }
+                            }
+                            BodyText {
+                                Layout.fillWidth: true
+                                visible: view.chat.hasStoredPassword
+                                muted: true
+                                wrapMode: Text.Wrap
+                                text: Tr.t("AgentsWindow.Chat.StoredPassword")
+                            }
+                        }
+                    }
+                }
+
+                // Input bar.
+                ColumnLayout {
+                    objectName: "agentChatInput"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 1000
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    Layout.topMargin: 10
+                    Layout.bottomMargin: 14
+                    spacing: 6
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+
+                        ScrollView {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Math.min(120, Math.max(44, questionBox.implicitHeight))
+                            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+                            MultiLineTextBox {
+                                id: questionBox
+                                objectName: "agentQuestionBox"
+                                placeholderText: Tr.t("AgentsWindow.Chat.Question")
+                                text: view.chat.question
+                                onTextChanged: if (view.chat.question !== text) view.chat.question = text
+                                // Enter asks; with Shift it breaks the line.
+                                Keys.onReturnPressed: event => view.questionKey(event)
+                                Keys.onEnterPressed: event => view.questionKey(event)
+                            }
+                        }
+                        PrimaryButton {
+                            objectName: "agentChatAsk"
+                            Layout.alignment: Qt.AlignBottom
+                            enabled: view.chat.canAsk
+                            iconKey: "IconSend"
+                            text: Tr.t("AgentsWindow.Chat.Ask")
+                            onClicked: view.ask()
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 11
+                        color: Theme.res.ThemeMutedTextBrush
+                        wrapMode: Text.Wrap
+                        text: view.chat.tablesText
+                    }
+                }
+            }
+        }
+    }
+
+    function questionKey(event) {
+        if (event.modifiers & Qt.ShiftModifier) {
+            event.accepted = false;
+            return;
+        }
+        event.accepted = true;
+        view.ask();
+    }
+
+    // A suggested question: its source's icon, the text and, for a stored run, when it ran.
+    component SuggestionButton: T.Button {
+        id: suggestion
+
+        required property var modelData
+
+        width: ListView.view ? ListView.view.width : implicitWidth
+        implicitHeight: suggestionColumn.implicitHeight + 14
+        leftPadding: 8
+        rightPadding: 8
+        topPadding: 7
+        bottomPadding: 7
+        onClicked: view.run(view.chat.askSuggestionCommand, suggestion.modelData)
+
+        background: Rectangle {
+            radius: 6
+            color: suggestion.hovered ? Theme.res.ThemeSubtleBrush : "transparent"
+            border.width: suggestion.visualFocus ? 2 : 1
+            border.color: suggestion.visualFocus ? Theme.res.AccentColor : Theme.res.ThemeBorderBrush
+        }
+        contentItem: Row {
+            spacing: 6
+
+            Icon {
+                width: 13
+                height: 13
+                key: suggestion.modelData.isSaved ? "IconSave" : "IconHistory"
+            }
+            Column {
+                id: suggestionColumn
+                width: suggestion.availableWidth - 19
+                spacing: 2
+
+                Text {
+                    width: parent.width
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: Theme.res.ThemeTextBrush
+                    wrapMode: Text.Wrap
+                    text: suggestion.modelData.text
+                }
+                Text {
+                    width: parent.width
+                    visible: suggestion.modelData.isHistory
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 11
+                    color: Theme.res.ThemeMutedTextBrush
+                    wrapMode: Text.Wrap
+                    text: suggestion.modelData.detailText
+                }
+            }
+        }
+    }
+}
