@@ -8,7 +8,7 @@ import QtQuick.Dialogs
 // fileMode itself; the name box is there only while saving.
 //
 //   SaveFileDialog {
-//       title: Tr.t("PickerTitle"); defaultSuffix: "pdf"
+//       title: Tr.t("WorkspaceWindow.Picker.Report"); defaultSuffix: "pdf"
 //       onAccepted: actions.exportPdf(selectedFile)
 //   }
 FileDialog {
