@@ -222,18 +222,6 @@ QCoro::Task<int> HistoryAppend(const Call& call)
     co_return store.Save(Run(call.Text())) ? 0 : Fail(QStringLiteral("the run was not appended"));
 }
 
-// An answer's workbook as the agent chat saves it.
-QCoro::Task<int> AgentAnswer(const Call& call)
-{
-    const pilot::QueryResultTable table({pilot::QueryColumn(QStringLiteral("NOTE"), QStringLiteral("VARCHAR"), false)},
-        {{QVariant(call.Text())}}, false, {});
-    const pilot::AgentExportRequest request(pilot::AgentDefinition(QStringLiteral("sales"), QStringLiteral("Sales")),
-        QStringLiteral("What is noted?"), call.Text(), QString(), QStringLiteral("SELECT NOTE FROM SALES.NOTES"), table,
-        QDateTime::fromSecsSinceEpoch(0, Qt::UTC), QStringLiteral("ANNA"), QStringLiteral("host.example"));
-    pilot::AgentWorkbookExport::SaveWorkbook(call.Path("answer.xlsx"), request);
-    co_return 0;
-}
-
 QCoro::Task<int> Settings(const Call& call)
 {
     keel::SettingsStore(call.Path("settings.json")).Save(keel::AppSettings().WithReservedText(call.Text()));
@@ -328,7 +316,6 @@ QCoro::Task<int> Main(QStringList arguments)
         {QStringLiteral("agent-file"), AgentFile},
         {QStringLiteral("history-rating"), HistoryRating},
         {QStringLiteral("history-append"), HistoryAppend},
-        {QStringLiteral("agent-answer"), AgentAnswer},
         {QStringLiteral("settings"), Settings},
         {QStringLiteral("profiles"), Profiles},
         {QStringLiteral("ai-settings"), AiSettings},

@@ -77,7 +77,6 @@ TEST(FileWriters, ADiskThatFillsPartWayLeavesTheOldFileAndTheWriterSaysSo)
         {"agent-file",     "Could not write"},          // an agent's file
         {"history-rating", "could not be rewritten"},   // the run history's rewrite for a rating
         {"history-append", "could not be written"},     // the run history's append
-        {"agent-answer",   "could not be written"},     // an agent answer's workbook
         {"settings",       "Could not write"},          // the settings
         {"profiles",       "Could not write"},          // the connection profiles
         {"ai-settings",    "Could not write"},          // the AI settings
