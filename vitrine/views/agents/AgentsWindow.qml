@@ -156,7 +156,16 @@ ApplicationWindow {
 
     // Escape goes to what is open over the window first (a menu, a picker), then closes it.
     function handleEscape() {
+        // A recording is cancelled first; otherwise the window closes.
+        const chatView = chatHost.item;
+        if (chatView && chatView.cancelRecording())
+            return;
         root.closeAsking();
+    }
+    function toggleRecording() {
+        const chatView = chatHost.item;
+        if (chatView)
+            chatView.toggleRecording();
     }
 
     function onOpened() {
@@ -190,6 +199,17 @@ ApplicationWindow {
     Shortcut {
         sequence: "Escape"
         onActivated: root.handleEscape()
+    }
+    // Push-to-talk anywhere in the window; input methods may take the keys for themselves, the
+    // microphone button does the same.
+    Shortcut {
+        sequences: ["Ctrl+Space"]
+        context: Qt.WindowShortcut
+        onActivated: root.toggleRecording()
+    }
+    onClosing: {
+        if (chatHost.item)
+            chatHost.item.stopVoice();
     }
 
     AgentsWindowActions {
@@ -401,6 +421,7 @@ ApplicationWindow {
             window: root
         }
         Loader {
+            id: chatHost
             objectName: "agentChatHost"
             Layout.fillWidth: true
             Layout.fillHeight: true
