@@ -156,7 +156,11 @@ ApplicationWindow {
 
     // Escape goes to what is open over the window first (a menu, a picker), then closes it.
     function handleEscape() {
-        // A recording is cancelled first; otherwise the window closes.
+        // An open menu closes first, then a recording is cancelled; otherwise the window closes.
+        if (cardMenu.opened) {
+            cardMenu.close();
+            return;
+        }
         const chatView = chatHost.item;
         if (chatView && chatView.cancelRecording())
             return;
@@ -196,8 +200,10 @@ ApplicationWindow {
         }
     }
 
+    // A picker open over the window takes its own Escape.
     Shortcut {
         sequence: "Escape"
+        enabled: !importPicker.visible && !exportPicker.visible && !answerPicker.visible && !answersFolderPicker.visible
         onActivated: root.handleEscape()
     }
     // Push-to-talk anywhere in the window; input methods may take the keys for themselves, the
