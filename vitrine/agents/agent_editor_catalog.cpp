@@ -254,7 +254,8 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
         } catch (const loupe::HostChannelException& error) {
             SetStatusMessage(MessageText(error.Reason()));
         } catch (const platform::OperationCanceled&) {
-            SetStatusMessage(Text(Key(CatalogCancelledKey)));
+            // Not cancelled here: a wait of the channel ran out.
+            SetStatusMessage(Text(Key(loadToken.IsCancellationRequested() ? CatalogCancelledKey : CatalogTimedOutKey)));
         } catch (const platform::SocketError& error) {
             // The FTP connection broke (the host closes idle ones): the next load signs in again.
             DropOwnService();

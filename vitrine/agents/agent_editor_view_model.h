@@ -208,6 +208,8 @@ public:
     static constexpr const char* CatalogStatusKey = "AgentEditor.CatalogStatus";
     static constexpr const char* CatalogPartialKey = "AgentEditor.CatalogPartial";
     static constexpr const char* CatalogCancelledKey = "AgentEditor.CatalogCancelled";
+    // A wait of the channel ran out (no cancel of the user's).
+    static constexpr const char* CatalogTimedOutKey = "AgentEditor.CatalogTimedOut";
     // {0}: what went wrong.
     static constexpr const char* CatalogFailedKey = "AgentEditor.CatalogFailed";
     // {0}: the table's qualified name.

@@ -26,6 +26,8 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
+#include <optional>
+
 namespace vitrine {
 namespace {
 
@@ -169,11 +171,29 @@ QCoro::Task<void> App::ShowDesktopPageAsync()
     QPointer<App> self(this);
     QString failure;
     try {
+        // While the preparation waits (the secret vault asks the key store), the engine loads
+        // the page's types on its loader thread.
+        std::optional<QCoro::Task<void>> preparing;
         if (m_pagePreparation)
-            co_await m_pagePreparation();
+            preparing.emplace(m_pagePreparation());
+        Initialize();
+        auto component = std::make_unique<QQmlComponent>(
+            &Engine(), QUrl(QString::fromLatin1(MainWindowAddress)), QQmlComponent::Asynchronous);
+        if (preparing)
+            co_await std::move(*preparing);
         if (!self || m_shutdownStarted)
             co_return;
-        ShowDesktopPage();
+        if (component->isLoading()) {
+            // Named: g++ 12 may destroy a temporary inside a co_await expression twice.
+            QCoro::Task<bool> waiting
+                = platform::WaitForSignal(component.get(), &QQmlComponent::statusChanged, PageLoadLimit);
+            const bool loaded = co_await std::move(waiting);
+            if (!self || m_shutdownStarted)
+                co_return;
+            if (!loaded)
+                throw platform::InvalidOperationError(QStringLiteral("The main window's page did not load in time."));
+        }
+        ShowDesktopPage(*component);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -182,13 +202,14 @@ QCoro::Task<void> App::ShowDesktopPageAsync()
     Q_EMIT desktopStartFailed(failure);
 }
 
-void App::ShowDesktopPage()
+void App::ShowDesktopPage(QQmlComponent& component)
 {
-    Initialize();
     m_root = std::make_unique<MainViewModel>(m_settings);
     QQmlEngine::setObjectOwnership(m_root.get(), QQmlEngine::CppOwnership);
 
-    QQmlComponent component(&Engine(), QUrl(QString::fromLatin1(MainWindowAddress)));
+    // Parts made between frames need the window to share its time with them.
+    if (Engine().incubationController() == nullptr)
+        Engine().setIncubationController(m_window->incubationController());
     // Made inside the window, so that it takes the focus and its size as it completes.
     QQuickItem* surface = m_window->contentItem();
     QObject* created = component.isReady() ? component.beginCreate(Engine().rootContext()) : nullptr;
@@ -206,6 +227,12 @@ void App::ShowDesktopPage()
     delete surface->findChild<StartupSplash*>(QString(), Qt::FindDirectChildrenOnly);
     m_pageShown = true;
     qCDebug(lcStartup) << "page made";
+    // The rest of the page once the first part is drawn (or soon when nothing is drawn),
+    // made between the window's frames.
+    const auto makeRest = [page] { QMetaObject::invokeMethod(page, "makeRest"); };
+    connect(m_window.get(), &QQuickWindow::frameSwapped, page, makeRest,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(PageWithoutFrameDelay, page, makeRest);
     connect(
         m_window.get(), &QQuickWindow::frameSwapped, this, [] { qCDebug(lcStartup) << "page shown"; },
         Qt::SingleShotConnection);

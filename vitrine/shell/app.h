@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 class QQuickView;
@@ -61,6 +62,8 @@ public:
     static constexpr int MainWindowMinimumHeight = 380;
     // A window that shows no frame (started hidden or minimised) gets its page after this.
     static constexpr std::chrono::milliseconds PageWithoutFrameDelay{250};
+    // How long the page's types may take to load (on the engine's loader thread).
+    static constexpr std::chrono::milliseconds PageLoadLimit{30000};
     static constexpr const char* IconFile = ":/qt/qml/Bridge/resources/bridge.svg";
     // Where a failing disposal at desktop exit says it surfaced, in the crash log.
     static constexpr const char* ShutdownSource = "desktop shutdown";
@@ -115,7 +118,7 @@ private:
     void StartDesktop();
     void ShowDesktopPageSoon();
     QCoro::Task<void> ShowDesktopPageAsync();
-    void ShowDesktopPage();
+    void ShowDesktopPage(QQmlComponent& component);
     void StartSingleView();
     QCoro::Task<void> ShutdownAsync();
 

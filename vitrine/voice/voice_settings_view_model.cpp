@@ -133,6 +133,16 @@ void VoiceSettingsViewModel::RefreshModelState()
     Q_EMIT modelStateChanged();
 }
 
+QString VoiceSettingsViewModel::ProgressText(const pilot::DownloadProgress& progress, int sizeMegabytes)
+{
+    const QLocale locale;
+    const QString received = locale.toString(progress.Received() / (1024 * 1024));
+    if (progress.Elapsed() < RateShownAfter)
+        return FormatText(Key(ProgressKey), received, sizeMegabytes);
+    return FormatText(Key(ProgressRateKey), received, sizeMegabytes,
+        locale.formattedDataSize(progress.BytesPerSecond(), 1, QLocale::DataSizeTraditionalFormat));
+}
+
 QCoro::Task<void> VoiceSettingsViewModel::DownloadAsync(platform::CancellationToken cancellation)
 {
     if (!m_selectedModel || m_isDownloading)
@@ -161,8 +171,7 @@ QCoro::Task<void> VoiceSettingsViewModel::DownloadAsync(platform::CancellationTo
             return;
         const double fraction = progress.Fraction();
         self->SetDownloadProgress(fraction < 0 ? 0.0 : fraction);
-        self->SetProgressText(FormatText(
-            Key(ProgressKey), QLocale().toString(progress.Received() / (1024 * 1024)), model.SizeMegabytes()));
+        self->SetProgressText(ProgressText(progress, model.SizeMegabytes()));
     };
 
     QString status;

@@ -22,8 +22,10 @@
 #include "vitrine/voice/speech_model_item.h"
 
 #include <QPointer>
+
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -77,6 +79,11 @@ public:
     static constexpr const char* MissingHintKey = "VoiceSettings.MissingHint";
     // {0}: megabytes received, {1}: the model's size in megabytes.
     static constexpr const char* ProgressKey = "VoiceSettings.Progress";
+    // {0}, {1} as ProgressKey, {2}: the size received per second so far.
+    static constexpr const char* ProgressRateKey = "VoiceSettings.ProgressRate";
+    // From this long on, the progress gives the rate too: a server that sends slowly but never
+    // stops for the idle limit shows why the download takes so long.
+    static constexpr std::chrono::seconds RateShownAfter{1};
     // {0}: the model's name.
     static constexpr const char* DownloadedKey = "VoiceSettings.Downloaded";
     static constexpr const char* DownloadCancelledKey = "VoiceSettings.DownloadCancelled";
@@ -87,6 +94,9 @@ public:
     static constexpr const char* CrashSource = "voice settings";
 
     explicit VoiceSettingsViewModel(VoiceSettingsServices services = {}, QObject* parent = nullptr);
+
+    // The progress line of a download of a model of sizeMegabytes.
+    static QString ProgressText(const pilot::DownloadProgress& progress, int sizeMegabytes);
     ~VoiceSettingsViewModel() override;
 
     ObjectListModel* Models() const { return m_models; }

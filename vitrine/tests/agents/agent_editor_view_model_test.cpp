@@ -9,6 +9,7 @@
 #include "qml_harness.h"
 #include "shared_hosts.h"
 
+#include "keel/ftp/ftp_client.h"
 #include "ledger/data_feature_switches.h"
 #include "ledger/odbc/odbc_connector.h"
 #include "platform/async.h"
@@ -678,6 +679,38 @@ public:
 private:
     QString m_catalogue;
 };
+
+// A host that never greets: the user's cancel and the channel's own time-out end the sign-in,
+// each said as what it is, and the password stays for the next try.
+TEST(AgentEditorOverFtp, ASilentHostEndsInACancelOrATimeOutAndKeepsThePassword)
+{
+    sharedhosts::SharedHosts hosts;
+    TerminalSessionViewModel session;
+    hosts.Connect(session);
+    ftphost::FtpHostState state = ftphost::FtpHostState::Sample();
+    state.faults.insert(ftphost::FtpHostFault::GreetingSilent);
+    ftphost::FtpHostServer silent(std::move(state));
+    ASSERT_TRUE(silent.Listen());
+    AgentEditorServices services;
+    services.ftpPort = silent.Port();
+    VM vm(AgentDefinition(QStringLiteral("n1")), &session, services);
+    vm.Load();
+    vm.SetLibraryText(QStringLiteral("SHOPLIB"));
+    vm.SetCatalogUser(QStringLiteral("TESTUSR"));
+    vm.SetCatalogPassword(QStringLiteral("TESTPSW"));
+
+    ASSERT_TRUE(vm.LoadCatalogCommand()->Execute());
+    ASSERT_TRUE(testsupport::WaitUntil([&silent] { return silent.AcceptedCount() == 1; }));
+    vm.CancelCatalogLoad();
+    ASSERT_TRUE(testsupport::WaitUntil([&vm] { return !vm.IsBusy(); }));
+    EXPECT_EQ(vm.StatusMessage(), Text("AgentEditor.CatalogCancelled"));
+
+    const keel::FtpClient::ScopedCommandTimeout shortened(std::chrono::milliseconds(150));
+    testsupport::Run(vm.LoadCatalogCommand()->ExecuteAsync());
+    EXPECT_EQ(vm.StatusMessage(), Text("AgentEditor.CatalogTimedOut"));
+    EXPECT_EQ(vm.CatalogPassword(), QStringLiteral("TESTPSW")) << "no channel, so the password stays";
+    EXPECT_TRUE(vm.NeedsSignIn());
+}
 
 // A data connection reaching the session's host carries the catalogue: no sign-in, no FTP.
 // One to another host is not used.

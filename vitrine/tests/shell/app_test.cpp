@@ -27,7 +27,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QPainter>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -211,6 +213,60 @@ TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
     }
 }
 
+// The desktop page answers with its first part (the menu bar, the terminal and the splash) and
+// makes the rest after its first frame; once whole it is laid out as a page made at once.
+TEST_F(AppTest, TheDesktopPageComesInPartsAndEndsAsAPageMadeAtOnce)
+{
+    const QStringList firstPart{QStringLiteral("mainMenuBar"), QStringLiteral("terminal"), QStringLiteral("splash")};
+    const QStringList rest{QStringLiteral("upperKeyBar"), QStringLiteral("pageFooter"),
+        QStringLiteral("functionKeyBar"), QStringLiteral("lowerKeyBar"), QStringLiteral("statusBar"),
+        QStringLiteral("updateCard"), QStringLiteral("failureCard"), QStringLiteral("sessionEndCard")};
+    const auto layout = [&](QQuickWindow& window) {
+        QMap<QString, QRectF> rects;
+        for (const QString& name : firstPart + rest) {
+            auto* item = qobject_cast<QQuickItem*>(WindowHarness::Find(window, name));
+            if (item != nullptr)
+                rects.insert(name, item->isVisible() ? item->mapRectToScene(item->boundingRect()) : QRectF());
+        }
+        return rects;
+    };
+    QMap<QString, QRectF> inParts;
+    {
+        App app(harness.Engine());
+        QStringList madeFirst, missingFirst;
+        QObject::connect(&app, &App::desktopPageShown, &app, [&] {
+            for (const QString& name : firstPart + rest) {
+                (WindowHarness::Find(*app.MainWindow(), name) != nullptr ? madeFirst : missingFirst).append(name);
+            }
+        });
+        StartDesktop(app);
+        EXPECT_EQ(madeFirst, firstPart);
+        EXPECT_EQ(missingFirst, rest);
+        QQuickWindow& window = *app.MainWindow();
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                return window.incubationController()->incubatingObjectCount() == 0
+                    && layout(window).size() == firstPart.size() + rest.size();
+            },
+            10s));
+        ASSERT_TRUE(WindowHarness::Exposed(window));
+        window.grabWindow();
+        inParts = layout(window);
+        ASSERT_TRUE(CloseAndWait(app));
+        WindowHarness::RunDeferredDeletes();
+    }
+    App app(harness.Engine());
+    app.OnFrameworkInitializationCompleted(ApplicationLifetime::SingleView);
+    QQuickView& view = *app.SingleView();
+    view.resize(App::MainWindowWidth, App::MainWindowHeight);
+    view.show();
+    ASSERT_TRUE(WindowHarness::Exposed(view));
+    view.grabWindow();
+    EXPECT_EQ(inParts, layout(view));
+    EXPECT_FALSE(inParts.value(QStringLiteral("statusBar")).isEmpty());
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+}
+
 // Closed before its page exists, the window ends the start without a root; a preparation that
 // fails says why, and no root is made either.
 TEST_F(AppTest, AStartEndedBeforeItsPageMakesNoRoot)
@@ -348,7 +404,9 @@ TEST_F(AppTest, AnAppEndedWithoutItsShutdownLetsItsViewsGoBeforeItsTabs)
         root.NewSession();
         ASSERT_EQ(root.Sessions()->Count(), 3);
         ASSERT_TRUE(WindowHarness::Exposed(*app.MainWindow()));
-        ASSERT_NE(WindowHarness::Find(*app.MainWindow(), QStringLiteral("sessionTab2")), nullptr);
+        // The tab strip is of the page's second part, made after its first frame.
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return WindowHarness::Find(*app.MainWindow(), QStringLiteral("sessionTab2")) != nullptr; }, 10s));
     }
     WindowHarness::RunDeferredDeletes();
     EXPECT_EQ(harness.TakeWarnings(), QStringList());

@@ -4,7 +4,14 @@
 #include "vitrine/toolkit/theme.h"
 
 #include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <testsupport/leak_pause.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +177,51 @@ TEST(Components, GalleryRendersInBothVariantsWithoutWarnings)
     const QStringList warnings = harness.TakeWarnings();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     AppThemes::Apply(0);
+}
+
+// A name typed into the empty name box of the save dialog counts at once: Save is pressed
+// without Enter and the dialog gives the typed file.
+TEST(Components, TheSaveDialogTakesATypedNameWithoutEnter)
+{
+    const testsupport::ForeignLeaksPause dialogs;
+    const QTemporaryDir folder;
+    QmlHarness harness;
+    QQuickItem* root
+        = harness.Load(QStringLiteral("import QtQuick\nimport Bridge\nItem { id: host; width: 800; height: 600\n"
+                                      " SaveFileDialog { objectName: \"picker\"; acceptLabel: \"Save\";"
+                                      " parentWindow: host.Window.window;"
+                                      " currentFolder: \"%1\" } }\n")
+                           .arg(QUrl::fromLocalFile(folder.path()).toString()));
+    ASSERT_NE(root, nullptr);
+    QObject* picker = root->findChild<QObject*>(QStringLiteral("picker"));
+    ASSERT_NE(picker, nullptr);
+    QSignalSpy accepted(picker, SIGNAL(accepted()));
+    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "open"));
+    QQuickItem* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        harness.Grab();
+        box = testsupport::WindowHarness::Find(harness.Window(), QStringLiteral("fileNameTextField"));
+        return box != nullptr && box->isVisible();
+    }));
+    QQuickItem* save = nullptr;
+    const std::function<void(QQuickItem*)> findSave = [&](QQuickItem* item) {
+        if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == QStringLiteral("Save"))
+            save = item;
+        for (QQuickItem* child : item->childItems())
+            findSave(child);
+    };
+    harness.Grab();
+    findSave(box->parentItem());
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled()) << "nothing to save yet";
+
+    box->forceActiveFocus();
+    for (const char c : {'t', 'y', 'p', 'e', 'd', '.', 't', 'x', 't'})
+        QTest::keyClick(&harness.Window(), c);
+    harness.Grab();
+    ASSERT_TRUE(save->isEnabled()) << "Save waits for Enter";
+    testsupport::WindowHarness::Click(*save);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->property("visible").toBool(); }));
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(picker->property("selectedFile").toUrl().path(), folder.filePath(QStringLiteral("typed.txt")));
 }

@@ -215,4 +215,33 @@ TEST_F(VoiceSettingsForm, ADownloadOutlivesItsFormAndFinishesTheModel)
     EXPECT_EQ(QFileInfo(path).size(), 3 * 1024 * 1024);
 }
 
+// The progress line gives the rate once the download has run a second: a slow server that
+// never stops for the idle limit shows its pace.
+TEST(VoiceSettingsProgress, TheRateShowsOnceADownloadHasRunASecond)
+{
+    const QLocale locale;
+    struct Case {
+        qint64 received;
+        std::chrono::milliseconds elapsed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {5 * 1024 * 1024, 999ms, Text(VM::ProgressKey, {locale.toString(5), 142})},
+        {3 * 1024 * 1024, 2s,
+            Text(VM::ProgressRateKey,
+                {locale.toString(3), 142,
+                    locale.formattedDataSize(1536 * 1024, 1, QLocale::DataSizeTraditionalFormat)})},
+        // One byte every five seconds.
+        {2, 10s,
+            Text(VM::ProgressRateKey,
+                {locale.toString(0), 142, locale.formattedDataSize(0, 1, QLocale::DataSizeTraditionalFormat)})},
+    };
+    for (const Case& c : cases) {
+        const QString shown = VM::ProgressText(pilot::DownloadProgress(c.received, 0, c.elapsed), 142);
+        EXPECT_EQ(shown, c.expected);
+    }
+    EXPECT_TRUE(
+        VM::ProgressText(pilot::DownloadProgress(3 * 1024 * 1024, 0, 2s), 142).contains(QStringLiteral("1.5 MB")));
+}
+
 } // namespace vitrine

@@ -326,6 +326,34 @@ TEST_F(WorkspaceViews, CardsAreMadeNearTheViewAndKeptThroughAZoom)
     EXPECT_TRUE(edge.isNull()) << "gone once the view is far from it";
 }
 
+// A card that shows only its selected fields has the strip that counts the rows hidden; its
+// button shows them all again, and the strip hides.
+TEST_F(WorkspaceViews, TheHiddenRowsStripCountsThemAndShowsAllAgain)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadDiagram(vm));
+    QQuickItem* strip = Part(*m_orders, QStringLiteral("nodeFooter"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isVisible()) << "no strip while all rows show";
+    vm.ToggleShowSelectedFields(m_orders);
+    QCoreApplication::processEvents();
+    const int hiddenRows = m_orders->HiddenRowCount();
+    ASSERT_GT(hiddenRows, 0);
+    EXPECT_TRUE(strip->isVisible());
+    QQuickItem* hidden = Part(*m_orders, QStringLiteral("nodeHiddenRows"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->property("text").toString().contains(QString::number(hiddenRows)));
+    QQuickItem* button = Part(*m_orders, QStringLiteral("nodeShowAllFields"));
+    ASSERT_NE(button, nullptr);
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseClick(&Window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_orders->ShowSelectedOnly());
+    EXPECT_EQ(m_orders->HiddenRowCount(), 0);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
+}
+
 TEST_F(WorkspaceViews, ARowDroppedOnAnotherCardsRowRelatesTheTwoTables)
 {
     DataModelWorkspaceViewModel& vm = Model();

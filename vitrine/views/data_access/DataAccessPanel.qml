@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Bridge
 
@@ -36,7 +35,7 @@ OverlayPanel {
     focusItem: profile
     defaultActions: [dataAccessRunButton, dataAccessConnectButton]
 
-    FileDialog {
+    SaveFileDialog {
         id: exportPicker
 
         property int format: 0
@@ -44,7 +43,6 @@ OverlayPanel {
         objectName: "dataAccessExportPicker"
         title: Tr.t("DataAccessExportPickerTitle")
         acceptLabel: Tr.t("DataAccessExportSave")
-        fileMode: FileDialog.SaveFile
         currentFolder: panel.viewModel ? panel.viewModel.exportFolder() : ""
         defaultSuffix: format === 1 ? "json" : "xlsx"
         nameFilters: [format === 1 ? Tr.t("FilePicker.Json") : Tr.t("FilePicker.Workbook")]

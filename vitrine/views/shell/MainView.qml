@@ -13,6 +13,10 @@ import Bridge
 // keeps no state of its own: a new selected tab re-targets the terminal, the status bar and
 // the panels through their bindings.
 //
+// Built in parts (buildInParts, the desktop window's start-up): the menu bar, the terminal and
+// the splash first; the rest once the window has drawn them (makeRest), made between frames,
+// so the page answers the keyboard before it is whole. Elsewhere every part is made at once.
+//
 // The keyboard goes where the user looks: to the topmost open panel, else to the terminal of
 // the selected tab. It is placed again after loading, after the splash, whenever a panel
 // shows or hides and whenever another tab is selected or a tab closes; the terminal commands
@@ -28,6 +32,14 @@ Item {
     // Opens links: open(address) returns false when the address cannot be opened. Tests put
     // a recorder in its place.
     property var launcher: LinkLauncher
+    // Whether the parts after the menu bar, the terminal and the splash wait for makeRest.
+    property bool buildInParts: false
+    readonly property bool restMade: !buildInParts || restRequested
+    property bool restRequested: false
+
+    function makeRest() {
+        page.restRequested = true;
+    }
 
     readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
     readonly property TerminalControl terminal: terminalLoader.item
@@ -38,7 +50,7 @@ Item {
 
     // The panels over the terminal, the topmost first: the page's own cards and the places'.
     function overlays() {
-        const found = [sessionEndCard, failureCard, updateCard];
+        const found = [sessionEndCardPart.item, failureCardPart.item, updateCardPart.item].filter(card => card);
         for (let i = 0; i < places.count; ++i) {
             const place = places.itemAt(i);
             if (place && place.item)
@@ -175,19 +187,31 @@ Item {
             onLinkRequested: address => page.openLink(address)
             onMenuClosed: page.focusWhereSeenSoon()
         }
-        SessionTabStrip {
-            objectName: "sessionTabStrip"
+        PagePart {
             Layout.fillWidth: true
             visible: page.viewModel ? page.viewModel.isSessionTabStripVisible : false
-            viewModel: page.viewModel
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: SessionTabStrip {
+                objectName: "sessionTabStrip"
+                visible: page.viewModel ? page.viewModel.isSessionTabStripVisible : false
+                viewModel: page.viewModel
+            }
         }
-        KeyBar {
-            objectName: "upperKeyBar"
+        PagePart {
             Layout.fillWidth: true
             visible: page.viewModel ? page.viewModel.isUpperKeyBarVisible : false
-            enabled: page.session ? page.session.isConnected : false
-            viewModel: page.viewModel
-            buttons: page.viewModel ? page.viewModel.upperKeyBarButtons : []
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: KeyBar {
+                objectName: "upperKeyBar"
+                visible: page.viewModel ? page.viewModel.isUpperKeyBarVisible : false
+                enabled: page.session ? page.session.isConnected : false
+                viewModel: page.viewModel
+                buttons: page.viewModel ? page.viewModel.upperKeyBarButtons : []
+            }
         }
 
         // The terminal and the panels over it.
@@ -226,7 +250,7 @@ Item {
             Repeater {
                 id: places
 
-                model: page.viewModel ? page.viewModel.panels.places : []
+                model: page.viewModel && page.restMade ? page.viewModel.panels.places : []
 
                 delegate: Loader {
                     id: place
@@ -277,88 +301,132 @@ Item {
                     }
                 }
             }
-            UpdateCard {
-                id: updateCard
+            // The cards take their layer from their part (see overlays()).
+            PagePart {
+                id: updateCardPart
 
-                objectName: "updateCard"
                 z: 15
-                onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
-                updateCheck: page.viewModel ? page.viewModel.updateCheck : null
-                onLinkRequested: address => page.openLink(address)
-            }
-            FailureCard {
-                id: failureCard
+                made: page.restMade
+                between: page.buildInParts
 
-                objectName: "failureCard"
+                sourceComponent: UpdateCard {
+                    objectName: "updateCard"
+                    onVisibleChanged: page.focusWhereSeenSoon()
+                    updateCheck: page.viewModel ? page.viewModel.updateCheck : null
+                    onLinkRequested: address => page.openLink(address)
+                }
+            }
+            PagePart {
+                id: failureCardPart
+
                 z: 1000
-                onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
-                session: page.session
-            }
-            SessionEndCard {
-                id: sessionEndCard
+                made: page.restMade
+                between: page.buildInParts
 
-                objectName: "sessionEndCard"
+                sourceComponent: FailureCard {
+                    objectName: "failureCard"
+                    onVisibleChanged: page.focusWhereSeenSoon()
+                    session: page.session
+                }
+            }
+            PagePart {
+                id: sessionEndCardPart
+
                 z: 1010
-                onVisibleChanged: page.focusWhereSeenSoon()
                 anchors.fill: parent
-                confirmation: page.viewModel ? page.viewModel.sessionEndConfirmation : null
+                made: page.restMade
+                between: page.buildInParts
+
+                sourceComponent: SessionEndCard {
+                    objectName: "sessionEndCard"
+                    onVisibleChanged: page.focusWhereSeenSoon()
+                    confirmation: page.viewModel ? page.viewModel.sessionEndConfirmation : null
+                }
             }
             // A settings or profile file that could not be read at start: the user learns
             // that the defaults are in use and where the old file was kept.
-            NoticeBox {
-                objectName: "startupNotice"
+            PagePart {
                 z: 1020
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: 8
                 visible: page.viewModel ? page.viewModel.hasStartupNotice : false
-                kind: "error"
-                text: page.viewModel ? Tr.message(page.viewModel.startupNotice) : ""
+                made: page.restMade
+                between: page.buildInParts
 
-                FlatButton {
-                    objectName: "startupNoticeDismiss"
-                    text: Tr.t("StartupNoticeDismiss")
-                    semiBold: true
-                    focusPolicy: Qt.NoFocus
-                    onClicked: {
-                        page.viewModel.dismissStartupNoticeCommand.execute();
-                        page.focusWhereSeenSoon();
+                sourceComponent: NoticeBox {
+                    objectName: "startupNotice"
+                    visible: page.viewModel ? page.viewModel.hasStartupNotice : false
+                    kind: "error"
+                    text: page.viewModel ? Tr.message(page.viewModel.startupNotice) : ""
+
+                    FlatButton {
+                        objectName: "startupNoticeDismiss"
+                        text: Tr.t("StartupNoticeDismiss")
+                        semiBold: true
+                        focusPolicy: Qt.NoFocus
+                        onClicked: {
+                            page.viewModel.dismissStartupNoticeCommand.execute();
+                            page.focusWhereSeenSoon();
+                        }
                     }
                 }
             }
         }
 
-        PageFooter {
-            objectName: "pageFooter"
+        PagePart {
             Layout.fillWidth: true
-            productText: page.viewModel ? Tr.message(page.viewModel.productText) : ""
-            linkAddress: page.viewModel ? page.viewModel.productLinkAddress : ""
-            onLinkRequested: address => page.openLink(address)
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: PageFooter {
+                objectName: "pageFooter"
+                productText: page.viewModel ? Tr.message(page.viewModel.productText) : ""
+                linkAddress: page.viewModel ? page.viewModel.productLinkAddress : ""
+                onLinkRequested: address => page.openLink(address)
+            }
         }
-        KeyBar {
-            objectName: "functionKeyBar"
+        PagePart {
             Layout.fillWidth: true
             visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
-            enabled: page.session ? page.session.isConnected : false
-            viewModel: page.viewModel
-            buttons: page.viewModel ? page.viewModel.functionKeyBarButtons : []
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: KeyBar {
+                objectName: "functionKeyBar"
+                visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
+                enabled: page.session ? page.session.isConnected : false
+                viewModel: page.viewModel
+                buttons: page.viewModel ? page.viewModel.functionKeyBarButtons : []
+            }
         }
-        KeyBar {
-            objectName: "lowerKeyBar"
+        PagePart {
             Layout.fillWidth: true
             visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
-            enabled: page.session ? page.session.isConnected : false
-            viewModel: page.viewModel
-            buttons: page.viewModel ? page.viewModel.lowerKeyBarButtons : []
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: KeyBar {
+                objectName: "lowerKeyBar"
+                visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
+                enabled: page.session ? page.session.isConnected : false
+                viewModel: page.viewModel
+                buttons: page.viewModel ? page.viewModel.lowerKeyBarButtons : []
+            }
         }
-        StatusBar {
-            objectName: "statusBar"
+        PagePart {
             Layout.fillWidth: true
-            session: page.session
-            updateCheck: page.viewModel ? page.viewModel.updateCheck : null
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: StatusBar {
+                objectName: "statusBar"
+                session: page.session
+                updateCheck: page.viewModel ? page.viewModel.updateCheck : null
+            }
         }
     }
 

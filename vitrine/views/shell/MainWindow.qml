@@ -4,7 +4,8 @@ import Bridge
 // The desktop window's page: the main view over the root view model. The window itself is
 // made by the start-up, which shows the splash in it before this page exists; the page titles
 // the window after the connected session, colours it by the theme the root applies, and asks
-// the user first when the window closes over a changed document or connected sessions.
+// the user first when the window closes over a changed document or connected sessions. The
+// page is built in parts: what answers the keyboard first, the rest after (makeRest).
 Item {
     id: page
 
@@ -49,10 +50,18 @@ Item {
         }
     }
 
+    // The start-up calls it once the window has drawn the page's first part.
+    function makeRest() {
+        mainView.makeRest();
+    }
+
     MainView {
+        id: mainView
+
         objectName: "mainView"
         anchors.fill: parent
         viewModel: page.viewModel
         hasDesktopWindows: true
+        buildInParts: true
     }
 }

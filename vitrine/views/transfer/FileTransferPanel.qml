@@ -40,7 +40,8 @@ OverlayPanel {
     focusItem: hostBox
     defaultActions: [fileTransferRunButton]
 
-    FileDialog {
+    // Opens a file to send, or saves one received.
+    SaveFileDialog {
         id: picker
 
         objectName: "fileTransferPicker"

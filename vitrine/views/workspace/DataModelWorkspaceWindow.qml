@@ -261,13 +261,12 @@ ApplicationWindow {
         nameFilters: [Tr.t("WorkspaceWindow.Picker.DocumentType") + " (" + fileActions.documentPattern() + ")"]
         onAccepted: fileActions.openDocument(selectedFile)
     }
-    FileDialog {
+    SaveFileDialog {
         id: savePicker
 
         acceptLabel: Tr.t("WorkspaceWindow.Picker.SaveButton")
         objectName: "workspaceSavePicker"
         title: Tr.t("WorkspaceWindow.Picker.SaveAs")
-        fileMode: FileDialog.SaveFile
         defaultSuffix: fileActions.documentPattern().substring(2)
         nameFilters: [Tr.t("WorkspaceWindow.Picker.DocumentType") + " (" + fileActions.documentPattern() + ")"]
         onAccepted: {
@@ -291,24 +290,22 @@ ApplicationWindow {
         fileMode: FileDialog.OpenFile
         onAccepted: fileActions.importDds(selectedFile)
     }
-    FileDialog {
+    SaveFileDialog {
         id: reportPicker
 
         acceptLabel: Tr.t("WorkspaceWindow.Picker.SaveButton")
         objectName: "workspaceReportPicker"
         title: Tr.t("WorkspaceWindow.Picker.Report")
-        fileMode: FileDialog.SaveFile
         defaultSuffix: "pdf"
         nameFilters: [Tr.t("FilePicker.Pdf")]
         onAccepted: fileActions.exportPdf(selectedFile)
     }
-    FileDialog {
+    SaveFileDialog {
         id: resultPicker
 
         acceptLabel: Tr.t("WorkspaceWindow.Picker.SaveButton")
         objectName: "workspaceResultPicker"
         title: Tr.t("WorkspaceWindow.Picker.Result")
-        fileMode: FileDialog.SaveFile
         defaultSuffix: "xlsx"
         nameFilters: [Tr.t("FilePicker.Workbook")]
         onAccepted: fileActions.exportResultRows(selectedFile)

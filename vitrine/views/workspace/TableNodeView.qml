@@ -242,37 +242,45 @@ Rectangle {
                     color: Theme.res.ThemeBorderBrush
                     opacity: 0.6
                 }
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 8
+                // Placed by anchors rather than a layout: a card has a row per field, and
+                // a big model makes many cards.
+                Item {
+                    id: keyMark
+
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12
+                    height: 12
+
+                    Icon {
+                        anchors.fill: parent
+                        visible: rowItem.modelData.isKey
+                        key: "IconFieldKey"
+                    }
+                }
+                Text {
+                    anchors.left: keyMark.right
+                    anchors.leftMargin: 6
+                    anchors.right: typeLabel.left
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: rowItem.modelData.name
+                    elide: Text.ElideRight
+                    font.family: Theme.monoFamily
+                    font.pixelSize: 12
+                    font.weight: rowItem.modelData.isKey ? Font.DemiBold : Font.Normal
+                    color: Theme.res.ThemeTextBrush
+                }
+                Text {
+                    id: typeLabel
+
+                    anchors.right: parent.right
                     anchors.rightMargin: 10
-                    spacing: 6
-
-                    Item {
-                        Layout.preferredWidth: 12
-                        Layout.preferredHeight: 12
-
-                        Icon {
-                            anchors.fill: parent
-                            visible: rowItem.modelData.isKey
-                            key: "IconFieldKey"
-                        }
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: rowItem.modelData.name
-                        elide: Text.ElideRight
-                        font.family: Theme.monoFamily
-                        font.pixelSize: 12
-                        font.weight: rowItem.modelData.isKey ? Font.DemiBold : Font.Normal
-                        color: Theme.res.ThemeTextBrush
-                    }
-                    Text {
-                        text: rowItem.modelData.typeText
-                        font.family: Theme.monoFamily
-                        font.pixelSize: 11
-                        color: Theme.res.ThemeMutedTextBrush
-                    }
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: rowItem.modelData.typeText
+                    font.family: Theme.monoFamily
+                    font.pixelSize: 11
+                    color: Theme.res.ThemeMutedTextBrush
                 }
 
                 MouseArea {
