@@ -47,6 +47,10 @@ AgentChatViewModel::AgentChatViewModel(
     if (!m_services.historyStore)
         throw platform::ArgumentNullError(QStringLiteral("historyStore"));
     m_aiSettings = *m_services.aiSettings;
+    const bool handsFree
+        = m_definition.RunSettings() && m_definition.RunSettings()->ChatMode() == pilot::AgentChatMode::Voice;
+    m_voice
+        = new AgentChatVoice(this, m_services.voice, handsFree ? ChatInputMode::HandsFree : ChatInputMode::PushToTalk);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
         Q_EMIT textsChanged();
         Q_EMIT suggestionsChanged();
@@ -72,7 +76,7 @@ void AgentChatViewModel::Initialize()
                 table.PaletteIndex(), false});
     Q_EMIT tableChipsChanged();
     LoadSuggestions();
-    // Voice: the input devices load here.
+    m_voice->LoadInputDevices();
     LoadConnections(QString());
 }
 
@@ -191,7 +195,7 @@ void AgentChatViewModel::SetIsBusy(bool value)
     Q_EMIT canAskChanged();
     if (m_askCommand)
         m_askCommand->RaiseCanExecuteChanged();
-    // Voice: CanUseVoice follows IsBusy.
+    m_voice->OnBusyChanged();
 }
 
 void AgentChatViewModel::SetStatusMessage(const QString& value)
@@ -420,7 +424,8 @@ QCoro::Task<void> AgentChatViewModel::AskAsync(bool spoken)
     const QString question = m_question.trimmed();
     if (question.isEmpty() || m_isBusy)
         co_return;
-    // Voice: a question the voice flow filled in is asked as spoken; its flag is cleared here.
+    // A question the voice flow filled in is asked as spoken; its mark goes with this ask.
+    spoken = m_voice->TakeNextQuestionSpoken() || spoken;
     SetQuestion(QString());
     SetErrorMessage(QString());
     SetStatusMessage(QString());

@@ -22,6 +22,7 @@
 #include "pilot/runtime/agent_workbook_export.h"
 #include "pilot/runtime/model_client.h"
 #include "platform/cancellation.h"
+#include "vitrine/agents/agent_chat_voice.h"
 #include "vitrine/agents/agent_data_source.h"
 #include "vitrine/agents/agent_message_view_model.h"
 #include "vitrine/agents/agent_table_chip.h"
@@ -53,6 +54,8 @@ struct AgentChatServices {
     std::shared_ptr<pilot::AgentFileStore> fileStore;
     std::shared_ptr<pilot::AgentHistoryStore> historyStore;
     std::function<QDateTime()> clock;
+    // The speech components and settings; none: typed questions only.
+    AgentChatVoiceServices voice;
 };
 
 class VITRINE_EXPORT AgentChatViewModel : public ViewModelBase {
@@ -103,7 +106,8 @@ class VITRINE_EXPORT AgentChatViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::Command* saveQuestionCommand READ SaveQuestionCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* rateHelpfulCommand READ RateHelpfulCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* rateUnhelpfulCommand READ RateUnhelpfulCommand CONSTANT)
-    // Voice: the push-to-talk and hands-free properties and commands go here.
+    // Voice: push-to-talk and hands-free (chat.voice.isRecording, chat.voice.startRecordingCommand ...).
+    Q_PROPERTY(vitrine::AgentChatVoice* voice READ Voice CONSTANT)
 
 public:
     // The conversation handed to the next question: whole earlier exchanges go, oldest
@@ -224,7 +228,8 @@ public:
     Command* RateHelpfulCommand();
     Command* RateUnhelpfulCommand();
 
-    // Voice: the push-to-talk and hands-free operations go here.
+    // Voice: push-to-talk and hands-free, one job of its own.
+    AgentChatVoice* Voice() const { return m_voice; }
 
 Q_SIGNALS:
     void definitionChanged();
@@ -276,7 +281,9 @@ private:
     QString m_selectedConnection;
     QString m_connectionUser;
     QString m_connectionPassword;
-    // Voice: the recorder, the hands-free loop and the next-question-is-spoken flag go here.
+    // Voice: the recorder, the hands-free loop and the next-question-is-spoken flag.
+    friend class AgentChatVoice;
+    AgentChatVoice* m_voice = nullptr;
 
     Command* m_toggleDetailsCommand = nullptr;
     Command* m_askSuggestionCommand = nullptr;

@@ -11,14 +11,16 @@
 
 namespace vitrine {
 
-PanelDescriptor AgentPanel()
+PanelDescriptor AgentPanel(std::function<AgentChatVoiceServices()> speech)
 {
     PanelDescriptor panel(QString::fromLatin1(AgentPanelId), PanelScope::SessionTab);
     panel.isOffered = [] { return ledger::DataFeatureSwitches::Current().DataAccess(); };
     // New for every tab: a credential typed in the AI settings reaches the next tab's agents,
     // and the settings are read again when the agents window's AI settings dialog closes.
-    panel.create = [](PanelHost& host, TerminalSessionViewModel* terminal, QObject* parent) -> QObject* {
+    panel.create = [speech](PanelHost& host, TerminalSessionViewModel* terminal, QObject* parent) -> QObject* {
         AgentPanelServices services;
+        if (speech)
+            services.speech = speech();
         auto credentials = std::make_shared<loupe::AiCredentialProvider>(loupe::OpenSecretStore().store);
         services.credentials = credentials;
         services.modelClients = std::make_shared<pilot::ModelClientFactory>(

@@ -420,7 +420,11 @@ void AgentPanelViewModel::OpenChat(AgentListItem* item)
     services.fileStore = m_services.fileStore;
     services.historyStore = m_services.historyStore;
     services.clock = m_services.clock;
-    // Voice: the recognizer and monitor factories and the voice settings go to the chat here.
+    // The voice settings as stored now: what the voice settings window saved reaches the chat.
+    services.voice = m_services.speech;
+    services.voice.settings
+        = m_services.voiceSettings ? *m_services.voiceSettings : m_services.voiceSettingsStore->Load();
+    services.voice.settingsStore = m_services.voiceSettingsStore;
     auto* chat = new AgentChatViewModel(item->Definition(), m_session, std::move(services), this);
     chat->Initialize();
     if (m_chat)

@@ -16,6 +16,7 @@
 #include "pilot/history/voice_settings_store.h"
 #include "pilot/runtime/model_client.h"
 #include "vitrine/agents/agent_chat_view_model.h"
+#include "vitrine/agents/agent_chat_voice.h"
 #include "vitrine/agents/agent_data_source.h"
 #include "vitrine/agents/agent_editor_view_model.h"
 #include "vitrine/agents/agent_list_item.h"
@@ -49,6 +50,8 @@ struct AgentPanelServices {
     std::shared_ptr<const loupe::AiCredentialProvider> credentials;
     std::shared_ptr<pilot::VoiceSettingsStore> voiceSettingsStore;
     std::optional<pilot::VoiceSettings> voiceSettings;
+    // The speech components a chat speaks through; its settings and store are the panel's.
+    AgentChatVoiceServices speech;
     std::function<QDateTime()> clock;
     // The application's data connection with its sign-in form, shared by every tab.
     IDataConnectionAccess* dataAccess = nullptr;

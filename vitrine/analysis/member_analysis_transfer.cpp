@@ -483,8 +483,10 @@ QCoro::Task<void> MemberAnalysisViewModel::UploadOverFtpAsync()
     const loupe::FtpSignIn signIn(m_session->Host(), FtpUser().trimmed(), FtpPassword(), m_ftpPort);
     SetFtpPassword(QString());
     try {
-        const loupe::MemberUpload upload = co_await m_transfer.UploadAsync(
-            signIn, target, lines, sourceType, QLatin1String(GeneratedMemberText), sessionSteps, steps, {});
+        const QString memberText = QLatin1String(GeneratedMemberText);
+        const platform::CancellationToken none;
+        const loupe::MemberUpload upload
+            = co_await m_transfer.UploadAsync(signIn, target, lines, sourceType, memberText, sessionSteps, steps, none);
         if (!upload.Write().Success()) {
             SetErrorDetail(upload.Write().Detail());
             const platform::LocalizedMessage removal = co_await RemoveMemberAfterFailureAsync(target);
@@ -534,8 +536,10 @@ QCoro::Task<void> MemberAnalysisViewModel::SendThroughSessionAsync()
     Invalidate();
     try {
         const keel::AutomationProgress steps = [this](const platform::LocalizedMessage& step) { ShowStatus(step); };
-        const QStringList readBack = co_await m_transfer.WriteThroughSessionAsync(
-            target, sourceType, lines, QLatin1String(GeneratedMemberText), steps, {});
+        const QString memberText = QLatin1String(GeneratedMemberText);
+        const platform::CancellationToken none;
+        const QStringList readBack
+            = co_await m_transfer.WriteThroughSessionAsync(target, sourceType, lines, memberText, steps, none);
         ReportSendOutcome(lines, readBack, "MemberAnalysis.WriteMismatch");
     } catch (const platform::InvalidOperationError& failure) {
         const platform::LocalizedMessage first

@@ -32,7 +32,15 @@ void RegisterPanels(PanelRegistry& registry)
     registry.Register(LibraryBackupPanel());
     registry.Register(DataAccessPanel());
     registry.Register(WorkspacePanel());
-    registry.Register(AgentPanel());
+    // The platform's speech components as the host has set them when a tab is made (before
+    // any panel reads them); none where the platform has none.
+    registry.Register(AgentPanel([] {
+        AgentChatVoiceServices speech;
+        speech.recognizerFactory = AppServices::SpeechRecognizerFactory();
+        speech.monitorFactory = AppServices::VoiceActivityMonitorFactory();
+        speech.audioCatalogFactory = AppServices::AudioInputCatalogFactory();
+        return speech;
+    }));
     // The audio inputs as the platform lists them when the window opens (set after start-up).
     VoiceSettingsServices voice;
     voice.audioCatalogFactory = []() -> std::shared_ptr<pilot::IAudioInputCatalog> {

@@ -8,6 +8,7 @@
 // Exit 0 when the writer reported success, 1 when it reported a failure (its words on
 // standard error), 2 on a wrong call.
 
+#include "keel/backup/backup_log_file.h"
 #include "keel/ftp/host_file_transfer_service.h"
 #include "keel/ftp/spooled_file_exporter.h"
 #include "keel/settings/app_settings.h"
@@ -28,6 +29,8 @@
 #include "vitrine/analysis/analysis_result_files.h"
 #include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/settings/memory_secret_store.h"
+#include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/workspace/workspace_window_actions.h"
 
 #include <testsupport/sqlite_database.h>
 
@@ -141,6 +144,49 @@ QCoro::Task<int> SpoolExport(const Call& call, keel::SpoolExportFormat format, b
         co_return Fail(
             item.Message().value_or(platform::LocalizedMessage()).Key() + QStringLiteral(": ") + item.Detail());
     co_return result.Exported().size() == 1 ? 0 : Fail(QStringLiteral("nothing was exported"));
+}
+
+// A library backup's log, the same library and time each call.
+QCoro::Task<int> BackupLog(const Call& call)
+{
+    const std::optional<QString> written = keel::BackupLogFile::Write(call.folder.path(), QStringLiteral("ORDLIB"),
+        QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC), QStringList{call.Text()}, QString());
+    co_return written ? 0 : Fail(QStringLiteral("the backup log could not be written"));
+}
+
+// An agent's answer exported as a workbook.
+QCoro::Task<int> AgentWorkbook(const Call& call)
+{
+    const pilot::AgentExportRequest request(pilot::AgentDefinition(QStringLiteral("sales")),
+        QStringLiteral("How many?"), call.Text(), QString(), QStringLiteral("SELECT 1"), std::nullopt,
+        QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC), QStringLiteral("ANNA"), QStringLiteral("host.example"));
+    pilot::AgentWorkbookExport::SaveWorkbook(call.Path("answer.xlsx"), request);
+    co_return 0;
+}
+
+// The data-model workspace window's document, saved as.
+QCoro::Task<int> WorkspaceDocument(const Call& call)
+{
+    class NoHost : public loupe::IHostAccess {
+    public:
+        bool IsDataConnectionAvailable() const override { return false; }
+        bool ServesWithoutLogin(loupe::HostAccessNeed) const override { return false; }
+        QCoro::Task<std::unique_ptr<loupe::IHostChannel>> GetHostChannelAsync(
+            QString, QString, loupe::HostAccessNeed, platform::CancellationToken) override
+        {
+            throw platform::InvalidOperationError(QStringLiteral("no host here"));
+            co_return std::unique_ptr<loupe::IHostChannel>();
+        }
+    };
+    vitrine::TerminalSessionViewModel session;
+    vitrine::DataModelWorkspaceViewModel workspace(&session, std::make_shared<NoHost>(),
+        std::make_shared<vitrine::SettingsService>(
+            std::make_shared<keel::SettingsStore>(call.folder.filePath(QStringLiteral("settings/settings.json")))));
+    workspace.SetSourceDescription(call.Text());
+    vitrine::WorkspaceWindowActions actions;
+    actions.SetViewModel(&workspace);
+    const bool saved = actions.saveAs(QUrl::fromLocalFile(call.Path("orders.datamodel")));
+    co_return saved ? 0 : Fail(workspace.Status());
 }
 
 QCoro::Task<int> AgentFile(const Call& call)
@@ -276,6 +322,9 @@ QCoro::Task<int> Main(QStringList arguments)
             [](const Call& call) { return SpoolExport(call, keel::SpoolExportFormat::Workbook); }},
         {QStringLiteral("spool-export-text"),
             [](const Call& call) { return SpoolExport(call, keel::SpoolExportFormat::Text); }},
+        {QStringLiteral("backup-log"), BackupLog},
+        {QStringLiteral("agent-workbook"), AgentWorkbook},
+        {QStringLiteral("workspace-document"), WorkspaceDocument},
         {QStringLiteral("agent-file"), AgentFile},
         {QStringLiteral("history-rating"), HistoryRating},
         {QStringLiteral("history-append"), HistoryAppend},

@@ -71,6 +71,9 @@ TEST(FileWriters, ADiskThatFillsPartWayLeavesTheOldFileAndTheWriterSaysSo)
         {"spool-export-workbook",  "SpoolExport.WriteFailed"},  // the report downloads
         {"spool-export-text",      "SpoolExport.WriteFailed"},
         {"spool-export-pdf-pages", "SpoolExport.WriteFailed"},  // and while its PDF is written
+        {"backup-log",         "backup log could not be written"},  // a library backup's log
+        {"agent-workbook",     "could not be written"},             // an agent's answer as a workbook
+        {"workspace-document", "Could not write|Window.WriteFailed"},  // the workspace's document
         {"agent-file",     "Could not write"},          // an agent's file
         {"history-rating", "could not be rewritten"},   // the run history's rewrite for a rating
         {"history-append", "could not be written"},     // the run history's append
