@@ -217,9 +217,7 @@ void AgentChatViewModel::SetSelectedConnection(const QString& value)
     Q_EMIT selectedConnectionChanged();
     if (!value.isEmpty())
         ResetConnectFields(value);
-    Q_EMIT canConnectChanged();
-    if (m_connectCommand)
-        m_connectCommand->RaiseCanExecuteChanged();
+    NotifyCanConnect();
 }
 
 void AgentChatViewModel::SetConnectionUser(const QString& value)
@@ -227,9 +225,7 @@ void AgentChatViewModel::SetConnectionUser(const QString& value)
     if (!SetField(m_connectionUser, value))
         return;
     Q_EMIT connectionUserChanged();
-    Q_EMIT canConnectChanged();
-    if (m_connectCommand)
-        m_connectCommand->RaiseCanExecuteChanged();
+    NotifyCanConnect();
 }
 
 void AgentChatViewModel::SetConnectionPassword(const QString& value)
@@ -237,6 +233,11 @@ void AgentChatViewModel::SetConnectionPassword(const QString& value)
     if (!SetField(m_connectionPassword, value))
         return;
     Q_EMIT connectionPasswordChanged();
+    NotifyCanConnect();
+}
+
+void AgentChatViewModel::NotifyCanConnect()
+{
     Q_EMIT canConnectChanged();
     if (m_connectCommand)
         m_connectCommand->RaiseCanExecuteChanged();
@@ -293,7 +294,7 @@ void AgentChatViewModel::ResetConnectFields(const QString& name)
     SetConnectionPassword(QString());
     SetHasStoredPassword(source->HasStoredPassword());
     SetRememberPassword(true);
-    Q_EMIT canConnectChanged();
+    NotifyCanConnect();
 }
 
 QCoro::Task<void> AgentChatViewModel::ConnectAsync()
@@ -339,7 +340,7 @@ QCoro::Task<void> AgentChatViewModel::ConnectAsync()
             SetErrorMessage(DescribeResult(std::current_exception()));
         }
     }
-    Q_EMIT canConnectChanged();
+    NotifyCanConnect();
     SetIsBusy(false);
     if (!connected)
         co_return;

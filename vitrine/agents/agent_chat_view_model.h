@@ -256,6 +256,8 @@ private:
     void SetStatusMessage(const QString& value);
     void SetErrorMessage(const QString& value);
     void SetDefinition(const pilot::AgentDefinition& definition);
+    // CanConnect and the connect command's guard may have changed.
+    void NotifyCanConnect();
     void LoadConnections(const QString& pendingQuestion);
     void ResetConnectFields(const QString& name);
     // The stored run's identifier, empty when the history could not take it.

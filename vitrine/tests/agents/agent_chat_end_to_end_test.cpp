@@ -31,6 +31,8 @@
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <testsupport/sqlite_database.h>
 #include <testsupport/sqlite_dialect.h>
 #include <testsupport/tasks.h>
@@ -59,6 +61,8 @@ struct Journal {
     int connects = 0;
     // The next connects wait for their cancel.
     bool stall = false;
+    // What the connections say keeps them from changing anything.
+    std::optional<ledger::ReadOnlyEnforcement> enforcement;
 };
 
 // Hands each query on with FETCH FIRST n ROWS ONLY written as SQLite reads it.
@@ -70,7 +74,10 @@ public:
     {
     }
     bool IsReadOnly() const override { return m_inner->IsReadOnly(); }
-    ledger::ReadOnlyEnforcement Enforcement() const override { return m_inner->Enforcement(); }
+    ledger::ReadOnlyEnforcement Enforcement() const override
+    {
+        return m_journal->enforcement.value_or(m_inner->Enforcement());
+    }
     ledger::SqlDialect Dialect() const override { return m_inner->Dialect(); }
     QCoro::Task<std::shared_ptr<ledger::IQueryResult>> QueryAsync(
         QString statement, qint32 maxRows, platform::CancellationToken token) override
@@ -426,6 +433,7 @@ TEST_F(AgentChatEndToEnd, AQuestionWithoutSignInWaitsInTheFormAndAFailedSignInKe
     EXPECT_EQ(chat.PendingQuestion(), Question);
     EXPECT_TRUE(chat.ConnectionPassword().isEmpty());
     EXPECT_FALSE(chat.HasStoredPassword());
+    EXPECT_FALSE(chat.ConnectCommand()->CanExecute()) << "no password to connect with";
     EXPECT_EQ(chat.StatusMessage(),
         vitrine::ViewModelBase::Text(QString::fromLatin1(AgentChatViewModel::CouldNotConnectKey)));
     EXPECT_TRUE(chat.ErrorMessage().contains(QStringLiteral("SQL30082"))) << chat.ErrorMessage().toStdString();
@@ -485,6 +493,20 @@ TEST_F(AgentChatEndToEnd, AConnectionToAnotherHostIsNeverUsed)
     EXPECT_FALSE(elsewhere.ShowConnectForm());
     EXPECT_EQ(m_ai.Requests().size(), 0);
     EXPECT_EQ(m_journal->connects, connectsBefore);
+}
+
+TEST_F(AgentChatEndToEnd, AConnectionOnlyARollbackKeepsFromChangingIsRefused)
+{
+    m_journal->enforcement = ledger::ReadOnlyEnforcement::Rollback;
+    ConnectDataAccess("Here");
+    AgentChatViewModel& chat = OpenChat();
+    Ask(chat, Question);
+    EXPECT_TRUE(LastAnswer(chat)->IsFailed());
+    EXPECT_TRUE(chat.ErrorMessage().contains(QString::fromLatin1(pilot::SqlQueryExecutor::ReadOnlyRequiredText)))
+        << chat.ErrorMessage().toStdString();
+    EXPECT_FALSE(chat.ShowConnectForm()) << "signing in again would open the same connection";
+    EXPECT_EQ(m_ai.Requests().size(), 0);
+    EXPECT_TRUE(m_journal->statements.isEmpty());
 }
 
 TEST_F(AgentChatEndToEnd, CancelAndClosingTheFormEndAConnectStillRunning)
