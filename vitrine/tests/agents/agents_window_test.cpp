@@ -408,6 +408,16 @@ TEST_F(AgentsWindow, TabReachesEveryControlOfTheListInViewAndEscapeClosesTheWind
     }
     for (const char* name : {"agentsImport", "agentsNew", "agentsSearch", "agentCardOpen", "agentCardEdit"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " in " << names.join(u' ').toStdString();
+    // Escape closes an open card menu first, and the window only then.
+    QQuickItem* menuButton = WindowHarness::Find(*m_window, QStringLiteral("agentCardMenuButton"));
+    ASSERT_NE(menuButton, nullptr);
+    Press(*menuButton);
+    QObject* menu = m_window->findChild<QObject*>(QStringLiteral("agentCardMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }));
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !menu->property("visible").toBool(); }));
+    EXPECT_TRUE(m_window->isVisible());
     QTest::keyClick(m_window, Qt::Key_Escape);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !m_window || !m_window->isVisible(); }));
 }

@@ -22,6 +22,10 @@ Item {
     readonly property real followSlack: 48
     readonly property alias messageList: messages
     readonly property alias questionBox: questionBox
+    // The chat's voice input, where the build has one.
+    readonly property var voice: view.chat.voice ? view.chat.voice : null
+    readonly property bool isRecording: view.voice !== null && view.voice.isRecording === true
+    readonly property bool isHandsFreeActive: view.voice !== null && view.voice.isHandsFreeActive === true
 
     function run(command, parameter) {
         if (command && command.canExecute)
@@ -60,7 +64,42 @@ Item {
         view.positioning = false;
     }
 
+    // Push-to-talk as Ctrl+Space and the microphone button have it: start, or stop as the user.
+    function toggleRecording() {
+        if (!view.voice)
+            return false;
+        view.run(view.isRecording ? view.voice.stopRecordingCommand : view.voice.startRecordingCommand);
+        return true;
+    }
+    function cancelRecording() {
+        if (!view.isRecording)
+            return false;
+        view.run(view.voice.cancelRecordingCommand);
+        return true;
+    }
+    // The window goes: no capture outlives it.
+    function stopVoice() {
+        if (view.isRecording)
+            view.run(view.voice.cancelRecordingCommand);
+        if (view.isHandsFreeActive)
+            view.run(view.voice.stopHandsFreeCommand);
+    }
+
     objectName: "agentChatView"
+
+    // The recording's time and limits and the hands-free step, only while either runs. A tick
+    // that comes while the last still waits does nothing (the voice's own guard).
+    Timer {
+        id: voiceTimer
+        objectName: "agentVoiceTimer"
+        interval: 200
+        repeat: true
+        running: view.isRecording || view.isHandsFreeActive
+        onTriggered: {
+            if (view.voice)
+                view.voice.tick();
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -155,6 +194,22 @@ Item {
                     text: Tr.t("AgentsWindow.Chat.ExportAll")
                     onClicked: view.window.exportAllAnswers()
                 }
+                SubtleButton {
+                    objectName: "agentChatPushToTalkMode"
+                    visible: view.voice !== null
+                    iconKey: "IconMicrophone"
+                    opacity: view.voice && view.voice.isPushToTalkMode ? 1.0 : 0.6
+                    text: Tr.t("AgentsWindow.Chat.PushToTalk")
+                    onClicked: view.run(view.voice.setInputModeCommand, 0)
+                }
+                SubtleButton {
+                    objectName: "agentChatHandsFreeMode"
+                    visible: view.voice !== null
+                    iconKey: "IconChat"
+                    opacity: view.voice && view.voice.isHandsFreeMode ? 1.0 : 0.6
+                    text: Tr.t("AgentsWindow.Chat.HandsFreeMode")
+                    onClicked: view.run(view.voice.setInputModeCommand, 1)
+                }
             }
             Rectangle {
                 anchors.bottom: parent.bottom
@@ -231,6 +286,68 @@ Item {
                     iconKey: "IconChevronRight"
                     text: Tr.t("AgentsWindow.Chat.ShowDetails")
                     onClicked: view.run(view.chat.toggleDetailsCommand)
+                }
+
+                // Hands-free panel.
+                Rectangle {
+                    objectName: "agentHandsFreePanel"
+                    Layout.fillWidth: true
+                    visible: view.isHandsFreeActive
+                    implicitHeight: handsFreeColumn.implicitHeight + 24
+                    color: Theme.res.ThemeSurfaceBrush
+
+                    Column {
+                        id: handsFreeColumn
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 12
+                        width: Math.min(620, parent.width - 48)
+                        spacing: 8
+
+                        VoiceOrb {
+                            objectName: "agentVoiceOrb"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 280
+                            height: 280
+                            handsFreeState: view.voice ? view.voice.handsFreeState : 0
+                            level: view.voice ? view.voice.voiceLevel : 0
+                        }
+                        Heading {
+                            width: parent.width
+                            level: 3
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: view.voice ? view.voice.handsFreeStateText : ""
+                        }
+                        BodyText {
+                            width: parent.width
+                            visible: text !== ""
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: view.voice ? view.voice.liveTranscript : ""
+                        }
+                        NoticeBox {
+                            width: parent.width
+                            visible: view.voice !== null && view.voice.hasVoiceNotice === true
+                            kind: "warning"
+                            text: view.voice ? view.voice.voiceNotice : ""
+                        }
+                        Row {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            spacing: 8
+
+                            SubtleButton {
+                                objectName: "agentCaptureNow"
+                                text: Tr.t("AgentsWindow.Chat.CaptureNow")
+                                onClicked: view.run(view.voice.captureNowCommand)
+                            }
+                            PrimaryButton {
+                                objectName: "agentStopHandsFree"
+                                iconKey: "IconStop"
+                                text: Tr.t("AgentsWindow.Chat.StopHandsFree")
+                                onClicked: view.run(view.voice.stopHandsFreeCommand)
+                            }
+                        }
+                    }
                 }
 
                 // Messages.
@@ -410,9 +527,94 @@ Item {
                     }
                 }
 
+                // Recording bar.
+                ColumnLayout {
+                    objectName: "agentRecordingBar"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 1000
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    Layout.topMargin: 10
+                    Layout.bottomMargin: 14
+                    visible: view.isRecording
+                    spacing: 6
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 10
+
+                        Icon {
+                            Layout.preferredWidth: 16
+                            Layout.preferredHeight: 16
+                            key: "IconMicrophone"
+                        }
+                        BodyText {
+                            text: Tr.t("AgentsWindow.Chat.Recording")
+                        }
+                        Text {
+                            objectName: "agentRecordingTime"
+                            font.family: Theme.monoFamily
+                            font.pixelSize: 13
+                            color: view.voice && view.voice.isNearTimeLimit ? Theme.res.ToneAmber : Theme.res.ThemeTextBrush
+                            text: view.voice ? view.voice.recordingTime : ""
+                        }
+                        Row {
+                            objectName: "agentLevelBars"
+                            Layout.preferredHeight: 26
+                            spacing: 2
+
+                            Repeater {
+                                model: view.voice ? view.voice.levelHistory : []
+
+                                delegate: Rectangle {
+                                    required property var modelData
+
+                                    anchors.bottom: parent ? parent.bottom : undefined
+                                    width: 4
+                                    radius: 2
+                                    // 3 high at silence, 26 at full level; what is no number stays 3.
+                                    height: 3 + 23 * (isNaN(Number(modelData)) ? 0 : Math.max(0, Math.min(1, Number(modelData))))
+                                    color: Theme.res.ToneTeal
+                                }
+                            }
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        SubtleButton {
+                            objectName: "agentRecordingCancel"
+                            text: Tr.t("AgentsWindow.Chat.Cancel")
+                            onClicked: view.run(view.voice.cancelRecordingCommand)
+                        }
+                        PrimaryButton {
+                            objectName: "agentRecordingStop"
+                            iconKey: "IconStop"
+                            text: Tr.t("AgentsWindow.Chat.StopRecording")
+                            onClicked: view.run(view.voice.stopRecordingCommand)
+                        }
+                    }
+                    BodyText {
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        muted: true
+                        wrapMode: Text.Wrap
+                        text: view.voice ? view.voice.transcript : ""
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 11
+                        color: Theme.res.ThemeMutedTextBrush
+                        wrapMode: Text.Wrap
+                        text: Tr.t("AgentsWindow.Chat.PushToTalkHint")
+                    }
+                }
+
                 // Input bar.
                 ColumnLayout {
                     objectName: "agentChatInput"
+                    visible: !view.isRecording
                     Layout.fillWidth: true
                     Layout.maximumWidth: 1000
                     Layout.alignment: Qt.AlignHCenter
@@ -441,6 +643,34 @@ Item {
                                 Keys.onReturnPressed: event => view.questionKey(event)
                                 Keys.onEnterPressed: event => view.questionKey(event)
                             }
+                        }
+                        DropDown {
+                            objectName: "agentInputDevice"
+                            Layout.preferredWidth: 150
+                            Layout.alignment: Qt.AlignBottom
+                            visible: view.voice !== null && view.voice.hasInputDevices === true
+                            displayText: currentIndex < 0 ? Tr.t("AgentsWindow.Chat.InputDevice") : currentText
+                            model: view.voice ? view.voice.inputDevices : []
+                            currentIndex: view.voice ? view.voice.inputDevices.indexOf(view.voice.inputDevice) : -1
+                            onActivated: index => view.voice.inputDevice = view.voice.inputDevices[index]
+                        }
+                        IconButton {
+                            objectName: "agentMicrophone"
+                            Layout.alignment: Qt.AlignBottom
+                            visible: view.voice !== null
+                            enabled: view.voice !== null && view.voice.canUseVoice === true
+                            iconKey: "IconMicrophone"
+                            toolTip: Tr.t("AgentsWindow.Chat.Microphone")
+                            onClicked: view.toggleRecording()
+                        }
+                        SubtleButton {
+                            objectName: "agentStartHandsFree"
+                            Layout.alignment: Qt.AlignBottom
+                            visible: view.voice !== null && view.voice.isHandsFreeMode === true
+                            enabled: view.voice !== null && view.voice.canUseHandsFree === true
+                            iconKey: "IconPlay"
+                            text: Tr.t("AgentsWindow.Chat.StartHandsFree")
+                            onClicked: view.run(view.voice.startHandsFreeCommand)
                         }
                         PrimaryButton {
                             objectName: "agentChatAsk"

@@ -156,7 +156,20 @@ ApplicationWindow {
 
     // Escape goes to what is open over the window first (a menu, a picker), then closes it.
     function handleEscape() {
+        // An open menu closes first, then a recording is cancelled; otherwise the window closes.
+        if (cardMenu.opened) {
+            cardMenu.close();
+            return;
+        }
+        const chatView = chatHost.item;
+        if (chatView && chatView.cancelRecording())
+            return;
         root.closeAsking();
+    }
+    function toggleRecording() {
+        const chatView = chatHost.item;
+        if (chatView)
+            chatView.toggleRecording();
     }
 
     function onOpened() {
@@ -187,9 +200,22 @@ ApplicationWindow {
         }
     }
 
+    // A picker open over the window takes its own Escape.
     Shortcut {
         sequence: "Escape"
+        enabled: !importPicker.visible && !exportPicker.visible && !answerPicker.visible && !answersFolderPicker.visible
         onActivated: root.handleEscape()
+    }
+    // Push-to-talk anywhere in the window; input methods may take the keys for themselves, the
+    // microphone button does the same.
+    Shortcut {
+        sequences: ["Ctrl+Space"]
+        context: Qt.WindowShortcut
+        onActivated: root.toggleRecording()
+    }
+    onClosing: {
+        if (chatHost.item)
+            chatHost.item.stopVoice();
     }
 
     AgentsWindowActions {
@@ -401,6 +427,7 @@ ApplicationWindow {
             window: root
         }
         Loader {
+            id: chatHost
             objectName: "agentChatHost"
             Layout.fillWidth: true
             Layout.fillHeight: true
