@@ -10,10 +10,9 @@
 #include "pilot/voice/voice_input_exception.h"
 #include "platform/errors.h"
 
+#include "testsupport/speech_tools.h"
 #include "testsupport/tasks.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -47,21 +46,6 @@ struct SoundFiles {
     QString problem;
 };
 
-void RunTool(const QString& name, const QStringList& arguments, QString& problem)
-{
-    if (!problem.isEmpty())
-        return;
-    const QString program = QStandardPaths::findExecutable(name);
-    if (program.isEmpty()) {
-        problem = name + QStringLiteral(" is not installed (scripts/setup installs it)");
-        return;
-    }
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        problem = name + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-}
-
 const SoundFiles& Sounds()
 {
     static const std::unique_ptr<SoundFiles> files = [] {
@@ -69,16 +53,8 @@ const SoundFiles& Sounds()
         f->spoken = f->dir.filePath(QStringLiteral("spoken.wav"));
         f->speech = f->dir.filePath(QStringLiteral("speech.wav"));
         f->silence = f->dir.filePath(QStringLiteral("silence.wav"));
-        RunTool(QStringLiteral("espeak-ng"),
-            {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("150"),
-                QStringLiteral("-w"), f->spoken, Sentence},
-            f->problem);
-        RunTool(QStringLiteral("sox"),
-            {f->spoken, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                QStringLiteral("-b"), QStringLiteral("16"), f->speech, QStringLiteral("pad"), QStringLiteral("0.3"),
-                QStringLiteral("0.3")},
-            f->problem);
-        RunTool(QStringLiteral("sox"),
+        testsupport::SpeakForRecognizer(Sentence, f->spoken, f->speech, f->problem);
+        testsupport::RunSpeechTool(QStringLiteral("sox"),
             {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
                 QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), f->silence, QStringLiteral("trim"),
                 QStringLiteral("0"), QStringLiteral("2")},

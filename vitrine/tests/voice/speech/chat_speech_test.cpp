@@ -13,11 +13,10 @@
 #include "vitrine/settings/memory_secret_store.h"
 #include "vitrine/toolkit/localization_service.h"
 
-#include <QProcess>
 #include <QSslCertificate>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <testsupport/speech_tools.h>
 #include <testsupport/tasks.h>
 #include <testsupport/test_pki.h>
 
@@ -41,36 +40,13 @@ struct Sound {
     QString problem;
 };
 
-void RunTool(const QString& name, const QStringList& arguments, QString& problem)
-{
-    if (!problem.isEmpty())
-        return;
-    const QString program = QStandardPaths::findExecutable(name);
-    if (program.isEmpty()) {
-        problem = name + QStringLiteral(" is not installed (scripts/setup installs it)");
-        return;
-    }
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        problem = name + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-}
-
 const Sound& Question()
 {
     static const std::unique_ptr<Sound> sound = [] {
         auto s = std::make_unique<Sound>();
         const QString raw = s->dir.filePath(QStringLiteral("spoken.wav"));
         s->path = s->dir.filePath(QStringLiteral("question.wav"));
-        RunTool(QStringLiteral("espeak-ng"),
-            {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("150"),
-                QStringLiteral("-w"), raw, Spoken},
-            s->problem);
-        RunTool(QStringLiteral("sox"),
-            {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                QStringLiteral("-b"), QStringLiteral("16"), s->path, QStringLiteral("pad"), QStringLiteral("0.3"),
-                QStringLiteral("0.3")},
-            s->problem);
+        testsupport::SpeakForRecognizer(Spoken, raw, s->path, s->problem);
         return s;
     }();
     return *sound;
