@@ -217,6 +217,36 @@ protected:
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Windows(QStringLiteral("confirmationWindow")).isEmpty(); }));
     }
 
+    // The AI settings dialogs shown beside the window.
+    QList<QWindow*> AiSettingsWindows() const
+    {
+        const QString title = Tr("AiSettingsWindowTitle");
+        QList<QWindow*> found;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && window->title() == title && window != m_window)
+                found.append(window);
+        }
+        return found;
+    }
+
+    // The language switched from `from` to the other: no text of `from` remains and none is cut.
+    void SwitchLanguageAndScan(qint32 from)
+    {
+        m_root->SelectLanguageCommand()->Execute(from);
+        QCoreApplication::processEvents();
+        m_root->SelectLanguageCommand()->Execute(1 - from);
+        QCoreApplication::processEvents();
+        m_window->grabWindow();
+        const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
+        for (QQuickItem* item : cuttexts::TextItems(*m_window->contentItem())) {
+            const QString text = item->property("text").toString();
+            for (const QRegularExpression& pattern : leftovers)
+                EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
+        }
+        for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
+            ADD_FAILURE() << "cut: " << cut.toStdString();
+    }
+
     QTemporaryDir m_dir;
     std::shared_ptr<pilot::AgentFileStore> m_store;
     QPointer<AgentPanelViewModel> m_panel;
@@ -334,29 +364,20 @@ TEST_F(AgentsWindow, TheAiSettingsDialogOpensOnceAndItsSavedSettingsReachThePane
     Show();
     ASSERT_TRUE(m_panel->RequiresAiSetup());
     ASSERT_TRUE(In("agentsAiSetupNotice").isVisible());
-    const QString title = Tr("AiSettingsWindowTitle");
-    const auto settingsWindows = [&] {
-        QList<QWindow*> found;
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (window->isVisible() && window->title() == title && window != m_window)
-                found.append(window);
-        }
-        return found;
-    };
     Press(In("agentsAiSetupOpen"));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return settingsWindows().size() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return AiSettingsWindows().size() == 1; }));
     EXPECT_TRUE(Actions().IsAiSettingsOpen());
     EXPECT_FALSE(m_panel->ShowAiSetupNotice());
     // A second request while it is open is ignored.
     m_panel->SetShowAiSetupNotice(true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(settingsWindows().size(), 1);
-    EXPECT_EQ(settingsWindows().first()->modality(), Qt::WindowModal);
+    EXPECT_EQ(AiSettingsWindows().size(), 1);
+    EXPECT_EQ(AiSettingsWindows().first()->modality(), Qt::WindowModal);
 
     // What the dialog stored is read again once it has closed.
     loupe::AiSettingsStore store;
     store.Save(store.Load().WithToolModel(QStringLiteral("window-test-model")));
-    settingsWindows().first()->close();
+    AiSettingsWindows().first()->close();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Actions().IsAiSettingsOpen(); }));
     EXPECT_EQ(m_panel->AiSettings().ToolModel(), QStringLiteral("window-test-model"));
     WindowHarness::RunDeferredDeletes();
@@ -371,20 +392,8 @@ TEST_F(AgentsWindow, AfterALanguageSwitchNoTextOfTheOtherLanguageRemainsAndNoneI
         for (const qint32 from : {0, 1}) {
             const qint32 to = 1 - from;
             SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (to ? " es" : " en"));
-            m_root->SelectLanguageCommand()->Execute(from);
-            QCoreApplication::processEvents();
-            m_root->SelectLanguageCommand()->Execute(to);
-            QCoreApplication::processEvents();
-            m_window->grabWindow();
+            SwitchLanguageAndScan(from);
             EXPECT_GE(m_window->width(), 1000);
-            const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
-            for (QQuickItem* item : cuttexts::TextItems(*m_window->contentItem())) {
-                const QString text = item->property("text").toString();
-                for (const QRegularExpression& pattern : leftovers)
-                    EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
-            }
-            for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
-                ADD_FAILURE() << "cut: " << cut.toStdString();
         }
     }
     m_root->SelectLanguageCommand()->Execute(0);
@@ -831,21 +840,8 @@ TEST_F(AgentsWindowChat, TheChatAndEveryEditorPageKeepTheKeyboardContractInBothL
     };
     const auto switchLanguages = [&](const char* where) {
         for (const qint32 from : {0, 1}) {
-            const qint32 to = 1 - from;
-            SCOPED_TRACE(std::string(where) + (to ? " es" : " en"));
-            m_root->SelectLanguageCommand()->Execute(from);
-            QCoreApplication::processEvents();
-            m_root->SelectLanguageCommand()->Execute(to);
-            QCoreApplication::processEvents();
-            m_window->grabWindow();
-            const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
-            for (QQuickItem* item : cuttexts::TextItems(*m_window->contentItem())) {
-                const QString text = item->property("text").toString();
-                for (const QRegularExpression& pattern : leftovers)
-                    EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
-            }
-            for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
-                ADD_FAILURE() << "cut: " << cut.toStdString();
+            SCOPED_TRACE(std::string(where) + (from == 0 ? " es" : " en"));
+            SwitchLanguageAndScan(from);
         }
         m_root->SelectLanguageCommand()->Execute(0);
         QCoreApplication::processEvents();
@@ -910,21 +906,12 @@ TEST_F(AgentsWindow, AChatWhoseServiceStillCannotAnswerAfterTheAiSettingsDoesNot
 {
     MakePanel(false);
     Show();
-    const QString title = Tr("AiSettingsWindowTitle");
-    const auto settingsWindows = [&] {
-        QList<QWindow*> found;
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (window->isVisible() && window->title() == title && window != m_window)
-                found.append(window);
-        }
-        return found;
-    };
     QQuickItem* card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_a"));
     ASSERT_NE(card, nullptr);
     Press(*FindBelow(*card, QStringLiteral("agentCardOpen")));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return settingsWindows().size() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return AiSettingsWindows().size() == 1; }));
     EXPECT_FALSE(m_panel->IsChatMode()) << "the chat waits for the settings";
-    settingsWindows().first()->close();
+    AiSettingsWindows().first()->close();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Actions().IsAiSettingsOpen(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_panel->IsChatMode());
