@@ -423,47 +423,51 @@ bool GlyphSprites::FillWith(
             return false;
     }
     // Kept by each painting thread for its next row: a row's worth of allocations cost more
-    // than the filling.
-    thread_local std::vector<QRgb> backgroundRow;
-    thread_local std::vector<QRgb> fillRows;
-    thread_local std::vector<size_t> fillStarts;
-    backgroundRow.assign(size_t(width), background);
+    // than the filling (and a library reaches its thread's own data through a call).
+    struct Scratch {
+        std::vector<QRgb> backgroundRow;
+        std::vector<QRgb> fillRows;
+        std::vector<size_t> fillStarts;
+        std::vector<int> filled;
+    };
+    thread_local Scratch scratch;
+    Scratch& s = scratch;
+    s.backgroundRow.assign(size_t(width), background);
     // Each fill's pixel row, as wide as the fill.
-    fillStarts.clear();
+    s.fillStarts.clear();
     size_t fillPixels = 0;
     for (const Fill& fill : fills) {
-        fillStarts.push_back(fillPixels);
+        s.fillStarts.push_back(fillPixels);
         fillPixels += size_t(fill.right - fill.left);
     }
-    fillRows.resize(fillPixels);
+    s.fillRows.resize(fillPixels);
     for (size_t f = 0; f < fills.size(); ++f)
-        std::fill_n(fillRows.begin() + qsizetype(fillStarts[f]), fills[f].right - fills[f].left, fills[f].color);
+        std::fill_n(s.fillRows.begin() + qsizetype(s.fillStarts[f]), fills[f].right - fills[f].left, fills[f].color);
     // Each pixel row is copied whole from a row of the background (the C library's copy
     // moves wide words), the fills over it while it is in the cache.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
-        std::memcpy(line, backgroundRow.data(), size_t(width) * sizeof(QRgb));
+        std::memcpy(line, s.backgroundRow.data(), size_t(width) * sizeof(QRgb));
         for (size_t f = 0; f < fills.size(); ++f) {
             const Fill& fill = fills[f];
             if (y >= fill.top && y < fill.bottom)
-                std::memcpy(line + fill.left, fillRows.data() + fillStarts[f],
+                std::memcpy(line + fill.left, s.fillRows.data() + s.fillStarts[f],
                     size_t(fill.right - fill.left) * sizeof(QRgb));
         }
     }
     // Then the glyphs, one after the other: a row's band is small enough to stay in the
     // cache, so their pixels still reach the memory once. In every pixel row a glyph must
     // start at or after the end of the one before.
-    thread_local std::vector<int> filled;
-    filled.assign(size_t(height), 0);
+    s.filled.assign(size_t(height), 0);
     for (const Placed& glyph : placed) {
         const Sprite& sprite = *glyph.sprite;
         const QRgb* pixels = sprite.pixels.data();
         for (const Span& span : sprite.spans) {
             const int y = glyph.y + span.dy;
             const int x = glyph.x + span.dx;
-            int& end = filled[size_t(y)];
+            int& end = s.filled[size_t(y)];
             if (x < end)
                 return false;
             CopyPixels(reinterpret_cast<QRgb*>(bits + y * stride) + x, pixels + span.first, span.length);
