@@ -296,6 +296,39 @@ TEST_F(DataAccessPanelTest, TypingAWayAroundTheCheckShowsTheRefusalAndTheTableKe
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsConnected(); }));
 }
 
+// What an export said is about the statement that gave it: once another statement is typed
+// (here one the check refuses) the panel no longer says its rows were exported.
+TEST_F(DataAccessPanelTest, AnExportsMessageLeavesOnceAnotherStatementIsTyped)
+{
+    ASSERT_NE(Open(), nullptr);
+    QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
+    ASSERT_NE(menuItem, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
+    m_root->CloseConnectionPanelCommand()->Execute();
+    ASSERT_TRUE(Item("dataAccessPanel").isVisible());
+    Vm().SetPassword(QStringLiteral("secret"));
+    Vm().ConnectCommand()->Execute();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().IsConnected() && !Vm().IsBusy(); }))
+        << Vm().Status().toStdString();
+    Vm().SetSql(QStringLiteral("SELECT amount FROM sortme"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessRun").isEnabled(); }));
+    Press(Item("dataAccessRun"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().RowCount() == 3 && !Vm().IsBusy(); }));
+    const QTemporaryDir folder;
+    Vm().exportToFile(QUrl::fromLocalFile(QDir(folder.path()).filePath(QStringLiteral("rows.xlsx"))),
+        QUrl::fromLocalFile(folder.path()), 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        return !Vm().IsBusy() && Vm().StatusMessage().Key() == QString::fromLatin1(DataAccessViewModel::ExportDoneKey);
+    })) << Vm().Status().toStdString();
+    const QString exported = TextOf(Item("dataAccessStatus"));
+    ASSERT_TRUE(exported.contains(QStringLiteral("3"))) << exported.toStdString();
+
+    TypeInto(Item("dataAccessSql"), QStringLiteral("DELETE FROM sortme"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessSqlMessage").isVisible(); }));
+    EXPECT_NE(TextOf(Item("dataAccessStatus")), exported) << "the export's message stays above the refusal";
+    testsupport::Run(Vm().DisconnectAsync());
+}
+
 static QByteArray FileBytes(const QString& path)
 {
     QFile file(path);
