@@ -104,6 +104,21 @@ protected:
         return testsupport::WaitUntil([&] { return !Vm().IsBusy(); });
     }
 
+    // The panel opened from its menu and signed in with the profile, ready for a statement.
+    void OpenConnected()
+    {
+        ASSERT_NE(Open(), nullptr);
+        QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
+        ASSERT_NE(menuItem, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
+        m_root->CloseConnectionPanelCommand()->Execute();
+        ASSERT_TRUE(Item("dataAccessPanel").isVisible());
+        Vm().SetPassword(QStringLiteral("secret"));
+        Vm().ConnectCommand()->Execute();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().IsConnected(); })) << Vm().Status().toStdString();
+        ASSERT_TRUE(Idle());
+    }
+
     // The texts of a column of the grid, in the order the grid shows them.
     QStringList Shown(int column)
     {
@@ -227,16 +242,9 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
 // A DATE column shows its date alone: no midnight it does not hold; a timestamp its time.
 TEST_F(DataAccessPanelTest, ADateColumnShowsTheDateAlone)
 {
-    ASSERT_NE(Open(), nullptr);
-    QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
-    ASSERT_NE(menuItem, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
-    m_root->CloseConnectionPanelCommand()->Execute();
-    ASSERT_TRUE(Item("dataAccessPanel").isVisible());
-    Vm().SetPassword(QStringLiteral("secret"));
-    Vm().ConnectCommand()->Execute();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().IsConnected(); })) << Vm().Status().toStdString();
-    ASSERT_TRUE(Idle());
+    OpenConnected();
+    if (HasFatalFailure())
+        return;
     Vm().SetSql(QStringLiteral("SELECT day, at FROM visits"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessRun").isEnabled(); }));
     Press(Item("dataAccessRun"));
@@ -300,16 +308,9 @@ TEST_F(DataAccessPanelTest, TypingAWayAroundTheCheckShowsTheRefusalAndTheTableKe
 // (here one the check refuses) the panel no longer says its rows were exported.
 TEST_F(DataAccessPanelTest, AnExportsMessageLeavesOnceAnotherStatementIsTyped)
 {
-    ASSERT_NE(Open(), nullptr);
-    QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
-    ASSERT_NE(menuItem, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
-    m_root->CloseConnectionPanelCommand()->Execute();
-    ASSERT_TRUE(Item("dataAccessPanel").isVisible());
-    Vm().SetPassword(QStringLiteral("secret"));
-    Vm().ConnectCommand()->Execute();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().IsConnected() && !Vm().IsBusy(); }))
-        << Vm().Status().toStdString();
+    OpenConnected();
+    if (HasFatalFailure())
+        return;
     Vm().SetSql(QStringLiteral("SELECT amount FROM sortme"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessRun").isEnabled(); }));
     Press(Item("dataAccessRun"));
