@@ -1,6 +1,7 @@
 #include "vitrine/voice/voice_settings_view_model.h"
 
 #include "pilot/voice/voice_input_exception.h"
+#include "pilot/voice/voice_log.h"
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/toolkit/localization_service.h"
@@ -234,10 +235,22 @@ pilot::VoiceSettings VoiceSettingsViewModel::BuildSettings() const
         .WithMaxSeconds(std::clamp(m_maxSeconds, MinSeconds, MaxSecondsLimit));
 }
 
-void VoiceSettingsViewModel::Save()
+bool VoiceSettingsViewModel::Save()
 {
-    m_services.store->Save(BuildSettings());
+    try {
+        m_services.store->Write(BuildSettings());
+    } catch (const platform::IoError& e) {
+        qCWarning(pilot::lcVoice).noquote() << "Voice settings could not be saved:" << e.TechnicalText();
+        SetStatusMessage(FormatText(Key(SaveFailedKey), DescribeResult(e)));
+        return false;
+    } catch (...) {
+        const std::exception_ptr unexpected = std::current_exception();
+        platform::ReportUnhandledException(Key(CrashSource), unexpected);
+        SetStatusMessage(FormatText(Key(SaveFailedKey), DescribeResult(unexpected)));
+        return false;
+    }
     SetStatusMessage(Text(Key(SavedKey)));
+    return true;
 }
 
 } // namespace vitrine

@@ -91,6 +91,8 @@ public:
     static constexpr const char* DeletedKey = "VoiceSettings.Deleted";
     static constexpr const char* NotInstalledKey = "VoiceSettings.NotInstalled";
     static constexpr const char* SavedKey = "VoiceSettings.Saved";
+    // {0}: why the file could not be written.
+    static constexpr const char* SaveFailedKey = "VoiceSettings.SaveFailed";
     static constexpr const char* CrashSource = "voice settings";
 
     explicit VoiceSettingsViewModel(VoiceSettingsServices services = {}, QObject* parent = nullptr);
@@ -124,7 +126,8 @@ public:
     void DeleteModel();
     // The stored settings with the form's fields over them; the time limit held to 10..300.
     pilot::VoiceSettings BuildSettings() const;
-    Q_INVOKABLE void Save();
+    // False when the settings could not be stored: the status says why, the file is as it was.
+    Q_INVOKABLE bool Save();
 
 Q_SIGNALS:
     void selectedModelChanged();

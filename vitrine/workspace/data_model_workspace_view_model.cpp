@@ -35,14 +35,6 @@ platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
     return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
-// The page formats as documents name them.
-constexpr std::pair<PdfPageFormat, const char*> PageFormatNames[] = {
-    {PdfPageFormat::Letter, "Letter"},
-    {PdfPageFormat::Legal, "Legal"},
-    {PdfPageFormat::A4, "A4"},
-    {PdfPageFormat::Tabloid, "Tabloid"},
-};
-
 } // namespace
 
 // --- EditScope --------------------------------------------------------------------------------
@@ -100,7 +92,6 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     , m_entryGroupLists(new TypedListModel<EntryGroupListEditorViewModel>(true, this))
     , m_hostTables(new TypedListModel<TableListItem>(true, this))
     , m_filteredHostTables(new ObjectListModel(false, this))
-    , m_findings(new TypedListModel<CheckFindingItem>(true, this))
     , m_bottomPanelTabs(new TypedListModel<BottomPanelTab>(true, this))
 {
     platform::ThrowIfNull(session, "session");
@@ -111,6 +102,9 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     m_layout = new WorkspaceLayout(m_settings, this);
     connect(m_layout, &WorkspaceLayout::layoutChanged, this, &DataModelWorkspaceViewModel::layoutChanged);
     connect(m_layout, &WorkspaceLayout::zoomLevelChanged, this, &DataModelWorkspaceViewModel::zoomLevelChanged);
+    m_report = new WorkspaceReport(*this);
+    m_checks = new WorkspaceChecks(*this);
+    connect(m_checks, &WorkspaceChecks::findingsChanged, this, &DataModelWorkspaceViewModel::summaryTextChanged);
 
     const std::pair<BottomPanelPage, const char*> tabs[] = {{BottomPanelPage::Entries, EntriesTabKey},
         {BottomPanelPage::EntryGroups, EntryGroupsTabKey}, {BottomPanelPage::Report, ReportTabKey},
@@ -178,22 +172,6 @@ QVariantList DataModelWorkspaceViewModel::RelationSuggestionList() const
     return list;
 }
 
-const QList<PageFormatOption>& DataModelWorkspaceViewModel::PageFormatOptions()
-{
-    static const QList<PageFormatOption> options{PageFormatOption(PdfPageFormat::Letter),
-        PageFormatOption(PdfPageFormat::Legal), PageFormatOption(PdfPageFormat::A4),
-        PageFormatOption(PdfPageFormat::Tabloid)};
-    return options;
-}
-
-QVariantList DataModelWorkspaceViewModel::PageFormatOptionList() const
-{
-    QVariantList list;
-    for (const PageFormatOption& option : PageFormatOptions())
-        list.append(QVariant::fromValue(option));
-    return list;
-}
-
 void DataModelWorkspaceViewModel::AppendTable(const loupe::TableNodePtr& node)
 {
     SubscribeNode(node);
@@ -233,8 +211,7 @@ void DataModelWorkspaceViewModel::OnNodePropertyChanged(const QString& propertyN
         return;
     if (!m_restoring) {
         SetIsModified(true);
-        if (SetField(m_checksCurrent, false))
-            NotifyFindings();
+        m_checks->MarkOutOfDate();
     }
     NotifyCanvasSize();
 }
@@ -448,32 +425,6 @@ QString DataModelWorkspaceViewModel::SerializeModel() const
         loupe::ViewStateDto(m_layout->ZoomLevel(), 0, 0, false), BuildReportOptions());
 }
 
-loupe::ReportOptionsDto DataModelWorkspaceViewModel::BuildReportOptions() const
-{
-    QString paper = QStringLiteral("A4");
-    for (const auto& [format, name] : PageFormatNames) {
-        if (format == m_reportPageFormat)
-            paper = QString::fromLatin1(name);
-    }
-    const auto& s = m_reportSwitches;
-    return loupe::ReportOptionsDto(paper, s[0], s[1], s[2], s[3], s[4], s[5], s[6]);
-}
-
-void DataModelWorkspaceViewModel::ApplyReportOptions(const loupe::ReportOptionsDto& options)
-{
-    PdfPageFormat format = PdfPageFormat::A4;
-    const QString paper = options.Paper().value_or(QString()).trimmed();
-    for (const auto& [value, name] : PageFormatNames) {
-        if (platform::EqualsOrdinalIgnoreCase(paper, QString::fromLatin1(name)))
-            format = value;
-    }
-    SetReportPageFormat(format);
-    const std::array<bool, 7> switches{options.Landscape(), options.FitToPage(), options.RenderFlag(),
-        options.FieldsPage(), options.Listing(), options.SqlText(), options.FindingsReport()};
-    for (int i = 0; i < int(switches.size()); ++i)
-        SetReportSwitch(i, switches[size_t(i)]);
-}
-
 bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& path)
 {
     const loupe::ModelLoadResult result = loupe::ModelDocumentStore::Load(text);
@@ -536,12 +487,11 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     SetFilePath(path);
     // Another document's findings would fix the wrong model: a document opened has none yet.
     // An undo step keeps them, out of date.
-    if (!m_restoring && m_findings->Count() > 0) {
-        m_findings->Clear();
+    if (!m_restoring && m_checks->FindingCount() > 0) {
+        m_checks->Findings()->Clear();
         RefreshTabs();
     }
-    m_checksCurrent = false;
-    NotifyFindings();
+    m_checks->Reset();
     SetIsModified(false);
     const platform::LocalizedMessage loaded
         = Message(result.WasUpgraded() ? LoadedUpgradedKey : LoadedKey, {int(m_tables.size())});
@@ -569,10 +519,9 @@ void DataModelWorkspaceViewModel::NewDocument()
     SetDuplicateOrder(loupe::DuplicateKeyOrder::None);
     SetDynamicSelect(false);
     LoadEntryGroupLists({});
-    m_findings->Clear();
+    m_checks->Findings()->Clear();
     m_loadedDocument.reset();
-    m_checksCurrent = false;
-    NotifyFindings();
+    m_checks->Reset();
     RefreshTabs();
     SetIsModified(false);
     ClearHistory();
@@ -708,8 +657,7 @@ void DataModelWorkspaceViewModel::ClearHistory()
 void DataModelWorkspaceViewModel::MarkModified()
 {
     SetIsModified(true);
-    if (SetField(m_checksCurrent, false))
-        NotifyFindings();
+    m_checks->MarkOutOfDate();
     RefreshRelationSuggestions();
     RefreshTabs();
     Q_EMIT entriesStateChanged();

@@ -5,12 +5,14 @@
 // the window's layout (kept in the settings), the host operations on the session's host, the
 // model checks with their quick fixes and the text forms of the model.
 //
-// The layout of the window and the zoom are a job of their own (WorkspaceLayout, forwarded
-// here). The other members live in five files: data_model_workspace_view_model.cpp
-// (construction, document, undo, texts), workspace_diagram.cpp (selection, tables, relations,
-// link drag, suggestions), workspace_entries.cpp (entries, the entry panel, select/omit rules),
+// Some jobs are types of their own that the window binds and the members here forward to:
+// the layout and the zoom (WorkspaceLayout), the report (WorkspaceReport) and the checks with
+// their quick fixes (WorkspaceChecks). The other members live in five files:
+// data_model_workspace_view_model.cpp (construction, document, undo, texts),
+// workspace_diagram.cpp (selection, tables, relations, link drag, suggestions),
+// workspace_entries.cpp (entries, the entry panel, select/omit rules),
 // workspace_host_operations.cpp (credentials, library check, catalogue, import, model query)
-// and workspace_checks.cpp (checks, quick fixes, operations, report options, bottom panel).
+// and workspace_pages.cpp (the operations hand-over, the model's texts, the bottom panel).
 //
 // Every edit runs inside BeginEdit (one undo snapshot for the outermost one) and ends with
 // MarkModified. No failure of a host operation leaves a command: each ends as the status (and,
@@ -53,10 +55,12 @@
 #include "vitrine/vitrine_export.h"
 #include "vitrine/workspace/entry_group_editor.h"
 #include "vitrine/workspace/host_access_provider.h"
+#include "vitrine/workspace/workspace_checks.h"
 #include "vitrine/workspace/workspace_items.h"
 #include "vitrine/workspace/workspace_layout.h"
 #include "vitrine/workspace/workspace_operations_view_model.h"
 #include "vitrine/workspace/workspace_options.h"
+#include "vitrine/workspace/workspace_report.h"
 #include "vitrine/workspace/workspace_texts.h"
 
 #include <QPointer>
@@ -105,15 +109,15 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(vitrine::ObjectListModel* entryGroupLists READ EntryGroupLists CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* hostTables READ HostTables CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* filteredHostTables READ FilteredHostTables CONSTANT)
-    Q_PROPERTY(vitrine::ObjectListModel* findings READ Findings CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* bottomPanelTabs READ BottomPanelTabs CONSTANT)
     Q_PROPERTY(QVariantList relationSuggestions READ RelationSuggestionList NOTIFY relationSuggestionsChanged)
     Q_PROPERTY(bool hasRelationSuggestions READ HasRelationSuggestions NOTIFY relationSuggestionsChanged)
     Q_PROPERTY(QStringList recentFiles READ RecentFiles NOTIFY recentFilesChanged)
     Q_PROPERTY(bool hasRecentFiles READ HasRecentFiles NOTIFY recentFilesChanged)
-    Q_PROPERTY(QVariantList pageFormatOptions READ PageFormatOptionList CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceOperationsViewModel* operations READ Operations CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceLayout* layout READ Layout CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceReport* report READ Report CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceChecks* checks READ Checks CONSTANT)
 
     // --- Document
     Q_PROPERTY(QString filePath READ FilePath WRITE SetFilePath NOTIFY filePathChanged)
@@ -283,31 +287,10 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(bool isMessageOpen READ IsMessageOpen NOTIFY messageChanged)
 
     // --- Checks, reports, bottom panel
-    Q_PROPERTY(bool checksCurrent READ ChecksCurrent NOTIFY findingsChanged)
-    Q_PROPERTY(int errorCount READ ErrorCount NOTIFY findingsChanged)
-    Q_PROPERTY(int warningCount READ WarningCount NOTIFY findingsChanged)
-    Q_PROPERTY(bool hasErrors READ HasErrors NOTIFY findingsChanged)
-    Q_PROPERTY(int findingCount READ FindingCount NOTIFY findingsChanged)
-    Q_PROPERTY(bool hasCheckFindings READ HasCheckFindings NOTIFY findingsChanged)
-    Q_PROPERTY(bool checksPassed READ ChecksPassed NOTIFY findingsChanged)
     Q_PROPERTY(QString modelReportText READ ModelReportText NOTIFY reportTextsChanged)
     Q_PROPERTY(QString queryText READ QueryText NOTIFY reportTextsChanged)
     Q_PROPERTY(QString summaryText READ SummaryText NOTIFY summaryTextChanged)
     Q_PROPERTY(bool isOperationsVisible READ IsOperationsVisible NOTIFY isOperationsVisibleChanged)
-    Q_PROPERTY(bool isReportOptionsOpen READ IsReportOptionsOpen NOTIFY isReportOptionsOpenChanged)
-    Q_PROPERTY(int reportPageFormat READ IntReportPageFormat WRITE SetIntReportPageFormat NOTIFY reportOptionsChanged)
-    Q_PROPERTY(QVariant selectedPageFormatOption READ SelectedPageFormatOptionValue WRITE
-            SetSelectedPageFormatOptionValue NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportLandscape READ ReportLandscape WRITE SetReportLandscape NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportFitToPage READ ReportFitToPage WRITE SetReportFitToPage NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportMonochrome READ ReportMonochrome WRITE SetReportMonochrome NOTIFY reportOptionsChanged)
-    Q_PROPERTY(
-        bool reportIncludeFields READ ReportIncludeFields WRITE SetReportIncludeFields NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportIncludeModelReport READ ReportIncludeModelReport WRITE SetReportIncludeModelReport NOTIFY
-            reportOptionsChanged)
-    Q_PROPERTY(bool reportIncludeQuery READ ReportIncludeQuery WRITE SetReportIncludeQuery NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportIncludeFindings READ ReportIncludeFindings WRITE SetReportIncludeFindings NOTIFY
-            reportOptionsChanged)
     Q_PROPERTY(int bottomPanelPage READ IntBottomPanelPage WRITE SetIntBottomPanelPage NOTIFY bottomPanelPageChanged)
     Q_PROPERTY(bool showsEntryList READ ShowsEntryList NOTIFY bottomPanelPageChanged)
     Q_PROPERTY(bool isEntryGroupsPage READ IsEntryGroupsPage NOTIFY bottomPanelPageChanged)
@@ -356,15 +339,11 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(vitrine::Command* cancelHostOperationCommand READ CancelHostOperationCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* resetWorkspaceCommand READ ResetWorkspaceCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* closeMessageCommand READ CloseMessageCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* runChecksCommand READ RunChecksCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* quickFixCommand READ QuickFixCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* prepareOperationsCommand READ PrepareOperationsCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* hideOperationsCommand READ HideOperationsCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* runOperationsCommand READ RunOperationsCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* runOperationsAsLogicalFileCommand READ RunOperationsAsLogicalFileCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* runOperationsAsSqlViewCommand READ RunOperationsAsSqlViewCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* showReportOptionsCommand READ ShowReportOptionsCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* hideReportOptionsCommand READ HideReportOptionsCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* showBottomPageCommand READ ShowBottomPageCommand CONSTANT)
 
 public:
@@ -404,9 +383,6 @@ public:
     static constexpr const char* NameJoiner = ", ";
     static constexpr const char* FindingSeparator = "  ";
     static constexpr const char* SummarySeparator = " | ";
-    static constexpr const char* ReportFileStem = "_DataModel_";
-    static constexpr const char* ReportDatePattern = "yyyyMMdd-HHmm";
-    static constexpr const char* ReportExtension = ".pdf";
     // The place the crash log names for an unexpected failure of a host operation.
     static constexpr const char* CrashSource = "data-model workspace";
 
@@ -433,7 +409,7 @@ public:
     TypedListModel<EntryGroupListEditorViewModel>* EntryGroupLists() const { return m_entryGroupLists; }
     TypedListModel<TableListItem>* HostTables() const { return m_hostTables; }
     ObjectListModel* FilteredHostTables() const { return m_filteredHostTables; }
-    TypedListModel<CheckFindingItem>* Findings() const { return m_findings; }
+    TypedListModel<CheckFindingItem>* Findings() const { return m_checks->Findings(); }
     TypedListModel<BottomPanelTab>* BottomPanelTabs() const { return m_bottomPanelTabs; }
     // Found when first asked for after a change (a view asks only while it shows them).
     const QList<RelationSuggestion>& RelationSuggestions() const;
@@ -441,8 +417,8 @@ public:
     bool HasRelationSuggestions() const { return !RelationSuggestions().isEmpty(); }
     const QStringList& RecentFiles() const { return m_recentFiles; }
     bool HasRecentFiles() const { return !m_recentFiles.isEmpty(); }
-    static const QList<PageFormatOption>& PageFormatOptions();
-    QVariantList PageFormatOptionList() const;
+    static const QList<PageFormatOption>& PageFormatOptions() { return WorkspaceReport::PageFormatOptions(); }
+    QVariantList PageFormatOptionList() const { return m_report->PageFormatOptionList(); }
 
     const QString& FilePath() const { return m_filePath; }
     void SetFilePath(const QString& value);
@@ -513,8 +489,8 @@ public:
     loupe::WorkspaceModel BuildModel() const;
     // The document text of the model now.
     QString SerializeModel() const;
-    loupe::ReportOptionsDto BuildReportOptions() const;
-    void ApplyReportOptions(const loupe::ReportOptionsDto& options);
+    loupe::ReportOptionsDto BuildReportOptions() const { return m_report->BuildReportOptions(); }
+    void ApplyReportOptions(const loupe::ReportOptionsDto& options) { m_report->ApplyReportOptions(options); }
     // Replaces the workspace by the document; false (and the workspace as it was) when the
     // text does not load.
     bool LoadModel(const QString& text, const QString& path);
@@ -847,42 +823,41 @@ public:
 
     // ================================ Checks and reports ====================================
 
-    bool ChecksCurrent() const { return m_checksCurrent; }
-    int ErrorCount() const;
-    int WarningCount() const;
-    bool HasErrors() const { return ErrorCount() > 0; }
-    int FindingCount() const { return m_findings->Count(); }
-    bool HasCheckFindings() const { return FindingCount() > 0; }
-    bool ChecksPassed() const { return m_checksCurrent && ErrorCount() == 0 && LibraryVerified(); }
+    // The checks are their own job; these forward to them.
+    WorkspaceChecks* Checks() const { return m_checks; }
+    bool ChecksCurrent() const { return m_checks->ChecksCurrent(); }
+    int ErrorCount() const { return m_checks->ErrorCount(); }
+    int WarningCount() const { return m_checks->WarningCount(); }
+    bool HasErrors() const { return m_checks->HasErrors(); }
+    int FindingCount() const { return m_checks->FindingCount(); }
+    bool HasCheckFindings() const { return m_checks->HasCheckFindings(); }
+    bool ChecksPassed() const { return m_checks->ChecksPassed(); }
     QString ModelReportText() const;
     QString QueryText() const;
     QString SummaryText() const;
     bool IsOperationsVisible() const { return m_isOperationsVisible; }
-    bool IsReportOptionsOpen() const { return m_isReportOptionsOpen; }
-    PdfPageFormat ReportPageFormat() const { return m_reportPageFormat; }
-    void SetReportPageFormat(PdfPageFormat format);
-    int IntReportPageFormat() const { return int(m_reportPageFormat); }
-    void SetIntReportPageFormat(int format) { SetReportPageFormat(PdfPageFormat(format)); }
-    std::optional<PageFormatOption> SelectedPageFormatOption() const;
-    QVariant SelectedPageFormatOptionValue() const;
-    void SetSelectedPageFormatOptionValue(const QVariant& option);
-    bool ReportLandscape() const { return m_reportSwitches[0]; }
-    bool ReportFitToPage() const { return m_reportSwitches[1]; }
-    bool ReportMonochrome() const { return m_reportSwitches[2]; }
-    bool ReportIncludeFields() const { return m_reportSwitches[3]; }
-    bool ReportIncludeModelReport() const { return m_reportSwitches[4]; }
-    bool ReportIncludeQuery() const { return m_reportSwitches[5]; }
-    bool ReportIncludeFindings() const { return m_reportSwitches[6]; }
-    void SetReportLandscape(bool on) { SetReportSwitch(0, on); }
-    void SetReportFitToPage(bool on) { SetReportSwitch(1, on); }
-    void SetReportMonochrome(bool on) { SetReportSwitch(2, on); }
-    void SetReportIncludeFields(bool on) { SetReportSwitch(3, on); }
-    void SetReportIncludeModelReport(bool on) { SetReportSwitch(4, on); }
-    void SetReportIncludeQuery(bool on) { SetReportSwitch(5, on); }
-    void SetReportIncludeFindings(bool on) { SetReportSwitch(6, on); }
-    // The seven switches in their fixed order.
-    const std::array<bool, 7>& ReportSwitches() const { return m_reportSwitches; }
-    void SetReportSwitch(int index, bool on);
+    // The report is its own job; these forward to it.
+    WorkspaceReport* Report() const { return m_report; }
+    bool IsReportOptionsOpen() const { return m_report->IsReportOptionsOpen(); }
+    PdfPageFormat ReportPageFormat() const { return m_report->ReportPageFormat(); }
+    void SetReportPageFormat(PdfPageFormat format) { m_report->SetReportPageFormat(format); }
+    bool ReportLandscape() const { return m_report->ReportLandscape(); }
+    bool ReportFitToPage() const { return m_report->ReportFitToPage(); }
+    bool ReportMonochrome() const { return m_report->ReportMonochrome(); }
+    bool ReportIncludeFields() const { return m_report->ReportIncludeFields(); }
+    bool ReportIncludeModelReport() const { return m_report->ReportIncludeModelReport(); }
+    bool ReportIncludeQuery() const { return m_report->ReportIncludeQuery(); }
+    bool ReportIncludeFindings() const { return m_report->ReportIncludeFindings(); }
+    void SetReportLandscape(bool on) { m_report->SetReportLandscape(on); }
+    void SetReportFitToPage(bool on) { m_report->SetReportFitToPage(on); }
+    void SetReportMonochrome(bool on) { m_report->SetReportMonochrome(on); }
+    void SetReportIncludeFields(bool on) { m_report->SetReportIncludeFields(on); }
+    void SetReportIncludeModelReport(bool on) { m_report->SetReportIncludeModelReport(on); }
+    void SetReportIncludeQuery(bool on) { m_report->SetReportIncludeQuery(on); }
+    void SetReportIncludeFindings(bool on) { m_report->SetReportIncludeFindings(on); }
+    std::optional<PageFormatOption> SelectedPageFormatOption() const { return m_report->SelectedPageFormatOption(); }
+    const std::array<bool, 7>& ReportSwitches() const { return m_report->ReportSwitches(); }
+    void SetReportSwitch(int index, bool on) { m_report->SetReportSwitch(index, on); }
     BottomPanelPage CurrentBottomPanelPage() const { return m_bottomPanelPage; }
     void SetBottomPanelPage(BottomPanelPage page);
     int IntBottomPanelPage() const { return int(m_bottomPanelPage); }
@@ -893,31 +868,28 @@ public:
     bool IsQueryPage() const { return m_bottomPanelPage == BottomPanelPage::Query; }
     bool IsFindingsPage() const { return m_bottomPanelPage == BottomPanelPage::Findings; }
 
-    void RunChecks();
-    void ApplyQuickFix(CheckFindingItem* item);
-    // The message keys of the marked findings the workspace can fix.
-    static bool HasQuickFix(const QString& messageKey);
-    bool IsEntryNameTaken(const loupe::ModelEntry& entry, const QString& name) const;
-    QString MakeUniqueEntryName(const loupe::ModelEntry& entry) const;
+    void RunChecks() { m_checks->RunChecks(); }
+    void ApplyQuickFix(CheckFindingItem* item) { m_checks->ApplyQuickFix(item); }
+    static bool HasQuickFix(const QString& messageKey) { return WorkspaceChecks::HasQuickFix(messageKey); }
+    bool IsEntryNameTaken(const loupe::ModelEntry& entry, const QString& name) const
+    {
+        return m_checks->IsEntryNameTaken(entry, name);
+    }
+    QString MakeUniqueEntryName(const loupe::ModelEntry& entry) const { return m_checks->MakeUniqueEntryName(entry); }
     void PrepareOperations();
     void HideOperations();
     QCoro::Task<void> RunOperationsAsync();
     QCoro::Task<void> RunOperations();
     QCoro::Task<void> RunOperationsAsLogicalFile();
     QCoro::Task<void> RunOperationsAsSqlView();
-    void ShowReportOptions();
-    void HideReportOptions();
+    void ShowReportOptions() { m_report->ShowReportOptions(); }
+    void HideReportOptions() { m_report->HideReportOptions(); }
     void ShowBottomPage(BottomPanelTab* tab);
     void RefreshTabs();
-    QString SuggestedReportFileName() const;
-    // Writes the report with the report settings; the status gives the page count. Errors of
-    // the writing reach the caller.
-    int ExportPdfReport(QIODevice& output);
-    // The report into a file, atomically: a failure leaves the old file (or none), and the
-    // status says why. True when the file was written.
-    bool ExportPdfReportToFile(const QString& path);
-    // The findings as lines: mark, separator, text.
-    QStringList FindingLines(const QString& separator) const;
+    QString SuggestedReportFileName() const { return m_report->SuggestedReportFileName(); }
+    int ExportPdfReport(QIODevice& output) { return m_report->ExportPdfReport(output); }
+    bool ExportPdfReportToFile(const QString& path) { return m_report->ExportPdfReportToFile(path); }
+    QStringList FindingLines(const QString& separator) const { return m_checks->FindingLines(separator); }
 
     // ==================================== Commands ==========================================
 
@@ -961,15 +933,15 @@ public:
     Command* CancelHostOperationCommand();
     Command* ResetWorkspaceCommand();
     Command* CloseMessageCommand();
-    Command* RunChecksCommand();
-    Command* QuickFixCommand();
+    Command* RunChecksCommand() { return m_checks->RunChecksCommand(); }
+    Command* QuickFixCommand() { return m_checks->QuickFixCommand(); }
     Command* PrepareOperationsCommand();
     Command* HideOperationsCommand();
     AsyncCommand* RunOperationsCommand();
     AsyncCommand* RunOperationsAsLogicalFileCommand();
     AsyncCommand* RunOperationsAsSqlViewCommand();
-    Command* ShowReportOptionsCommand();
-    Command* HideReportOptionsCommand();
+    Command* ShowReportOptionsCommand() { return m_report->ShowReportOptionsCommand(); }
+    Command* HideReportOptionsCommand() { return m_report->HideReportOptionsCommand(); }
     Command* ShowBottomPageCommand();
 
 Q_SIGNALS:
@@ -1008,12 +980,9 @@ Q_SIGNALS:
     void importChanged();
     void modelQueryResultTextChanged();
     void messageChanged();
-    void findingsChanged();
     void reportTextsChanged();
     void summaryTextChanged();
     void isOperationsVisibleChanged();
-    void isReportOptionsOpenChanged();
-    void reportOptionsChanged();
     void bottomPanelPageChanged();
 
 private:
@@ -1114,10 +1083,6 @@ private:
     void ClearPassword();
     void ShowHostFailure(const std::exception_ptr& failure);
 
-    // Checks.
-    void ApplyFix(const CheckFindingItem& item);
-    void NotifyFindings();
-
     QPointer<TerminalSessionViewModel> m_session;
     std::shared_ptr<IHostAccessProvider> m_hostAccess;
     std::shared_ptr<SettingsService> m_settings;
@@ -1132,7 +1097,6 @@ private:
     TypedListModel<EntryGroupListEditorViewModel>* m_entryGroupLists;
     TypedListModel<TableListItem>* m_hostTables;
     ObjectListModel* m_filteredHostTables;
-    TypedListModel<CheckFindingItem>* m_findings;
     TypedListModel<BottomPanelTab>* m_bottomPanelTabs;
     mutable QList<RelationSuggestion> m_relationSuggestions;
     mutable bool m_suggestionsStale = true;
@@ -1156,9 +1120,6 @@ private:
     QString m_alternateSequence;
     QString m_recordText;
     QString m_sharedFormat;
-    PdfPageFormat m_reportPageFormat = PdfPageFormat::A4;
-    std::array<bool, 7> m_reportSwitches{true, true, false, true, true, false, false};
-    bool m_checksCurrent = false;
     Shown m_status;
     Shown m_progressText;
     std::optional<loupe::ModelDocumentDto> m_loadedDocument;
@@ -1169,6 +1130,8 @@ private:
     bool m_restoring = false;
 
     WorkspaceLayout* m_layout = nullptr;
+    WorkspaceReport* m_report = nullptr;
+    WorkspaceChecks* m_checks = nullptr;
     bool m_applyingSettings = false;
 
     loupe::TableNodePtr m_selectedTable;
@@ -1217,7 +1180,6 @@ private:
     std::optional<loupe::HostQueryTemplate> m_pendingQuery;
 
     bool m_isOperationsVisible = false;
-    bool m_isReportOptionsOpen = false;
     BottomPanelPage m_bottomPanelPage = BottomPanelPage::Entries;
 
     // Commands, created on first use.
@@ -1261,15 +1223,11 @@ private:
     Command* m_cancelHostOperation = nullptr;
     Command* m_resetWorkspace = nullptr;
     Command* m_closeMessage = nullptr;
-    Command* m_runChecks = nullptr;
-    Command* m_quickFix = nullptr;
     Command* m_prepareOperations = nullptr;
     Command* m_hideOperations = nullptr;
     AsyncCommand* m_runOperations = nullptr;
     AsyncCommand* m_runOperationsAsLogicalFile = nullptr;
     AsyncCommand* m_runOperationsAsSqlView = nullptr;
-    Command* m_showReportOptions = nullptr;
-    Command* m_hideReportOptions = nullptr;
     Command* m_showBottomPage = nullptr;
 };
 

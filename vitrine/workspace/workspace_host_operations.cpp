@@ -174,7 +174,8 @@ void DataModelWorkspaceViewModel::NotifyHostState()
     Q_EMIT hostStateChanged();
     Q_EMIT summaryTextChanged();
     Q_EMIT diagnosticsChanged();
-    Q_EMIT findingsChanged();
+    // Whether the checks passed reads the verified library.
+    Q_EMIT m_checks->findingsChanged();
 }
 
 void DataModelWorkspaceViewModel::ForgetVerifiedLibrary()

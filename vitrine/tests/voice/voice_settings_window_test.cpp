@@ -1,5 +1,6 @@
 // The voice settings window offscreen: opened from Tools over the stored record, modal over the
-// main window; Save stores the form and Cancel nothing; a device that has gone is no selection;
+// main window; Save stores the form and Cancel nothing; a save the disk refuses keeps the window
+// open saying why, the old file as it was; a device that has gone is no selection;
 // a download without a total keeps the bar at zero while the text counts, outlives its window
 // and takes its form with it when it ends; a second window's download of the same model is
 // refused at once.
@@ -19,10 +20,15 @@
 #include "vitrine/shell/panel_registry.h"
 #include "vitrine/voice/voice_settings_panel.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QQuickWindow>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace overlaytest;
 using mainviewtest::MainViewTest;
@@ -64,6 +70,30 @@ public:
     ~ScopedAudioInputs() { vitrine::AppServices::SetAudioInputCatalogFactory(nullptr); }
     ScopedAudioInputs(const ScopedAudioInputs&) = delete;
     ScopedAudioInputs& operator=(const ScopedAudioInputs&) = delete;
+};
+
+// Files of this process may not grow past 4 KiB, as on a disk that is full: a write past it
+// fails instead of stopping the process.
+class ScopedFileSizeLimit {
+public:
+    ScopedFileSizeLimit()
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        const rlimit limited{4096, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
 };
 
 class VoiceSettingsWindowTest : public MainViewTest {
@@ -133,6 +163,51 @@ TEST_F(VoiceSettingsWindowTest, ToolsOpensItModallyOverTheStoredRecordAndOnlySav
     EXPECT_EQ(saved.MaxSeconds(), 300);
     EXPECT_EQ(saved.SilenceMilliseconds(), 3500) << "what the form does not show stays";
     EXPECT_EQ(saved.InputDeviceIndex(), -1);
+}
+
+TEST_F(VoiceSettingsWindowTest, ASaveTheDiskRefusesKeepsTheWindowOpenSayingWhyAndTheOldFile)
+{
+    pilot::VoiceSettingsStore store;
+    store.Save(pilot::VoiceSettings::Default().WithMaxSeconds(120));
+    QFile file(store.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    ASSERT_NE(Open(true), nullptr);
+    QPointer<QQuickWindow> window = OpenFromTools();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WindowHarness::Exposed(*window));
+    VoiceSettingsViewModel* form = FormOf(*window);
+    ASSERT_NE(form, nullptr);
+    // A device name longer than the disk has room for.
+    form->SetSelectedInputDevice(QString(6000, u'm'));
+    form->SetMaxSeconds(200);
+    {
+        const ScopedFileSizeLimit full;
+        Press(In(*window, "voiceSave"));
+    }
+    ASSERT_TRUE(window && window->isVisible()) << "the window closed over a save that failed";
+    const QStringList logged = m_harness.TakeWarnings();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("could not be saved"))) << logged.first().toStdString();
+    const QString said = form->StatusMessage();
+    const QString failed
+        = vitrine::ViewModelBase::FormatText(QString::fromLatin1(VoiceSettingsViewModel::SaveFailedKey), QString());
+    EXPECT_TRUE(said.startsWith(failed)) << said.toStdString();
+    EXPECT_GT(said.size(), failed.size()) << "it says why";
+    window->grabWindow();
+    EXPECT_TRUE(In(*window, "voiceStatus").isVisible());
+    EXPECT_EQ(TextOf(In(*window, "voiceStatus")), said);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    file.close();
+
+    // With room again the same save goes through and closes the window.
+    Press(In(*window, "voiceSave"));
+    EXPECT_FALSE(window && window->isVisible());
+    WindowHarness::RunDeferredDeletes();
+    EXPECT_EQ(store.Load().MaxSeconds(), 200);
+    EXPECT_EQ(store.Load().InputDeviceName().size(), 6000);
 }
 
 TEST_F(VoiceSettingsWindowTest, ADownloadOutlivesItsWindowAndASecondWindowCannotFetchTheSameModel)

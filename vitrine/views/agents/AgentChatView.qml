@@ -312,6 +312,7 @@ Item {
                             level: view.voice ? view.voice.voiceLevel : 0
                         }
                         Heading {
+                            objectName: "agentHandsFreeState"
                             width: parent.width
                             level: 3
                             horizontalAlignment: Text.AlignHCenter
@@ -319,6 +320,7 @@ Item {
                             text: view.voice ? view.voice.handsFreeStateText : ""
                         }
                         BodyText {
+                            objectName: "agentLiveTranscript"
                             width: parent.width
                             visible: text !== ""
                             horizontalAlignment: Text.AlignHCenter
@@ -326,6 +328,7 @@ Item {
                             text: view.voice ? view.voice.liveTranscript : ""
                         }
                         NoticeBox {
+                            objectName: "agentVoiceNotice"
                             width: parent.width
                             visible: view.voice !== null && view.voice.hasVoiceNotice === true
                             kind: "warning"
@@ -595,6 +598,7 @@ Item {
                         }
                     }
                     BodyText {
+                        objectName: "agentRecordingTranscript"
                         Layout.fillWidth: true
                         visible: text !== ""
                         muted: true

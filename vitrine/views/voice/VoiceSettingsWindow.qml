@@ -7,8 +7,8 @@ import Bridge
 // The voice settings over a VoiceSettingsViewModel: voice input on or off, the speech model
 // with its download, the microphone, whether a spoken question is sent at once and how long a
 // recording may last. Opened modally from Tools > Voice settings. Save stores the form and
-// closes; Cancel and closing the window store nothing. A download keeps running when the
-// window closes.
+// closes, or stays open saying why the file could not be written; Cancel and closing the
+// window store nothing. A download keeps running when the window closes.
 Window {
     id: window
 
@@ -16,8 +16,8 @@ Window {
     readonly property bool downloading: viewModel ? viewModel.isDownloading : false
 
     function saveAndClose() {
-        if (window.viewModel)
-            window.viewModel.saveCommand.execute();
+        if (window.viewModel && !window.viewModel.Save())
+            return;
         window.close();
     }
 

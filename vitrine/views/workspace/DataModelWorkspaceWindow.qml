@@ -314,7 +314,7 @@ ApplicationWindow {
     // --- Key bindings ------------------------------------------------------------------------
 
     Shortcut { sequence: "Ctrl+N"; onActivated: root.newDocument() }
-    Shortcut { sequence: "Ctrl+P"; onActivated: root.run(root.viewModel.showReportOptionsCommand) }
+    Shortcut { sequence: "Ctrl+P"; onActivated: root.run(root.viewModel.report.showReportOptionsCommand) }
     Shortcut { sequences: [StandardKey.Undo]; onActivated: root.run(root.viewModel.undoCommand) }
     Shortcut { sequences: [StandardKey.Redo]; onActivated: root.run(root.viewModel.redoCommand) }
     Shortcut { sequences: [StandardKey.Delete]; onActivated: root.run(root.viewModel.deleteSelectedCommand) }
@@ -433,7 +433,7 @@ ApplicationWindow {
                 objectName: "workspaceMenuReport"
                 text: Tr.t("WorkspaceWindow.Menu.Report")
                 enabled: root.viewModel.hasTables
-                onTriggered: root.run(root.viewModel.showReportOptionsCommand)
+                onTriggered: root.run(root.viewModel.report.showReportOptionsCommand)
             }
             MenuLine {}
             T.Action {
@@ -530,7 +530,7 @@ ApplicationWindow {
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunChecks")
                 enabled: root.viewModel.hasTables
-                onTriggered: root.run(root.viewModel.runChecksCommand)
+                onTriggered: root.run(root.viewModel.checks.runChecksCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.OpenLibrary")
@@ -705,12 +705,12 @@ ApplicationWindow {
                 objectName: "workspaceRunChecks"
                 text: Tr.t("WorkspaceWindow.Toolbar.Checks")
                 enabled: root.viewModel.hasTables
-                onClicked: root.run(root.viewModel.runChecksCommand)
+                onClicked: root.run(root.viewModel.checks.runChecksCommand)
             }
             Pill {
-                visible: root.viewModel.checksCurrent
-                tone: root.viewModel.hasErrors ? "red" : root.viewModel.warningCount > 0 ? "amber" : "green"
-                text: root.viewModel.hasErrors ? Tr.t("WorkspaceWindow.Toolbar.ChecksFailed")
+                visible: root.viewModel.checks.checksCurrent
+                tone: root.viewModel.checks.hasErrors ? "red" : root.viewModel.checks.warningCount > 0 ? "amber" : "green"
+                text: root.viewModel.checks.hasErrors ? Tr.t("WorkspaceWindow.Toolbar.ChecksFailed")
                                                : Tr.t("WorkspaceWindow.Toolbar.ChecksPassed")
             }
             SubtleButton {
@@ -721,7 +721,7 @@ ApplicationWindow {
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Report")
                 enabled: root.viewModel.hasTables
-                onClicked: root.run(root.viewModel.showReportOptionsCommand)
+                onClicked: root.run(root.viewModel.report.showReportOptionsCommand)
             }
             PrimaryButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Run")

@@ -516,7 +516,7 @@ Item {
         Rectangle {
             id: staleNotice
 
-            readonly property bool stale: !root.viewModel.checksCurrent && findingList.count > 0
+            readonly property bool stale: !root.viewModel.checks.checksCurrent && findingList.count > 0
 
             objectName: "findingsOutOfDate"
             anchors.left: parent.left
@@ -545,7 +545,7 @@ Item {
             opacity: staleNotice.stale ? 0.55 : 1
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: root.viewModel.findings
+            model: root.viewModel.checks.findings
 
             T.ScrollBar.vertical: ThinScrollBar {}
 
@@ -596,7 +596,7 @@ Item {
                         visible: (finding.item?.canFix ?? false) && !staleNotice.stale
                         text: Tr.t("Workspace.Pages.QuickFix")
                         iconKey: "IconTool"
-                        onClicked: root.viewModel.quickFixCommand.execute(finding.item)
+                        onClicked: root.viewModel.checks.quickFixCommand.execute(finding.item)
                     }
                 }
             }
