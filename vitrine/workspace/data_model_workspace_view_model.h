@@ -6,8 +6,9 @@
 // model checks with their quick fixes and the text forms of the model.
 //
 // Some jobs are types of their own that the window binds and the members here forward to:
-// the layout and the zoom (WorkspaceLayout), the report (WorkspaceReport) and the checks with
-// their quick fixes (WorkspaceChecks). The other members live in five files:
+// the document and its undo history (WorkspaceDocument), the layout and the zoom
+// (WorkspaceLayout), the report (WorkspaceReport) and the checks with their quick fixes
+// (WorkspaceChecks). The other members live in five files:
 // data_model_workspace_view_model.cpp (construction, document, undo, texts),
 // workspace_diagram.cpp (selection, tables, relations, link drag, suggestions),
 // workspace_entries.cpp (entries, the entry panel, select/omit rules),
@@ -56,6 +57,8 @@
 #include "vitrine/workspace/entry_group_editor.h"
 #include "vitrine/workspace/host_access_provider.h"
 #include "vitrine/workspace/workspace_checks.h"
+#include "vitrine/workspace/workspace_document.h"
+#include "vitrine/workspace/workspace_entry_editor.h"
 #include "vitrine/workspace/workspace_items.h"
 #include "vitrine/workspace/workspace_layout.h"
 #include "vitrine/workspace/workspace_operations_view_model.h"
@@ -80,23 +83,6 @@ namespace vitrine {
 
 class DataModelWorkspaceViewModel;
 
-// One open edit. Disposing it (or letting it go) ends the edit once.
-class VITRINE_EXPORT EditScope {
-public:
-    EditScope() = default;
-    explicit EditScope(DataModelWorkspaceViewModel* owner);
-    EditScope(EditScope&& other) noexcept;
-    EditScope& operator=(EditScope&& other) noexcept;
-    EditScope(const EditScope&) = delete;
-    EditScope& operator=(const EditScope&) = delete;
-    ~EditScope();
-    void Dispose();
-
-private:
-    QPointer<DataModelWorkspaceViewModel> m_owner;
-    bool m_disposed = true;
-};
-
 class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public WorkspaceTexts {
     Q_OBJECT
     QML_ELEMENT
@@ -105,25 +91,19 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     // --- Collections
     Q_PROPERTY(vitrine::ObjectListModel* tables READ TablesModel CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* relations READ RelationsModel CONSTANT)
-    Q_PROPERTY(vitrine::ObjectListModel* entries READ EntriesModel CONSTANT)
-    Q_PROPERTY(vitrine::ObjectListModel* entryGroupLists READ EntryGroupLists CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* hostTables READ HostTables CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* filteredHostTables READ FilteredHostTables CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* bottomPanelTabs READ BottomPanelTabs CONSTANT)
     Q_PROPERTY(QVariantList relationSuggestions READ RelationSuggestionList NOTIFY relationSuggestionsChanged)
     Q_PROPERTY(bool hasRelationSuggestions READ HasRelationSuggestions NOTIFY relationSuggestionsChanged)
-    Q_PROPERTY(QStringList recentFiles READ RecentFiles NOTIFY recentFilesChanged)
-    Q_PROPERTY(bool hasRecentFiles READ HasRecentFiles NOTIFY recentFilesChanged)
     Q_PROPERTY(vitrine::WorkspaceOperationsViewModel* operations READ Operations CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceLayout* layout READ Layout CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceDocument* document READ Document CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceEntryEditor* entryEditor READ EntryEditor CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceReport* report READ Report CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceChecks* checks READ Checks CONSTANT)
 
     // --- Document
-    Q_PROPERTY(QString filePath READ FilePath WRITE SetFilePath NOTIFY filePathChanged)
-    Q_PROPERTY(bool isModified READ IsModified WRITE SetIsModified NOTIFY isModifiedChanged)
-    // The program waits to quit until the window's Save / Discard / Cancel answers.
-    Q_PROPERTY(bool isQuitAsked READ IsQuitAsked NOTIFY isQuitAskedChanged)
     Q_PROPERTY(QString library READ Library WRITE SetLibrary NOTIFY libraryChanged)
     Q_PROPERTY(QString sourceName READ SourceName WRITE SetSourceName NOTIFY sourceChanged)
     Q_PROPERTY(QString sourceRecordFormat READ SourceRecordFormat WRITE SetSourceRecordFormat NOTIFY sourceChanged)
@@ -151,10 +131,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(QString alternateSequence READ AlternateSequence WRITE SetAlternateSequence NOTIFY optionsChanged)
     Q_PROPERTY(QString recordText READ RecordText WRITE SetRecordText NOTIFY optionsChanged)
     Q_PROPERTY(QString sharedFormat READ SharedFormat WRITE SetSharedFormat NOTIFY optionsChanged)
-    Q_PROPERTY(QString fileDisplayName READ FileDisplayName NOTIFY documentTextsChanged)
-    Q_PROPERTY(QString documentTitle READ DocumentTitle NOTIFY documentTextsChanged)
-    Q_PROPERTY(bool canUndo READ CanUndo NOTIFY undoStateChanged)
-    Q_PROPERTY(bool canRedo READ CanRedo NOTIFY undoStateChanged)
 
     // --- Status and connection
     Q_PROPERTY(QString status READ Status NOTIFY statusChanged)
@@ -209,48 +185,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(bool hasRelations READ HasRelations NOTIFY modelShapeChanged)
     Q_PROPERTY(QString relationCountText READ RelationCountText NOTIFY modelShapeChanged)
     Q_PROPERTY(QStringList tableNameOptions READ TableNameOptions NOTIFY modelShapeChanged)
-
-    // --- Entries
-    Q_PROPERTY(bool hasEntries READ HasEntries NOTIFY entriesStateChanged)
-    Q_PROPERTY(QString includedEntryCountText READ IncludedEntryCountText NOTIFY entriesStateChanged)
-    Q_PROPERTY(QString modelCountsText READ ModelCountsText NOTIFY entriesStateChanged)
-    Q_PROPERTY(QVariant allEntriesIncluded READ AllEntriesIncludedValue WRITE SetAllEntriesIncludedValue NOTIFY
-            entriesStateChanged)
-    Q_PROPERTY(loupe::ModelEntry* selectedEntry READ SelectedEntryObject NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString selectedEntryCaption READ SelectedEntryCaption NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QVariantList formatKindOptions READ FormatKindOptionList CONSTANT)
-    Q_PROPERTY(QVariant selectedFormatKindOption READ SelectedFormatKindOptionValue WRITE
-            SetSelectedFormatKindOptionValue NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QVariantList usageOptions READ UsageOptionList CONSTANT)
-    Q_PROPERTY(QVariant selectedUsageOption READ SelectedUsageOptionValue WRITE SetSelectedUsageOptionValue NOTIFY
-            selectedEntryChanged)
-    Q_PROPERTY(bool isFormatKind1 READ IsFormatKind1 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(bool isFormatKind2 READ IsFormatKind2 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(bool isFormatKind3 READ IsFormatKind3 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString formatParameters READ FormatParameters WRITE SetFormatParameters NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString formatFirstParameter READ FormatFirstParameter WRITE SetFormatFirstParameter NOTIFY
-            selectedEntryChanged)
-    Q_PROPERTY(int formatNumber1 READ FormatNumber1 WRITE SetFormatNumber1 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int formatNumber2 READ FormatNumber2 WRITE SetFormatNumber2 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString formatObjectName READ FormatObjectName WRITE SetFormatObjectName NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString entryHeading READ EntryHeading WRITE SetEntryHeading NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString entryText READ EntryText WRITE SetEntryText NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int entryJoinReference READ EntryJoinReference WRITE SetEntryJoinReference NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int entryLength READ EntryLength WRITE SetEntryLength NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int entryDecimals READ EntryDecimals WRITE SetEntryDecimals NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString entryDataType READ EntryDataType WRITE SetEntryDataType NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString entryName READ EntryName WRITE SetEntryName NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int entryKeyPosition READ EntryKeyPosition WRITE SetEntryKeyPosition NOTIFY selectedEntryChanged)
-    Q_PROPERTY(bool entryDescending READ EntryDescending WRITE SetEntryDescending NOTIFY selectedEntryChanged)
-
-    // --- Select/omit rules
-    Q_PROPERTY(bool usesNoDefaultList READ UsesNoDefaultList WRITE SetUsesNoDefaultList NOTIFY entryGroupsChanged)
-    Q_PROPERTY(int defaultListKind READ DefaultListKind WRITE SetDefaultListKind NOTIFY entryGroupsChanged)
-    Q_PROPERTY(bool isDefaultKind0 READ IsDefaultKind0 WRITE SetIsDefaultKind0 NOTIFY entryGroupsChanged)
-    Q_PROPERTY(bool isDefaultKind1 READ IsDefaultKind1 WRITE SetIsDefaultKind1 NOTIFY entryGroupsChanged)
-    Q_PROPERTY(QString entryGroupSummaryText READ EntryGroupSummaryText NOTIFY entryGroupsChanged)
-    Q_PROPERTY(bool hasEntryGroupLists READ HasEntryGroupLists NOTIFY entryGroupsChanged)
-    Q_PROPERTY(QVariantList entryCodeOptions READ EntryCodeOptionList CONSTANT)
 
     // --- Host
     Q_PROPERTY(QString hostUser READ HostUser WRITE SetHostUser NOTIFY hostUserChanged)
@@ -307,9 +241,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(vitrine::Command* zoomInCommand READ ZoomInCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* zoomOutCommand READ ZoomOutCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* resetZoomCommand READ ResetZoomCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* newDocumentCommand READ NewDocumentCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* undoCommand READ UndoCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* redoCommand READ RedoCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* deleteSelectedCommand READ DeleteSelectedCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* removeTableCommand READ RemoveTableCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* removeTableForCommand READ RemoveTableForCommand CONSTANT)
@@ -319,14 +250,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(vitrine::Command* setRelationInnerCommand READ SetRelationInnerCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* setRelationLeftOuterCommand READ SetRelationLeftOuterCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* applySuggestionCommand READ ApplySuggestionCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* includeAllEntriesCommand READ IncludeAllEntriesCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* excludeAllEntriesCommand READ ExcludeAllEntriesCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* addSelectListCommand READ AddSelectListCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* addOmitListCommand READ AddOmitListCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* removeEntryGroupListCommand READ RemoveEntryGroupListCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* duplicateEntryGroupListCommand READ DuplicateEntryGroupListCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* moveEntryGroupListUpCommand READ MoveEntryGroupListUpCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* moveEntryGroupListDownCommand READ MoveEntryGroupListDownCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* openLibraryCommand READ OpenLibraryCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* confirmCredentialsCommand READ ConfirmCredentialsCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* cancelCredentialsCommand READ CancelCredentialsCommand CONSTANT)
@@ -348,9 +271,8 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
 
 public:
     // --- Numbers
-    static constexpr qsizetype UndoDepth = 25;
-    static constexpr qsizetype RecentFileCount = 10;
-    static constexpr char16_t RecentFileSeparator = u'|';
+    static constexpr qsizetype UndoDepth = WorkspaceDocument::UndoDepth;
+    static constexpr qsizetype RecentFileCount = WorkspaceDocument::RecentFileCount;
     // The layout's, by their names here too.
     static constexpr double DefaultRightPanelWidth = WorkspaceLayout::DefaultRightPanelWidth;
     static constexpr double CollapsedColumnWidth = WorkspaceLayout::CollapsedColumnWidth;
@@ -375,7 +297,6 @@ public:
     static constexpr const char* DefaultSourceFile = "QDDSSRC";
 
     // --- Fixed marks and separators
-    static constexpr const char* ModifiedMark = " *";
     static constexpr const char* CaptionSeparator = " - ";
     static constexpr const char* TypeSeparator = "  ";
     static constexpr const char* SuggestionArrow = " -> ";
@@ -402,11 +323,11 @@ public:
 
     const QList<loupe::TableNodePtr>& Tables() const { return m_tables; }
     const QList<loupe::RelationLinkPtr>& Relations() const { return m_relations; }
-    const QList<loupe::ModelEntryPtr>& Entries() const { return m_entries; }
+    const QList<loupe::ModelEntryPtr>& Entries() const { return m_entryEditor->Entries(); }
     ObjectListModel* TablesModel() const { return m_tablesModel; }
     ObjectListModel* RelationsModel() const { return m_relationsModel; }
-    ObjectListModel* EntriesModel() const { return m_entriesModel; }
-    TypedListModel<EntryGroupListEditorViewModel>* EntryGroupLists() const { return m_entryGroupLists; }
+    ObjectListModel* EntriesModel() const { return m_entryEditor->EntriesModel(); }
+    TypedListModel<EntryGroupListEditorViewModel>* EntryGroupLists() const { return m_entryEditor->EntryGroupLists(); }
     TypedListModel<TableListItem>* HostTables() const { return m_hostTables; }
     ObjectListModel* FilteredHostTables() const { return m_filteredHostTables; }
     TypedListModel<CheckFindingItem>* Findings() const { return m_checks->Findings(); }
@@ -415,15 +336,17 @@ public:
     const QList<RelationSuggestion>& RelationSuggestions() const;
     QVariantList RelationSuggestionList() const;
     bool HasRelationSuggestions() const { return !RelationSuggestions().isEmpty(); }
-    const QStringList& RecentFiles() const { return m_recentFiles; }
-    bool HasRecentFiles() const { return !m_recentFiles.isEmpty(); }
+    const QStringList& RecentFiles() const { return m_document->RecentFiles(); }
+    bool HasRecentFiles() const { return m_document->HasRecentFiles(); }
     static const QList<PageFormatOption>& PageFormatOptions() { return WorkspaceReport::PageFormatOptions(); }
     QVariantList PageFormatOptionList() const { return m_report->PageFormatOptionList(); }
 
-    const QString& FilePath() const { return m_filePath; }
-    void SetFilePath(const QString& value);
-    bool IsModified() const { return m_isModified; }
-    void SetIsModified(bool value);
+    // The document and its history are their own job; these forward to it.
+    WorkspaceDocument* Document() const { return m_document; }
+    const QString& FilePath() const { return m_document->FilePath(); }
+    void SetFilePath(const QString& value) { m_document->SetFilePath(value); }
+    bool IsModified() const { return m_document->IsModified(); }
+    void SetIsModified(bool value) { m_document->SetIsModified(value); }
     // Upper-cased on change; another value forgets the verified library.
     const QString& Library() const { return m_library; }
     void SetLibrary(const QString& value);
@@ -495,23 +418,21 @@ public:
     // text does not load.
     bool LoadModel(const QString& text, const QString& path);
     void NewDocument();
-    // The document as it was read by the last LoadModel that was no snapshot; none after a new
-    // document or before any.
-    const std::optional<loupe::ModelDocumentDto>& LoadedDocument() const { return m_loadedDocument; }
+    const std::optional<loupe::ModelDocumentDto>& LoadedDocument() const { return m_document->LoadedDocument(); }
 
-    EditScope BeginEdit();
-    Q_INVOKABLE void recordUndoSnapshot() { RecordUndoSnapshot(); }
-    void RecordUndoSnapshot();
-    void Undo();
-    void Redo();
-    void ClearHistory();
-    bool CanUndo() const { return !m_undoStack.isEmpty(); }
-    bool CanRedo() const { return !m_redoStack.isEmpty(); }
-    qsizetype UndoCount() const { return m_undoStack.size(); }
-    qsizetype RedoCount() const { return m_redoStack.size(); }
+    EditScope BeginEdit() { return m_document->BeginEdit(); }
+    Q_INVOKABLE void recordUndoSnapshot() { m_document->RecordUndoSnapshot(); }
+    void RecordUndoSnapshot() { m_document->RecordUndoSnapshot(); }
+    void Undo() { m_document->Undo(); }
+    void Redo() { m_document->Redo(); }
+    void ClearHistory() { m_document->ClearHistory(); }
+    bool CanUndo() const { return m_document->CanUndo(); }
+    bool CanRedo() const { return m_document->CanRedo(); }
+    qsizetype UndoCount() const { return m_document->UndoCount(); }
+    qsizetype RedoCount() const { return m_document->RedoCount(); }
     // The common step after every edit.
     void MarkModified();
-    void AddRecentFile(const QString& path);
+    void AddRecentFile(const QString& path) { m_document->AddRecentFile(path); }
 
     // The layout and the zoom are the layout's job; these forward to it.
     WorkspaceLayout* Layout() const { return m_layout; }
@@ -557,8 +478,8 @@ public:
     QString ProgressText() const { return m_progressText.text; }
     bool HasProgress() const { return !m_progressText.text.isEmpty(); }
     QString ConnectionText() const;
-    QString FileDisplayName() const;
-    QString DocumentTitle() const;
+    QString FileDisplayName() const { return m_document->FileDisplayName(); }
+    QString DocumentTitle() const { return m_document->DocumentTitle(); }
 
     // Awaited before the window shows: takes the session's state in and opens the library when
     // it can. False when the library check did not confirm the library.
@@ -566,15 +487,11 @@ public:
     // The window closed: the password goes, and a quit it was asking about is cancelled.
     void OnWindowClosed();
 
-    // Whether quitting the program must ask first: the document is changed and no answer to
-    // a quit has let these changes go (a later edit asks again).
-    bool HasUnsavedChanges() const { return m_isModified && !m_changesLetGo; }
-    bool IsQuitAsked() const { return m_quitAsked; }
-    // The program is quitting: the window asks (quitAsked, each time). Agreeing, once saved or
-    // to discard, lets the changes go and emits quitAgreed; cancelling keeps the program open.
-    void AskBeforeQuit();
-    Q_INVOKABLE void agreeToQuit();
-    Q_INVOKABLE void cancelQuit();
+    bool HasUnsavedChanges() const { return m_document->HasUnsavedChanges(); }
+    bool IsQuitAsked() const { return m_document->IsQuitAsked(); }
+    void AskBeforeQuit() { m_document->AskBeforeQuit(); }
+    Q_INVOKABLE void agreeToQuit() { m_document->agreeToQuit(); }
+    Q_INVOKABLE void cancelQuit() { m_document->cancelQuit(); }
 
     // ==================================== Diagram ===========================================
 
@@ -658,94 +575,93 @@ public:
 
     // ==================================== Entries ===========================================
 
-    void SyncEntries();
-    bool HasEntries() const { return !m_entries.isEmpty(); }
-    QString IncludedEntryCountText() const;
-    QString ModelCountsText() const;
-    // Unset without entries or when mixed.
-    std::optional<bool> AllEntriesIncluded() const;
-    void SetAllEntriesIncluded(bool included);
-    QVariant AllEntriesIncludedValue() const;
-    void SetAllEntriesIncludedValue(const QVariant& value);
-
-    const loupe::ModelEntryPtr& SelectedEntry() const { return m_selectedEntry; }
-    loupe::ModelEntry* SelectedEntryObject() const { return m_selectedEntry.get(); }
-    void SelectEntry(loupe::ModelEntryPtr entry);
-    Q_INVOKABLE void selectEntry(loupe::ModelEntry* entry) { SelectEntry(EntryPtr(entry)); }
-    loupe::ModelEntryPtr EntryPtr(const loupe::ModelEntry* entry) const;
-    QString SelectedEntryCaption() const;
+    // The entries and the select/omit rules are their own job; these forward to it.
+    WorkspaceEntryEditor* EntryEditor() const { return m_entryEditor; }
+    void SyncEntries() { m_entryEditor->SyncEntries(); }
+    bool HasEntries() const { return m_entryEditor->HasEntries(); }
+    QString IncludedEntryCountText() const { return m_entryEditor->IncludedEntryCountText(); }
+    QString ModelCountsText() const { return m_entryEditor->ModelCountsText(); }
+    std::optional<bool> AllEntriesIncluded() const { return m_entryEditor->AllEntriesIncluded(); }
+    void SetAllEntriesIncluded(bool included) { m_entryEditor->SetAllEntriesIncluded(included); }
+    const loupe::ModelEntryPtr& SelectedEntry() const { return m_entryEditor->SelectedEntry(); }
+    void SelectEntry(loupe::ModelEntryPtr entry) { m_entryEditor->SelectEntry(std::move(entry)); }
+    loupe::ModelEntryPtr EntryPtr(const loupe::ModelEntry* entry) const { return m_entryEditor->EntryPtr(entry); }
+    QString SelectedEntryCaption() const { return m_entryEditor->SelectedEntryCaption(); }
     static const QList<FormatKindOption>& FormatKindOptions() { return FormatKindOption::All(); }
     static const QList<FieldUsageOption>& UsageOptions() { return FieldUsageOption::All(); }
-    QVariantList FormatKindOptionList() const;
-    QVariantList UsageOptionList() const;
-    FormatKindOption SelectedFormatKindOption() const;
-    void SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option);
-    QVariant SelectedFormatKindOptionValue() const;
-    void SetSelectedFormatKindOptionValue(const QVariant& option);
-    std::optional<FieldUsageOption> SelectedUsageOption() const;
-    void SetSelectedUsageOption(const std::optional<FieldUsageOption>& option);
-    QVariant SelectedUsageOptionValue() const;
-    void SetSelectedUsageOptionValue(const QVariant& option);
-    bool IsFormatKind1() const { return IsFormatKind(loupe::FormatKind::Concatenation); }
-    bool IsFormatKind2() const { return IsFormatKind(loupe::FormatKind::Substring); }
-    bool IsFormatKind3() const { return IsFormatKind(loupe::FormatKind::ObjectReference); }
-    QString FormatParameters() const;
-    void SetFormatParameters(const QString& text);
-    QString FormatFirstParameter() const;
-    void SetFormatFirstParameter(const QString& text);
-    int FormatNumber1() const;
-    void SetFormatNumber1(int value);
-    int FormatNumber2() const;
-    void SetFormatNumber2(int value);
-    QString FormatObjectName() const;
-    void SetFormatObjectName(const QString& text);
-    QString EntryHeading() const;
-    void SetEntryHeading(const QString& text);
-    QString EntryText() const;
-    void SetEntryText(const QString& text);
-    int EntryJoinReference() const;
-    void SetEntryJoinReference(int value);
-    int EntryLength() const;
-    void SetEntryLength(int value);
-    // -1 without an entry.
-    int EntryDecimals() const;
-    void SetEntryDecimals(int value);
-    // The entry's name in the file (empty: the field's own), its place in the key (0: none)
-    // and its descending switch, which only a key field keeps.
-    QString EntryName() const;
-    void SetEntryName(const QString& value);
-    int EntryKeyPosition() const;
-    void SetEntryKeyPosition(int value);
-    bool EntryDescending() const;
-    void SetEntryDescending(bool value);
-    // Empty for none (a blank or NUL); the setter keeps the first character of the trimmed
-    // text, a blank for an empty one.
-    QString EntryDataType() const;
-    void SetEntryDataType(const QString& text);
-    void UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change);
-    void UpdateSelectedEntryFormat(const std::function<loupe::FormatSpec(const loupe::FormatSpec&)>& change);
+    FormatKindOption SelectedFormatKindOption() const { return m_entryEditor->SelectedFormatKindOption(); }
+    void SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option)
+    {
+        m_entryEditor->SetSelectedFormatKindOption(option);
+    }
+    std::optional<FieldUsageOption> SelectedUsageOption() const { return m_entryEditor->SelectedUsageOption(); }
+    void SetSelectedUsageOption(const std::optional<FieldUsageOption>& option)
+    {
+        m_entryEditor->SetSelectedUsageOption(option);
+    }
+    bool IsFormatKind1() const { return m_entryEditor->IsFormatKind1(); }
+    bool IsFormatKind2() const { return m_entryEditor->IsFormatKind2(); }
+    bool IsFormatKind3() const { return m_entryEditor->IsFormatKind3(); }
+    QString FormatParameters() const { return m_entryEditor->FormatParameters(); }
+    void SetFormatParameters(const QString& text) { m_entryEditor->SetFormatParameters(text); }
+    QString FormatFirstParameter() const { return m_entryEditor->FormatFirstParameter(); }
+    void SetFormatFirstParameter(const QString& text) { m_entryEditor->SetFormatFirstParameter(text); }
+    int FormatNumber1() const { return m_entryEditor->FormatNumber1(); }
+    void SetFormatNumber1(int value) { m_entryEditor->SetFormatNumber1(value); }
+    int FormatNumber2() const { return m_entryEditor->FormatNumber2(); }
+    void SetFormatNumber2(int value) { m_entryEditor->SetFormatNumber2(value); }
+    QString FormatObjectName() const { return m_entryEditor->FormatObjectName(); }
+    void SetFormatObjectName(const QString& text) { m_entryEditor->SetFormatObjectName(text); }
+    QString EntryHeading() const { return m_entryEditor->EntryHeading(); }
+    void SetEntryHeading(const QString& text) { m_entryEditor->SetEntryHeading(text); }
+    QString EntryText() const { return m_entryEditor->EntryText(); }
+    void SetEntryText(const QString& text) { m_entryEditor->SetEntryText(text); }
+    int EntryJoinReference() const { return m_entryEditor->EntryJoinReference(); }
+    void SetEntryJoinReference(int value) { m_entryEditor->SetEntryJoinReference(value); }
+    int EntryLength() const { return m_entryEditor->EntryLength(); }
+    void SetEntryLength(int value) { m_entryEditor->SetEntryLength(value); }
+    int EntryDecimals() const { return m_entryEditor->EntryDecimals(); }
+    void SetEntryDecimals(int value) { m_entryEditor->SetEntryDecimals(value); }
+    QString EntryName() const { return m_entryEditor->EntryName(); }
+    void SetEntryName(const QString& value) { m_entryEditor->SetEntryName(value); }
+    int EntryKeyPosition() const { return m_entryEditor->EntryKeyPosition(); }
+    void SetEntryKeyPosition(int value) { m_entryEditor->SetEntryKeyPosition(value); }
+    bool EntryDescending() const { return m_entryEditor->EntryDescending(); }
+    void SetEntryDescending(bool value) { m_entryEditor->SetEntryDescending(value); }
+    QString EntryDataType() const { return m_entryEditor->EntryDataType(); }
+    void SetEntryDataType(const QString& text) { m_entryEditor->SetEntryDataType(text); }
+    void UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change)
+    {
+        m_entryEditor->UpdateSelectedEntry(change);
+    }
 
-    // kind 0 select, 1 omit; the field of its first condition.
-    void AddEntryGroupList(int kind, const QString& firstFieldName);
-    Q_INVOKABLE void addEntryGroupList(int kind, const QString& fieldName) { AddEntryGroupList(kind, fieldName); }
-    void RemoveEntryGroupList(EntryGroupListEditorViewModel* editor);
-    void DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor);
-    void MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta);
-    void LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists);
-    QList<loupe::EntryGroupList> BuildEntryGroupLists() const;
-    QString EntryGroupSummaryText() const;
-    bool HasEntryGroupLists() const { return m_entryGroupLists->Count() > 0; }
+    void AddEntryGroupList(int kind, const QString& firstFieldName)
+    {
+        m_entryEditor->AddEntryGroupList(kind, firstFieldName);
+    }
+    void RemoveEntryGroupList(EntryGroupListEditorViewModel* editor) { m_entryEditor->RemoveEntryGroupList(editor); }
+    void DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor)
+    {
+        m_entryEditor->DuplicateEntryGroupList(editor);
+    }
+    void MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta)
+    {
+        m_entryEditor->MoveEntryGroupList(editor, delta);
+    }
+    void LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists) { m_entryEditor->LoadEntryGroupLists(lists); }
+    QList<loupe::EntryGroupList> BuildEntryGroupLists() const { return m_entryEditor->BuildEntryGroupLists(); }
+    QString EntryGroupSummaryText() const { return m_entryEditor->EntryGroupSummaryText(); }
+    bool HasEntryGroupLists() const { return m_entryEditor->HasEntryGroupLists(); }
     QStringList TableNameOptions() const;
-    QVariantList EntryCodeOptionList() const;
-    bool UsesNoDefaultList() const { return m_usesNoDefaultList; }
-    void SetUsesNoDefaultList(bool value);
-    int DefaultListKind() const { return m_defaultListKind; }
-    void SetDefaultListKind(int value);
-    bool IsDefaultKind0() const { return !m_usesNoDefaultList && m_defaultListKind == 0; }
-    bool IsDefaultKind1() const { return !m_usesNoDefaultList && m_defaultListKind == 1; }
-    void SetIsDefaultKind0(bool on);
-    void SetIsDefaultKind1(bool on);
-    void ChooseDefaultList(int kind);
+    bool UsesNoDefaultList() const { return m_entryEditor->UsesNoDefaultList(); }
+    void SetUsesNoDefaultList(bool value) { m_entryEditor->SetUsesNoDefaultList(value); }
+    int DefaultListKind() const { return m_entryEditor->DefaultListKind(); }
+    void SetDefaultListKind(int value) { m_entryEditor->SetDefaultListKind(value); }
+    bool IsDefaultKind0() const { return m_entryEditor->IsDefaultKind0(); }
+    bool IsDefaultKind1() const { return m_entryEditor->IsDefaultKind1(); }
+    void SetIsDefaultKind0(bool on) { m_entryEditor->SetIsDefaultKind0(on); }
+    void SetIsDefaultKind1(bool on) { m_entryEditor->SetIsDefaultKind1(on); }
+    void ChooseDefaultList(int kind) { m_entryEditor->ChooseDefaultList(kind); }
 
     // ================================= Host operations ======================================
 
@@ -790,6 +706,12 @@ public:
     bool IsImportPanelOpen() const { return m_isImportPanelOpen; }
     QString ModelQueryResultText() const { return m_modelQueryResultText.text; }
     bool HasModelQueryResult() const { return !m_modelQueryResultText.text.isEmpty(); }
+    // The rules the query ran over changed: its result goes.
+    void ClearModelQueryResult()
+    {
+        m_modelQueryResultText = Shown();
+        Q_EMIT modelQueryResultTextChanged();
+    }
     // Empty before any message (a view reads them while none is open).
     QString MessageTitle() const { return m_messageTitleKey.isEmpty() ? QString() : Text(m_messageTitleKey); }
     QString MessageBody() const { return m_messageBodyKey.isEmpty() ? QString() : Text(m_messageBodyKey); }
@@ -901,9 +823,9 @@ public:
     Command* ZoomInCommand();
     Command* ZoomOutCommand();
     Command* ResetZoomCommand();
-    Command* NewDocumentCommand();
-    Command* UndoCommand();
-    Command* RedoCommand();
+    Command* NewDocumentCommand() { return m_document->NewDocumentCommand(); }
+    Command* UndoCommand() { return m_document->UndoCommand(); }
+    Command* RedoCommand() { return m_document->RedoCommand(); }
     Command* DeleteSelectedCommand();
     Command* RemoveTableCommand();
     Command* RemoveTableForCommand();
@@ -913,14 +835,6 @@ public:
     Command* SetRelationInnerCommand();
     Command* SetRelationLeftOuterCommand();
     Command* ApplySuggestionCommand();
-    Command* IncludeAllEntriesCommand();
-    Command* ExcludeAllEntriesCommand();
-    Command* AddSelectListCommand();
-    Command* AddOmitListCommand();
-    Command* RemoveEntryGroupListCommand();
-    Command* DuplicateEntryGroupListCommand();
-    Command* MoveEntryGroupListUpCommand();
-    Command* MoveEntryGroupListDownCommand();
     AsyncCommand* OpenLibraryCommand();
     AsyncCommand* ConfirmCredentialsCommand();
     Command* CancelCredentialsCommand();
@@ -947,16 +861,10 @@ public:
 Q_SIGNALS:
     void relationSuggestionsChanged();
     void recentFilesChanged();
-    void filePathChanged();
-    void isModifiedChanged();
-    void isQuitAskedChanged();
-    void quitAsked();
     void quitAgreed();
     void libraryChanged();
     void sourceChanged();
     void optionsChanged();
-    void documentTextsChanged();
-    void undoStateChanged();
     void statusChanged();
     void progressTextChanged();
     void layoutChanged();
@@ -966,9 +874,6 @@ Q_SIGNALS:
     void linkPreviewChanged();
     void canvasSizeChanged();
     void modelShapeChanged();
-    void entriesStateChanged();
-    void selectedEntryChanged();
-    void entryGroupsChanged();
     void hostUserChanged();
     void hostPasswordChanged();
     void isCredentialPromptOpenChanged();
@@ -986,7 +891,6 @@ Q_SIGNALS:
     void bottomPanelPageChanged();
 
 private:
-    friend class EditScope;
     // Tests that change the node list behind the workspace's back, as a re-read would.
     friend struct WorkspaceTestAccess;
 
@@ -1001,9 +905,6 @@ private:
     using HostWork = QCoro::Task<void> (DataModelWorkspaceViewModel::*)(HostOperation&, platform::CancellationToken);
 
     // Core.
-    void EndEdit();
-    void ApplySnapshot(const QString& snapshot);
-    void NotifyUndoState();
     void ClearModel();
     void NotifyModelShape();
     void NotifyCanvasSize();
@@ -1029,19 +930,10 @@ private:
     void ResetRelationsModel();
 
     // Diagram.
+    void ValidateEntryGroups() { m_entryEditor->ValidateEntryGroups(); }
     void AppendRelation(const loupe::RelationLinkPtr& relation);
     bool ConnectNodes(const loupe::TableNodePtr& from, const loupe::TableNodePtr& to, const loupe::FieldPair& pair);
     void NotifySelectedRelation();
-
-    // Entries.
-    void OnEntryPropertyChanged();
-    void SubscribeEntry(const loupe::ModelEntryPtr& entry);
-    void OnEntryGroupsChanged();
-    void ValidateEntryGroups();
-    void RenumberEntryGroupLists();
-    void NotifySelectedEntry();
-    bool IsFormatKind(loupe::FormatKind kind) const;
-    EntryGroupListEditorViewModel* EditorOf(const QVariant& parameter) const;
 
     // Host.
     QCoro::Task<void> RunHostOperationAsync(const platform::LocalizedMessage& start, HostAccessNeed need, HostWork work,
@@ -1090,22 +982,14 @@ private:
 
     QList<loupe::TableNodePtr> m_tables;
     QList<loupe::RelationLinkPtr> m_relations;
-    QList<loupe::ModelEntryPtr> m_entries;
     ObjectListModel* m_tablesModel;
     ObjectListModel* m_relationsModel;
-    ObjectListModel* m_entriesModel;
-    TypedListModel<EntryGroupListEditorViewModel>* m_entryGroupLists;
     TypedListModel<TableListItem>* m_hostTables;
     ObjectListModel* m_filteredHostTables;
     TypedListModel<BottomPanelTab>* m_bottomPanelTabs;
     mutable QList<RelationSuggestion> m_relationSuggestions;
     mutable bool m_suggestionsStale = true;
-    QStringList m_recentFiles;
 
-    QString m_filePath;
-    bool m_isModified = false;
-    bool m_changesLetGo = false;
-    bool m_quitAsked = false;
     QString m_library;
     QString m_sourceName;
     QString m_sourceRecordFormat;
@@ -1122,14 +1006,10 @@ private:
     QString m_sharedFormat;
     Shown m_status;
     Shown m_progressText;
-    std::optional<loupe::ModelDocumentDto> m_loadedDocument;
-
-    QStringList m_undoStack;
-    QStringList m_redoStack;
-    int m_editDepth = 0;
-    bool m_restoring = false;
 
     WorkspaceLayout* m_layout = nullptr;
+    WorkspaceDocument* m_document = nullptr;
+    WorkspaceEntryEditor* m_entryEditor = nullptr;
     WorkspaceReport* m_report = nullptr;
     WorkspaceChecks* m_checks = nullptr;
     bool m_applyingSettings = false;
@@ -1140,11 +1020,6 @@ private:
     bool m_linkDragActive = false;
     loupe::TableNodePtr m_linkDragNode;
     int m_linkDragRow = 0;
-
-    loupe::ModelEntryPtr m_selectedEntry;
-    bool m_usesNoDefaultList = true;
-    int m_defaultListKind = 0;
-    bool m_validating = false;
 
     QString m_hostUser;
     QString m_hostPassword;
@@ -1191,9 +1066,6 @@ private:
     Command* m_zoomIn = nullptr;
     Command* m_zoomOut = nullptr;
     Command* m_resetZoom = nullptr;
-    Command* m_newDocument = nullptr;
-    Command* m_undo = nullptr;
-    Command* m_redo = nullptr;
     Command* m_deleteSelected = nullptr;
     Command* m_removeTable = nullptr;
     Command* m_removeTableFor = nullptr;
@@ -1203,14 +1075,6 @@ private:
     Command* m_setRelationInner = nullptr;
     Command* m_setRelationLeftOuter = nullptr;
     Command* m_applySuggestion = nullptr;
-    Command* m_includeAllEntries = nullptr;
-    Command* m_excludeAllEntries = nullptr;
-    Command* m_addSelectList = nullptr;
-    Command* m_addOmitList = nullptr;
-    Command* m_removeEntryGroupList = nullptr;
-    Command* m_duplicateEntryGroupList = nullptr;
-    Command* m_moveEntryGroupListUp = nullptr;
-    Command* m_moveEntryGroupListDown = nullptr;
     AsyncCommand* m_openLibrary = nullptr;
     AsyncCommand* m_confirmCredentials = nullptr;
     Command* m_cancelCredentials = nullptr;

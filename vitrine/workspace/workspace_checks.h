@@ -11,6 +11,7 @@
 // UI thread only.
 
 #include "loupe/model/model_entry.h"
+#include "loupe/model/workspace_model.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/view_model_base.h"

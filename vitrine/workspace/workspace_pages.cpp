@@ -98,7 +98,7 @@ QString DataModelWorkspaceViewModel::SummaryText() const
     lines.append(count(int(m_tables.size()), SummaryOneTableKey, SummaryTablesKey));
     lines.append(count(int(m_relations.size()), SummaryOneRelationKey, SummaryRelationsKey));
     const int included = int(std::count_if(
-        m_entries.cbegin(), m_entries.cend(), [](const loupe::ModelEntryPtr& entry) { return entry->IsIncluded(); }));
+        Entries().cbegin(), Entries().cend(), [](const loupe::ModelEntryPtr& entry) { return entry->IsIncluded(); }));
     lines.append(count(included, SummaryOneFieldKey, SummaryFieldsKey));
     if (HasErrors())
         lines.append(count(ErrorCount(), SummaryOneErrorKey, SummaryErrorsKey));
@@ -134,7 +134,7 @@ void DataModelWorkspaceViewModel::RefreshTabs()
     for (BottomPanelTab* tab : m_bottomPanelTabs->ToList()) {
         int count = 0;
         if (tab->Page() == BottomPanelPage::Entries)
-            count = int(m_entries.size());
+            count = int(Entries().size());
         else if (tab->Page() == BottomPanelPage::Findings)
             count = FindingCount();
         tab->Refresh(m_bottomPanelPage, count, tab->Page() == BottomPanelPage::Findings && hasErrors);

@@ -116,7 +116,7 @@ Rectangle {
 
     function addEntryList(kind, fieldName) {
         if (ready)
-            workspace.addEntryGroupList(kind, fieldName === undefined ? "" : fieldName);
+            workspace.entryEditor.addEntryGroupList(kind, fieldName === undefined ? "" : fieldName);
     }
 
     function openNodeMenu(area, mouse) {

@@ -134,16 +134,16 @@ Item {
                     objectName: "entriesIncludeAll"
                     text: Tr.t("Workspace.Pages.IncludeAll")
                     tristate: true
-                    checkState: root.viewModel.allEntriesIncluded === true ? Qt.Checked
-                              : root.viewModel.allEntriesIncluded === false ? Qt.Unchecked : Qt.PartiallyChecked
+                    checkState: root.viewModel.entryEditor.allEntriesIncluded === true ? Qt.Checked
+                              : root.viewModel.entryEditor.allEntriesIncluded === false ? Qt.Unchecked : Qt.PartiallyChecked
                     nextCheckState: function () {
                         return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked;
                     }
-                    onClicked: root.viewModel.allEntriesIncluded = checkState === Qt.Checked
+                    onClicked: root.viewModel.entryEditor.allEntriesIncluded = checkState === Qt.Checked
                 }
                 PageText {
                     Layout.fillWidth: true
-                    text: root.viewModel.modelCountsText
+                    text: root.viewModel.entryEditor.modelCountsText
                     color: Theme.res.ThemeMutedTextBrush
                 }
             }
@@ -156,7 +156,7 @@ Item {
                 Layout.fillHeight: true
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: root.viewModel.entries
+                model: root.viewModel.entryEditor.entries
 
                 T.ScrollBar.vertical: ThinScrollBar {}
 
@@ -178,7 +178,7 @@ Item {
 
                         anchors.fill: parent
                         hoverEnabled: true
-                        onPressed: root.viewModel.selectEntry(entryRow.item)
+                        onPressed: root.viewModel.entryEditor.selectEntry(entryRow.item)
                     }
 
                     RowLayout {
@@ -246,13 +246,13 @@ Item {
                     objectName: "groupsAddSelect"
                     text: Tr.t("Workspace.Pages.AddSelectList")
                     iconKey: "IconPlus"
-                    onClicked: root.viewModel.addSelectListCommand.execute()
+                    onClicked: root.viewModel.entryEditor.addSelectListCommand.execute()
                 }
                 SubtleButton {
                     objectName: "groupsAddOmit"
                     text: Tr.t("Workspace.Pages.AddOmitList")
                     iconKey: "IconPlus"
-                    onClicked: root.viewModel.addOmitListCommand.execute()
+                    onClicked: root.viewModel.entryEditor.addOmitListCommand.execute()
                 }
                 SubtleButton {
                     objectName: "groupsRunQuery"
@@ -264,20 +264,20 @@ Item {
                 RadioOption {
                     objectName: "groupsNoDefault"
                     text: Tr.t("Workspace.Pages.NoDefaultList")
-                    checked: root.viewModel.usesNoDefaultList
-                    onClicked: root.viewModel.usesNoDefaultList = true
+                    checked: root.viewModel.entryEditor.usesNoDefaultList
+                    onClicked: root.viewModel.entryEditor.usesNoDefaultList = true
                 }
                 RadioOption {
                     objectName: "groupsDefaultKind0"
                     text: Tr.t("Workspace.Pages.DefaultSelect")
-                    checked: root.viewModel.isDefaultKind0
-                    onClicked: root.viewModel.isDefaultKind0 = true
+                    checked: root.viewModel.entryEditor.isDefaultKind0
+                    onClicked: root.viewModel.entryEditor.isDefaultKind0 = true
                 }
                 RadioOption {
                     objectName: "groupsDefaultKind1"
                     text: Tr.t("Workspace.Pages.DefaultOmit")
-                    checked: root.viewModel.isDefaultKind1
-                    onClicked: root.viewModel.isDefaultKind1 = true
+                    checked: root.viewModel.entryEditor.isDefaultKind1
+                    onClicked: root.viewModel.entryEditor.isDefaultKind1 = true
                 }
             }
             PageText {
@@ -290,7 +290,7 @@ Item {
             PageText {
                 objectName: "groupsSummary"
                 Layout.fillWidth: true
-                text: root.viewModel.entryGroupSummaryText
+                text: root.viewModel.entryEditor.entryGroupSummaryText
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
                 color: Theme.res.ThemeMutedTextBrush
@@ -305,7 +305,7 @@ Item {
                 clip: true
                 spacing: 8
                 boundsBehavior: Flickable.StopAtBounds
-                model: root.viewModel.entryGroupLists
+                model: root.viewModel.entryEditor.entryGroupLists
 
                 T.ScrollBar.vertical: ThinScrollBar {}
 
@@ -352,20 +352,20 @@ Item {
                             }
                             FlatButton {
                                 text: Tr.t("Workspace.Pages.MoveUp")
-                                onClicked: root.viewModel.moveEntryGroupListUpCommand.execute(editor.item)
+                                onClicked: root.viewModel.entryEditor.moveEntryGroupListUpCommand.execute(editor.item)
                             }
                             FlatButton {
                                 text: Tr.t("Workspace.Pages.MoveDown")
-                                onClicked: root.viewModel.moveEntryGroupListDownCommand.execute(editor.item)
+                                onClicked: root.viewModel.entryEditor.moveEntryGroupListDownCommand.execute(editor.item)
                             }
                             FlatButton {
                                 text: Tr.t("Workspace.Pages.Duplicate")
-                                onClicked: root.viewModel.duplicateEntryGroupListCommand.execute(editor.item)
+                                onClicked: root.viewModel.entryEditor.duplicateEntryGroupListCommand.execute(editor.item)
                             }
                             IconButton {
                                 iconKey: "IconDelete"
                                 toolTip: Tr.t("Workspace.Pages.RemoveList")
-                                onClicked: root.viewModel.removeEntryGroupListCommand.execute(editor.item)
+                                onClicked: root.viewModel.entryEditor.removeEntryGroupListCommand.execute(editor.item)
                             }
                         }
 
@@ -391,11 +391,11 @@ Item {
                                 DropDown {
                                     objectName: "conditionCode"
                                     Layout.preferredWidth: 170
-                                    model: root.viewModel.entryCodeOptions
+                                    model: root.viewModel.entryEditor.entryCodeOptions
                                     textRole: "displayText"
                                     currentIndex: {
                                         Tr.language;
-                                        const options = root.viewModel.entryCodeOptions;
+                                        const options = root.viewModel.entryEditor.entryCodeOptions;
                                         const chosen = condition.item?.codeOption;
                                         if (!chosen)
                                             return -1;
@@ -405,7 +405,7 @@ Item {
                                         }
                                         return -1;
                                     }
-                                    onActivated: index => condition.item.codeOption = root.viewModel.entryCodeOptions[index]
+                                    onActivated: index => condition.item.codeOption = root.viewModel.entryEditor.entryCodeOptions[index]
                                 }
                                 TextBox {
                                     Layout.preferredWidth: 120
@@ -461,7 +461,7 @@ Item {
         }
 
         EmptyText {
-            visible: !root.viewModel.hasEntryGroupLists
+            visible: !root.viewModel.entryEditor.hasEntryGroupLists
             text: Tr.t("Workspace.Pages.NoEntryGroups")
         }
     }
