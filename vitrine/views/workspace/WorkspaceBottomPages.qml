@@ -155,6 +155,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
+                // Only the rows in view are made: a model opens with a page of rows made, not
+                // two, and a scroll makes the next as they come in.
+                cacheBuffer: 0
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.viewModel.entryEditor.entries
 
@@ -181,43 +184,54 @@ Item {
                         onPressed: root.viewModel.entryEditor.selectEntry(entryRow.item)
                     }
 
-                    RowLayout {
+                    // A positioner, not a layout: the rows are made whenever a model opens.
+                    Row {
+                        id: entryCells
+
                         anchors.fill: parent
                         anchors.leftMargin: 6
                         anchors.rightMargin: 6
                         spacing: 10
 
                         CheckOption {
+                            id: entryCheck
+
                             objectName: "entryIncluded"
+                            anchors.verticalCenter: parent.verticalCenter
                             checked: entryRow.item?.isIncluded ?? false
                             onClicked: entryRow.item.isIncluded = checked
                         }
                         PageText {
-                            Layout.preferredWidth: 200
+                            width: 200
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item ? entryRow.item.tableName + "." + entryRow.item.fieldName : ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                         }
                         PageText {
-                            Layout.preferredWidth: 90
+                            width: 90
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.fieldTypeText ?? ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                             color: Theme.res.ThemeMutedTextBrush
                         }
                         PageText {
-                            Layout.preferredWidth: 120
+                            width: 120
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.effectiveName ?? ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                         }
                         PageText {
-                            Layout.preferredWidth: 50
+                            width: 50
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.keyText ?? ""
                             color: Theme.res.ThemeMutedTextBrush
                         }
                         PageText {
-                            Layout.fillWidth: true
+                            width: Math.max(0, entryCells.width - entryCheck.width - 460 - 5 * entryCells.spacing)
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.formatText ?? ""
                             color: Theme.res.ThemeMutedTextBrush
                         }
