@@ -70,10 +70,15 @@ VoiceSettings VoiceSettingsStore::Load() const
     }
 }
 
+void VoiceSettingsStore::Write(const VoiceSettings& settings) const
+{
+    platform::SaveFileAtomically(m_filePath, VoiceSettingsJsonContext::Serialize(settings));
+}
+
 void VoiceSettingsStore::Save(const VoiceSettings& settings) const
 {
     try {
-        platform::SaveFileAtomically(m_filePath, VoiceSettingsJsonContext::Serialize(settings));
+        Write(settings);
     } catch (const platform::IoError& e) {
         qCWarning(lcVoice).noquote() << "Voice settings could not be saved:" << e.Message();
     }

@@ -16,6 +16,11 @@ void FakeSpeechRecognizer::ReleaseStart()
     Q_EMIT startReleased();
 }
 
+void FakeSpeechRecognizer::ReleaseStop()
+{
+    Q_EMIT stopReleased();
+}
+
 void FakeSpeechRecognizer::ScriptStop(Stop behaviour, QString text, platform::LocalizedMessage message)
 {
     m_stop = behaviour;
@@ -54,12 +59,18 @@ QCoro::Task<void> FakeSpeechRecognizer::StartAsync(QString prompt, QString langu
     m_recording = true;
 }
 
-QCoro::Task<QString> FakeSpeechRecognizer::StopAndTranscribeAsync(platform::CancellationToken)
+QCoro::Task<QString> FakeSpeechRecognizer::StopAndTranscribeAsync(platform::CancellationToken token)
 {
     ++m_stopCalls;
     m_recording = false;
     switch (m_stop) {
     case Stop::Text:
+        break;
+    case Stop::Hold:
+        m_stopPending = true;
+        co_await platform::WaitForSignal(
+            this, &FakeSpeechRecognizer::stopReleased, std::chrono::milliseconds(-1), token);
+        m_stopPending = false;
         break;
     case Stop::Refuse:
         throw pilot::VoiceInputException(m_stopMessage);

@@ -52,6 +52,7 @@ AgentChatViewModel::AgentChatViewModel(
     m_voice
         = new AgentChatVoice(this, m_services.voice, handsFree ? ChatInputMode::HandsFree : ChatInputMode::PushToTalk);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        BuildTableChips();
         Q_EMIT textsChanged();
         Q_EMIT suggestionsChanged();
     });
@@ -69,15 +70,21 @@ QDateTime AgentChatViewModel::Now() const
 
 void AgentChatViewModel::Initialize()
 {
+    BuildTableChips();
+    LoadSuggestions();
+    m_voice->LoadInputDevices();
+    LoadConnections(QString());
+}
+
+// The chips in the language shown now.
+void AgentChatViewModel::BuildTableChips()
+{
     m_tableChips.clear();
     for (const pilot::AgentTable& table : m_definition.TableList())
         m_tableChips.append(
             AgentTableChip{FormatText(Key(TableChipKey), table.QualifiedName(), int(table.IncludedColumns().size())),
                 table.PaletteIndex(), false});
     Q_EMIT tableChipsChanged();
-    LoadSuggestions();
-    m_voice->LoadInputDevices();
-    LoadConnections(QString());
 }
 
 // -- what the agent is ---------------------------------------------------------------------

@@ -248,6 +248,7 @@ Q_SIGNALS:
     void canConnectChanged();
 
 private:
+    void BuildTableChips();
     static AgentMessageViewModel* MessageParameter(const QVariant& parameter);
     QDateTime Now() const;
     QString UiLanguageCode() const;

@@ -38,8 +38,11 @@ AgentMessageViewModel::AgentMessageViewModel(QObject* parent)
     : ViewModelBase(parent)
     , m_timestamp(QDateTime::currentDateTime())
 {
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
-        &AgentMessageViewModel::isStatementVisibleChanged);
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        Q_EMIT isStatementVisibleChanged();
+        Q_EMIT summaryTextsChanged();
+        UpdateRunTexts();
+    });
 }
 
 AgentMessageViewModel* AgentMessageViewModel::CreateQuestion(const QString& text, bool spoken, QObject* parent)
@@ -168,6 +171,7 @@ void AgentMessageViewModel::BuildResultTable(const std::optional<pilot::QueryRes
         }
     }
     Q_EMIT resultTableChanged();
+    Q_EMIT summaryTextsChanged();
 }
 
 void AgentMessageViewModel::ApplyRunResult(const pilot::AgentRunResult& result, bool usesCommandLine)
@@ -176,27 +180,45 @@ void AgentMessageViewModel::ApplyRunResult(const pilot::AgentRunResult& result, 
     SetIsGiveUp(result.GaveUp());
     m_suggestions = decision.SuggestionList();
     Q_EMIT suggestionsChanged();
+    RunFacts facts;
+    facts.steps = result.StepCount();
+    facts.seconds = std::chrono::duration<double>(result.Duration()).count();
+    facts.rows = result.ResultTable() ? result.ResultTable()->RowCount() : 0;
+    facts.inputTokens = result.Tokens().InputTokens;
+    facts.outputTokens = result.Tokens().OutputTokens;
+    facts.usesCommandLine = usesCommandLine;
+    facts.withoutAnswer = !result.GaveUp() && decision.Answer().trimmed().isEmpty();
+    facts.error = result.Error();
+    m_runFacts = facts;
     if (result.GaveUp())
         SetText(decision.Reason());
-    else
-        SetText(decision.Answer().trimmed().isEmpty() ? ViewModelBase::Text(Key(NoAnswerTextKey)) : decision.Answer());
+    else if (!facts.withoutAnswer)
+        SetText(decision.Answer());
     SetExplanation(decision.Explanation());
-    SetFailureText(result.Error().IsEmpty() ? QString() : MessageText(result.Error()));
     SetStatementText(result.FinalStatement());
     m_conversation = result.Messages();
-    const double seconds = std::chrono::duration<double>(result.Duration()).count();
-    const int rows = result.ResultTable() ? result.ResultTable()->RowCount() : 0;
-    SetStatsText(FormatText(Key(StatsKey), result.StepCount(), QLocale().toString(seconds, 'f', 1), rows));
-    SetNoteText(usesCommandLine
-            ? ViewModelBase::Text(Key(NoTokensKey))
-            : FormatText(Key(TokensKey), result.Tokens().InputTokens, result.Tokens().OutputTokens));
+    UpdateRunTexts();
     BuildResultTable(result.ResultTable());
     m_spokenText = pilot::AgentChatText::AnswerText(result);
     SetState(Completed);
 }
 
+void AgentMessageViewModel::UpdateRunTexts()
+{
+    if (!m_runFacts)
+        return;
+    const RunFacts& facts = *m_runFacts;
+    if (facts.withoutAnswer)
+        SetText(ViewModelBase::Text(Key(NoAnswerTextKey)));
+    SetFailureText(facts.error.IsEmpty() ? QString() : MessageText(facts.error));
+    SetStatsText(FormatText(Key(StatsKey), facts.steps, QLocale().toString(facts.seconds, 'f', 1), facts.rows));
+    SetNoteText(facts.usesCommandLine ? ViewModelBase::Text(Key(NoTokensKey))
+                                      : FormatText(Key(TokensKey), facts.inputTokens, facts.outputTokens));
+}
+
 void AgentMessageViewModel::Fail(const QString& text)
 {
+    m_runFacts.reset();
     SetText(text);
     SetState(Failed);
 }

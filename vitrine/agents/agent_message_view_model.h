@@ -77,11 +77,11 @@ class VITRINE_EXPORT AgentMessageViewModel : public ViewModelBase {
     Q_PROPERTY(QVariantList columns READ ColumnsVariant NOTIFY resultTableChanged)
     Q_PROPERTY(QVariantList rows READ RowsVariant NOTIFY resultTableChanged)
     Q_PROPERTY(bool hasResultTable READ HasResultTable NOTIFY resultTableChanged)
-    Q_PROPERTY(QString resultSummary READ ResultSummary NOTIFY resultTableChanged)
-    Q_PROPERTY(QString resultNote READ ResultNote NOTIFY resultTableChanged)
-    Q_PROPERTY(bool hasResultNote READ HasResultNote NOTIFY resultTableChanged)
+    Q_PROPERTY(QString resultSummary READ ResultSummary NOTIFY summaryTextsChanged)
+    Q_PROPERTY(QString resultNote READ ResultNote NOTIFY summaryTextsChanged)
+    Q_PROPERTY(bool hasResultNote READ HasResultNote NOTIFY summaryTextsChanged)
     Q_PROPERTY(bool hasTableRows READ HasTableRows NOTIFY resultTableChanged)
-    Q_PROPERTY(QString rowCountText READ RowCountText NOTIFY resultTableChanged)
+    Q_PROPERTY(QString rowCountText READ RowCountText NOTIFY summaryTextsChanged)
     Q_PROPERTY(int feedback READ Feedback NOTIFY feedbackChanged)
     Q_PROPERTY(bool isHelpful READ IsHelpful NOTIFY feedbackChanged)
     Q_PROPERTY(bool isUnhelpful READ IsUnhelpful NOTIFY feedbackChanged)
@@ -170,6 +170,8 @@ Q_SIGNALS:
     void stateChanged();
     void isStatementVisibleChanged();
     void resultTableChanged();
+    // The texts about the result, also when the language changes.
+    void summaryTextsChanged();
     void feedbackChanged();
     void suggestionsChanged();
 
@@ -177,6 +179,20 @@ private:
     explicit AgentMessageViewModel(QObject* parent);
     void SetState(State value);
     void BuildResultTable(const std::optional<pilot::QueryResultTable>& table);
+    // The run's texts in the language shown now.
+    void UpdateRunTexts();
+
+    // What the run's texts are made of, kept to write them again in another language.
+    struct RunFacts {
+        int steps = 0;
+        double seconds = 0;
+        int rows = 0;
+        qint64 inputTokens = 0;
+        qint64 outputTokens = 0;
+        bool usesCommandLine = false;
+        bool withoutAnswer = false;
+        platform::LocalizedMessage error;
+    };
 
     bool m_isQuestion = false;
     bool m_isSpoken = false;
@@ -192,6 +208,7 @@ private:
     QString m_spokenText;
     std::optional<pilot::QueryResultTable> m_resultTable;
     QList<pilot::ConversationMessage> m_conversation;
+    std::optional<RunFacts> m_runFacts;
 };
 
 } // namespace vitrine

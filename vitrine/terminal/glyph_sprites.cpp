@@ -64,6 +64,23 @@ bool IsMoved(const QImage& a, const QImage& b, int sx, int sy)
     return true;
 }
 
+// A glyph's span: a few pixels, copied four at a time (the last four overlapping the ones
+// before), which the compiler turns into wide moves without a call.
+inline void CopyPixels(QRgb* to, const QRgb* from, int length)
+{
+    if (length < 4) {
+        for (int k = 0; k < length; ++k)
+            to[k] = from[k];
+        return;
+    }
+    constexpr size_t Chunk = 4 * sizeof(QRgb);
+    int k = 0;
+    for (; k + 4 <= length; k += 4)
+        std::memcpy(to + k, from + k, Chunk);
+    if (k < length)
+        std::memcpy(to + length - 4, from + length - 4, Chunk);
+}
+
 } // namespace
 
 void GlyphSprites::Clear()
@@ -395,71 +412,66 @@ bool GlyphSprites::FillWith(
 {
     const int width = image.width();
     const int height = image.height();
-    // Every glyph's spans, sorted by pixel row (counted first) and within a row in the order
-    // given.
-    struct Piece {
-        int x;
-        int length;
-        const QRgb* pixels;
-    };
-    // Kept by each painting thread for its next row: a row's worth of allocations cost more
-    // than the sorting.
-    thread_local std::vector<int> starts;
-    thread_local std::vector<Piece> pieces;
-    thread_local std::vector<int> next;
-    thread_local std::vector<QRgb> backgroundRow;
-    starts.assign(size_t(height) + 1, 0);
+    for (const Fill& fill : fills) {
+        if (fill.left < 0 || fill.right > width || fill.left > fill.right)
+            return false;
+    }
     for (const Placed& glyph : placed) {
         const Sprite& sprite = *glyph.sprite;
         if (glyph.x + sprite.left < 0 || glyph.x + sprite.right > width || glyph.y + sprite.top < 0
             || glyph.y + sprite.bottom > height)
             return false;
-        for (const Span& span : sprite.spans)
-            ++starts[size_t(glyph.y + span.dy) + 1];
     }
-    for (size_t y = 1; y < starts.size(); ++y)
-        starts[y] += starts[y - 1];
-    pieces.resize(size_t(starts.back()));
-    next.assign(starts.begin(), starts.end() - 1);
-    for (const Placed& glyph : placed) {
-        const Sprite& sprite = *glyph.sprite;
-        for (const Span& span : sprite.spans)
-            pieces[size_t(next[size_t(glyph.y + span.dy)]++)]
-                = {glyph.x + span.dx, span.length, sprite.pixels.data() + span.first};
+    // Kept by each painting thread for its next row: a row's worth of allocations cost more
+    // than the filling (and a library reaches its thread's own data through a call).
+    struct Scratch {
+        std::vector<QRgb> backgroundRow;
+        std::vector<QRgb> fillRows;
+        std::vector<size_t> fillStarts;
+        std::vector<int> filled;
+    };
+    thread_local Scratch scratch;
+    Scratch& s = scratch;
+    s.backgroundRow.assign(size_t(width), background);
+    // Each fill's pixel row, as wide as the fill.
+    s.fillStarts.clear();
+    size_t fillPixels = 0;
+    for (const Fill& fill : fills) {
+        s.fillStarts.push_back(fillPixels);
+        fillPixels += size_t(fill.right - fill.left);
     }
+    s.fillRows.resize(fillPixels);
+    for (size_t f = 0; f < fills.size(); ++f)
+        std::fill_n(s.fillRows.begin() + qsizetype(s.fillStarts[f]), fills[f].right - fills[f].left, fills[f].color);
     // Each pixel row is copied whole from a row of the background (the C library's copy
-    // moves wide words), then its glyphs' pixels go over it while the row is still in the
-    // cache: the memory sees every pixel written once, and nothing read.
-    backgroundRow.assign(size_t(width), background);
-    // The fills' pixel rows, each a row of its colour as wide as the image.
-    thread_local std::vector<QRgb> fillRows;
-    fillRows.resize(fills.size() * size_t(width));
-    for (size_t f = 0; f < fills.size(); ++f) {
-        const Fill& fill = fills[f];
-        if (fill.left < 0 || fill.right > width || fill.left > fill.right)
-            return false;
-        std::fill_n(fillRows.begin() + qsizetype(f) * width, width, fill.color);
-    }
+    // moves wide words), the fills over it while it is in the cache.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
-        std::memcpy(line, backgroundRow.data(), size_t(width) * sizeof(QRgb));
+        std::memcpy(line, s.backgroundRow.data(), size_t(width) * sizeof(QRgb));
         for (size_t f = 0; f < fills.size(); ++f) {
             const Fill& fill = fills[f];
             if (y >= fill.top && y < fill.bottom)
-                std::memcpy(line + fill.left, fillRows.data() + f * size_t(width),
+                std::memcpy(line + fill.left, s.fillRows.data() + s.fillStarts[f],
                     size_t(fill.right - fill.left) * sizeof(QRgb));
         }
-        int filled = 0;
-        for (int i = starts[size_t(y)]; i < starts[size_t(y) + 1]; ++i) {
-            const Piece& piece = pieces[size_t(i)];
-            if (piece.x < filled)
+    }
+    // Then the glyphs, one after the other: a row's band is small enough to stay in the
+    // cache, so their pixels still reach the memory once. In every pixel row a glyph must
+    // start at or after the end of the one before.
+    s.filled.assign(size_t(height), 0);
+    for (const Placed& glyph : placed) {
+        const Sprite& sprite = *glyph.sprite;
+        const QRgb* pixels = sprite.pixels.data();
+        for (const Span& span : sprite.spans) {
+            const int y = glyph.y + span.dy;
+            const int x = glyph.x + span.dx;
+            int& end = s.filled[size_t(y)];
+            if (x < end)
                 return false;
-            QRgb* to = line + piece.x;
-            for (int k = 0; k < piece.length; ++k)
-                to[k] = piece.pixels[k];
-            filled = piece.x + piece.length;
+            CopyPixels(reinterpret_cast<QRgb*>(bits + y * stride) + x, pixels + span.first, span.length);
+            end = x + span.length;
         }
     }
     return true;

@@ -88,8 +88,9 @@ public:
     // The sprites of the run's text where Draw would copy them, appended in order; Missing and
     // Refused as Draw says them (then nothing is appended).
     Drawn Collect(QPointF origin, QStringView text, QRgb color, QRgb background, std::vector<Placed>& placed) const;
-    // Fills the image with the background and the fills and writes the glyphs into it in the same pass,
-    // each pixel once: what filling and then copying them gives, without reading a pixel. The
+    // Fills the image with the background and the fills and writes the glyphs over them while
+    // the image is in the cache: what filling and then copying them gives, without reading a
+    // pixel of the image. The
     // glyphs must lie wholly inside the image and, pixel row by pixel row, left to right
     // without overlapping in the order given; false when they do not (the image partly
     // written).

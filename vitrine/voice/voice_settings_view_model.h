@@ -91,6 +91,8 @@ public:
     static constexpr const char* DeletedKey = "VoiceSettings.Deleted";
     static constexpr const char* NotInstalledKey = "VoiceSettings.NotInstalled";
     static constexpr const char* SavedKey = "VoiceSettings.Saved";
+    // {0}: why the file could not be written.
+    static constexpr const char* SaveFailedKey = "VoiceSettings.SaveFailed";
     static constexpr const char* CrashSource = "voice settings";
 
     explicit VoiceSettingsViewModel(VoiceSettingsServices services = {}, QObject* parent = nullptr);
@@ -106,8 +108,9 @@ public:
     int SelectedModelIndex() const { return m_models->IndexOf(m_selectedModel); }
     void SetSelectedModelIndex(int index);
     bool IsDownloading() const { return m_isDownloading; }
-    const QString& StatusMessage() const { return m_statusMessage; }
-    bool HasStatusMessage() const { return !m_statusMessage.isEmpty(); }
+    // In the current language: a switch shows the same status in the new one.
+    QString StatusMessage() const { return MessageText(m_statusMessage); }
+    bool HasStatusMessage() const { return !m_statusMessage.IsEmpty(); }
     bool IsSelectedModelInstalled() const { return m_selectedModel && m_selectedModel->IsInstalled(); }
     bool CanDownload() const { return !m_isDownloading && m_selectedModel && !m_selectedModel->IsInstalled(); }
     QString ModelHint() const;
@@ -124,7 +127,8 @@ public:
     void DeleteModel();
     // The stored settings with the form's fields over them; the time limit held to 10..300.
     pilot::VoiceSettings BuildSettings() const;
-    Q_INVOKABLE void Save();
+    // False when the settings could not be stored: the status says why, the file is as it was.
+    Q_INVOKABLE bool Save();
 
 Q_SIGNALS:
     void selectedModelChanged();
@@ -135,13 +139,13 @@ Q_SIGNALS:
 
 private:
     void SetIsDownloading(bool value);
-    void SetStatusMessage(const QString& value);
+    void SetStatusMessage(const platform::LocalizedMessage& value);
 
     VoiceSettingsServices m_services;
     TypedListModel<SpeechModelItem>* m_models;
     QPointer<SpeechModelItem> m_selectedModel;
     bool m_isDownloading = false;
-    QString m_statusMessage;
+    platform::LocalizedMessage m_statusMessage;
     std::unique_ptr<platform::CancellationSource> m_downloadCancellation;
 };
 

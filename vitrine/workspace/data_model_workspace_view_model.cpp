@@ -1,6 +1,6 @@
-// The workspace's core: construction, the document (build, serialize, load, new), the undo
-// history of whole-document snapshots, the layout kept in the settings, zoom, recent files, the
-// status and title texts, and the preparation before the window shows.
+// The workspace's core: construction, the model's texts and options, the model built,
+// serialized, loaded and new, the step after every edit, the status texts and the preparation
+// before the window shows.
 
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
@@ -13,7 +13,6 @@
 #include "vitrine/toolkit/data_connection_access.h"
 #include "vitrine/toolkit/localization_service.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 
@@ -35,55 +34,7 @@ platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
     return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
 }
 
-// The page formats as documents name them.
-constexpr std::pair<PdfPageFormat, const char*> PageFormatNames[] = {
-    {PdfPageFormat::Letter, "Letter"},
-    {PdfPageFormat::Legal, "Legal"},
-    {PdfPageFormat::A4, "A4"},
-    {PdfPageFormat::Tabloid, "Tabloid"},
-};
-
 } // namespace
-
-// --- EditScope --------------------------------------------------------------------------------
-
-EditScope::EditScope(DataModelWorkspaceViewModel* owner)
-    : m_owner(owner)
-    , m_disposed(false)
-{
-}
-
-EditScope::EditScope(EditScope&& other) noexcept
-    : m_owner(other.m_owner)
-    , m_disposed(other.m_disposed)
-{
-    other.m_disposed = true;
-}
-
-EditScope& EditScope::operator=(EditScope&& other) noexcept
-{
-    if (this != &other) {
-        Dispose();
-        m_owner = other.m_owner;
-        m_disposed = other.m_disposed;
-        other.m_disposed = true;
-    }
-    return *this;
-}
-
-EditScope::~EditScope()
-{
-    Dispose();
-}
-
-void EditScope::Dispose()
-{
-    if (m_disposed)
-        return;
-    m_disposed = true;
-    if (m_owner)
-        m_owner->EndEdit();
-}
 
 // --- Construction -----------------------------------------------------------------------------
 
@@ -96,11 +47,8 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     , m_settings(std::move(settings))
     , m_tablesModel(new ObjectListModel(false, this))
     , m_relationsModel(new ObjectListModel(false, this))
-    , m_entriesModel(new ObjectListModel(false, this))
-    , m_entryGroupLists(new TypedListModel<EntryGroupListEditorViewModel>(true, this))
     , m_hostTables(new TypedListModel<TableListItem>(true, this))
     , m_filteredHostTables(new ObjectListModel(false, this))
-    , m_findings(new TypedListModel<CheckFindingItem>(true, this))
     , m_bottomPanelTabs(new TypedListModel<BottomPanelTab>(true, this))
 {
     platform::ThrowIfNull(session, "session");
@@ -111,6 +59,13 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     m_layout = new WorkspaceLayout(m_settings, this);
     connect(m_layout, &WorkspaceLayout::layoutChanged, this, &DataModelWorkspaceViewModel::layoutChanged);
     connect(m_layout, &WorkspaceLayout::zoomLevelChanged, this, &DataModelWorkspaceViewModel::zoomLevelChanged);
+    m_document = new WorkspaceDocument(*this, m_settings);
+    connect(m_document, &WorkspaceDocument::recentFilesChanged, this, &DataModelWorkspaceViewModel::recentFilesChanged);
+    connect(m_document, &WorkspaceDocument::quitAgreed, this, &DataModelWorkspaceViewModel::quitAgreed);
+    m_entryEditor = new WorkspaceEntryEditor(*this);
+    m_report = new WorkspaceReport(*this);
+    m_checks = new WorkspaceChecks(*this);
+    connect(m_checks, &WorkspaceChecks::findingsChanged, this, &DataModelWorkspaceViewModel::summaryTextChanged);
 
     const std::pair<BottomPanelPage, const char*> tabs[] = {{BottomPanelPage::Entries, EntriesTabKey},
         {BottomPanelPage::EntryGroups, EntryGroupsTabKey}, {BottomPanelPage::Report, ReportTabKey},
@@ -148,8 +103,6 @@ DataModelWorkspaceViewModel::~DataModelWorkspaceViewModel()
     CancelHostOperation();
     for (const loupe::TableNodePtr& node : std::as_const(m_tables))
         UnsubscribeNode(node);
-    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries))
-        disconnect(entry.get(), nullptr, this, nullptr);
 }
 
 void DataModelWorkspaceViewModel::ApplySettings()
@@ -157,13 +110,7 @@ void DataModelWorkspaceViewModel::ApplySettings()
     m_applyingSettings = true;
     const keel::AppSettings& settings = m_settings->Current();
     SetLibrary(settings.WorkspaceSource());
-    m_recentFiles.clear();
-    for (const QString& part : settings.WorkspaceRecentDocuments().split(QChar(RecentFileSeparator))) {
-        const QString path = part.trimmed();
-        if (!path.isEmpty() && m_recentFiles.size() < RecentFileCount)
-            m_recentFiles.append(path);
-    }
-    Q_EMIT recentFilesChanged();
+    m_document->ApplyRecentFiles(settings);
     m_layout->Apply(settings);
     m_applyingSettings = false;
 }
@@ -175,22 +122,6 @@ QVariantList DataModelWorkspaceViewModel::RelationSuggestionList() const
     QVariantList list;
     for (const RelationSuggestion& suggestion : RelationSuggestions())
         list.append(QVariant::fromValue(suggestion));
-    return list;
-}
-
-const QList<PageFormatOption>& DataModelWorkspaceViewModel::PageFormatOptions()
-{
-    static const QList<PageFormatOption> options{PageFormatOption(PdfPageFormat::Letter),
-        PageFormatOption(PdfPageFormat::Legal), PageFormatOption(PdfPageFormat::A4),
-        PageFormatOption(PdfPageFormat::Tabloid)};
-    return options;
-}
-
-QVariantList DataModelWorkspaceViewModel::PageFormatOptionList() const
-{
-    QVariantList list;
-    for (const PageFormatOption& option : PageFormatOptions())
-        list.append(QVariant::fromValue(option));
     return list;
 }
 
@@ -231,33 +162,24 @@ void DataModelWorkspaceViewModel::OnNodePropertyChanged(const QString& propertyN
 {
     if (propertyName != u"X" && propertyName != u"Y")
         return;
-    if (!m_restoring) {
+    if (!m_document->IsRestoring()) {
         SetIsModified(true);
-        if (SetField(m_checksCurrent, false))
-            NotifyFindings();
+        m_checks->MarkOutOfDate();
     }
     NotifyCanvasSize();
 }
 
+QStringList DataModelWorkspaceViewModel::TableNameOptions() const
+{
+    QStringList names;
+    for (const loupe::TableNodePtr& node : m_tables)
+        names.append(node->Name());
+    std::sort(names.begin(), names.end(),
+        [](const QString& a, const QString& b) { return platform::CompareOrdinalIgnoreCase(a, b) < 0; });
+    return names;
+}
+
 // --- Document state ---------------------------------------------------------------------------
-
-void DataModelWorkspaceViewModel::SetFilePath(const QString& value)
-{
-    if (!SetField(m_filePath, value))
-        return;
-    Q_EMIT filePathChanged();
-    Q_EMIT documentTextsChanged();
-}
-
-void DataModelWorkspaceViewModel::SetIsModified(bool value)
-{
-    if (value)
-        m_changesLetGo = false;
-    if (!SetField(m_isModified, value))
-        return;
-    Q_EMIT isModifiedChanged();
-    Q_EMIT documentTextsChanged();
-}
 
 QString DataModelWorkspaceViewModel::UpperCaseOnChange(const QString& value)
 {
@@ -270,7 +192,7 @@ void DataModelWorkspaceViewModel::SetUpperText(
     if (!SetField(field, UpperCaseOnChange(value)))
         return;
     (this->*signal)();
-    Q_EMIT documentTextsChanged();
+    m_document->NotifyTexts();
 }
 
 void DataModelWorkspaceViewModel::SetLibrary(const QString& value)
@@ -282,7 +204,7 @@ void DataModelWorkspaceViewModel::SetLibrary(const QString& value)
         m_verifiedLibrary.clear();
     Q_EMIT libraryChanged();
     Q_EMIT sourceChanged();
-    Q_EMIT documentTextsChanged();
+    m_document->NotifyTexts();
     NotifyHostState();
 }
 
@@ -318,7 +240,7 @@ void DataModelWorkspaceViewModel::SetSourceKind(loupe::DocumentSourceKind kind)
     if (!SetField(m_sourceKind, kind))
         return;
     Q_EMIT sourceChanged();
-    Q_EMIT documentTextsChanged();
+    m_document->NotifyTexts();
 }
 
 QString DataModelWorkspaceViewModel::EffectiveSourceLibrary() const
@@ -435,7 +357,7 @@ loupe::ModelOptions DataModelWorkspaceViewModel::BuildModelOptions() const
 
 loupe::WorkspaceModel DataModelWorkspaceViewModel::BuildModel() const
 {
-    return loupe::WorkspaceModel(BuildDocumentSource(), m_tables, m_relations, m_entries, BuildEntryGroupLists())
+    return loupe::WorkspaceModel(BuildDocumentSource(), m_tables, m_relations, Entries(), BuildEntryGroupLists())
         .WithLibrary(platform::ToUpperInvariant(m_library.trimmed()))
         .WithOptions(BuildModelOptions())
         .WithRecordText(m_recordText.trimmed())
@@ -448,32 +370,6 @@ QString DataModelWorkspaceViewModel::SerializeModel() const
         loupe::ViewStateDto(m_layout->ZoomLevel(), 0, 0, false), BuildReportOptions());
 }
 
-loupe::ReportOptionsDto DataModelWorkspaceViewModel::BuildReportOptions() const
-{
-    QString paper = QStringLiteral("A4");
-    for (const auto& [format, name] : PageFormatNames) {
-        if (format == m_reportPageFormat)
-            paper = QString::fromLatin1(name);
-    }
-    const auto& s = m_reportSwitches;
-    return loupe::ReportOptionsDto(paper, s[0], s[1], s[2], s[3], s[4], s[5], s[6]);
-}
-
-void DataModelWorkspaceViewModel::ApplyReportOptions(const loupe::ReportOptionsDto& options)
-{
-    PdfPageFormat format = PdfPageFormat::A4;
-    const QString paper = options.Paper().value_or(QString()).trimmed();
-    for (const auto& [value, name] : PageFormatNames) {
-        if (platform::EqualsOrdinalIgnoreCase(paper, QString::fromLatin1(name)))
-            format = value;
-    }
-    SetReportPageFormat(format);
-    const std::array<bool, 7> switches{options.Landscape(), options.FitToPage(), options.RenderFlag(),
-        options.FieldsPage(), options.Listing(), options.SqlText(), options.FindingsReport()};
-    for (int i = 0; i < int(switches.size()); ++i)
-        SetReportSwitch(i, switches[size_t(i)]);
-}
-
 bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& path)
 {
     const loupe::ModelLoadResult result = loupe::ModelDocumentStore::Load(text);
@@ -483,8 +379,8 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     }
     const loupe::WorkspaceModel& model = *result.Model();
     ClearModel();
-    if (!m_restoring)
-        m_loadedDocument = result.Document();
+    if (!m_document->IsRestoring())
+        m_document->SetLoadedDocument(result.Document());
     // The cards' model is filled once, not a row per table: each row the view hears of costs
     // a pass of its own.
     for (const loupe::TableNodePtr& node : model.Tables()) {
@@ -494,7 +390,7 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     ResetTablesModel();
     m_relations = model.Relations();
     ResetRelationsModel();
-    m_entries = model.Entries();
+    m_entryEditor->SetEntries(model.Entries());
 
     const loupe::DocumentSource& source = model.Source();
     SetSourceName(source.Name());
@@ -536,17 +432,16 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     SetFilePath(path);
     // Another document's findings would fix the wrong model: a document opened has none yet.
     // An undo step keeps them, out of date.
-    if (!m_restoring && m_findings->Count() > 0) {
-        m_findings->Clear();
+    if (!m_document->IsRestoring() && m_checks->FindingCount() > 0) {
+        m_checks->Findings()->Clear();
         RefreshTabs();
     }
-    m_checksCurrent = false;
-    NotifyFindings();
+    m_checks->Reset();
     SetIsModified(false);
     const platform::LocalizedMessage loaded
         = Message(result.WasUpgraded() ? LoadedUpgradedKey : LoadedKey, {int(m_tables.size())});
     SetStatusParts({QVariant::fromValue(loaded), QVariant::fromValue(result.Warning())});
-    if (!m_restoring)
+    if (!m_document->IsRestoring())
         ClearHistory();
     AddRecentFile(path);
     NotifyModelShape();
@@ -569,10 +464,9 @@ void DataModelWorkspaceViewModel::NewDocument()
     SetDuplicateOrder(loupe::DuplicateKeyOrder::None);
     SetDynamicSelect(false);
     LoadEntryGroupLists({});
-    m_findings->Clear();
-    m_loadedDocument.reset();
-    m_checksCurrent = false;
-    NotifyFindings();
+    m_checks->Findings()->Clear();
+    m_document->SetLoadedDocument(std::nullopt);
+    m_checks->Reset();
     RefreshTabs();
     SetIsModified(false);
     ClearHistory();
@@ -591,10 +485,7 @@ void DataModelWorkspaceViewModel::ClearModel()
     m_relationsModel->Clear();
     m_tables.clear();
     m_tablesModel->Clear();
-    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries))
-        disconnect(entry.get(), nullptr, this, nullptr);
-    m_entries.clear();
-    m_entriesModel->Clear();
+    m_entryEditor->Clear();
     for (TableListItem* item : m_hostTables->ToList()) {
         item->SetIsInModel(false);
         item->SetColorIndex(0);
@@ -618,7 +509,7 @@ void DataModelWorkspaceViewModel::MarkHostTables()
 void DataModelWorkspaceViewModel::NotifyModelShape()
 {
     Q_EMIT modelShapeChanged();
-    Q_EMIT entriesStateChanged();
+    m_entryEditor->NotifyState();
     Q_EMIT summaryTextChanged();
     Q_EMIT reportTextsChanged();
     Q_EMIT bottomPanelPageChanged();
@@ -630,110 +521,17 @@ void DataModelWorkspaceViewModel::NotifyCanvasSize()
     Q_EMIT canvasSizeChanged();
 }
 
-// --- Undo -------------------------------------------------------------------------------------
-
-EditScope DataModelWorkspaceViewModel::BeginEdit()
-{
-    RecordUndoSnapshot();
-    ++m_editDepth;
-    return EditScope(this);
-}
-
-void DataModelWorkspaceViewModel::EndEdit()
-{
-    if (m_editDepth > 0)
-        --m_editDepth;
-}
-
-void DataModelWorkspaceViewModel::RecordUndoSnapshot()
-{
-    if (m_restoring || m_editDepth > 0)
-        return;
-    m_undoStack.append(SerializeModel());
-    while (m_undoStack.size() > UndoDepth)
-        m_undoStack.removeFirst();
-    m_redoStack.clear();
-    NotifyUndoState();
-}
-
-void DataModelWorkspaceViewModel::Undo()
-{
-    if (m_undoStack.isEmpty())
-        return;
-    m_redoStack.append(SerializeModel());
-    ApplySnapshot(m_undoStack.takeLast());
-    SetStatus(Message(UndoneKey));
-    NotifyUndoState();
-}
-
-void DataModelWorkspaceViewModel::Redo()
-{
-    if (m_redoStack.isEmpty())
-        return;
-    m_undoStack.append(SerializeModel());
-    ApplySnapshot(m_redoStack.takeLast());
-    SetStatus(Message(RedoneKey));
-    NotifyUndoState();
-}
-
-void DataModelWorkspaceViewModel::ApplySnapshot(const QString& snapshot)
-{
-    m_restoring = true;
-    try {
-        LoadModel(snapshot, m_filePath);
-    } catch (...) {
-        m_restoring = false;
-        throw;
-    }
-    m_restoring = false;
-    SetIsModified(true);
-}
-
-void DataModelWorkspaceViewModel::NotifyUndoState()
-{
-    Q_EMIT undoStateChanged();
-    if (m_undo)
-        m_undo->RaiseCanExecuteChanged();
-    if (m_redo)
-        m_redo->RaiseCanExecuteChanged();
-}
-
-void DataModelWorkspaceViewModel::ClearHistory()
-{
-    m_undoStack.clear();
-    m_redoStack.clear();
-    NotifyUndoState();
-}
+// --- After every edit -------------------------------------------------------------------------
 
 void DataModelWorkspaceViewModel::MarkModified()
 {
     SetIsModified(true);
-    if (SetField(m_checksCurrent, false))
-        NotifyFindings();
+    m_checks->MarkOutOfDate();
     RefreshRelationSuggestions();
     RefreshTabs();
-    Q_EMIT entriesStateChanged();
+    m_entryEditor->NotifyState();
     Q_EMIT summaryTextChanged();
     Q_EMIT modelShapeChanged();
-}
-
-void DataModelWorkspaceViewModel::AddRecentFile(const QString& path)
-{
-    if (path.isEmpty())
-        return;
-    QStringList files{path};
-    for (const QString& existing : std::as_const(m_recentFiles)) {
-        if (existing != path)
-            files.append(existing);
-    }
-    m_recentFiles = files.mid(0, RecentFileCount);
-    Q_EMIT recentFilesChanged();
-    const QString joined = m_recentFiles.join(QChar(RecentFileSeparator));
-    try {
-        m_settings->Change([&joined](const keel::AppSettings& s) { return s.WithWorkspaceRecentDocuments(joined); });
-    } catch (const platform::Error& error) {
-        qCWarning(workspaceLog) << "the recent documents could not be saved:" << error.TechnicalText();
-    }
 }
 
 // --- Settings -------------------------------------------------------------------------------
@@ -803,7 +601,7 @@ void DataModelWorkspaceViewModel::RefreshTexts()
     Q_EMIT statusChanged();
     Q_EMIT progressTextChanged();
     Q_EMIT modelQueryResultTextChanged();
-    Q_EMIT documentTextsChanged();
+    m_document->NotifyTexts();
     Q_EMIT sourceChanged();
     m_layout->RefreshTexts();
     Q_EMIT hostStateChanged();
@@ -811,8 +609,7 @@ void DataModelWorkspaceViewModel::RefreshTexts()
     Q_EMIT diagnosticsChanged();
     Q_EMIT messageChanged();
     Q_EMIT modelShapeChanged();
-    Q_EMIT entriesStateChanged();
-    Q_EMIT entryGroupsChanged();
+    m_entryEditor->RefreshTexts();
     Q_EMIT selectedRelationChanged();
     Q_EMIT summaryTextChanged();
     Q_EMIT reportTextsChanged();
@@ -839,19 +636,6 @@ QString DataModelWorkspaceViewModel::ConnectionText() const
     if (port.isEmpty())
         return FormatText(Latin1(ConnectionKey), user, host);
     return FormatText(Latin1(m_session->UseTls() ? ConnectionTlsPortKey : ConnectionPortKey), user, host, port);
-}
-
-QString DataModelWorkspaceViewModel::FileDisplayName() const
-{
-    const QString name = m_filePath.isEmpty() ? Text(Latin1(UntitledKey)) : QFileInfo(m_filePath).fileName();
-    return m_isModified ? name + Latin1(ModifiedMark) : name;
-}
-
-QString DataModelWorkspaceViewModel::DocumentTitle() const
-{
-    if (m_sourceName.trimmed().isEmpty())
-        return FormatText(Latin1(TitleKey), FileDisplayName());
-    return FormatText(Latin1(m_isModified ? TitleModifiedKey : TitleKey), BuildDocumentSource().ShortText());
 }
 
 // --- The session ------------------------------------------------------------------------------
@@ -895,30 +679,7 @@ QCoro::Task<bool> DataModelWorkspaceViewModel::PrepareAsync(platform::Cancellati
 void DataModelWorkspaceViewModel::OnWindowClosed()
 {
     ClearPassword();
-    cancelQuit();
-}
-
-void DataModelWorkspaceViewModel::AskBeforeQuit()
-{
-    if (SetField(m_quitAsked, true))
-        Q_EMIT isQuitAskedChanged();
-    Q_EMIT quitAsked();
-}
-
-void DataModelWorkspaceViewModel::agreeToQuit()
-{
-    if (!m_quitAsked)
-        return;
-    m_changesLetGo = m_isModified;
-    m_quitAsked = false;
-    Q_EMIT isQuitAskedChanged();
-    Q_EMIT quitAgreed();
-}
-
-void DataModelWorkspaceViewModel::cancelQuit()
-{
-    if (SetField(m_quitAsked, false))
-        Q_EMIT isQuitAskedChanged();
+    m_document->cancelQuit();
 }
 
 void DataModelWorkspaceViewModel::ClearPassword()
@@ -968,21 +729,6 @@ Command* DataModelWorkspaceViewModel::ZoomOutCommand()
 Command* DataModelWorkspaceViewModel::ResetZoomCommand()
 {
     return EnsureCommand(m_resetZoom, [this](const QVariant&) { ResetZoom(); });
-}
-
-Command* DataModelWorkspaceViewModel::NewDocumentCommand()
-{
-    return EnsureCommand(m_newDocument, [this](const QVariant&) { NewDocument(); });
-}
-
-Command* DataModelWorkspaceViewModel::UndoCommand()
-{
-    return EnsureCommand(m_undo, [this](const QVariant&) { Undo(); });
-}
-
-Command* DataModelWorkspaceViewModel::RedoCommand()
-{
-    return EnsureCommand(m_redo, [this](const QVariant&) { Redo(); });
 }
 
 } // namespace vitrine

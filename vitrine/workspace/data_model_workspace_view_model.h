@@ -5,12 +5,15 @@
 // the window's layout (kept in the settings), the host operations on the session's host, the
 // model checks with their quick fixes and the text forms of the model.
 //
-// The layout of the window and the zoom are a job of their own (WorkspaceLayout, forwarded
-// here). The other members live in five files: data_model_workspace_view_model.cpp
-// (construction, document, undo, texts), workspace_diagram.cpp (selection, tables, relations,
-// link drag, suggestions), workspace_entries.cpp (entries, the entry panel, select/omit rules),
+// Some jobs are types of their own that the window binds and the members here forward to:
+// the document and its undo history (WorkspaceDocument), the layout and the zoom
+// (WorkspaceLayout), the report (WorkspaceReport) and the checks with their quick fixes
+// (WorkspaceChecks). The other members live in five files:
+// data_model_workspace_view_model.cpp (construction, document, undo, texts),
+// workspace_diagram.cpp (selection, tables, relations, link drag, suggestions),
+// workspace_entries.cpp (entries, the entry panel, select/omit rules),
 // workspace_host_operations.cpp (credentials, library check, catalogue, import, model query)
-// and workspace_checks.cpp (checks, quick fixes, operations, report options, bottom panel).
+// and workspace_pages.cpp (the operations hand-over, the model's texts, the bottom panel).
 //
 // Every edit runs inside BeginEdit (one undo snapshot for the outermost one) and ends with
 // MarkModified. No failure of a host operation leaves a command: each ends as the status (and,
@@ -53,10 +56,14 @@
 #include "vitrine/vitrine_export.h"
 #include "vitrine/workspace/entry_group_editor.h"
 #include "vitrine/workspace/host_access_provider.h"
+#include "vitrine/workspace/workspace_checks.h"
+#include "vitrine/workspace/workspace_document.h"
+#include "vitrine/workspace/workspace_entry_editor.h"
 #include "vitrine/workspace/workspace_items.h"
 #include "vitrine/workspace/workspace_layout.h"
 #include "vitrine/workspace/workspace_operations_view_model.h"
 #include "vitrine/workspace/workspace_options.h"
+#include "vitrine/workspace/workspace_report.h"
 #include "vitrine/workspace/workspace_texts.h"
 
 #include <QPointer>
@@ -76,23 +83,6 @@ namespace vitrine {
 
 class DataModelWorkspaceViewModel;
 
-// One open edit. Disposing it (or letting it go) ends the edit once.
-class VITRINE_EXPORT EditScope {
-public:
-    EditScope() = default;
-    explicit EditScope(DataModelWorkspaceViewModel* owner);
-    EditScope(EditScope&& other) noexcept;
-    EditScope& operator=(EditScope&& other) noexcept;
-    EditScope(const EditScope&) = delete;
-    EditScope& operator=(const EditScope&) = delete;
-    ~EditScope();
-    void Dispose();
-
-private:
-    QPointer<DataModelWorkspaceViewModel> m_owner;
-    bool m_disposed = true;
-};
-
 class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public WorkspaceTexts {
     Q_OBJECT
     QML_ELEMENT
@@ -101,25 +91,19 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     // --- Collections
     Q_PROPERTY(vitrine::ObjectListModel* tables READ TablesModel CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* relations READ RelationsModel CONSTANT)
-    Q_PROPERTY(vitrine::ObjectListModel* entries READ EntriesModel CONSTANT)
-    Q_PROPERTY(vitrine::ObjectListModel* entryGroupLists READ EntryGroupLists CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* hostTables READ HostTables CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* filteredHostTables READ FilteredHostTables CONSTANT)
-    Q_PROPERTY(vitrine::ObjectListModel* findings READ Findings CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* bottomPanelTabs READ BottomPanelTabs CONSTANT)
     Q_PROPERTY(QVariantList relationSuggestions READ RelationSuggestionList NOTIFY relationSuggestionsChanged)
     Q_PROPERTY(bool hasRelationSuggestions READ HasRelationSuggestions NOTIFY relationSuggestionsChanged)
-    Q_PROPERTY(QStringList recentFiles READ RecentFiles NOTIFY recentFilesChanged)
-    Q_PROPERTY(bool hasRecentFiles READ HasRecentFiles NOTIFY recentFilesChanged)
-    Q_PROPERTY(QVariantList pageFormatOptions READ PageFormatOptionList CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceOperationsViewModel* operations READ Operations CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceLayout* layout READ Layout CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceDocument* document READ Document CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceEntryEditor* entryEditor READ EntryEditor CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceReport* report READ Report CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceChecks* checks READ Checks CONSTANT)
 
     // --- Document
-    Q_PROPERTY(QString filePath READ FilePath WRITE SetFilePath NOTIFY filePathChanged)
-    Q_PROPERTY(bool isModified READ IsModified WRITE SetIsModified NOTIFY isModifiedChanged)
-    // The program waits to quit until the window's Save / Discard / Cancel answers.
-    Q_PROPERTY(bool isQuitAsked READ IsQuitAsked NOTIFY isQuitAskedChanged)
     Q_PROPERTY(QString library READ Library WRITE SetLibrary NOTIFY libraryChanged)
     Q_PROPERTY(QString sourceName READ SourceName WRITE SetSourceName NOTIFY sourceChanged)
     Q_PROPERTY(QString sourceRecordFormat READ SourceRecordFormat WRITE SetSourceRecordFormat NOTIFY sourceChanged)
@@ -147,10 +131,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(QString alternateSequence READ AlternateSequence WRITE SetAlternateSequence NOTIFY optionsChanged)
     Q_PROPERTY(QString recordText READ RecordText WRITE SetRecordText NOTIFY optionsChanged)
     Q_PROPERTY(QString sharedFormat READ SharedFormat WRITE SetSharedFormat NOTIFY optionsChanged)
-    Q_PROPERTY(QString fileDisplayName READ FileDisplayName NOTIFY documentTextsChanged)
-    Q_PROPERTY(QString documentTitle READ DocumentTitle NOTIFY documentTextsChanged)
-    Q_PROPERTY(bool canUndo READ CanUndo NOTIFY undoStateChanged)
-    Q_PROPERTY(bool canRedo READ CanRedo NOTIFY undoStateChanged)
 
     // --- Status and connection
     Q_PROPERTY(QString status READ Status NOTIFY statusChanged)
@@ -206,48 +186,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(QString relationCountText READ RelationCountText NOTIFY modelShapeChanged)
     Q_PROPERTY(QStringList tableNameOptions READ TableNameOptions NOTIFY modelShapeChanged)
 
-    // --- Entries
-    Q_PROPERTY(bool hasEntries READ HasEntries NOTIFY entriesStateChanged)
-    Q_PROPERTY(QString includedEntryCountText READ IncludedEntryCountText NOTIFY entriesStateChanged)
-    Q_PROPERTY(QString modelCountsText READ ModelCountsText NOTIFY entriesStateChanged)
-    Q_PROPERTY(QVariant allEntriesIncluded READ AllEntriesIncludedValue WRITE SetAllEntriesIncludedValue NOTIFY
-            entriesStateChanged)
-    Q_PROPERTY(loupe::ModelEntry* selectedEntry READ SelectedEntryObject NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString selectedEntryCaption READ SelectedEntryCaption NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QVariantList formatKindOptions READ FormatKindOptionList CONSTANT)
-    Q_PROPERTY(QVariant selectedFormatKindOption READ SelectedFormatKindOptionValue WRITE
-            SetSelectedFormatKindOptionValue NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QVariantList usageOptions READ UsageOptionList CONSTANT)
-    Q_PROPERTY(QVariant selectedUsageOption READ SelectedUsageOptionValue WRITE SetSelectedUsageOptionValue NOTIFY
-            selectedEntryChanged)
-    Q_PROPERTY(bool isFormatKind1 READ IsFormatKind1 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(bool isFormatKind2 READ IsFormatKind2 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(bool isFormatKind3 READ IsFormatKind3 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString formatParameters READ FormatParameters WRITE SetFormatParameters NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString formatFirstParameter READ FormatFirstParameter WRITE SetFormatFirstParameter NOTIFY
-            selectedEntryChanged)
-    Q_PROPERTY(int formatNumber1 READ FormatNumber1 WRITE SetFormatNumber1 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int formatNumber2 READ FormatNumber2 WRITE SetFormatNumber2 NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString formatObjectName READ FormatObjectName WRITE SetFormatObjectName NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString entryHeading READ EntryHeading WRITE SetEntryHeading NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString entryText READ EntryText WRITE SetEntryText NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int entryJoinReference READ EntryJoinReference WRITE SetEntryJoinReference NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int entryLength READ EntryLength WRITE SetEntryLength NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int entryDecimals READ EntryDecimals WRITE SetEntryDecimals NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString entryDataType READ EntryDataType WRITE SetEntryDataType NOTIFY selectedEntryChanged)
-    Q_PROPERTY(QString entryName READ EntryName WRITE SetEntryName NOTIFY selectedEntryChanged)
-    Q_PROPERTY(int entryKeyPosition READ EntryKeyPosition WRITE SetEntryKeyPosition NOTIFY selectedEntryChanged)
-    Q_PROPERTY(bool entryDescending READ EntryDescending WRITE SetEntryDescending NOTIFY selectedEntryChanged)
-
-    // --- Select/omit rules
-    Q_PROPERTY(bool usesNoDefaultList READ UsesNoDefaultList WRITE SetUsesNoDefaultList NOTIFY entryGroupsChanged)
-    Q_PROPERTY(int defaultListKind READ DefaultListKind WRITE SetDefaultListKind NOTIFY entryGroupsChanged)
-    Q_PROPERTY(bool isDefaultKind0 READ IsDefaultKind0 WRITE SetIsDefaultKind0 NOTIFY entryGroupsChanged)
-    Q_PROPERTY(bool isDefaultKind1 READ IsDefaultKind1 WRITE SetIsDefaultKind1 NOTIFY entryGroupsChanged)
-    Q_PROPERTY(QString entryGroupSummaryText READ EntryGroupSummaryText NOTIFY entryGroupsChanged)
-    Q_PROPERTY(bool hasEntryGroupLists READ HasEntryGroupLists NOTIFY entryGroupsChanged)
-    Q_PROPERTY(QVariantList entryCodeOptions READ EntryCodeOptionList CONSTANT)
-
     // --- Host
     Q_PROPERTY(QString hostUser READ HostUser WRITE SetHostUser NOTIFY hostUserChanged)
     Q_PROPERTY(QString hostPassword READ HostPassword WRITE SetHostPassword NOTIFY hostPasswordChanged)
@@ -283,31 +221,10 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(bool isMessageOpen READ IsMessageOpen NOTIFY messageChanged)
 
     // --- Checks, reports, bottom panel
-    Q_PROPERTY(bool checksCurrent READ ChecksCurrent NOTIFY findingsChanged)
-    Q_PROPERTY(int errorCount READ ErrorCount NOTIFY findingsChanged)
-    Q_PROPERTY(int warningCount READ WarningCount NOTIFY findingsChanged)
-    Q_PROPERTY(bool hasErrors READ HasErrors NOTIFY findingsChanged)
-    Q_PROPERTY(int findingCount READ FindingCount NOTIFY findingsChanged)
-    Q_PROPERTY(bool hasCheckFindings READ HasCheckFindings NOTIFY findingsChanged)
-    Q_PROPERTY(bool checksPassed READ ChecksPassed NOTIFY findingsChanged)
     Q_PROPERTY(QString modelReportText READ ModelReportText NOTIFY reportTextsChanged)
     Q_PROPERTY(QString queryText READ QueryText NOTIFY reportTextsChanged)
     Q_PROPERTY(QString summaryText READ SummaryText NOTIFY summaryTextChanged)
     Q_PROPERTY(bool isOperationsVisible READ IsOperationsVisible NOTIFY isOperationsVisibleChanged)
-    Q_PROPERTY(bool isReportOptionsOpen READ IsReportOptionsOpen NOTIFY isReportOptionsOpenChanged)
-    Q_PROPERTY(int reportPageFormat READ IntReportPageFormat WRITE SetIntReportPageFormat NOTIFY reportOptionsChanged)
-    Q_PROPERTY(QVariant selectedPageFormatOption READ SelectedPageFormatOptionValue WRITE
-            SetSelectedPageFormatOptionValue NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportLandscape READ ReportLandscape WRITE SetReportLandscape NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportFitToPage READ ReportFitToPage WRITE SetReportFitToPage NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportMonochrome READ ReportMonochrome WRITE SetReportMonochrome NOTIFY reportOptionsChanged)
-    Q_PROPERTY(
-        bool reportIncludeFields READ ReportIncludeFields WRITE SetReportIncludeFields NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportIncludeModelReport READ ReportIncludeModelReport WRITE SetReportIncludeModelReport NOTIFY
-            reportOptionsChanged)
-    Q_PROPERTY(bool reportIncludeQuery READ ReportIncludeQuery WRITE SetReportIncludeQuery NOTIFY reportOptionsChanged)
-    Q_PROPERTY(bool reportIncludeFindings READ ReportIncludeFindings WRITE SetReportIncludeFindings NOTIFY
-            reportOptionsChanged)
     Q_PROPERTY(int bottomPanelPage READ IntBottomPanelPage WRITE SetIntBottomPanelPage NOTIFY bottomPanelPageChanged)
     Q_PROPERTY(bool showsEntryList READ ShowsEntryList NOTIFY bottomPanelPageChanged)
     Q_PROPERTY(bool isEntryGroupsPage READ IsEntryGroupsPage NOTIFY bottomPanelPageChanged)
@@ -324,9 +241,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(vitrine::Command* zoomInCommand READ ZoomInCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* zoomOutCommand READ ZoomOutCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* resetZoomCommand READ ResetZoomCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* newDocumentCommand READ NewDocumentCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* undoCommand READ UndoCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* redoCommand READ RedoCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* deleteSelectedCommand READ DeleteSelectedCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* removeTableCommand READ RemoveTableCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* removeTableForCommand READ RemoveTableForCommand CONSTANT)
@@ -336,14 +250,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(vitrine::Command* setRelationInnerCommand READ SetRelationInnerCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* setRelationLeftOuterCommand READ SetRelationLeftOuterCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* applySuggestionCommand READ ApplySuggestionCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* includeAllEntriesCommand READ IncludeAllEntriesCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* excludeAllEntriesCommand READ ExcludeAllEntriesCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* addSelectListCommand READ AddSelectListCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* addOmitListCommand READ AddOmitListCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* removeEntryGroupListCommand READ RemoveEntryGroupListCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* duplicateEntryGroupListCommand READ DuplicateEntryGroupListCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* moveEntryGroupListUpCommand READ MoveEntryGroupListUpCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* moveEntryGroupListDownCommand READ MoveEntryGroupListDownCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* openLibraryCommand READ OpenLibraryCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* confirmCredentialsCommand READ ConfirmCredentialsCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* cancelCredentialsCommand READ CancelCredentialsCommand CONSTANT)
@@ -356,22 +262,17 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(vitrine::Command* cancelHostOperationCommand READ CancelHostOperationCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* resetWorkspaceCommand READ ResetWorkspaceCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* closeMessageCommand READ CloseMessageCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* runChecksCommand READ RunChecksCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* quickFixCommand READ QuickFixCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* prepareOperationsCommand READ PrepareOperationsCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* hideOperationsCommand READ HideOperationsCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* runOperationsCommand READ RunOperationsCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* runOperationsAsLogicalFileCommand READ RunOperationsAsLogicalFileCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* runOperationsAsSqlViewCommand READ RunOperationsAsSqlViewCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* showReportOptionsCommand READ ShowReportOptionsCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* hideReportOptionsCommand READ HideReportOptionsCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* showBottomPageCommand READ ShowBottomPageCommand CONSTANT)
 
 public:
     // --- Numbers
-    static constexpr qsizetype UndoDepth = 25;
-    static constexpr qsizetype RecentFileCount = 10;
-    static constexpr char16_t RecentFileSeparator = u'|';
+    static constexpr qsizetype UndoDepth = WorkspaceDocument::UndoDepth;
+    static constexpr qsizetype RecentFileCount = WorkspaceDocument::RecentFileCount;
     // The layout's, by their names here too.
     static constexpr double DefaultRightPanelWidth = WorkspaceLayout::DefaultRightPanelWidth;
     static constexpr double CollapsedColumnWidth = WorkspaceLayout::CollapsedColumnWidth;
@@ -396,7 +297,6 @@ public:
     static constexpr const char* DefaultSourceFile = "QDDSSRC";
 
     // --- Fixed marks and separators
-    static constexpr const char* ModifiedMark = " *";
     static constexpr const char* CaptionSeparator = " - ";
     static constexpr const char* TypeSeparator = "  ";
     static constexpr const char* SuggestionArrow = " -> ";
@@ -404,9 +304,6 @@ public:
     static constexpr const char* NameJoiner = ", ";
     static constexpr const char* FindingSeparator = "  ";
     static constexpr const char* SummarySeparator = " | ";
-    static constexpr const char* ReportFileStem = "_DataModel_";
-    static constexpr const char* ReportDatePattern = "yyyyMMdd-HHmm";
-    static constexpr const char* ReportExtension = ".pdf";
     // The place the crash log names for an unexpected failure of a host operation.
     static constexpr const char* CrashSource = "data-model workspace";
 
@@ -426,28 +323,30 @@ public:
 
     const QList<loupe::TableNodePtr>& Tables() const { return m_tables; }
     const QList<loupe::RelationLinkPtr>& Relations() const { return m_relations; }
-    const QList<loupe::ModelEntryPtr>& Entries() const { return m_entries; }
+    const QList<loupe::ModelEntryPtr>& Entries() const { return m_entryEditor->Entries(); }
     ObjectListModel* TablesModel() const { return m_tablesModel; }
     ObjectListModel* RelationsModel() const { return m_relationsModel; }
-    ObjectListModel* EntriesModel() const { return m_entriesModel; }
-    TypedListModel<EntryGroupListEditorViewModel>* EntryGroupLists() const { return m_entryGroupLists; }
+    ObjectListModel* EntriesModel() const { return m_entryEditor->EntriesModel(); }
+    TypedListModel<EntryGroupListEditorViewModel>* EntryGroupLists() const { return m_entryEditor->EntryGroupLists(); }
     TypedListModel<TableListItem>* HostTables() const { return m_hostTables; }
     ObjectListModel* FilteredHostTables() const { return m_filteredHostTables; }
-    TypedListModel<CheckFindingItem>* Findings() const { return m_findings; }
+    TypedListModel<CheckFindingItem>* Findings() const { return m_checks->Findings(); }
     TypedListModel<BottomPanelTab>* BottomPanelTabs() const { return m_bottomPanelTabs; }
     // Found when first asked for after a change (a view asks only while it shows them).
     const QList<RelationSuggestion>& RelationSuggestions() const;
     QVariantList RelationSuggestionList() const;
     bool HasRelationSuggestions() const { return !RelationSuggestions().isEmpty(); }
-    const QStringList& RecentFiles() const { return m_recentFiles; }
-    bool HasRecentFiles() const { return !m_recentFiles.isEmpty(); }
-    static const QList<PageFormatOption>& PageFormatOptions();
-    QVariantList PageFormatOptionList() const;
+    const QStringList& RecentFiles() const { return m_document->RecentFiles(); }
+    bool HasRecentFiles() const { return m_document->HasRecentFiles(); }
+    static const QList<PageFormatOption>& PageFormatOptions() { return WorkspaceReport::PageFormatOptions(); }
+    QVariantList PageFormatOptionList() const { return m_report->PageFormatOptionList(); }
 
-    const QString& FilePath() const { return m_filePath; }
-    void SetFilePath(const QString& value);
-    bool IsModified() const { return m_isModified; }
-    void SetIsModified(bool value);
+    // The document and its history are their own job; these forward to it.
+    WorkspaceDocument* Document() const { return m_document; }
+    const QString& FilePath() const { return m_document->FilePath(); }
+    void SetFilePath(const QString& value) { m_document->SetFilePath(value); }
+    bool IsModified() const { return m_document->IsModified(); }
+    void SetIsModified(bool value) { m_document->SetIsModified(value); }
     // Upper-cased on change; another value forgets the verified library.
     const QString& Library() const { return m_library; }
     void SetLibrary(const QString& value);
@@ -513,29 +412,27 @@ public:
     loupe::WorkspaceModel BuildModel() const;
     // The document text of the model now.
     QString SerializeModel() const;
-    loupe::ReportOptionsDto BuildReportOptions() const;
-    void ApplyReportOptions(const loupe::ReportOptionsDto& options);
+    loupe::ReportOptionsDto BuildReportOptions() const { return m_report->BuildReportOptions(); }
+    void ApplyReportOptions(const loupe::ReportOptionsDto& options) { m_report->ApplyReportOptions(options); }
     // Replaces the workspace by the document; false (and the workspace as it was) when the
     // text does not load.
     bool LoadModel(const QString& text, const QString& path);
     void NewDocument();
-    // The document as it was read by the last LoadModel that was no snapshot; none after a new
-    // document or before any.
-    const std::optional<loupe::ModelDocumentDto>& LoadedDocument() const { return m_loadedDocument; }
+    const std::optional<loupe::ModelDocumentDto>& LoadedDocument() const { return m_document->LoadedDocument(); }
 
-    EditScope BeginEdit();
-    Q_INVOKABLE void recordUndoSnapshot() { RecordUndoSnapshot(); }
-    void RecordUndoSnapshot();
-    void Undo();
-    void Redo();
-    void ClearHistory();
-    bool CanUndo() const { return !m_undoStack.isEmpty(); }
-    bool CanRedo() const { return !m_redoStack.isEmpty(); }
-    qsizetype UndoCount() const { return m_undoStack.size(); }
-    qsizetype RedoCount() const { return m_redoStack.size(); }
+    EditScope BeginEdit() { return m_document->BeginEdit(); }
+    Q_INVOKABLE void recordUndoSnapshot() { m_document->RecordUndoSnapshot(); }
+    void RecordUndoSnapshot() { m_document->RecordUndoSnapshot(); }
+    void Undo() { m_document->Undo(); }
+    void Redo() { m_document->Redo(); }
+    void ClearHistory() { m_document->ClearHistory(); }
+    bool CanUndo() const { return m_document->CanUndo(); }
+    bool CanRedo() const { return m_document->CanRedo(); }
+    qsizetype UndoCount() const { return m_document->UndoCount(); }
+    qsizetype RedoCount() const { return m_document->RedoCount(); }
     // The common step after every edit.
     void MarkModified();
-    void AddRecentFile(const QString& path);
+    void AddRecentFile(const QString& path) { m_document->AddRecentFile(path); }
 
     // The layout and the zoom are the layout's job; these forward to it.
     WorkspaceLayout* Layout() const { return m_layout; }
@@ -581,8 +478,8 @@ public:
     QString ProgressText() const { return m_progressText.text; }
     bool HasProgress() const { return !m_progressText.text.isEmpty(); }
     QString ConnectionText() const;
-    QString FileDisplayName() const;
-    QString DocumentTitle() const;
+    QString FileDisplayName() const { return m_document->FileDisplayName(); }
+    QString DocumentTitle() const { return m_document->DocumentTitle(); }
 
     // Awaited before the window shows: takes the session's state in and opens the library when
     // it can. False when the library check did not confirm the library.
@@ -590,15 +487,11 @@ public:
     // The window closed: the password goes, and a quit it was asking about is cancelled.
     void OnWindowClosed();
 
-    // Whether quitting the program must ask first: the document is changed and no answer to
-    // a quit has let these changes go (a later edit asks again).
-    bool HasUnsavedChanges() const { return m_isModified && !m_changesLetGo; }
-    bool IsQuitAsked() const { return m_quitAsked; }
-    // The program is quitting: the window asks (quitAsked, each time). Agreeing, once saved or
-    // to discard, lets the changes go and emits quitAgreed; cancelling keeps the program open.
-    void AskBeforeQuit();
-    Q_INVOKABLE void agreeToQuit();
-    Q_INVOKABLE void cancelQuit();
+    bool HasUnsavedChanges() const { return m_document->HasUnsavedChanges(); }
+    bool IsQuitAsked() const { return m_document->IsQuitAsked(); }
+    void AskBeforeQuit() { m_document->AskBeforeQuit(); }
+    Q_INVOKABLE void agreeToQuit() { m_document->agreeToQuit(); }
+    Q_INVOKABLE void cancelQuit() { m_document->cancelQuit(); }
 
     // ==================================== Diagram ===========================================
 
@@ -682,94 +575,93 @@ public:
 
     // ==================================== Entries ===========================================
 
-    void SyncEntries();
-    bool HasEntries() const { return !m_entries.isEmpty(); }
-    QString IncludedEntryCountText() const;
-    QString ModelCountsText() const;
-    // Unset without entries or when mixed.
-    std::optional<bool> AllEntriesIncluded() const;
-    void SetAllEntriesIncluded(bool included);
-    QVariant AllEntriesIncludedValue() const;
-    void SetAllEntriesIncludedValue(const QVariant& value);
-
-    const loupe::ModelEntryPtr& SelectedEntry() const { return m_selectedEntry; }
-    loupe::ModelEntry* SelectedEntryObject() const { return m_selectedEntry.get(); }
-    void SelectEntry(loupe::ModelEntryPtr entry);
-    Q_INVOKABLE void selectEntry(loupe::ModelEntry* entry) { SelectEntry(EntryPtr(entry)); }
-    loupe::ModelEntryPtr EntryPtr(const loupe::ModelEntry* entry) const;
-    QString SelectedEntryCaption() const;
+    // The entries and the select/omit rules are their own job; these forward to it.
+    WorkspaceEntryEditor* EntryEditor() const { return m_entryEditor; }
+    void SyncEntries() { m_entryEditor->SyncEntries(); }
+    bool HasEntries() const { return m_entryEditor->HasEntries(); }
+    QString IncludedEntryCountText() const { return m_entryEditor->IncludedEntryCountText(); }
+    QString ModelCountsText() const { return m_entryEditor->ModelCountsText(); }
+    std::optional<bool> AllEntriesIncluded() const { return m_entryEditor->AllEntriesIncluded(); }
+    void SetAllEntriesIncluded(bool included) { m_entryEditor->SetAllEntriesIncluded(included); }
+    const loupe::ModelEntryPtr& SelectedEntry() const { return m_entryEditor->SelectedEntry(); }
+    void SelectEntry(loupe::ModelEntryPtr entry) { m_entryEditor->SelectEntry(std::move(entry)); }
+    loupe::ModelEntryPtr EntryPtr(const loupe::ModelEntry* entry) const { return m_entryEditor->EntryPtr(entry); }
+    QString SelectedEntryCaption() const { return m_entryEditor->SelectedEntryCaption(); }
     static const QList<FormatKindOption>& FormatKindOptions() { return FormatKindOption::All(); }
     static const QList<FieldUsageOption>& UsageOptions() { return FieldUsageOption::All(); }
-    QVariantList FormatKindOptionList() const;
-    QVariantList UsageOptionList() const;
-    FormatKindOption SelectedFormatKindOption() const;
-    void SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option);
-    QVariant SelectedFormatKindOptionValue() const;
-    void SetSelectedFormatKindOptionValue(const QVariant& option);
-    std::optional<FieldUsageOption> SelectedUsageOption() const;
-    void SetSelectedUsageOption(const std::optional<FieldUsageOption>& option);
-    QVariant SelectedUsageOptionValue() const;
-    void SetSelectedUsageOptionValue(const QVariant& option);
-    bool IsFormatKind1() const { return IsFormatKind(loupe::FormatKind::Concatenation); }
-    bool IsFormatKind2() const { return IsFormatKind(loupe::FormatKind::Substring); }
-    bool IsFormatKind3() const { return IsFormatKind(loupe::FormatKind::ObjectReference); }
-    QString FormatParameters() const;
-    void SetFormatParameters(const QString& text);
-    QString FormatFirstParameter() const;
-    void SetFormatFirstParameter(const QString& text);
-    int FormatNumber1() const;
-    void SetFormatNumber1(int value);
-    int FormatNumber2() const;
-    void SetFormatNumber2(int value);
-    QString FormatObjectName() const;
-    void SetFormatObjectName(const QString& text);
-    QString EntryHeading() const;
-    void SetEntryHeading(const QString& text);
-    QString EntryText() const;
-    void SetEntryText(const QString& text);
-    int EntryJoinReference() const;
-    void SetEntryJoinReference(int value);
-    int EntryLength() const;
-    void SetEntryLength(int value);
-    // -1 without an entry.
-    int EntryDecimals() const;
-    void SetEntryDecimals(int value);
-    // The entry's name in the file (empty: the field's own), its place in the key (0: none)
-    // and its descending switch, which only a key field keeps.
-    QString EntryName() const;
-    void SetEntryName(const QString& value);
-    int EntryKeyPosition() const;
-    void SetEntryKeyPosition(int value);
-    bool EntryDescending() const;
-    void SetEntryDescending(bool value);
-    // Empty for none (a blank or NUL); the setter keeps the first character of the trimmed
-    // text, a blank for an empty one.
-    QString EntryDataType() const;
-    void SetEntryDataType(const QString& text);
-    void UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change);
-    void UpdateSelectedEntryFormat(const std::function<loupe::FormatSpec(const loupe::FormatSpec&)>& change);
+    FormatKindOption SelectedFormatKindOption() const { return m_entryEditor->SelectedFormatKindOption(); }
+    void SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option)
+    {
+        m_entryEditor->SetSelectedFormatKindOption(option);
+    }
+    std::optional<FieldUsageOption> SelectedUsageOption() const { return m_entryEditor->SelectedUsageOption(); }
+    void SetSelectedUsageOption(const std::optional<FieldUsageOption>& option)
+    {
+        m_entryEditor->SetSelectedUsageOption(option);
+    }
+    bool IsFormatKind1() const { return m_entryEditor->IsFormatKind1(); }
+    bool IsFormatKind2() const { return m_entryEditor->IsFormatKind2(); }
+    bool IsFormatKind3() const { return m_entryEditor->IsFormatKind3(); }
+    QString FormatParameters() const { return m_entryEditor->FormatParameters(); }
+    void SetFormatParameters(const QString& text) { m_entryEditor->SetFormatParameters(text); }
+    QString FormatFirstParameter() const { return m_entryEditor->FormatFirstParameter(); }
+    void SetFormatFirstParameter(const QString& text) { m_entryEditor->SetFormatFirstParameter(text); }
+    int FormatNumber1() const { return m_entryEditor->FormatNumber1(); }
+    void SetFormatNumber1(int value) { m_entryEditor->SetFormatNumber1(value); }
+    int FormatNumber2() const { return m_entryEditor->FormatNumber2(); }
+    void SetFormatNumber2(int value) { m_entryEditor->SetFormatNumber2(value); }
+    QString FormatObjectName() const { return m_entryEditor->FormatObjectName(); }
+    void SetFormatObjectName(const QString& text) { m_entryEditor->SetFormatObjectName(text); }
+    QString EntryHeading() const { return m_entryEditor->EntryHeading(); }
+    void SetEntryHeading(const QString& text) { m_entryEditor->SetEntryHeading(text); }
+    QString EntryText() const { return m_entryEditor->EntryText(); }
+    void SetEntryText(const QString& text) { m_entryEditor->SetEntryText(text); }
+    int EntryJoinReference() const { return m_entryEditor->EntryJoinReference(); }
+    void SetEntryJoinReference(int value) { m_entryEditor->SetEntryJoinReference(value); }
+    int EntryLength() const { return m_entryEditor->EntryLength(); }
+    void SetEntryLength(int value) { m_entryEditor->SetEntryLength(value); }
+    int EntryDecimals() const { return m_entryEditor->EntryDecimals(); }
+    void SetEntryDecimals(int value) { m_entryEditor->SetEntryDecimals(value); }
+    QString EntryName() const { return m_entryEditor->EntryName(); }
+    void SetEntryName(const QString& value) { m_entryEditor->SetEntryName(value); }
+    int EntryKeyPosition() const { return m_entryEditor->EntryKeyPosition(); }
+    void SetEntryKeyPosition(int value) { m_entryEditor->SetEntryKeyPosition(value); }
+    bool EntryDescending() const { return m_entryEditor->EntryDescending(); }
+    void SetEntryDescending(bool value) { m_entryEditor->SetEntryDescending(value); }
+    QString EntryDataType() const { return m_entryEditor->EntryDataType(); }
+    void SetEntryDataType(const QString& text) { m_entryEditor->SetEntryDataType(text); }
+    void UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change)
+    {
+        m_entryEditor->UpdateSelectedEntry(change);
+    }
 
-    // kind 0 select, 1 omit; the field of its first condition.
-    void AddEntryGroupList(int kind, const QString& firstFieldName);
-    Q_INVOKABLE void addEntryGroupList(int kind, const QString& fieldName) { AddEntryGroupList(kind, fieldName); }
-    void RemoveEntryGroupList(EntryGroupListEditorViewModel* editor);
-    void DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor);
-    void MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta);
-    void LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists);
-    QList<loupe::EntryGroupList> BuildEntryGroupLists() const;
-    QString EntryGroupSummaryText() const;
-    bool HasEntryGroupLists() const { return m_entryGroupLists->Count() > 0; }
+    void AddEntryGroupList(int kind, const QString& firstFieldName)
+    {
+        m_entryEditor->AddEntryGroupList(kind, firstFieldName);
+    }
+    void RemoveEntryGroupList(EntryGroupListEditorViewModel* editor) { m_entryEditor->RemoveEntryGroupList(editor); }
+    void DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor)
+    {
+        m_entryEditor->DuplicateEntryGroupList(editor);
+    }
+    void MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta)
+    {
+        m_entryEditor->MoveEntryGroupList(editor, delta);
+    }
+    void LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists) { m_entryEditor->LoadEntryGroupLists(lists); }
+    QList<loupe::EntryGroupList> BuildEntryGroupLists() const { return m_entryEditor->BuildEntryGroupLists(); }
+    QString EntryGroupSummaryText() const { return m_entryEditor->EntryGroupSummaryText(); }
+    bool HasEntryGroupLists() const { return m_entryEditor->HasEntryGroupLists(); }
     QStringList TableNameOptions() const;
-    QVariantList EntryCodeOptionList() const;
-    bool UsesNoDefaultList() const { return m_usesNoDefaultList; }
-    void SetUsesNoDefaultList(bool value);
-    int DefaultListKind() const { return m_defaultListKind; }
-    void SetDefaultListKind(int value);
-    bool IsDefaultKind0() const { return !m_usesNoDefaultList && m_defaultListKind == 0; }
-    bool IsDefaultKind1() const { return !m_usesNoDefaultList && m_defaultListKind == 1; }
-    void SetIsDefaultKind0(bool on);
-    void SetIsDefaultKind1(bool on);
-    void ChooseDefaultList(int kind);
+    bool UsesNoDefaultList() const { return m_entryEditor->UsesNoDefaultList(); }
+    void SetUsesNoDefaultList(bool value) { m_entryEditor->SetUsesNoDefaultList(value); }
+    int DefaultListKind() const { return m_entryEditor->DefaultListKind(); }
+    void SetDefaultListKind(int value) { m_entryEditor->SetDefaultListKind(value); }
+    bool IsDefaultKind0() const { return m_entryEditor->IsDefaultKind0(); }
+    bool IsDefaultKind1() const { return m_entryEditor->IsDefaultKind1(); }
+    void SetIsDefaultKind0(bool on) { m_entryEditor->SetIsDefaultKind0(on); }
+    void SetIsDefaultKind1(bool on) { m_entryEditor->SetIsDefaultKind1(on); }
+    void ChooseDefaultList(int kind) { m_entryEditor->ChooseDefaultList(kind); }
 
     // ================================= Host operations ======================================
 
@@ -814,6 +706,12 @@ public:
     bool IsImportPanelOpen() const { return m_isImportPanelOpen; }
     QString ModelQueryResultText() const { return m_modelQueryResultText.text; }
     bool HasModelQueryResult() const { return !m_modelQueryResultText.text.isEmpty(); }
+    // The rules the query ran over changed: its result goes.
+    void ClearModelQueryResult()
+    {
+        m_modelQueryResultText = Shown();
+        Q_EMIT modelQueryResultTextChanged();
+    }
     // Empty before any message (a view reads them while none is open).
     QString MessageTitle() const { return m_messageTitleKey.isEmpty() ? QString() : Text(m_messageTitleKey); }
     QString MessageBody() const { return m_messageBodyKey.isEmpty() ? QString() : Text(m_messageBodyKey); }
@@ -847,42 +745,41 @@ public:
 
     // ================================ Checks and reports ====================================
 
-    bool ChecksCurrent() const { return m_checksCurrent; }
-    int ErrorCount() const;
-    int WarningCount() const;
-    bool HasErrors() const { return ErrorCount() > 0; }
-    int FindingCount() const { return m_findings->Count(); }
-    bool HasCheckFindings() const { return FindingCount() > 0; }
-    bool ChecksPassed() const { return m_checksCurrent && ErrorCount() == 0 && LibraryVerified(); }
+    // The checks are their own job; these forward to them.
+    WorkspaceChecks* Checks() const { return m_checks; }
+    bool ChecksCurrent() const { return m_checks->ChecksCurrent(); }
+    int ErrorCount() const { return m_checks->ErrorCount(); }
+    int WarningCount() const { return m_checks->WarningCount(); }
+    bool HasErrors() const { return m_checks->HasErrors(); }
+    int FindingCount() const { return m_checks->FindingCount(); }
+    bool HasCheckFindings() const { return m_checks->HasCheckFindings(); }
+    bool ChecksPassed() const { return m_checks->ChecksPassed(); }
     QString ModelReportText() const;
     QString QueryText() const;
     QString SummaryText() const;
     bool IsOperationsVisible() const { return m_isOperationsVisible; }
-    bool IsReportOptionsOpen() const { return m_isReportOptionsOpen; }
-    PdfPageFormat ReportPageFormat() const { return m_reportPageFormat; }
-    void SetReportPageFormat(PdfPageFormat format);
-    int IntReportPageFormat() const { return int(m_reportPageFormat); }
-    void SetIntReportPageFormat(int format) { SetReportPageFormat(PdfPageFormat(format)); }
-    std::optional<PageFormatOption> SelectedPageFormatOption() const;
-    QVariant SelectedPageFormatOptionValue() const;
-    void SetSelectedPageFormatOptionValue(const QVariant& option);
-    bool ReportLandscape() const { return m_reportSwitches[0]; }
-    bool ReportFitToPage() const { return m_reportSwitches[1]; }
-    bool ReportMonochrome() const { return m_reportSwitches[2]; }
-    bool ReportIncludeFields() const { return m_reportSwitches[3]; }
-    bool ReportIncludeModelReport() const { return m_reportSwitches[4]; }
-    bool ReportIncludeQuery() const { return m_reportSwitches[5]; }
-    bool ReportIncludeFindings() const { return m_reportSwitches[6]; }
-    void SetReportLandscape(bool on) { SetReportSwitch(0, on); }
-    void SetReportFitToPage(bool on) { SetReportSwitch(1, on); }
-    void SetReportMonochrome(bool on) { SetReportSwitch(2, on); }
-    void SetReportIncludeFields(bool on) { SetReportSwitch(3, on); }
-    void SetReportIncludeModelReport(bool on) { SetReportSwitch(4, on); }
-    void SetReportIncludeQuery(bool on) { SetReportSwitch(5, on); }
-    void SetReportIncludeFindings(bool on) { SetReportSwitch(6, on); }
-    // The seven switches in their fixed order.
-    const std::array<bool, 7>& ReportSwitches() const { return m_reportSwitches; }
-    void SetReportSwitch(int index, bool on);
+    // The report is its own job; these forward to it.
+    WorkspaceReport* Report() const { return m_report; }
+    bool IsReportOptionsOpen() const { return m_report->IsReportOptionsOpen(); }
+    PdfPageFormat ReportPageFormat() const { return m_report->ReportPageFormat(); }
+    void SetReportPageFormat(PdfPageFormat format) { m_report->SetReportPageFormat(format); }
+    bool ReportLandscape() const { return m_report->ReportLandscape(); }
+    bool ReportFitToPage() const { return m_report->ReportFitToPage(); }
+    bool ReportMonochrome() const { return m_report->ReportMonochrome(); }
+    bool ReportIncludeFields() const { return m_report->ReportIncludeFields(); }
+    bool ReportIncludeModelReport() const { return m_report->ReportIncludeModelReport(); }
+    bool ReportIncludeQuery() const { return m_report->ReportIncludeQuery(); }
+    bool ReportIncludeFindings() const { return m_report->ReportIncludeFindings(); }
+    void SetReportLandscape(bool on) { m_report->SetReportLandscape(on); }
+    void SetReportFitToPage(bool on) { m_report->SetReportFitToPage(on); }
+    void SetReportMonochrome(bool on) { m_report->SetReportMonochrome(on); }
+    void SetReportIncludeFields(bool on) { m_report->SetReportIncludeFields(on); }
+    void SetReportIncludeModelReport(bool on) { m_report->SetReportIncludeModelReport(on); }
+    void SetReportIncludeQuery(bool on) { m_report->SetReportIncludeQuery(on); }
+    void SetReportIncludeFindings(bool on) { m_report->SetReportIncludeFindings(on); }
+    std::optional<PageFormatOption> SelectedPageFormatOption() const { return m_report->SelectedPageFormatOption(); }
+    const std::array<bool, 7>& ReportSwitches() const { return m_report->ReportSwitches(); }
+    void SetReportSwitch(int index, bool on) { m_report->SetReportSwitch(index, on); }
     BottomPanelPage CurrentBottomPanelPage() const { return m_bottomPanelPage; }
     void SetBottomPanelPage(BottomPanelPage page);
     int IntBottomPanelPage() const { return int(m_bottomPanelPage); }
@@ -893,31 +790,28 @@ public:
     bool IsQueryPage() const { return m_bottomPanelPage == BottomPanelPage::Query; }
     bool IsFindingsPage() const { return m_bottomPanelPage == BottomPanelPage::Findings; }
 
-    void RunChecks();
-    void ApplyQuickFix(CheckFindingItem* item);
-    // The message keys of the marked findings the workspace can fix.
-    static bool HasQuickFix(const QString& messageKey);
-    bool IsEntryNameTaken(const loupe::ModelEntry& entry, const QString& name) const;
-    QString MakeUniqueEntryName(const loupe::ModelEntry& entry) const;
+    void RunChecks() { m_checks->RunChecks(); }
+    void ApplyQuickFix(CheckFindingItem* item) { m_checks->ApplyQuickFix(item); }
+    static bool HasQuickFix(const QString& messageKey) { return WorkspaceChecks::HasQuickFix(messageKey); }
+    bool IsEntryNameTaken(const loupe::ModelEntry& entry, const QString& name) const
+    {
+        return m_checks->IsEntryNameTaken(entry, name);
+    }
+    QString MakeUniqueEntryName(const loupe::ModelEntry& entry) const { return m_checks->MakeUniqueEntryName(entry); }
     void PrepareOperations();
     void HideOperations();
     QCoro::Task<void> RunOperationsAsync();
     QCoro::Task<void> RunOperations();
     QCoro::Task<void> RunOperationsAsLogicalFile();
     QCoro::Task<void> RunOperationsAsSqlView();
-    void ShowReportOptions();
-    void HideReportOptions();
+    void ShowReportOptions() { m_report->ShowReportOptions(); }
+    void HideReportOptions() { m_report->HideReportOptions(); }
     void ShowBottomPage(BottomPanelTab* tab);
     void RefreshTabs();
-    QString SuggestedReportFileName() const;
-    // Writes the report with the report settings; the status gives the page count. Errors of
-    // the writing reach the caller.
-    int ExportPdfReport(QIODevice& output);
-    // The report into a file, atomically: a failure leaves the old file (or none), and the
-    // status says why. True when the file was written.
-    bool ExportPdfReportToFile(const QString& path);
-    // The findings as lines: mark, separator, text.
-    QStringList FindingLines(const QString& separator) const;
+    QString SuggestedReportFileName() const { return m_report->SuggestedReportFileName(); }
+    int ExportPdfReport(QIODevice& output) { return m_report->ExportPdfReport(output); }
+    bool ExportPdfReportToFile(const QString& path) { return m_report->ExportPdfReportToFile(path); }
+    QStringList FindingLines(const QString& separator) const { return m_checks->FindingLines(separator); }
 
     // ==================================== Commands ==========================================
 
@@ -929,9 +823,9 @@ public:
     Command* ZoomInCommand();
     Command* ZoomOutCommand();
     Command* ResetZoomCommand();
-    Command* NewDocumentCommand();
-    Command* UndoCommand();
-    Command* RedoCommand();
+    Command* NewDocumentCommand() { return m_document->NewDocumentCommand(); }
+    Command* UndoCommand() { return m_document->UndoCommand(); }
+    Command* RedoCommand() { return m_document->RedoCommand(); }
     Command* DeleteSelectedCommand();
     Command* RemoveTableCommand();
     Command* RemoveTableForCommand();
@@ -941,14 +835,6 @@ public:
     Command* SetRelationInnerCommand();
     Command* SetRelationLeftOuterCommand();
     Command* ApplySuggestionCommand();
-    Command* IncludeAllEntriesCommand();
-    Command* ExcludeAllEntriesCommand();
-    Command* AddSelectListCommand();
-    Command* AddOmitListCommand();
-    Command* RemoveEntryGroupListCommand();
-    Command* DuplicateEntryGroupListCommand();
-    Command* MoveEntryGroupListUpCommand();
-    Command* MoveEntryGroupListDownCommand();
     AsyncCommand* OpenLibraryCommand();
     AsyncCommand* ConfirmCredentialsCommand();
     Command* CancelCredentialsCommand();
@@ -961,30 +847,24 @@ public:
     Command* CancelHostOperationCommand();
     Command* ResetWorkspaceCommand();
     Command* CloseMessageCommand();
-    Command* RunChecksCommand();
-    Command* QuickFixCommand();
+    Command* RunChecksCommand() { return m_checks->RunChecksCommand(); }
+    Command* QuickFixCommand() { return m_checks->QuickFixCommand(); }
     Command* PrepareOperationsCommand();
     Command* HideOperationsCommand();
     AsyncCommand* RunOperationsCommand();
     AsyncCommand* RunOperationsAsLogicalFileCommand();
     AsyncCommand* RunOperationsAsSqlViewCommand();
-    Command* ShowReportOptionsCommand();
-    Command* HideReportOptionsCommand();
+    Command* ShowReportOptionsCommand() { return m_report->ShowReportOptionsCommand(); }
+    Command* HideReportOptionsCommand() { return m_report->HideReportOptionsCommand(); }
     Command* ShowBottomPageCommand();
 
 Q_SIGNALS:
     void relationSuggestionsChanged();
     void recentFilesChanged();
-    void filePathChanged();
-    void isModifiedChanged();
-    void isQuitAskedChanged();
-    void quitAsked();
     void quitAgreed();
     void libraryChanged();
     void sourceChanged();
     void optionsChanged();
-    void documentTextsChanged();
-    void undoStateChanged();
     void statusChanged();
     void progressTextChanged();
     void layoutChanged();
@@ -994,9 +874,6 @@ Q_SIGNALS:
     void linkPreviewChanged();
     void canvasSizeChanged();
     void modelShapeChanged();
-    void entriesStateChanged();
-    void selectedEntryChanged();
-    void entryGroupsChanged();
     void hostUserChanged();
     void hostPasswordChanged();
     void isCredentialPromptOpenChanged();
@@ -1008,16 +885,12 @@ Q_SIGNALS:
     void importChanged();
     void modelQueryResultTextChanged();
     void messageChanged();
-    void findingsChanged();
     void reportTextsChanged();
     void summaryTextChanged();
     void isOperationsVisibleChanged();
-    void isReportOptionsOpenChanged();
-    void reportOptionsChanged();
     void bottomPanelPageChanged();
 
 private:
-    friend class EditScope;
     // Tests that change the node list behind the workspace's back, as a re-read would.
     friend struct WorkspaceTestAccess;
 
@@ -1032,9 +905,6 @@ private:
     using HostWork = QCoro::Task<void> (DataModelWorkspaceViewModel::*)(HostOperation&, platform::CancellationToken);
 
     // Core.
-    void EndEdit();
-    void ApplySnapshot(const QString& snapshot);
-    void NotifyUndoState();
     void ClearModel();
     void NotifyModelShape();
     void NotifyCanvasSize();
@@ -1060,19 +930,10 @@ private:
     void ResetRelationsModel();
 
     // Diagram.
+    void ValidateEntryGroups() { m_entryEditor->ValidateEntryGroups(); }
     void AppendRelation(const loupe::RelationLinkPtr& relation);
     bool ConnectNodes(const loupe::TableNodePtr& from, const loupe::TableNodePtr& to, const loupe::FieldPair& pair);
     void NotifySelectedRelation();
-
-    // Entries.
-    void OnEntryPropertyChanged();
-    void SubscribeEntry(const loupe::ModelEntryPtr& entry);
-    void OnEntryGroupsChanged();
-    void ValidateEntryGroups();
-    void RenumberEntryGroupLists();
-    void NotifySelectedEntry();
-    bool IsFormatKind(loupe::FormatKind kind) const;
-    EntryGroupListEditorViewModel* EditorOf(const QVariant& parameter) const;
 
     // Host.
     QCoro::Task<void> RunHostOperationAsync(const platform::LocalizedMessage& start, HostAccessNeed need, HostWork work,
@@ -1114,10 +975,6 @@ private:
     void ClearPassword();
     void ShowHostFailure(const std::exception_ptr& failure);
 
-    // Checks.
-    void ApplyFix(const CheckFindingItem& item);
-    void NotifyFindings();
-
     QPointer<TerminalSessionViewModel> m_session;
     std::shared_ptr<IHostAccessProvider> m_hostAccess;
     std::shared_ptr<SettingsService> m_settings;
@@ -1125,23 +982,14 @@ private:
 
     QList<loupe::TableNodePtr> m_tables;
     QList<loupe::RelationLinkPtr> m_relations;
-    QList<loupe::ModelEntryPtr> m_entries;
     ObjectListModel* m_tablesModel;
     ObjectListModel* m_relationsModel;
-    ObjectListModel* m_entriesModel;
-    TypedListModel<EntryGroupListEditorViewModel>* m_entryGroupLists;
     TypedListModel<TableListItem>* m_hostTables;
     ObjectListModel* m_filteredHostTables;
-    TypedListModel<CheckFindingItem>* m_findings;
     TypedListModel<BottomPanelTab>* m_bottomPanelTabs;
     mutable QList<RelationSuggestion> m_relationSuggestions;
     mutable bool m_suggestionsStale = true;
-    QStringList m_recentFiles;
 
-    QString m_filePath;
-    bool m_isModified = false;
-    bool m_changesLetGo = false;
-    bool m_quitAsked = false;
     QString m_library;
     QString m_sourceName;
     QString m_sourceRecordFormat;
@@ -1156,19 +1004,14 @@ private:
     QString m_alternateSequence;
     QString m_recordText;
     QString m_sharedFormat;
-    PdfPageFormat m_reportPageFormat = PdfPageFormat::A4;
-    std::array<bool, 7> m_reportSwitches{true, true, false, true, true, false, false};
-    bool m_checksCurrent = false;
     Shown m_status;
     Shown m_progressText;
-    std::optional<loupe::ModelDocumentDto> m_loadedDocument;
-
-    QStringList m_undoStack;
-    QStringList m_redoStack;
-    int m_editDepth = 0;
-    bool m_restoring = false;
 
     WorkspaceLayout* m_layout = nullptr;
+    WorkspaceDocument* m_document = nullptr;
+    WorkspaceEntryEditor* m_entryEditor = nullptr;
+    WorkspaceReport* m_report = nullptr;
+    WorkspaceChecks* m_checks = nullptr;
     bool m_applyingSettings = false;
 
     loupe::TableNodePtr m_selectedTable;
@@ -1177,11 +1020,6 @@ private:
     bool m_linkDragActive = false;
     loupe::TableNodePtr m_linkDragNode;
     int m_linkDragRow = 0;
-
-    loupe::ModelEntryPtr m_selectedEntry;
-    bool m_usesNoDefaultList = true;
-    int m_defaultListKind = 0;
-    bool m_validating = false;
 
     QString m_hostUser;
     QString m_hostPassword;
@@ -1217,7 +1055,6 @@ private:
     std::optional<loupe::HostQueryTemplate> m_pendingQuery;
 
     bool m_isOperationsVisible = false;
-    bool m_isReportOptionsOpen = false;
     BottomPanelPage m_bottomPanelPage = BottomPanelPage::Entries;
 
     // Commands, created on first use.
@@ -1229,9 +1066,6 @@ private:
     Command* m_zoomIn = nullptr;
     Command* m_zoomOut = nullptr;
     Command* m_resetZoom = nullptr;
-    Command* m_newDocument = nullptr;
-    Command* m_undo = nullptr;
-    Command* m_redo = nullptr;
     Command* m_deleteSelected = nullptr;
     Command* m_removeTable = nullptr;
     Command* m_removeTableFor = nullptr;
@@ -1241,14 +1075,6 @@ private:
     Command* m_setRelationInner = nullptr;
     Command* m_setRelationLeftOuter = nullptr;
     Command* m_applySuggestion = nullptr;
-    Command* m_includeAllEntries = nullptr;
-    Command* m_excludeAllEntries = nullptr;
-    Command* m_addSelectList = nullptr;
-    Command* m_addOmitList = nullptr;
-    Command* m_removeEntryGroupList = nullptr;
-    Command* m_duplicateEntryGroupList = nullptr;
-    Command* m_moveEntryGroupListUp = nullptr;
-    Command* m_moveEntryGroupListDown = nullptr;
     AsyncCommand* m_openLibrary = nullptr;
     AsyncCommand* m_confirmCredentials = nullptr;
     Command* m_cancelCredentials = nullptr;
@@ -1261,15 +1087,11 @@ private:
     Command* m_cancelHostOperation = nullptr;
     Command* m_resetWorkspace = nullptr;
     Command* m_closeMessage = nullptr;
-    Command* m_runChecks = nullptr;
-    Command* m_quickFix = nullptr;
     Command* m_prepareOperations = nullptr;
     Command* m_hideOperations = nullptr;
     AsyncCommand* m_runOperations = nullptr;
     AsyncCommand* m_runOperationsAsLogicalFile = nullptr;
     AsyncCommand* m_runOperationsAsSqlView = nullptr;
-    Command* m_showReportOptions = nullptr;
-    Command* m_hideReportOptions = nullptr;
     Command* m_showBottomPage = nullptr;
 };
 

@@ -3,6 +3,8 @@
 
 #include "loupe/model/entry_group_text.h"
 #include "platform/text.h"
+#include "vitrine/workspace/workspace_entry_editor.h"
+
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 #include <QCollator>
@@ -43,9 +45,31 @@ void CopySettings(const loupe::ModelEntry& from, loupe::ModelEntry& to)
 
 } // namespace
 
+WorkspaceEntryEditor::WorkspaceEntryEditor(DataModelWorkspaceViewModel& workspace)
+    : ViewModelBase(&workspace)
+    , m_workspace(workspace)
+    , m_entriesModel(new ObjectListModel(false, this))
+    , m_entryGroupLists(new TypedListModel<EntryGroupListEditorViewModel>(true, this))
+{
+}
+
+void WorkspaceEntryEditor::Clear()
+{
+    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries))
+        disconnect(entry.get(), nullptr, this, nullptr);
+    m_entries.clear();
+    m_entriesModel->Clear();
+}
+
+void WorkspaceEntryEditor::RefreshTexts()
+{
+    Q_EMIT entriesStateChanged();
+    Q_EMIT entryGroupsChanged();
+}
+
 // --- Entries ----------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::SubscribeEntry(const loupe::ModelEntryPtr& entry)
+void WorkspaceEntryEditor::SubscribeEntry(const loupe::ModelEntryPtr& entry)
 {
     const loupe::ModelEntry* raw = entry.get();
     connect(entry.get(), &loupe::ModelEntry::propertyChanged, this, [this, raw](const QString& property) {
@@ -58,7 +82,7 @@ void DataModelWorkspaceViewModel::SubscribeEntry(const loupe::ModelEntryPtr& ent
     });
 }
 
-void DataModelWorkspaceViewModel::SyncEntries()
+void WorkspaceEntryEditor::SyncEntries()
 {
     QHash<QString, loupe::ModelEntryPtr> byKey;
     for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries)) {
@@ -68,9 +92,9 @@ void DataModelWorkspaceViewModel::SyncEntries()
         disconnect(entry.get(), nullptr, this, nullptr);
     }
     QList<loupe::TableNodePtr> ordered;
-    if (const loupe::TableNodePtr primary = PrimaryTable())
+    if (const loupe::TableNodePtr primary = m_workspace.PrimaryTable())
         ordered.append(primary);
-    for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+    for (const loupe::TableNodePtr& node : m_workspace.Tables()) {
         if (!ordered.contains(node))
             ordered.append(node);
     }
@@ -99,16 +123,16 @@ void DataModelWorkspaceViewModel::SyncEntries()
     }
     m_entriesModel->Reset(objects);
     Q_EMIT entriesStateChanged();
-    Q_EMIT bottomPanelPageChanged();
+    Q_EMIT m_workspace.bottomPanelPageChanged();
 }
 
-void DataModelWorkspaceViewModel::OnEntryPropertyChanged()
+void WorkspaceEntryEditor::OnEntryPropertyChanged()
 {
-    MarkModified();
+    m_workspace.MarkModified();
     Q_EMIT entriesStateChanged();
 }
 
-loupe::ModelEntryPtr DataModelWorkspaceViewModel::EntryPtr(const loupe::ModelEntry* entry) const
+loupe::ModelEntryPtr WorkspaceEntryEditor::EntryPtr(const loupe::ModelEntry* entry) const
 {
     for (const loupe::ModelEntryPtr& candidate : m_entries) {
         if (candidate.get() == entry)
@@ -117,19 +141,20 @@ loupe::ModelEntryPtr DataModelWorkspaceViewModel::EntryPtr(const loupe::ModelEnt
     return nullptr;
 }
 
-QString DataModelWorkspaceViewModel::IncludedEntryCountText() const
+QString WorkspaceEntryEditor::IncludedEntryCountText() const
 {
     const auto included = std::count_if(
         m_entries.cbegin(), m_entries.cend(), [](const loupe::ModelEntryPtr& entry) { return entry->IsIncluded(); });
     return QLocale().toString(qlonglong(included));
 }
 
-QString DataModelWorkspaceViewModel::ModelCountsText() const
+QString WorkspaceEntryEditor::ModelCountsText() const
 {
-    return FormatText(Latin1(ModelCountsKey), int(m_tables.size()), int(m_relations.size()), IncludedEntryCountText());
+    return FormatText(Latin1(ModelCountsKey), int(m_workspace.Tables().size()), int(m_workspace.Relations().size()),
+        IncludedEntryCountText());
 }
 
-std::optional<bool> DataModelWorkspaceViewModel::AllEntriesIncluded() const
+std::optional<bool> WorkspaceEntryEditor::AllEntriesIncluded() const
 {
     if (m_entries.isEmpty())
         return std::nullopt;
@@ -142,21 +167,21 @@ std::optional<bool> DataModelWorkspaceViewModel::AllEntriesIncluded() const
     return std::nullopt;
 }
 
-void DataModelWorkspaceViewModel::SetAllEntriesIncluded(bool included)
+void WorkspaceEntryEditor::SetAllEntriesIncluded(bool included)
 {
-    EditScope edit = BeginEdit();
+    EditScope edit = m_workspace.BeginEdit();
     for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries))
         entry->SetIsIncluded(included);
     Q_EMIT entriesStateChanged();
 }
 
-QVariant DataModelWorkspaceViewModel::AllEntriesIncludedValue() const
+QVariant WorkspaceEntryEditor::AllEntriesIncludedValue() const
 {
     const std::optional<bool> all = AllEntriesIncluded();
     return all ? QVariant(*all) : QVariant();
 }
 
-void DataModelWorkspaceViewModel::SetAllEntriesIncludedValue(const QVariant& value)
+void WorkspaceEntryEditor::SetAllEntriesIncludedValue(const QVariant& value)
 {
     if (value.isValid() && !value.isNull())
         SetAllEntriesIncluded(value.toBool());
@@ -164,7 +189,7 @@ void DataModelWorkspaceViewModel::SetAllEntriesIncludedValue(const QVariant& val
 
 // --- The entry panel --------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::SelectEntry(loupe::ModelEntryPtr entry)
+void WorkspaceEntryEditor::SelectEntry(loupe::ModelEntryPtr entry)
 {
     for (const loupe::ModelEntryPtr& candidate : std::as_const(m_entries))
         candidate->SetIsSelected(candidate == entry);
@@ -172,17 +197,17 @@ void DataModelWorkspaceViewModel::SelectEntry(loupe::ModelEntryPtr entry)
         NotifySelectedEntry();
 }
 
-void DataModelWorkspaceViewModel::NotifySelectedEntry()
+void WorkspaceEntryEditor::NotifySelectedEntry()
 {
     Q_EMIT selectedEntryChanged();
 }
 
-QString DataModelWorkspaceViewModel::SelectedEntryCaption() const
+QString WorkspaceEntryEditor::SelectedEntryCaption() const
 {
     return m_selectedEntry ? m_selectedEntry->TableName() + u'.' + m_selectedEntry->FieldName() : QString();
 }
 
-QVariantList DataModelWorkspaceViewModel::FormatKindOptionList() const
+QVariantList WorkspaceEntryEditor::FormatKindOptionList() const
 {
     QVariantList list;
     for (const FormatKindOption& option : FormatKindOptions())
@@ -190,7 +215,7 @@ QVariantList DataModelWorkspaceViewModel::FormatKindOptionList() const
     return list;
 }
 
-QVariantList DataModelWorkspaceViewModel::UsageOptionList() const
+QVariantList WorkspaceEntryEditor::UsageOptionList() const
 {
     QVariantList list;
     for (const FieldUsageOption& option : UsageOptions())
@@ -198,7 +223,7 @@ QVariantList DataModelWorkspaceViewModel::UsageOptionList() const
     return list;
 }
 
-FormatKindOption DataModelWorkspaceViewModel::SelectedFormatKindOption() const
+FormatKindOption WorkspaceEntryEditor::SelectedFormatKindOption() const
 {
     const loupe::FormatKind kind = m_selectedEntry ? m_selectedEntry->Format().Kind() : loupe::FormatKind::None;
     for (const FormatKindOption& option : FormatKindOptions()) {
@@ -208,12 +233,12 @@ FormatKindOption DataModelWorkspaceViewModel::SelectedFormatKindOption() const
     return FormatKindOptions().first();
 }
 
-void DataModelWorkspaceViewModel::SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option)
+void WorkspaceEntryEditor::SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option)
 {
     if (!m_selectedEntry || !option || option->Value() == m_selectedEntry->Format().Kind())
         return;
     {
-        EditScope edit = BeginEdit();
+        EditScope edit = m_workspace.BeginEdit();
         if (option->Value() == loupe::FormatKind::None)
             m_selectedEntry->SetFormat(loupe::FormatSpec::Default());
         else
@@ -223,18 +248,18 @@ void DataModelWorkspaceViewModel::SetSelectedFormatKindOption(const std::optiona
     NotifySelectedEntry();
 }
 
-QVariant DataModelWorkspaceViewModel::SelectedFormatKindOptionValue() const
+QVariant WorkspaceEntryEditor::SelectedFormatKindOptionValue() const
 {
     return QVariant::fromValue(SelectedFormatKindOption());
 }
 
-void DataModelWorkspaceViewModel::SetSelectedFormatKindOptionValue(const QVariant& option)
+void WorkspaceEntryEditor::SetSelectedFormatKindOptionValue(const QVariant& option)
 {
     if (option.canConvert<FormatKindOption>())
         SetSelectedFormatKindOption(option.value<FormatKindOption>());
 }
 
-std::optional<FieldUsageOption> DataModelWorkspaceViewModel::SelectedUsageOption() const
+std::optional<FieldUsageOption> WorkspaceEntryEditor::SelectedUsageOption() const
 {
     if (!m_selectedEntry)
         return std::nullopt;
@@ -245,57 +270,57 @@ std::optional<FieldUsageOption> DataModelWorkspaceViewModel::SelectedUsageOption
     return std::nullopt;
 }
 
-void DataModelWorkspaceViewModel::SetSelectedUsageOption(const std::optional<FieldUsageOption>& option)
+void WorkspaceEntryEditor::SetSelectedUsageOption(const std::optional<FieldUsageOption>& option)
 {
     if (!m_selectedEntry || !option || option->Value() == m_selectedEntry->Usage())
         return;
     {
-        EditScope edit = BeginEdit();
+        EditScope edit = m_workspace.BeginEdit();
         m_selectedEntry->SetUsage(option->Value());
     }
     NotifySelectedEntry();
 }
 
-QVariant DataModelWorkspaceViewModel::SelectedUsageOptionValue() const
+QVariant WorkspaceEntryEditor::SelectedUsageOptionValue() const
 {
     const auto option = SelectedUsageOption();
     return option ? QVariant::fromValue(*option) : QVariant();
 }
 
-void DataModelWorkspaceViewModel::SetSelectedUsageOptionValue(const QVariant& option)
+void WorkspaceEntryEditor::SetSelectedUsageOptionValue(const QVariant& option)
 {
     if (option.canConvert<FieldUsageOption>())
         SetSelectedUsageOption(option.value<FieldUsageOption>());
 }
 
-bool DataModelWorkspaceViewModel::IsFormatKind(loupe::FormatKind kind) const
+bool WorkspaceEntryEditor::IsFormatKind(loupe::FormatKind kind) const
 {
     return m_selectedEntry && m_selectedEntry->Format().Kind() == kind;
 }
 
-void DataModelWorkspaceViewModel::UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change)
+void WorkspaceEntryEditor::UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change)
 {
     if (!m_selectedEntry)
         return;
     {
-        EditScope edit = BeginEdit();
+        EditScope edit = m_workspace.BeginEdit();
         change(*m_selectedEntry);
     }
     NotifySelectedEntry();
 }
 
-void DataModelWorkspaceViewModel::UpdateSelectedEntryFormat(
+void WorkspaceEntryEditor::UpdateSelectedEntryFormat(
     const std::function<loupe::FormatSpec(const loupe::FormatSpec&)>& change)
 {
     UpdateSelectedEntry([&change](loupe::ModelEntry& entry) { entry.SetFormat(change(entry.Format())); });
 }
 
-QString DataModelWorkspaceViewModel::FormatParameters() const
+QString WorkspaceEntryEditor::FormatParameters() const
 {
     return m_selectedEntry ? m_selectedEntry->Format().FieldsOrEmpty().join(u' ') : QString();
 }
 
-void DataModelWorkspaceViewModel::SetFormatParameters(const QString& text)
+void WorkspaceEntryEditor::SetFormatParameters(const QString& text)
 {
     static const QRegularExpression separators(QStringLiteral("[ ,]"));
     QStringList fields;
@@ -306,7 +331,7 @@ void DataModelWorkspaceViewModel::SetFormatParameters(const QString& text)
     UpdateSelectedEntryFormat([&fields](const loupe::FormatSpec& format) { return format.WithFields(fields); });
 }
 
-QString DataModelWorkspaceViewModel::FormatFirstParameter() const
+QString WorkspaceEntryEditor::FormatFirstParameter() const
 {
     if (!m_selectedEntry)
         return QString();
@@ -314,95 +339,95 @@ QString DataModelWorkspaceViewModel::FormatFirstParameter() const
     return fields.isEmpty() ? QString() : fields.first();
 }
 
-void DataModelWorkspaceViewModel::SetFormatFirstParameter(const QString& text)
+void WorkspaceEntryEditor::SetFormatFirstParameter(const QString& text)
 {
     const QString field = text.trimmed();
     UpdateSelectedEntryFormat(
         [&field](const loupe::FormatSpec& format) { return format.WithFields(QStringList{field}); });
 }
 
-int DataModelWorkspaceViewModel::FormatNumber1() const
+int WorkspaceEntryEditor::FormatNumber1() const
 {
     return m_selectedEntry ? m_selectedEntry->Format().Start() : 1;
 }
 
-void DataModelWorkspaceViewModel::SetFormatNumber1(int value)
+void WorkspaceEntryEditor::SetFormatNumber1(int value)
 {
     UpdateSelectedEntryFormat([value](const loupe::FormatSpec& format) { return format.WithStart(value); });
 }
 
-int DataModelWorkspaceViewModel::FormatNumber2() const
+int WorkspaceEntryEditor::FormatNumber2() const
 {
     return m_selectedEntry ? m_selectedEntry->Format().Length() : 0;
 }
 
-void DataModelWorkspaceViewModel::SetFormatNumber2(int value)
+void WorkspaceEntryEditor::SetFormatNumber2(int value)
 {
     UpdateSelectedEntryFormat([value](const loupe::FormatSpec& format) { return format.WithLength(value); });
 }
 
-QString DataModelWorkspaceViewModel::FormatObjectName() const
+QString WorkspaceEntryEditor::FormatObjectName() const
 {
     return m_selectedEntry ? m_selectedEntry->Format().ObjectName() : QString();
 }
 
-void DataModelWorkspaceViewModel::SetFormatObjectName(const QString& text)
+void WorkspaceEntryEditor::SetFormatObjectName(const QString& text)
 {
     const QString name = platform::ToUpperInvariant(text.trimmed());
     UpdateSelectedEntryFormat([&name](const loupe::FormatSpec& format) { return format.WithObjectName(name); });
 }
 
-QString DataModelWorkspaceViewModel::EntryHeading() const
+QString WorkspaceEntryEditor::EntryHeading() const
 {
     return m_selectedEntry ? m_selectedEntry->Heading() : QString();
 }
 
-void DataModelWorkspaceViewModel::SetEntryHeading(const QString& text)
+void WorkspaceEntryEditor::SetEntryHeading(const QString& text)
 {
     UpdateSelectedEntry([&text](loupe::ModelEntry& entry) { entry.SetHeading(text); });
 }
 
-QString DataModelWorkspaceViewModel::EntryText() const
+QString WorkspaceEntryEditor::EntryText() const
 {
     return m_selectedEntry ? m_selectedEntry->Text() : QString();
 }
 
-void DataModelWorkspaceViewModel::SetEntryText(const QString& text)
+void WorkspaceEntryEditor::SetEntryText(const QString& text)
 {
     UpdateSelectedEntry([&text](loupe::ModelEntry& entry) { entry.SetText(text); });
 }
 
-int DataModelWorkspaceViewModel::EntryJoinReference() const
+int WorkspaceEntryEditor::EntryJoinReference() const
 {
     return m_selectedEntry ? m_selectedEntry->JoinReference() : 0;
 }
 
-void DataModelWorkspaceViewModel::SetEntryJoinReference(int value)
+void WorkspaceEntryEditor::SetEntryJoinReference(int value)
 {
     UpdateSelectedEntry([value](loupe::ModelEntry& entry) { entry.SetJoinReference(value); });
 }
 
-int DataModelWorkspaceViewModel::EntryLength() const
+int WorkspaceEntryEditor::EntryLength() const
 {
     return m_selectedEntry ? m_selectedEntry->Length() : 0;
 }
 
-void DataModelWorkspaceViewModel::SetEntryLength(int value)
+void WorkspaceEntryEditor::SetEntryLength(int value)
 {
     UpdateSelectedEntry([value](loupe::ModelEntry& entry) { entry.SetLength(value); });
 }
 
-int DataModelWorkspaceViewModel::EntryDecimals() const
+int WorkspaceEntryEditor::EntryDecimals() const
 {
     return m_selectedEntry ? m_selectedEntry->Decimals() : -1;
 }
 
-void DataModelWorkspaceViewModel::SetEntryDecimals(int value)
+void WorkspaceEntryEditor::SetEntryDecimals(int value)
 {
     UpdateSelectedEntry([value](loupe::ModelEntry& entry) { entry.SetDecimals(value); });
 }
 
-QString DataModelWorkspaceViewModel::EntryDataType() const
+QString WorkspaceEntryEditor::EntryDataType() const
 {
     if (!m_selectedEntry)
         return QString();
@@ -410,29 +435,29 @@ QString DataModelWorkspaceViewModel::EntryDataType() const
     return type == QChar(u' ') || type == QChar(u'\0') ? QString() : QString(type);
 }
 
-void DataModelWorkspaceViewModel::SetEntryDataType(const QString& text)
+void WorkspaceEntryEditor::SetEntryDataType(const QString& text)
 {
     const QString trimmed = text.trimmed();
     const QChar type = trimmed.isEmpty() ? QChar(u' ') : trimmed.at(0);
     UpdateSelectedEntry([type](loupe::ModelEntry& entry) { entry.SetDataType(type); });
 }
 
-QString DataModelWorkspaceViewModel::EntryName() const
+QString WorkspaceEntryEditor::EntryName() const
 {
     return m_selectedEntry ? m_selectedEntry->Name() : QString();
 }
 
-void DataModelWorkspaceViewModel::SetEntryName(const QString& value)
+void WorkspaceEntryEditor::SetEntryName(const QString& value)
 {
     UpdateSelectedEntry([&value](loupe::ModelEntry& entry) { entry.SetName(value); });
 }
 
-int DataModelWorkspaceViewModel::EntryKeyPosition() const
+int WorkspaceEntryEditor::EntryKeyPosition() const
 {
     return m_selectedEntry ? m_selectedEntry->KeyPosition() : 0;
 }
 
-void DataModelWorkspaceViewModel::SetEntryKeyPosition(int value)
+void WorkspaceEntryEditor::SetEntryKeyPosition(int value)
 {
     UpdateSelectedEntry([value](loupe::ModelEntry& entry) {
         entry.SetKeyPosition(value);
@@ -441,85 +466,84 @@ void DataModelWorkspaceViewModel::SetEntryKeyPosition(int value)
     });
 }
 
-bool DataModelWorkspaceViewModel::EntryDescending() const
+bool WorkspaceEntryEditor::EntryDescending() const
 {
     return m_selectedEntry && m_selectedEntry->Descending();
 }
 
-void DataModelWorkspaceViewModel::SetEntryDescending(bool value)
+void WorkspaceEntryEditor::SetEntryDescending(bool value)
 {
     UpdateSelectedEntry([value](loupe::ModelEntry& entry) { entry.SetDescending(value && entry.IsKey()); });
 }
 
 // --- Select/omit rules ------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::AddEntryGroupList(int kind, const QString& firstFieldName)
+void WorkspaceEntryEditor::AddEntryGroupList(int kind, const QString& firstFieldName)
 {
     {
-        EditScope edit = BeginEdit();
+        EditScope edit = m_workspace.BeginEdit();
         m_entryGroupLists->Append(new EntryGroupListEditorViewModel([this] { OnEntryGroupsChanged(); },
             kind == 1 ? loupe::SelectOmitKind::Omit : loupe::SelectOmitKind::Select, firstFieldName));
-        SetBottomPanelPage(BottomPanelPage::EntryGroups);
-        SetIsBottomPanelVisible(true);
-        EnsureBottomHeight();
+        m_workspace.SetBottomPanelPage(BottomPanelPage::EntryGroups);
+        m_workspace.SetIsBottomPanelVisible(true);
+        m_workspace.EnsureBottomHeight();
         RenumberEntryGroupLists();
         OnEntryGroupsChanged();
     }
 }
 
-void DataModelWorkspaceViewModel::RemoveEntryGroupList(EntryGroupListEditorViewModel* editor)
+void WorkspaceEntryEditor::RemoveEntryGroupList(EntryGroupListEditorViewModel* editor)
 {
     if (editor == nullptr || !m_entryGroupLists->Contains(editor))
         return;
-    EditScope edit = BeginEdit();
+    EditScope edit = m_workspace.BeginEdit();
     m_entryGroupLists->Remove(editor);
     RenumberEntryGroupLists();
     OnEntryGroupsChanged();
 }
 
-void DataModelWorkspaceViewModel::DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor)
+void WorkspaceEntryEditor::DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor)
 {
     const int index = editor == nullptr ? -1 : m_entryGroupLists->IndexOf(editor);
     if (index < 0)
         return;
-    EditScope edit = BeginEdit();
+    EditScope edit = m_workspace.BeginEdit();
     m_entryGroupLists->Insert(
         index + 1, new EntryGroupListEditorViewModel([this] { OnEntryGroupsChanged(); }, editor->ToModel()));
     RenumberEntryGroupLists();
     OnEntryGroupsChanged();
 }
 
-void DataModelWorkspaceViewModel::MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta)
+void WorkspaceEntryEditor::MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta)
 {
     const int index = editor == nullptr ? -1 : m_entryGroupLists->IndexOf(editor);
     const int target = index + delta;
     if (index < 0 || target < 0 || target >= m_entryGroupLists->Count())
         return;
-    EditScope edit = BeginEdit();
+    EditScope edit = m_workspace.BeginEdit();
     m_entryGroupLists->Move(index, target);
     RenumberEntryGroupLists();
     OnEntryGroupsChanged();
 }
 
-void DataModelWorkspaceViewModel::RenumberEntryGroupLists()
+void WorkspaceEntryEditor::RenumberEntryGroupLists()
 {
     const QList<EntryGroupListEditorViewModel*> editors = m_entryGroupLists->ToList();
     for (int i = 0; i < int(editors.size()); ++i)
         editors[i]->SetNumber(i + 1);
 }
 
-void DataModelWorkspaceViewModel::OnEntryGroupsChanged()
+void WorkspaceEntryEditor::OnEntryGroupsChanged()
 {
     if (m_validating)
         return;
     ValidateEntryGroups();
     Q_EMIT entryGroupsChanged();
-    m_modelQueryResultText = Shown();
-    Q_EMIT modelQueryResultTextChanged();
-    MarkModified();
+    m_workspace.ClearModelQueryResult();
+    m_workspace.MarkModified();
 }
 
-void DataModelWorkspaceViewModel::ValidateEntryGroups()
+void WorkspaceEntryEditor::ValidateEntryGroups()
 {
     m_validating = true;
     try {
@@ -527,7 +551,7 @@ void DataModelWorkspaceViewModel::ValidateEntryGroups()
             for (EntryGroupItemViewModel* item : editor->Items()->ToList()) {
                 const QString name = item->FieldName().trimmed();
                 std::optional<loupe::FieldDefinition> found;
-                for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+                for (const loupe::TableNodePtr& node : m_workspace.Tables()) {
                     found = node->Table().FindField(name);
                     if (found)
                         break;
@@ -544,7 +568,7 @@ void DataModelWorkspaceViewModel::ValidateEntryGroups()
     m_validating = false;
 }
 
-void DataModelWorkspaceViewModel::LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists)
+void WorkspaceEntryEditor::LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists)
 {
     m_entryGroupLists->Clear();
     m_usesNoDefaultList = true;
@@ -560,7 +584,7 @@ void DataModelWorkspaceViewModel::LoadEntryGroupLists(const QList<loupe::EntryGr
     OnEntryGroupsChanged();
 }
 
-QList<loupe::EntryGroupList> DataModelWorkspaceViewModel::BuildEntryGroupLists() const
+QList<loupe::EntryGroupList> WorkspaceEntryEditor::BuildEntryGroupLists() const
 {
     QList<loupe::EntryGroupList> lists;
     for (const EntryGroupListEditorViewModel* editor : m_entryGroupLists->ToList())
@@ -570,7 +594,7 @@ QList<loupe::EntryGroupList> DataModelWorkspaceViewModel::BuildEntryGroupLists()
     return lists;
 }
 
-QString DataModelWorkspaceViewModel::EntryGroupSummaryText() const
+QString WorkspaceEntryEditor::EntryGroupSummaryText() const
 {
     // One sentence per rule: an "and" line goes on with the rule before it, every other one
     // starts a sentence, and each sentence ends with a full stop.
@@ -589,17 +613,7 @@ QString DataModelWorkspaceViewModel::EntryGroupSummaryText() const
     return prose;
 }
 
-QStringList DataModelWorkspaceViewModel::TableNameOptions() const
-{
-    QStringList names;
-    for (const loupe::TableNodePtr& node : m_tables)
-        names.append(node->Name());
-    std::sort(names.begin(), names.end(),
-        [](const QString& a, const QString& b) { return platform::CompareOrdinalIgnoreCase(a, b) < 0; });
-    return names;
-}
-
-QVariantList DataModelWorkspaceViewModel::EntryCodeOptionList() const
+QVariantList WorkspaceEntryEditor::EntryCodeOptionList() const
 {
     QVariantList list;
     for (const EntryCodeOption& option : EntryCodeOption::All())
@@ -607,7 +621,7 @@ QVariantList DataModelWorkspaceViewModel::EntryCodeOptionList() const
     return list;
 }
 
-void DataModelWorkspaceViewModel::SetUsesNoDefaultList(bool value)
+void WorkspaceEntryEditor::SetUsesNoDefaultList(bool value)
 {
     if (!SetField(m_usesNoDefaultList, value))
         return;
@@ -615,7 +629,7 @@ void DataModelWorkspaceViewModel::SetUsesNoDefaultList(bool value)
     OnEntryGroupsChanged();
 }
 
-void DataModelWorkspaceViewModel::SetDefaultListKind(int value)
+void WorkspaceEntryEditor::SetDefaultListKind(int value)
 {
     if (!SetField(m_defaultListKind, value))
         return;
@@ -623,70 +637,70 @@ void DataModelWorkspaceViewModel::SetDefaultListKind(int value)
     OnEntryGroupsChanged();
 }
 
-void DataModelWorkspaceViewModel::SetIsDefaultKind0(bool on)
+void WorkspaceEntryEditor::SetIsDefaultKind0(bool on)
 {
     if (on)
         ChooseDefaultList(0);
 }
 
-void DataModelWorkspaceViewModel::SetIsDefaultKind1(bool on)
+void WorkspaceEntryEditor::SetIsDefaultKind1(bool on)
 {
     if (on)
         ChooseDefaultList(1);
 }
 
-void DataModelWorkspaceViewModel::ChooseDefaultList(int kind)
+void WorkspaceEntryEditor::ChooseDefaultList(int kind)
 {
     SetUsesNoDefaultList(false);
     SetDefaultListKind(kind);
 }
 
-EntryGroupListEditorViewModel* DataModelWorkspaceViewModel::EditorOf(const QVariant& parameter) const
+EntryGroupListEditorViewModel* WorkspaceEntryEditor::EditorOf(const QVariant& parameter) const
 {
     return qobject_cast<EntryGroupListEditorViewModel*>(parameter.value<QObject*>());
 }
 
 // --- Commands ---------------------------------------------------------------------------------
 
-Command* DataModelWorkspaceViewModel::IncludeAllEntriesCommand()
+Command* WorkspaceEntryEditor::IncludeAllEntriesCommand()
 {
     return EnsureCommand(m_includeAllEntries, [this](const QVariant&) { SetAllEntriesIncluded(true); });
 }
 
-Command* DataModelWorkspaceViewModel::ExcludeAllEntriesCommand()
+Command* WorkspaceEntryEditor::ExcludeAllEntriesCommand()
 {
     return EnsureCommand(m_excludeAllEntries, [this](const QVariant&) { SetAllEntriesIncluded(false); });
 }
 
-Command* DataModelWorkspaceViewModel::AddSelectListCommand()
+Command* WorkspaceEntryEditor::AddSelectListCommand()
 {
     return EnsureCommand(m_addSelectList, [this](const QVariant&) { AddEntryGroupList(0, QString()); });
 }
 
-Command* DataModelWorkspaceViewModel::AddOmitListCommand()
+Command* WorkspaceEntryEditor::AddOmitListCommand()
 {
     return EnsureCommand(m_addOmitList, [this](const QVariant&) { AddEntryGroupList(1, QString()); });
 }
 
-Command* DataModelWorkspaceViewModel::RemoveEntryGroupListCommand()
+Command* WorkspaceEntryEditor::RemoveEntryGroupListCommand()
 {
     return EnsureCommand(
         m_removeEntryGroupList, [this](const QVariant& editor) { RemoveEntryGroupList(EditorOf(editor)); });
 }
 
-Command* DataModelWorkspaceViewModel::DuplicateEntryGroupListCommand()
+Command* WorkspaceEntryEditor::DuplicateEntryGroupListCommand()
 {
     return EnsureCommand(
         m_duplicateEntryGroupList, [this](const QVariant& editor) { DuplicateEntryGroupList(EditorOf(editor)); });
 }
 
-Command* DataModelWorkspaceViewModel::MoveEntryGroupListUpCommand()
+Command* WorkspaceEntryEditor::MoveEntryGroupListUpCommand()
 {
     return EnsureCommand(
         m_moveEntryGroupListUp, [this](const QVariant& editor) { MoveEntryGroupList(EditorOf(editor), -1); });
 }
 
-Command* DataModelWorkspaceViewModel::MoveEntryGroupListDownCommand()
+Command* WorkspaceEntryEditor::MoveEntryGroupListDownCommand()
 {
     return EnsureCommand(
         m_moveEntryGroupListDown, [this](const QVariant& editor) { MoveEntryGroupList(EditorOf(editor), 1); });

@@ -174,7 +174,8 @@ void DataModelWorkspaceViewModel::NotifyHostState()
     Q_EMIT hostStateChanged();
     Q_EMIT summaryTextChanged();
     Q_EMIT diagnosticsChanged();
-    Q_EMIT findingsChanged();
+    // Whether the checks passed reads the verified library.
+    Q_EMIT m_checks->findingsChanged();
 }
 
 void DataModelWorkspaceViewModel::ForgetVerifiedLibrary()
@@ -512,14 +513,14 @@ QCoro::Task<void> DataModelWorkspaceViewModel::AddTableWorkAsync(
 
 QCoro::Task<void> DataModelWorkspaceViewModel::CompareWithCatalogAsync(platform::CancellationToken token)
 {
-    if (!m_loadedDocument || !CanRunHostAction() || !RefuseLibraryName())
+    if (!LoadedDocument() || !CanRunHostAction() || !RefuseLibraryName())
         co_return;
     if (!CanUseHost(HostAccessNeed::Queries)) {
         AskForSignIn([this] { return CompareWithCatalogAsync({}); }, HostAccessNeed::Queries);
         co_return;
     }
     QPointer<DataModelWorkspaceViewModel> self(this);
-    const loupe::ModelDocumentDto document = *m_loadedDocument;
+    const loupe::ModelDocumentDto document = *LoadedDocument();
     const QString library = m_library;
     HostOperation operation(m_hostAccess, m_hostUser.trimmed(), m_hostPassword);
     std::optional<loupe::TableCatalog> catalog;
@@ -710,7 +711,7 @@ void DataModelWorkspaceViewModel::ApplyDdsImport(
         for (const loupe::RelationLinkPtr& relation : built.Relations())
             AppendRelation(relation);
         SyncEntries();
-        const QStringList unplaced = loupe::DiagramBuilder::ApplyFieldSelection(m_entries, summary);
+        const QStringList unplaced = loupe::DiagramBuilder::ApplyFieldSelection(Entries(), summary);
         // The file's select/omit rules come along: the file created from the model keeps them.
         LoadEntryGroupLists(summary.SelectOmit());
         SetSourceName(name);

@@ -5,6 +5,7 @@
 
 #include "cut_texts.h"
 #include "main_view_fixture.h"
+#include "scoped_crash_log.h"
 
 #include "loupe/ai/ai_settings_store.h"
 #include "pilot/agents/agent_file_format.h"
@@ -24,6 +25,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using mainviewtest::MainViewTest;
 using vitrine::AgentListItem;
@@ -213,6 +217,36 @@ protected:
         EXPECT_TRUE(testsupport::WaitUntil([&] { return Windows(QStringLiteral("confirmationWindow")).isEmpty(); }));
     }
 
+    // The AI settings dialogs shown beside the window.
+    QList<QWindow*> AiSettingsWindows() const
+    {
+        const QString title = Tr("AiSettingsWindowTitle");
+        QList<QWindow*> found;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && window->title() == title && window != m_window)
+                found.append(window);
+        }
+        return found;
+    }
+
+    // The language switched from `from` to the other: no text of `from` remains and none is cut.
+    void SwitchLanguageAndScan(qint32 from)
+    {
+        m_root->SelectLanguageCommand()->Execute(from);
+        QCoreApplication::processEvents();
+        m_root->SelectLanguageCommand()->Execute(1 - from);
+        QCoreApplication::processEvents();
+        m_window->grabWindow();
+        const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
+        for (QQuickItem* item : cuttexts::TextItems(*m_window->contentItem())) {
+            const QString text = item->property("text").toString();
+            for (const QRegularExpression& pattern : leftovers)
+                EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
+        }
+        for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
+            ADD_FAILURE() << "cut: " << cut.toStdString();
+    }
+
     QTemporaryDir m_dir;
     std::shared_ptr<pilot::AgentFileStore> m_store;
     QPointer<AgentPanelViewModel> m_panel;
@@ -330,29 +364,20 @@ TEST_F(AgentsWindow, TheAiSettingsDialogOpensOnceAndItsSavedSettingsReachThePane
     Show();
     ASSERT_TRUE(m_panel->RequiresAiSetup());
     ASSERT_TRUE(In("agentsAiSetupNotice").isVisible());
-    const QString title = Tr("AiSettingsWindowTitle");
-    const auto settingsWindows = [&] {
-        QList<QWindow*> found;
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (window->isVisible() && window->title() == title && window != m_window)
-                found.append(window);
-        }
-        return found;
-    };
     Press(In("agentsAiSetupOpen"));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return settingsWindows().size() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return AiSettingsWindows().size() == 1; }));
     EXPECT_TRUE(Actions().IsAiSettingsOpen());
     EXPECT_FALSE(m_panel->ShowAiSetupNotice());
     // A second request while it is open is ignored.
     m_panel->SetShowAiSetupNotice(true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(settingsWindows().size(), 1);
-    EXPECT_EQ(settingsWindows().first()->modality(), Qt::WindowModal);
+    EXPECT_EQ(AiSettingsWindows().size(), 1);
+    EXPECT_EQ(AiSettingsWindows().first()->modality(), Qt::WindowModal);
 
     // What the dialog stored is read again once it has closed.
     loupe::AiSettingsStore store;
     store.Save(store.Load().WithToolModel(QStringLiteral("window-test-model")));
-    settingsWindows().first()->close();
+    AiSettingsWindows().first()->close();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Actions().IsAiSettingsOpen(); }));
     EXPECT_EQ(m_panel->AiSettings().ToolModel(), QStringLiteral("window-test-model"));
     WindowHarness::RunDeferredDeletes();
@@ -367,20 +392,8 @@ TEST_F(AgentsWindow, AfterALanguageSwitchNoTextOfTheOtherLanguageRemainsAndNoneI
         for (const qint32 from : {0, 1}) {
             const qint32 to = 1 - from;
             SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (to ? " es" : " en"));
-            m_root->SelectLanguageCommand()->Execute(from);
-            QCoreApplication::processEvents();
-            m_root->SelectLanguageCommand()->Execute(to);
-            QCoreApplication::processEvents();
-            m_window->grabWindow();
+            SwitchLanguageAndScan(from);
             EXPECT_GE(m_window->width(), 1000);
-            const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
-            for (QQuickItem* item : cuttexts::TextItems(*m_window->contentItem())) {
-                const QString text = item->property("text").toString();
-                for (const QRegularExpression& pattern : leftovers)
-                    EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
-            }
-            for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
-                ADD_FAILURE() << "cut: " << cut.toStdString();
         }
     }
     m_root->SelectLanguageCommand()->Execute(0);
@@ -446,6 +459,35 @@ vitrine::AgentMessageViewModel* Answered(vitrine::AgentChatViewModel& chat, cons
     chat.Messages()->Append(answer);
     return answer;
 }
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file size limit of `bytes` for this process while it lives, as a disk that fills part-way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : m_signal(::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        const rlimit limit{bytes, m_before.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        ::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int);
+};
 
 } // namespace
 
@@ -679,4 +721,238 @@ TEST_F(AgentsWindow, ToolsOpensOneWindowPerTabOverItsPanelWhichClosesWithTheTab)
     testsupport::Run(m_root->CloseSessionAsync(m_root->SelectedSession()));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return Windows(QStringLiteral("agentsWindow")).isEmpty(); }));
     WindowHarness::RunDeferredDeletes();
+}
+
+TEST_F(AgentsWindowChat, AWorkbookSavedOverAnOldOneOnAFillingDiskLeavesTheOldFileByteEqual)
+{
+    const testsupport::ScopedCrashLog crashLog;
+    vitrine::AgentChatViewModel& chat = OpenChat();
+    vitrine::AgentMessageViewModel* answer = Answered(chat, QStringLiteral("How many?"), 400);
+    m_window->grabWindow();
+    const QString path = m_dir.filePath(QStringLiteral("answer.xlsx"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(2000, 'o'));
+    old.close();
+
+    QObject& picker = Picker("agentAnswerPicker");
+    m_window->setProperty("exportMessage", QVariant::fromValue(static_cast<QObject*>(answer)));
+    {
+        // Room for less than the workbook: the write comes short.
+        const FileSizeLimit full(4096);
+        Choose(picker, path);
+    }
+    EXPECT_EQ(Bytes(path), QByteArray(2000, 'o'));
+    EXPECT_TRUE(chat.StatusMessage().startsWith(Format(vitrine::AgentChatViewModel::ExportFailedKey, QString())))
+        << chat.StatusMessage().toStdString();
+    // The crash log has it too, as every failed export write.
+    const QStringList logged = m_harness.TakeWarnings();
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("IoError"))) << logged.first().toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.xlsx*")}, QDir::Files),
+        QStringList{QStringLiteral("answer.xlsx")})
+        << "no partial file is left beside it";
+
+    // With room again the same choice replaces it.
+    m_window->setProperty("exportMessage", QVariant::fromValue(static_cast<QObject*>(answer)));
+    Choose(picker, path);
+    EXPECT_TRUE(Bytes(path).startsWith("PK"));
+    EXPECT_EQ(chat.StatusMessage(), Format(vitrine::AgentChatViewModel::ExportedKey, path));
+}
+
+TEST_F(AgentsWindowChat, ExportAllKeepsTheWorkbooksWrittenBeforeAFailureAndShowsItsMessage)
+{
+    const testsupport::ScopedCrashLog crashLog;
+    vitrine::AgentChatViewModel& chat = OpenChat();
+    Answered(chat, QStringLiteral("Few?"), 2);
+    Answered(chat, QStringLiteral("Many?"), 2000);
+    m_window->grabWindow();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QObject& picker = Picker("agentAnswersFolderPicker");
+    picker.setProperty("currentFolder", QUrl::fromLocalFile(folder.path()));
+    picker.setProperty("selectedFolder", QUrl::fromLocalFile(folder.path()));
+    {
+        // The small workbook fits, the large one does not.
+        const FileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(QMetaObject::invokeMethod(&picker, "accepted"));
+    }
+    const QStringList written = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    EXPECT_TRUE(Bytes(folder.filePath(written.first())).startsWith("PK"));
+    EXPECT_TRUE(chat.StatusMessage().startsWith(Format(vitrine::AgentChatViewModel::ExportFailedKey, QString())))
+        << chat.StatusMessage().toStdString();
+    // The crash log has it too, as every failed export write.
+    const QStringList logged = m_harness.TakeWarnings();
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("IoError"))) << logged.first().toStdString();
+    EXPECT_NE(chat.StatusMessage(), Format(AgentsWindowActions::ExportedAllKey, 1));
+}
+
+namespace {
+
+// The Flickables the item sits in, nearest first.
+QList<QQuickItem*> ScrollersAbove(QQuickItem* item)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* at = item->parentItem(); at != nullptr; at = at->parentItem()) {
+        if (at->inherits("QQuickFlickable"))
+            found.append(at);
+    }
+    return found;
+}
+
+} // namespace
+
+// The keyboard contract and the language switch over the chat (with an answer's table) and over
+// every page of the editor, at 900 x 640 (the window holds its minimum) and at the minimum: Tab
+// keeps the focused control in view of what scrolls it and a check box's focus marked; after a
+// switch no text of the other language remains and none is cut.
+TEST_F(AgentsWindowChat, TheChatAndEveryEditorPageKeepTheKeyboardContractInBothLanguages)
+{
+    vitrine::AgentChatViewModel& chat = OpenChat();
+    Answered(chat, QStringLiteral("How many?"), 3);
+    const auto tabThrough = [&](const char* where) {
+        QSet<QQuickItem*> seen;
+        for (int step = 0; step < 80; ++step) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            m_window->grabWindow();
+            QQuickItem* focused = m_window->activeFocusItem();
+            if (focused == nullptr || seen.contains(focused))
+                break;
+            seen.insert(focused);
+            const std::string name = std::string(where) + " " + focused->objectName().toStdString() + " "
+                + focused->metaObject()->className();
+            for (QQuickItem* scroller : ScrollersAbove(focused)) {
+                const QRectF shown = focused->mapRectToItem(scroller, focused->boundingRect());
+                if (shown.height() > scroller->height())
+                    continue;
+                EXPECT_GE(shown.top(), -0.5) << name;
+                EXPECT_LE(shown.bottom(), scroller->height() + 0.5) << name;
+            }
+            if (focused->inherits("QQuickCheckBox") || focused->inherits("QQuickRadioButton")) {
+                QQuickItem* mark = FindBelow(*focused, QStringLiteral("focusMark"));
+                ASSERT_NE(mark, nullptr) << name;
+                EXPECT_TRUE(mark->isVisible()) << name << ": the focus shows";
+            }
+        }
+        EXPECT_GT(seen.size(), 1) << where << ": Tab moves through the view";
+    };
+    const auto switchLanguages = [&](const char* where) {
+        for (const qint32 from : {0, 1}) {
+            SCOPED_TRACE(std::string(where) + (from == 0 ? " es" : " en"));
+            SwitchLanguageAndScan(from);
+        }
+        m_root->SelectLanguageCommand()->Execute(0);
+        QCoreApplication::processEvents();
+    };
+
+    for (const QSize size : {QSize(900, 640), QSize(1000, 620)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        m_window->resize(size);
+        m_window->grabWindow();
+        ASSERT_TRUE(In("agentChatView").isVisible());
+        In("agentQuestionBox").forceActiveFocus(Qt::TabFocusReason);
+        tabThrough("chat");
+        switchLanguages("chat");
+    }
+
+    // The editor of the chat's agent, page by page.
+    Actions().editChatAgent();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_panel->IsEditorMode(); }));
+    auto* editor = qobject_cast<vitrine::AgentEditorViewModel*>(m_panel->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    for (const QSize size : {QSize(900, 640), QSize(1000, 620)}) {
+        m_window->resize(size);
+        for (int step = 1; step <= 7; ++step) {
+            const std::string where = "editor step " + std::to_string(step) + " at " + std::to_string(size.width())
+                + "x" + std::to_string(size.height());
+            editor->GoToStep(step);
+            m_window->grabWindow();
+            ASSERT_TRUE(In("agentEditorView").isVisible());
+            In("agentEditorNext").forceActiveFocus(Qt::TabFocusReason);
+            tabThrough(where.c_str());
+            switchLanguages(where.c_str());
+        }
+    }
+}
+
+TEST_F(AgentsWindow, AnAgentMarkedCompleteWhoseDefinitionFailsOffersNoChat)
+{
+    // Complete by its status, but without a table to read.
+    m_store->Save(Agent("c", "Empty", {}));
+    Show();
+    QQuickItem* card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_c"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(FindBelow(*card, QStringLiteral("agentCardOpen"))->isVisible());
+    // Exactly one of the two edit buttons: the one of a complete agent.
+    EXPECT_TRUE(FindBelow(*card, QStringLiteral("agentCardEdit"))->isVisible());
+    EXPECT_FALSE(FindBelow(*card, QStringLiteral("agentCardFinishSetup"))->isVisible());
+    Press(*FindBelow(*card, QStringLiteral("agentCardMenuButton")));
+    QObject* menu = m_window->findChild<QObject*>(QStringLiteral("agentCardMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return menu->property("opened").toBool(); }));
+    QObject* openChat = m_window->findChild<QObject*>(QStringLiteral("agentMenuOpenChat"));
+    ASSERT_NE(openChat, nullptr);
+    EXPECT_FALSE(openChat->property("enabled").toBool());
+    // Asked anyway, the panel opens nothing.
+    QMetaObject::invokeMethod(
+        m_window, "openChat", Q_ARG(QVariant, QVariant::fromValue(Item(QStringLiteral("Empty")))));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_panel->IsChatMode());
+}
+
+TEST_F(AgentsWindow, AChatWhoseServiceStillCannotAnswerAfterTheAiSettingsDoesNotOpen)
+{
+    MakePanel(false);
+    Show();
+    QQuickItem* card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_a"));
+    ASSERT_NE(card, nullptr);
+    Press(*FindBelow(*card, QStringLiteral("agentCardOpen")));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return AiSettingsWindows().size() == 1; }));
+    EXPECT_FALSE(m_panel->IsChatMode()) << "the chat waits for the settings";
+    AiSettingsWindows().first()->close();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Actions().IsAiSettingsOpen(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_panel->IsChatMode());
+    EXPECT_TRUE(m_panel->IsListMode());
+    WindowHarness::RunDeferredDeletes();
+}
+
+TEST_F(AgentsWindowChat, ARowWithMoreCellsThanTheHeaderShowsThemAllEachOfOneWidth)
+{
+    vitrine::AgentChatViewModel& chat = OpenChat();
+    QList<pilot::QueryColumn> header{pilot::QueryColumn(QStringLiteral("C0"), QStringLiteral("INTEGER"), true)};
+    QList<ledger::DataRow> data{ledger::DataRow{
+        QVariant(1), QVariant(QStringLiteral("a rather longer text than fits")), QVariant(QStringLiteral("third"))}};
+    const pilot::AgentDecision decision(pilot::AgentDecisionKind::FinalAnswer, QString(), QString(),
+        QStringLiteral("Wide."), QStringLiteral("Wide."), QString(), std::nullopt, QString(), QString(),
+        QList<QString>{});
+    const pilot::AgentRunResult result(decision,
+        pilot::QueryResultTable(header, data, false, std::chrono::milliseconds(3)), QStringLiteral("SELECT C0 FROM T"),
+        1, pilot::TokenUsage{10, 2}, QStringLiteral("m"), std::chrono::milliseconds(40), {},
+        platform::LocalizedMessage(), {});
+    chat.Messages()->Append(vitrine::AgentMessageViewModel::CreateQuestion(QStringLiteral("Wide?"), false));
+    auto* answer = vitrine::AgentMessageViewModel::CreateAnswer(
+        QStringLiteral("Wide?"), QDateTime(QDate(2026, 3, 4), QTime(11, 0), Qt::UTC));
+    answer->ApplyRunResult(result, false);
+    chat.Messages()->Append(answer);
+    ASSERT_EQ(answer->Rows().size(), 1);
+    ASSERT_EQ(answer->Rows().first().cells.size(), 3) << "the row keeps its cells";
+
+    QQuickItem* rows = nullptr;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        m_window->grabWindow();
+        rows = Visible("agentResultRows");
+        return rows != nullptr && rows->property("count").toInt() == 1;
+    }));
+    QList<QQuickItem*> cells;
+    for (QQuickItem* item : cuttexts::TextItems(*rows))
+        cells.append(item);
+    ASSERT_EQ(cells.size(), 3);
+    for (QQuickItem* cell : cells)
+        EXPECT_EQ(cell->width(), 140.0) << TextOf(*cell).toStdString();
+    EXPECT_EQ(TextOf(*cells[2]), QStringLiteral("third"));
+    // The table is as wide as its widest row.
+    EXPECT_GE(rows->width(), 3 * 140.0);
 }

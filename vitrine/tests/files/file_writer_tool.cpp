@@ -23,6 +23,8 @@
 #include "loupe/analysis/docx_exporter.h"
 #include "pilot/agents/agent_file_store.h"
 #include "pilot/history/agent_history_store.h"
+#include "pilot/history/speech_model_downloader.h"
+#include "pilot/history/voice_settings_store.h"
 #include "pilot/runtime/agent_workbook_export.h"
 #include "platform/errors.h"
 #include "testing/ftphost/ftp_host_server.h"
@@ -30,6 +32,7 @@
 #include "vitrine/data_access/data_access_view_model.h"
 #include "vitrine/settings/memory_secret_store.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/voice/voice_settings_view_model.h"
 #include "vitrine/workspace/workspace_window_actions.h"
 
 #include <testsupport/sqlite_database.h>
@@ -228,6 +231,18 @@ QCoro::Task<int> Settings(const Call& call)
     co_return 0;
 }
 
+// The voice settings window's save, its words in the form's status.
+QCoro::Task<int> VoiceSettings(const Call& call)
+{
+    vitrine::VoiceSettingsServices services;
+    services.store = std::make_shared<pilot::VoiceSettingsStore>(call.Path("vox.json"));
+    services.downloader = std::make_shared<pilot::SpeechModelDownloader>(nullptr, call.Path("models"));
+    vitrine::VoiceSettingsViewModel form(services);
+    form.Load();
+    form.SetSelectedInputDevice(call.Text());
+    co_return form.Save() ? 0 : Fail(form.StatusMessage());
+}
+
 QCoro::Task<int> Profiles(const Call& call)
 {
     QList<keel::ConnectionProfile> profiles;
@@ -317,6 +332,7 @@ QCoro::Task<int> Main(QStringList arguments)
         {QStringLiteral("history-rating"), HistoryRating},
         {QStringLiteral("history-append"), HistoryAppend},
         {QStringLiteral("settings"), Settings},
+        {QStringLiteral("voice-settings"), VoiceSettings},
         {QStringLiteral("profiles"), Profiles},
         {QStringLiteral("ai-settings"), AiSettings},
         {QStringLiteral("secrets"), Secrets},

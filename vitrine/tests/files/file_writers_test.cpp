@@ -78,6 +78,7 @@ TEST(FileWriters, ADiskThatFillsPartWayLeavesTheOldFileAndTheWriterSaysSo)
         {"history-rating", "could not be rewritten"},   // the run history's rewrite for a rating
         {"history-append", "could not be written"},     // the run history's append
         {"settings",       "Could not write"},          // the settings
+        {"voice-settings", "voice settings could not be saved"},  // the voice settings window's save
         {"profiles",       "Could not write"},          // the connection profiles
         {"ai-settings",    "Could not write"},          // the AI settings
         {"secrets",        "Could not write"},          // the secrets

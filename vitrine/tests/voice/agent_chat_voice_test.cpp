@@ -7,7 +7,8 @@
 #include "vitrine/agents/agent_chat_view_model.h"
 #include "vitrine/agents/agent_chat_voice.h"
 
-#include "ledger/data_access_exception.h"
+#include "chat_stand_ins.h"
+
 #include "pilot/agents/agent_chat_text.h"
 #include "pilot/voice/voice_input_exception.h"
 #include "platform/errors.h"
@@ -22,15 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace vitrine {
 namespace {
 
-using pilot::AgentDecision;
-using pilot::AgentDecisionKind;
 using testsupport::FakeSpeechRecognizer;
 using testsupport::FakeVoiceActivityMonitor;
 
@@ -44,74 +42,8 @@ public:
     using TerminalSessionViewModel::SetHost;
 };
 
-// Rows for every statement.
-class TableExecutor : public pilot::IAgentQueryExecutor {
-public:
-    QCoro::Task<pilot::QueryResultTable> ExecuteAsync(QString, qint32, platform::CancellationToken) override
-    {
-        co_return pilot::QueryResultTable({pilot::QueryColumn(QStringLiteral("ID"), QStringLiteral("INTEGER"), true)},
-            {ledger::DataRow(1, QVariant(7))}, false, 1ms);
-    }
-};
-
-// Connects at once, or (signInFirst) asks for the sign-in as a database without credentials does.
-class Source : public IAgentDataSource {
-public:
-    bool NeedsSignIn() const override { return signInFirst; }
-    QStringList ConnectionNames() const override { return {QStringLiteral("Here")}; }
-    QCoro::Task<std::shared_ptr<pilot::IAgentQueryExecutor>> ConnectAsync(platform::CancellationToken) override
-    {
-        ++connects;
-        if (signInFirst)
-            throw ledger::DataAccessException(
-                QStringLiteral("no password"), QStringLiteral("28000"), -30082, QStringLiteral("sign in"));
-        co_return std::make_shared<TableExecutor>();
-    }
-    bool signInFirst = false;
-    int connects = 0;
-};
-
-// The model's replies, one per call; with none left, a give-up.
-class ScriptedModels : public pilot::IModelClientFactory, public pilot::IModelClient {
-public:
-    std::shared_ptr<pilot::IModelClient> Create(const pilot::AgentDefinition&, const loupe::AiSettings&) override
-    {
-        return std::shared_ptr<pilot::IModelClient>(std::shared_ptr<void>(), this);
-    }
-    QString Describe() const override { return QStringLiteral("scripted"); }
-    QCoro::Task<pilot::ModelResponse> CompleteAsync(pilot::ModelRequest request, platform::CancellationToken) override
-    {
-        questions.append(request.Messages().isEmpty() ? QString() : request.Messages().last().Text());
-        const AgentDecision decision = replies.isEmpty()
-            ? AgentDecision(AgentDecisionKind::GiveUp, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("no idea"))
-            : replies.takeFirst();
-        co_return pilot::ModelResponse(decision, pilot::TokenUsage{10, 5}, QStringLiteral("scripted"));
-    }
-    void Answer(const QString& text, const QString& shortAnswer)
-    {
-        replies.append(AgentDecision(
-            AgentDecisionKind::FinalAnswer, {}, {}, text, shortAnswer, QStringLiteral("SELECT ID FROM SALES.ORDERS")));
-    }
-    QList<AgentDecision> replies;
-    QStringList questions;
-};
-
-pilot::AgentDefinition Agent(pilot::AgentChatMode mode)
-{
-    const pilot::AgentTable table(QStringLiteral("SALES"), QStringLiteral("ORDERS"), pilot::AgentTableKind::Ordinary,
-        QString(), QString(), 3, QList<pilot::AgentColumn>{pilot::AgentColumn(QStringLiteral("ID"))});
-    return pilot::AgentDefinition(QStringLiteral("a1"), QStringLiteral("Sales"), QString(), QStringLiteral("SQL"), 2,
-        QString(), pilot::ZeroDateTime(), pilot::ZeroDateTime(), QStringLiteral("*"), pilot::AgentStatus::Ready, 7,
-        QString(), QList<pilot::AgentTable>{table})
-        .WithRunSettings(pilot::AgentRunSettings(pilot::AgentModelProvider::CommandLine).WithChatMode(mode));
-}
-
-// Runs the action on a thread of its own, as a platform's audio callback does, and waits.
-void OnWorkerThread(const std::function<void()>& action)
-{
-    std::thread worker(action);
-    worker.join();
-}
+using chatstandins::Agent;
+using chatstandins::OnWorkerThread;
 
 class ChatVoice : public ::testing::Test {
 protected:
@@ -166,8 +98,8 @@ protected:
 
     QTemporaryDir m_dir;
     Session m_session;
-    std::shared_ptr<Source> m_source = std::make_shared<Source>();
-    std::shared_ptr<ScriptedModels> m_models = std::make_shared<ScriptedModels>();
+    std::shared_ptr<chatstandins::Source> m_source = std::make_shared<chatstandins::Source>();
+    std::shared_ptr<chatstandins::ScriptedModels> m_models = std::make_shared<chatstandins::ScriptedModels>();
     std::shared_ptr<pilot::AgentFileStore> m_files;
     std::shared_ptr<pilot::AgentHistoryStore> m_history;
     std::shared_ptr<pilot::VoiceSettingsStore> m_voiceStore;

@@ -139,6 +139,7 @@ Item {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
+                    Layout.minimumWidth: 240
                     spacing: 4
 
                     Heading {
@@ -181,34 +182,52 @@ Item {
                         }
                     }
                 }
-                SubtleButton {
-                    objectName: "agentChatEdit"
-                    iconKey: "IconEdit"
-                    text: Tr.t("AgentsWindow.Chat.Edit")
-                    onClicked: view.window.editChatAgent()
-                }
-                SubtleButton {
-                    objectName: "agentChatExportAll"
-                    enabled: view.chat.hasAnswers
-                    iconKey: "IconExport"
-                    text: Tr.t("AgentsWindow.Chat.ExportAll")
-                    onClicked: view.window.exportAllAnswers()
-                }
-                SubtleButton {
-                    objectName: "agentChatPushToTalkMode"
-                    visible: view.voice !== null
-                    iconKey: "IconMicrophone"
-                    opacity: view.voice && view.voice.isPushToTalkMode ? 1.0 : 0.6
-                    text: Tr.t("AgentsWindow.Chat.PushToTalk")
-                    onClicked: view.run(view.voice.setInputModeCommand, 0)
-                }
-                SubtleButton {
-                    objectName: "agentChatHandsFreeMode"
-                    visible: view.voice !== null
-                    iconKey: "IconChat"
-                    opacity: view.voice && view.voice.isHandsFreeMode ? 1.0 : 0.6
-                    text: Tr.t("AgentsWindow.Chat.HandsFreeMode")
-                    onClicked: view.run(view.voice.setInputModeCommand, 1)
+                // The actions take what the agent's name leaves them, in more rows when the
+                // window is narrow, so the voice modes stay in reach.
+                Flow {
+                    id: headerActions
+
+                    readonly property real oneRowWidth: {
+                        let width = -spacing;
+                        for (let i = 0; i < children.length; ++i) {
+                            if (children[i].visible)
+                                width += children[i].implicitWidth + spacing;
+                        }
+                        return Math.max(0, width);
+                    }
+                    Layout.preferredWidth: Math.min(oneRowWidth, headerRow.width - 36 * 2 - 12 * 3 - 240)
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 8
+
+                    SubtleButton {
+                        objectName: "agentChatEdit"
+                        iconKey: "IconEdit"
+                        text: Tr.t("AgentsWindow.Chat.Edit")
+                        onClicked: view.window.editChatAgent()
+                    }
+                    SubtleButton {
+                        objectName: "agentChatExportAll"
+                        enabled: view.chat.hasAnswers
+                        iconKey: "IconExport"
+                        text: Tr.t("AgentsWindow.Chat.ExportAll")
+                        onClicked: view.window.exportAllAnswers()
+                    }
+                    SubtleButton {
+                        objectName: "agentChatPushToTalkMode"
+                        visible: view.voice !== null
+                        iconKey: "IconMicrophone"
+                        opacity: view.voice && view.voice.isPushToTalkMode ? 1.0 : 0.6
+                        text: Tr.t("AgentsWindow.Chat.PushToTalk")
+                        onClicked: view.run(view.voice.setInputModeCommand, 0)
+                    }
+                    SubtleButton {
+                        objectName: "agentChatHandsFreeMode"
+                        visible: view.voice !== null
+                        iconKey: "IconChat"
+                        opacity: view.voice && view.voice.isHandsFreeMode ? 1.0 : 0.6
+                        text: Tr.t("AgentsWindow.Chat.HandsFreeMode")
+                        onClicked: view.run(view.voice.setInputModeCommand, 1)
+                    }
                 }
             }
             Rectangle {
@@ -312,6 +331,7 @@ Item {
                             level: view.voice ? view.voice.voiceLevel : 0
                         }
                         Heading {
+                            objectName: "agentHandsFreeState"
                             width: parent.width
                             level: 3
                             horizontalAlignment: Text.AlignHCenter
@@ -319,6 +339,7 @@ Item {
                             text: view.voice ? view.voice.handsFreeStateText : ""
                         }
                         BodyText {
+                            objectName: "agentLiveTranscript"
                             width: parent.width
                             visible: text !== ""
                             horizontalAlignment: Text.AlignHCenter
@@ -326,6 +347,7 @@ Item {
                             text: view.voice ? view.voice.liveTranscript : ""
                         }
                         NoticeBox {
+                            objectName: "agentVoiceNotice"
                             width: parent.width
                             visible: view.voice !== null && view.voice.hasVoiceNotice === true
                             kind: "warning"
@@ -595,6 +617,7 @@ Item {
                         }
                     }
                     BodyText {
+                        objectName: "agentRecordingTranscript"
                         Layout.fillWidth: true
                         visible: text !== ""
                         muted: true

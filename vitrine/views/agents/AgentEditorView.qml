@@ -20,6 +20,26 @@ Item {
             command.execute(parameter);
     }
 
+    // The page's control that took the focus, scrolled into view (Tab may move it below the fold).
+    function reveal(item) {
+        const flick = pageScroller.contentItem;
+        let inside = false;
+        for (let at = item; at !== null && !inside; at = at.parent)
+            inside = at === flick;
+        if (!inside)
+            return;
+        const top = item.mapToItem(flick.contentItem, 0, 0).y;
+        if (top < flick.contentY || item.height > flick.height)
+            flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height));
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = top + item.height - flick.height;
+    }
+    readonly property Item focusedItem: Window.activeFocusItem
+    onFocusedItemChanged: {
+        if (view.visible && view.focusedItem)
+            view.reveal(view.focusedItem);
+    }
+
     objectName: "agentEditorView"
 
     ColumnLayout {

@@ -47,7 +47,7 @@ ApplicationWindow {
     // A changed document is never dropped unasked: the action waits for Save (and runs once
     // the document is written), Discard or Cancel.
     function whenSaved(action) {
-        if (!root.viewModel.isModified) {
+        if (!root.viewModel.document.isModified) {
             action();
             return;
         }
@@ -61,7 +61,7 @@ ApplicationWindow {
         if (!fileActions.save()) {
             root.afterSaveAs = action;
             root.saveAs();
-        } else if (!root.viewModel.isModified) {
+        } else if (!root.viewModel.document.isModified) {
             action();
         }
     }
@@ -73,20 +73,20 @@ ApplicationWindow {
     }
     function answerCancel() {
         root.pendingAction = null;
-        root.viewModel.cancelQuit();
+        root.viewModel.document.cancelQuit();
     }
     // The program quitting over the changed document asks the same question; its answer goes
     // back to the program (a new question replaces one still open). A closed window that is
     // not yet gone leaves it to the one shown.
     function askBeforeQuit() {
-        if (!root.viewModel.isQuitAsked || root.isClosing)
+        if (!root.viewModel.document.isQuitAsked || root.isClosing)
             return;
         root.pendingAction = null;
-        root.whenSaved(() => root.viewModel.agreeToQuit());
+        root.whenSaved(() => root.viewModel.document.agreeToQuit());
     }
 
     function newDocument() {
-        root.whenSaved(() => root.run(root.viewModel.newDocumentCommand));
+        root.whenSaved(() => root.run(root.viewModel.document.newDocumentCommand));
     }
     function openDocument() {
         root.whenSaved(() => root.ask(openPicker, ""));
@@ -210,7 +210,7 @@ ApplicationWindow {
     height: 920
     minimumWidth: 1000
     minimumHeight: 600
-    title: viewModel.documentTitle
+    title: viewModel.document.documentTitle
     color: Theme.res.ThemePageBrush
     font.family: Theme.fontFamily
 
@@ -224,7 +224,7 @@ ApplicationWindow {
     Component.onCompleted: root.askBeforeQuit()
 
     Connections {
-        target: root.viewModel
+        target: root.viewModel.document
 
         function onQuitAsked() {
             root.askBeforeQuit();
@@ -273,13 +273,13 @@ ApplicationWindow {
             const action = root.afterSaveAs;
             root.afterSaveAs = null;
             if (!fileActions.saveAs(selectedFile))
-                root.viewModel.cancelQuit();
+                root.viewModel.document.cancelQuit();
             else if (action)
                 action();
         }
         onRejected: {
             root.afterSaveAs = null;
-            root.viewModel.cancelQuit();
+            root.viewModel.document.cancelQuit();
         }
     }
     FileDialog {
@@ -314,9 +314,9 @@ ApplicationWindow {
     // --- Key bindings ------------------------------------------------------------------------
 
     Shortcut { sequence: "Ctrl+N"; onActivated: root.newDocument() }
-    Shortcut { sequence: "Ctrl+P"; onActivated: root.run(root.viewModel.showReportOptionsCommand) }
-    Shortcut { sequences: [StandardKey.Undo]; onActivated: root.run(root.viewModel.undoCommand) }
-    Shortcut { sequences: [StandardKey.Redo]; onActivated: root.run(root.viewModel.redoCommand) }
+    Shortcut { sequence: "Ctrl+P"; onActivated: root.run(root.viewModel.report.showReportOptionsCommand) }
+    Shortcut { sequences: [StandardKey.Undo]; onActivated: root.run(root.viewModel.document.undoCommand) }
+    Shortcut { sequences: [StandardKey.Redo]; onActivated: root.run(root.viewModel.document.redoCommand) }
     Shortcut { sequences: [StandardKey.Delete]; onActivated: root.run(root.viewModel.deleteSelectedCommand) }
     Shortcut { sequences: [StandardKey.ZoomIn]; onActivated: root.run(root.viewModel.zoomInCommand) }
     Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: root.run(root.viewModel.zoomOutCommand) }
@@ -394,10 +394,10 @@ ApplicationWindow {
 
                 objectName: "workspaceMenuRecent"
                 title: Tr.t("WorkspaceWindow.Menu.Recent")
-                enabled: root.viewModel.hasRecentFiles
+                enabled: root.viewModel.document.hasRecentFiles
 
                 Instantiator {
-                    model: root.viewModel.recentFiles
+                    model: root.viewModel.document.recentFiles
 
                     delegate: T.Action {
                         required property string modelData
@@ -433,7 +433,7 @@ ApplicationWindow {
                 objectName: "workspaceMenuReport"
                 text: Tr.t("WorkspaceWindow.Menu.Report")
                 enabled: root.viewModel.hasTables
-                onTriggered: root.run(root.viewModel.showReportOptionsCommand)
+                onTriggered: root.run(root.viewModel.report.showReportOptionsCommand)
             }
             MenuLine {}
             T.Action {
@@ -449,24 +449,24 @@ ApplicationWindow {
 
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.Undo")
-                enabled: root.viewModel.canUndo
-                onTriggered: root.run(root.viewModel.undoCommand)
+                enabled: root.viewModel.document.canUndo
+                onTriggered: root.run(root.viewModel.document.undoCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.Redo")
-                enabled: root.viewModel.canRedo
-                onTriggered: root.run(root.viewModel.redoCommand)
+                enabled: root.viewModel.document.canRedo
+                onTriggered: root.run(root.viewModel.document.redoCommand)
             }
             MenuLine {}
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.IncludeAll")
-                enabled: root.viewModel.hasEntries
-                onTriggered: root.run(root.viewModel.includeAllEntriesCommand)
+                enabled: root.viewModel.entryEditor.hasEntries
+                onTriggered: root.run(root.viewModel.entryEditor.includeAllEntriesCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.ExcludeAll")
-                enabled: root.viewModel.hasEntries
-                onTriggered: root.run(root.viewModel.excludeAllEntriesCommand)
+                enabled: root.viewModel.entryEditor.hasEntries
+                onTriggered: root.run(root.viewModel.entryEditor.excludeAllEntriesCommand)
             }
             MenuLine {}
             T.Action {
@@ -530,7 +530,7 @@ ApplicationWindow {
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunChecks")
                 enabled: root.viewModel.hasTables
-                onTriggered: root.run(root.viewModel.runChecksCommand)
+                onTriggered: root.run(root.viewModel.checks.runChecksCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.OpenLibrary")
@@ -636,7 +636,7 @@ ApplicationWindow {
 
                 objectName: "workspaceRecent"
                 text: Tr.t("WorkspaceWindow.Toolbar.Recent")
-                enabled: root.viewModel.hasRecentFiles
+                enabled: root.viewModel.document.hasRecentFiles
                 onClicked: recentPopup.popup(recentButton, 0, recentButton.height)
 
                 // The toolbar's own list: the menu bar's submenu opens only inside its menu.
@@ -646,7 +646,7 @@ ApplicationWindow {
                     objectName: "workspaceRecentPopup"
 
                     Instantiator {
-                        model: root.viewModel.recentFiles
+                        model: root.viewModel.document.recentFiles
 
                         delegate: T.Action {
                             required property string modelData
@@ -671,13 +671,13 @@ ApplicationWindow {
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Undo")
-                enabled: root.viewModel.canUndo
-                onClicked: root.run(root.viewModel.undoCommand)
+                enabled: root.viewModel.document.canUndo
+                onClicked: root.run(root.viewModel.document.undoCommand)
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Redo")
-                enabled: root.viewModel.canRedo
-                onClicked: root.run(root.viewModel.redoCommand)
+                enabled: root.viewModel.document.canRedo
+                onClicked: root.run(root.viewModel.document.redoCommand)
             }
             TextBox {
                 objectName: "workspaceLibrary"
@@ -705,12 +705,12 @@ ApplicationWindow {
                 objectName: "workspaceRunChecks"
                 text: Tr.t("WorkspaceWindow.Toolbar.Checks")
                 enabled: root.viewModel.hasTables
-                onClicked: root.run(root.viewModel.runChecksCommand)
+                onClicked: root.run(root.viewModel.checks.runChecksCommand)
             }
             Pill {
-                visible: root.viewModel.checksCurrent
-                tone: root.viewModel.hasErrors ? "red" : root.viewModel.warningCount > 0 ? "amber" : "green"
-                text: root.viewModel.hasErrors ? Tr.t("WorkspaceWindow.Toolbar.ChecksFailed")
+                visible: root.viewModel.checks.checksCurrent
+                tone: root.viewModel.checks.hasErrors ? "red" : root.viewModel.checks.warningCount > 0 ? "amber" : "green"
+                text: root.viewModel.checks.hasErrors ? Tr.t("WorkspaceWindow.Toolbar.ChecksFailed")
                                                : Tr.t("WorkspaceWindow.Toolbar.ChecksPassed")
             }
             SubtleButton {
@@ -721,7 +721,7 @@ ApplicationWindow {
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Report")
                 enabled: root.viewModel.hasTables
-                onClicked: root.run(root.viewModel.showReportOptionsCommand)
+                onClicked: root.run(root.viewModel.report.showReportOptionsCommand)
             }
             PrimaryButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Run")
@@ -1124,7 +1124,7 @@ ApplicationWindow {
         BodyText {
             width: parent.width
             wrapMode: Text.WordWrap
-            text: Tr.format("WorkspaceWindow.Unsaved.Text", [root.viewModel.fileDisplayName])
+            text: Tr.format("WorkspaceWindow.Unsaved.Text", [root.viewModel.document.fileDisplayName])
         }
         Row {
             spacing: 8

@@ -26,7 +26,7 @@ Item {
 
     function addEntryList(kind, fieldName) {
         if (menus.workspace)
-            menus.workspace.addEntryGroupList(kind, fieldName === undefined ? "" : fieldName);
+            menus.workspace.entryEditor.addEntryGroupList(kind, fieldName === undefined ? "" : fieldName);
     }
 
     MenuPopup {
@@ -42,7 +42,7 @@ Item {
         MenuRow {
             objectName: "nodeMenuIncludeAll"
             text: Tr.t("Workspace.Node.IncludeAllEntries")
-            onTriggered: if (menus.ready) menus.workspace.includeAllEntriesCommand.execute()
+            onTriggered: if (menus.ready) menus.workspace.entryEditor.includeAllEntriesCommand.execute()
         }
         MenuRow {
             objectName: "nodeMenuSelectedFields"

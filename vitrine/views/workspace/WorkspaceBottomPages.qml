@@ -134,16 +134,16 @@ Item {
                     objectName: "entriesIncludeAll"
                     text: Tr.t("Workspace.Pages.IncludeAll")
                     tristate: true
-                    checkState: root.viewModel.allEntriesIncluded === true ? Qt.Checked
-                              : root.viewModel.allEntriesIncluded === false ? Qt.Unchecked : Qt.PartiallyChecked
+                    checkState: root.viewModel.entryEditor.allEntriesIncluded === true ? Qt.Checked
+                              : root.viewModel.entryEditor.allEntriesIncluded === false ? Qt.Unchecked : Qt.PartiallyChecked
                     nextCheckState: function () {
                         return checkState === Qt.Checked ? Qt.Unchecked : Qt.Checked;
                     }
-                    onClicked: root.viewModel.allEntriesIncluded = checkState === Qt.Checked
+                    onClicked: root.viewModel.entryEditor.allEntriesIncluded = checkState === Qt.Checked
                 }
                 PageText {
                     Layout.fillWidth: true
-                    text: root.viewModel.modelCountsText
+                    text: root.viewModel.entryEditor.modelCountsText
                     color: Theme.res.ThemeMutedTextBrush
                 }
             }
@@ -155,8 +155,11 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
+                // Only the rows in view are made: a model opens with a page of rows made, not
+                // two, and a scroll makes the next as they come in.
+                cacheBuffer: 0
                 boundsBehavior: Flickable.StopAtBounds
-                model: root.viewModel.entries
+                model: root.viewModel.entryEditor.entries
 
                 T.ScrollBar.vertical: ThinScrollBar {}
 
@@ -178,46 +181,57 @@ Item {
 
                         anchors.fill: parent
                         hoverEnabled: true
-                        onPressed: root.viewModel.selectEntry(entryRow.item)
+                        onPressed: root.viewModel.entryEditor.selectEntry(entryRow.item)
                     }
 
-                    RowLayout {
+                    // A positioner, not a layout: the rows are made whenever a model opens.
+                    Row {
+                        id: entryCells
+
                         anchors.fill: parent
                         anchors.leftMargin: 6
                         anchors.rightMargin: 6
                         spacing: 10
 
                         CheckOption {
+                            id: entryCheck
+
                             objectName: "entryIncluded"
+                            anchors.verticalCenter: parent.verticalCenter
                             checked: entryRow.item?.isIncluded ?? false
                             onClicked: entryRow.item.isIncluded = checked
                         }
                         PageText {
-                            Layout.preferredWidth: 200
+                            width: 200
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item ? entryRow.item.tableName + "." + entryRow.item.fieldName : ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                         }
                         PageText {
-                            Layout.preferredWidth: 90
+                            width: 90
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.fieldTypeText ?? ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                             color: Theme.res.ThemeMutedTextBrush
                         }
                         PageText {
-                            Layout.preferredWidth: 120
+                            width: 120
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.effectiveName ?? ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                         }
                         PageText {
-                            Layout.preferredWidth: 50
+                            width: 50
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.keyText ?? ""
                             color: Theme.res.ThemeMutedTextBrush
                         }
                         PageText {
-                            Layout.fillWidth: true
+                            width: Math.max(0, entryCells.width - entryCheck.width - 460 - 5 * entryCells.spacing)
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.formatText ?? ""
                             color: Theme.res.ThemeMutedTextBrush
                         }
@@ -246,13 +260,13 @@ Item {
                     objectName: "groupsAddSelect"
                     text: Tr.t("Workspace.Pages.AddSelectList")
                     iconKey: "IconPlus"
-                    onClicked: root.viewModel.addSelectListCommand.execute()
+                    onClicked: root.viewModel.entryEditor.addSelectListCommand.execute()
                 }
                 SubtleButton {
                     objectName: "groupsAddOmit"
                     text: Tr.t("Workspace.Pages.AddOmitList")
                     iconKey: "IconPlus"
-                    onClicked: root.viewModel.addOmitListCommand.execute()
+                    onClicked: root.viewModel.entryEditor.addOmitListCommand.execute()
                 }
                 SubtleButton {
                     objectName: "groupsRunQuery"
@@ -264,20 +278,20 @@ Item {
                 RadioOption {
                     objectName: "groupsNoDefault"
                     text: Tr.t("Workspace.Pages.NoDefaultList")
-                    checked: root.viewModel.usesNoDefaultList
-                    onClicked: root.viewModel.usesNoDefaultList = true
+                    checked: root.viewModel.entryEditor.usesNoDefaultList
+                    onClicked: root.viewModel.entryEditor.usesNoDefaultList = true
                 }
                 RadioOption {
                     objectName: "groupsDefaultKind0"
                     text: Tr.t("Workspace.Pages.DefaultSelect")
-                    checked: root.viewModel.isDefaultKind0
-                    onClicked: root.viewModel.isDefaultKind0 = true
+                    checked: root.viewModel.entryEditor.isDefaultKind0
+                    onClicked: root.viewModel.entryEditor.isDefaultKind0 = true
                 }
                 RadioOption {
                     objectName: "groupsDefaultKind1"
                     text: Tr.t("Workspace.Pages.DefaultOmit")
-                    checked: root.viewModel.isDefaultKind1
-                    onClicked: root.viewModel.isDefaultKind1 = true
+                    checked: root.viewModel.entryEditor.isDefaultKind1
+                    onClicked: root.viewModel.entryEditor.isDefaultKind1 = true
                 }
             }
             PageText {
@@ -290,7 +304,7 @@ Item {
             PageText {
                 objectName: "groupsSummary"
                 Layout.fillWidth: true
-                text: root.viewModel.entryGroupSummaryText
+                text: root.viewModel.entryEditor.entryGroupSummaryText
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
                 color: Theme.res.ThemeMutedTextBrush
@@ -305,7 +319,7 @@ Item {
                 clip: true
                 spacing: 8
                 boundsBehavior: Flickable.StopAtBounds
-                model: root.viewModel.entryGroupLists
+                model: root.viewModel.entryEditor.entryGroupLists
 
                 T.ScrollBar.vertical: ThinScrollBar {}
 
@@ -352,20 +366,20 @@ Item {
                             }
                             FlatButton {
                                 text: Tr.t("Workspace.Pages.MoveUp")
-                                onClicked: root.viewModel.moveEntryGroupListUpCommand.execute(editor.item)
+                                onClicked: root.viewModel.entryEditor.moveEntryGroupListUpCommand.execute(editor.item)
                             }
                             FlatButton {
                                 text: Tr.t("Workspace.Pages.MoveDown")
-                                onClicked: root.viewModel.moveEntryGroupListDownCommand.execute(editor.item)
+                                onClicked: root.viewModel.entryEditor.moveEntryGroupListDownCommand.execute(editor.item)
                             }
                             FlatButton {
                                 text: Tr.t("Workspace.Pages.Duplicate")
-                                onClicked: root.viewModel.duplicateEntryGroupListCommand.execute(editor.item)
+                                onClicked: root.viewModel.entryEditor.duplicateEntryGroupListCommand.execute(editor.item)
                             }
                             IconButton {
                                 iconKey: "IconDelete"
                                 toolTip: Tr.t("Workspace.Pages.RemoveList")
-                                onClicked: root.viewModel.removeEntryGroupListCommand.execute(editor.item)
+                                onClicked: root.viewModel.entryEditor.removeEntryGroupListCommand.execute(editor.item)
                             }
                         }
 
@@ -391,11 +405,11 @@ Item {
                                 DropDown {
                                     objectName: "conditionCode"
                                     Layout.preferredWidth: 170
-                                    model: root.viewModel.entryCodeOptions
+                                    model: root.viewModel.entryEditor.entryCodeOptions
                                     textRole: "displayText"
                                     currentIndex: {
                                         Tr.language;
-                                        const options = root.viewModel.entryCodeOptions;
+                                        const options = root.viewModel.entryEditor.entryCodeOptions;
                                         const chosen = condition.item?.codeOption;
                                         if (!chosen)
                                             return -1;
@@ -405,7 +419,7 @@ Item {
                                         }
                                         return -1;
                                     }
-                                    onActivated: index => condition.item.codeOption = root.viewModel.entryCodeOptions[index]
+                                    onActivated: index => condition.item.codeOption = root.viewModel.entryEditor.entryCodeOptions[index]
                                 }
                                 TextBox {
                                     Layout.preferredWidth: 120
@@ -461,7 +475,7 @@ Item {
         }
 
         EmptyText {
-            visible: !root.viewModel.hasEntryGroupLists
+            visible: !root.viewModel.entryEditor.hasEntryGroupLists
             text: Tr.t("Workspace.Pages.NoEntryGroups")
         }
     }
@@ -502,7 +516,7 @@ Item {
         Rectangle {
             id: staleNotice
 
-            readonly property bool stale: !root.viewModel.checksCurrent && findingList.count > 0
+            readonly property bool stale: !root.viewModel.checks.checksCurrent && findingList.count > 0
 
             objectName: "findingsOutOfDate"
             anchors.left: parent.left
@@ -531,7 +545,7 @@ Item {
             opacity: staleNotice.stale ? 0.55 : 1
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: root.viewModel.findings
+            model: root.viewModel.checks.findings
 
             T.ScrollBar.vertical: ThinScrollBar {}
 
@@ -582,7 +596,7 @@ Item {
                         visible: (finding.item?.canFix ?? false) && !staleNotice.stale
                         text: Tr.t("Workspace.Pages.QuickFix")
                         iconKey: "IconTool"
-                        onClicked: root.viewModel.quickFixCommand.execute(finding.item)
+                        onClicked: root.viewModel.checks.quickFixCommand.execute(finding.item)
                     }
                 }
             }

@@ -181,13 +181,13 @@ ScrollView {
         Column {
             width: parent.width
             spacing: 8
-            visible: editors.viewModel.selectedEntry !== null
+            visible: editors.viewModel.entryEditor.selectedEntry !== null
 
             Heading {
                 width: parent.width
                 level: 3
                 elide: Text.ElideRight
-                text: editors.viewModel.selectedEntryCaption
+                text: editors.viewModel.entryEditor.selectedEntryCaption
             }
             // The entry's place in the file: its name there and its key.
             LabelledField {
@@ -196,9 +196,9 @@ ScrollView {
                 TextBox {
                     objectName: "workspaceEntryName"
                     width: parent.width
-                    placeholderText: editors.viewModel.selectedEntry ? editors.viewModel.selectedEntry.fieldName : ""
-                    text: editors.viewModel.entryName
-                    onEditingFinished: editors.viewModel.entryName = text
+                    placeholderText: editors.viewModel.entryEditor.selectedEntry ? editors.viewModel.entryEditor.selectedEntry.fieldName : ""
+                    text: editors.viewModel.entryEditor.entryName
+                    onEditingFinished: editors.viewModel.entryEditor.entryName = text
                 }
             }
             Row {
@@ -213,17 +213,17 @@ ScrollView {
                         // Empty is a value too: the setting goes back to none.
                         validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}/ }
                         placeholderText: Tr.t("WorkspaceWindow.Right.NoKey")
-                        text: editors.viewModel.entryKeyPosition > 0 ? editors.viewModel.entryKeyPosition : ""
-                        onEditingFinished: editors.viewModel.entryKeyPosition = parseInt(text) || 0
+                        text: editors.viewModel.entryEditor.entryKeyPosition > 0 ? editors.viewModel.entryEditor.entryKeyPosition : ""
+                        onEditingFinished: editors.viewModel.entryEditor.entryKeyPosition = parseInt(text) || 0
                     }
                 }
                 CheckOption {
                     objectName: "workspaceEntryDescending"
                     anchors.bottom: parent.bottom
                     text: Tr.t("WorkspaceWindow.Right.Descending")
-                    enabled: editors.viewModel.entryKeyPosition > 0
-                    checked: editors.viewModel.entryDescending
-                    onToggled: editors.viewModel.entryDescending = checked
+                    enabled: editors.viewModel.entryEditor.entryKeyPosition > 0
+                    checked: editors.viewModel.entryEditor.entryDescending
+                    onToggled: editors.viewModel.entryEditor.entryDescending = checked
                 }
             }
             LabelledField {
@@ -232,35 +232,35 @@ ScrollView {
                 DropDown {
                     objectName: "workspaceEntryFormatKind"
                     width: parent.width
-                    model: editors.viewModel.formatKindOptions.map(option => Tr.t(option.translationKey))
-                    currentIndex: editors.viewModel.selectedFormatKindOption
-                                  ? editors.indexOf(editors.viewModel.formatKindOptions, "value",
-                                                    editors.viewModel.selectedFormatKindOption.value)
+                    model: editors.viewModel.entryEditor.formatKindOptions.map(option => Tr.t(option.translationKey))
+                    currentIndex: editors.viewModel.entryEditor.selectedFormatKindOption
+                                  ? editors.indexOf(editors.viewModel.entryEditor.formatKindOptions, "value",
+                                                    editors.viewModel.entryEditor.selectedFormatKindOption.value)
                                   : -1
-                    onActivated: index => editors.viewModel.selectedFormatKindOption = editors.viewModel.formatKindOptions[index]
+                    onActivated: index => editors.viewModel.entryEditor.selectedFormatKindOption = editors.viewModel.entryEditor.formatKindOptions[index]
                 }
             }
             LabelledField {
                 width: parent.width
-                visible: editors.viewModel.isFormatKind1
+                visible: editors.viewModel.entryEditor.isFormatKind1
                 label: Tr.t("WorkspaceWindow.Right.FormatParameters")
                 TextBox {
                     width: parent.width
-                    text: editors.viewModel.formatParameters
-                    onEditingFinished: editors.viewModel.formatParameters = text
+                    text: editors.viewModel.entryEditor.formatParameters
+                    onEditingFinished: editors.viewModel.entryEditor.formatParameters = text
                 }
             }
             Row {
                 width: parent.width
                 spacing: 8
-                visible: editors.viewModel.isFormatKind2
+                visible: editors.viewModel.entryEditor.isFormatKind2
                 LabelledField {
                     width: parent.width - 2 * 78
                     label: Tr.t("WorkspaceWindow.Right.FormatFirst")
                     TextBox {
                         width: parent.width
-                        text: editors.viewModel.formatFirstParameter
-                        onEditingFinished: editors.viewModel.formatFirstParameter = text
+                        text: editors.viewModel.entryEditor.formatFirstParameter
+                        onEditingFinished: editors.viewModel.entryEditor.formatFirstParameter = text
                     }
                 }
                 LabelledField {
@@ -268,8 +268,8 @@ ScrollView {
                     TextBox {
                         width: 70
                         validator: IntValidator { bottom: 0 }
-                        text: editors.viewModel.formatNumber1
-                        onEditingFinished: editors.viewModel.formatNumber1 = parseInt(text) || 0
+                        text: editors.viewModel.entryEditor.formatNumber1
+                        onEditingFinished: editors.viewModel.entryEditor.formatNumber1 = parseInt(text) || 0
                     }
                 }
                 LabelledField {
@@ -277,19 +277,19 @@ ScrollView {
                     TextBox {
                         width: 70
                         validator: IntValidator { bottom: 0 }
-                        text: editors.viewModel.formatNumber2
-                        onEditingFinished: editors.viewModel.formatNumber2 = parseInt(text) || 0
+                        text: editors.viewModel.entryEditor.formatNumber2
+                        onEditingFinished: editors.viewModel.entryEditor.formatNumber2 = parseInt(text) || 0
                     }
                 }
             }
             LabelledField {
                 width: parent.width
-                visible: editors.viewModel.isFormatKind3
+                visible: editors.viewModel.entryEditor.isFormatKind3
                 label: Tr.t("WorkspaceWindow.Right.FormatText")
                 TextBox {
                     width: parent.width
-                    text: editors.viewModel.formatObjectName
-                    onEditingFinished: editors.viewModel.formatObjectName = text
+                    text: editors.viewModel.entryEditor.formatObjectName
+                    onEditingFinished: editors.viewModel.entryEditor.formatObjectName = text
                 }
             }
             LabelledField {
@@ -298,12 +298,12 @@ ScrollView {
                 DropDown {
                     objectName: "workspaceEntryUsage"
                     width: parent.width
-                    model: editors.viewModel.usageOptions.map(option => Tr.t(option.translationKey))
-                    currentIndex: editors.viewModel.selectedUsageOption
-                                  ? editors.indexOf(editors.viewModel.usageOptions, "value",
-                                                    editors.viewModel.selectedUsageOption.value)
+                    model: editors.viewModel.entryEditor.usageOptions.map(option => Tr.t(option.translationKey))
+                    currentIndex: editors.viewModel.entryEditor.selectedUsageOption
+                                  ? editors.indexOf(editors.viewModel.entryEditor.usageOptions, "value",
+                                                    editors.viewModel.entryEditor.selectedUsageOption.value)
                                   : -1
-                    onActivated: index => editors.viewModel.selectedUsageOption = editors.viewModel.usageOptions[index]
+                    onActivated: index => editors.viewModel.entryEditor.selectedUsageOption = editors.viewModel.entryEditor.usageOptions[index]
                 }
             }
             LabelledField {
@@ -311,8 +311,8 @@ ScrollView {
                 label: Tr.t("WorkspaceWindow.Right.Heading")
                 TextBox {
                     width: parent.width
-                    text: editors.viewModel.entryHeading
-                    onEditingFinished: editors.viewModel.entryHeading = text
+                    text: editors.viewModel.entryEditor.entryHeading
+                    onEditingFinished: editors.viewModel.entryEditor.entryHeading = text
                 }
             }
             LabelledField {
@@ -320,8 +320,8 @@ ScrollView {
                 label: Tr.t("WorkspaceWindow.Right.Text")
                 TextBox {
                     width: parent.width
-                    text: editors.viewModel.entryText
-                    onEditingFinished: editors.viewModel.entryText = text
+                    text: editors.viewModel.entryEditor.entryText
+                    onEditingFinished: editors.viewModel.entryEditor.entryText = text
                 }
             }
             // The overrides: empty keeps the field's own value, which the box shows greyed.
@@ -337,9 +337,9 @@ ScrollView {
                         width: Math.min(parent.width, 120)
                         // Empty is a value too: the setting goes back to none.
                         validator: RegularExpressionValidator { regularExpression: /[0-9]{0,5}/ }
-                        placeholderText: editors.viewModel.selectedEntry ? editors.viewModel.selectedEntry.field.length : ""
-                        text: editors.viewModel.entryLength > 0 ? editors.viewModel.entryLength : ""
-                        onEditingFinished: editors.viewModel.entryLength = parseInt(text) || 0
+                        placeholderText: editors.viewModel.entryEditor.selectedEntry ? editors.viewModel.entryEditor.selectedEntry.field.length : ""
+                        text: editors.viewModel.entryEditor.entryLength > 0 ? editors.viewModel.entryEditor.entryLength : ""
+                        onEditingFinished: editors.viewModel.entryEditor.entryLength = parseInt(text) || 0
                     }
                 }
                 LabelledField {
@@ -350,9 +350,9 @@ ScrollView {
                         objectName: "workspaceEntryDataType"
                         width: Math.min(parent.width, 120)
                         maximumLength: 1
-                        placeholderText: editors.viewModel.selectedEntry ? editors.viewModel.selectedEntry.field.type : ""
-                        text: editors.viewModel.entryDataType
-                        onEditingFinished: editors.viewModel.entryDataType = text
+                        placeholderText: editors.viewModel.entryEditor.selectedEntry ? editors.viewModel.entryEditor.selectedEntry.field.type : ""
+                        text: editors.viewModel.entryEditor.entryDataType
+                        onEditingFinished: editors.viewModel.entryEditor.entryDataType = text
                     }
                 }
                 LabelledField {
@@ -364,9 +364,9 @@ ScrollView {
                         width: Math.min(parent.width, 120)
                         // Empty is a value too: the setting goes back to none.
                         validator: RegularExpressionValidator { regularExpression: /[0-9]{0,2}/ }
-                        placeholderText: editors.viewModel.selectedEntry ? editors.viewModel.selectedEntry.field.scale : ""
-                        text: editors.viewModel.entryDecimals >= 0 ? editors.viewModel.entryDecimals : ""
-                        onEditingFinished: editors.viewModel.entryDecimals = text === "" ? -1 : parseInt(text)
+                        placeholderText: editors.viewModel.entryEditor.selectedEntry ? editors.viewModel.entryEditor.selectedEntry.field.scale : ""
+                        text: editors.viewModel.entryEditor.entryDecimals >= 0 ? editors.viewModel.entryEditor.entryDecimals : ""
+                        onEditingFinished: editors.viewModel.entryEditor.entryDecimals = text === "" ? -1 : parseInt(text)
                     }
                 }
                 LabelledField {
@@ -378,8 +378,8 @@ ScrollView {
                         width: Math.min(parent.width, 120)
                         // Empty is a value too: the setting goes back to none.
                         validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
-                        text: editors.viewModel.entryJoinReference > 0 ? editors.viewModel.entryJoinReference : ""
-                        onEditingFinished: editors.viewModel.entryJoinReference = parseInt(text) || 0
+                        text: editors.viewModel.entryEditor.entryJoinReference > 0 ? editors.viewModel.entryEditor.entryJoinReference : ""
+                        onEditingFinished: editors.viewModel.entryEditor.entryJoinReference = parseInt(text) || 0
                     }
                 }
             }

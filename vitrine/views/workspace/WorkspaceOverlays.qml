@@ -190,12 +190,12 @@ Item {
         objectName: "workspaceReportOptions"
         onVisibleChanged: overlays.shown(reportOptionsPanel)
         anchors.fill: parent
-        visible: overlays.viewModel.isReportOptionsOpen
+        visible: overlays.viewModel.report.isReportOptionsOpen
         title: Tr.t("WorkspaceWindow.Report.Title")
         closeToolTip: Tr.t("WorkspaceWindow.Close")
         panelWidth: 440
         defaultActions: [reportExport]
-        onCloseRequested: overlays.run(overlays.viewModel.hideReportOptionsCommand)
+        onCloseRequested: overlays.run(overlays.viewModel.report.hideReportOptionsCommand)
 
         Column {
             width: parent.width
@@ -206,53 +206,53 @@ Item {
                 label: Tr.t("WorkspaceWindow.Report.PageFormat")
                 DropDown {
                     width: parent.width
-                    model: overlays.viewModel.pageFormatOptions.map(option => Tr.t(option.nameKey))
+                    model: overlays.viewModel.report.pageFormatOptions.map(option => Tr.t(option.nameKey))
                     currentIndex: {
-                        const options = overlays.viewModel.pageFormatOptions;
+                        const options = overlays.viewModel.report.pageFormatOptions;
                         for (let i = 0; i < options.length; ++i) {
-                            if (options[i].format === overlays.viewModel.reportPageFormat)
+                            if (options[i].format === overlays.viewModel.report.reportPageFormat)
                                 return i;
                         }
                         return -1;
                     }
-                    onActivated: index => overlays.viewModel.reportPageFormat
-                                          = overlays.viewModel.pageFormatOptions[index].format
+                    onActivated: index => overlays.viewModel.report.reportPageFormat
+                                          = overlays.viewModel.report.pageFormatOptions[index].format
                 }
             }
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Report.Landscape")
-                checked: overlays.viewModel.reportLandscape
-                onToggled: overlays.viewModel.reportLandscape = checked
+                checked: overlays.viewModel.report.reportLandscape
+                onToggled: overlays.viewModel.report.reportLandscape = checked
             }
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Report.FitToPage")
-                checked: overlays.viewModel.reportFitToPage
-                onToggled: overlays.viewModel.reportFitToPage = checked
+                checked: overlays.viewModel.report.reportFitToPage
+                onToggled: overlays.viewModel.report.reportFitToPage = checked
             }
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Report.Monochrome")
-                checked: overlays.viewModel.reportMonochrome
-                onToggled: overlays.viewModel.reportMonochrome = checked
+                checked: overlays.viewModel.report.reportMonochrome
+                onToggled: overlays.viewModel.report.reportMonochrome = checked
             }
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Report.Fields")
-                checked: overlays.viewModel.reportIncludeFields
-                onToggled: overlays.viewModel.reportIncludeFields = checked
+                checked: overlays.viewModel.report.reportIncludeFields
+                onToggled: overlays.viewModel.report.reportIncludeFields = checked
             }
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Report.ModelReport")
-                checked: overlays.viewModel.reportIncludeModelReport
-                onToggled: overlays.viewModel.reportIncludeModelReport = checked
+                checked: overlays.viewModel.report.reportIncludeModelReport
+                onToggled: overlays.viewModel.report.reportIncludeModelReport = checked
             }
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Report.Query")
-                checked: overlays.viewModel.reportIncludeQuery
-                onToggled: overlays.viewModel.reportIncludeQuery = checked
+                checked: overlays.viewModel.report.reportIncludeQuery
+                onToggled: overlays.viewModel.report.reportIncludeQuery = checked
             }
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Report.Findings")
-                checked: overlays.viewModel.reportIncludeFindings
-                onToggled: overlays.viewModel.reportIncludeFindings = checked
+                checked: overlays.viewModel.report.reportIncludeFindings
+                onToggled: overlays.viewModel.report.reportIncludeFindings = checked
             }
             Row {
                 spacing: 8
@@ -265,7 +265,7 @@ Item {
                 }
                 SubtleButton {
                     text: Tr.t("WorkspaceWindow.Close")
-                    onClicked: overlays.run(overlays.viewModel.hideReportOptionsCommand)
+                    onClicked: overlays.run(overlays.viewModel.report.hideReportOptionsCommand)
                 }
             }
         }

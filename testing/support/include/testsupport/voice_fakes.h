@@ -34,6 +34,8 @@ public:
     };
     enum class Stop {
         Text,
+        // Pending until ReleaseStop, then gives the scripted text.
+        Hold,
         Refuse,
         Cancel,
         Break,
@@ -44,6 +46,7 @@ public:
     // Each start takes the next scripted behaviour; with none left it succeeds.
     void ScriptStart(Start behaviour, platform::LocalizedMessage message = {});
     void ReleaseStart();
+    void ReleaseStop();
     // What every stop gives: the text, or a failure (with its message when refused).
     void ScriptStop(Stop behaviour, QString text = QString(), platform::LocalizedMessage message = {});
 
@@ -58,6 +61,7 @@ public:
     // Started and neither stopped, cancelled nor disposed since.
     bool IsRecording() const { return m_recording; }
     bool IsStartPending() const { return m_startPending; }
+    bool IsStopPending() const { return m_stopPending; }
     int StartCalls() const { return m_startCalls; }
     int StopCalls() const { return m_stopCalls; }
     int CancelCalls() const { return m_cancelCalls; }
@@ -67,6 +71,7 @@ public:
 
 Q_SIGNALS:
     void startReleased();
+    void stopReleased();
 
 private:
     struct ScriptedStart {
@@ -79,6 +84,7 @@ private:
     platform::LocalizedMessage m_stopMessage;
     bool m_recording = false;
     bool m_startPending = false;
+    bool m_stopPending = false;
     int m_startCalls = 0;
     int m_stopCalls = 0;
     int m_cancelCalls = 0;

@@ -1,0 +1,260 @@
+#include "vitrine/workspace/workspace_document.h"
+
+#include "keel/settings/app_settings.h"
+#include "platform/errors.h"
+#include "vitrine/workspace/data_model_workspace_view_model.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace vitrine {
+
+namespace {
+
+Q_LOGGING_CATEGORY(documentLog, "vitrine.workspace")
+
+QString Latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
+{
+    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
+}
+
+} // namespace
+
+// --- EditScope --------------------------------------------------------------------------------
+
+EditScope::EditScope(WorkspaceDocument* owner)
+    : m_owner(owner)
+    , m_disposed(false)
+{
+}
+
+EditScope::EditScope(EditScope&& other) noexcept
+    : m_owner(other.m_owner)
+    , m_disposed(other.m_disposed)
+{
+    other.m_disposed = true;
+}
+
+EditScope& EditScope::operator=(EditScope&& other) noexcept
+{
+    if (this != &other) {
+        Dispose();
+        m_owner = other.m_owner;
+        m_disposed = other.m_disposed;
+        other.m_disposed = true;
+    }
+    return *this;
+}
+
+EditScope::~EditScope()
+{
+    Dispose();
+}
+
+void EditScope::Dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    if (m_owner)
+        m_owner->EndEdit();
+}
+
+// --- Construction -----------------------------------------------------------------------------
+
+WorkspaceDocument::WorkspaceDocument(DataModelWorkspaceViewModel& workspace, std::shared_ptr<SettingsService> settings)
+    : ViewModelBase(&workspace)
+    , m_workspace(workspace)
+    , m_settings(std::move(settings))
+{
+}
+
+// --- The document ---------------------------------------------------------------------------
+
+void WorkspaceDocument::SetFilePath(const QString& value)
+{
+    if (!SetField(m_filePath, value))
+        return;
+    Q_EMIT filePathChanged();
+    Q_EMIT documentTextsChanged();
+}
+
+void WorkspaceDocument::SetIsModified(bool value)
+{
+    if (value)
+        m_changesLetGo = false;
+    if (!SetField(m_isModified, value))
+        return;
+    Q_EMIT isModifiedChanged();
+    Q_EMIT documentTextsChanged();
+}
+
+QString WorkspaceDocument::FileDisplayName() const
+{
+    const QString name = m_filePath.isEmpty() ? Text(Latin1(UntitledKey)) : QFileInfo(m_filePath).fileName();
+    return m_isModified ? name + Latin1(ModifiedMark) : name;
+}
+
+QString WorkspaceDocument::DocumentTitle() const
+{
+    if (m_workspace.SourceName().trimmed().isEmpty())
+        return FormatText(Latin1(TitleKey), FileDisplayName());
+    return FormatText(
+        Latin1(m_isModified ? TitleModifiedKey : TitleKey), m_workspace.BuildDocumentSource().ShortText());
+}
+
+// --- Recent files ---------------------------------------------------------------------------
+
+void WorkspaceDocument::ApplyRecentFiles(const keel::AppSettings& settings)
+{
+    m_recentFiles.clear();
+    for (const QString& part : settings.WorkspaceRecentDocuments().split(QChar(RecentFileSeparator))) {
+        const QString path = part.trimmed();
+        if (!path.isEmpty() && m_recentFiles.size() < RecentFileCount)
+            m_recentFiles.append(path);
+    }
+    Q_EMIT recentFilesChanged();
+}
+
+void WorkspaceDocument::AddRecentFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    QStringList files{path};
+    for (const QString& existing : std::as_const(m_recentFiles)) {
+        if (existing != path)
+            files.append(existing);
+    }
+    m_recentFiles = files.mid(0, RecentFileCount);
+    Q_EMIT recentFilesChanged();
+    const QString joined = m_recentFiles.join(QChar(RecentFileSeparator));
+    try {
+        m_settings->Change([&joined](const keel::AppSettings& s) { return s.WithWorkspaceRecentDocuments(joined); });
+    } catch (const platform::Error& error) {
+        qCWarning(documentLog) << "the recent documents could not be saved:" << error.TechnicalText();
+    }
+}
+
+// --- Undo -------------------------------------------------------------------------------------
+
+EditScope WorkspaceDocument::BeginEdit()
+{
+    RecordUndoSnapshot();
+    ++m_editDepth;
+    return EditScope(this);
+}
+
+void WorkspaceDocument::EndEdit()
+{
+    if (m_editDepth > 0)
+        --m_editDepth;
+}
+
+void WorkspaceDocument::RecordUndoSnapshot()
+{
+    if (m_restoring || m_editDepth > 0)
+        return;
+    m_undoStack.append(m_workspace.SerializeModel());
+    while (m_undoStack.size() > UndoDepth)
+        m_undoStack.removeFirst();
+    m_redoStack.clear();
+    NotifyUndoState();
+}
+
+void WorkspaceDocument::Undo()
+{
+    if (m_undoStack.isEmpty())
+        return;
+    m_redoStack.append(m_workspace.SerializeModel());
+    ApplySnapshot(m_undoStack.takeLast());
+    m_workspace.ShowStatus(Message(UndoneKey));
+    NotifyUndoState();
+}
+
+void WorkspaceDocument::Redo()
+{
+    if (m_redoStack.isEmpty())
+        return;
+    m_undoStack.append(m_workspace.SerializeModel());
+    ApplySnapshot(m_redoStack.takeLast());
+    m_workspace.ShowStatus(Message(RedoneKey));
+    NotifyUndoState();
+}
+
+void WorkspaceDocument::ApplySnapshot(const QString& snapshot)
+{
+    m_restoring = true;
+    try {
+        m_workspace.LoadModel(snapshot, m_filePath);
+    } catch (...) {
+        m_restoring = false;
+        throw;
+    }
+    m_restoring = false;
+    SetIsModified(true);
+}
+
+void WorkspaceDocument::NotifyUndoState()
+{
+    Q_EMIT undoStateChanged();
+    if (m_undo)
+        m_undo->RaiseCanExecuteChanged();
+    if (m_redo)
+        m_redo->RaiseCanExecuteChanged();
+}
+
+void WorkspaceDocument::ClearHistory()
+{
+    m_undoStack.clear();
+    m_redoStack.clear();
+    NotifyUndoState();
+}
+
+// --- Quitting ---------------------------------------------------------------------------------
+
+void WorkspaceDocument::AskBeforeQuit()
+{
+    if (SetField(m_quitAsked, true))
+        Q_EMIT isQuitAskedChanged();
+    Q_EMIT quitAsked();
+}
+
+void WorkspaceDocument::agreeToQuit()
+{
+    if (!m_quitAsked)
+        return;
+    m_changesLetGo = m_isModified;
+    m_quitAsked = false;
+    Q_EMIT isQuitAskedChanged();
+    Q_EMIT quitAgreed();
+}
+
+void WorkspaceDocument::cancelQuit()
+{
+    if (SetField(m_quitAsked, false))
+        Q_EMIT isQuitAskedChanged();
+}
+
+// --- Commands ---------------------------------------------------------------------------------
+
+Command* WorkspaceDocument::NewDocumentCommand()
+{
+    return EnsureCommand(m_newDocument, [this](const QVariant&) { m_workspace.NewDocument(); });
+}
+
+Command* WorkspaceDocument::UndoCommand()
+{
+    return EnsureCommand(m_undo, [this](const QVariant&) { Undo(); });
+}
+
+Command* WorkspaceDocument::RedoCommand()
+{
+    return EnsureCommand(m_redo, [this](const QVariant&) { Redo(); });
+}
+
+} // namespace vitrine
