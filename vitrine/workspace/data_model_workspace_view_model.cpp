@@ -57,8 +57,6 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     if (!m_settings)
         m_settings = std::make_shared<SettingsService>();
     m_layout = new WorkspaceLayout(m_settings, this);
-    connect(m_layout, &WorkspaceLayout::layoutChanged, this, &DataModelWorkspaceViewModel::layoutChanged);
-    connect(m_layout, &WorkspaceLayout::zoomLevelChanged, this, &DataModelWorkspaceViewModel::zoomLevelChanged);
     m_document = new WorkspaceDocument(*this, m_settings);
     connect(m_document, &WorkspaceDocument::recentFilesChanged, this, &DataModelWorkspaceViewModel::recentFilesChanged);
     connect(m_document, &WorkspaceDocument::quitAgreed, this, &DataModelWorkspaceViewModel::quitAgreed);
@@ -685,50 +683,6 @@ void DataModelWorkspaceViewModel::OnWindowClosed()
 void DataModelWorkspaceViewModel::ClearPassword()
 {
     SetHostPassword(QString());
-}
-
-// --- Commands ---------------------------------------------------------------------------------
-
-Command* DataModelWorkspaceViewModel::ToggleLeftPanelCommand()
-{
-    return EnsureCommand(m_toggleLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(!IsLeftPanelVisible()); });
-}
-
-Command* DataModelWorkspaceViewModel::ToggleRightPanelCommand()
-{
-    return EnsureCommand(
-        m_toggleRightPanel, [this](const QVariant&) { SetIsRightPanelVisible(!IsRightPanelVisible()); });
-}
-
-Command* DataModelWorkspaceViewModel::ToggleBottomPanelCommand()
-{
-    return EnsureCommand(
-        m_toggleBottomPanel, [this](const QVariant&) { SetIsBottomPanelVisible(!IsBottomPanelVisible()); });
-}
-
-Command* DataModelWorkspaceViewModel::ShowLeftPanelCommand()
-{
-    return EnsureCommand(m_showLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(true); });
-}
-
-Command* DataModelWorkspaceViewModel::ToggleFocusModeCommand()
-{
-    return EnsureCommand(m_toggleFocusMode, [this](const QVariant&) { ToggleFocusMode(); });
-}
-
-Command* DataModelWorkspaceViewModel::ZoomInCommand()
-{
-    return EnsureCommand(m_zoomIn, [this](const QVariant&) { ZoomIn(); });
-}
-
-Command* DataModelWorkspaceViewModel::ZoomOutCommand()
-{
-    return EnsureCommand(m_zoomOut, [this](const QVariant&) { ZoomOut(); });
-}
-
-Command* DataModelWorkspaceViewModel::ResetZoomCommand()
-{
-    return EnsureCommand(m_resetZoom, [this](const QVariant&) { ResetZoom(); });
 }
 
 } // namespace vitrine

@@ -139,25 +139,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(bool hasProgress READ HasProgress NOTIFY progressTextChanged)
     Q_PROPERTY(QString connectionText READ ConnectionText NOTIFY hostStateChanged)
 
-    // --- Layout and zoom
-    Q_PROPERTY(bool isLeftPanelVisible READ IsLeftPanelVisible WRITE SetIsLeftPanelVisible NOTIFY layoutChanged)
-    Q_PROPERTY(bool isRightPanelVisible READ IsRightPanelVisible WRITE SetIsRightPanelVisible NOTIFY layoutChanged)
-    Q_PROPERTY(bool isBottomPanelVisible READ IsBottomPanelVisible WRITE SetIsBottomPanelVisible NOTIFY layoutChanged)
-    Q_PROPERTY(double leftPanelWidth READ LeftPanelWidth WRITE SetLeftPanelWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double rightPanelWidth READ RightPanelWidth WRITE SetRightPanelWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double bottomPanelHeight READ BottomPanelHeight WRITE SetBottomPanelHeight NOTIFY layoutChanged)
-    Q_PROPERTY(
-        bool isBottomPanelDetached READ IsBottomPanelDetached WRITE SetIsBottomPanelDetached NOTIFY layoutChanged)
-    Q_PROPERTY(double leftColumnWidth READ LeftColumnWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double rightColumnWidth READ RightColumnWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double bottomRowHeight READ BottomRowHeight NOTIFY layoutChanged)
-    Q_PROPERTY(bool allPanelsHidden READ AllPanelsHidden NOTIFY layoutChanged)
-    Q_PROPERTY(QString focusModeButtonText READ FocusModeButtonText NOTIFY layoutChanged)
-    Q_PROPERTY(QString detachButtonText READ DetachButtonText NOTIFY layoutChanged)
-    Q_PROPERTY(double zoomLevel READ ZoomLevel WRITE SetZoom NOTIFY zoomLevelChanged)
-    Q_PROPERTY(QString zoomText READ ZoomText NOTIFY zoomLevelChanged)
-    Q_PROPERTY(QString zoomToolTip READ ZoomToolTip NOTIFY zoomLevelChanged)
-
     // --- Diagram
     Q_PROPERTY(loupe::TableNode* selectedTable READ SelectedTableObject NOTIFY selectedTableChanged)
     Q_PROPERTY(bool hasSelectedTable READ HasSelectedTable NOTIFY selectedTableChanged)
@@ -233,14 +214,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(bool isFindingsPage READ IsFindingsPage NOTIFY bottomPanelPageChanged)
 
     // --- Commands
-    Q_PROPERTY(vitrine::Command* toggleLeftPanelCommand READ ToggleLeftPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleRightPanelCommand READ ToggleRightPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleBottomPanelCommand READ ToggleBottomPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* showLeftPanelCommand READ ShowLeftPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleFocusModeCommand READ ToggleFocusModeCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* zoomInCommand READ ZoomInCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* zoomOutCommand READ ZoomOutCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* resetZoomCommand READ ResetZoomCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* deleteSelectedCommand READ DeleteSelectedCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* removeTableCommand READ RemoveTableCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* removeTableForCommand READ RemoveTableForCommand CONSTANT)
@@ -815,14 +788,14 @@ public:
 
     // ==================================== Commands ==========================================
 
-    Command* ToggleLeftPanelCommand();
-    Command* ToggleRightPanelCommand();
-    Command* ToggleBottomPanelCommand();
-    Command* ShowLeftPanelCommand();
-    Command* ToggleFocusModeCommand();
-    Command* ZoomInCommand();
-    Command* ZoomOutCommand();
-    Command* ResetZoomCommand();
+    Command* ToggleLeftPanelCommand() { return m_layout->ToggleLeftPanelCommand(); }
+    Command* ToggleRightPanelCommand() { return m_layout->ToggleRightPanelCommand(); }
+    Command* ToggleBottomPanelCommand() { return m_layout->ToggleBottomPanelCommand(); }
+    Command* ShowLeftPanelCommand() { return m_layout->ShowLeftPanelCommand(); }
+    Command* ToggleFocusModeCommand() { return m_layout->ToggleFocusModeCommand(); }
+    Command* ZoomInCommand() { return m_layout->ZoomInCommand(); }
+    Command* ZoomOutCommand() { return m_layout->ZoomOutCommand(); }
+    Command* ResetZoomCommand() { return m_layout->ResetZoomCommand(); }
     Command* NewDocumentCommand() { return m_document->NewDocumentCommand(); }
     Command* UndoCommand() { return m_document->UndoCommand(); }
     Command* RedoCommand() { return m_document->RedoCommand(); }
@@ -867,8 +840,6 @@ Q_SIGNALS:
     void optionsChanged();
     void statusChanged();
     void progressTextChanged();
-    void layoutChanged();
-    void zoomLevelChanged();
     void selectedTableChanged();
     void selectedRelationChanged();
     void linkPreviewChanged();
@@ -1058,14 +1029,6 @@ private:
     BottomPanelPage m_bottomPanelPage = BottomPanelPage::Entries;
 
     // Commands, created on first use.
-    Command* m_toggleLeftPanel = nullptr;
-    Command* m_toggleRightPanel = nullptr;
-    Command* m_toggleBottomPanel = nullptr;
-    Command* m_showLeftPanel = nullptr;
-    Command* m_toggleFocusMode = nullptr;
-    Command* m_zoomIn = nullptr;
-    Command* m_zoomOut = nullptr;
-    Command* m_resetZoom = nullptr;
     Command* m_deleteSelected = nullptr;
     Command* m_removeTable = nullptr;
     Command* m_removeTableFor = nullptr;

@@ -11,7 +11,7 @@ Item {
 
     required property DataModelWorkspaceViewModel viewModel
 
-    readonly property real zoom: viewModel.zoomLevel
+    readonly property real zoom: viewModel.layout.zoomLevel
     // The part of the surface in view, in its own units, with a margin of a card around it
     // (left, top, right, bottom), then the larger part where a card once made stays (a view's
     // size further), so a zoom or a scroll back and forth does not make the same cards again.
@@ -43,11 +43,11 @@ Item {
         const viewY = surfaceY * zoom - flickable.contentY;
         for (let i = 0; i < Math.abs(steps); ++i) {
             if (steps > 0)
-                viewModel.zoomInCommand.execute();
+                viewModel.layout.zoomInCommand.execute();
             else
-                viewModel.zoomOutCommand.execute();
+                viewModel.layout.zoomOutCommand.execute();
         }
-        const z = viewModel.zoomLevel;
+        const z = viewModel.layout.zoomLevel;
         flickable.contentX = Math.max(0, Math.min(surfaceX * z - viewX, flickable.contentWidth - flickable.width));
         flickable.contentY = Math.max(0, Math.min(surfaceY * z - viewY, flickable.contentHeight - flickable.height));
     }

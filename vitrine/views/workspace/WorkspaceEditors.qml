@@ -40,7 +40,7 @@ ScrollView {
             FlatButton {
                 text: "\u203A"
                 toolTip: Tr.t("WorkspaceWindow.Right.Hide")
-                onClicked: editors.viewModel.toggleRightPanelCommand.execute()
+                onClicked: editors.viewModel.layout.toggleRightPanelCommand.execute()
             }
         }
         DropDown {
