@@ -60,6 +60,7 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     m_document = new WorkspaceDocument(*this, m_settings);
     connect(m_document, &WorkspaceDocument::recentFilesChanged, this, &DataModelWorkspaceViewModel::recentFilesChanged);
     connect(m_document, &WorkspaceDocument::quitAgreed, this, &DataModelWorkspaceViewModel::quitAgreed);
+    m_diagram = new WorkspaceDiagramViewModel(*this);
     m_entryEditor = new WorkspaceEntryEditor(*this);
     m_report = new WorkspaceReport(*this);
     m_checks = new WorkspaceChecks(*this);
@@ -115,14 +116,6 @@ void DataModelWorkspaceViewModel::ApplySettings()
 
 // --- Collections ------------------------------------------------------------------------------
 
-QVariantList DataModelWorkspaceViewModel::RelationSuggestionList() const
-{
-    QVariantList list;
-    for (const RelationSuggestion& suggestion : RelationSuggestions())
-        list.append(QVariant::fromValue(suggestion));
-    return list;
-}
-
 void DataModelWorkspaceViewModel::AppendTable(const loupe::TableNodePtr& node)
 {
     SubscribeNode(node);
@@ -165,16 +158,6 @@ void DataModelWorkspaceViewModel::OnNodePropertyChanged(const QString& propertyN
         m_checks->MarkOutOfDate();
     }
     NotifyCanvasSize();
-}
-
-QStringList DataModelWorkspaceViewModel::TableNameOptions() const
-{
-    QStringList names;
-    for (const loupe::TableNodePtr& node : m_tables)
-        names.append(node->Name());
-    std::sort(names.begin(), names.end(),
-        [](const QString& a, const QString& b) { return platform::CompareOrdinalIgnoreCase(a, b) < 0; });
-    return names;
 }
 
 // --- Document state ---------------------------------------------------------------------------
@@ -506,7 +489,7 @@ void DataModelWorkspaceViewModel::MarkHostTables()
 
 void DataModelWorkspaceViewModel::NotifyModelShape()
 {
-    Q_EMIT modelShapeChanged();
+    m_diagram->NotifyShape();
     m_entryEditor->NotifyState();
     Q_EMIT summaryTextChanged();
     Q_EMIT reportTextsChanged();
@@ -516,7 +499,7 @@ void DataModelWorkspaceViewModel::NotifyModelShape()
 
 void DataModelWorkspaceViewModel::NotifyCanvasSize()
 {
-    Q_EMIT canvasSizeChanged();
+    m_diagram->NotifyCanvasSize();
 }
 
 // --- After every edit -------------------------------------------------------------------------
@@ -529,7 +512,7 @@ void DataModelWorkspaceViewModel::MarkModified()
     RefreshTabs();
     m_entryEditor->NotifyState();
     Q_EMIT summaryTextChanged();
-    Q_EMIT modelShapeChanged();
+    m_diagram->NotifyShape();
 }
 
 // --- Settings -------------------------------------------------------------------------------
@@ -606,9 +589,9 @@ void DataModelWorkspaceViewModel::RefreshTexts()
     Q_EMIT hostTablesChanged();
     Q_EMIT diagnosticsChanged();
     Q_EMIT messageChanged();
-    Q_EMIT modelShapeChanged();
+    m_diagram->NotifyShape();
     m_entryEditor->RefreshTexts();
-    Q_EMIT selectedRelationChanged();
+    m_diagram->NotifySelectedRelation();
     Q_EMIT summaryTextChanged();
     Q_EMIT reportTextsChanged();
     RefreshRelationSuggestions();

@@ -317,7 +317,7 @@ ApplicationWindow {
     Shortcut { sequence: "Ctrl+P"; onActivated: root.run(root.viewModel.report.showReportOptionsCommand) }
     Shortcut { sequences: [StandardKey.Undo]; onActivated: root.run(root.viewModel.document.undoCommand) }
     Shortcut { sequences: [StandardKey.Redo]; onActivated: root.run(root.viewModel.document.redoCommand) }
-    Shortcut { sequences: [StandardKey.Delete]; onActivated: root.run(root.viewModel.deleteSelectedCommand) }
+    Shortcut { sequences: [StandardKey.Delete]; onActivated: root.run(root.viewModel.diagram.deleteSelectedCommand) }
     Shortcut { sequences: [StandardKey.ZoomIn]; onActivated: root.run(root.viewModel.layout.zoomInCommand) }
     Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: root.run(root.viewModel.layout.zoomOutCommand) }
     Shortcut { sequence: "Ctrl+0"; onActivated: root.run(root.viewModel.layout.resetZoomCommand) }
@@ -432,7 +432,7 @@ ApplicationWindow {
             T.Action {
                 objectName: "workspaceMenuReport"
                 text: Tr.t("WorkspaceWindow.Menu.Report")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.report.showReportOptionsCommand)
             }
             MenuLine {}
@@ -471,7 +471,7 @@ ApplicationWindow {
             MenuLine {}
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.DeleteSelected")
-                onTriggered: root.run(root.viewModel.deleteSelectedCommand)
+                onTriggered: root.run(root.viewModel.diagram.deleteSelectedCommand)
             }
         }
 
@@ -529,7 +529,7 @@ ApplicationWindow {
 
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunChecks")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.checks.runChecksCommand)
             }
             T.Action {
@@ -539,8 +539,8 @@ ApplicationWindow {
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.AutoLayout")
-                enabled: root.viewModel.hasTables
-                onTriggered: root.run(root.viewModel.autoLayoutCommand)
+                enabled: root.viewModel.diagram.hasTables
+                onTriggered: root.run(root.viewModel.diagram.autoLayoutCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.Reset")
@@ -549,17 +549,17 @@ ApplicationWindow {
             MenuLine {}
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.PrepareOperations")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.prepareOperationsCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunAsModel")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.runOperationsAsLogicalFileCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunAsLegacy")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.runOperationsAsSqlViewCommand)
             }
         }
@@ -698,13 +698,13 @@ ApplicationWindow {
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.AutoLayout")
-                enabled: root.viewModel.hasTables
-                onClicked: root.run(root.viewModel.autoLayoutCommand)
+                enabled: root.viewModel.diagram.hasTables
+                onClicked: root.run(root.viewModel.diagram.autoLayoutCommand)
             }
             SubtleButton {
                 objectName: "workspaceRunChecks"
                 text: Tr.t("WorkspaceWindow.Toolbar.Checks")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onClicked: root.run(root.viewModel.checks.runChecksCommand)
             }
             Pill {
@@ -715,12 +715,12 @@ ApplicationWindow {
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Prepare")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onClicked: root.run(root.viewModel.prepareOperationsCommand)
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Report")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onClicked: root.run(root.viewModel.report.showReportOptionsCommand)
             }
             PrimaryButton {
@@ -959,7 +959,7 @@ ApplicationWindow {
                                 text: "\u00D7"
                                 toolTip: Tr.t("WorkspaceWindow.Left.Remove")
                                 visible: hostRow.item.isInModel
-                                onClicked: root.run(root.viewModel.removeTableForCommand, hostRow.item)
+                                onClicked: root.run(root.viewModel.diagram.removeTableForCommand, hostRow.item)
                             }
                         }
                     }
@@ -983,7 +983,7 @@ ApplicationWindow {
                     visible: count > 0
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: root.viewModel.layout.isLeftPanelVisible ? root.viewModel.relationSuggestions : []
+                    model: root.viewModel.layout.isLeftPanelVisible ? root.viewModel.diagram.relationSuggestions : []
 
                     delegate: FlatButton {
                         required property var modelData
@@ -991,7 +991,7 @@ ApplicationWindow {
                         width: ListView.view.width
                         text: modelData.displayText
                         toolTip: modelData.description
-                        onClicked: root.run(root.viewModel.applySuggestionCommand, modelData)
+                        onClicked: root.run(root.viewModel.diagram.applySuggestionCommand, modelData)
                     }
                 }
             }
@@ -1028,13 +1028,13 @@ ApplicationWindow {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     muted: true
-                    visible: !root.viewModel.hasTables
+                    visible: !root.viewModel.diagram.hasTables
                     text: Tr.t("WorkspaceWindow.Centre.Empty")
                 }
                 WorkspaceDiagram {
                     objectName: "workspaceDiagram"
                     anchors.fill: parent
-                    visible: root.viewModel.hasTables
+                    visible: root.viewModel.diagram.hasTables
                     viewModel: root.viewModel
                 }
             }

@@ -46,7 +46,7 @@ Rectangle {
     function beginMove(area, mouse) {
         if (!ready || mouse.button !== Qt.LeftButton)
             return;
-        workspace.selectTable(node);
+        workspace.diagram.selectTable(node);
         const p = surfacePoint(area, mouse);
         grabOffset = Qt.point(p.x - node.x, p.y - node.y);
         isDragging = true;
@@ -63,7 +63,7 @@ Rectangle {
         }
         const x = Math.min(p.x - grabOffset.x, Math.max(surface.width - nodeWidth, 0));
         const y = Math.min(p.y - grabOffset.y, Math.max(surface.height - node.height, 0));
-        workspace.moveTableTo(node, x, y);
+        workspace.diagram.moveTableTo(node, x, y);
     }
 
     // A release or a lost grab: the move so far stays, as its one undo step.
@@ -86,7 +86,7 @@ Rectangle {
         if (row < 0)
             return false;
         isLinking = true;
-        workspace.startLinkDrag(node, row);
+        workspace.diagram.startLinkDrag(node, row);
         return true;
     }
 
@@ -94,7 +94,7 @@ Rectangle {
         if (!ready || !isLinking)
             return;
         const p = surfacePoint(area, mouse);
-        workspace.updateLinkDrag(p.x, p.y);
+        workspace.diagram.updateLinkDrag(p.x, p.y);
     }
 
     function endLink(area, mouse) {
@@ -102,7 +102,7 @@ Rectangle {
             return;
         isLinking = false;
         const p = surfacePoint(area, mouse);
-        workspace.completeLinkDragAt(p.x, p.y);
+        workspace.diagram.completeLinkDragAt(p.x, p.y);
     }
 
     // A lost grab relates nothing.
@@ -111,7 +111,7 @@ Rectangle {
             return;
         isLinking = false;
         if (workspace)
-            workspace.cancelLinkDrag();
+            workspace.diagram.cancelLinkDrag();
     }
 
     function addEntryList(kind, fieldName) {
@@ -122,7 +122,7 @@ Rectangle {
     function openNodeMenu(area, mouse) {
         if (!ready)
             return;
-        workspace.selectTable(node);
+        workspace.diagram.selectTable(node);
         if (menus)
             menus.openNodeMenu(node, area, mouse.x, mouse.y);
     }
@@ -204,7 +204,7 @@ Rectangle {
                 iconSize: 14
                 padding: 4
                 toolTip: Tr.t("Workspace.Node.SelectedFieldsToolTip")
-                onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+                onClicked: if (card.ready) card.workspace.diagram.toggleShowSelectedFields(card.node)
             }
         }
     }
@@ -335,7 +335,7 @@ Rectangle {
                 text: card.node && card.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
                                                               : Tr.t("Workspace.Node.ShowSelectedFields")
                 fontSize: 11
-                onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+                onClicked: if (card.ready) card.workspace.diagram.toggleShowSelectedFields(card.node)
             }
         }
     }
