@@ -5,6 +5,7 @@
 #include "platform/async.h"
 #include "platform/errors.h"
 #include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/messages.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -46,6 +47,8 @@ VoiceSettingsViewModel::VoiceSettingsViewModel(VoiceSettingsServices services, Q
         &VoiceSettingsViewModel::modelStateChanged);
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
         &VoiceSettingsViewModel::modelLabelsChanged);
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
+        &VoiceSettingsViewModel::statusMessageChanged);
 }
 
 QStringList VoiceSettingsViewModel::ModelLabels() const
@@ -79,7 +82,7 @@ void VoiceSettingsViewModel::SetIsDownloading(bool value)
         Q_EMIT isDownloadingChanged();
 }
 
-void VoiceSettingsViewModel::SetStatusMessage(const QString& value)
+void VoiceSettingsViewModel::SetStatusMessage(const platform::LocalizedMessage& value)
 {
     if (SetField(m_statusMessage, value))
         Q_EMIT statusMessageChanged();
@@ -164,7 +167,7 @@ QCoro::Task<void> VoiceSettingsViewModel::DownloadAsync(platform::CancellationTo
 
     SetIsDownloading(true);
     SetDownloadProgress(0.0);
-    SetStatusMessage(QString());
+    SetStatusMessage(platform::LocalizedMessage());
     m_downloadCancellation = platform::CancellationSource::CreateLinked(cancellation);
     const platform::CancellationToken token = m_downloadCancellation->Token();
     const auto report = [self, model](const pilot::DownloadProgress& progress) {
@@ -175,15 +178,15 @@ QCoro::Task<void> VoiceSettingsViewModel::DownloadAsync(platform::CancellationTo
         self->SetProgressText(ProgressText(progress, model.SizeMegabytes()));
     };
 
-    QString status;
+    platform::LocalizedMessage status;
     std::exception_ptr unexpected;
     try {
         co_await downloader->DownloadAsync(model, report, token);
-        status = FormatText(Key(DownloadedKey), model.Name());
+        status = PanelMessage(Key(DownloadedKey), model.Name());
     } catch (const platform::OperationCanceled&) {
-        status = Text(Key(DownloadCancelledKey));
+        status = PanelMessage(Key(DownloadCancelledKey));
     } catch (const pilot::VoiceInputException& error) {
-        status = MessageText(error.Error());
+        status = error.Error();
     } catch (...) {
         unexpected = std::current_exception();
     }
@@ -193,7 +196,7 @@ QCoro::Task<void> VoiceSettingsViewModel::DownloadAsync(platform::CancellationTo
     }
     if (unexpected) {
         platform::ReportUnhandledException(Key(CrashSource), unexpected);
-        status = FormatText(Key(DownloadFailedKey), DescribeResult(unexpected));
+        status = PanelMessage(Key(DownloadFailedKey), FailureDescription(unexpected));
     }
     SetStatusMessage(status);
     SetIsDownloading(false);
@@ -217,8 +220,8 @@ void VoiceSettingsViewModel::DeleteModel()
     if (!m_selectedModel)
         return;
     const pilot::SpeechModelInfo model = m_selectedModel->Info();
-    SetStatusMessage(m_services.downloader->DeleteModel(model) ? FormatText(Key(DeletedKey), model.Name())
-                                                               : Text(Key(NotInstalledKey)));
+    SetStatusMessage(m_services.downloader->DeleteModel(model) ? PanelMessage(Key(DeletedKey), model.Name())
+                                                               : PanelMessage(Key(NotInstalledKey)));
     RefreshModelState();
 }
 
@@ -241,15 +244,15 @@ bool VoiceSettingsViewModel::Save()
         m_services.store->Write(BuildSettings());
     } catch (const platform::IoError& e) {
         qCWarning(pilot::lcVoice).noquote() << "Voice settings could not be saved:" << e.TechnicalText();
-        SetStatusMessage(FormatText(Key(SaveFailedKey), DescribeResult(e)));
+        SetStatusMessage(PanelMessage(Key(SaveFailedKey), FailureDescription(e)));
         return false;
     } catch (...) {
         const std::exception_ptr unexpected = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), unexpected);
-        SetStatusMessage(FormatText(Key(SaveFailedKey), DescribeResult(unexpected)));
+        SetStatusMessage(PanelMessage(Key(SaveFailedKey), FailureDescription(unexpected)));
         return false;
     }
-    SetStatusMessage(Text(Key(SavedKey)));
+    SetStatusMessage(PanelMessage(Key(SavedKey)));
     return true;
 }
 

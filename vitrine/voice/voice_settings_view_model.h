@@ -108,8 +108,9 @@ public:
     int SelectedModelIndex() const { return m_models->IndexOf(m_selectedModel); }
     void SetSelectedModelIndex(int index);
     bool IsDownloading() const { return m_isDownloading; }
-    const QString& StatusMessage() const { return m_statusMessage; }
-    bool HasStatusMessage() const { return !m_statusMessage.isEmpty(); }
+    // In the current language: a switch shows the same status in the new one.
+    QString StatusMessage() const { return MessageText(m_statusMessage); }
+    bool HasStatusMessage() const { return !m_statusMessage.IsEmpty(); }
     bool IsSelectedModelInstalled() const { return m_selectedModel && m_selectedModel->IsInstalled(); }
     bool CanDownload() const { return !m_isDownloading && m_selectedModel && !m_selectedModel->IsInstalled(); }
     QString ModelHint() const;
@@ -138,13 +139,13 @@ Q_SIGNALS:
 
 private:
     void SetIsDownloading(bool value);
-    void SetStatusMessage(const QString& value);
+    void SetStatusMessage(const platform::LocalizedMessage& value);
 
     VoiceSettingsServices m_services;
     TypedListModel<SpeechModelItem>* m_models;
     QPointer<SpeechModelItem> m_selectedModel;
     bool m_isDownloading = false;
-    QString m_statusMessage;
+    platform::LocalizedMessage m_statusMessage;
     std::unique_ptr<platform::CancellationSource> m_downloadCancellation;
 };
 

@@ -18,10 +18,12 @@
 #include "vitrine/analysis/member_analysis_view_model.h"
 #include "vitrine/backup/library_backup_view_model.h"
 #include "vitrine/connection/profile_form_view_model.h"
+#include "vitrine/shell/app_services.h"
 #include "vitrine/shell/desktop_windows.h"
 #include "vitrine/spool_export/host_export_view_model.h"
 
 #include <testsupport/refused_port.h>
+#include <testsupport/voice_fakes.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -366,10 +368,31 @@ TEST_F(Pictures, TheFileAnalysisPanelWithAnAnswer)
     m_root->CloseFileAnalysisCommand()->Execute();
 }
 
+// The platform's speech components, stand-ins that listen until told otherwise, for one test.
+class ScopedSpeech {
+public:
+    ScopedSpeech()
+    {
+        vitrine::AppServices::SetSpeechRecognizerFactory(
+            [](const pilot::VoiceSettings&) { return std::make_shared<testsupport::FakeSpeechRecognizer>(); });
+        vitrine::AppServices::SetVoiceActivityMonitorFactory(
+            [] { return std::make_shared<testsupport::FakeVoiceActivityMonitor>(); });
+    }
+    ~ScopedSpeech()
+    {
+        vitrine::AppServices::SetSpeechRecognizerFactory(nullptr);
+        vitrine::AppServices::SetVoiceActivityMonitorFactory(nullptr);
+    }
+    ScopedSpeech(const ScopedSpeech&) = delete;
+    ScopedSpeech& operator=(const ScopedSpeech&) = delete;
+};
+
 // The agents window from Tools over the tab's panel: the list with two agents, the chat with a
-// completed answer and its table, and the editor of a new agent.
+// completed answer and its table, the hands-free panel listening over it, and the editor of a
+// new agent.
 TEST_F(Pictures, TheAgentsWindowListChatAndEditor)
 {
+    const ScopedSpeech speech;
     ASSERT_NE(Open(true), nullptr);
     m_root->CloseConnectionPanelCommand()->Execute();
     auto* panel = qobject_cast<vitrine::AgentPanelViewModel*>(m_root->CurrentAgentPanel());
@@ -414,6 +437,18 @@ TEST_F(Pictures, TheAgentsWindowListChatAndEditor)
         answer->ApplyRunResult(result, false);
         chat->Messages()->Append(answer);
         TakeEach(QStringLiteral("agents-chat"), window);
+
+        // Hands-free, listening: started in each language, so that its greeting is in it.
+        vitrine::AgentChatVoice& voice = *chat->Voice();
+        testsupport::Run(voice.SetInputModeCommand()->ExecuteAsync(1));
+        for (const qint32 language : {0, 1}) {
+            m_root->SelectLanguageCommand()->Execute(language);
+            ASSERT_TRUE(voice.StartHandsFreeCommand()->Execute({}));
+            ASSERT_TRUE(
+                testsupport::WaitUntil([&] { return voice.HandsFreeState() == pilot::HandsFreeState::Listening; }));
+            TakeEach(QStringLiteral("agents-hands-free"), window, language);
+            testsupport::Run(voice.StopHandsFreeAsync());
+        }
         panel->BackToList();
     }
 

@@ -3,8 +3,11 @@
 // open saying why, the old file as it was; a device that has gone is no selection;
 // a download without a total keeps the bar at zero while the text counts, outlives its window
 // and takes its form with it when it ends; a second window's download of the same model is
-// refused at once.
+// refused at once. The keyboard and language scans every panel has: Tab keeps each control in
+// view and marked, Escape closes storing nothing, Enter saves; after a language switch no
+// text of the other language remains and none is cut, at 900x640 and at the smallest size.
 
+#include "cut_texts.h"
 #include "main_view_fixture.h"
 
 #include "keel/settings/profile_store.h"
@@ -103,7 +106,30 @@ protected:
         Trigger("menuVoiceSettings");
         return ShownWindow(Text("VoiceSettings.Title"));
     }
+
+    // The window from Tools at the size, drawn.
+    QPointer<QQuickWindow> OpenAt(QSize size)
+    {
+        QPointer<QQuickWindow> window = OpenFromTools();
+        if (!window || !WindowHarness::Exposed(*window))
+            return nullptr;
+        window->resize(size);
+        window->grabWindow();
+        return window;
+    }
+
+    // 900x640 and the smallest the window lets itself be made.
+    static QList<QSize> Sizes(const QQuickWindow& window) { return {QSize(900, 640), window.minimumSize()}; }
 };
+
+bool IsBelow(const QQuickItem* item, const QQuickItem& ancestor)
+{
+    for (; item != nullptr; item = item->parentItem()) {
+        if (item == &ancestor)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -286,5 +312,104 @@ TEST_F(VoiceSettingsWindowTest, ADownloadOutlivesItsWindowAndASecondWindowCannot
         std::chrono::seconds(20)))
         << "the form goes once its download has ended";
     EXPECT_EQ(QFileInfo(path).size(), 3 * 1024 * 1024);
+    WindowHarness::RunDeferredDeletes();
+}
+
+TEST_F(VoiceSettingsWindowTest, TabKeepsEachControlInViewAndMarkedEscapeClosesAndEnterSaves)
+{
+    const ScopedAudioInputs inputs({QStringLiteral("Headset"), QStringLiteral("Laptop microphone")});
+    ASSERT_NE(Open(true), nullptr);
+    QPointer<QQuickWindow> window = OpenFromTools();
+    ASSERT_TRUE(window);
+    const QList<QSize> sizes = Sizes(*window);
+    window->close();
+    WindowHarness::RunDeferredDeletes();
+    pilot::VoiceSettingsStore store;
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window = OpenAt(size);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->size(), size);
+        QQuickItem& scroller = In(*window, "voiceSettingsScroller");
+        QSet<QQuickItem*> seen;
+        QStringList names;
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            window->grabWindow();
+            QQuickItem* focused = window->activeFocusItem();
+            if (focused == nullptr || seen.contains(focused))
+                break;
+            seen.insert(focused);
+            names << focused->objectName();
+            if (focused->inherits("QQuickCheckBox")) {
+                QQuickItem* mark = FindBelow(*focused, QStringLiteral("focusMark"));
+                ASSERT_NE(mark, nullptr);
+                EXPECT_TRUE(mark->isVisible()) << "the focus shows";
+            }
+            if (!IsBelow(focused, scroller))
+                continue;
+            const QRectF shown = focused->mapRectToItem(&scroller, focused->boundingRect());
+            EXPECT_GE(shown.top(), -0.5) << focused->objectName().toStdString();
+            EXPECT_LE(shown.bottom(), scroller.height() + 0.5) << focused->objectName().toStdString();
+        }
+        for (const char* name :
+            {"voiceEnabled", "voiceModel", "voiceDevice", "voiceAutoSend", "voiceCancel", "voiceSave"})
+            EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " in " << names.join(u' ').toStdString();
+
+        // Escape closes and stores nothing.
+        In(*window, "voiceAutoSend").forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Space);
+        ASSERT_TRUE(FormOf(*window)->AutoSend());
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !window || !window->isVisible(); }));
+        WindowHarness::RunDeferredDeletes();
+        EXPECT_FALSE(store.Load().AutoSend());
+    }
+
+    // Enter saves, wherever the focus is but in a box that takes it.
+    window = OpenAt(QSize(900, 640));
+    ASSERT_TRUE(window);
+    In(*window, "voiceAutoSend").forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !window || !window->isVisible(); }));
+    WindowHarness::RunDeferredDeletes();
+    EXPECT_TRUE(store.Load().AutoSend());
+}
+
+TEST_F(VoiceSettingsWindowTest, AfterALanguageSwitchNoTextOfTheOtherLanguageRemainsAndNoneIsCut)
+{
+    const ScopedAudioInputs inputs({QStringLiteral("Headset"), QStringLiteral("Laptop microphone")});
+    ASSERT_NE(Open(true), nullptr);
+    QPointer<QQuickWindow> window = OpenFromTools();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WindowHarness::Exposed(*window));
+    // A status showing: the model is not there to delete.
+    FormOf(*window)->DeleteModel();
+    ASSERT_TRUE(FormOf(*window)->HasStatusMessage());
+    for (const QSize size : Sizes(*window)) {
+        window->resize(size);
+        for (const qint32 from : {0, 1}) {
+            const qint32 to = 1 - from;
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (to ? " es" : " en"));
+            m_root->SelectLanguageCommand()->Execute(from);
+            QCoreApplication::processEvents();
+            m_root->SelectLanguageCommand()->Execute(to);
+            QCoreApplication::processEvents();
+            window->grabWindow();
+            EXPECT_EQ(window->size(), size);
+            EXPECT_EQ(window->title(), Text("VoiceSettings.Title"));
+            const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
+            for (QQuickItem* item : cuttexts::TextItems(*window->contentItem())) {
+                const QString text = item->property("text").toString();
+                for (const QRegularExpression& pattern : leftovers)
+                    EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
+            }
+            for (const QString& cut : cuttexts::CutTexts(*window->contentItem(), false))
+                ADD_FAILURE() << "cut: " << cut.toStdString();
+        }
+    }
+    m_root->SelectLanguageCommand()->Execute(0);
+    window->close();
     WindowHarness::RunDeferredDeletes();
 }

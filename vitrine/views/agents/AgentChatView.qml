@@ -64,6 +64,26 @@ Item {
         view.positioning = false;
     }
 
+    // A control of a message that took the focus (Tab through the answers) is scrolled into view;
+    // moving away from the end this way stops the following, as the user's scrolling does.
+    function revealInMessages(item) {
+        let inside = false;
+        for (let at = item; at !== null && !inside; at = at.parent)
+            inside = at === messages.contentItem;
+        if (!inside)
+            return;
+        const top = item.mapToItem(messages.contentItem, 0, 0).y;
+        if (top < messages.contentY || item.height > messages.height)
+            messages.contentY = top;
+        else if (top + item.height > messages.contentY + messages.height)
+            messages.contentY = top + item.height - messages.height;
+    }
+    readonly property Item focusedItem: Window.activeFocusItem
+    onFocusedItemChanged: {
+        if (view.visible && view.focusedItem)
+            view.revealInMessages(view.focusedItem);
+    }
+
     // Push-to-talk as Ctrl+Space and the microphone button have it: start, or stop as the user.
     function toggleRecording() {
         if (!view.voice)
@@ -139,6 +159,7 @@ Item {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
+                    Layout.minimumWidth: 240
                     spacing: 4
 
                     Heading {
@@ -181,34 +202,52 @@ Item {
                         }
                     }
                 }
-                SubtleButton {
-                    objectName: "agentChatEdit"
-                    iconKey: "IconEdit"
-                    text: Tr.t("AgentsWindow.Chat.Edit")
-                    onClicked: view.window.editChatAgent()
-                }
-                SubtleButton {
-                    objectName: "agentChatExportAll"
-                    enabled: view.chat.hasAnswers
-                    iconKey: "IconExport"
-                    text: Tr.t("AgentsWindow.Chat.ExportAll")
-                    onClicked: view.window.exportAllAnswers()
-                }
-                SubtleButton {
-                    objectName: "agentChatPushToTalkMode"
-                    visible: view.voice !== null
-                    iconKey: "IconMicrophone"
-                    opacity: view.voice && view.voice.isPushToTalkMode ? 1.0 : 0.6
-                    text: Tr.t("AgentsWindow.Chat.PushToTalk")
-                    onClicked: view.run(view.voice.setInputModeCommand, 0)
-                }
-                SubtleButton {
-                    objectName: "agentChatHandsFreeMode"
-                    visible: view.voice !== null
-                    iconKey: "IconChat"
-                    opacity: view.voice && view.voice.isHandsFreeMode ? 1.0 : 0.6
-                    text: Tr.t("AgentsWindow.Chat.HandsFreeMode")
-                    onClicked: view.run(view.voice.setInputModeCommand, 1)
+                // The actions take what the agent's name leaves them, in more rows when the
+                // window is narrow, so the voice modes stay in reach.
+                Flow {
+                    id: headerActions
+
+                    readonly property real oneRowWidth: {
+                        let width = -spacing;
+                        for (let i = 0; i < children.length; ++i) {
+                            if (children[i].visible)
+                                width += children[i].implicitWidth + spacing;
+                        }
+                        return Math.max(0, width);
+                    }
+                    Layout.preferredWidth: Math.min(oneRowWidth, headerRow.width - 36 * 2 - 12 * 3 - 240)
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 8
+
+                    SubtleButton {
+                        objectName: "agentChatEdit"
+                        iconKey: "IconEdit"
+                        text: Tr.t("AgentsWindow.Chat.Edit")
+                        onClicked: view.window.editChatAgent()
+                    }
+                    SubtleButton {
+                        objectName: "agentChatExportAll"
+                        enabled: view.chat.hasAnswers
+                        iconKey: "IconExport"
+                        text: Tr.t("AgentsWindow.Chat.ExportAll")
+                        onClicked: view.window.exportAllAnswers()
+                    }
+                    SubtleButton {
+                        objectName: "agentChatPushToTalkMode"
+                        visible: view.voice !== null
+                        iconKey: "IconMicrophone"
+                        opacity: view.voice && view.voice.isPushToTalkMode ? 1.0 : 0.6
+                        text: Tr.t("AgentsWindow.Chat.PushToTalk")
+                        onClicked: view.run(view.voice.setInputModeCommand, 0)
+                    }
+                    SubtleButton {
+                        objectName: "agentChatHandsFreeMode"
+                        visible: view.voice !== null
+                        iconKey: "IconChat"
+                        opacity: view.voice && view.voice.isHandsFreeMode ? 1.0 : 0.6
+                        text: Tr.t("AgentsWindow.Chat.HandsFreeMode")
+                        onClicked: view.run(view.voice.setInputModeCommand, 1)
+                    }
                 }
             }
             Rectangle {

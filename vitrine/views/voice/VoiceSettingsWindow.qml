@@ -8,7 +8,8 @@ import Bridge
 // with its download, the microphone, whether a spoken question is sent at once and how long a
 // recording may last. Opened modally from Tools > Voice settings. Save stores the form and
 // closes, or stays open saying why the file could not be written; Cancel and closing the
-// window store nothing. A download keeps running when the window closes.
+// window store nothing. A download keeps running when the window closes. The keys work as in
+// every panel: Escape closes, Enter saves, and the control Tab moves to scrolls into view.
 Window {
     id: window
 
@@ -19,6 +20,26 @@ Window {
         if (window.viewModel && !window.viewModel.Save())
             return;
         window.close();
+    }
+
+    // Scrolls the item of the form into view (its top, when it is taller than the view).
+    function reveal(item) {
+        const top = item.mapToItem(body, 0, 0).y + body.y;
+        if (top < scroller.contentY || item.height > scroller.height)
+            scroller.contentY = Math.max(0, Math.min(top, scroller.contentHeight - scroller.height));
+        else if (top + item.height > scroller.contentY + scroller.height)
+            scroller.contentY = top + item.height - scroller.height;
+    }
+    function inForm(item) {
+        for (let up = item; up; up = up.parent) {
+            if (up === body)
+                return true;
+        }
+        return false;
+    }
+    onActiveFocusItemChanged: {
+        if (window.activeFocusItem && window.inForm(window.activeFocusItem))
+            window.reveal(window.activeFocusItem);
     }
 
     width: 620
@@ -32,6 +53,11 @@ Window {
         anchors.fill: parent
         columns: 1
         rowSpacing: 0
+        // Holds the keys until Tab moves them to a control; what a control leaves comes here.
+        focus: true
+        Keys.onEscapePressed: window.close()
+        Keys.onReturnPressed: window.saveAndClose()
+        Keys.onEnterPressed: window.saveAndClose()
 
         Flickable {
             id: scroller
