@@ -601,6 +601,38 @@ TEST_F(WorkspaceViews, AnEntryRowPressSelectsTheEntryAndTheCopyButtonsAskTheWind
     EXPECT_EQ(query.count(), 1);
 }
 
+// An entry row's check box includes and leaves out its entry, by the mouse and by Space once
+// it has the keyboard.
+TEST_F(WorkspaceViews, AnEntrysCheckBoxTogglesItByClickAndSpace)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadPages(vm));
+    vm.SetBottomPanelPage(vitrine::BottomPanelPage::Entries);
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QQuickItem* row = Find(QStringLiteral("entryRow_ORDERS_CUSNO"));
+    ASSERT_TRUE(row);
+    QQuickItem* check = FindBelow(row, QStringLiteral("entryIncluded"));
+    ASSERT_TRUE(check);
+    const auto entry = [&vm] {
+        for (const loupe::ModelEntryPtr& candidate : vm.Entries())
+            if (candidate->TableName() == QLatin1String("ORDERS") && candidate->FieldName() == QLatin1String("CUSNO"))
+                return candidate;
+        return loupe::ModelEntryPtr();
+    }();
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->IsIncluded());
+    EXPECT_TRUE(check->property("checked").toBool());
+
+    QmlHarness::Click(*check);
+    EXPECT_FALSE(entry->IsIncluded());
+    EXPECT_FALSE(check->property("checked").toBool());
+    EXPECT_TRUE(check->hasActiveFocus()) << "a click gives it the keyboard";
+    QTest::keyClick(&Window(), Qt::Key_Space);
+    EXPECT_TRUE(entry->IsIncluded());
+    EXPECT_TRUE(check->property("checked").toBool());
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
+}
+
 TEST_F(WorkspaceViews, AQuickFixOfTheFindingsPageApplies)
 {
     DataModelWorkspaceViewModel& vm = Model();
