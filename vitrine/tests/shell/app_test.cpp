@@ -29,10 +29,12 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <testsupport/bounds.h>
@@ -266,6 +268,46 @@ TEST_F(AppTest, TheDesktopPageComesInPartsAndEndsAsAPageMadeAtOnce)
     EXPECT_EQ(inParts, layout(view));
     EXPECT_FALSE(inParts.value(QStringLiteral("statusBar")).isEmpty());
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
+}
+
+// The desktop page's menus of the registry's entries are made once, with the page: the rows
+// and lines they hold then are the ones they hold after the events that follow and a garbage
+// collection.
+TEST_F(AppTest, TheDesktopPagesEntryMenusKeepTheRowsTheyWereMadeWith)
+{
+    const QStringList menus{QStringLiteral("menuSession"), QStringLiteral("menuTools")};
+    const auto itemsOf = [](QObject* menu) {
+        QList<QPointer<QQuickItem>> items;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            items.append(item);
+        }
+        return items;
+    };
+    App app(harness.Engine());
+    QMap<QString, QList<QPointer<QQuickItem>>> made;
+    QObject::connect(&app, &App::desktopPageShown, &app, [&] {
+        for (const QString& name : menus) {
+            if (QObject* menu = app.MainWindow()->contentItem()->findChild<QObject*>(name))
+                made.insert(name, itemsOf(menu));
+        }
+    });
+    StartDesktop(app);
+    QTest::qWait(50);
+    harness.Engine().collectGarbage();
+    QTest::qWait(50);
+    ASSERT_EQ(made.keys(), menus);
+    for (const QString& name : menus) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_GT(made.value(name).size(), 1);
+        EXPECT_FALSE(made.value(name).contains(nullptr)) << "a row or line made with the page is gone";
+        EXPECT_EQ(itemsOf(app.MainWindow()->contentItem()->findChild<QObject*>(name)), made.value(name));
+    }
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+    ASSERT_TRUE(CloseAndWait(app));
+    WindowHarness::RunDeferredDeletes();
 }
 
 // Closed before its page exists, the window ends the start without a root; a preparation that
