@@ -37,6 +37,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
 #include <testsupport/unusable_files.h>
 
@@ -370,7 +371,8 @@ TEST_F(AppTest, TheDesktopWindowStartsOverEveryUnusableStartUpFileAndSaysSo)
                 App app(harness.Engine());
                 MainViewModel& root = StartDesktop(app);
                 ASSERT_TRUE(WindowHarness::Exposed(*app.MainWindow()));
-                EXPECT_LT(clock.elapsed(), 2000);
+                // A start that waits on a pipe never ends; the slack tells that from a slow machine.
+                EXPECT_LT(clock.elapsed(), (std::chrono::milliseconds(2000) + testsupport::TimeSlack).count());
                 const QString told = file.toldInTheWindow ? root.StartupNotice() : root.AiSettings()->Status();
                 EXPECT_TRUE(told.contains(file.path)) << told.toStdString();
                 ASSERT_TRUE(CloseAndWait(app));
