@@ -168,8 +168,10 @@ QString Greeting()
 TEST_F(AgentsWindowVoice, CtrlSpaceRecordsShowsTheTimeAndFillsTheQuestionWhichWaitsToBeSent)
 {
     m_spoken = QStringLiteral("orders today");
-    AgentChatViewModel& chat
-        = OpenChat(pilot::AgentChatMode::Typing, pilot::VoiceSettings::Default().WithMaxSeconds(120));
+    // No silence limit within the test: a tick between the clock's move and the next level
+    // would otherwise end the recording.
+    AgentChatViewModel& chat = OpenChat(pilot::AgentChatMode::Typing,
+        pilot::VoiceSettings::Default().WithMaxSeconds(120).WithSilenceMilliseconds(100'000));
     EXPECT_TRUE(In("agentMicrophone").isEnabled());
     EXPECT_FALSE(Shown("agentRecordingBar"));
     EXPECT_FALSE(TimerRuns()) << "no voice, no ticks";
@@ -190,9 +192,8 @@ TEST_F(AgentsWindowVoice, CtrlSpaceRecordsShowsTheTimeAndFillsTheQuestionWhichWa
     ASSERT_TRUE(Eventually([&] { return TextOf(In("agentRecordingTranscript")) == QStringLiteral("orders"); }));
     EXPECT_TRUE(In("agentRecordingTranscript").isVisible());
 
-    // 65 seconds in, sound just now: the window's ticks show the time and stop nothing.
+    // 65 seconds in: the window's ticks show the time and stop nothing.
     m_clock.Advance(std::chrono::seconds(65));
-    chatstandins::OnWorkerThread([&] { m_recognizer->EmitLevel(0.3); });
     ASSERT_TRUE(Eventually([&] { return TextOf(In("agentRecordingTime")) == QStringLiteral("1:05"); }));
     EXPECT_TRUE(Voice().IsRecording());
 
@@ -331,12 +332,8 @@ TEST_F(AgentsWindowVoice, TheRecordingBarAndTheHandsFreePanelFollowALanguageSwit
                 m_root->SelectLanguageCommand()->Execute(to);
                 QCoreApplication::processEvents();
                 ASSERT_TRUE(Shown(shown));
-                const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
-                for (QQuickItem* item : cuttexts::TextItems(*m_window->contentItem())) {
-                    const QString text = item->property("text").toString();
-                    for (const QRegularExpression& pattern : leftovers)
-                        EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
-                }
+                for (const QString& left : cuttexts::LeftOverTexts(*m_window->contentItem(), from))
+                    ADD_FAILURE() << "left over: " << left.toStdString();
                 for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
                     ADD_FAILURE() << "cut: " << cut.toStdString();
             }
