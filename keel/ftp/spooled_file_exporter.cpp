@@ -307,13 +307,11 @@ QCoro::Task<SpooledFileExportResult> SpooledFileExporter::ExportAsync(
     std::unique_ptr<FtpClient> client = co_await FtpClient::ConnectAsync(request.Host(), request.Port(), token);
     std::exception_ptr failure;
     try {
-        const FtpReply login = co_await client->LoginAsync(request.User(), request.Password(), token);
+        const FtpReply login = co_await SignOnAsync(*client, request, pdfFromHost, token);
         if (!login.IsPositive()) {
             for (const HostObjectListEntry& entry : entries)
                 items.append(Failed(entry, Message(LoginRefusedKey, {login.LastLine()}), login.Text()));
         } else {
-            co_await client->SetNameFormatAsync(PathNameFormat, token);
-            co_await client->SetTransferTypeAsync(!pdfFromHost, token);
             const qint32 total = qint32(entries.size());
             for (qsizetype i = 0; i < entries.size(); ++i) {
                 token.ThrowIfCancellationRequested();
@@ -330,6 +328,17 @@ QCoro::Task<SpooledFileExportResult> SpooledFileExporter::ExportAsync(
                     continue;
                 }
                 Report(progress, makeProgress(Message(StartingKey, {entry.Name()}), std::nullopt));
+                // A spooled file that failed with its reply still owed (a local write failed
+                // under its download) spent the connection: the rest go over a new one, or
+                // fail saying why there is none.
+                if (!client->CanSendCommands()) {
+                    const UnreachedItem unreached = co_await ReconnectAsync(client, request, pdfFromHost, token);
+                    if (unreached) {
+                        for (qsizetype rest = i; rest < entries.size(); ++rest)
+                            items.append(unreached(entries[rest]));
+                        break;
+                    }
+                }
                 items.append(
                     co_await ExportEntryAsync(*client, request, entry, pdfFromHost, makeProgress, progress, token));
             }
@@ -348,6 +357,49 @@ QCoro::Task<SpooledFileExportResult> SpooledFileExporter::ExportAsync(
     if (closing)
         std::rethrow_exception(closing);
     co_return SpooledFileExportResult(std::move(items));
+}
+
+QCoro::Task<FtpReply> SpooledFileExporter::SignOnAsync(
+    FtpClient& client, const SpooledFileExportRequest& request, bool pdfFromHost, platform::CancellationToken token)
+{
+    FtpReply login = co_await client.LoginAsync(request.User(), request.Password(), token);
+    if (login.IsPositive()) {
+        co_await client.SetNameFormatAsync(PathNameFormat, token);
+        co_await client.SetTransferTypeAsync(!pdfFromHost, token);
+    }
+    co_return login;
+}
+
+QCoro::Task<SpooledFileExporter::UnreachedItem> SpooledFileExporter::ReconnectAsync(std::unique_ptr<FtpClient>& client,
+    const SpooledFileExportRequest& request, bool pdfFromHost, platform::CancellationToken token)
+{
+    qCInfo(lcSpoolExport) << "the FTP connection is out of step; opening a new one";
+    try {
+        co_await client->DisposeAsync();
+    } catch (...) {
+        qCWarning(lcSpoolExport).noquote()
+            << "the spent connection did not close cleanly:" << platform::DescribeException(std::current_exception());
+    }
+    std::exception_ptr failure;
+    try {
+        std::unique_ptr<FtpClient> fresh = co_await FtpClient::ConnectAsync(request.Host(), request.Port(), token);
+        client = std::move(fresh);
+        const FtpReply login = co_await SignOnAsync(*client, request, pdfFromHost, token);
+        if (login.IsPositive())
+            co_return UnreachedItem();
+        co_return [login](const HostObjectListEntry& entry) {
+            return Failed(entry, Message(LoginRefusedKey, {login.LastLine()}), login.Text());
+        };
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (token.IsCancellationRequested())
+        std::rethrow_exception(failure);
+    const platform::LocalizedMessage reason = TransferErrorText::ToMessage(failure, request.Host(), request.Port());
+    const QString detail = TransferErrorText::Describe(failure);
+    co_return [reason, detail](const HostObjectListEntry& entry) {
+        return Failed(entry, Message(NotReconnectedKey, {entry.Name(), QVariant::fromValue(reason)}), detail);
+    };
 }
 
 QCoro::Task<SpooledFileExportItem> SpooledFileExporter::ExportEntryAsync(FtpClient& client,

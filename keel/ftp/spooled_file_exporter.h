@@ -87,6 +87,9 @@ public:
     static constexpr const char* RetrieveRefusedKey = "SpoolExport.RetrieveRefused";         // {0}: name, {1}: reply
     // The download did not arrive whole: {0} the name, {1} what came (a message with the counts).
     static constexpr const char* RetrieveIncompleteKey = "SpoolExport.RetrieveIncomplete";
+    // The connection a failed spooled file spent could not be opened again: {0} the name, {1}
+    // how it failed (a message).
+    static constexpr const char* NotReconnectedKey = "SpoolExport.NotReconnected";
     static constexpr const char* FileExistsKey = "SpoolExport.FileExists";     // {0}: file name
     static constexpr const char* WriteFailedKey = "SpoolExport.WriteFailed";   // {0}: file name
     static constexpr const char* AccessDeniedKey = "SpoolExport.AccessDenied"; // {0}: file name
@@ -121,6 +124,14 @@ public:
     QCoro::Task<SpooledFileExportResult> ExportAsync(SpooledFileExportRequest request,
         SpoolExportProgressReceiver progress, platform::CancellationToken token) override;
 
+    // The login and the session's settings of a run; the login's reply either way.
+    QCoro::Task<FtpReply> SignOnAsync(FtpClient& client, const SpooledFileExportRequest& request, bool pdfFromHost,
+        platform::CancellationToken token);
+    // What a spooled file that found no connection becomes; empty when there is one.
+    using UnreachedItem = std::function<SpooledFileExportItem(const HostObjectListEntry&)>;
+    // Replaces a connection that is out of step with a new one, signed on.
+    QCoro::Task<UnreachedItem> ReconnectAsync(std::unique_ptr<FtpClient>& client,
+        const SpooledFileExportRequest& request, bool pdfFromHost, platform::CancellationToken token);
     // The steps of one run, in the order they happen. The client and the request belong to
     // the caller, who awaits each step.
     QCoro::Task<SpooledFileExportItem> ExportEntryAsync(FtpClient& client, const SpooledFileExportRequest& request,

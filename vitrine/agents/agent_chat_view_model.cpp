@@ -490,12 +490,12 @@ QCoro::Task<void> AgentChatViewModel::AskAsync(bool spoken)
         try {
             std::rethrow_exception(failure);
         } catch (const platform::OperationCanceled&) {
-            answer->Fail(Text(Key(CancelledKey)));
+            answer->Fail(platform::LocalizedMessage::Create(Key(CancelledKey)));
         } catch (const pilot::AgentRunException& e) {
-            answer->Fail(MessageText(e.Error()));
+            answer->Fail(e.Error());
             SetErrorMessage(e.ReplyExcerpt());
         } catch (const ledger::DataAccessException& e) {
-            answer->Fail(Text(Key(DatabaseUnavailableKey)));
+            answer->Fail(platform::LocalizedMessage::Create(Key(DatabaseUnavailableKey)));
             SetErrorMessage(e.Detail().isEmpty() ? e.DisplayText()
                                                  : e.DisplayText() + QString::fromUtf8(HintSeparator) + e.Detail());
             LoadConnections(question);
@@ -503,7 +503,7 @@ QCoro::Task<void> AgentChatViewModel::AskAsync(bool spoken)
             // Nothing else should come out of a run: it is kept for the crash log.
             const std::exception_ptr unexpected = std::current_exception();
             platform::ReportUnhandledException(Key(CrashSource), unexpected);
-            answer->Fail(Text(Key(RunFailedKey)));
+            answer->Fail(platform::LocalizedMessage::Create(Key(RunFailedKey)));
             SetErrorMessage(DescribeResult(unexpected));
             SetStatusMessage(Text(Key(RunFailedKey)));
         }

@@ -205,6 +205,8 @@ void AgentMessageViewModel::ApplyRunResult(const pilot::AgentRunResult& result, 
 
 void AgentMessageViewModel::UpdateRunTexts()
 {
+    if (!m_failure.IsEmpty() && IsFailed())
+        SetText(MessageText(m_failure));
     if (!m_runFacts)
         return;
     const RunFacts& facts = *m_runFacts;
@@ -216,10 +218,11 @@ void AgentMessageViewModel::UpdateRunTexts()
                                       : FormatText(Key(TokensKey), facts.inputTokens, facts.outputTokens));
 }
 
-void AgentMessageViewModel::Fail(const QString& text)
+void AgentMessageViewModel::Fail(const platform::LocalizedMessage& reason)
 {
     m_runFacts.reset();
-    SetText(text);
+    m_failure = reason;
+    SetText(MessageText(reason));
     SetState(Failed);
 }
 

@@ -157,7 +157,8 @@ public:
     // no token counts to show.
     void ApplyRunResult(const pilot::AgentRunResult& result, bool usesCommandLine);
     // Ends a working answer with the text of its failure.
-    void Fail(const QString& text);
+    // The answer failed for the reason, shown in the language of the moment.
+    void Fail(const platform::LocalizedMessage& reason);
     void SetRunId(const QString& id) { m_runId = id; }
     void SetFeedback(int value);
     void SetQuestionSaved(bool value) { SetIsQuestionSaved(value); }
@@ -209,6 +210,7 @@ private:
     std::optional<pilot::QueryResultTable> m_resultTable;
     QList<pilot::ConversationMessage> m_conversation;
     std::optional<RunFacts> m_runFacts;
+    platform::LocalizedMessage m_failure;
 };
 
 } // namespace vitrine

@@ -24,6 +24,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSvgRenderer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <optional>
@@ -70,12 +71,20 @@ App::~App()
     m_root.reset();
 }
 
+void App::RegisterModule()
+{
+    if (m_moduleRegistered)
+        return;
+    m_moduleRegistered = true;
+    RegisterQmlModule(Engine());
+}
+
 void App::Initialize()
 {
     if (m_initialized)
         return;
     m_initialized = true;
-    RegisterQmlModule(Engine());
+    RegisterModule();
     AppThemes::Apply(0);
 }
 
@@ -115,6 +124,10 @@ QQuickItem* App::CreateMainView()
 
 void App::StartDesktop()
 {
+    // The translation table is parsed on a worker while the window draws its splash: the root
+    // view model's first texts would wait for it otherwise (it is read once, by whichever
+    // thread asks first; the others wait for that read).
+    QThreadPool::globalInstance()->start([] { LocalizationService::Table(); });
     CrashLog::Install();
     // The settings come first: the splash speaks their language and the window wears their
     // theme, and the root reads the same record later.
@@ -126,8 +139,6 @@ void App::StartDesktop()
 
     m_window = std::make_unique<QQuickWindow>();
     m_window->setTitle(WindowTitle::Compose(QString()));
-    // The application's icon, when start-up has drawn it already.
-    m_window->setIcon(QGuiApplication::windowIcon().isNull() ? WindowIcon() : QGuiApplication::windowIcon());
     m_window->setColor(AppThemes::ForIndex(qint32(settings.Theme())).Page());
     m_window->setMinimumSize(QSize(MainWindowMinimumWidth, MainWindowMinimumHeight));
     m_window->resize(MainWindowWidth, MainWindowHeight);
@@ -150,6 +161,11 @@ void App::StartDesktop()
     });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &App::OnDesktopShutdown);
     m_window->show();
+    // The page's types load on the engine's loader thread while this one draws the splash.
+    RegisterModule();
+    m_pageComponent = std::make_unique<QQmlComponent>(
+        &Engine(), QUrl(QString::fromLatin1(MainWindowAddress)), QQmlComponent::Asynchronous);
+    qCDebug(lcStartup) << "page types asked";
 }
 
 void App::SetDesktopPagePreparation(std::function<QCoro::Task<void>()> preparation)
@@ -171,29 +187,35 @@ QCoro::Task<void> App::ShowDesktopPageAsync()
     QPointer<App> self(this);
     QString failure;
     try {
-        // While the preparation waits (the secret vault asks the key store), the engine loads
-        // the page's types on its loader thread.
+        // While the page's types load, this thread applies the theme, opens the secret vault
+        // (it asks the key store) and makes the root.
+        QQmlComponent* component = m_pageComponent.get();
         std::optional<QCoro::Task<void>> preparing;
         if (m_pagePreparation)
             preparing.emplace(m_pagePreparation());
         Initialize();
-        auto component = std::make_unique<QQmlComponent>(
-            &Engine(), QUrl(QString::fromLatin1(MainWindowAddress)), QQmlComponent::Asynchronous);
         if (preparing)
             co_await std::move(*preparing);
+        qCDebug(lcStartup) << "page prepared";
         if (!self || m_shutdownStarted)
             co_return;
+        // Every secret store the root's view models make seals with the vault's key.
+        m_root = std::make_unique<MainViewModel>(m_settings);
+        QQmlEngine::setObjectOwnership(m_root.get(), QQmlEngine::CppOwnership);
+        qCDebug(lcStartup) << "root made";
         if (component->isLoading()) {
             // Named: g++ 12 may destroy a temporary inside a co_await expression twice.
             QCoro::Task<bool> waiting
-                = platform::WaitForSignal(component.get(), &QQmlComponent::statusChanged, PageLoadLimit);
+                = platform::WaitForSignal(component, &QQmlComponent::statusChanged, PageLoadLimit);
             const bool loaded = co_await std::move(waiting);
             if (!self || m_shutdownStarted)
                 co_return;
             if (!loaded)
                 throw platform::InvalidOperationError(QStringLiteral("The main window's page did not load in time."));
         }
+        qCDebug(lcStartup) << "page types loaded";
         ShowDesktopPage(*component);
+        m_pageComponent.reset();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -204,9 +226,6 @@ QCoro::Task<void> App::ShowDesktopPageAsync()
 
 void App::ShowDesktopPage(QQmlComponent& component)
 {
-    m_root = std::make_unique<MainViewModel>(m_settings);
-    QQmlEngine::setObjectOwnership(m_root.get(), QQmlEngine::CppOwnership);
-
     // Parts made between frames need the window to share its time with them.
     if (Engine().incubationController() == nullptr)
         Engine().setIncubationController(m_window->incubationController());
@@ -225,6 +244,9 @@ void App::ShowDesktopPage(QQmlComponent& component)
         page, {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(m_root.get()))}});
     component.completeCreate();
     delete surface->findChild<StartupSplash*>(QString(), Qt::FindDirectChildrenOnly);
+    // The icon once the page is there: drawing it took milliseconds the page waited for. The
+    // application's, when the host has drawn it already.
+    m_window->setIcon(QGuiApplication::windowIcon().isNull() ? WindowIcon() : QGuiApplication::windowIcon());
     m_pageShown = true;
     qCDebug(lcStartup) << "page made";
     // The rest of the page once the first part is drawn (or soon when nothing is drawn),

@@ -2,9 +2,10 @@
 // The application object: what start-up builds once the Qt application and the QML engine
 // exist. Initialize loads the Bridge module and the default theme; then
 // OnFrameworkInitializationCompleted makes the first view for the lifetime the host runs it in:
-//  - Desktop: the crash log and the main window, which shows the splash at once; once it has
-//    drawn its first frame, the page preparation the host gives (the secret vault), one root
-//    view model with its defaults and the main window's page over it, and desktopPageShown.
+//  - Desktop: the crash log and the main window, which shows the splash at once while the
+//    page's types load on the engine's loader thread; once it has drawn its first frame, the
+//    page preparation the host gives (the secret vault), one root view model with its defaults
+//    and the main window's page over it, and desktopPageShown.
 //    When the window closes (or the application quits) the root's session tabs are disposed;
 //    a failure there goes to the crash log. desktopShutdownFinished tells the host the process
 //    may end; desktopStartFailed that the page could not be made.
@@ -92,7 +93,7 @@ public:
 
     // Desktop: the main window, and its root view model once the page is shown; null elsewhere.
     QQuickWindow* MainWindow() const { return m_window.get(); }
-    MainViewModel* DesktopViewModel() const { return m_root.get(); }
+    MainViewModel* DesktopViewModel() const { return m_pageShown ? m_root.get() : nullptr; }
     bool IsDesktopPageShown() const { return m_pageShown; }
     // Desktop: what the page awaits before its root view model exists; nothing by default.
     void SetDesktopPagePreparation(std::function<QCoro::Task<void>()> preparation);
@@ -115,6 +116,7 @@ Q_SIGNALS:
     void desktopStartFailed(const QString& reason);
 
 private:
+    void RegisterModule();
     void StartDesktop();
     void ShowDesktopPageSoon();
     QCoro::Task<void> ShowDesktopPageAsync();
@@ -128,12 +130,15 @@ private:
     EngineFactory m_engineFactory;
     QQmlEngine* m_engine = nullptr;
     std::unique_ptr<ViewLocator> m_viewLocator;
+    bool m_moduleRegistered = false;
     bool m_initialized = false;
     bool m_started = false;
     ViewFactory m_mainViewFactory;
     DisposeFunction m_disposal;
     std::function<QCoro::Task<void>()> m_pagePreparation;
     std::shared_ptr<SettingsService> m_settings;
+    // The desktop page's component, loading from the window's showing until the page is made.
+    std::unique_ptr<QQmlComponent> m_pageComponent;
     bool m_pageRequested = false;
     bool m_pageShown = false;
     // The root before its window, so the window goes first.

@@ -83,13 +83,17 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     QGuiApplication::setDesktopFileName(QStringLiteral("bridge"));
     // No display name: X11 and Windows would append it to every window title, and the main
     // window's title already starts with the product name.
-    QGuiApplication::setWindowIcon(App::WindowIcon());
+
+    // The desktop window shows its splash first and takes its icon with its page; the other
+    // windows then take it from there.
+    if (lifetime != ApplicationLifetime::Desktop)
+        QGuiApplication::setWindowIcon(App::WindowIcon());
     PrepareApplication(builder);
     if (needsDisplay)
         ChooseSceneGraphRenderer();
 
     // The engine outlives the App and every view it made; it is made when the App first needs
-    // it, which under the desktop lifetime is once the window has drawn its splash.
+    // it, which under the desktop lifetime is once the window shows.
     std::unique_ptr<QQmlApplicationEngine> engine;
     App app([&engine]() -> QQmlEngine& {
         engine = std::make_unique<QQmlApplicationEngine>();
@@ -102,6 +106,8 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
             // The window shows meanwhile.
             app.SetDesktopPagePreparation(
                 [beforeFirstViewModel] { return PrepareFirstViewModelAsync(beforeFirstViewModel); });
+            QObject::connect(&app, &App::desktopPageShown, &app,
+                [&app] { QGuiApplication::setWindowIcon(app.MainWindow()->icon()); });
             QObject::connect(&app, &App::desktopStartFailed, &qtApplication, [](const QString& reason) {
                 std::fprintf(stderr, "%s could not create its main window: %s\n", ApplicationName, qPrintable(reason));
                 QCoreApplication::exit(1);

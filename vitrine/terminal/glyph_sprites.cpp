@@ -412,9 +412,12 @@ bool GlyphSprites::FillWith(
 {
     const int width = image.width();
     const int height = image.height();
+    size_t order = 0;
     for (const Fill& fill : fills) {
-        if (fill.left < 0 || fill.right > width || fill.left > fill.right)
+        if (fill.left < 0 || fill.right > width || fill.left > fill.right || fill.before < order
+            || fill.before > placed.size())
             return false;
+        order = fill.before;
     }
     for (const Placed& glyph : placed) {
         const Sprite& sprite = *glyph.sprite;
@@ -443,25 +446,38 @@ bool GlyphSprites::FillWith(
     s.fillRows.resize(fillPixels);
     for (size_t f = 0; f < fills.size(); ++f)
         std::fill_n(s.fillRows.begin() + qsizetype(s.fillStarts[f]), fills[f].right - fills[f].left, fills[f].color);
-    // Each pixel row is copied whole from a row of the background (the C library's copy
-    // moves wide words), the fills over it while it is in the cache.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    const auto fillRow = [&](size_t f, int y) {
+        const Fill& fill = fills[f];
+        std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + fill.left, s.fillRows.data() + s.fillStarts[f],
+            size_t(fill.right - fill.left) * sizeof(QRgb));
+    };
+    const auto fillWhole = [&](size_t f) {
+        for (int y = std::max(fills[f].top, 0); y < std::min(fills[f].bottom, height); ++y)
+            fillRow(f, y);
+    };
+    // Each pixel row is copied whole from a row of the background (the C library's copy
+    // moves wide words), the fills before every glyph over it while it is in the cache.
+    size_t leading = 0;
+    while (leading < fills.size() && fills[leading].before == 0)
+        ++leading;
     for (int y = 0; y < height; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
-        std::memcpy(line, s.backgroundRow.data(), size_t(width) * sizeof(QRgb));
-        for (size_t f = 0; f < fills.size(); ++f) {
-            const Fill& fill = fills[f];
-            if (y >= fill.top && y < fill.bottom)
-                std::memcpy(line + fill.left, s.fillRows.data() + s.fillStarts[f],
-                    size_t(fill.right - fill.left) * sizeof(QRgb));
+        std::memcpy(bits + y * stride, s.backgroundRow.data(), size_t(width) * sizeof(QRgb));
+        for (size_t f = 0; f < leading; ++f) {
+            if (y >= fills[f].top && y < fills[f].bottom)
+                fillRow(f, y);
         }
     }
-    // Then the glyphs, one after the other: a row's band is small enough to stay in the
-    // cache, so their pixels still reach the memory once. In every pixel row a glyph must
-    // start at or after the end of the one before.
+    // Then the glyphs, one after the other, and the fills between them: a row's band is
+    // small enough to stay in the cache, so their pixels still reach the memory once. In
+    // every pixel row a glyph must start at or after the end of the one before.
     s.filled.assign(size_t(height), 0);
-    for (const Placed& glyph : placed) {
+    size_t next = leading;
+    for (size_t g = 0; g < placed.size(); ++g) {
+        for (; next < fills.size() && fills[next].before == g; ++next)
+            fillWhole(next);
+        const Placed& glyph = placed[g];
         const Sprite& sprite = *glyph.sprite;
         const QRgb* pixels = sprite.pixels.data();
         for (const Span& span : sprite.spans) {
@@ -474,6 +490,8 @@ bool GlyphSprites::FillWith(
             end = x + span.length;
         }
     }
+    for (; next < fills.size(); ++next)
+        fillWhole(next);
     return true;
 }
 

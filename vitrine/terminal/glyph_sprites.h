@@ -88,20 +88,21 @@ public:
     // The sprites of the run's text where Draw would copy them, appended in order; Missing and
     // Refused as Draw says them (then nothing is appended).
     Drawn Collect(QPointF origin, QStringView text, QRgb color, QRgb background, std::vector<Placed>& placed) const;
-    // Fills the image with the background and the fills and writes the glyphs over them while
-    // the image is in the cache: what filling and then copying them gives, without reading a
-    // pixel of the image. The
-    // glyphs must lie wholly inside the image and, pixel row by pixel row, left to right
-    // without overlapping in the order given; false when they do not (the image partly
-    // written).
-    // A rectangle of one colour laid over the background before the glyphs ([left, right) x
-    // [top, bottom) in device pixels), in the same pass.
+    // Fills the image with the background and writes the fills and the glyphs over it in the
+    // painter's order while the image is in the cache: what filling and then drawing them one
+    // after the other gives, without reading a pixel of the image. The glyphs must lie wholly
+    // inside the image and, pixel row by pixel row, left to right without overlapping in the
+    // order given; false when they do not (the image partly written).
+    // A rectangle of one colour ([left, right) x [top, bottom) in device pixels, within the
+    // image's width), written before the glyph numbered `before` in the placed ones (after
+    // them all when it is their count); fills come in the painter's order.
     struct Fill {
         int left;
         int right;
         int top;
         int bottom;
         QRgb color;
+        size_t before = 0;
     };
     static bool FillWith(
         QImage& image, QRgb background, const std::vector<Fill>& fills, const std::vector<Placed>& placed);

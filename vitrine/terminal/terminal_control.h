@@ -337,11 +337,18 @@ private:
     };
     // Fills the row's picture with the background and writes into it, in the same pass, the
     // fills and glyphs of the runs that nothing drawn before them can touch (runs to the right
-    // of every fill, mark and checked glyph of the runs before); says which in placedRuns. False
-    // when it cannot (the picture is then filled by the caller); *drawn is Missing when a
-    // sprite is not made yet.
+    // of every fill, mark and checked glyph of the runs before); says which in placedRuns. When
+    // every run's fill and glyphs are written so, their underlines and separators are too, and
+    // *whole says the picture is done. False when it cannot (the picture is then filled by the
+    // caller); *drawn is Missing when a sprite is not made yet.
     bool PlaceRowGlyphs(QImage& image, const QTransform& toPicture, const QList<keel::ScreenCell>& cells, int row,
-        double ascent, const GlyphSprites& sprites, std::vector<char>& placedRuns, GlyphSprites::Drawn* drawn) const;
+        double ascent, const GlyphSprites& sprites, std::vector<char>& placedRuns, GlyphSprites::Drawn* drawn,
+        bool* whole) const;
+    // The lines of a run's marks, in the order they are drawn: its underline, then its column
+    // separators; line(separator, pen width, line).
+    template <typename LineFunction>
+    void ForEachRunLine(qsizetype length, double x, double y, keel::DisplayAttribute attribute, bool underline,
+        LineFunction&& line) const;
     // Paints the row's picture; with sprites, its text as sprites where that gives the same
     // pixels, else by the painter. False, the picture unfinished, when a sprite the row needs
     // is not made yet and the caller makes it (`sparesMissing`).

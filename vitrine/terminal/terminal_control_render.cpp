@@ -23,9 +23,11 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace vitrine {
@@ -77,6 +79,98 @@ bool ShowsColumnSeparators(keel::DisplayAttribute attribute)
 std::pair<int, int> PixelSpan(double from, double to)
 {
     return {qRound(from), qRound(to)};
+}
+
+// A run's underline, or one of its column separators.
+QPen LinePen(const QBrush& brush, double width, bool separator)
+{
+    return separator ? OutlinePen(brush) : QPen(brush, width, Qt::SolidLine, Qt::FlatCap);
+}
+
+// The device pixels the painter covers drawing the line (device coordinates, a picture of the
+// height, no antialiasing), when they are a rectangle, each pixel wholly the pen's colour; none
+// when they are not. Learned by drawing the line once with Qt, moved by whole pixels to the
+// left, and kept for lines of the same shape and fraction of a pixel; lines whose ends lie
+// outside the picture's width (which Qt clips) are not learned.
+class LineRects {
+public:
+    std::optional<QRect> Find(bool separator, double width, const QLineF& line, int pictureWidth, int height)
+    {
+        const double left = std::min(line.x1(), line.x2());
+        const double right = std::max(line.x1(), line.x2());
+        if (left - width < 0 || right + width > pictureWidth || height <= 0)
+            return std::nullopt;
+        const int shift = std::max(0, int(std::floor(left)) - Margin);
+        const QLineF moved(line.x1() - shift, line.y1(), line.x2() - shift, line.y2());
+        const Key key{separator, width, moved.x1(), moved.y1(), moved.x2(), moved.y2(), height};
+        const std::lock_guard<std::mutex> lock(m_lock);
+        auto found = m_rects.find(key);
+        if (found == m_rects.end()) {
+            if (m_rects.size() >= MaxLines)
+                m_rects.clear();
+            found = m_rects.emplace(key, Learn(separator, width, moved, height)).first;
+        }
+        if (!found->second)
+            return std::nullopt;
+        return found->second->translated(shift, 0);
+    }
+
+private:
+    static constexpr int Margin = 4;
+    static constexpr size_t MaxLines = 4096;
+    struct Key {
+        bool separator;
+        double width;
+        double x1;
+        double y1;
+        double x2;
+        double y2;
+        int height;
+        bool operator<(const Key& other) const
+        {
+            return std::tie(separator, width, x1, y1, x2, y2, height)
+                < std::tie(other.separator, other.width, other.x1, other.y1, other.x2, other.y2, other.height);
+        }
+    };
+
+    static std::optional<QRect> Learn(bool separator, double width, const QLineF& line, int height)
+    {
+        const int pictureWidth = int(std::ceil(std::max(line.x1(), line.x2()) + width)) + Margin;
+        QImage picture(pictureWidth, height, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(0);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            painter.setPen(LinePen(QBrush(Qt::white), width, separator));
+            painter.drawLine(line);
+        }
+        QRect covered;
+        for (int y = 0; y < height; ++y) {
+            const QRgb* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < pictureWidth; ++x) {
+                if (pixels[x] != 0)
+                    covered |= QRect(x, y, 1, 1);
+            }
+        }
+        for (int y = covered.top(); y <= covered.bottom(); ++y) {
+            const QRgb* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = covered.left(); x <= covered.right(); ++x) {
+                if (pixels[x] != 0xFFFFFFFFu)
+                    return std::nullopt;
+            }
+        }
+        return covered;
+    }
+
+    std::mutex m_lock;
+    std::map<Key, std::optional<QRect>> m_rects;
+};
+
+LineRects& KnownLineRects()
+{
+    static LineRects rects;
+    return rects;
 }
 
 } // namespace
@@ -477,10 +571,15 @@ bool TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qr
         SpriteTarget target{sprites, &image};
         std::vector<char> placedRuns;
         GlyphSprites::Drawn placing = GlyphSprites::Drawn::Copied;
-        if (PlaceRowGlyphs(image, toPicture, cells, row, ascent, *sprites, placedRuns, &placing))
+        bool whole = false;
+        if (PlaceRowGlyphs(image, toPicture, cells, row, ascent, *sprites, placedRuns, &placing, &whole)) {
+            // Everything written in the pass: no painter is needed.
+            if (whole)
+                return true;
             target.placedRuns = &placedRuns;
-        else if (placing == GlyphSprites::Drawn::Missing && sparesMissing)
+        } else if (placing == GlyphSprites::Drawn::Missing && sparesMissing) {
             return false;
+        }
         paint(&target);
         if (target.drawn == GlyphSprites::Drawn::Copied)
             return true;
@@ -492,24 +591,30 @@ bool TerminalControl::PaintRowPicture(QImage& image, const QTransform& world, qr
 }
 
 bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture, const QList<keel::ScreenCell>& cells,
-    int row, double ascent, const GlyphSprites& sprites, std::vector<char>& placedRuns,
-    GlyphSprites::Drawn* drawn) const
+    int row, double ascent, const GlyphSprites& sprites, std::vector<char>& placedRuns, GlyphSprites::Drawn* drawn,
+    bool* whole) const
 {
-    // Qt's order is each run's fill, glyphs and marks, run after run. A plain run's glyphs
-    // written first give the same pixels when no earlier run drew where they lie: every fill,
-    // underline and separator of a run stays within its cells' pixels (up to the ceiling of
-    // its right edge), and every glyph within its covered box. Later runs draw over them as
-    // Qt would; glyphs written first may not overlap (FillWith checks it).
+    // Qt's order is each run's fill, glyphs and marks, run after run, and the pass writes
+    // them in that order. A plain run's glyphs written in the pass give the same pixels when
+    // no earlier run drew where they lie: every fill, underline and separator of a run stays
+    // within its cells' pixels (up to the ceiling of its right edge), and every glyph within
+    // its covered box. Runs drawn by Qt after the pass draw over them as Qt would; glyphs
+    // written in the pass may not overlap (FillWith checks it). Only when every run's fill
+    // and glyphs are in the pass do its marks go there too (then nothing is drawn after it).
     const double y = m_originY + row * m_cellHeight;
     std::vector<GlyphSprites::Fill> fills;
+    std::vector<char> lineFills; // per fill: whether it is a mark's line
     std::vector<GlyphSprites::Placed> placed;
     std::vector<GlyphSprites::Placed> glyphs;
     int drawnRight = std::numeric_limits<int>::min();
     *drawn = GlyphSprites::Drawn::Copied;
+    *whole = true;
+    LineRects& lineRects = KnownLineRects();
     ForEachRun(cells, row, m_emulator->Screen().Size().Columns(),
         [&](int column, const QString& text, keel::DisplayAttribute attribute, bool inverted, bool underline) {
             placedRuns.push_back(0);
             const double x = m_originX + column * m_cellWidth;
+            const QRgb brush = m_palette->Brush(attribute.Color()).color().rgba();
             // A reverse-image run's fill, as the painter's fillRect covers device pixels.
             std::optional<GlyphSprites::Fill> fill;
             if (inverted) {
@@ -518,10 +623,13 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
                 const auto [left, right] = PixelSpan(from.x(), to.x());
                 const auto [top, bottom] = PixelSpan(from.y(), to.y());
                 if (left >= drawnRight && left >= 0 && right <= image.width()) {
-                    fill = GlyphSprites::Fill{left, right, std::max(top, 0), std::min(bottom, image.height()),
-                        m_palette->Brush(attribute.Color()).color().rgba()};
+                    fill = GlyphSprites::Fill{
+                        left, right, std::max(top, 0), std::min(bottom, image.height()), brush, placed.size()};
                     fills.push_back(*fill);
+                    lineFills.push_back(0);
                     placedRuns.back() |= PlacedFill;
+                } else {
+                    *whole = false;
                 }
             }
             if (!IsBlank(text)) {
@@ -530,7 +638,7 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
                 *drawn = sprites.Collect(toPicture.map(QPointF(x, y + ascent)), text, color, background, glyphs);
                 if (*drawn != GlyphSprites::Drawn::Copied)
                     return false;
-                // Over a fill written first, only glyphs wholly inside it.
+                // Over a fill in the pass, only glyphs wholly inside it.
                 const bool first = (!inverted || fill)
                     && std::all_of(glyphs.cbegin(), glyphs.cend(), [&](const GlyphSprites::Placed& glyph) {
                            if (glyph.left < drawnRight)
@@ -544,6 +652,7 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
                     placed.insert(placed.end(), glyphs.cbegin(), glyphs.cend());
                     placedRuns.back() |= PlacedGlyphs;
                 } else {
+                    *whole = false;
                     for (const GlyphSprites::Placed& glyph : glyphs)
                         drawnRight = std::max(drawnRight, glyph.right);
                 }
@@ -552,10 +661,44 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
                 const double right = toPicture.map(QPointF(x + text.size() * m_cellWidth, 0)).x();
                 drawnRight = std::max(drawnRight, int(std::ceil(right)));
             }
+            if (*whole) {
+                // The marks' lines as rectangles, in the colours DrawRun gives them; the
+                // separators of a run share one shape and fraction of a pixel.
+                const QRgb separatorColor = inverted ? m_palette->BackgroundColor().rgba() : brush;
+                ForEachRunLine(
+                    text.size(), x, y, attribute, underline, [&](bool separator, double width, const QLineF& line) {
+                        // An opaque colour is what the painter writes.
+                        if (!*whole || qAlpha(separator ? separatorColor : brush) != 255) {
+                            *whole = false;
+                            return;
+                        }
+                        const std::optional<QRect> rect
+                            = lineRects.Find(separator, width, toPicture.map(line), image.width(), image.height());
+                        if (!rect) {
+                            *whole = false;
+                            return;
+                        }
+                        const QRect r = rect->intersected(image.rect());
+                        if (r.isEmpty())
+                            return;
+                        fills.push_back({r.left(), r.right() + 1, r.top(), r.bottom() + 1,
+                            separator ? separatorColor : brush, placed.size()});
+                        lineFills.push_back(1);
+                    });
+            }
             return true;
         });
     if (*drawn != GlyphSprites::Drawn::Copied)
         return false;
+    if (!*whole) {
+        // The marks are drawn by Qt after the pass.
+        size_t kept = 0;
+        for (size_t f = 0; f < fills.size(); ++f) {
+            if (lineFills[f] == 0)
+                fills[kept++] = fills[f];
+        }
+        fills.resize(kept);
+    }
     return GlyphSprites::FillWith(image, m_palette->BackgroundColor().rgba(), fills, placed);
 }
 
@@ -686,18 +829,33 @@ void TerminalControl::DrawRun(QPainter& painter, const QString& text, double x, 
         painter.setPen(textColor);
         painter.drawText(QPointF(x, y + ascent), text);
     }
+    bool separatorPen = false;
+    ForEachRunLine(text.size(), x, y, attribute, underline, [&](bool separator, double width, const QLineF& line) {
+        if (!separator)
+            painter.setPen(LinePen(brush, width, false));
+        else if (!separatorPen)
+            painter.setPen(LinePen(QBrush(textColor), width, true));
+        separatorPen = separator;
+        painter.drawLine(line);
+    });
+}
+
+template <typename LineFunction>
+void TerminalControl::ForEachRunLine(
+    qsizetype length, double x, double y, keel::DisplayAttribute attribute, bool underline, LineFunction&& line) const
+{
+    const double runWidth = length * m_cellWidth;
     if (underline) {
         const int thickness = UnderlineThickness(m_fontSize);
         const double ly = y + m_cellHeight - thickness / 2.0 - 1;
-        painter.setPen(QPen(brush, thickness, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(QPointF(x, ly), QPointF(x + runWidth, ly));
+        line(false, double(thickness), QLineF(QPointF(x, ly), QPointF(x + runWidth, ly)));
     }
     if (ShowsColumnSeparators(attribute)) {
         // A hairline on the first pixel of every cell of the run and on the last pixel of
         // the run, in the colour of the characters.
-        painter.setPen(OutlinePen(QBrush(textColor)));
-        const auto separator = [&](double sx) { painter.drawLine(QPointF(sx, y), QPointF(sx, y + m_cellHeight)); };
-        for (qsizetype i = 0; i < text.size(); ++i)
+        const auto separator
+            = [&](double sx) { line(true, 1.0, QLineF(QPointF(sx, y), QPointF(sx, y + m_cellHeight))); };
+        for (qsizetype i = 0; i < length; ++i)
             separator(std::floor(x + i * m_cellWidth) + 0.5);
         separator(std::ceil(x + runWidth) - 0.5);
     }

@@ -1,15 +1,19 @@
 #include "vitrine/workspace/table_diagram_control.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "loupe/model/model_text_report.h"
 #include "loupe/model/table_node.h"
+#include "vitrine/toolkit/icon_dictionary.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/theme.h"
 #include "vitrine/workspace/table_diagram_renderer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -81,6 +85,120 @@ void DiagramCanvasControl::Render(QPainter& painter, const QSizeF& size) const
     for (int dotX = first(left); dotX < left + size.width(); dotX += DotSpacing)
         for (int dotY = first(top); dotY < top + size.height(); dotY += DotSpacing)
             painter.fillRect(QRect(dotX - left, dotY - top, 1, 1), colour);
+}
+
+TableNodeRowsControl::TableNodeRowsControl(QQuickItem* parent)
+    : PaintedControl(parent)
+{
+    connect(&Theme::Instance(), &Theme::resourcesChanged, this, [this] { update(); });
+}
+
+QObject* TableNodeRowsControl::Node() const
+{
+    return m_node.data();
+}
+
+void TableNodeRowsControl::SetNode(QObject* node)
+{
+    auto* table = qobject_cast<loupe::TableNode*>(node);
+    if (table == m_node)
+        return;
+    disconnect(m_rowsChanged);
+    m_node = table;
+    if (table != nullptr)
+        m_rowsChanged = connect(table, &loupe::TableNode::visibleRowsChanged, this, [this] { update(); });
+    update();
+    emit nodeChanged();
+}
+
+void TableNodeRowsControl::SetHoveredRow(int row)
+{
+    if (row == m_hoveredRow)
+        return;
+    m_hoveredRow = row;
+    update();
+    emit hoveredRowChanged();
+}
+
+void TableNodeRowsControl::SetZoom(double zoom)
+{
+    zoom = std::isfinite(zoom) ? std::clamp(zoom, LeastZoom, MostZoom) : 1.0;
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    Resize();
+    emit zoomChanged();
+}
+
+void TableNodeRowsControl::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    PaintedControl::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        Resize();
+}
+
+// The picture at the size shown; the painter keeps the item's own units.
+void TableNodeRowsControl::Resize()
+{
+    setTextureSize(QSize(int(std::ceil(width() * m_zoom)), int(std::ceil(height() * m_zoom))));
+    update();
+}
+
+void TableNodeRowsControl::Render(QPainter& painter, const QSizeF& size) const
+{
+    if (m_node == nullptr || size.isEmpty())
+        return;
+    const Theme& theme = Theme::Instance();
+    const auto colour = [&theme](const char* key, QColor fallback) {
+        const QColor value = theme.color(QString::fromLatin1(key));
+        return value.isValid() ? value : fallback;
+    };
+    QColor separator = colour("ThemeBorderBrush", QColor(0xD5DCE3));
+    separator.setAlphaF(float(SeparatorOpacity));
+    const QColor hovered = colour("ThemeSubtleBrush", QColor(0xEEF2F5));
+    const QColor text = colour("ThemeTextBrush", QColor(0x1F2A36));
+    const QColor muted = colour("ThemeMutedTextBrush", QColor(0x6B7A8C));
+    QFont nameFont(theme.MonoFamily());
+    nameFont.setPixelSize(int(NamePixels));
+    QFont keyFont = nameFont;
+    keyFont.setWeight(QFont::DemiBold);
+    QFont typeFont(theme.MonoFamily());
+    typeFont.setPixelSize(int(TypePixels));
+    const QFontMetricsF nameMetrics(nameFont);
+    const QFontMetricsF keyMetrics(keyFont);
+    const QFontMetricsF typeMetrics(typeFont);
+    const std::shared_ptr<const IconImage> keyMark
+        = IconDictionary::Application().Lookup(QStringLiteral("IconFieldKey"));
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const double rowHeight = loupe::TableNode::RowHeight;
+    const QList<loupe::NodeRow> rows = m_node->VisibleRows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const loupe::NodeRow& row = rows[i];
+        const double top = double(i) * rowHeight;
+        if (top >= size.height())
+            break;
+        if (i == m_hoveredRow)
+            painter.fillRect(QRectF(1, top, size.width() - 2, rowHeight), hovered);
+        painter.fillRect(QRectF(0, top, size.width(), 1), separator);
+        if (row.IsKey() && keyMark)
+            keyMark->Paint(painter, QRectF(KeyMarkLeft, top + (rowHeight - KeyMarkSize) / 2, KeyMarkSize, KeyMarkSize));
+
+        const QString type = row.TypeText();
+        const double typeWidth = typeMetrics.horizontalAdvance(type);
+        const double typeLeft = size.width() - TypeRight - typeWidth;
+        painter.setFont(typeFont);
+        painter.setPen(muted);
+        painter.drawText(QPointF(typeLeft, top + (rowHeight - typeMetrics.height()) / 2 + typeMetrics.ascent()), type);
+
+        const QFontMetricsF& metrics = row.IsKey() ? keyMetrics : nameMetrics;
+        const double room = typeLeft - 6 - NameLeft;
+        const QString name = metrics.elidedText(row.Name(), Qt::ElideRight, std::max(room, 0.0));
+        painter.setFont(row.IsKey() ? keyFont : nameFont);
+        painter.setPen(text);
+        painter.drawText(QPointF(NameLeft, top + (rowHeight - metrics.height()) / 2 + metrics.ascent()), name);
+    }
 }
 
 TableDiagramControl::TableDiagramControl(QQuickItem* parent)

@@ -7,6 +7,11 @@
 //
 //   DiagramCanvasControl { anchors.fill: surface }
 //   TableDiagramControl { relations: workspace.relations; preview: workspace.linkPreview }
+//
+// A card's field rows are drawn too, by one control for all its rows (key mark, name, type,
+// the row under the pointer): a card made of an item tree per row cost most of an open.
+//
+//   TableNodeRowsControl { node: card.node; hoveredRow: -1; zoom: workspace.zoomLevel }
 
 #include "loupe/model/diagram_geometry.h"
 #include "loupe/model/relation_link.h"
@@ -52,6 +57,55 @@ public:
 
 protected:
     void Render(QPainter& painter, const QSizeF& size) const override;
+};
+
+class VITRINE_EXPORT TableNodeRowsControl : public PaintedControl {
+    Q_OBJECT
+    QML_ELEMENT
+    // The loupe::TableNode whose shown rows are drawn, one of TableNode::RowHeight each.
+    Q_PROPERTY(QObject* node READ Node WRITE SetNode NOTIFY nodeChanged)
+    // The row under the pointer, -1 for none.
+    Q_PROPERTY(int hoveredRow READ HoveredRow WRITE SetHoveredRow NOTIFY hoveredRowChanged)
+    // The scale the rows are shown at: the picture is drawn at that size, so text stays sharp.
+    Q_PROPERTY(double zoom READ Zoom WRITE SetZoom NOTIFY zoomChanged)
+
+public:
+    static constexpr double KeyMarkLeft = 8;
+    static constexpr double KeyMarkSize = 12;
+    static constexpr double NameLeft = KeyMarkLeft + KeyMarkSize + 6;
+    static constexpr double TypeRight = 10;
+    static constexpr double NamePixels = 12;
+    static constexpr double TypePixels = 11;
+    static constexpr double SeparatorOpacity = 0.6;
+    // Bounds a zoom can ask of the picture.
+    static constexpr double LeastZoom = 0.1;
+    static constexpr double MostZoom = 4;
+
+    explicit TableNodeRowsControl(QQuickItem* parent = nullptr);
+
+    QObject* Node() const;
+    void SetNode(QObject* node);
+    int HoveredRow() const { return m_hoveredRow; }
+    void SetHoveredRow(int row);
+    double Zoom() const { return m_zoom; }
+    void SetZoom(double zoom);
+
+signals:
+    void nodeChanged();
+    void hoveredRowChanged();
+    void zoomChanged();
+
+protected:
+    void Render(QPainter& painter, const QSizeF& size) const override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void Resize();
+
+    QPointer<loupe::TableNode> m_node;
+    QMetaObject::Connection m_rowsChanged;
+    int m_hoveredRow = -1;
+    double m_zoom = 1;
 };
 
 class VITRINE_EXPORT TableDiagramControl : public PaintedControl {

@@ -16,8 +16,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace keel {
 namespace {
@@ -585,6 +590,81 @@ TEST_F(SpooledFileExporterTest, ReportsALocalFileThatCannotBeWritten)
             QStringLiteral("SpoolExport.WriteFailed"), {QStringLiteral("QPRINT_123460_5.pdf")}));
     EXPECT_FALSE(result.Items()[0].Detail().isEmpty());
     EXPECT_EQ(HostStreamFiles(), QStringList());
+}
+
+// A disk that fills under a spooled file's download fails that file and leaves its reply owed
+// on the connection: the next spooled files go over a new one, and where none opens each says
+// why.
+TEST_F(SpooledFileExporterTest, AFileTheDiskCutUnderItsDownloadLeavesTheNextToANewConnection)
+{
+    const HostObjectListEntry big = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 2));
+    const HostObjectListEntry second = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 3));
+    const HostObjectListEntry third = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 4));
+    QByteArray report;
+    while (report.size() < 4 * 1024 * 1024)
+        report.append(" a line of a long report, longer than the room left on the disk\n");
+    const SpooledFileExportOptions text = SpooledFileExportOptions().WithFormat(SpoolExportFormat::Text);
+    // The file size limit stands for the disk: the big report's download passes it, the others do not.
+    const auto exportUnderLimit = [&](std::optional<FtpHostFault> onSecond) {
+        const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const rlimit limit{256 * 1024, before.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, previous);
+            m_host.State().faults.clear();
+        });
+        const SpooledFileExportResult result = testsupport::Run(m_exporter.ExportAsync(
+            Request({big, second, third}, text),
+            [&](const SpooledFileExportProgress& p) {
+                if (onSecond && p.Current() == 2
+                    && p.Message().Key() == QLatin1String(SpooledFileExporter::StartingKey))
+                    m_host.AddFault(*onSecond);
+            },
+            CancellationToken()));
+        return result;
+    };
+
+    ServeCopy(big, report);
+    const SpooledFileExportResult result = exportUnderLimit(std::nullopt);
+    ASSERT_EQ(result.Items().size(), 3);
+    EXPECT_EQ(result.Items()[0].Message(),
+        platform::LocalizedMessage::Create(
+            QStringLiteral("SpoolExport.WriteFailed"), {QStringLiteral("QPRINT_123460_2.txt")}));
+    EXPECT_EQ(result.Exported().size(), 2);
+    EXPECT_TRUE(Read(m_folder.filePath(QStringLiteral("QPRINT_123460_3.txt"))).startsWith("PAYROLL REGISTER"));
+    EXPECT_TRUE(Read(m_folder.filePath(QStringLiteral("QPRINT_123460_4.txt"))).startsWith("PAYROLL REGISTER"));
+    EXPECT_EQ(
+        FolderEntries(), (QStringList{QStringLiteral("QPRINT_123460_3.txt"), QStringLiteral("QPRINT_123460_4.txt")}));
+    EXPECT_EQ(HostStreamFiles(), QStringList());
+
+    struct Row {
+        FtpHostFault fault;
+        const char* key;
+    };
+    const Row rows[] = {
+        {FtpHostFault::LoginRefused, SpooledFileExporter::LoginRefusedKey},
+        {FtpHostFault::GreetingClosed, SpooledFileExporter::NotReconnectedKey},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        QDir(m_folder.path()).removeRecursively();
+        ServeCopy(big, report);
+        const SpooledFileExportResult unreached = exportUnderLimit(row.fault);
+        ASSERT_EQ(unreached.Failed().size(), 3);
+        for (qsizetype i = 1; i < 3; ++i) {
+            const platform::LocalizedMessage message
+                = unreached.Items()[i].Message().value_or(platform::LocalizedMessage());
+            EXPECT_EQ(message.Key(), QLatin1String(row.key));
+            EXPECT_FALSE(unreached.Items()[i].Detail().isEmpty());
+            if (message.Key() == QLatin1String(SpooledFileExporter::NotReconnectedKey)) {
+                EXPECT_EQ(message.Arguments().at(0).toString(), unreached.Items()[i].Entry().Name());
+            }
+        }
+        EXPECT_TRUE(FolderEntries().isEmpty());
+    }
 }
 
 TEST_F(SpooledFileExporterTest, LetsAConnectionFailureEndTheRun)

@@ -812,6 +812,13 @@ TEST_F(AgentsWindowChat, TheChatAndEveryEditorPageKeepTheKeyboardContractInBothL
 {
     vitrine::AgentChatViewModel& chat = OpenChat();
     Answered(chat, QStringLiteral("How many?"), 3);
+    // And one that failed, its reason in the language of the moment too.
+    chat.Messages()->Append(vitrine::AgentMessageViewModel::CreateQuestion(QStringLiteral("Who?"), false));
+    auto* failed
+        = vitrine::AgentMessageViewModel::CreateAnswer(QStringLiteral("Who?"), QDateTime::currentDateTimeUtc());
+    failed->Fail(
+        platform::LocalizedMessage::Create(QString::fromLatin1(vitrine::AgentChatViewModel::DatabaseUnavailableKey)));
+    chat.Messages()->Append(failed);
     const auto tabThrough = [&](const char* where) {
         QSet<QQuickItem*> seen;
         for (int step = 0; step < 80; ++step) {

@@ -276,3 +276,32 @@ TEST_F(MemberAnalysisPanelTest, TheDiagramCardShowsTheReferencesAndTheDocumentCa
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), QStringLiteral("1 300 162 300 162"));
 }
+
+// At the default height the panel scrolls: a send pressed at its foot shows its result banner,
+// which stands near the top, where the user is.
+TEST_F(MemberAnalysisPanelTest, TheSendResultShowsWhereTheUserIs)
+{
+    sharedhosts::SharedHosts hosts;
+    ReadAndAnalyse(hosts, Generated(8, 64));
+    m_harness.Window().resize(1000, 640);
+    m_page->setSize(QSizeF(1000, 640));
+    QQuickItem& send = Item("memberAnalysisSend");
+    QQuickItem& scroller = PanelScroller(send);
+    const auto inView = [&](QQuickItem& item) {
+        const qreal top = item.mapToItem(&scroller, QPointF(0, 0)).y();
+        return item.isVisible() && top + item.height() > 0 && top < scroller.height();
+    };
+    m_harness.Window().grabWindow();
+    scroller.setProperty("contentY", scroller.property("contentHeight").toReal() - scroller.height());
+    m_harness.Window().grabWindow();
+    ASSERT_TRUE(inView(send));
+    ASSERT_FALSE(inView(Item("memberAnalysisMessage")) && Item("memberAnalysisMessage").isVisible());
+    Press(send);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(Panel().IsResultSuccess()) << Panel().Status().toStdString();
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        m_harness.Window().grabWindow();
+        return inView(Item("memberAnalysisMessage"));
+    })) << "the banner lies at "
+        << Item("memberAnalysisMessage").mapToItem(&scroller, QPointF(0, 0)).y();
+}

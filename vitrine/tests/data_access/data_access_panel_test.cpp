@@ -104,6 +104,21 @@ protected:
         return testsupport::WaitUntil([&] { return !Vm().IsBusy(); });
     }
 
+    // The panel opened from its menu and signed in with the profile, ready for a statement.
+    void OpenConnected()
+    {
+        ASSERT_NE(Open(), nullptr);
+        QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
+        ASSERT_NE(menuItem, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
+        m_root->CloseConnectionPanelCommand()->Execute();
+        ASSERT_TRUE(Item("dataAccessPanel").isVisible());
+        Vm().SetPassword(QStringLiteral("secret"));
+        Vm().ConnectCommand()->Execute();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().IsConnected(); })) << Vm().Status().toStdString();
+        ASSERT_TRUE(Idle());
+    }
+
     // The texts of a column of the grid, in the order the grid shows them.
     QStringList Shown(int column)
     {
@@ -227,16 +242,9 @@ TEST_F(DataAccessPanelTest, SignsInRunsSortsShowsMoreAndExportsThroughThePicker)
 // A DATE column shows its date alone: no midnight it does not hold; a timestamp its time.
 TEST_F(DataAccessPanelTest, ADateColumnShowsTheDateAlone)
 {
-    ASSERT_NE(Open(), nullptr);
-    QObject* menuItem = FindObject(*m_page, QStringLiteral("menuDataAccess"));
-    ASSERT_NE(menuItem, nullptr);
-    ASSERT_TRUE(QMetaObject::invokeMethod(menuItem, "trigger"));
-    m_root->CloseConnectionPanelCommand()->Execute();
-    ASSERT_TRUE(Item("dataAccessPanel").isVisible());
-    Vm().SetPassword(QStringLiteral("secret"));
-    Vm().ConnectCommand()->Execute();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().IsConnected(); })) << Vm().Status().toStdString();
-    ASSERT_TRUE(Idle());
+    OpenConnected();
+    if (HasFatalFailure())
+        return;
     Vm().SetSql(QStringLiteral("SELECT day, at FROM visits"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessRun").isEnabled(); }));
     Press(Item("dataAccessRun"));
@@ -294,6 +302,32 @@ TEST_F(DataAccessPanelTest, TypingAWayAroundTheCheckShowsTheRefusalAndTheTableKe
     EXPECT_EQ(file.readAll(), before) << "the database file changed";
     Press(Item("dataAccessDisconnect"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !Vm().IsConnected(); }));
+}
+
+// What an export said is about the statement that gave it: once another statement is typed
+// (here one the check refuses) the panel no longer says its rows were exported.
+TEST_F(DataAccessPanelTest, AnExportsMessageLeavesOnceAnotherStatementIsTyped)
+{
+    OpenConnected();
+    if (HasFatalFailure())
+        return;
+    Vm().SetSql(QStringLiteral("SELECT amount FROM sortme"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessRun").isEnabled(); }));
+    Press(Item("dataAccessRun"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Vm().RowCount() == 3 && !Vm().IsBusy(); }));
+    const QTemporaryDir folder;
+    Vm().exportToFile(QUrl::fromLocalFile(QDir(folder.path()).filePath(QStringLiteral("rows.xlsx"))),
+        QUrl::fromLocalFile(folder.path()), 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        return !Vm().IsBusy() && Vm().StatusMessage().Key() == QString::fromLatin1(DataAccessViewModel::ExportDoneKey);
+    })) << Vm().Status().toStdString();
+    const QString exported = TextOf(Item("dataAccessStatus"));
+    ASSERT_TRUE(exported.contains(QStringLiteral("3"))) << exported.toStdString();
+
+    TypeInto(Item("dataAccessSql"), QStringLiteral("DELETE FROM sortme"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item("dataAccessSqlMessage").isVisible(); }));
+    EXPECT_NE(TextOf(Item("dataAccessStatus")), exported) << "the export's message stays above the refusal";
+    testsupport::Run(Vm().DisconnectAsync());
 }
 
 static QByteArray FileBytes(const QString& path)

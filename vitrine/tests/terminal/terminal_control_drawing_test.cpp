@@ -622,3 +622,45 @@ TEST(TerminalControlDrawing, GlyphSpritesLearnTheFontAndCopyRunsAsQtDrawsThem)
     EXPECT_EQ(
         sprites.Draw(marked, QPointF(3.0, 20.0), text, colour, background), vitrine::GlyphSprites::Drawn::Refused);
 }
+
+// The glyph pass writes fills and glyphs in the painter's order: a fill after a glyph covers
+// it, one before it lies under the glyphs that follow, as Qt's own drawing in that order
+// gives; fills out of that order are refused.
+TEST(TerminalControlDrawing, TheGlyphPassWritesFillsAndGlyphsInThePaintersOrder)
+{
+    QFont font = TerminalControl::BaseFont();
+    font.setPixelSize(17);
+    vitrine::GlyphSprites sprites;
+    ASSERT_TRUE(sprites.Learn(font));
+    const QString text = QStringLiteral("HWg");
+    const QPointF origin(4.25, 21.5);
+    const QRgb colour = qRgb(0, 255, 0);
+    const QRgb background = qRgb(0, 0, 0);
+    const QRgb red = qRgb(255, 0, 0);
+    ASSERT_TRUE(sprites.Make(origin, text, colour, background));
+    std::vector<vitrine::GlyphSprites::Placed> placed;
+    ASSERT_EQ(sprites.Collect(origin, text, colour, background, placed), vitrine::GlyphSprites::Drawn::Copied);
+    ASSERT_EQ(placed.size(), 3u);
+    // A bar left of the glyphs first, one over the middle glyph after it.
+    const QRect before(0, 4, 3, 20);
+    const QRect over(placed[1].left, 0, placed[1].right - placed[1].left, 30);
+    QImage byQt(80, 32, QImage::Format_ARGB32_Premultiplied);
+    byQt.fill(background);
+    {
+        QPainter painter(&byQt);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.fillRect(before, QColor::fromRgba(red));
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgba(colour));
+        painter.drawText(origin, text);
+        painter.fillRect(over, QColor::fromRgba(red));
+    }
+    const auto fill = [&](const QRect& r, size_t at) {
+        return vitrine::GlyphSprites::Fill{r.left(), r.right() + 1, r.top(), r.bottom() + 1, red, at};
+    };
+    QImage pass(byQt.size(), byQt.format());
+    ASSERT_TRUE(vitrine::GlyphSprites::FillWith(pass, background, {fill(before, 0), fill(over, 3)}, placed));
+    EXPECT_TRUE(pass == byQt);
+    EXPECT_FALSE(vitrine::GlyphSprites::FillWith(pass, background, {fill(over, 3), fill(before, 0)}, placed));
+    EXPECT_FALSE(vitrine::GlyphSprites::FillWith(pass, background, {fill(over, 4)}, placed));
+}

@@ -16,6 +16,7 @@
 
 #include <QPointer>
 #include <QQmlComponent>
+#include <QQuickPaintedItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -294,17 +295,21 @@ TEST_F(WorkspaceViews, CtrlWheelZoomsAboutThePointer)
     EXPECT_EQ(m_orders->X(), 32) << "the wheel moves no card";
 }
 
-// A card is made only near the view; one made stays through a zoom in and out (the same card,
+// A card is made only in the view; one made stays through a zoom in and out (the same card,
 // not made again) and goes once the view is far from it.
-TEST_F(WorkspaceViews, CardsAreMadeNearTheViewAndKeptThroughAZoom)
+TEST_F(WorkspaceViews, CardsAreMadeInTheViewAndKeptThroughAZoom)
 {
     DataModelWorkspaceViewModel& vm = Model();
-    // At the right edge of the view at zoom 1, outside it at zoom 2; and far away.
-    m_customers->MoveTo(1008, 32);
+    // At the right edge of the view (900 wide) at zoom 1, outside it at zoom 2; just past the
+    // edge; and far away.
+    m_customers->MoveTo(800, 32);
+    const loupe::TableNodePtr beside = AddTable(vm, HostTable(QStringLiteral("LINES"), {QStringLiteral("LINENO")}));
+    beside->MoveTo(912, 32);
     const loupe::TableNodePtr far = AddTable(vm, HostTable(QStringLiteral("ITEMS"), {QStringLiteral("ITEMNO")}));
     far->MoveTo(6000, 32);
     ASSERT_TRUE(LoadDiagram(vm));
     ASSERT_NE(Card(*m_orders), nullptr);
+    EXPECT_EQ(Card(*beside), nullptr) << "outside the view";
     EXPECT_EQ(Card(*far), nullptr) << "far outside the view";
     const QPointer<QQuickItem> edge = Card(*m_customers);
     ASSERT_FALSE(edge.isNull());
@@ -319,11 +324,38 @@ TEST_F(WorkspaceViews, CardsAreMadeNearTheViewAndKeptThroughAZoom)
 
     QQuickItem* flickable = Find(QStringLiteral("diagramFlickable"));
     ASSERT_NE(flickable, nullptr);
+    ASSERT_TRUE(flickable->setProperty("contentX", 100));
+    QCoreApplication::processEvents();
+    EXPECT_NE(Card(*beside), nullptr) << "made as a scroll brings it in";
     ASSERT_TRUE(flickable->setProperty("contentX", 5800));
     QCoreApplication::processEvents();
     QmlHarness::RunDeferredDeletes();
     EXPECT_NE(Card(*far), nullptr) << "made once in view";
     EXPECT_TRUE(edge.isNull()) << "gone once the view is far from it";
+}
+
+// A card's rows are one drawn control: the row under the pointer is marked and no other, and
+// the picture is drawn at the zoom's size, so the names stay sharp.
+TEST_F(WorkspaceViews, TheRowsFollowThePointerAndAreDrawnAtTheZoomsSize)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadDiagram(vm));
+    auto* rows = qobject_cast<QQuickPaintedItem*>(Part(*m_orders, QStringLiteral("nodeRows")));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->height(), 3 * TableNode::RowHeight);
+    EXPECT_EQ(rows->property("hoveredRow").toInt(), -1);
+    for (int row : {2, 0, 1}) {
+        QTest::mouseMove(&Window(), RowPoint(*m_orders, row));
+        EXPECT_EQ(rows->property("hoveredRow").toInt(), row);
+    }
+    QTest::mouseMove(&Window(), HeaderPoint(*m_orders));
+    EXPECT_EQ(rows->property("hoveredRow").toInt(), -1) << "the header is no row";
+
+    EXPECT_EQ(rows->textureSize(), rows->size().toSize());
+    vm.SetZoom(2.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows->textureSize(), (rows->size() * 2).toSize());
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
 }
 
 // A card that shows only its selected fields has the strip that counts the rows hidden; its
@@ -567,6 +599,38 @@ TEST_F(WorkspaceViews, AnEntryRowPressSelectsTheEntryAndTheCopyButtonsAskTheWind
     QmlHarness::Click(*Find(QStringLiteral("queryCopy")));
     EXPECT_EQ(report.count(), 1);
     EXPECT_EQ(query.count(), 1);
+}
+
+// An entry row's check box includes and leaves out its entry, by the mouse and by Space once
+// it has the keyboard.
+TEST_F(WorkspaceViews, AnEntrysCheckBoxTogglesItByClickAndSpace)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadPages(vm));
+    vm.SetBottomPanelPage(vitrine::BottomPanelPage::Entries);
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QQuickItem* row = Find(QStringLiteral("entryRow_ORDERS_CUSNO"));
+    ASSERT_TRUE(row);
+    QQuickItem* check = FindBelow(row, QStringLiteral("entryIncluded"));
+    ASSERT_TRUE(check);
+    const auto entry = [&vm] {
+        for (const loupe::ModelEntryPtr& candidate : vm.Entries())
+            if (candidate->TableName() == QLatin1String("ORDERS") && candidate->FieldName() == QLatin1String("CUSNO"))
+                return candidate;
+        return loupe::ModelEntryPtr();
+    }();
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->IsIncluded());
+    EXPECT_TRUE(check->property("checked").toBool());
+
+    QmlHarness::Click(*check);
+    EXPECT_FALSE(entry->IsIncluded());
+    EXPECT_FALSE(check->property("checked").toBool());
+    EXPECT_TRUE(check->hasActiveFocus()) << "a click gives it the keyboard";
+    QTest::keyClick(&Window(), Qt::Key_Space);
+    EXPECT_TRUE(entry->IsIncluded());
+    EXPECT_TRUE(check->property("checked").toBool());
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
 }
 
 TEST_F(WorkspaceViews, AQuickFixOfTheFindingsPageApplies)

@@ -64,6 +64,26 @@ Item {
         view.positioning = false;
     }
 
+    // A control of a message that took the focus (Tab through the answers) is scrolled into view;
+    // moving away from the end this way stops the following, as the user's scrolling does.
+    function revealInMessages(item) {
+        let inside = false;
+        for (let at = item; at !== null && !inside; at = at.parent)
+            inside = at === messages.contentItem;
+        if (!inside)
+            return;
+        const top = item.mapToItem(messages.contentItem, 0, 0).y;
+        if (top < messages.contentY || item.height > messages.height)
+            messages.contentY = top;
+        else if (top + item.height > messages.contentY + messages.height)
+            messages.contentY = top + item.height - messages.height;
+    }
+    readonly property Item focusedItem: Window.activeFocusItem
+    onFocusedItemChanged: {
+        if (view.visible && view.focusedItem)
+            view.revealInMessages(view.focusedItem);
+    }
+
     // Push-to-talk as Ctrl+Space and the microphone button have it: start, or stop as the user.
     function toggleRecording() {
         if (!view.voice)

@@ -34,11 +34,29 @@ Item {
     property var launcher: LinkLauncher
     // Whether the parts after the menu bar, the terminal and the splash wait for makeRest.
     property bool buildInParts: false
-    readonly property bool restMade: !buildInParts || restRequested
+    readonly property bool restMade: page.rest !== null
     property bool restRequested: false
+    // The components of those parts (MainViewRest.qml), in a file of their own so that the
+    // first part waits only for its own types: loaded at once when the page is made whole,
+    // else on the engine's loader thread while the first part is drawn.
+    property Component restComponent: null
+    property QtObject rest: null
 
     function makeRest() {
         page.restRequested = true;
+        page.completeRest();
+    }
+
+    // Makes the rest's components once they are asked for and their types have loaded.
+    function completeRest() {
+        const loaded = page.restComponent;
+        if (page.rest !== null || !page.restRequested || loaded === null || loaded.status === Component.Loading)
+            return;
+        if (loaded.status !== Component.Ready) {
+            console.warn("The main view's parts cannot be made:", loaded.errorString());
+            return;
+        }
+        page.rest = loaded.createObject(page, { page: page });
     }
 
     readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
@@ -143,7 +161,16 @@ Item {
         DesktopWindows.openPanelWindow(page.Window.window, page.viewModel.panels, panel);
     }
 
-    Component.onCompleted: page.focusWhereSeenSoon()
+    Component.onCompleted: {
+        page.restComponent = Qt.createComponent("MainViewRest.qml",
+                                                page.buildInParts ? Component.Asynchronous
+                                                                  : Component.PreferSynchronous,
+                                                page);
+        page.restComponent.statusChanged.connect(page.completeRest);
+        if (!page.buildInParts)
+            page.makeRest();
+        page.focusWhereSeenSoon();
+    }
 
     Connections {
         target: page.viewModel
@@ -193,11 +220,7 @@ Item {
             made: page.restMade
             between: page.buildInParts
 
-            sourceComponent: SessionTabStrip {
-                objectName: "sessionTabStrip"
-                visible: page.viewModel ? page.viewModel.isSessionTabStripVisible : false
-                viewModel: page.viewModel
-            }
+            sourceComponent: page.rest ? page.rest.sessionTabStrip : null
         }
         PagePart {
             Layout.fillWidth: true
@@ -205,13 +228,7 @@ Item {
             made: page.restMade
             between: page.buildInParts
 
-            sourceComponent: KeyBar {
-                objectName: "upperKeyBar"
-                visible: page.viewModel ? page.viewModel.isUpperKeyBarVisible : false
-                enabled: page.session ? page.session.isConnected : false
-                viewModel: page.viewModel
-                buttons: page.viewModel ? page.viewModel.upperKeyBarButtons : []
-            }
+            sourceComponent: page.rest ? page.rest.upperKeyBar : null
         }
 
         // The terminal and the panels over it.
@@ -310,12 +327,7 @@ Item {
                 made: page.restMade
                 between: page.buildInParts
 
-                sourceComponent: UpdateCard {
-                    objectName: "updateCard"
-                    onVisibleChanged: page.focusWhereSeenSoon()
-                    updateCheck: page.viewModel ? page.viewModel.updateCheck : null
-                    onLinkRequested: address => page.openLink(address)
-                }
+                sourceComponent: page.rest ? page.rest.updateCard : null
             }
             PagePart {
                 id: failureCardPart
@@ -325,11 +337,7 @@ Item {
                 made: page.restMade
                 between: page.buildInParts
 
-                sourceComponent: FailureCard {
-                    objectName: "failureCard"
-                    onVisibleChanged: page.focusWhereSeenSoon()
-                    session: page.session
-                }
+                sourceComponent: page.rest ? page.rest.failureCard : null
             }
             PagePart {
                 id: sessionEndCardPart
@@ -339,11 +347,7 @@ Item {
                 made: page.restMade
                 between: page.buildInParts
 
-                sourceComponent: SessionEndCard {
-                    objectName: "sessionEndCard"
-                    onVisibleChanged: page.focusWhereSeenSoon()
-                    confirmation: page.viewModel ? page.viewModel.sessionEndConfirmation : null
-                }
+                sourceComponent: page.rest ? page.rest.sessionEndCard : null
             }
             // A settings or profile file that could not be read at start: the user learns
             // that the defaults are in use and where the old file was kept.
@@ -357,23 +361,7 @@ Item {
                 made: page.restMade
                 between: page.buildInParts
 
-                sourceComponent: NoticeBox {
-                    objectName: "startupNotice"
-                    visible: page.viewModel ? page.viewModel.hasStartupNotice : false
-                    kind: "error"
-                    text: page.viewModel ? Tr.message(page.viewModel.startupNotice) : ""
-
-                    FlatButton {
-                        objectName: "startupNoticeDismiss"
-                        text: Tr.t("StartupNoticeDismiss")
-                        semiBold: true
-                        focusPolicy: Qt.NoFocus
-                        onClicked: {
-                            page.viewModel.dismissStartupNoticeCommand.execute();
-                            page.focusWhereSeenSoon();
-                        }
-                    }
-                }
+                sourceComponent: page.rest ? page.rest.startupNotice : null
             }
         }
 
@@ -382,12 +370,7 @@ Item {
             made: page.restMade
             between: page.buildInParts
 
-            sourceComponent: PageFooter {
-                objectName: "pageFooter"
-                productText: page.viewModel ? Tr.message(page.viewModel.productText) : ""
-                linkAddress: page.viewModel ? page.viewModel.productLinkAddress : ""
-                onLinkRequested: address => page.openLink(address)
-            }
+            sourceComponent: page.rest ? page.rest.pageFooter : null
         }
         PagePart {
             Layout.fillWidth: true
@@ -395,13 +378,7 @@ Item {
             made: page.restMade
             between: page.buildInParts
 
-            sourceComponent: KeyBar {
-                objectName: "functionKeyBar"
-                visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
-                enabled: page.session ? page.session.isConnected : false
-                viewModel: page.viewModel
-                buttons: page.viewModel ? page.viewModel.functionKeyBarButtons : []
-            }
+            sourceComponent: page.rest ? page.rest.functionKeyBar : null
         }
         PagePart {
             Layout.fillWidth: true
@@ -409,24 +386,14 @@ Item {
             made: page.restMade
             between: page.buildInParts
 
-            sourceComponent: KeyBar {
-                objectName: "lowerKeyBar"
-                visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
-                enabled: page.session ? page.session.isConnected : false
-                viewModel: page.viewModel
-                buttons: page.viewModel ? page.viewModel.lowerKeyBarButtons : []
-            }
+            sourceComponent: page.rest ? page.rest.lowerKeyBar : null
         }
         PagePart {
             Layout.fillWidth: true
             made: page.restMade
             between: page.buildInParts
 
-            sourceComponent: StatusBar {
-                objectName: "statusBar"
-                session: page.session
-                updateCheck: page.viewModel ? page.viewModel.updateCheck : null
-            }
+            sourceComponent: page.rest ? page.rest.statusBar : null
         }
     }
 

@@ -17,8 +17,26 @@ MenuPopup {
 
     signal entryChosen(PanelMenuItem entry)
 
-    // The items follow the entries; what the menu held before is dropped.
+    // The entries the items were made from, and the lines made among them (held here, so that
+    // the garbage collector keeps them while the closed menu's view does not hold them yet).
+    property var madeFrom: []
+    property var madeLines: []
+
+    function isMadeFromEntries() {
+        if (menu.madeFrom.length !== menu.entries.length)
+            return false;
+        for (let i = 0; i < menu.entries.length; ++i) {
+            if (menu.madeFrom[i] !== menu.entries[i])
+                return false;
+        }
+        return true;
+    }
+
+    // The items follow the entries; what the menu held before is dropped. The same entries
+    // again (the first binding gives them while the menu is made) make nothing again.
     function rebuild() {
+        if (menu.isMadeFromEntries())
+            return;
         while (menu.count > 0) {
             const item = menu.itemAt(0);
             const action = item.action ?? null;
@@ -26,12 +44,20 @@ MenuPopup {
             if (action)
                 action.destroy();
         }
+        const made = [];
+        const lines = [];
         for (let i = 0; i < menu.entries.length; ++i) {
             const entry = menu.entries[i];
-            if (entry.startsGroup)
-                menu.addItem(lineComponent.createObject(null));
+            made.push(entry);
+            if (entry.startsGroup) {
+                const line = lineComponent.createObject(null);
+                lines.push(line);
+                menu.addItem(line);
+            }
             menu.addAction(actionComponent.createObject(menu, { entry: entry }));
         }
+        menu.madeFrom = made;
+        menu.madeLines = lines;
     }
 
     // A list is filled entry by entry: the menu is made again once it is whole.

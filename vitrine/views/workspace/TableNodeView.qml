@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Bridge
@@ -171,140 +170,127 @@ Rectangle {
             onCanceled: card.endMove()
         }
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 10
-            anchors.rightMargin: 4
-            spacing: 6
+        // Placed by anchors, its badge and tool tip made only when wanted: a card is made
+        // for every table in view whenever a model opens.
+        Rectangle {
+            id: swatch
 
-            Rectangle {
-                Layout.preferredWidth: 10
-                Layout.preferredHeight: 10
-                radius: 3
-                color: card.node ? CategoryPalette.solid(card.node.colorIndex) : "transparent"
-            }
-            Text {
-                Layout.fillWidth: true
-                text: card.node ? card.node.name : ""
-                elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-                color: Theme.res.ThemeTextBrush
-            }
-            Pill {
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 10
+            height: 10
+            radius: 3
+            color: card.node ? CategoryPalette.solid(card.node.colorIndex) : "transparent"
+        }
+        Text {
+            anchors.left: swatch.right
+            anchors.leftMargin: 6
+            anchors.right: badge.active ? badge.left : toggle.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            text: card.node ? card.node.name : ""
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: Theme.res.ThemeTextBrush
+        }
+        Loader {
+            id: badge
+
+            anchors.right: toggle.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            active: card.node ? card.node.isPrimary : false
+            sourceComponent: Pill {
                 objectName: "nodePrimaryBadge"
-                visible: card.node ? card.node.isPrimary : false
                 text: Tr.t("Workspace.Diagram.PrimaryBadge")
                 tone: "teal"
             }
-            IconButton {
-                objectName: "nodeSelectedFieldsToggle"
-                iconKey: "IconView"
-                iconSize: 14
-                padding: 4
-                toolTip: Tr.t("Workspace.Node.SelectedFieldsToolTip")
+        }
+        Rectangle {
+            id: toggle
+
+            objectName: "nodeSelectedFieldsToggle"
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            width: 22
+            height: 22
+            radius: 6
+            color: toggleArea.pressed ? Theme.res.ThemeBorderBrush
+                 : toggleArea.containsMouse ? Theme.res.ThemeSubtleBrush : "transparent"
+
+            Icon {
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                key: "IconView"
+            }
+            MouseArea {
+                id: toggleArea
+
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
                 onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+            }
+            Loader {
+                active: toggleArea.containsMouse
+                sourceComponent: ToolTipBubble {
+                    parent: toggle
+                    text: Tr.t("Workspace.Node.SelectedFieldsToolTip")
+                    shown: true
+                }
             }
         }
     }
 
-    Column {
-        id: rowColumn
+    // The rows are drawn by one control and handled by one area: an item tree per row made
+    // a card, and so opening a model, several times dearer.
+    TableNodeRowsControl {
+        id: rowPicture
 
+        objectName: "nodeRows"
         y: card.headerHeight
         width: parent.width
+        height: card.rows.length * card.rowHeight
+        node: card.node
+        zoom: card.workspace ? card.workspace.zoomLevel : 1
+        hoveredRow: rowArea.containsMouse ? rowArea.rowAt(rowArea.mouseY) : -1
+    }
 
-        Repeater {
-            model: card.rows
+    MouseArea {
+        id: rowArea
 
-            delegate: Item {
-                id: rowItem
+        objectName: "nodeRowArea"
+        anchors.fill: rowPicture
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        hoverEnabled: true
+        preventStealing: true
+        cursorShape: Qt.CrossCursor
 
-                required property var modelData
-                required property int index
+        // The shown row at a height of the area, -1 past the last.
+        function rowAt(y) {
+            const row = Math.floor(y / card.rowHeight);
+            return row >= 0 && row < card.rows.length ? row : -1;
+        }
 
-                objectName: "nodeRow_" + modelData.name
-                width: rowColumn.width
-                height: card.rowHeight
-
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.leftMargin: 1
-                    anchors.rightMargin: 1
-                    color: rowArea.containsMouse ? Theme.res.ThemeSubtleBrush : "transparent"
-                }
-                Rectangle {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    height: 1
-                    color: Theme.res.ThemeBorderBrush
-                    opacity: 0.6
-                }
-                // Placed by anchors rather than a layout: a card has a row per field, and
-                // a big model makes many cards.
-                Item {
-                    id: keyMark
-
-                    x: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 12
-                    height: 12
-
-                    Icon {
-                        anchors.fill: parent
-                        visible: rowItem.modelData.isKey
-                        key: "IconFieldKey"
-                    }
-                }
-                Text {
-                    anchors.left: keyMark.right
-                    anchors.leftMargin: 6
-                    anchors.right: typeLabel.left
-                    anchors.rightMargin: 6
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: rowItem.modelData.name
-                    elide: Text.ElideRight
-                    font.family: Theme.monoFamily
-                    font.pixelSize: 12
-                    font.weight: rowItem.modelData.isKey ? Font.DemiBold : Font.Normal
-                    color: Theme.res.ThemeTextBrush
-                }
-                Text {
-                    id: typeLabel
-
-                    anchors.right: parent.right
-                    anchors.rightMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: rowItem.modelData.typeText
-                    font.family: Theme.monoFamily
-                    font.pixelSize: 11
-                    color: Theme.res.ThemeMutedTextBrush
-                }
-
-                MouseArea {
-                    id: rowArea
-
-                    anchors.fill: parent
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    hoverEnabled: true
-                    preventStealing: true
-                    cursorShape: Qt.CrossCursor
-                    onPressed: mouse => {
-                        if (mouse.button === Qt.RightButton) {
-                            if (card.menus)
-                                card.menus.openRowMenu(card.node, rowItem.modelData.name, this, mouse.x, mouse.y);
-                        } else {
-                            card.beginLink(this, mouse, rowItem.index, rowItem.modelData.name);
-                        }
-                    }
-                    onPositionChanged: mouse => card.continueLink(this, mouse)
-                    onReleased: mouse => card.endLink(this, mouse)
-                    onCanceled: card.cancelLink()
-                }
+        onPressed: mouse => {
+            const row = rowAt(mouse.y);
+            if (row < 0)
+                return;
+            const name = card.rows[row].name;
+            if (mouse.button === Qt.RightButton) {
+                if (card.menus)
+                    card.menus.openRowMenu(card.node, name, this, mouse.x, mouse.y);
+            } else {
+                card.beginLink(this, mouse, row, name);
             }
         }
+        onPositionChanged: mouse => card.continueLink(this, mouse)
+        onReleased: mouse => card.endLink(this, mouse)
+        onCanceled: card.cancelLink()
     }
 
     // The strip under the rows while some are hidden.
@@ -315,27 +301,34 @@ Rectangle {
         width: parent.width
         height: card.rowHeight
 
-        RowLayout {
+        // Made only while it shows.
+        Loader {
             anchors.fill: parent
-            anchors.leftMargin: 10
-            anchors.rightMargin: 4
+            active: parent.visible
+            sourceComponent: Item {
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 4
 
-            Text {
-                objectName: "nodeHiddenRows"
-                Layout.fillWidth: true
-                text: Tr.format("Workspace.Node.HiddenRows", [card.node ? card.node.hiddenRowCount : 0])
-                elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: 11
-                font.italic: true
-                color: Theme.res.ThemeMutedTextBrush
-            }
-            FlatButton {
-                objectName: "nodeShowAllFields"
-                text: card.node && card.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
-                                                              : Tr.t("Workspace.Node.ShowSelectedFields")
-                fontSize: 11
-                onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+                    Text {
+                        objectName: "nodeHiddenRows"
+                        Layout.fillWidth: true
+                        text: Tr.format("Workspace.Node.HiddenRows", [card.node ? card.node.hiddenRowCount : 0])
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 11
+                        font.italic: true
+                        color: Theme.res.ThemeMutedTextBrush
+                    }
+                    FlatButton {
+                        objectName: "nodeShowAllFields"
+                        text: card.node && card.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
+                                                                      : Tr.t("Workspace.Node.ShowSelectedFields")
+                        fontSize: 11
+                        onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+                    }
+                }
             }
         }
     }

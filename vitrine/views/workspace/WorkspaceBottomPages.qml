@@ -24,6 +24,80 @@ Item {
         elide: Text.ElideRight
     }
 
+    // An entry's check box, as CheckOption draws one but without its Shape: the rows in view
+    // are made whenever a model opens, and the Shape made most of a row's cost.
+    component EntryCheck: Rectangle {
+        id: box
+
+        property bool checked: false
+        readonly property string stateSuffix: area.pressed ? "Pressed" : area.containsMouse ? "PointerOver" : ""
+        readonly property color glyph: Theme.res["CheckBoxCheckGlyph" + stateSuffix]
+
+        signal toggled
+
+        implicitWidth: 18
+        implicitHeight: 18
+        radius: 4
+        activeFocusOnTab: true
+        color: checked ? Theme.res["CheckBoxCheckedBackground" + stateSuffix] : Theme.res.ThemeInputBrush
+        border.width: checked ? 0 : 1.5
+        border.color: box.activeFocus ? Theme.res.ToneTeal
+                                      : area.containsMouse ? Theme.res.TextBoxBorderBrushPointerOver
+                                                           : Theme.res.ThemeBorderBrush
+        Accessible.role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: checked
+        Keys.onSpacePressed: box.toggled()
+
+        Rectangle {
+            objectName: "focusMark"
+            anchors.centerIn: parent
+            width: parent.width + 6
+            height: parent.height + 6
+            radius: 6
+            visible: box.activeFocus
+            color: "transparent"
+            border.width: 1.5
+            border.color: Theme.res.ToneTeal
+        }
+        // The tick: two bars turned about their left ends, (4.5, 9.5) to (7.5, 12.5) to (13.5, 6).
+        Rectangle {
+            visible: box.checked
+            x: 4.5
+            y: 8.5
+            width: 4.6
+            height: 2
+            radius: 1
+            antialiasing: true
+            transformOrigin: Item.Left
+            rotation: 45
+            color: box.glyph
+        }
+        Rectangle {
+            visible: box.checked
+            x: 7.1
+            y: 11.5
+            width: 9.2
+            height: 2
+            radius: 1
+            antialiasing: true
+            transformOrigin: Item.Left
+            rotation: -47.3
+            color: box.glyph
+        }
+        MouseArea {
+            id: area
+
+            anchors.fill: parent
+            anchors.margins: -3
+            hoverEnabled: true
+            onClicked: {
+                box.forceActiveFocus(Qt.MouseFocusReason);
+                box.toggled();
+            }
+        }
+    }
+
     component EmptyText: Text {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 460)
@@ -155,6 +229,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
+                // Only the rows in view are made: a model opens with a page of rows made, not
+                // two, and a scroll makes the next as they come in.
+                cacheBuffer: 0
                 boundsBehavior: Flickable.StopAtBounds
                 model: root.viewModel.entryEditor.entries
 
@@ -181,43 +258,57 @@ Item {
                         onPressed: root.viewModel.entryEditor.selectEntry(entryRow.item)
                     }
 
-                    RowLayout {
+                    // A positioner, not a layout: the rows are made whenever a model opens.
+                    Row {
+                        id: entryCells
+
                         anchors.fill: parent
                         anchors.leftMargin: 6
                         anchors.rightMargin: 6
                         spacing: 10
 
-                        CheckOption {
+                        EntryCheck {
+                            id: entryCheck
+
                             objectName: "entryIncluded"
+                            anchors.verticalCenter: parent.verticalCenter
                             checked: entryRow.item?.isIncluded ?? false
-                            onClicked: entryRow.item.isIncluded = checked
+                            onToggled: {
+                                if (entryRow.item)
+                                    entryRow.item.isIncluded = !checked;
+                            }
                         }
                         PageText {
-                            Layout.preferredWidth: 200
+                            width: 200
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item ? entryRow.item.tableName + "." + entryRow.item.fieldName : ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                         }
                         PageText {
-                            Layout.preferredWidth: 90
+                            width: 90
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.fieldTypeText ?? ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                             color: Theme.res.ThemeMutedTextBrush
                         }
                         PageText {
-                            Layout.preferredWidth: 120
+                            width: 120
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.effectiveName ?? ""
                             font.family: Theme.monoFamily
                             font.pixelSize: 12
                         }
                         PageText {
-                            Layout.preferredWidth: 50
+                            width: 50
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.keyText ?? ""
                             color: Theme.res.ThemeMutedTextBrush
                         }
                         PageText {
-                            Layout.fillWidth: true
+                            width: Math.max(0, entryCells.width - entryCheck.width - 460 - 5 * entryCells.spacing)
+                            anchors.verticalCenter: parent.verticalCenter
                             text: entryRow.item?.formatText ?? ""
                             color: Theme.res.ThemeMutedTextBrush
                         }

@@ -12,16 +12,17 @@ Item {
     required property DataModelWorkspaceViewModel viewModel
 
     readonly property real zoom: viewModel.zoomLevel
-    // The part of the surface in view, in its own units, with a margin of a card around it
-    // (left, top, right, bottom), then the larger part where a card once made stays (a view's
-    // size further), so a zoom or a scroll back and forth does not make the same cards again.
-    // One value that every table's place reads: a change is one notification for each place.
+    // The part of the surface in view, in its own units (left, top, right, bottom), then the
+    // larger part where a card once made stays (a view's size further), so a zoom or a scroll
+    // back and forth does not make the same cards again. Only the cards in view are made: those
+    // beside it are made as a scroll brings them in. One value that every table's place reads:
+    // a change is one notification for each place.
     readonly property var viewBox: {
         const left = flickable.contentX / zoom;
         const top = flickable.contentY / zoom;
         const width = flickable.width / zoom;
         const height = flickable.height / zoom;
-        return [left - 260, top - 260, left + width + 260, top + height + 260,
+        return [left, top, left + width, top + height,
                 left - width - 260, top - height - 260, left + 2 * width + 260, top + 2 * height + 260];
     }
     // The view on the surface, in whole units and within the surface.
@@ -157,7 +158,7 @@ Item {
 
                     // A place for every table; its card is made only while the place is in
                     // view, so a big model costs the cards seen.
-                    delegate: Item {
+                    delegate: Loader {
                         id: slot
 
                         required property QtObject item
@@ -187,18 +188,14 @@ Item {
                         }
                         Component.onCompleted: made = seen
 
-                        Loader {
-                            id: cardLoader
-
-                            // A dragged card is under the pointer, so in view too.
-                            active: slot.made
-                            sourceComponent: TableNodeView {
-                                objectName: "tableNode_" + slot.item.name
-                                node: slot.item
-                                workspace: root.viewModel
-                                surface: nodeLayer
-                                menus: cardMenus
-                            }
+                        // A dragged card is under the pointer, so in view too.
+                        active: made
+                        sourceComponent: TableNodeView {
+                            objectName: "tableNode_" + slot.item.name
+                            node: slot.item
+                            workspace: root.viewModel
+                            surface: nodeLayer
+                            menus: cardMenus
                         }
                     }
                 }
