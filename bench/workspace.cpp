@@ -2,7 +2,10 @@
 // joined to the one before it) opened in the workspace window through its own open, beside the
 // library's load of the same file (`library_load`); a card dragged one grid step and the zoom
 // changed, each with the frame it draws; and the PDF report of the model. The window is the
-// program's own, offscreen, at 1500x920. The table count is in each benchmark's name.
+// program's own, offscreen, asked for at 1500x920 and fitted by its own opening to the
+// offscreen screen (1000x796, the diagram's view 416x382). The table count is in each
+// benchmark's name. Nothing of the open is left for later: a card or entry row in view is made
+// before the frame the open ends with.
 //
 // Goals: the open within three times the library load, growing linearly; a drag or zoom frame
 // under 16 ms at 500 tables; under 100 KB of memory per table; the report linear, 1,000 tables
