@@ -449,9 +449,6 @@ TEST_F(Pictures, TheAgentsWindowListChatAndEditor)
             TakeEach(QStringLiteral("agents-hands-free"), window, language);
             testsupport::Run(voice.StopHandsFreeAsync());
         }
-        // The message list moved as the panel came and went: its scroll bar's fade ends before
-        // the chat view goes, as a user's would.
-        QTest::qWait(300);
         panel->BackToList();
     }
 
