@@ -238,12 +238,8 @@ protected:
         m_root->SelectLanguageCommand()->Execute(1 - from);
         QCoreApplication::processEvents();
         m_window->grabWindow();
-        const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
-        for (QQuickItem* item : cuttexts::TextItems(*m_window->contentItem())) {
-            const QString text = item->property("text").toString();
-            for (const QRegularExpression& pattern : leftovers)
-                EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
-        }
+        for (const QString& text : cuttexts::LeftOverTexts(*m_window->contentItem(), from))
+            ADD_FAILURE() << "left over: " << text.toStdString();
         for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
             ADD_FAILURE() << "cut: " << cut.toStdString();
     }
