@@ -57,11 +57,10 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     if (!m_settings)
         m_settings = std::make_shared<SettingsService>();
     m_layout = new WorkspaceLayout(m_settings, this);
-    connect(m_layout, &WorkspaceLayout::layoutChanged, this, &DataModelWorkspaceViewModel::layoutChanged);
-    connect(m_layout, &WorkspaceLayout::zoomLevelChanged, this, &DataModelWorkspaceViewModel::zoomLevelChanged);
     m_document = new WorkspaceDocument(*this, m_settings);
     connect(m_document, &WorkspaceDocument::recentFilesChanged, this, &DataModelWorkspaceViewModel::recentFilesChanged);
     connect(m_document, &WorkspaceDocument::quitAgreed, this, &DataModelWorkspaceViewModel::quitAgreed);
+    m_diagram = new WorkspaceDiagramViewModel(*this);
     m_entryEditor = new WorkspaceEntryEditor(*this);
     m_report = new WorkspaceReport(*this);
     m_checks = new WorkspaceChecks(*this);
@@ -117,14 +116,6 @@ void DataModelWorkspaceViewModel::ApplySettings()
 
 // --- Collections ------------------------------------------------------------------------------
 
-QVariantList DataModelWorkspaceViewModel::RelationSuggestionList() const
-{
-    QVariantList list;
-    for (const RelationSuggestion& suggestion : RelationSuggestions())
-        list.append(QVariant::fromValue(suggestion));
-    return list;
-}
-
 void DataModelWorkspaceViewModel::AppendTable(const loupe::TableNodePtr& node)
 {
     SubscribeNode(node);
@@ -167,16 +158,6 @@ void DataModelWorkspaceViewModel::OnNodePropertyChanged(const QString& propertyN
         m_checks->MarkOutOfDate();
     }
     NotifyCanvasSize();
-}
-
-QStringList DataModelWorkspaceViewModel::TableNameOptions() const
-{
-    QStringList names;
-    for (const loupe::TableNodePtr& node : m_tables)
-        names.append(node->Name());
-    std::sort(names.begin(), names.end(),
-        [](const QString& a, const QString& b) { return platform::CompareOrdinalIgnoreCase(a, b) < 0; });
-    return names;
 }
 
 // --- Document state ---------------------------------------------------------------------------
@@ -508,7 +489,7 @@ void DataModelWorkspaceViewModel::MarkHostTables()
 
 void DataModelWorkspaceViewModel::NotifyModelShape()
 {
-    Q_EMIT modelShapeChanged();
+    m_diagram->NotifyShape();
     m_entryEditor->NotifyState();
     Q_EMIT summaryTextChanged();
     Q_EMIT reportTextsChanged();
@@ -518,7 +499,7 @@ void DataModelWorkspaceViewModel::NotifyModelShape()
 
 void DataModelWorkspaceViewModel::NotifyCanvasSize()
 {
-    Q_EMIT canvasSizeChanged();
+    m_diagram->NotifyCanvasSize();
 }
 
 // --- After every edit -------------------------------------------------------------------------
@@ -531,7 +512,7 @@ void DataModelWorkspaceViewModel::MarkModified()
     RefreshTabs();
     m_entryEditor->NotifyState();
     Q_EMIT summaryTextChanged();
-    Q_EMIT modelShapeChanged();
+    m_diagram->NotifyShape();
 }
 
 // --- Settings -------------------------------------------------------------------------------
@@ -608,9 +589,9 @@ void DataModelWorkspaceViewModel::RefreshTexts()
     Q_EMIT hostTablesChanged();
     Q_EMIT diagnosticsChanged();
     Q_EMIT messageChanged();
-    Q_EMIT modelShapeChanged();
+    m_diagram->NotifyShape();
     m_entryEditor->RefreshTexts();
-    Q_EMIT selectedRelationChanged();
+    m_diagram->NotifySelectedRelation();
     Q_EMIT summaryTextChanged();
     Q_EMIT reportTextsChanged();
     RefreshRelationSuggestions();
@@ -685,50 +666,6 @@ void DataModelWorkspaceViewModel::OnWindowClosed()
 void DataModelWorkspaceViewModel::ClearPassword()
 {
     SetHostPassword(QString());
-}
-
-// --- Commands ---------------------------------------------------------------------------------
-
-Command* DataModelWorkspaceViewModel::ToggleLeftPanelCommand()
-{
-    return EnsureCommand(m_toggleLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(!IsLeftPanelVisible()); });
-}
-
-Command* DataModelWorkspaceViewModel::ToggleRightPanelCommand()
-{
-    return EnsureCommand(
-        m_toggleRightPanel, [this](const QVariant&) { SetIsRightPanelVisible(!IsRightPanelVisible()); });
-}
-
-Command* DataModelWorkspaceViewModel::ToggleBottomPanelCommand()
-{
-    return EnsureCommand(
-        m_toggleBottomPanel, [this](const QVariant&) { SetIsBottomPanelVisible(!IsBottomPanelVisible()); });
-}
-
-Command* DataModelWorkspaceViewModel::ShowLeftPanelCommand()
-{
-    return EnsureCommand(m_showLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(true); });
-}
-
-Command* DataModelWorkspaceViewModel::ToggleFocusModeCommand()
-{
-    return EnsureCommand(m_toggleFocusMode, [this](const QVariant&) { ToggleFocusMode(); });
-}
-
-Command* DataModelWorkspaceViewModel::ZoomInCommand()
-{
-    return EnsureCommand(m_zoomIn, [this](const QVariant&) { ZoomIn(); });
-}
-
-Command* DataModelWorkspaceViewModel::ZoomOutCommand()
-{
-    return EnsureCommand(m_zoomOut, [this](const QVariant&) { ZoomOut(); });
-}
-
-Command* DataModelWorkspaceViewModel::ResetZoomCommand()
-{
-    return EnsureCommand(m_resetZoom, [this](const QVariant&) { ResetZoom(); });
 }
 
 } // namespace vitrine

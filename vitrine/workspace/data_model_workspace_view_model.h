@@ -5,28 +5,21 @@
 // the window's layout (kept in the settings), the host operations on the session's host, the
 // model checks with their quick fixes and the text forms of the model.
 //
-// Some jobs are types of their own that the window binds and the members here forward to:
-// the document and its undo history (WorkspaceDocument), the layout and the zoom
-// (WorkspaceLayout), the report (WorkspaceReport) and the checks with their quick fixes
-// (WorkspaceChecks). The other members live in five files:
-// data_model_workspace_view_model.cpp (construction, document, undo, texts),
-// workspace_diagram.cpp (selection, tables, relations, link drag, suggestions),
-// workspace_entries.cpp (entries, the entry panel, select/omit rules),
-// workspace_host_operations.cpp (credentials, library check, catalogue, import, model query)
-// and workspace_pages.cpp (the operations hand-over, the model's texts, the bottom panel).
+// Each job is a type of its own that the window binds and the members here forward to: the
+// document and its undo history (WorkspaceDocument), the diagram (WorkspaceDiagramViewModel),
+// the entries and the select/omit rules (WorkspaceEntryEditor), the checks with their quick
+// fixes (WorkspaceChecks), the report (WorkspaceReport), the layout and the zoom
+// (WorkspaceLayout) and the operations panel (WorkspaceOperationsViewModel). What stays here
+// is the model they share (the tables, relations, source texts and options), the status, the
+// host operations (workspace_host_operations.cpp: credentials, library check, catalogue,
+// import, model query) and the bottom panel's pages (workspace_pages.cpp).
 //
 // Every edit runs inside BeginEdit (one undo snapshot for the outermost one) and ends with
 // MarkModified. No failure of a host operation leaves a command: each ends as the status (and,
 // when unexpected, in the crash log). The host password lives in memory only and is emptied by
 // a cancelled prompt, a reset, a change of the session's host and the window's closing.
 //
-// The entry panel edits these properties of the selected loupe::ModelEntry (other layouts'
-// names in brackets): entryHeading (Heading), entryText (Text), entryJoinReference (screen row:
-// JoinReference), entryLength (screen column: the length override), entryDataType (fill
-// character: the data type override), entryDecimals (sort order: the decimals override), and
-// through the format fields its FormatSpec: formatParameters (Fields), formatNumber1 (Start),
-// formatNumber2 (Length), formatObjectName (text: ObjectName). The entry's selection flag (read-only in
-// other layouts) is IsSelected; its display length is KeyPosition. The model options are Unique,
+// The entry panel's names are WorkspaceEntryEditor's. The model options are Unique,
 // DuplicateOrder, DynamicSelect, AccessPathReference and AlternateSequence (flag 1, kind, flag 2,
 // text 1, text 2); the model's two texts RecordText and SharedFormat; the source's five texts
 // SourceName (title), SourceRecordFormat (text), SourceLibrary, SourceFile and
@@ -57,6 +50,7 @@
 #include "vitrine/workspace/entry_group_editor.h"
 #include "vitrine/workspace/host_access_provider.h"
 #include "vitrine/workspace/workspace_checks.h"
+#include "vitrine/workspace/workspace_diagram.h"
 #include "vitrine/workspace/workspace_document.h"
 #include "vitrine/workspace/workspace_entry_editor.h"
 #include "vitrine/workspace/workspace_items.h"
@@ -89,16 +83,13 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     QML_UNCREATABLE("Made for each session tab.")
 
     // --- Collections
-    Q_PROPERTY(vitrine::ObjectListModel* tables READ TablesModel CONSTANT)
-    Q_PROPERTY(vitrine::ObjectListModel* relations READ RelationsModel CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* hostTables READ HostTables CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* filteredHostTables READ FilteredHostTables CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* bottomPanelTabs READ BottomPanelTabs CONSTANT)
-    Q_PROPERTY(QVariantList relationSuggestions READ RelationSuggestionList NOTIFY relationSuggestionsChanged)
-    Q_PROPERTY(bool hasRelationSuggestions READ HasRelationSuggestions NOTIFY relationSuggestionsChanged)
     Q_PROPERTY(vitrine::WorkspaceOperationsViewModel* operations READ Operations CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceLayout* layout READ Layout CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceDocument* document READ Document CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceDiagramViewModel* diagram READ Diagram CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceEntryEditor* entryEditor READ EntryEditor CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceReport* report READ Report CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceChecks* checks READ Checks CONSTANT)
@@ -138,53 +129,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(QString progressText READ ProgressText NOTIFY progressTextChanged)
     Q_PROPERTY(bool hasProgress READ HasProgress NOTIFY progressTextChanged)
     Q_PROPERTY(QString connectionText READ ConnectionText NOTIFY hostStateChanged)
-
-    // --- Layout and zoom
-    Q_PROPERTY(bool isLeftPanelVisible READ IsLeftPanelVisible WRITE SetIsLeftPanelVisible NOTIFY layoutChanged)
-    Q_PROPERTY(bool isRightPanelVisible READ IsRightPanelVisible WRITE SetIsRightPanelVisible NOTIFY layoutChanged)
-    Q_PROPERTY(bool isBottomPanelVisible READ IsBottomPanelVisible WRITE SetIsBottomPanelVisible NOTIFY layoutChanged)
-    Q_PROPERTY(double leftPanelWidth READ LeftPanelWidth WRITE SetLeftPanelWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double rightPanelWidth READ RightPanelWidth WRITE SetRightPanelWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double bottomPanelHeight READ BottomPanelHeight WRITE SetBottomPanelHeight NOTIFY layoutChanged)
-    Q_PROPERTY(
-        bool isBottomPanelDetached READ IsBottomPanelDetached WRITE SetIsBottomPanelDetached NOTIFY layoutChanged)
-    Q_PROPERTY(double leftColumnWidth READ LeftColumnWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double rightColumnWidth READ RightColumnWidth NOTIFY layoutChanged)
-    Q_PROPERTY(double bottomRowHeight READ BottomRowHeight NOTIFY layoutChanged)
-    Q_PROPERTY(bool allPanelsHidden READ AllPanelsHidden NOTIFY layoutChanged)
-    Q_PROPERTY(QString focusModeButtonText READ FocusModeButtonText NOTIFY layoutChanged)
-    Q_PROPERTY(QString detachButtonText READ DetachButtonText NOTIFY layoutChanged)
-    Q_PROPERTY(double zoomLevel READ ZoomLevel WRITE SetZoom NOTIFY zoomLevelChanged)
-    Q_PROPERTY(QString zoomText READ ZoomText NOTIFY zoomLevelChanged)
-    Q_PROPERTY(QString zoomToolTip READ ZoomToolTip NOTIFY zoomLevelChanged)
-
-    // --- Diagram
-    Q_PROPERTY(loupe::TableNode* selectedTable READ SelectedTableObject NOTIFY selectedTableChanged)
-    Q_PROPERTY(bool hasSelectedTable READ HasSelectedTable NOTIFY selectedTableChanged)
-    Q_PROPERTY(QString selectedTableName READ SelectedTableName NOTIFY selectedTableChanged)
-    Q_PROPERTY(loupe::RelationLink* selectedRelation READ SelectedRelationObject NOTIFY selectedRelationChanged)
-    Q_PROPERTY(QString selectedRelationCaption READ SelectedRelationCaption NOTIFY selectedRelationChanged)
-    Q_PROPERTY(QString selectedRelationFromText READ SelectedRelationFromText NOTIFY selectedRelationChanged)
-    Q_PROPERTY(QString selectedRelationToText READ SelectedRelationToText NOTIFY selectedRelationChanged)
-    Q_PROPERTY(bool selectedRelationTypesMatch READ SelectedRelationTypesMatch NOTIFY selectedRelationChanged)
-    Q_PROPERTY(QString selectedRelationTypeText READ SelectedRelationTypeText NOTIFY selectedRelationChanged)
-    Q_PROPERTY(QString selectedRelationDescription READ SelectedRelationDescription NOTIFY selectedRelationChanged)
-    Q_PROPERTY(QString selectedRelationKindName READ SelectedRelationKindName WRITE SetSelectedRelationKindName NOTIFY
-            selectedRelationChanged)
-    Q_PROPERTY(QStringList relationKindNames READ RelationKindNames NOTIFY selectedRelationChanged)
-    Q_PROPERTY(
-        QStringList relationDuplicateOrderOptions READ RelationDuplicateOrderOptions NOTIFY selectedRelationChanged)
-    Q_PROPERTY(QString selectedRelationDuplicateOrder READ SelectedRelationDuplicateOrder WRITE
-            SetSelectedRelationDuplicateOrder NOTIFY selectedRelationChanged)
-    Q_PROPERTY(bool selectedRelationToIsMany READ SelectedRelationToIsMany NOTIFY selectedRelationChanged)
-    Q_PROPERTY(QVariant linkPreview READ LinkPreviewValue NOTIFY linkPreviewChanged)
-    Q_PROPERTY(double canvasWidth READ CanvasWidth NOTIFY canvasSizeChanged)
-    Q_PROPERTY(double canvasHeight READ CanvasHeight NOTIFY canvasSizeChanged)
-    Q_PROPERTY(bool hasTables READ HasTables NOTIFY modelShapeChanged)
-    Q_PROPERTY(QString tableCountText READ TableCountText NOTIFY modelShapeChanged)
-    Q_PROPERTY(bool hasRelations READ HasRelations NOTIFY modelShapeChanged)
-    Q_PROPERTY(QString relationCountText READ RelationCountText NOTIFY modelShapeChanged)
-    Q_PROPERTY(QStringList tableNameOptions READ TableNameOptions NOTIFY modelShapeChanged)
 
     // --- Host
     Q_PROPERTY(QString hostUser READ HostUser WRITE SetHostUser NOTIFY hostUserChanged)
@@ -233,23 +177,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(bool isFindingsPage READ IsFindingsPage NOTIFY bottomPanelPageChanged)
 
     // --- Commands
-    Q_PROPERTY(vitrine::Command* toggleLeftPanelCommand READ ToggleLeftPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleRightPanelCommand READ ToggleRightPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleBottomPanelCommand READ ToggleBottomPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* showLeftPanelCommand READ ShowLeftPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* toggleFocusModeCommand READ ToggleFocusModeCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* zoomInCommand READ ZoomInCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* zoomOutCommand READ ZoomOutCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* resetZoomCommand READ ResetZoomCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* deleteSelectedCommand READ DeleteSelectedCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* removeTableCommand READ RemoveTableCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* removeTableForCommand READ RemoveTableForCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* setPrimaryTableCommand READ SetPrimaryTableCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* autoLayoutCommand READ AutoLayoutCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* removeRelationCommand READ RemoveRelationCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* setRelationInnerCommand READ SetRelationInnerCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* setRelationLeftOuterCommand READ SetRelationLeftOuterCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* applySuggestionCommand READ ApplySuggestionCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* openLibraryCommand READ OpenLibraryCommand CONSTANT)
     Q_PROPERTY(vitrine::AsyncCommand* confirmCredentialsCommand READ ConfirmCredentialsCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* cancelCredentialsCommand READ CancelCredentialsCommand CONSTANT)
@@ -279,16 +206,6 @@ public:
     static constexpr double TallBottomPanelHeight = WorkspaceLayout::TallBottomPanelHeight;
     static constexpr const char* LeaveFocusModeKey = WorkspaceLayout::LeaveFocusModeKey;
     static constexpr const char* ZoomTextKey = WorkspaceLayout::ZoomTextKey;
-    static constexpr double ColumnSpacing = 350;
-    static constexpr double RowSpacing = 240;
-    static constexpr double FirstColumnX = 40;
-    static constexpr double FirstRowY = 32;
-    static constexpr int LayoutRowsPerNode = 6;
-    static constexpr double LayoutGap = 40;
-    static constexpr double MinCanvasWidth = 900;
-    static constexpr double MinCanvasHeight = 520;
-    static constexpr double CanvasMargin = 60;
-    static constexpr int MaxColorIndex = 8;
     // The names of entries the DDS import could not place, at most this many in its message.
     static constexpr int MaxUnplacedNames = 8;
     // The import's notes name at most this many statements it did not carry over, then count the rest.
@@ -297,9 +214,6 @@ public:
     static constexpr const char* DefaultSourceFile = "QDDSSRC";
 
     // --- Fixed marks and separators
-    static constexpr const char* CaptionSeparator = " - ";
-    static constexpr const char* TypeSeparator = "  ";
-    static constexpr const char* SuggestionArrow = " -> ";
     static constexpr const char* HostLogSeparator = "\n";
     static constexpr const char* NameJoiner = ", ";
     static constexpr const char* FindingSeparator = "  ";
@@ -332,10 +246,8 @@ public:
     ObjectListModel* FilteredHostTables() const { return m_filteredHostTables; }
     TypedListModel<CheckFindingItem>* Findings() const { return m_checks->Findings(); }
     TypedListModel<BottomPanelTab>* BottomPanelTabs() const { return m_bottomPanelTabs; }
-    // Found when first asked for after a change (a view asks only while it shows them).
-    const QList<RelationSuggestion>& RelationSuggestions() const;
-    QVariantList RelationSuggestionList() const;
-    bool HasRelationSuggestions() const { return !RelationSuggestions().isEmpty(); }
+    const QList<RelationSuggestion>& RelationSuggestions() const { return m_diagram->RelationSuggestions(); }
+    bool HasRelationSuggestions() const { return m_diagram->HasRelationSuggestions(); }
     const QStringList& RecentFiles() const { return m_document->RecentFiles(); }
     bool HasRecentFiles() const { return m_document->HasRecentFiles(); }
     static const QList<PageFormatOption>& PageFormatOptions() { return WorkspaceReport::PageFormatOptions(); }
@@ -495,83 +407,70 @@ public:
 
     // ==================================== Diagram ===========================================
 
-    const loupe::TableNodePtr& SelectedTable() const { return m_selectedTable; }
-    loupe::TableNode* SelectedTableObject() const { return m_selectedTable.get(); }
-    bool HasSelectedTable() const { return m_selectedTable != nullptr; }
-    QString SelectedTableName() const { return m_selectedTable ? m_selectedTable->Name() : QString(); }
-    const loupe::RelationLinkPtr& SelectedRelation() const { return m_selectedRelation; }
-    loupe::RelationLink* SelectedRelationObject() const { return m_selectedRelation.get(); }
-    const std::optional<ConnectorPreview>& LinkPreview() const { return m_linkPreview; }
-    QVariant LinkPreviewValue() const;
-
-    // A node that is not in the diagram is ignored; none clears the selection.
-    void SelectTable(loupe::TableNodePtr node);
-    void SelectRelation(loupe::RelationLinkPtr relation);
-    Q_INVOKABLE void selectTable(loupe::TableNode* node) { SelectTable(NodePtr(node)); }
-    Q_INVOKABLE void selectRelation(loupe::RelationLink* relation) { SelectRelation(RelationPtr(relation)); }
-    // Selects the relation whose connector passes within 5 pixels; true when one is selected.
-    Q_INVOKABLE bool selectRelationAt(double x, double y) { return SelectRelationAt(x, y); }
-    bool SelectRelationAt(double x, double y);
-    void DeleteSelected();
-
-    void AddTable(TableListItem* item);
-    void RemoveTable(loupe::TableNodePtr node);
-    void RemoveTableFor(TableListItem* item);
-    void SetPrimaryTable(loupe::TableNodePtr node);
-    loupe::TableNodePtr PrimaryTable() const;
-    void SetTableColor(loupe::TableNodePtr node, int index);
-    Q_INVOKABLE void setTableColor(loupe::TableNode* node, int index) { SetTableColor(NodePtr(node), index); }
-    // A dropped or dragged card: snapped to the grid, never below 0. A node of no diagram is ignored.
-    void MoveTableTo(const loupe::TableNodePtr& node, double x, double y);
-    Q_INVOKABLE void moveTableTo(loupe::TableNode* node, double x, double y) { MoveTableTo(NodePtr(node), x, y); }
-    void ToggleShowSelectedFields(loupe::TableNodePtr node);
-    Q_INVOKABLE void toggleShowSelectedFields(loupe::TableNode* node) { ToggleShowSelectedFields(NodePtr(node)); }
-    // The node's fields that its relations join on.
-    QStringList RelationFieldNames(const loupe::TableNodePtr& node) const;
-    int NextColorIndex() const;
-    void AutoLayout();
-    double CanvasWidth() const;
-    double CanvasHeight() const;
+    // The diagram is its own job; these forward to it.
+    WorkspaceDiagramViewModel* Diagram() const { return m_diagram; }
+    const loupe::TableNodePtr& SelectedTable() const { return m_diagram->SelectedTable(); }
+    bool HasSelectedTable() const { return m_diagram->HasSelectedTable(); }
+    QString SelectedTableName() const { return m_diagram->SelectedTableName(); }
+    const loupe::RelationLinkPtr& SelectedRelation() const { return m_diagram->SelectedRelation(); }
+    const std::optional<ConnectorPreview>& LinkPreview() const { return m_diagram->LinkPreview(); }
+    void SelectTable(loupe::TableNodePtr node) { m_diagram->SelectTable(std::move(node)); }
+    void SelectRelation(loupe::RelationLinkPtr relation) { m_diagram->SelectRelation(std::move(relation)); }
+    bool SelectRelationAt(double x, double y) { return m_diagram->SelectRelationAt(x, y); }
+    void DeleteSelected() { m_diagram->DeleteSelected(); }
+    void AddTable(TableListItem* item) { m_diagram->AddTable(item); }
+    void RemoveTable(loupe::TableNodePtr node) { m_diagram->RemoveTable(std::move(node)); }
+    void RemoveTableFor(TableListItem* item) { m_diagram->RemoveTableFor(item); }
+    void SetPrimaryTable(loupe::TableNodePtr node) { m_diagram->SetPrimaryTable(std::move(node)); }
+    loupe::TableNodePtr PrimaryTable() const { return m_diagram->PrimaryTable(); }
+    void SetTableColor(loupe::TableNodePtr node, int index) { m_diagram->SetTableColor(std::move(node), index); }
+    void MoveTableTo(const loupe::TableNodePtr& node, double x, double y) { m_diagram->MoveTableTo(node, x, y); }
+    void ToggleShowSelectedFields(loupe::TableNodePtr node) { m_diagram->ToggleShowSelectedFields(std::move(node)); }
+    QStringList RelationFieldNames(const loupe::TableNodePtr& node) const
+    {
+        return m_diagram->RelationFieldNames(node);
+    }
+    int NextColorIndex() const { return m_diagram->NextColorIndex(); }
+    void AutoLayout() { m_diagram->AutoLayout(); }
+    double CanvasWidth() const { return m_diagram->CanvasWidth(); }
+    double CanvasHeight() const { return m_diagram->CanvasHeight(); }
     bool HasTables() const { return !m_tables.isEmpty(); }
-    QString TableCountText() const;
+    QString TableCountText() const { return m_diagram->TableCountText(); }
     bool HasRelations() const { return !m_relations.isEmpty(); }
-    QString RelationCountText() const;
-
-    void RemoveRelation(loupe::RelationLinkPtr relation);
-    QString SelectedRelationCaption() const;
-    QString SelectedRelationFromText() const;
-    QString SelectedRelationToText() const;
-    bool SelectedRelationTypesMatch() const;
-    QString SelectedRelationTypeText() const;
-    QString SelectedRelationDescription() const;
-    QString SelectedRelationKindName() const;
-    void SetSelectedRelationKindName(const QString& name);
-    QStringList RelationKindNames() const;
-    // The none text, then the to-table's fields.
-    QStringList RelationDuplicateOrderOptions() const;
-    QString SelectedRelationDuplicateOrder() const;
-    void SetSelectedRelationDuplicateOrder(const QString& name);
-    bool SelectedRelationToIsMany() const;
-    // The end's field as TABLE.FIELD and its type: end 0 the to-side, 1 the from-side.
-    static QString RelationEndFieldText(const loupe::RelationLink& relation, int end);
-
-    void StartLinkDrag(loupe::TableNodePtr node, int row);
-    void UpdateLinkDrag(double x, double y);
-    bool CompleteLinkDrag(loupe::TableNodePtr target, int row);
-    bool CompleteLinkDragAt(double x, double y);
-    void CancelLinkDrag();
-    Q_INVOKABLE void startLinkDrag(loupe::TableNode* node, int row) { StartLinkDrag(NodePtr(node), row); }
-    Q_INVOKABLE void updateLinkDrag(double x, double y) { UpdateLinkDrag(x, y); }
-    Q_INVOKABLE bool completeLinkDrag(loupe::TableNode* node, int row) { return CompleteLinkDrag(NodePtr(node), row); }
-    Q_INVOKABLE bool completeLinkDragAt(double x, double y) { return CompleteLinkDragAt(x, y); }
-    Q_INVOKABLE void cancelLinkDrag() { CancelLinkDrag(); }
-
-    void RefreshRelationSuggestions();
-    void FindRelationSuggestions() const;
-    void ApplySuggestion(const RelationSuggestion& suggestion);
-
-    loupe::TableNodePtr NodePtr(const loupe::TableNode* node) const;
-    loupe::RelationLinkPtr RelationPtr(const loupe::RelationLink* relation) const;
+    QString RelationCountText() const { return m_diagram->RelationCountText(); }
+    void RemoveRelation(loupe::RelationLinkPtr relation) { m_diagram->RemoveRelation(std::move(relation)); }
+    QString SelectedRelationCaption() const { return m_diagram->SelectedRelationCaption(); }
+    QString SelectedRelationFromText() const { return m_diagram->SelectedRelationFromText(); }
+    QString SelectedRelationToText() const { return m_diagram->SelectedRelationToText(); }
+    bool SelectedRelationTypesMatch() const { return m_diagram->SelectedRelationTypesMatch(); }
+    QString SelectedRelationTypeText() const { return m_diagram->SelectedRelationTypeText(); }
+    QString SelectedRelationDescription() const { return m_diagram->SelectedRelationDescription(); }
+    QString SelectedRelationKindName() const { return m_diagram->SelectedRelationKindName(); }
+    void SetSelectedRelationKindName(const QString& name) { m_diagram->SetSelectedRelationKindName(name); }
+    QStringList RelationKindNames() const { return m_diagram->RelationKindNames(); }
+    QStringList RelationDuplicateOrderOptions() const { return m_diagram->RelationDuplicateOrderOptions(); }
+    QString SelectedRelationDuplicateOrder() const { return m_diagram->SelectedRelationDuplicateOrder(); }
+    void SetSelectedRelationDuplicateOrder(const QString& name) { m_diagram->SetSelectedRelationDuplicateOrder(name); }
+    bool SelectedRelationToIsMany() const { return m_diagram->SelectedRelationToIsMany(); }
+    static QString RelationEndFieldText(const loupe::RelationLink& relation, int end)
+    {
+        return WorkspaceDiagramViewModel::RelationEndFieldText(relation, end);
+    }
+    void StartLinkDrag(loupe::TableNodePtr node, int row) { m_diagram->StartLinkDrag(std::move(node), row); }
+    void UpdateLinkDrag(double x, double y) { m_diagram->UpdateLinkDrag(x, y); }
+    bool CompleteLinkDrag(loupe::TableNodePtr target, int row)
+    {
+        return m_diagram->CompleteLinkDrag(std::move(target), row);
+    }
+    bool CompleteLinkDragAt(double x, double y) { return m_diagram->CompleteLinkDragAt(x, y); }
+    void CancelLinkDrag() { m_diagram->CancelLinkDrag(); }
+    void RefreshRelationSuggestions() { m_diagram->RefreshRelationSuggestions(); }
+    void ApplySuggestion(const RelationSuggestion& suggestion) { m_diagram->ApplySuggestion(suggestion); }
+    loupe::TableNodePtr NodePtr(const loupe::TableNode* node) const { return m_diagram->NodePtr(node); }
+    loupe::RelationLinkPtr RelationPtr(const loupe::RelationLink* relation) const
+    {
+        return m_diagram->RelationPtr(relation);
+    }
 
     // ==================================== Entries ===========================================
 
@@ -652,7 +551,7 @@ public:
     QList<loupe::EntryGroupList> BuildEntryGroupLists() const { return m_entryEditor->BuildEntryGroupLists(); }
     QString EntryGroupSummaryText() const { return m_entryEditor->EntryGroupSummaryText(); }
     bool HasEntryGroupLists() const { return m_entryEditor->HasEntryGroupLists(); }
-    QStringList TableNameOptions() const;
+    QStringList TableNameOptions() const { return m_diagram->TableNameOptions(); }
     bool UsesNoDefaultList() const { return m_entryEditor->UsesNoDefaultList(); }
     void SetUsesNoDefaultList(bool value) { m_entryEditor->SetUsesNoDefaultList(value); }
     int DefaultListKind() const { return m_entryEditor->DefaultListKind(); }
@@ -815,26 +714,26 @@ public:
 
     // ==================================== Commands ==========================================
 
-    Command* ToggleLeftPanelCommand();
-    Command* ToggleRightPanelCommand();
-    Command* ToggleBottomPanelCommand();
-    Command* ShowLeftPanelCommand();
-    Command* ToggleFocusModeCommand();
-    Command* ZoomInCommand();
-    Command* ZoomOutCommand();
-    Command* ResetZoomCommand();
+    Command* ToggleLeftPanelCommand() { return m_layout->ToggleLeftPanelCommand(); }
+    Command* ToggleRightPanelCommand() { return m_layout->ToggleRightPanelCommand(); }
+    Command* ToggleBottomPanelCommand() { return m_layout->ToggleBottomPanelCommand(); }
+    Command* ShowLeftPanelCommand() { return m_layout->ShowLeftPanelCommand(); }
+    Command* ToggleFocusModeCommand() { return m_layout->ToggleFocusModeCommand(); }
+    Command* ZoomInCommand() { return m_layout->ZoomInCommand(); }
+    Command* ZoomOutCommand() { return m_layout->ZoomOutCommand(); }
+    Command* ResetZoomCommand() { return m_layout->ResetZoomCommand(); }
+    Command* DeleteSelectedCommand() { return m_diagram->DeleteSelectedCommand(); }
+    Command* RemoveTableCommand() { return m_diagram->RemoveTableCommand(); }
+    Command* RemoveTableForCommand() { return m_diagram->RemoveTableForCommand(); }
+    Command* SetPrimaryTableCommand() { return m_diagram->SetPrimaryTableCommand(); }
+    Command* AutoLayoutCommand() { return m_diagram->AutoLayoutCommand(); }
+    Command* RemoveRelationCommand() { return m_diagram->RemoveRelationCommand(); }
+    Command* SetRelationInnerCommand() { return m_diagram->SetRelationInnerCommand(); }
+    Command* SetRelationLeftOuterCommand() { return m_diagram->SetRelationLeftOuterCommand(); }
+    Command* ApplySuggestionCommand() { return m_diagram->ApplySuggestionCommand(); }
     Command* NewDocumentCommand() { return m_document->NewDocumentCommand(); }
     Command* UndoCommand() { return m_document->UndoCommand(); }
     Command* RedoCommand() { return m_document->RedoCommand(); }
-    Command* DeleteSelectedCommand();
-    Command* RemoveTableCommand();
-    Command* RemoveTableForCommand();
-    Command* SetPrimaryTableCommand();
-    Command* AutoLayoutCommand();
-    Command* RemoveRelationCommand();
-    Command* SetRelationInnerCommand();
-    Command* SetRelationLeftOuterCommand();
-    Command* ApplySuggestionCommand();
     AsyncCommand* OpenLibraryCommand();
     AsyncCommand* ConfirmCredentialsCommand();
     Command* CancelCredentialsCommand();
@@ -859,7 +758,6 @@ public:
     Command* ShowBottomPageCommand();
 
 Q_SIGNALS:
-    void relationSuggestionsChanged();
     void recentFilesChanged();
     void quitAgreed();
     void libraryChanged();
@@ -867,13 +765,6 @@ Q_SIGNALS:
     void optionsChanged();
     void statusChanged();
     void progressTextChanged();
-    void layoutChanged();
-    void zoomLevelChanged();
-    void selectedTableChanged();
-    void selectedRelationChanged();
-    void linkPreviewChanged();
-    void canvasSizeChanged();
-    void modelShapeChanged();
     void hostUserChanged();
     void hostPasswordChanged();
     void isCredentialPromptOpenChanged();
@@ -891,6 +782,8 @@ Q_SIGNALS:
     void bottomPanelPageChanged();
 
 private:
+    // The diagram edits the tables and relations in place.
+    friend class WorkspaceDiagramViewModel;
     // Tests that change the node list behind the workspace's back, as a re-read would.
     friend struct WorkspaceTestAccess;
 
@@ -929,11 +822,8 @@ private:
     void ResetTablesModel();
     void ResetRelationsModel();
 
-    // Diagram.
     void ValidateEntryGroups() { m_entryEditor->ValidateEntryGroups(); }
-    void AppendRelation(const loupe::RelationLinkPtr& relation);
-    bool ConnectNodes(const loupe::TableNodePtr& from, const loupe::TableNodePtr& to, const loupe::FieldPair& pair);
-    void NotifySelectedRelation();
+    void AppendRelation(const loupe::RelationLinkPtr& relation) { m_diagram->AppendRelation(relation); }
 
     // Host.
     QCoro::Task<void> RunHostOperationAsync(const platform::LocalizedMessage& start, HostAccessNeed need, HostWork work,
@@ -987,8 +877,6 @@ private:
     TypedListModel<TableListItem>* m_hostTables;
     ObjectListModel* m_filteredHostTables;
     TypedListModel<BottomPanelTab>* m_bottomPanelTabs;
-    mutable QList<RelationSuggestion> m_relationSuggestions;
-    mutable bool m_suggestionsStale = true;
 
     QString m_library;
     QString m_sourceName;
@@ -1009,17 +897,11 @@ private:
 
     WorkspaceLayout* m_layout = nullptr;
     WorkspaceDocument* m_document = nullptr;
+    WorkspaceDiagramViewModel* m_diagram = nullptr;
     WorkspaceEntryEditor* m_entryEditor = nullptr;
     WorkspaceReport* m_report = nullptr;
     WorkspaceChecks* m_checks = nullptr;
     bool m_applyingSettings = false;
-
-    loupe::TableNodePtr m_selectedTable;
-    loupe::RelationLinkPtr m_selectedRelation;
-    std::optional<ConnectorPreview> m_linkPreview;
-    bool m_linkDragActive = false;
-    loupe::TableNodePtr m_linkDragNode;
-    int m_linkDragRow = 0;
 
     QString m_hostUser;
     QString m_hostPassword;
@@ -1058,23 +940,6 @@ private:
     BottomPanelPage m_bottomPanelPage = BottomPanelPage::Entries;
 
     // Commands, created on first use.
-    Command* m_toggleLeftPanel = nullptr;
-    Command* m_toggleRightPanel = nullptr;
-    Command* m_toggleBottomPanel = nullptr;
-    Command* m_showLeftPanel = nullptr;
-    Command* m_toggleFocusMode = nullptr;
-    Command* m_zoomIn = nullptr;
-    Command* m_zoomOut = nullptr;
-    Command* m_resetZoom = nullptr;
-    Command* m_deleteSelected = nullptr;
-    Command* m_removeTable = nullptr;
-    Command* m_removeTableFor = nullptr;
-    Command* m_setPrimaryTable = nullptr;
-    Command* m_autoLayout = nullptr;
-    Command* m_removeRelation = nullptr;
-    Command* m_setRelationInner = nullptr;
-    Command* m_setRelationLeftOuter = nullptr;
-    Command* m_applySuggestion = nullptr;
     AsyncCommand* m_openLibrary = nullptr;
     AsyncCommand* m_confirmCredentials = nullptr;
     Command* m_cancelCredentials = nullptr;

@@ -2,10 +2,12 @@
 // fields a node shows, the automatic layout, the canvas size, the hit test of connectors, the
 // link drag that makes relations, the selected relation's texts and the relation suggestions.
 
+#include "vitrine/workspace/workspace_diagram.h"
 #include "loupe/model/diagram_geometry.h"
 #include "loupe/model/model_text_report.h"
 #include "platform/text.h"
 #include "vitrine/toolkit/category_palette.h"
+
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 #include <QHash>
@@ -45,7 +47,81 @@ bool IsSingleFieldKey(const loupe::TableDefinition& table, const QString& name)
 
 } // namespace
 
-loupe::TableNodePtr DataModelWorkspaceViewModel::NodePtr(const loupe::TableNode* node) const
+WorkspaceDiagramViewModel::WorkspaceDiagramViewModel(DataModelWorkspaceViewModel& workspace)
+    : ViewModelBase(&workspace)
+    , m_workspace(workspace)
+    , m_tables(workspace.m_tables)
+    , m_relations(workspace.m_relations)
+    , m_tablesModel(workspace.m_tablesModel)
+    , m_relationsModel(workspace.m_relationsModel)
+    , m_hostTables(workspace.m_hostTables)
+{
+}
+
+EditScope WorkspaceDiagramViewModel::BeginEdit()
+{
+    return m_workspace.BeginEdit();
+}
+
+void WorkspaceDiagramViewModel::MarkModified()
+{
+    m_workspace.MarkModified();
+}
+
+void WorkspaceDiagramViewModel::SetStatus(const platform::LocalizedMessage& message)
+{
+    m_workspace.SetStatus(message);
+}
+
+void WorkspaceDiagramViewModel::SyncEntries()
+{
+    m_workspace.SyncEntries();
+}
+
+void WorkspaceDiagramViewModel::ValidateEntryGroups()
+{
+    m_workspace.ValidateEntryGroups();
+}
+
+void WorkspaceDiagramViewModel::NotifyModelShape()
+{
+    m_workspace.NotifyModelShape();
+}
+
+void WorkspaceDiagramViewModel::AppendTable(const loupe::TableNodePtr& node)
+{
+    m_workspace.AppendTable(node);
+}
+
+void WorkspaceDiagramViewModel::MarkHostTables()
+{
+    m_workspace.MarkHostTables();
+}
+
+void WorkspaceDiagramViewModel::UnsubscribeNode(const loupe::TableNodePtr& node)
+{
+    m_workspace.UnsubscribeNode(node);
+}
+
+QVariantList WorkspaceDiagramViewModel::RelationSuggestionList() const
+{
+    QVariantList list;
+    for (const RelationSuggestion& suggestion : RelationSuggestions())
+        list.append(QVariant::fromValue(suggestion));
+    return list;
+}
+
+QStringList WorkspaceDiagramViewModel::TableNameOptions() const
+{
+    QStringList names;
+    for (const loupe::TableNodePtr& node : m_tables)
+        names.append(node->Name());
+    std::sort(names.begin(), names.end(),
+        [](const QString& a, const QString& b) { return platform::CompareOrdinalIgnoreCase(a, b) < 0; });
+    return names;
+}
+
+loupe::TableNodePtr WorkspaceDiagramViewModel::NodePtr(const loupe::TableNode* node) const
 {
     for (const loupe::TableNodePtr& candidate : m_tables) {
         if (candidate.get() == node)
@@ -54,7 +130,7 @@ loupe::TableNodePtr DataModelWorkspaceViewModel::NodePtr(const loupe::TableNode*
     return nullptr;
 }
 
-loupe::RelationLinkPtr DataModelWorkspaceViewModel::RelationPtr(const loupe::RelationLink* relation) const
+loupe::RelationLinkPtr WorkspaceDiagramViewModel::RelationPtr(const loupe::RelationLink* relation) const
 {
     for (const loupe::RelationLinkPtr& candidate : m_relations) {
         if (candidate.get() == relation)
@@ -63,14 +139,14 @@ loupe::RelationLinkPtr DataModelWorkspaceViewModel::RelationPtr(const loupe::Rel
     return nullptr;
 }
 
-QVariant DataModelWorkspaceViewModel::LinkPreviewValue() const
+QVariant WorkspaceDiagramViewModel::LinkPreviewValue() const
 {
     return m_linkPreview ? QVariant::fromValue(*m_linkPreview) : QVariant();
 }
 
 // --- Selection --------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::SelectTable(loupe::TableNodePtr node)
+void WorkspaceDiagramViewModel::SelectTable(loupe::TableNodePtr node)
 {
     if (node && !m_tables.contains(node))
         return;
@@ -82,7 +158,7 @@ void DataModelWorkspaceViewModel::SelectTable(loupe::TableNodePtr node)
         Q_EMIT selectedTableChanged();
 }
 
-void DataModelWorkspaceViewModel::SelectRelation(loupe::RelationLinkPtr relation)
+void WorkspaceDiagramViewModel::SelectRelation(loupe::RelationLinkPtr relation)
 {
     for (const loupe::RelationLinkPtr& candidate : std::as_const(m_relations))
         candidate->SetIsHighlighted(candidate == relation);
@@ -92,7 +168,7 @@ void DataModelWorkspaceViewModel::SelectRelation(loupe::RelationLinkPtr relation
         Q_EMIT selectedTableChanged();
 }
 
-bool DataModelWorkspaceViewModel::SelectRelationAt(double x, double y)
+bool WorkspaceDiagramViewModel::SelectRelationAt(double x, double y)
 {
     const loupe::DiagramPoint point{x, y};
     loupe::RelationLinkPtr nearest;
@@ -114,7 +190,7 @@ bool DataModelWorkspaceViewModel::SelectRelationAt(double x, double y)
     return m_selectedRelation != nullptr;
 }
 
-void DataModelWorkspaceViewModel::DeleteSelected()
+void WorkspaceDiagramViewModel::DeleteSelected()
 {
     if (m_selectedRelation)
         RemoveRelation(m_selectedRelation);
@@ -124,7 +200,7 @@ void DataModelWorkspaceViewModel::DeleteSelected()
 
 // --- Tables -----------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::AddTable(TableListItem* item)
+void WorkspaceDiagramViewModel::AddTable(TableListItem* item)
 {
     if (item == nullptr)
         return;
@@ -150,7 +226,7 @@ void DataModelWorkspaceViewModel::AddTable(TableListItem* item)
     MarkModified();
 }
 
-int DataModelWorkspaceViewModel::NextColorIndex() const
+int WorkspaceDiagramViewModel::NextColorIndex() const
 {
     QList<int> used;
     used.reserve(m_tables.size());
@@ -159,7 +235,7 @@ int DataModelWorkspaceViewModel::NextColorIndex() const
     return CategoryPalette::NextColorIndex(used);
 }
 
-void DataModelWorkspaceViewModel::RemoveTable(loupe::TableNodePtr node)
+void WorkspaceDiagramViewModel::RemoveTable(loupe::TableNodePtr node)
 {
     if (!node || !m_tables.contains(node))
         return;
@@ -190,7 +266,7 @@ void DataModelWorkspaceViewModel::RemoveTable(loupe::TableNodePtr node)
     MarkModified();
 }
 
-void DataModelWorkspaceViewModel::RemoveTableFor(TableListItem* item)
+void WorkspaceDiagramViewModel::RemoveTableFor(TableListItem* item)
 {
     if (item == nullptr)
         return;
@@ -202,7 +278,7 @@ void DataModelWorkspaceViewModel::RemoveTableFor(TableListItem* item)
     }
 }
 
-void DataModelWorkspaceViewModel::SetPrimaryTable(loupe::TableNodePtr node)
+void WorkspaceDiagramViewModel::SetPrimaryTable(loupe::TableNodePtr node)
 {
     if (!node || !m_tables.contains(node))
         return;
@@ -215,7 +291,7 @@ void DataModelWorkspaceViewModel::SetPrimaryTable(loupe::TableNodePtr node)
     MarkModified();
 }
 
-loupe::TableNodePtr DataModelWorkspaceViewModel::PrimaryTable() const
+loupe::TableNodePtr WorkspaceDiagramViewModel::PrimaryTable() const
 {
     for (const loupe::TableNodePtr& node : m_tables) {
         if (node->IsPrimary())
@@ -224,7 +300,7 @@ loupe::TableNodePtr DataModelWorkspaceViewModel::PrimaryTable() const
     return nullptr;
 }
 
-void DataModelWorkspaceViewModel::SetTableColor(loupe::TableNodePtr node, int index)
+void WorkspaceDiagramViewModel::SetTableColor(loupe::TableNodePtr node, int index)
 {
     if (!node || index < 1 || index > MaxColorIndex)
         return;
@@ -234,14 +310,14 @@ void DataModelWorkspaceViewModel::SetTableColor(loupe::TableNodePtr node, int in
     MarkModified();
 }
 
-void DataModelWorkspaceViewModel::MoveTableTo(const loupe::TableNodePtr& node, double x, double y)
+void WorkspaceDiagramViewModel::MoveTableTo(const loupe::TableNodePtr& node, double x, double y)
 {
     // The move marks the document through the node's subscription; the drag records the undo step.
     if (node && m_tables.contains(node))
         node->MoveTo(x, y);
 }
 
-void DataModelWorkspaceViewModel::ToggleShowSelectedFields(loupe::TableNodePtr node)
+void WorkspaceDiagramViewModel::ToggleShowSelectedFields(loupe::TableNodePtr node)
 {
     if (!node)
         return;
@@ -252,7 +328,7 @@ void DataModelWorkspaceViewModel::ToggleShowSelectedFields(loupe::TableNodePtr n
     MarkModified();
 }
 
-QStringList DataModelWorkspaceViewModel::RelationFieldNames(const loupe::TableNodePtr& node) const
+QStringList WorkspaceDiagramViewModel::RelationFieldNames(const loupe::TableNodePtr& node) const
 {
     QStringList names;
     for (const loupe::RelationLinkPtr& relation : m_relations) {
@@ -266,7 +342,7 @@ QStringList DataModelWorkspaceViewModel::RelationFieldNames(const loupe::TableNo
     return names;
 }
 
-void DataModelWorkspaceViewModel::AutoLayout()
+void WorkspaceDiagramViewModel::AutoLayout()
 {
     if (m_tables.isEmpty())
         return;
@@ -304,7 +380,7 @@ void DataModelWorkspaceViewModel::AutoLayout()
     NotifyCanvasSize();
 }
 
-double DataModelWorkspaceViewModel::CanvasWidth() const
+double WorkspaceDiagramViewModel::CanvasWidth() const
 {
     double width = MinCanvasWidth;
     for (const loupe::TableNodePtr& node : m_tables)
@@ -312,7 +388,7 @@ double DataModelWorkspaceViewModel::CanvasWidth() const
     return width;
 }
 
-double DataModelWorkspaceViewModel::CanvasHeight() const
+double WorkspaceDiagramViewModel::CanvasHeight() const
 {
     double height = MinCanvasHeight;
     for (const loupe::TableNodePtr& node : m_tables)
@@ -320,25 +396,25 @@ double DataModelWorkspaceViewModel::CanvasHeight() const
     return height;
 }
 
-QString DataModelWorkspaceViewModel::TableCountText() const
+QString WorkspaceDiagramViewModel::TableCountText() const
 {
     return FormatText(Latin1(TableCountKey), int(m_tables.size()));
 }
 
-QString DataModelWorkspaceViewModel::RelationCountText() const
+QString WorkspaceDiagramViewModel::RelationCountText() const
 {
     return FormatText(Latin1(RelationCountKey), int(m_relations.size()));
 }
 
 // --- Relations --------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::AppendRelation(const loupe::RelationLinkPtr& relation)
+void WorkspaceDiagramViewModel::AppendRelation(const loupe::RelationLinkPtr& relation)
 {
     m_relations.append(relation);
     m_relationsModel->Append(relation.get());
 }
 
-void DataModelWorkspaceViewModel::RemoveRelation(loupe::RelationLinkPtr relation)
+void WorkspaceDiagramViewModel::RemoveRelation(loupe::RelationLinkPtr relation)
 {
     if (!relation || !m_relations.contains(relation))
         return;
@@ -352,19 +428,19 @@ void DataModelWorkspaceViewModel::RemoveRelation(loupe::RelationLinkPtr relation
     MarkModified();
 }
 
-void DataModelWorkspaceViewModel::NotifySelectedRelation()
+void WorkspaceDiagramViewModel::NotifySelectedRelation()
 {
     Q_EMIT selectedRelationChanged();
 }
 
-QString DataModelWorkspaceViewModel::SelectedRelationCaption() const
+QString WorkspaceDiagramViewModel::SelectedRelationCaption() const
 {
     if (!m_selectedRelation)
         return QString();
     return m_selectedRelation->From()->Name() + Latin1(CaptionSeparator) + m_selectedRelation->To()->Name();
 }
 
-QString DataModelWorkspaceViewModel::RelationEndFieldText(const loupe::RelationLink& relation, int end)
+QString WorkspaceDiagramViewModel::RelationEndFieldText(const loupe::RelationLink& relation, int end)
 {
     if (relation.Pairs().isEmpty())
         return QString();
@@ -376,17 +452,17 @@ QString DataModelWorkspaceViewModel::RelationEndFieldText(const loupe::RelationL
     return field ? text + Latin1(TypeSeparator) + field->TypeText() : text;
 }
 
-QString DataModelWorkspaceViewModel::SelectedRelationFromText() const
+QString WorkspaceDiagramViewModel::SelectedRelationFromText() const
 {
     return m_selectedRelation ? RelationEndFieldText(*m_selectedRelation, 1) : QString();
 }
 
-QString DataModelWorkspaceViewModel::SelectedRelationToText() const
+QString WorkspaceDiagramViewModel::SelectedRelationToText() const
 {
     return m_selectedRelation ? RelationEndFieldText(*m_selectedRelation, 0) : QString();
 }
 
-bool DataModelWorkspaceViewModel::SelectedRelationTypesMatch() const
+bool WorkspaceDiagramViewModel::SelectedRelationTypesMatch() const
 {
     if (!m_selectedRelation)
         return false;
@@ -399,14 +475,14 @@ bool DataModelWorkspaceViewModel::SelectedRelationTypesMatch() const
     return true;
 }
 
-QString DataModelWorkspaceViewModel::SelectedRelationTypeText() const
+QString WorkspaceDiagramViewModel::SelectedRelationTypeText() const
 {
     if (!m_selectedRelation)
         return QString();
     return Text(Latin1(SelectedRelationTypesMatch() ? TypesMatchKey : TypesDifferKey));
 }
 
-QString DataModelWorkspaceViewModel::SelectedRelationDescription() const
+QString WorkspaceDiagramViewModel::SelectedRelationDescription() const
 {
     if (!m_selectedRelation)
         return QString();
@@ -421,20 +497,20 @@ QString DataModelWorkspaceViewModel::SelectedRelationDescription() const
     return FormatText(Latin1(RelationDescriptionKey), label, fromFirst ? from : to, fromFirst ? to : from);
 }
 
-QStringList DataModelWorkspaceViewModel::RelationKindNames() const
+QStringList WorkspaceDiagramViewModel::RelationKindNames() const
 {
     return {MessageText(loupe::ModelTextReport::JoinKindText(loupe::RelationKind::Inner)),
         MessageText(loupe::ModelTextReport::JoinKindText(loupe::RelationKind::LeftOuter))};
 }
 
-QString DataModelWorkspaceViewModel::SelectedRelationKindName() const
+QString WorkspaceDiagramViewModel::SelectedRelationKindName() const
 {
     if (!m_selectedRelation)
         return QString();
     return RelationKindNames().at(m_selectedRelation->Kind() == loupe::RelationKind::LeftOuter ? 1 : 0);
 }
 
-void DataModelWorkspaceViewModel::SetSelectedRelationKindName(const QString& name)
+void WorkspaceDiagramViewModel::SetSelectedRelationKindName(const QString& name)
 {
     if (name.isEmpty() || !m_selectedRelation)
         return;
@@ -449,7 +525,7 @@ void DataModelWorkspaceViewModel::SetSelectedRelationKindName(const QString& nam
     MarkModified();
 }
 
-QStringList DataModelWorkspaceViewModel::RelationDuplicateOrderOptions() const
+QStringList WorkspaceDiagramViewModel::RelationDuplicateOrderOptions() const
 {
     QStringList options{Text(Latin1(NoOrderFieldKey))};
     if (m_selectedRelation) {
@@ -459,14 +535,14 @@ QStringList DataModelWorkspaceViewModel::RelationDuplicateOrderOptions() const
     return options;
 }
 
-QString DataModelWorkspaceViewModel::SelectedRelationDuplicateOrder() const
+QString WorkspaceDiagramViewModel::SelectedRelationDuplicateOrder() const
 {
     if (!m_selectedRelation || m_selectedRelation->DuplicateOrder().isEmpty())
         return Text(Latin1(NoOrderFieldKey));
     return m_selectedRelation->DuplicateOrder();
 }
 
-void DataModelWorkspaceViewModel::SetSelectedRelationDuplicateOrder(const QString& name)
+void WorkspaceDiagramViewModel::SetSelectedRelationDuplicateOrder(const QString& name)
 {
     if (name.isEmpty() || !m_selectedRelation)
         return;
@@ -479,14 +555,14 @@ void DataModelWorkspaceViewModel::SetSelectedRelationDuplicateOrder(const QStrin
     MarkModified();
 }
 
-bool DataModelWorkspaceViewModel::SelectedRelationToIsMany() const
+bool WorkspaceDiagramViewModel::SelectedRelationToIsMany() const
 {
     return m_selectedRelation && m_selectedRelation->ToCardinality() == loupe::Cardinality::Many;
 }
 
 // --- Link drag --------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::StartLinkDrag(loupe::TableNodePtr node, int row)
+void WorkspaceDiagramViewModel::StartLinkDrag(loupe::TableNodePtr node, int row)
 {
     if (!node || row < 0 || row >= int(node->VisibleRows().size()))
         return;
@@ -499,7 +575,7 @@ void DataModelWorkspaceViewModel::StartLinkDrag(loupe::TableNodePtr node, int ro
         Q_EMIT linkPreviewChanged();
 }
 
-void DataModelWorkspaceViewModel::UpdateLinkDrag(double x, double y)
+void WorkspaceDiagramViewModel::UpdateLinkDrag(double x, double y)
 {
     if (!m_linkPreview)
         return;
@@ -507,7 +583,7 @@ void DataModelWorkspaceViewModel::UpdateLinkDrag(double x, double y)
         Q_EMIT linkPreviewChanged();
 }
 
-bool DataModelWorkspaceViewModel::CompleteLinkDragAt(double x, double y)
+bool WorkspaceDiagramViewModel::CompleteLinkDragAt(double x, double y)
 {
     loupe::TableNodePtr target;
     for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
@@ -527,7 +603,7 @@ bool DataModelWorkspaceViewModel::CompleteLinkDragAt(double x, double y)
     return CompleteLinkDrag(target, row);
 }
 
-bool DataModelWorkspaceViewModel::CompleteLinkDrag(loupe::TableNodePtr target, int row)
+bool WorkspaceDiagramViewModel::CompleteLinkDrag(loupe::TableNodePtr target, int row)
 {
     const bool active = m_linkDragActive;
     const loupe::TableNodePtr source = m_linkDragNode;
@@ -553,7 +629,7 @@ bool DataModelWorkspaceViewModel::CompleteLinkDrag(loupe::TableNodePtr target, i
     return true;
 }
 
-void DataModelWorkspaceViewModel::CancelLinkDrag()
+void WorkspaceDiagramViewModel::CancelLinkDrag()
 {
     m_linkDragActive = false;
     m_linkDragNode.reset();
@@ -562,7 +638,7 @@ void DataModelWorkspaceViewModel::CancelLinkDrag()
         Q_EMIT linkPreviewChanged();
 }
 
-bool DataModelWorkspaceViewModel::ConnectNodes(
+bool WorkspaceDiagramViewModel::ConnectNodes(
     const loupe::TableNodePtr& from, const loupe::TableNodePtr& to, const loupe::FieldPair& pair)
 {
     for (const loupe::RelationLinkPtr& relation : std::as_const(m_relations)) {
@@ -582,20 +658,20 @@ bool DataModelWorkspaceViewModel::ConnectNodes(
 
 // --- Suggestions ------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::RefreshRelationSuggestions()
+void WorkspaceDiagramViewModel::RefreshRelationSuggestions()
 {
     m_suggestionsStale = true;
     Q_EMIT relationSuggestionsChanged();
 }
 
-const QList<RelationSuggestion>& DataModelWorkspaceViewModel::RelationSuggestions() const
+const QList<RelationSuggestion>& WorkspaceDiagramViewModel::RelationSuggestions() const
 {
     if (m_suggestionsStale)
         FindRelationSuggestions();
     return m_relationSuggestions;
 }
 
-void DataModelWorkspaceViewModel::FindRelationSuggestions() const
+void WorkspaceDiagramViewModel::FindRelationSuggestions() const
 {
     m_suggestionsStale = false;
     m_relationSuggestions.clear();
@@ -674,7 +750,7 @@ void DataModelWorkspaceViewModel::FindRelationSuggestions() const
         m_relationSuggestions.append(std::move(suggestion));
 }
 
-void DataModelWorkspaceViewModel::ApplySuggestion(const RelationSuggestion& suggestion)
+void WorkspaceDiagramViewModel::ApplySuggestion(const RelationSuggestion& suggestion)
 {
     if (!suggestion.From() || !suggestion.To() || !m_tables.contains(suggestion.From())
         || !m_tables.contains(suggestion.To()))
@@ -687,56 +763,56 @@ void DataModelWorkspaceViewModel::ApplySuggestion(const RelationSuggestion& sugg
 
 // --- Commands ---------------------------------------------------------------------------------
 
-Command* DataModelWorkspaceViewModel::DeleteSelectedCommand()
+Command* WorkspaceDiagramViewModel::DeleteSelectedCommand()
 {
     return EnsureCommand(m_deleteSelected, [this](const QVariant&) { DeleteSelected(); });
 }
 
-Command* DataModelWorkspaceViewModel::RemoveTableCommand()
+Command* WorkspaceDiagramViewModel::RemoveTableCommand()
 {
     return EnsureCommand(m_removeTable, [this](const QVariant& node) {
         RemoveTable(NodePtr(qobject_cast<loupe::TableNode*>(node.value<QObject*>())));
     });
 }
 
-Command* DataModelWorkspaceViewModel::RemoveTableForCommand()
+Command* WorkspaceDiagramViewModel::RemoveTableForCommand()
 {
     return EnsureCommand(m_removeTableFor,
         [this](const QVariant& item) { RemoveTableFor(qobject_cast<TableListItem*>(item.value<QObject*>())); });
 }
 
-Command* DataModelWorkspaceViewModel::SetPrimaryTableCommand()
+Command* WorkspaceDiagramViewModel::SetPrimaryTableCommand()
 {
     return EnsureCommand(m_setPrimaryTable, [this](const QVariant& node) {
         SetPrimaryTable(NodePtr(qobject_cast<loupe::TableNode*>(node.value<QObject*>())));
     });
 }
 
-Command* DataModelWorkspaceViewModel::AutoLayoutCommand()
+Command* WorkspaceDiagramViewModel::AutoLayoutCommand()
 {
     return EnsureCommand(m_autoLayout, [this](const QVariant&) { AutoLayout(); });
 }
 
-Command* DataModelWorkspaceViewModel::RemoveRelationCommand()
+Command* WorkspaceDiagramViewModel::RemoveRelationCommand()
 {
     return EnsureCommand(m_removeRelation, [this](const QVariant& relation) {
         RemoveRelation(RelationPtr(qobject_cast<loupe::RelationLink*>(relation.value<QObject*>())));
     });
 }
 
-Command* DataModelWorkspaceViewModel::SetRelationInnerCommand()
+Command* WorkspaceDiagramViewModel::SetRelationInnerCommand()
 {
     return EnsureCommand(
         m_setRelationInner, [this](const QVariant&) { SetSelectedRelationKindName(RelationKindNames().at(0)); });
 }
 
-Command* DataModelWorkspaceViewModel::SetRelationLeftOuterCommand()
+Command* WorkspaceDiagramViewModel::SetRelationLeftOuterCommand()
 {
     return EnsureCommand(
         m_setRelationLeftOuter, [this](const QVariant&) { SetSelectedRelationKindName(RelationKindNames().at(1)); });
 }
 
-Command* DataModelWorkspaceViewModel::ApplySuggestionCommand()
+Command* WorkspaceDiagramViewModel::ApplySuggestionCommand()
 {
     return EnsureCommand(m_applySuggestion, [this](const QVariant& suggestion) {
         if (suggestion.canConvert<RelationSuggestion>())

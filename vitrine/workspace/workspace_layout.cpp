@@ -127,4 +127,48 @@ void WorkspaceLayout::RefreshTexts()
     Q_EMIT zoomLevelChanged();
 }
 
+// --- Commands ---------------------------------------------------------------------------------
+
+Command* WorkspaceLayout::ToggleLeftPanelCommand()
+{
+    return EnsureCommand(m_toggleLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(!IsLeftPanelVisible()); });
+}
+
+Command* WorkspaceLayout::ToggleRightPanelCommand()
+{
+    return EnsureCommand(
+        m_toggleRightPanel, [this](const QVariant&) { SetIsRightPanelVisible(!IsRightPanelVisible()); });
+}
+
+Command* WorkspaceLayout::ToggleBottomPanelCommand()
+{
+    return EnsureCommand(
+        m_toggleBottomPanel, [this](const QVariant&) { SetIsBottomPanelVisible(!IsBottomPanelVisible()); });
+}
+
+Command* WorkspaceLayout::ShowLeftPanelCommand()
+{
+    return EnsureCommand(m_showLeftPanel, [this](const QVariant&) { SetIsLeftPanelVisible(true); });
+}
+
+Command* WorkspaceLayout::ToggleFocusModeCommand()
+{
+    return EnsureCommand(m_toggleFocusMode, [this](const QVariant&) { ToggleFocusMode(); });
+}
+
+Command* WorkspaceLayout::ZoomInCommand()
+{
+    return EnsureCommand(m_zoomIn, [this](const QVariant&) { ZoomIn(); });
+}
+
+Command* WorkspaceLayout::ZoomOutCommand()
+{
+    return EnsureCommand(m_zoomOut, [this](const QVariant&) { ZoomOut(); });
+}
+
+Command* WorkspaceLayout::ResetZoomCommand()
+{
+    return EnsureCommand(m_resetZoom, [this](const QVariant&) { ResetZoom(); });
+}
+
 } // namespace vitrine

@@ -12,6 +12,7 @@
 
 #include "keel/settings/app_settings.h"
 #include "vitrine/settings/settings_service.h"
+#include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 
@@ -44,6 +45,14 @@ class VITRINE_EXPORT WorkspaceLayout : public ViewModelBase {
     Q_PROPERTY(double zoomLevel READ ZoomLevel WRITE SetZoom NOTIFY zoomLevelChanged)
     Q_PROPERTY(QString zoomText READ ZoomText NOTIFY zoomLevelChanged)
     Q_PROPERTY(QString zoomToolTip READ ZoomToolTip NOTIFY zoomLevelChanged)
+    Q_PROPERTY(vitrine::Command* toggleLeftPanelCommand READ ToggleLeftPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* toggleRightPanelCommand READ ToggleRightPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* toggleBottomPanelCommand READ ToggleBottomPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* showLeftPanelCommand READ ShowLeftPanelCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* toggleFocusModeCommand READ ToggleFocusModeCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* zoomInCommand READ ZoomInCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* zoomOutCommand READ ZoomOutCommand CONSTANT)
+    Q_PROPERTY(vitrine::Command* resetZoomCommand READ ResetZoomCommand CONSTANT)
 
 public:
     static constexpr double MaxPanelSize = 900;
@@ -114,6 +123,15 @@ public:
     // The language changed: the texts are read again.
     void RefreshTexts();
 
+    Command* ToggleLeftPanelCommand();
+    Command* ToggleRightPanelCommand();
+    Command* ToggleBottomPanelCommand();
+    Command* ShowLeftPanelCommand();
+    Command* ToggleFocusModeCommand();
+    Command* ZoomInCommand();
+    Command* ZoomOutCommand();
+    Command* ResetZoomCommand();
+
 Q_SIGNALS:
     void layoutChanged();
     void zoomLevelChanged();
@@ -145,6 +163,14 @@ private:
     };
     std::optional<Visibility> m_rememberedVisibility;
     bool m_applying = false;
+    Command* m_toggleLeftPanel = nullptr;
+    Command* m_toggleRightPanel = nullptr;
+    Command* m_toggleBottomPanel = nullptr;
+    Command* m_showLeftPanel = nullptr;
+    Command* m_toggleFocusMode = nullptr;
+    Command* m_zoomIn = nullptr;
+    Command* m_zoomOut = nullptr;
+    Command* m_resetZoom = nullptr;
 };
 
 } // namespace vitrine

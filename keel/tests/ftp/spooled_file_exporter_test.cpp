@@ -60,10 +60,13 @@ protected:
             QStringLiteral("TESTPSW"), std::move(entries), m_folder.path(), options);
     }
 
+    // A report of a million lines takes its time in the sanitizer build on a loaded machine.
     SpooledFileExportResult Export(const SpooledFileExportRequest& request)
     {
-        return testsupport::Run(m_exporter.ExportAsync(
-            request, [this](const SpooledFileExportProgress& p) { m_progress.append(p); }, CancellationToken()));
+        return testsupport::Run(
+            m_exporter.ExportAsync(
+                request, [this](const SpooledFileExportProgress& p) { m_progress.append(p); }, CancellationToken()),
+            std::chrono::minutes(2));
     }
 
     QStringList HostStreamFiles()

@@ -7,7 +7,8 @@
 // answer. The chat shows the answer, the rows SQLite gave, the steps and aihost's token counts;
 // the history holds the run, Helpful rewrites its rating, the question comes back as a
 // suggestion, the workbook exported through the picker reads back in openpyxl with the cells
-// shown. Signed in to another host instead, nothing reaches aihost or SQLite.
+// shown. Signed in to another host instead, nothing reaches aihost or SQLite; not signed in,
+// the question waits in the chat's sign-in form, through a wrong password, until it connects.
 
 #include "main_view_fixture.h"
 #include "shared_hosts.h"
@@ -600,4 +601,58 @@ TEST_F(AgentsWindowEndToEnd, SignedInToAnotherHostTheChatAsksForTheSignInAndNoth
     EXPECT_EQ(m_journal->statements.size(), statementsBefore) << "SQLite runs no statement";
     EXPECT_EQ(m_journal->connects, connectsBefore);
     EXPECT_EQ(DataAccess().Connection()->Profile(), QStringLiteral("There")) << "nothing replaced it unasked";
+}
+
+TEST_F(AgentsWindowEndToEnd, AQuestionAskedBeforeTheSignInIsAskedOnceTheFormHasConnected)
+{
+    pilot::AgentFileStore().Save(CustomerAgent());
+    ConnectSession();
+    OpenAgents();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Panel().TotalCount() == 1; }));
+    m_window->grabWindow();
+    QQuickItem* card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_cust"));
+    ASSERT_NE(card, nullptr);
+    Press(*FindBelow(*card, QStringLiteral("agentCardOpen")));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Chat() != nullptr; })) << Panel().StatusMessage().toStdString();
+    AgentChatViewModel& chat = *Chat();
+    m_window->grabWindow();
+    ASSERT_TRUE(In("agentChatSignIn").isVisible());
+
+    // Asked first: it waits in the form, nothing went out.
+    AskWithEnter(Question);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return chat.MessageList().size() == 2 && !chat.IsBusy(); }));
+    EXPECT_EQ(chat.PendingQuestion(), Question);
+    EXPECT_EQ(m_journal->connects, 0);
+
+    // A wrong password: the form and the question stay, the box is empty again.
+    TypeInto(In("agentChatPassword"), QStringLiteral("wrong"));
+    Press(In("agentChatConnect"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_journal->connects == 1 && !chat.IsBusy(); }));
+    m_window->grabWindow();
+    EXPECT_TRUE(In("agentChatSignIn").isVisible());
+    EXPECT_EQ(TextOf(In("agentChatPassword")), QString());
+    EXPECT_EQ(chat.PendingQuestion(), Question);
+    EXPECT_FALSE(In("agentChatConnect").isEnabled()) << "no password to connect with";
+    EXPECT_EQ(m_ai.Requests().size(), 0);
+
+    // The right one, with Enter in the box: signed in, the question is asked and answered.
+    m_ai.Enqueue(aihost::Reply::Answer(
+        QStringLiteral("{\"action\":\"FINAL_ANSWER\",\"answer\":\"Bob and Max.\",\"short_answer\":\"Bob and Max.\","
+                       "\"final_sql\":\"%1\"}")
+            .arg(QString::fromLatin1(FinalStatement))));
+    TypeInto(In("agentChatPassword"), DbPassword);
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return chat.MessageList().size() == 4 && !chat.IsBusy(); }))
+        << chat.StatusMessage().toStdString();
+    AgentMessageViewModel* answer = chat.MessageList().last();
+    EXPECT_TRUE(answer->IsCompleted()) << answer->Text().toStdString() << chat.ErrorMessage().toStdString();
+    EXPECT_EQ(answer->QuestionText(), Question);
+    EXPECT_TRUE(chat.PendingQuestion().isEmpty());
+    m_window->grabWindow();
+    EXPECT_FALSE(In("agentChatSignIn").isVisible());
+    EXPECT_EQ(m_ai.CountRequests("/v1/messages"), 1);
+    // The shared connection is the agent's now; the data access panel shows it, with no password kept.
+    EXPECT_TRUE(DataAccess().IsConnected());
+    EXPECT_EQ(DataAccess().Connection()->Profile(), QStringLiteral("Here"));
+    EXPECT_TRUE(DataAccess().Password().isEmpty());
 }

@@ -133,8 +133,8 @@ ApplicationWindow {
         if (made.panelHost.item)
             made.panelHost.item.detachToggled.connect(root.toggleDetach);
         root.detachedWindow = made;
-        root.viewModel.isBottomPanelDetached = true;
-        root.viewModel.isBottomPanelVisible = false;
+        root.viewModel.layout.isBottomPanelDetached = true;
+        root.viewModel.layout.isBottomPanelVisible = false;
         made.x = root.x + Math.max(0, (root.width - made.width) / 2);
         made.y = root.y + Math.max(0, (root.height - made.height) / 2);
         made.show();
@@ -148,8 +148,8 @@ ApplicationWindow {
         closed.destroy();
         if (root.isClosing)
             return;
-        root.viewModel.isBottomPanelDetached = false;
-        root.viewModel.isBottomPanelVisible = true;
+        root.viewModel.layout.isBottomPanelDetached = false;
+        root.viewModel.layout.isBottomPanelVisible = true;
     }
 
     function closeWindow() {
@@ -161,7 +161,7 @@ ApplicationWindow {
     }
 
     function showLeftPanelAndFocus() {
-        root.run(root.viewModel.showLeftPanelCommand);
+        root.run(root.viewModel.layout.showLeftPanelCommand);
         Qt.callLater(() => {
             if (tableFilterBox.visible)
                 tableFilterBox.forceActiveFocus();
@@ -170,17 +170,17 @@ ApplicationWindow {
 
     // A splitter let go: the sizes it changed are the view model's to keep.
     function storeColumns() {
-        if (root.viewModel.isLeftPanelVisible)
-            root.viewModel.leftPanelWidth = leftColumn.width;
-        if (root.viewModel.isRightPanelVisible)
-            root.viewModel.rightPanelWidth = rightColumn.width;
-        leftColumn.SplitView.preferredWidth = Qt.binding(() => root.viewModel.leftColumnWidth);
-        rightColumn.SplitView.preferredWidth = Qt.binding(() => root.viewModel.rightColumnWidth);
+        if (root.viewModel.layout.isLeftPanelVisible)
+            root.viewModel.layout.leftPanelWidth = leftColumn.width;
+        if (root.viewModel.layout.isRightPanelVisible)
+            root.viewModel.layout.rightPanelWidth = rightColumn.width;
+        leftColumn.SplitView.preferredWidth = Qt.binding(() => root.viewModel.layout.leftColumnWidth);
+        rightColumn.SplitView.preferredWidth = Qt.binding(() => root.viewModel.layout.rightColumnWidth);
     }
     function storeBottomRow() {
-        if (root.viewModel.isBottomPanelVisible)
-            root.viewModel.bottomPanelHeight = bottomRow.height;
-        bottomRow.SplitView.preferredHeight = Qt.binding(() => root.viewModel.bottomRowHeight);
+        if (root.viewModel.layout.isBottomPanelVisible)
+            root.viewModel.layout.bottomPanelHeight = bottomRow.height;
+        bottomRow.SplitView.preferredHeight = Qt.binding(() => root.viewModel.layout.bottomRowHeight);
     }
 
     function onOpened() {
@@ -191,7 +191,7 @@ ApplicationWindow {
             fileActions.fitToWorkingArea(root);
         else if (root.initialState === Qt.WindowMaximized)
             root.showMaximized();
-        if (root.viewModel.isBottomPanelDetached)
+        if (root.viewModel.layout.isBottomPanelDetached)
             root.detachBottomPanel();
     }
 
@@ -317,14 +317,14 @@ ApplicationWindow {
     Shortcut { sequence: "Ctrl+P"; onActivated: root.run(root.viewModel.report.showReportOptionsCommand) }
     Shortcut { sequences: [StandardKey.Undo]; onActivated: root.run(root.viewModel.document.undoCommand) }
     Shortcut { sequences: [StandardKey.Redo]; onActivated: root.run(root.viewModel.document.redoCommand) }
-    Shortcut { sequences: [StandardKey.Delete]; onActivated: root.run(root.viewModel.deleteSelectedCommand) }
-    Shortcut { sequences: [StandardKey.ZoomIn]; onActivated: root.run(root.viewModel.zoomInCommand) }
-    Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: root.run(root.viewModel.zoomOutCommand) }
-    Shortcut { sequence: "Ctrl+0"; onActivated: root.run(root.viewModel.resetZoomCommand) }
-    Shortcut { sequence: "Ctrl+1"; onActivated: root.run(root.viewModel.toggleLeftPanelCommand) }
-    Shortcut { sequence: "Ctrl+2"; onActivated: root.run(root.viewModel.toggleBottomPanelCommand) }
-    Shortcut { sequence: "Ctrl+3"; onActivated: root.run(root.viewModel.toggleRightPanelCommand) }
-    Shortcut { sequence: "F11"; onActivated: root.run(root.viewModel.toggleFocusModeCommand) }
+    Shortcut { sequences: [StandardKey.Delete]; onActivated: root.run(root.viewModel.diagram.deleteSelectedCommand) }
+    Shortcut { sequences: [StandardKey.ZoomIn]; onActivated: root.run(root.viewModel.layout.zoomInCommand) }
+    Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: root.run(root.viewModel.layout.zoomOutCommand) }
+    Shortcut { sequence: "Ctrl+0"; onActivated: root.run(root.viewModel.layout.resetZoomCommand) }
+    Shortcut { sequence: "Ctrl+1"; onActivated: root.run(root.viewModel.layout.toggleLeftPanelCommand) }
+    Shortcut { sequence: "Ctrl+2"; onActivated: root.run(root.viewModel.layout.toggleBottomPanelCommand) }
+    Shortcut { sequence: "Ctrl+3"; onActivated: root.run(root.viewModel.layout.toggleRightPanelCommand) }
+    Shortcut { sequence: "F11"; onActivated: root.run(root.viewModel.layout.toggleFocusModeCommand) }
 
     // --- Menus -------------------------------------------------------------------------------
 
@@ -432,7 +432,7 @@ ApplicationWindow {
             T.Action {
                 objectName: "workspaceMenuReport"
                 text: Tr.t("WorkspaceWindow.Menu.Report")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.report.showReportOptionsCommand)
             }
             MenuLine {}
@@ -471,7 +471,7 @@ ApplicationWindow {
             MenuLine {}
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.DeleteSelected")
-                onTriggered: root.run(root.viewModel.deleteSelectedCommand)
+                onTriggered: root.run(root.viewModel.diagram.deleteSelectedCommand)
             }
         }
 
@@ -482,44 +482,44 @@ ApplicationWindow {
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.LeftPanel")
                 checkable: true
-                checked: root.viewModel.isLeftPanelVisible
-                onTriggered: root.run(root.viewModel.toggleLeftPanelCommand)
+                checked: root.viewModel.layout.isLeftPanelVisible
+                onTriggered: root.run(root.viewModel.layout.toggleLeftPanelCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.BottomPanel")
                 checkable: true
-                checked: root.viewModel.isBottomPanelVisible
-                onTriggered: root.run(root.viewModel.toggleBottomPanelCommand)
+                checked: root.viewModel.layout.isBottomPanelVisible
+                onTriggered: root.run(root.viewModel.layout.toggleBottomPanelCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RightPanel")
                 checkable: true
-                checked: root.viewModel.isRightPanelVisible
-                onTriggered: root.run(root.viewModel.toggleRightPanelCommand)
+                checked: root.viewModel.layout.isRightPanelVisible
+                onTriggered: root.run(root.viewModel.layout.toggleRightPanelCommand)
             }
             T.Action {
                 objectName: "workspaceMenuDetach"
-                text: root.viewModel.detachButtonText
+                text: root.viewModel.layout.detachButtonText
                 onTriggered: root.toggleDetach()
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.FocusMode")
                 checkable: true
-                checked: root.viewModel.allPanelsHidden
-                onTriggered: root.run(root.viewModel.toggleFocusModeCommand)
+                checked: root.viewModel.layout.allPanelsHidden
+                onTriggered: root.run(root.viewModel.layout.toggleFocusModeCommand)
             }
             MenuLine {}
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.ZoomIn")
-                onTriggered: root.run(root.viewModel.zoomInCommand)
+                onTriggered: root.run(root.viewModel.layout.zoomInCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.ZoomOut")
-                onTriggered: root.run(root.viewModel.zoomOutCommand)
+                onTriggered: root.run(root.viewModel.layout.zoomOutCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.ResetZoom")
-                onTriggered: root.run(root.viewModel.resetZoomCommand)
+                onTriggered: root.run(root.viewModel.layout.resetZoomCommand)
             }
         }
 
@@ -529,7 +529,7 @@ ApplicationWindow {
 
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunChecks")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.checks.runChecksCommand)
             }
             T.Action {
@@ -539,8 +539,8 @@ ApplicationWindow {
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.AutoLayout")
-                enabled: root.viewModel.hasTables
-                onTriggered: root.run(root.viewModel.autoLayoutCommand)
+                enabled: root.viewModel.diagram.hasTables
+                onTriggered: root.run(root.viewModel.diagram.autoLayoutCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.Reset")
@@ -549,17 +549,17 @@ ApplicationWindow {
             MenuLine {}
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.PrepareOperations")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.prepareOperationsCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunAsModel")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.runOperationsAsLogicalFileCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunAsLegacy")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onTriggered: root.run(root.viewModel.runOperationsAsSqlViewCommand)
             }
         }
@@ -604,22 +604,22 @@ ApplicationWindow {
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Left")
                 toolTip: Tr.t("WorkspaceWindow.Toolbar.LeftTip")
-                onClicked: root.run(root.viewModel.toggleLeftPanelCommand)
+                onClicked: root.run(root.viewModel.layout.toggleLeftPanelCommand)
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Bottom")
                 toolTip: Tr.t("WorkspaceWindow.Toolbar.BottomTip")
-                onClicked: root.run(root.viewModel.toggleBottomPanelCommand)
+                onClicked: root.run(root.viewModel.layout.toggleBottomPanelCommand)
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Right")
                 toolTip: Tr.t("WorkspaceWindow.Toolbar.RightTip")
-                onClicked: root.run(root.viewModel.toggleRightPanelCommand)
+                onClicked: root.run(root.viewModel.layout.toggleRightPanelCommand)
             }
             SubtleButton {
                 objectName: "workspaceFocusMode"
-                text: root.viewModel.focusModeButtonText
-                onClicked: root.run(root.viewModel.toggleFocusModeCommand)
+                text: root.viewModel.layout.focusModeButtonText
+                onClicked: root.run(root.viewModel.layout.toggleFocusModeCommand)
             }
             SubtleButton {
                 objectName: "workspaceNew"
@@ -698,13 +698,13 @@ ApplicationWindow {
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.AutoLayout")
-                enabled: root.viewModel.hasTables
-                onClicked: root.run(root.viewModel.autoLayoutCommand)
+                enabled: root.viewModel.diagram.hasTables
+                onClicked: root.run(root.viewModel.diagram.autoLayoutCommand)
             }
             SubtleButton {
                 objectName: "workspaceRunChecks"
                 text: Tr.t("WorkspaceWindow.Toolbar.Checks")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onClicked: root.run(root.viewModel.checks.runChecksCommand)
             }
             Pill {
@@ -715,12 +715,12 @@ ApplicationWindow {
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Prepare")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onClicked: root.run(root.viewModel.prepareOperationsCommand)
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Report")
-                enabled: root.viewModel.hasTables
+                enabled: root.viewModel.diagram.hasTables
                 onClicked: root.run(root.viewModel.report.showReportOptionsCommand)
             }
             PrimaryButton {
@@ -776,21 +776,21 @@ ApplicationWindow {
             FlatButton {
                 text: "\u2212"
                 toolTip: Tr.t("WorkspaceWindow.Status.ZoomOut")
-                onClicked: root.run(root.viewModel.zoomOutCommand)
+                onClicked: root.run(root.viewModel.layout.zoomOutCommand)
             }
             BodyText {
                 objectName: "workspaceZoomText"
-                text: root.viewModel.zoomText
+                text: root.viewModel.layout.zoomText
             }
             FlatButton {
                 text: "+"
                 toolTip: Tr.t("WorkspaceWindow.Status.ZoomIn")
-                onClicked: root.run(root.viewModel.zoomInCommand)
+                onClicked: root.run(root.viewModel.layout.zoomInCommand)
             }
             FlatButton {
                 text: Tr.t("WorkspaceWindow.Status.ResetZoom")
-                toolTip: root.viewModel.zoomToolTip
-                onClicked: root.run(root.viewModel.resetZoomCommand)
+                toolTip: root.viewModel.layout.zoomToolTip
+                onClicked: root.run(root.viewModel.layout.resetZoomCommand)
             }
             BodyText {
                 visible: root.viewModel.isBusy
@@ -835,14 +835,14 @@ ApplicationWindow {
             id: leftColumn
 
             objectName: "workspaceLeftColumn"
-            SplitView.preferredWidth: root.viewModel.leftColumnWidth
-            SplitView.minimumWidth: root.viewModel.isLeftPanelVisible ? 160 : 40
-            SplitView.maximumWidth: root.viewModel.isLeftPanelVisible ? 900 : 40
+            SplitView.preferredWidth: root.viewModel.layout.leftColumnWidth
+            SplitView.minimumWidth: root.viewModel.layout.isLeftPanelVisible ? 160 : 40
+            SplitView.maximumWidth: root.viewModel.layout.isLeftPanelVisible ? 900 : 40
             color: Theme.res.ThemeSurfaceBrush
 
             FlatButton {
                 objectName: "workspaceShowLeft"
-                visible: !root.viewModel.isLeftPanelVisible
+                visible: !root.viewModel.layout.isLeftPanelVisible
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 8
                 text: "\u203A"
@@ -854,7 +854,7 @@ ApplicationWindow {
                 anchors.fill: parent
                 anchors.margins: 8
                 spacing: 6
-                visible: root.viewModel.isLeftPanelVisible
+                visible: root.viewModel.layout.isLeftPanelVisible
 
                 RowLayout {
                     Layout.fillWidth: true
@@ -867,7 +867,7 @@ ApplicationWindow {
                     FlatButton {
                         text: "\u2039"
                         toolTip: Tr.t("WorkspaceWindow.Left.Hide")
-                        onClicked: root.run(root.viewModel.toggleLeftPanelCommand)
+                        onClicked: root.run(root.viewModel.layout.toggleLeftPanelCommand)
                     }
                 }
                 BodyText {
@@ -959,7 +959,7 @@ ApplicationWindow {
                                 text: "\u00D7"
                                 toolTip: Tr.t("WorkspaceWindow.Left.Remove")
                                 visible: hostRow.item.isInModel
-                                onClicked: root.run(root.viewModel.removeTableForCommand, hostRow.item)
+                                onClicked: root.run(root.viewModel.diagram.removeTableForCommand, hostRow.item)
                             }
                         }
                     }
@@ -983,7 +983,7 @@ ApplicationWindow {
                     visible: count > 0
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: root.viewModel.isLeftPanelVisible ? root.viewModel.relationSuggestions : []
+                    model: root.viewModel.layout.isLeftPanelVisible ? root.viewModel.diagram.relationSuggestions : []
 
                     delegate: FlatButton {
                         required property var modelData
@@ -991,7 +991,7 @@ ApplicationWindow {
                         width: ListView.view.width
                         text: modelData.displayText
                         toolTip: modelData.description
-                        onClicked: root.run(root.viewModel.applySuggestionCommand, modelData)
+                        onClicked: root.run(root.viewModel.diagram.applySuggestionCommand, modelData)
                     }
                 }
             }
@@ -1028,13 +1028,13 @@ ApplicationWindow {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     muted: true
-                    visible: !root.viewModel.hasTables
+                    visible: !root.viewModel.diagram.hasTables
                     text: Tr.t("WorkspaceWindow.Centre.Empty")
                 }
                 WorkspaceDiagram {
                     objectName: "workspaceDiagram"
                     anchors.fill: parent
-                    visible: root.viewModel.hasTables
+                    visible: root.viewModel.diagram.hasTables
                     viewModel: root.viewModel
                 }
             }
@@ -1044,11 +1044,11 @@ ApplicationWindow {
                 id: bottomRow
 
                 objectName: "workspaceBottomRow"
-                visible: !root.viewModel.isBottomPanelDetached
-                SplitView.preferredHeight: root.viewModel.bottomRowHeight
+                visible: !root.viewModel.layout.isBottomPanelDetached
+                SplitView.preferredHeight: root.viewModel.layout.bottomRowHeight
                 SplitView.minimumHeight: 38
                 // A stored height never takes the diagram's room: in a low window it gives way.
-                SplitView.maximumHeight: root.viewModel.isBottomPanelVisible
+                SplitView.maximumHeight: root.viewModel.layout.isBottomPanelVisible
                                          ? Math.max(38, Math.min(900, rows.height - root.leastDiagramHeight)) : 38
                 color: Theme.res.ThemeSurfaceBrush
 
@@ -1058,7 +1058,7 @@ ApplicationWindow {
 
                     objectName: "workspaceDockedPanel"
                     anchors.fill: parent
-                    active: !root.viewModel.isBottomPanelDetached
+                    active: !root.viewModel.layout.isBottomPanelDetached
                     sourceComponent: WorkspaceBottomPanel {
                         viewModel: root.viewModel
                         onDetachToggled: root.toggleDetach()
@@ -1072,23 +1072,23 @@ ApplicationWindow {
             id: rightColumn
 
             objectName: "workspaceRightColumn"
-            SplitView.preferredWidth: root.viewModel.rightColumnWidth
-            SplitView.minimumWidth: root.viewModel.isRightPanelVisible ? 160 : 40
-            SplitView.maximumWidth: root.viewModel.isRightPanelVisible ? 900 : 40
+            SplitView.preferredWidth: root.viewModel.layout.rightColumnWidth
+            SplitView.minimumWidth: root.viewModel.layout.isRightPanelVisible ? 160 : 40
+            SplitView.maximumWidth: root.viewModel.layout.isRightPanelVisible ? 900 : 40
             color: Theme.res.ThemeSurfaceBrush
 
             FlatButton {
-                visible: !root.viewModel.isRightPanelVisible
+                visible: !root.viewModel.layout.isRightPanelVisible
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 8
                 text: "\u2039"
                 toolTip: Tr.t("WorkspaceWindow.Right.Show")
-                onClicked: root.run(root.viewModel.toggleRightPanelCommand)
+                onClicked: root.run(root.viewModel.layout.toggleRightPanelCommand)
             }
 
             WorkspaceEditors {
                 anchors.fill: parent
-                visible: root.viewModel.isRightPanelVisible
+                visible: root.viewModel.layout.isRightPanelVisible
                 viewModel: root.viewModel
             }
         }

@@ -37,7 +37,7 @@ Item {
         MenuRow {
             objectName: "nodeMenuSetPrimary"
             text: Tr.t("Workspace.Node.SetPrimary")
-            onTriggered: if (menus.ready) menus.workspace.setPrimaryTableCommand.execute(menus.node)
+            onTriggered: if (menus.ready) menus.workspace.diagram.setPrimaryTableCommand.execute(menus.node)
         }
         MenuRow {
             objectName: "nodeMenuIncludeAll"
@@ -48,7 +48,7 @@ Item {
             objectName: "nodeMenuSelectedFields"
             text: menus.node && menus.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
                                                           : Tr.t("Workspace.Node.ShowSelectedFields")
-            onTriggered: if (menus.ready) menus.workspace.toggleShowSelectedFields(menus.node)
+            onTriggered: if (menus.ready) menus.workspace.diagram.toggleShowSelectedFields(menus.node)
         }
         MenuPopup {
             id: colorMenu
@@ -87,7 +87,7 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: {
                                     if (menus.ready)
-                                        menus.workspace.setTableColor(menus.node, swatch.colorIndex);
+                                        menus.workspace.diagram.setTableColor(menus.node, swatch.colorIndex);
                                     nodeMenu.dismiss();
                                 }
                             }
@@ -101,7 +101,7 @@ Item {
             objectName: "nodeMenuRemove"
             text: Tr.t("Workspace.Node.Remove")
             icon.name: "IconDelete"
-            onTriggered: if (menus.ready) menus.workspace.removeTableCommand.execute(menus.node)
+            onTriggered: if (menus.ready) menus.workspace.diagram.removeTableCommand.execute(menus.node)
         }
     }
 

@@ -45,7 +45,7 @@ Rectangle {
     function beginMove(area, mouse) {
         if (!ready || mouse.button !== Qt.LeftButton)
             return;
-        workspace.selectTable(node);
+        workspace.diagram.selectTable(node);
         const p = surfacePoint(area, mouse);
         grabOffset = Qt.point(p.x - node.x, p.y - node.y);
         isDragging = true;
@@ -62,7 +62,7 @@ Rectangle {
         }
         const x = Math.min(p.x - grabOffset.x, Math.max(surface.width - nodeWidth, 0));
         const y = Math.min(p.y - grabOffset.y, Math.max(surface.height - node.height, 0));
-        workspace.moveTableTo(node, x, y);
+        workspace.diagram.moveTableTo(node, x, y);
     }
 
     // A release or a lost grab: the move so far stays, as its one undo step.
@@ -85,7 +85,7 @@ Rectangle {
         if (row < 0)
             return false;
         isLinking = true;
-        workspace.startLinkDrag(node, row);
+        workspace.diagram.startLinkDrag(node, row);
         return true;
     }
 
@@ -93,7 +93,7 @@ Rectangle {
         if (!ready || !isLinking)
             return;
         const p = surfacePoint(area, mouse);
-        workspace.updateLinkDrag(p.x, p.y);
+        workspace.diagram.updateLinkDrag(p.x, p.y);
     }
 
     function endLink(area, mouse) {
@@ -101,7 +101,7 @@ Rectangle {
             return;
         isLinking = false;
         const p = surfacePoint(area, mouse);
-        workspace.completeLinkDragAt(p.x, p.y);
+        workspace.diagram.completeLinkDragAt(p.x, p.y);
     }
 
     // A lost grab relates nothing.
@@ -110,7 +110,7 @@ Rectangle {
             return;
         isLinking = false;
         if (workspace)
-            workspace.cancelLinkDrag();
+            workspace.diagram.cancelLinkDrag();
     }
 
     function addEntryList(kind, fieldName) {
@@ -121,7 +121,7 @@ Rectangle {
     function openNodeMenu(area, mouse) {
         if (!ready)
             return;
-        workspace.selectTable(node);
+        workspace.diagram.selectTable(node);
         if (menus)
             menus.openNodeMenu(node, area, mouse.x, mouse.y);
     }
@@ -233,7 +233,7 @@ Rectangle {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+                onClicked: if (card.ready) card.workspace.diagram.toggleShowSelectedFields(card.node)
             }
             Loader {
                 active: toggleArea.containsMouse
@@ -256,7 +256,7 @@ Rectangle {
         width: parent.width
         height: card.rows.length * card.rowHeight
         node: card.node
-        zoom: card.workspace ? card.workspace.zoomLevel : 1
+        zoom: card.workspace ? card.workspace.layout.zoomLevel : 1
         hoveredRow: rowArea.containsMouse ? rowArea.rowAt(rowArea.mouseY) : -1
     }
 
@@ -326,7 +326,7 @@ Rectangle {
                         text: card.node && card.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
                                                                       : Tr.t("Workspace.Node.ShowSelectedFields")
                         fontSize: 11
-                        onClicked: if (card.ready) card.workspace.toggleShowSelectedFields(card.node)
+                        onClicked: if (card.ready) card.workspace.diagram.toggleShowSelectedFields(card.node)
                     }
                 }
             }

@@ -72,14 +72,14 @@ Item {
             }
             FlatButton {
                 objectName: "workspaceDetach"
-                text: panel.viewModel.detachButtonText
+                text: panel.viewModel.layout.detachButtonText
                 onClicked: panel.detachToggled()
             }
             FlatButton {
                 visible: panel.docked
-                text: panel.viewModel.isBottomPanelVisible ? "\u2304" : "\u2303"
+                text: panel.viewModel.layout.isBottomPanelVisible ? "\u2304" : "\u2303"
                 toolTip: Tr.t("WorkspaceWindow.Bottom.Hide")
-                onClicked: panel.viewModel.toggleBottomPanelCommand.execute()
+                onClicked: panel.viewModel.layout.toggleBottomPanelCommand.execute()
             }
         }
         Loader {
@@ -88,7 +88,7 @@ Item {
             objectName: "BottomHost"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: !panel.docked || panel.viewModel.isBottomPanelVisible
+            visible: !panel.docked || panel.viewModel.layout.isBottomPanelVisible
             sourceComponent: WorkspaceBottomPages {
                 viewModel: panel.viewModel
                 onCopyModelReportRequested: copies.copyModelReport()

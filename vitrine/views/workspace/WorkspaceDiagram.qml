@@ -11,7 +11,7 @@ Item {
 
     required property DataModelWorkspaceViewModel viewModel
 
-    readonly property real zoom: viewModel.zoomLevel
+    readonly property real zoom: viewModel.layout.zoomLevel
     // The part of the surface in view, in its own units (left, top, right, bottom), then the
     // larger part where a card once made stays (a view's size further), so a zoom or a scroll
     // back and forth does not make the same cards again. Only the cards in view are made: those
@@ -28,9 +28,9 @@ Item {
     // The view on the surface, in whole units and within the surface.
     readonly property real shownLeft: Math.max(0, Math.floor(flickable.contentX / zoom))
     readonly property real shownTop: Math.max(0, Math.floor(flickable.contentY / zoom))
-    readonly property real shownWidth: Math.max(0, Math.min(viewModel.canvasWidth - shownLeft,
+    readonly property real shownWidth: Math.max(0, Math.min(viewModel.diagram.canvasWidth - shownLeft,
                                                             Math.ceil(flickable.width / zoom) + 1))
-    readonly property real shownHeight: Math.max(0, Math.min(viewModel.canvasHeight - shownTop,
+    readonly property real shownHeight: Math.max(0, Math.min(viewModel.diagram.canvasHeight - shownTop,
                                                              Math.ceil(flickable.height / zoom) + 1))
     // One wheel notch.
     readonly property int wheelNotch: 120
@@ -44,11 +44,11 @@ Item {
         const viewY = surfaceY * zoom - flickable.contentY;
         for (let i = 0; i < Math.abs(steps); ++i) {
             if (steps > 0)
-                viewModel.zoomInCommand.execute();
+                viewModel.layout.zoomInCommand.execute();
             else
-                viewModel.zoomOutCommand.execute();
+                viewModel.layout.zoomOutCommand.execute();
         }
-        const z = viewModel.zoomLevel;
+        const z = viewModel.layout.zoomLevel;
         flickable.contentX = Math.max(0, Math.min(surfaceX * z - viewX, flickable.contentWidth - flickable.width));
         flickable.contentY = Math.max(0, Math.min(surfaceY * z - viewY, flickable.contentHeight - flickable.height));
     }
@@ -63,7 +63,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         spacing: 8
-        visible: !root.viewModel.hasTables
+        visible: !root.viewModel.diagram.hasTables
 
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -98,11 +98,11 @@ Item {
 
         objectName: "diagramFlickable"
         anchors.fill: parent
-        visible: root.viewModel.hasTables
+        visible: root.viewModel.diagram.hasTables
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: root.viewModel.canvasWidth * root.zoom
-        contentHeight: root.viewModel.canvasHeight * root.zoom
+        contentWidth: root.viewModel.diagram.canvasWidth * root.zoom
+        contentHeight: root.viewModel.diagram.canvasHeight * root.zoom
 
         T.ScrollBar.vertical: ThinScrollBar {}
         T.ScrollBar.horizontal: ThinScrollBar {}
@@ -111,8 +111,8 @@ Item {
             id: surface
 
             objectName: "diagramSurface"
-            width: root.viewModel.canvasWidth
-            height: root.viewModel.canvasHeight
+            width: root.viewModel.diagram.canvasWidth
+            height: root.viewModel.diagram.canvasHeight
             scale: root.zoom
             transformOrigin: Item.TopLeft
 
@@ -131,8 +131,8 @@ Item {
                 y: root.shownTop
                 width: root.shownWidth
                 height: root.shownHeight
-                relations: root.viewModel.relations
-                preview: root.viewModel.linkPreview
+                relations: root.viewModel.diagram.relations
+                preview: root.viewModel.diagram.linkPreview
             }
 
             // A press on the surface selects the relation under it, or clears the selection.
@@ -141,7 +141,7 @@ Item {
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onPressed: mouse => {
-                    const hit = root.viewModel.selectRelationAt(mouse.x, mouse.y);
+                    const hit = root.viewModel.diagram.selectRelationAt(mouse.x, mouse.y);
                     if (hit && mouse.button === Qt.RightButton)
                         relationMenu.popup(this, mouse.x, mouse.y);
                 }
@@ -154,7 +154,7 @@ Item {
                 anchors.fill: parent
 
                 Repeater {
-                    model: root.viewModel.tables
+                    model: root.viewModel.diagram.tables
 
                     // A place for every table; its card is made only while the place is in
                     // view, so a big model costs the cards seen.
@@ -219,20 +219,20 @@ Item {
 
         MenuRow {
             objectName: "relationMenuKind0"
-            text: root.viewModel.relationKindNames.length > 0 ? root.viewModel.relationKindNames[0] : ""
-            onTriggered: root.viewModel.setRelationInnerCommand.execute()
+            text: root.viewModel.diagram.relationKindNames.length > 0 ? root.viewModel.diagram.relationKindNames[0] : ""
+            onTriggered: root.viewModel.diagram.setRelationInnerCommand.execute()
         }
         MenuRow {
             objectName: "relationMenuKind1"
-            text: root.viewModel.relationKindNames.length > 1 ? root.viewModel.relationKindNames[1] : ""
-            onTriggered: root.viewModel.setRelationLeftOuterCommand.execute()
+            text: root.viewModel.diagram.relationKindNames.length > 1 ? root.viewModel.diagram.relationKindNames[1] : ""
+            onTriggered: root.viewModel.diagram.setRelationLeftOuterCommand.execute()
         }
         MenuLine {}
         MenuRow {
             objectName: "relationMenuDelete"
             text: Tr.t("Workspace.Diagram.DeleteRelation")
             icon.name: "IconDelete"
-            onTriggered: root.viewModel.deleteSelectedCommand.execute()
+            onTriggered: root.viewModel.diagram.deleteSelectedCommand.execute()
         }
     }
 }

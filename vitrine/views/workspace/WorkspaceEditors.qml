@@ -40,7 +40,7 @@ ScrollView {
             FlatButton {
                 text: "\u203A"
                 toolTip: Tr.t("WorkspaceWindow.Right.Hide")
-                onClicked: editors.viewModel.toggleRightPanelCommand.execute()
+                onClicked: editors.viewModel.layout.toggleRightPanelCommand.execute()
             }
         }
         DropDown {
@@ -389,7 +389,7 @@ ScrollView {
         Column {
             width: parent.width
             spacing: 6
-            visible: editors.viewModel.hasSelectedTable
+            visible: editors.viewModel.diagram.hasSelectedTable
 
             Heading {
                 level: 3
@@ -397,16 +397,16 @@ ScrollView {
             }
             ValueText {
                 objectName: "workspaceSelectedTable"
-                text: editors.viewModel.selectedTableName
+                text: editors.viewModel.diagram.selectedTableName
             }
             RowLayout {
                 SubtleButton {
                     text: Tr.t("WorkspaceWindow.Right.SetPrimary")
-                    onClicked: editors.viewModel.setPrimaryTableCommand.execute(editors.viewModel.selectedTable)
+                    onClicked: editors.viewModel.diagram.setPrimaryTableCommand.execute(editors.viewModel.diagram.selectedTable)
                 }
                 SubtleButton {
                     text: Tr.t("WorkspaceWindow.Right.RemoveTable")
-                    onClicked: editors.viewModel.removeTableCommand.execute(editors.viewModel.selectedTable)
+                    onClicked: editors.viewModel.diagram.removeTableCommand.execute(editors.viewModel.diagram.selectedTable)
                 }
             }
         }
@@ -415,53 +415,53 @@ ScrollView {
         Column {
             width: parent.width
             spacing: 6
-            visible: editors.viewModel.selectedRelation !== null
+            visible: editors.viewModel.diagram.selectedRelation !== null
 
             Heading {
                 width: parent.width
                 level: 3
                 elide: Text.ElideRight
-                text: editors.viewModel.selectedRelationCaption
+                text: editors.viewModel.diagram.selectedRelationCaption
             }
             BodyText {
                 width: parent.width
                 wrapMode: Text.WrapAnywhere
-                text: editors.viewModel.selectedRelationFromText
+                text: editors.viewModel.diagram.selectedRelationFromText
             }
             BodyText {
                 width: parent.width
                 wrapMode: Text.WrapAnywhere
-                text: editors.viewModel.selectedRelationToText
+                text: editors.viewModel.diagram.selectedRelationToText
             }
             BodyText {
                 width: parent.width
                 wrapMode: Text.WordWrap
-                color: editors.viewModel.selectedRelationTypesMatch ? Theme.res.ToneGreen : Theme.res.ToneAmber
-                text: editors.viewModel.selectedRelationTypeText
+                color: editors.viewModel.diagram.selectedRelationTypesMatch ? Theme.res.ToneGreen : Theme.res.ToneAmber
+                text: editors.viewModel.diagram.selectedRelationTypeText
             }
             BodyText {
                 width: parent.width
                 muted: true
                 wrapMode: Text.WordWrap
-                text: editors.viewModel.selectedRelationDescription
+                text: editors.viewModel.diagram.selectedRelationDescription
             }
             DropDown {
                 width: parent.width
-                model: editors.viewModel.relationKindNames
-                currentIndex: editors.viewModel.relationKindNames.indexOf(editors.viewModel.selectedRelationKindName)
-                onActivated: index => editors.viewModel.selectedRelationKindName = editors.viewModel.relationKindNames[index]
+                model: editors.viewModel.diagram.relationKindNames
+                currentIndex: editors.viewModel.diagram.relationKindNames.indexOf(editors.viewModel.diagram.selectedRelationKindName)
+                onActivated: index => editors.viewModel.diagram.selectedRelationKindName = editors.viewModel.diagram.relationKindNames[index]
             }
             DropDown {
                 width: parent.width
-                model: editors.viewModel.relationDuplicateOrderOptions
-                currentIndex: editors.viewModel.relationDuplicateOrderOptions.indexOf(
-                                  editors.viewModel.selectedRelationDuplicateOrder)
-                onActivated: index => editors.viewModel.selectedRelationDuplicateOrder
-                                      = editors.viewModel.relationDuplicateOrderOptions[index]
+                model: editors.viewModel.diagram.relationDuplicateOrderOptions
+                currentIndex: editors.viewModel.diagram.relationDuplicateOrderOptions.indexOf(
+                                  editors.viewModel.diagram.selectedRelationDuplicateOrder)
+                onActivated: index => editors.viewModel.diagram.selectedRelationDuplicateOrder
+                                      = editors.viewModel.diagram.relationDuplicateOrderOptions[index]
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Right.RemoveRelation")
-                onClicked: editors.viewModel.removeRelationCommand.execute(editors.viewModel.selectedRelation)
+                onClicked: editors.viewModel.diagram.removeRelationCommand.execute(editors.viewModel.diagram.selectedRelation)
             }
         }
     }
