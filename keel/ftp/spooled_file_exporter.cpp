@@ -479,9 +479,7 @@ QCoro::Task<SpooledFileExportItem> SpooledFileExporter::RetrieveAndWriteAsync(Ft
         try {
             reply = co_await client.DownloadAsync(hostPath, downloaded, size, {}, token);
         } catch (const IncompleteDownloadError& error) {
-            // With the connection still in step the next spooled file can go on.
-            if (!client.CanSendCommands())
-                throw;
+            // The file fails alone; a connection left out of step is replaced for the next.
             incomplete = error;
         } catch (const DownloadDestinationError& error) {
             // A disk that fills under the download fails this spooled file as a local write

@@ -155,7 +155,7 @@ void AgentsWindowActions::endAiSettings()
 
 bool AgentsWindowActions::fitToWorkingArea(QWindow* window) const
 {
-    return window != nullptr && FitWindowToWorkingArea(*window);
+    return window != nullptr && FitWindowToWorkingArea(*window, WorkingAreaMargin);
 }
 
 bool AgentsWindowActions::requiresAiSetupFor(AgentListItem* item) const

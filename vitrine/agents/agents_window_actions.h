@@ -37,6 +37,8 @@ public:
     static constexpr const char* AgentFileExtension = ".agent.json";
     // The stored runs counted for the history note.
     static constexpr qint32 HistoryCountLimit = 500;
+    // What a window opened in its normal state leaves free of the screen's working area.
+    static constexpr int WorkingAreaMargin = 20;
 
     // clang-format off
     static constexpr const char* ExportedKey     = "AgentsWindow.Exported";      // {0} agent name
@@ -73,6 +75,8 @@ public:
     Q_INVOKABLE bool beginAiSettings();
     Q_INVOKABLE void endAiSettings();
 
+    // A window larger than the working area less the margin shrinks to it (not below its
+    // minimum) and is centred; true when it was.
     Q_INVOKABLE bool fitToWorkingArea(QWindow* window) const;
 
     // Whether the agent's own service (its choice, else the application's) cannot answer yet.

@@ -435,7 +435,8 @@ bool GlyphSprites::FillWith(
     };
     thread_local Scratch scratch;
     Scratch& s = scratch;
-    s.backgroundRow.assign(size_t(width), background);
+    if (s.backgroundRow.size() != size_t(width) || (width > 0 && s.backgroundRow.front() != background))
+        s.backgroundRow.assign(size_t(width), background);
     // Each fill's pixel row, as wide as the fill.
     s.fillStarts.clear();
     size_t fillPixels = 0;

@@ -98,7 +98,8 @@ public:
     {
         const double left = std::min(line.x1(), line.x2());
         const double right = std::max(line.x1(), line.x2());
-        if (left - width < 0 || right + width > pictureWidth || height <= 0)
+        // Written so that a line of no number is refused too.
+        if (!(left - width >= 0 && right + width <= pictureWidth && height > 0))
             return std::nullopt;
         const int shift = std::max(0, int(std::floor(left)) - Margin);
         const QLineF moved(line.x1() - shift, line.y1(), line.x2() - shift, line.y2());

@@ -137,16 +137,18 @@ void Theme::Resolve()
     for (auto it = m_application.cbegin(); it != m_application.cend(); ++it)
         resolved.insert(it.key(), it.value());
 
-    bool changed = false;
+    // Inserted at once: each key inserted alone rebuilds the map's meta-object, which made the
+    // first theme cost milliseconds at start.
+    QVariantHash changes;
     for (auto it = resolved.cbegin(); it != resolved.cend(); ++it) {
         const QVariant value = QVariant::fromValue(it.value());
-        if (m_resolved->value(it.key()) != value) {
-            m_resolved->insert(it.key(), value);
-            changed = true;
-        }
+        if (m_resolved->value(it.key()) != value)
+            changes.insert(it.key(), value);
     }
-    if (changed)
-        emit resourcesChanged();
+    if (changes.isEmpty())
+        return;
+    m_resolved->insert(changes);
+    emit resourcesChanged();
 }
 
 } // namespace vitrine

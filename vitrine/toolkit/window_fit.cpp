@@ -8,7 +8,7 @@
 
 namespace vitrine {
 
-bool FitWindowToWorkingArea(QWindow& window)
+bool FitWindowToWorkingArea(QWindow& window, int margin)
 {
     QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
@@ -17,8 +17,9 @@ bool FitWindowToWorkingArea(QWindow& window)
     const QMargins frame = window.frameMargins();
     const int dx = std::max(frame.left() + frame.right(), 0);
     const int dy = std::max(frame.top() + frame.bottom(), 0);
-    const int maxWidth = std::min(window.width(), area.width() - dx);
-    const int maxHeight = std::min(window.height(), area.height() - dy);
+    const int free = std::max(margin, 0);
+    const int maxWidth = std::min(window.width(), area.width() - dx - free);
+    const int maxHeight = std::min(window.height(), area.height() - dy - free);
     if (window.width() <= maxWidth && window.height() <= maxHeight)
         return false;
     const int width = std::max(window.minimumWidth(), maxWidth);

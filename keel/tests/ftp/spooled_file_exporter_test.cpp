@@ -60,10 +60,13 @@ protected:
             QStringLiteral("TESTPSW"), std::move(entries), m_folder.path(), options);
     }
 
+    // A report of a million lines takes its time in the sanitizer build on a loaded machine.
     SpooledFileExportResult Export(const SpooledFileExportRequest& request)
     {
-        return testsupport::Run(m_exporter.ExportAsync(
-            request, [this](const SpooledFileExportProgress& p) { m_progress.append(p); }, CancellationToken()));
+        return testsupport::Run(
+            m_exporter.ExportAsync(
+                request, [this](const SpooledFileExportProgress& p) { m_progress.append(p); }, CancellationToken()),
+            std::chrono::minutes(2));
     }
 
     QStringList HostStreamFiles()
@@ -486,6 +489,30 @@ TEST_F(SpooledFileExporterTest, ADownloadThatDidNotArriveWholeExportsNothing)
 
     m_host.State().faults.clear();
     EXPECT_EQ(Export(Request({first, second}, text)).Exported().size(), 2);
+}
+
+// A download broken off whose completion the host never sends leaves the connection out of
+// step: that file fails alone and the next goes over a new connection.
+TEST_F(SpooledFileExporterTest, ABrokenDownloadTheHostNeverEndsFailsItsFileAlone)
+{
+    using namespace std::chrono_literals;
+    const FtpClient::ScopedCommandTimeout shortened(300ms);
+    const HostObjectListEntry first = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 2));
+    const HostObjectListEntry second = EntryOf(SampleFile(m_host, QStringLiteral("PAYROLL"), 3));
+    m_host.State().heldReplyDelay = 3s;
+    m_host.State().faults = {FtpHostFault::DataResetThenComplete, FtpHostFault::CompletionHeld};
+    const SpooledFileExportResult result = testsupport::Run(m_exporter.ExportAsync(
+        Request({first, second}, SpooledFileExportOptions().WithFormat(SpoolExportFormat::Text)),
+        [&](const SpooledFileExportProgress& p) {
+            if (p.Current() == 2 && p.Message().Key() == QLatin1String(SpooledFileExporter::StartingKey))
+                m_host.State().faults.clear();
+        },
+        CancellationToken()));
+    ASSERT_EQ(result.Items().size(), 2);
+    EXPECT_EQ(result.Items()[0].Message().value_or(platform::LocalizedMessage()).Key(),
+        QLatin1String(SpooledFileExporter::RetrieveIncompleteKey));
+    EXPECT_TRUE(result.Items()[1].Succeeded()) << result.Items()[1].ToString().toStdString();
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("QPRINT_123460_3.txt")});
 }
 
 TEST_F(SpooledFileExporterTest, RemovesTheHostCopyAfterACancelDuringTheDownload)

@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -962,4 +963,27 @@ TEST_F(AgentsWindowChat, ARowWithMoreCellsThanTheHeaderShowsThemAllEachOfOneWidt
     EXPECT_EQ(TextOf(*cells[2]), QStringLiteral("third"));
     // The table is as wide as its widest row.
     EXPECT_GE(rows->width(), 3 * 140.0);
+}
+
+TEST(AgentsWindowFit, ALargerWindowShrinksToTheWorkingAreaLessItsMarginNotBelowItsMinimumAndIsCentred)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    const int margin = AgentsWindowActions::WorkingAreaMargin;
+    AgentsWindowActions actions;
+    QWindow window;
+    window.setMinimumSize(QSize(200, 100));
+    window.resize(area.width() + 400, area.height() / 2);
+    ASSERT_TRUE(actions.fitToWorkingArea(&window));
+    EXPECT_EQ(window.size(), QSize(area.width() - margin, area.height() / 2));
+    EXPECT_EQ(
+        window.framePosition(), QPoint(area.x() + margin / 2, area.y() + (area.height() - area.height() / 2) / 2));
+    // One that fits stays; a minimum wider than the room holds.
+    EXPECT_FALSE(actions.fitToWorkingArea(&window));
+    window.setMinimumSize(QSize(area.width(), 100));
+    window.resize(area.width() + 300, area.height() * 2);
+    ASSERT_TRUE(actions.fitToWorkingArea(&window));
+    EXPECT_EQ(window.size(), QSize(area.width(), area.height() - margin));
+    EXPECT_FALSE(actions.fitToWorkingArea(nullptr));
 }

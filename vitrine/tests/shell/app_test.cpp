@@ -29,12 +29,15 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
+#include <testsupport/bounds.h>
 #include <testsupport/tasks.h>
 #include <testsupport/unusable_files.h>
 
@@ -267,6 +270,46 @@ TEST_F(AppTest, TheDesktopPageComesInPartsAndEndsAsAPageMadeAtOnce)
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
 }
 
+// The desktop page's menus of the registry's entries are made once, with the page: the rows
+// and lines they hold then are the ones they hold after the events that follow and a garbage
+// collection.
+TEST_F(AppTest, TheDesktopPagesEntryMenusKeepTheRowsTheyWereMadeWith)
+{
+    const QStringList menus{QStringLiteral("menuSession"), QStringLiteral("menuTools")};
+    const auto itemsOf = [](QObject* menu) {
+        QList<QPointer<QQuickItem>> items;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            items.append(item);
+        }
+        return items;
+    };
+    App app(harness.Engine());
+    QMap<QString, QList<QPointer<QQuickItem>>> made;
+    QObject::connect(&app, &App::desktopPageShown, &app, [&] {
+        for (const QString& name : menus) {
+            if (QObject* menu = app.MainWindow()->contentItem()->findChild<QObject*>(name))
+                made.insert(name, itemsOf(menu));
+        }
+    });
+    StartDesktop(app);
+    QTest::qWait(50);
+    harness.Engine().collectGarbage();
+    QTest::qWait(50);
+    ASSERT_EQ(made.keys(), menus);
+    for (const QString& name : menus) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_GT(made.value(name).size(), 1);
+        EXPECT_FALSE(made.value(name).contains(nullptr)) << "a row or line made with the page is gone";
+        EXPECT_EQ(itemsOf(app.MainWindow()->contentItem()->findChild<QObject*>(name)), made.value(name));
+    }
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+    ASSERT_TRUE(CloseAndWait(app));
+    WindowHarness::RunDeferredDeletes();
+}
+
 // Closed before its page exists, the window ends the start without a root; a preparation that
 // fails says why, and no root is made either.
 TEST_F(AppTest, AStartEndedBeforeItsPageMakesNoRoot)
@@ -328,7 +371,8 @@ TEST_F(AppTest, TheDesktopWindowStartsOverEveryUnusableStartUpFileAndSaysSo)
                 App app(harness.Engine());
                 MainViewModel& root = StartDesktop(app);
                 ASSERT_TRUE(WindowHarness::Exposed(*app.MainWindow()));
-                EXPECT_LT(clock.elapsed(), 2000);
+                // A start that waits on a pipe never ends; the slack tells that from a slow machine.
+                EXPECT_LT(clock.elapsed(), (std::chrono::milliseconds(2000) + testsupport::TimeSlack).count());
                 const QString told = file.toldInTheWindow ? root.StartupNotice() : root.AiSettings()->Status();
                 EXPECT_TRUE(told.contains(file.path)) << told.toStdString();
                 ASSERT_TRUE(CloseAndWait(app));

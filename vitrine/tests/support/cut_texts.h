@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace cuttexts {
 
 inline void CollectTexts(QQuickItem& item, QList<QQuickItem*>& texts)
@@ -100,6 +102,21 @@ inline QList<QRegularExpression> TextsOnlyIn(qint32 language)
             QStringLiteral("\\A") + literals.join(QStringLiteral("(?:.|\\n)+")) + QStringLiteral("\\z")));
     }
     return patterns;
+}
+
+// The visible texts below the item that only the language shows: after a switch away from it,
+// what the switch left behind.
+inline QStringList LeftOverTexts(QQuickItem& below, qint32 language)
+{
+    const QList<QRegularExpression> patterns = TextsOnlyIn(language);
+    QStringList left;
+    for (QQuickItem* item : TextItems(below)) {
+        const QString text = item->property("text").toString();
+        if (std::any_of(patterns.cbegin(), patterns.cend(),
+                [&text](const QRegularExpression& pattern) { return pattern.match(text).hasMatch(); }))
+            left.append(text);
+    }
+    return left;
 }
 
 } // namespace cuttexts

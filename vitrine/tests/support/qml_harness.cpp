@@ -20,8 +20,11 @@ QtMessageHandler previousHandler = nullptr;
 
 void RecordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    // The offscreen platform says this of every window it shows; it is not about our code.
-    const bool platformNoise = message.contains(QStringLiteral("does not support propagateSizeHints"));
+    // The offscreen platform says the first of every window it shows; Qt's animation timer says
+    // the second when a stop it posted arrives after its driver stopped, which a loaded machine
+    // can make happen. Neither is about our code.
+    const bool platformNoise = message.contains(QStringLiteral("does not support propagateSizeHints"))
+        || message.contains(QStringLiteral("QUnifiedTimer::stopAnimationDriver: driver is not running"));
     if (type != QtDebugMsg && type != QtInfoMsg && !platformNoise) {
         QMutexLocker locker(&recordLock);
         recorded << message;

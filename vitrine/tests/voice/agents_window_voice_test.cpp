@@ -2,9 +2,11 @@
 // agent panel, the stand-in speech components raising their events on a worker thread and the
 // window's own 200 ms timer doing the ticks: Ctrl+Space starts and stops push-to-talk and fills
 // the question, the recording bar shows the time, ticks that come while the last one waits do
-// nothing twice, hands-free answers a greeting, asks a question and stops for the sign-in.
+// nothing twice, hands-free answers a greeting, asks a question and stops for the sign-in; the
+// recording bar and the hands-free panel after a language switch, at 900x640 and the smallest.
 
 #include "chat_stand_ins.h"
+#include "cut_texts.h"
 #include "main_view_fixture.h"
 
 #include "pilot/agents/agent_chat_text.h"
@@ -166,8 +168,10 @@ QString Greeting()
 TEST_F(AgentsWindowVoice, CtrlSpaceRecordsShowsTheTimeAndFillsTheQuestionWhichWaitsToBeSent)
 {
     m_spoken = QStringLiteral("orders today");
-    AgentChatViewModel& chat
-        = OpenChat(pilot::AgentChatMode::Typing, pilot::VoiceSettings::Default().WithMaxSeconds(120));
+    // No silence limit within the test: a tick between the clock's move and the next level
+    // would otherwise end the recording.
+    AgentChatViewModel& chat = OpenChat(pilot::AgentChatMode::Typing,
+        pilot::VoiceSettings::Default().WithMaxSeconds(120).WithSilenceMilliseconds(100'000));
     EXPECT_TRUE(In("agentMicrophone").isEnabled());
     EXPECT_FALSE(Shown("agentRecordingBar"));
     EXPECT_FALSE(TimerRuns()) << "no voice, no ticks";
@@ -188,9 +192,8 @@ TEST_F(AgentsWindowVoice, CtrlSpaceRecordsShowsTheTimeAndFillsTheQuestionWhichWa
     ASSERT_TRUE(Eventually([&] { return TextOf(In("agentRecordingTranscript")) == QStringLiteral("orders"); }));
     EXPECT_TRUE(In("agentRecordingTranscript").isVisible());
 
-    // 65 seconds in, sound just now: the window's ticks show the time and stop nothing.
+    // 65 seconds in: the window's ticks show the time and stop nothing.
     m_clock.Advance(std::chrono::seconds(65));
-    chatstandins::OnWorkerThread([&] { m_recognizer->EmitLevel(0.3); });
     ASSERT_TRUE(Eventually([&] { return TextOf(In("agentRecordingTime")) == QStringLiteral("1:05"); }));
     EXPECT_TRUE(Voice().IsRecording());
 
@@ -312,4 +315,46 @@ TEST_F(AgentsWindowVoice, AHandsFreeQuestionThatNeedsTheSignInStopsListeningAndO
     EXPECT_TRUE(m_models->questions.isEmpty()) << "nothing reached the model";
     EXPECT_EQ(m_monitor->WaitCalls(), 1) << "no listening again for an utterance that would be dropped";
     EXPECT_TRUE(Eventually([&] { return !TimerRuns(); }));
+}
+
+TEST_F(AgentsWindowVoice, TheRecordingBarAndTheHandsFreePanelFollowALanguageSwitchAndCutNoText)
+{
+    OpenChat(pilot::AgentChatMode::Voice, pilot::VoiceSettings::Default());
+    const auto scan = [&](const char* shown) {
+        for (const QSize size : {QSize(900, 640), m_window->minimumSize()}) {
+            m_window->resize(size);
+            for (const qint32 from : {0, 1}) {
+                const qint32 to = 1 - from;
+                SCOPED_TRACE(std::string(shown) + " " + std::to_string(size.width()) + "x"
+                    + std::to_string(size.height()) + (to ? " es" : " en"));
+                m_root->SelectLanguageCommand()->Execute(from);
+                QCoreApplication::processEvents();
+                m_root->SelectLanguageCommand()->Execute(to);
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(Shown(shown));
+                for (const QString& left : cuttexts::LeftOverTexts(*m_window->contentItem(), from))
+                    ADD_FAILURE() << "left over: " << left.toStdString();
+                for (const QString& cut : cuttexts::CutTexts(*m_window->contentItem(), false))
+                    ADD_FAILURE() << "cut: " << cut.toStdString();
+            }
+        }
+        m_root->SelectLanguageCommand()->Execute(0);
+    };
+
+    // Hands-free listening, its orb and state over the chat.
+    Press(In("agentStartHandsFree"));
+    ASSERT_TRUE(Eventually([&] { return m_monitor && m_monitor->IsWaiting(); }));
+    scan("agentHandsFreePanel");
+    Press(In("agentStopHandsFree"));
+    ASSERT_TRUE(Eventually([&] { return !Voice().IsHandsFreeActive(); }));
+
+    // Push-to-talk recording, with what was heard so far.
+    testsupport::Run(Voice().SetInputModeCommand()->ExecuteAsync(0));
+    PushToTalkKey();
+    ASSERT_TRUE(Eventually([&] { return Voice().IsRecording(); }));
+    chatstandins::OnWorkerThread([&] { m_recognizer->EmitPartial(QStringLiteral("orders")); });
+    ASSERT_TRUE(Eventually([&] { return Voice().Transcript() == QStringLiteral("orders"); }));
+    scan("agentRecordingBar");
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    ASSERT_TRUE(Eventually([&] { return !Voice().IsRecording(); }));
 }

@@ -399,12 +399,8 @@ TEST_F(VoiceSettingsWindowTest, AfterALanguageSwitchNoTextOfTheOtherLanguageRema
             window->grabWindow();
             EXPECT_EQ(window->size(), size);
             EXPECT_EQ(window->title(), Text("VoiceSettings.Title"));
-            const QList<QRegularExpression> leftovers = cuttexts::TextsOnlyIn(from);
-            for (QQuickItem* item : cuttexts::TextItems(*window->contentItem())) {
-                const QString text = item->property("text").toString();
-                for (const QRegularExpression& pattern : leftovers)
-                    EXPECT_FALSE(pattern.match(text).hasMatch()) << "left over: " << text.toStdString();
-            }
+            for (const QString& left : cuttexts::LeftOverTexts(*window->contentItem(), from))
+                ADD_FAILURE() << "left over: " << left.toStdString();
             for (const QString& cut : cuttexts::CutTexts(*window->contentItem(), false))
                 ADD_FAILURE() << "cut: " << cut.toStdString();
         }

@@ -9,6 +9,7 @@
 #include "shared_hosts.h"
 #include "workspace_fixtures.h"
 
+#include "keel/ftp/ftp_client.h"
 #include "keel/ftp/transfer_error_text.h"
 #include "keel/settings/profile_store.h"
 #include "keel/tests/ftp/document_tools.h"
@@ -25,6 +26,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -431,4 +433,21 @@ TEST_F(WorkspaceEndToEnd, AFloodedReadSaysHowTheConnectionFailed)
     EXPECT_TRUE(m_vm->Status().startsWith(failed)) << m_vm->Status().toStdString();
     EXPECT_TRUE(m_vm->HostReplyText().startsWith(QStringLiteral("IoError: "))) << m_vm->HostReplyText().toStdString();
     EXPECT_FALSE(QFile::exists(vitrine::CrashLog::LogFilePath()));
+}
+
+// A host that never answers QUIT holds a finished read for one goodbye at most (the FTP
+// client's QuitTimeout), not one per step of the read.
+TEST_F(WorkspaceEndToEnd, AHostThatNeverAnswersQuitHoldsAReadForOneGoodbyeAtMost)
+{
+    SignIn();
+    Open(QStringLiteral("shoplib"));
+    const QStringList tables = HostTableNames();
+    ASSERT_FALSE(tables.isEmpty()) << m_vm->Status().toStdString();
+    m_hosts.Ftp().State().faults = {ftphost::FtpHostFault::QuitSilent};
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Open(QStringLiteral("shoplib"));
+    EXPECT_EQ(HostTableNames(), tables) << m_vm->Status().toStdString();
+    EXPECT_LT(elapsed.elapsed(), 2 * std::chrono::milliseconds(keel::FtpClient::QuitTimeout).count())
+        << "more than one goodbye was awaited";
 }

@@ -38,12 +38,19 @@ Item {
     property bool restRequested: false
     // The components of those parts (MainViewRest.qml), in a file of their own so that the
     // first part waits only for its own types: loaded at once when the page is made whole,
-    // else on the engine's loader thread while the first part is drawn.
+    // else on the engine's loader thread once the first part is drawn.
     property Component restComponent: null
     property QtObject rest: null
 
     function makeRest() {
         page.restRequested = true;
+        if (page.restComponent === null) {
+            page.restComponent = Qt.createComponent("MainViewRest.qml",
+                                                    page.buildInParts ? Component.Asynchronous
+                                                                      : Component.PreferSynchronous,
+                                                    page);
+            page.restComponent.statusChanged.connect(page.completeRest);
+        }
         page.completeRest();
     }
 
@@ -162,11 +169,6 @@ Item {
     }
 
     Component.onCompleted: {
-        page.restComponent = Qt.createComponent("MainViewRest.qml",
-                                                page.buildInParts ? Component.Asynchronous
-                                                                  : Component.PreferSynchronous,
-                                                page);
-        page.restComponent.statusChanged.connect(page.completeRest);
         if (!page.buildInParts)
             page.makeRest();
         page.focusWhereSeenSoon();

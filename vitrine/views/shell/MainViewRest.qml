@@ -4,7 +4,7 @@ import Bridge
 // The main view's parts after its first (the menu bar, the terminal and the splash): the tab
 // strip, the key bars, the footer, the status bar, the cards and the start-up notice, one
 // component each for the main view's PageParts. In a file of its own so that the page's first
-// part waits only for its own types; the main view loads this once its first part is made.
+// part waits only for its own types; the main view loads this once its first part is drawn.
 QtObject {
     id: rest
 

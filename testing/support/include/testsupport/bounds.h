@@ -34,8 +34,9 @@ inline constexpr bool UnderAddressSanitizer = false;
 #endif
 
 // What a time bound allows beyond its limit: a second, as the bounds are stated, and more in
-// the sanitizer build, whose code runs several times slower on a machine shared with builds.
-inline constexpr std::chrono::milliseconds TimeSlack{UnderAddressSanitizer ? 3000 : 1000};
+// the sanitizer build, whose code runs several times slower on a machine shared with builds
+// (a probe's 2 s run took 5.7 s there at a load of 29 on 15 cores).
+inline constexpr std::chrono::milliseconds TimeSlack{UnderAddressSanitizer ? 6000 : 1000};
 
 // What a resident-size bound allows beyond its limit: nothing in the build users run, and in the
 // sanitizer build the shadow memory and allocator bookkeeping every process carries there,
