@@ -162,15 +162,15 @@ Item {
                         id: slot
 
                         required property QtObject item
-                        readonly property bool seen: {
+                        // 2 in view, 1 near it (where a card made stays), 0 far from it: one
+                        // binding a place, as every place hears each scroll and zoom.
+                        readonly property int place: {
                             const box = root.viewBox;
-                            return item.x + 210 > box[0] && item.x < box[2] && item.y + item.height > box[1]
-                                && item.y < box[3];
-                        }
-                        readonly property bool kept: {
-                            const box = root.viewBox;
-                            return item.x + 210 > box[4] && item.x < box[6] && item.y + item.height > box[5]
-                                && item.y < box[7];
+                            const right = item.x + 210;
+                            const bottom = item.y + item.height;
+                            if (right > box[0] && item.x < box[2] && bottom > box[1] && item.y < box[3])
+                                return 2;
+                            return right > box[4] && item.x < box[6] && bottom > box[5] && item.y < box[7] ? 1 : 0;
                         }
                         property bool made: false
 
@@ -178,15 +178,8 @@ Item {
                         y: item.y
                         width: 210
                         height: item.height
-                        onSeenChanged: {
-                            if (seen)
-                                made = true;
-                        }
-                        onKeptChanged: {
-                            if (!kept)
-                                made = false;
-                        }
-                        Component.onCompleted: made = seen
+                        onPlaceChanged: made = place === 2 || (made && place === 1)
+                        Component.onCompleted: made = place === 2
 
                         // A dragged card is under the pointer, so in view too.
                         active: made

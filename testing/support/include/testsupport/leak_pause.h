@@ -6,7 +6,10 @@
 #include <testsupport/bounds.h>
 
 #ifdef TESTSUPPORT_ASAN
-#include <sanitizer/lsan_interface.h>
+// Declared here rather than through the sanitizer's header, which the clang tools that read our
+// sources do not all find.
+extern "C" void __lsan_disable();
+extern "C" void __lsan_enable();
 #endif
 
 namespace testsupport {
