@@ -232,12 +232,11 @@ ApplicationWindow {
         nameFilters: [Tr.t("AgentsWindow.Picker.AgentFiles") + " (" + windowActions.agentFilePattern() + ")"]
         onAccepted: windowActions.importAgent(selectedFile)
     }
-    FileDialog {
+    SaveFileDialog {
         id: exportPicker
 
         objectName: "agentExportPicker"
         title: Tr.t("AgentsWindow.Picker.Export")
-        fileMode: FileDialog.SaveFile
         defaultSuffix: windowActions.agentFilePattern().substring(2)
         nameFilters: [Tr.t("AgentsWindow.Picker.AgentFiles") + " (" + windowActions.agentFilePattern() + ")"]
         onAccepted: {
@@ -248,12 +247,11 @@ ApplicationWindow {
         onRejected: root.exportItem = null
     }
 
-    FileDialog {
+    SaveFileDialog {
         id: answerPicker
 
         objectName: "agentAnswerPicker"
         title: Tr.t("AgentsWindow.Picker.Workbook")
-        fileMode: FileDialog.SaveFile
         defaultSuffix: "xlsx"
         nameFilters: [Tr.t("AgentsWindow.Picker.WorkbookType") + " (*.xlsx)"]
         onAccepted: {
