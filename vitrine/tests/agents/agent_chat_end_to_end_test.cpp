@@ -19,6 +19,7 @@
 #include "platform/decimal.h"
 #include "platform/errors.h"
 #include "scoped_crash_log.h"
+#include "sqlite_stand_in.h"
 #include "testing/aihost/ai_host.h"
 #include "vitrine/agents/agent_panel_view_model.h"
 #include "vitrine/data_access/data_access_view_model.h"
@@ -42,89 +43,16 @@
 
 namespace {
 
+using namespace agentstest;
 using vitrine::AgentChatViewModel;
 using vitrine::AgentMessageViewModel;
 using vitrine::AgentPanelViewModel;
-
-const QString DbPassword = QStringLiteral("db-secret");
 
 // The session as a connected one shows it.
 class Session : public vitrine::TerminalSessionViewModel {
 public:
     using vitrine::TerminalSessionViewModel::SetHost;
     using vitrine::TerminalSessionViewModel::SetUser;
-};
-
-// What SQLite was asked, over every connection of the test.
-struct Journal {
-    QStringList statements;
-    int connects = 0;
-    // The next connects wait for their cancel.
-    bool stall = false;
-    // What the connections say keeps them from changing anything.
-    std::optional<ledger::ReadOnlyEnforcement> enforcement;
-};
-
-// Hands each query on with FETCH FIRST n ROWS ONLY written as SQLite reads it.
-class RecordingSource : public ledger::IDataSource {
-public:
-    RecordingSource(std::shared_ptr<ledger::IDataSource> inner, std::shared_ptr<Journal> journal)
-        : m_inner(std::move(inner))
-        , m_journal(std::move(journal))
-    {
-    }
-    bool IsReadOnly() const override { return m_inner->IsReadOnly(); }
-    ledger::ReadOnlyEnforcement Enforcement() const override
-    {
-        return m_journal->enforcement.value_or(m_inner->Enforcement());
-    }
-    ledger::SqlDialect Dialect() const override { return m_inner->Dialect(); }
-    QCoro::Task<std::shared_ptr<ledger::IQueryResult>> QueryAsync(
-        QString statement, qint32 maxRows, platform::CancellationToken token) override
-    {
-        m_journal->statements.append(statement);
-        return m_inner->QueryAsync(testsupport::FetchFirstAsLimit(statement), maxRows, std::move(token));
-    }
-    QCoro::Task<qint32> ExecuteAsync(QString statement, platform::CancellationToken token) override
-    {
-        m_journal->statements.append(statement);
-        return m_inner->ExecuteAsync(std::move(statement), std::move(token));
-    }
-    QCoro::Task<void> DisposeAsync() override { return m_inner->DisposeAsync(); }
-
-private:
-    std::shared_ptr<ledger::IDataSource> m_inner;
-    std::shared_ptr<Journal> m_journal;
-};
-
-// The ODBC connection of the request, refused for a wrong password as the host would.
-class SqliteConnector : public ledger::IDataSourceConnector {
-public:
-    explicit SqliteConnector(std::shared_ptr<Journal> journal)
-        : m_journal(std::move(journal))
-    {
-    }
-    QCoro::Task<std::shared_ptr<ledger::IDataSource>> ConnectAsync(
-        ledger::DataAccessRequest request, platform::CancellationToken token) override
-    {
-        const std::shared_ptr<Journal> journal = m_journal;
-        ++journal->connects;
-        while (journal->stall) {
-            token.ThrowIfCancellationRequested();
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        }
-        if (request.Password() != DbPassword)
-            throw ledger::DataAccessException(
-                QStringLiteral("[SQL30082] Password not valid."), QStringLiteral("08001"), -30082, QString());
-        ledger::OdbcConnector odbc(ledger::DataProviderKind::OdbcDsn);
-        QCoro::Task<std::shared_ptr<ledger::IDataSource>> opening = odbc.ConnectAsync(request, token);
-        std::shared_ptr<ledger::IDataSource> source = co_await std::move(opening);
-        std::shared_ptr<ledger::IDataSource> recorded = std::make_shared<RecordingSource>(source, journal);
-        co_return recorded;
-    }
-
-private:
-    std::shared_ptr<Journal> m_journal;
 };
 
 pilot::AgentDefinition StaffAgent()

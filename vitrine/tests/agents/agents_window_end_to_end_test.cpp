@@ -12,6 +12,7 @@
 
 #include "main_view_fixture.h"
 #include "shared_hosts.h"
+#include "sqlite_stand_in.h"
 
 #include "keel/settings/profile_store.h"
 #include "keel/tests/ftp/document_tools.h"
@@ -53,87 +54,13 @@ using vitrine::AgentChatViewModel;
 using vitrine::AgentMessageViewModel;
 using vitrine::AgentPanelViewModel;
 using namespace overlaytest;
+using namespace agentstest;
 
 namespace {
 
-const QString DbPassword = QStringLiteral("db-secret");
 const QString Question = QStringLiteral("Who lives outside Madrid");
 const char* FirstStatement = "SELECT NAME, CITY FROM SHOPLIB.CUSTOMERS WHERE CITY <> 'Madrid'";
 const char* FinalStatement = "SELECT NAME, CITY FROM SHOPLIB.CUSTOMERS WHERE CITY <> 'Madrid' ORDER BY NAME";
-
-// What SQLite was asked and how often a connection was opened, over the whole test.
-struct Journal {
-    QStringList statements;
-    int connects = 0;
-};
-
-// The IBM i read-only connection over SQLite: SQLite itself refuses every change (query_only),
-// every statement is recorded, and the row limit of Db2 is written as SQLite reads it.
-class StandInSource : public ledger::IDataSource {
-public:
-    StandInSource(std::shared_ptr<ledger::IDataSource> inner, std::shared_ptr<Journal> journal)
-        : m_inner(std::move(inner))
-        , m_journal(std::move(journal))
-    {
-    }
-    bool IsReadOnly() const override { return true; }
-    ledger::SqlDialect Dialect() const override { return m_inner->Dialect(); }
-    QCoro::Task<std::shared_ptr<ledger::IQueryResult>> QueryAsync(
-        QString statement, qint32 maxRows, platform::CancellationToken token) override
-    {
-        m_journal->statements.append(statement);
-        return m_inner->QueryAsync(testsupport::FetchFirstAsLimit(statement), maxRows, std::move(token));
-    }
-    QCoro::Task<qint32> ExecuteAsync(QString statement, platform::CancellationToken token) override
-    {
-        m_journal->statements.append(statement);
-        return m_inner->ExecuteAsync(std::move(statement), std::move(token));
-    }
-    QCoro::Task<void> DisposeAsync() override { return m_inner->DisposeAsync(); }
-
-private:
-    std::shared_ptr<ledger::IDataSource> m_inner;
-    std::shared_ptr<Journal> m_journal;
-};
-
-// Opens the profile's ODBC connection, refused for a wrong password as the host would, and
-// attaches the host's catalogue (QSYS2) and the library's files (SHOPLIB) before it is closed
-// to changes.
-class StandInConnector : public ledger::IDataSourceConnector {
-public:
-    StandInConnector(QString catalogue, QString files, std::shared_ptr<Journal> journal)
-        : m_catalogue(std::move(catalogue))
-        , m_files(std::move(files))
-        , m_journal(std::move(journal))
-    {
-    }
-    QCoro::Task<std::shared_ptr<ledger::IDataSource>> ConnectAsync(
-        ledger::DataAccessRequest request, platform::CancellationToken token) override
-    {
-        const std::shared_ptr<Journal> journal = m_journal;
-        ++journal->connects;
-        if (request.Password() != DbPassword)
-            throw ledger::DataAccessException(
-                QStringLiteral("[SQL30082] Password not valid."), QStringLiteral("08001"), -30082, QString());
-        ledger::OdbcConnector odbc(ledger::DataProviderKind::OdbcDsn);
-        QCoro::Task<std::shared_ptr<ledger::IDataSource>> opening
-            = odbc.ConnectAsync(request.WithIsReadOnly(false), token);
-        std::shared_ptr<ledger::IDataSource> source = co_await std::move(opening);
-        const QStringList setUp{testsupport::AttachCatalogueStatement(m_catalogue),
-            QStringLiteral("ATTACH DATABASE '%1' AS SHOPLIB").arg(m_files), QStringLiteral("PRAGMA query_only = 1")};
-        for (const QString& statement : setUp) {
-            QCoro::Task<qint32> running = source->ExecuteAsync(statement, token);
-            co_await std::move(running);
-        }
-        std::shared_ptr<ledger::IDataSource> standIn = std::make_shared<StandInSource>(source, journal);
-        co_return standIn;
-    }
-
-private:
-    QString m_catalogue;
-    QString m_files;
-    std::shared_ptr<Journal> m_journal;
-};
 
 // The visible text items below the item, top to bottom and left to right.
 QStringList ShownTexts(QQuickItem& item)
@@ -176,7 +103,11 @@ protected:
                                     " (3, 'Bob', 'Lima');"));
         auto guard = std::make_shared<ledger::DataAccessGuard>(ledger::DataFeatureSwitches::Current());
         guard->RegisterConnector(ledger::DataProviderKind::OdbcDsn,
-            std::make_shared<StandInConnector>(Path("qsys2.db"), Path("shoplib.db"), m_journal));
+            std::make_shared<SqliteConnector>(m_journal,
+                // The host's catalogue (QSYS2) and the library's files, then closed to changes.
+                QStringList{testsupport::AttachCatalogueStatement(Path("qsys2.db")),
+                    QStringLiteral("ATTACH DATABASE '%1' AS SHOPLIB").arg(Path("shoplib.db")),
+                    QStringLiteral("PRAGMA query_only = 1")}));
         vitrine::AppServices::SetDataAccessGuard(guard);
 
         // The session's host first, so the data access panel offers it.
