@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import QtQuick.Templates as T
 import Bridge
 
@@ -46,18 +45,10 @@ T.CheckBox {
             border.color: Theme.res.ToneTeal
         }
 
-        Shape {
+        CheckTick {
             anchors.fill: parent
             visible: control.checkState === Qt.Checked
-            antialiasing: true
-            ShapePath {
-                strokeColor: Theme.res["CheckBoxCheckGlyph" + control.stateSuffix]
-                strokeWidth: 2
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                joinStyle: ShapePath.RoundJoin
-                PathPolyline { path: [Qt.point(4.5, 9.5), Qt.point(7.5, 12.5), Qt.point(13.5, 6)] }
-            }
+            color: Theme.res["CheckBoxCheckGlyph" + control.stateSuffix]
         }
         Rectangle {
             anchors.centerIn: parent

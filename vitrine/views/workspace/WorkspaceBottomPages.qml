@@ -24,8 +24,8 @@ Item {
         elide: Text.ElideRight
     }
 
-    // An entry's check box, as CheckOption draws one but without its Shape: the rows in view
-    // are made whenever a model opens, and the Shape made most of a row's cost.
+    // An entry's check box, drawn as CheckOption draws one but without a control's template:
+    // the rows in view are made whenever a model opens.
     component EntryCheck: Rectangle {
         id: box
 
@@ -60,29 +60,9 @@ Item {
             border.width: 1.5
             border.color: Theme.res.ToneTeal
         }
-        // The tick: two bars turned about their left ends, (4.5, 9.5) to (7.5, 12.5) to (13.5, 6).
-        Rectangle {
+        CheckTick {
+            anchors.fill: parent
             visible: box.checked
-            x: 4.5
-            y: 8.5
-            width: 4.6
-            height: 2
-            radius: 1
-            antialiasing: true
-            transformOrigin: Item.Left
-            rotation: 45
-            color: box.glyph
-        }
-        Rectangle {
-            visible: box.checked
-            x: 7.1
-            y: 11.5
-            width: 9.2
-            height: 2
-            radius: 1
-            antialiasing: true
-            transformOrigin: Item.Left
-            rotation: -47.3
             color: box.glyph
         }
         MouseArea {
