@@ -124,6 +124,12 @@ QQuickItem* App::CreateMainView()
 
 void App::StartDesktop()
 {
+    // The page's types load on the engine's loader thread from the start, while this thread
+    // makes the window and draws its splash.
+    RegisterModule();
+    m_pageComponent = std::make_unique<QQmlComponent>(
+        &Engine(), QUrl(QString::fromLatin1(MainWindowAddress)), QQmlComponent::Asynchronous);
+    qCDebug(lcStartup) << "page types asked";
     // The translation table is parsed on a worker while the window draws its splash: the root
     // view model's first texts would wait for it otherwise (it is read once, by whichever
     // thread asks first; the others wait for that read).
@@ -161,11 +167,6 @@ void App::StartDesktop()
     });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &App::OnDesktopShutdown);
     m_window->show();
-    // The page's types load on the engine's loader thread while this one draws the splash.
-    RegisterModule();
-    m_pageComponent = std::make_unique<QQmlComponent>(
-        &Engine(), QUrl(QString::fromLatin1(MainWindowAddress)), QQmlComponent::Asynchronous);
-    qCDebug(lcStartup) << "page types asked";
     // The preparation (the secret vault) runs beside the splash and the types as well.
     if (m_pagePreparation)
         m_preparing.emplace(m_pagePreparation());
