@@ -76,6 +76,7 @@ WorkspaceHost::WorkspaceHost(DataModelWorkspaceViewModel& workspace, TerminalSes
         m_hostAccess.get(), [this] { return m_hostUser; }, [this] { return m_hostPassword; }, this);
     m_operations->SetSignInGate(
         [this](HostAccessNeed need, HostAction action) { return RunWithHostAccess(std::move(action), need); });
+    m_operations->SetHostName([this] { return m_session ? m_session->Host() : QString(); });
 }
 
 WorkspaceHost::~WorkspaceHost()
