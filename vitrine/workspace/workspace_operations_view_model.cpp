@@ -9,6 +9,7 @@
 #include "loupe/model/workspace_host_operation.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/messages.h"
 
@@ -17,11 +18,6 @@
 namespace vitrine {
 
 namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // The query text, or what refuses it: a model whose names would change the statement has none.
 QString QueryTextOf(const loupe::WorkspaceModel& model)
