@@ -4,13 +4,10 @@
 
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
-#include "ledger/data_connection.h"
-
 #include "loupe/document/model_document_store.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
-#include "vitrine/toolkit/data_connection_access.h"
 #include "vitrine/toolkit/localization_service.h"
 
 #include <QLocale>
@@ -43,23 +40,19 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     DataAccessViewModel* dataAccess, QObject* parent)
     : ViewModelBase(parent)
     , m_session(session)
-    , m_hostAccess(std::move(hostAccess))
     , m_settings(std::move(settings))
     , m_tablesModel(new ObjectListModel(false, this))
     , m_relationsModel(new ObjectListModel(false, this))
-    , m_hostTables(new TypedListModel<TableListItem>(true, this))
-    , m_filteredHostTables(new ObjectListModel(false, this))
     , m_bottomPanelTabs(new TypedListModel<BottomPanelTab>(true, this))
 {
     platform::ThrowIfNull(session, "session");
-    if (!m_hostAccess)
-        m_hostAccess = std::make_shared<HostAccessProvider>(session, dataAccess);
     if (!m_settings)
         m_settings = std::make_shared<SettingsService>();
     m_layout = new WorkspaceLayout(m_settings, this);
     m_document = new WorkspaceDocument(*this, m_settings);
     connect(m_document, &WorkspaceDocument::recentFilesChanged, this, &DataModelWorkspaceViewModel::recentFilesChanged);
     connect(m_document, &WorkspaceDocument::quitAgreed, this, &DataModelWorkspaceViewModel::quitAgreed);
+    m_host = new WorkspaceHost(*this, session, std::move(hostAccess), m_settings, dataAccess);
     m_diagram = new WorkspaceDiagramViewModel(*this);
     m_entryEditor = new WorkspaceEntryEditor(*this);
     m_report = new WorkspaceReport(*this);
@@ -72,27 +65,8 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     for (const auto& [page, key] : tabs)
         m_bottomPanelTabs->Append(new BottomPanelTab(page, Latin1(key)));
 
-    m_sessionHost = session->Host();
-    for (auto signal : {&TerminalSessionViewModel::isConnectedChanged, &TerminalSessionViewModel::hostChanged,
-             &TerminalSessionViewModel::userChanged, &TerminalSessionViewModel::endpointChanged,
-             &TerminalSessionViewModel::useTlsChanged})
-        connect(session, signal, this, &DataModelWorkspaceViewModel::OnSessionPropertyChanged);
-    if (dataAccess != nullptr) {
-        connect(DataConnectionAccessOf(dataAccess)->Connection().get(), &ledger::DataConnection::changed, this,
-            [this] { NotifyHostState(); });
-    }
-    connect(m_hostTables, &ObjectListModel::countChanged, this, [this] {
-        RefreshFilteredHostTables();
-        Q_EMIT hostTablesChanged();
-        Q_EMIT summaryTextChanged();
-    });
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
         &DataModelWorkspaceViewModel::RefreshTexts);
-
-    m_operations = new WorkspaceOperationsViewModel(
-        m_hostAccess.get(), [this] { return m_hostUser; }, [this] { return m_hostPassword; }, this);
-    m_operations->SetSignInGate(
-        [this](HostAccessNeed need, HostAction action) { return RunWithHostAccess(std::move(action), need); });
     ApplySettings();
     RefreshTabs();
 }
@@ -180,13 +154,10 @@ void DataModelWorkspaceViewModel::SetLibrary(const QString& value)
 {
     if (!SetField(m_library, UpperCaseOnChange(value)))
         return;
-    // Another library is not the one the last check confirmed.
-    if (!m_restoringLibrary && !m_verifiedLibrary.isEmpty() && m_verifiedLibrary != m_library)
-        m_verifiedLibrary.clear();
     Q_EMIT libraryChanged();
     Q_EMIT sourceChanged();
     m_document->NotifyTexts();
-    NotifyHostState();
+    m_host->OnLibraryChanged();
 }
 
 void DataModelWorkspaceViewModel::SetSourceName(const QString& value)
@@ -353,7 +324,7 @@ QString DataModelWorkspaceViewModel::SerializeModel() const
 
 bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& path)
 {
-    const loupe::ModelLoadResult result = loupe::ModelDocumentStore::Load(text);
+    const loupe::ModelLoadResult result = loupe::ModelDocumentStore::LoadApart(text);
     if (!result.Model()) {
         SetStatus(result.MessageOrEmpty());
         return false;
@@ -402,7 +373,7 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
         SetZoom(document->View() ? document->View()->Zoom() : 1.0);
         ApplyReportOptions(document->Pdf().value_or(loupe::ReportOptionsDto()));
         // The diagram belongs to the document's library: reading its catalogue keeps it.
-        m_modelLibrary = m_library;
+        m_host->SetModelLibrary(m_library);
     }
     MarkHostTables();
     for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
@@ -467,24 +438,8 @@ void DataModelWorkspaceViewModel::ClearModel()
     m_tables.clear();
     m_tablesModel->Clear();
     m_entryEditor->Clear();
-    for (TableListItem* item : m_hostTables->ToList()) {
-        item->SetIsInModel(false);
-        item->SetColorIndex(0);
-    }
+    m_host->MarkHostTables({});
     NotifyModelShape();
-}
-
-void DataModelWorkspaceViewModel::MarkHostTables()
-{
-    QHash<QString, loupe::TableNodePtr> byName;
-    for (const loupe::TableNodePtr& node : std::as_const(m_tables))
-        if (!byName.contains(node->Name()))
-            byName.insert(node->Name(), node);
-    for (TableListItem* item : m_hostTables->ToList()) {
-        const loupe::TableNodePtr match = byName.value(item->TableName());
-        item->SetIsInModel(match != nullptr);
-        item->SetColorIndex(match ? match->ColorIndex() : 0);
-    }
 }
 
 void DataModelWorkspaceViewModel::NotifyModelShape()
@@ -531,19 +486,6 @@ void DataModelWorkspaceViewModel::SaveLastLibrary()
 
 // --- Texts ------------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::Render(Shown& shown)
-{
-    QStringList texts;
-    for (const QVariant& part : std::as_const(shown.parts)) {
-        const QString text = part.metaType() == QMetaType::fromType<platform::LocalizedMessage>()
-            ? MessageText(part.value<platform::LocalizedMessage>())
-            : part.toString();
-        if (!text.isEmpty())
-            texts.append(text);
-    }
-    shown.text = texts.join(u' ');
-}
-
 void DataModelWorkspaceViewModel::SetStatus(const platform::LocalizedMessage& message)
 {
     SetStatusParts({QVariant::fromValue(message)});
@@ -552,43 +494,21 @@ void DataModelWorkspaceViewModel::SetStatus(const platform::LocalizedMessage& me
 void DataModelWorkspaceViewModel::SetStatusParts(const QVariantList& parts)
 {
     m_status.parts = parts;
-    const QString before = m_status.text;
-    Render(m_status);
-    if (before != m_status.text) {
+    if (m_status.Render()) {
         Q_EMIT statusChanged();
         Q_EMIT hostStateChanged();
     }
 }
 
-void DataModelWorkspaceViewModel::SetProgressText(const platform::LocalizedMessage& message)
-{
-    m_progressText.parts = {QVariant::fromValue(message)};
-    const QString before = m_progressText.text;
-    Render(m_progressText);
-    if (before != m_progressText.text)
-        Q_EMIT progressTextChanged();
-}
-
-void DataModelWorkspaceViewModel::ClearProgressText()
-{
-    SetProgressText(platform::LocalizedMessage::Empty());
-}
-
 void DataModelWorkspaceViewModel::RefreshTexts()
 {
-    Render(m_status);
-    Render(m_progressText);
-    Render(m_modelQueryResultText);
+    m_status.Render();
     Q_EMIT statusChanged();
-    Q_EMIT progressTextChanged();
-    Q_EMIT modelQueryResultTextChanged();
+    m_host->RefreshTexts();
     m_document->NotifyTexts();
     Q_EMIT sourceChanged();
     m_layout->RefreshTexts();
     Q_EMIT hostStateChanged();
-    Q_EMIT hostTablesChanged();
-    Q_EMIT diagnosticsChanged();
-    Q_EMIT messageChanged();
     m_diagram->NotifyShape();
     m_entryEditor->RefreshTexts();
     m_diagram->NotifySelectedRelation();
@@ -621,23 +541,9 @@ QString DataModelWorkspaceViewModel::ConnectionText() const
 
 // --- The session ------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::OnSessionPropertyChanged()
-{
-    if (!m_session)
-        return;
-    // A password is for the host it was typed for.
-    if (!platform::EqualsOrdinalIgnoreCase(m_session->Host(), m_sessionHost)) {
-        m_sessionHost = m_session->Host();
-        ClearPassword();
-    }
-    ForgetVerifiedLibrary();
-    NotifyHostState();
-}
-
 void DataModelWorkspaceViewModel::OnSessionConnected()
 {
-    if (SetField(m_isDiagnosticsVisible, false))
-        Q_EMIT diagnosticsChanged();
+    m_host->HideDiagnostics();
     if (m_session && m_session->IsConnected())
         SetStatus(Message(ConnectedToKey, {m_session->Host()}));
     else
@@ -654,18 +560,13 @@ QCoro::Task<bool> DataModelWorkspaceViewModel::PrepareAsync(platform::Cancellati
         co_await OpenLibraryAsync(std::move(token));
     if (!self)
         co_return false;
-    co_return !m_isDiagnosticsVisible;
+    co_return !m_host->IsDiagnosticsVisible();
 }
 
 void DataModelWorkspaceViewModel::OnWindowClosed()
 {
     ClearPassword();
     m_document->cancelQuit();
-}
-
-void DataModelWorkspaceViewModel::ClearPassword()
-{
-    SetHostPassword(QString());
 }
 
 } // namespace vitrine

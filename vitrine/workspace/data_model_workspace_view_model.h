@@ -9,15 +9,12 @@
 // document and its undo history (WorkspaceDocument), the diagram (WorkspaceDiagramViewModel),
 // the entries and the select/omit rules (WorkspaceEntryEditor), the checks with their quick
 // fixes (WorkspaceChecks), the report (WorkspaceReport), the layout and the zoom
-// (WorkspaceLayout) and the operations panel (WorkspaceOperationsViewModel). What stays here
-// is the model they share (the tables, relations, source texts and options), the status, the
-// host operations (workspace_host_operations.cpp: credentials, library check, catalogue,
-// import, model query) and the bottom panel's pages (workspace_pages.cpp).
+// (WorkspaceLayout) and the host operations with the hand-over to the operations panel
+// (WorkspaceHost). What stays here is the model they share (the tables, relations, source
+// texts and options), the status and the bottom panel's pages (workspace_pages.cpp).
 //
 // Every edit runs inside BeginEdit (one undo snapshot for the outermost one) and ends with
-// MarkModified. No failure of a host operation leaves a command: each ends as the status (and,
-// when unexpected, in the crash log). The host password lives in memory only and is emptied by
-// a cancelled prompt, a reset, a change of the session's host and the window's closing.
+// MarkModified.
 //
 // The entry panel's names are WorkspaceEntryEditor's. The model options are Unique,
 // DuplicateOrder, DynamicSelect, AccessPathReference and AlternateSequence (flag 1, kind, flag 2,
@@ -53,6 +50,7 @@
 #include "vitrine/workspace/workspace_diagram.h"
 #include "vitrine/workspace/workspace_document.h"
 #include "vitrine/workspace/workspace_entry_editor.h"
+#include "vitrine/workspace/workspace_host.h"
 #include "vitrine/workspace/workspace_items.h"
 #include "vitrine/workspace/workspace_layout.h"
 #include "vitrine/workspace/workspace_operations_view_model.h"
@@ -83,10 +81,9 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     QML_UNCREATABLE("Made for each session tab.")
 
     // --- Collections
-    Q_PROPERTY(vitrine::ObjectListModel* hostTables READ HostTables CONSTANT)
-    Q_PROPERTY(vitrine::ObjectListModel* filteredHostTables READ FilteredHostTables CONSTANT)
     Q_PROPERTY(vitrine::ObjectListModel* bottomPanelTabs READ BottomPanelTabs CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceOperationsViewModel* operations READ Operations CONSTANT)
+    Q_PROPERTY(vitrine::WorkspaceHost* host READ Host CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceLayout* layout READ Layout CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceDocument* document READ Document CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceDiagramViewModel* diagram READ Diagram CONSTANT)
@@ -126,49 +123,12 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     // --- Status and connection
     Q_PROPERTY(QString status READ Status NOTIFY statusChanged)
     Q_PROPERTY(QString statusLine READ StatusLine NOTIFY hostStateChanged)
-    Q_PROPERTY(QString progressText READ ProgressText NOTIFY progressTextChanged)
-    Q_PROPERTY(bool hasProgress READ HasProgress NOTIFY progressTextChanged)
     Q_PROPERTY(QString connectionText READ ConnectionText NOTIFY hostStateChanged)
-
-    // --- Host
-    Q_PROPERTY(QString hostUser READ HostUser WRITE SetHostUser NOTIFY hostUserChanged)
-    Q_PROPERTY(QString hostPassword READ HostPassword WRITE SetHostPassword NOTIFY hostPasswordChanged)
-    Q_PROPERTY(bool isCredentialPromptOpen READ IsCredentialPromptOpen NOTIFY isCredentialPromptOpenChanged)
-    Q_PROPERTY(bool isBusy READ IsBusy NOTIFY isBusyChanged)
-    Q_PROPERTY(bool isNotBusy READ IsNotBusy NOTIFY isBusyChanged)
-    Q_PROPERTY(bool isSessionConnected READ IsSessionConnected NOTIFY hostStateChanged)
-    Q_PROPERTY(bool canUseHost READ CanUseHost NOTIFY hostStateChanged)
-    Q_PROPERTY(bool canRunHostAction READ CanRunHostAction NOTIFY hostStateChanged)
-    Q_PROPERTY(bool libraryVerified READ LibraryVerified NOTIFY hostStateChanged)
-    Q_PROPERTY(QString hostBlockReason READ HostBlockReason NOTIFY hostStateChanged)
-    Q_PROPERTY(bool hasHostBlockReason READ HasHostBlockReason NOTIFY hostStateChanged)
-    Q_PROPERTY(QString hostTableFilter READ HostTableFilter WRITE SetHostTableFilter NOTIFY hostTableFilterChanged)
-    Q_PROPERTY(bool hasHostTables READ HasHostTables NOTIFY hostTablesChanged)
-    Q_PROPERTY(QString hostTablesText READ HostTablesText NOTIFY hostTablesChanged)
-    Q_PROPERTY(QStringList hostLog READ HostLog NOTIFY diagnosticsChanged)
-    Q_PROPERTY(bool hasHostLog READ HasHostLog NOTIFY diagnosticsChanged)
-    Q_PROPERTY(QString hostChannelText READ HostChannelText NOTIFY diagnosticsChanged)
-    Q_PROPERTY(QString hostReplyText READ HostReplyText NOTIFY diagnosticsChanged)
-    Q_PROPERTY(bool hasHostReply READ HasHostReply NOTIFY diagnosticsChanged)
-    Q_PROPERTY(bool isDiagnosticsVisible READ IsDiagnosticsVisible NOTIFY diagnosticsChanged)
-    Q_PROPERTY(QString hostLogText READ HostLogText NOTIFY diagnosticsChanged)
-    Q_PROPERTY(QString importLibrary READ ImportLibrary WRITE SetImportLibrary NOTIFY importChanged)
-    Q_PROPERTY(QString importSourceFile READ ImportSourceFile WRITE SetImportSourceFile NOTIFY importChanged)
-    Q_PROPERTY(QString importMember READ ImportMember WRITE SetImportMember NOTIFY importChanged)
-    Q_PROPERTY(bool hasImportMember READ HasImportMember NOTIFY importChanged)
-    Q_PROPERTY(bool isImportPanelOpen READ IsImportPanelOpen NOTIFY importChanged)
-    Q_PROPERTY(QString modelQueryResultText READ ModelQueryResultText NOTIFY modelQueryResultTextChanged)
-    Q_PROPERTY(bool hasModelQueryResult READ HasModelQueryResult NOTIFY modelQueryResultTextChanged)
-    Q_PROPERTY(QString messageTitle READ MessageTitle NOTIFY messageChanged)
-    Q_PROPERTY(QString messageBody READ MessageBody NOTIFY messageChanged)
-    Q_PROPERTY(QStringList messageLines READ MessageLines NOTIFY messageChanged)
-    Q_PROPERTY(bool isMessageOpen READ IsMessageOpen NOTIFY messageChanged)
 
     // --- Checks, reports, bottom panel
     Q_PROPERTY(QString modelReportText READ ModelReportText NOTIFY reportTextsChanged)
     Q_PROPERTY(QString queryText READ QueryText NOTIFY reportTextsChanged)
     Q_PROPERTY(QString summaryText READ SummaryText NOTIFY summaryTextChanged)
-    Q_PROPERTY(bool isOperationsVisible READ IsOperationsVisible NOTIFY isOperationsVisibleChanged)
     Q_PROPERTY(int bottomPanelPage READ IntBottomPanelPage WRITE SetIntBottomPanelPage NOTIFY bottomPanelPageChanged)
     Q_PROPERTY(bool showsEntryList READ ShowsEntryList NOTIFY bottomPanelPageChanged)
     Q_PROPERTY(bool isEntryGroupsPage READ IsEntryGroupsPage NOTIFY bottomPanelPageChanged)
@@ -177,23 +137,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(bool isFindingsPage READ IsFindingsPage NOTIFY bottomPanelPageChanged)
 
     // --- Commands
-    Q_PROPERTY(vitrine::AsyncCommand* openLibraryCommand READ OpenLibraryCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* confirmCredentialsCommand READ ConfirmCredentialsCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* cancelCredentialsCommand READ CancelCredentialsCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* addTableFromHostCommand READ AddTableFromHostCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* modelQueryCommand READ ModelQueryCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* openImportPanelCommand READ OpenImportPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeImportPanelCommand READ CloseImportPanelCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* importFromHostCommand READ ImportFromHostCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* hideDiagnosticsCommand READ HideDiagnosticsCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* cancelHostOperationCommand READ CancelHostOperationCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* resetWorkspaceCommand READ ResetWorkspaceCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* closeMessageCommand READ CloseMessageCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* prepareOperationsCommand READ PrepareOperationsCommand CONSTANT)
-    Q_PROPERTY(vitrine::Command* hideOperationsCommand READ HideOperationsCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* runOperationsCommand READ RunOperationsCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* runOperationsAsLogicalFileCommand READ RunOperationsAsLogicalFileCommand CONSTANT)
-    Q_PROPERTY(vitrine::AsyncCommand* runOperationsAsSqlViewCommand READ RunOperationsAsSqlViewCommand CONSTANT)
     Q_PROPERTY(vitrine::Command* showBottomPageCommand READ ShowBottomPageCommand CONSTANT)
 
 public:
@@ -206,20 +149,18 @@ public:
     static constexpr double TallBottomPanelHeight = WorkspaceLayout::TallBottomPanelHeight;
     static constexpr const char* LeaveFocusModeKey = WorkspaceLayout::LeaveFocusModeKey;
     static constexpr const char* ZoomTextKey = WorkspaceLayout::ZoomTextKey;
-    // The names of entries the DDS import could not place, at most this many in its message.
-    static constexpr int MaxUnplacedNames = 8;
-    // The import's notes name at most this many statements it did not carry over, then count the rest.
-    static constexpr int MaxNotCarriedLines = 20;
+    // The host's, by their names here too.
+    static constexpr int MaxUnplacedNames = WorkspaceHost::MaxUnplacedNames;
+    static constexpr int MaxNotCarriedLines = WorkspaceHost::MaxNotCarriedLines;
     // The source file a new document names.
     static constexpr const char* DefaultSourceFile = "QDDSSRC";
 
     // --- Fixed marks and separators
-    static constexpr const char* HostLogSeparator = "\n";
-    static constexpr const char* NameJoiner = ", ";
-    static constexpr const char* FindingSeparator = "  ";
+    static constexpr const char* HostLogSeparator = WorkspaceHost::HostLogSeparator;
+    static constexpr const char* NameJoiner = WorkspaceHost::NameJoiner;
+    static constexpr const char* FindingSeparator = WorkspaceHost::FindingSeparator;
     static constexpr const char* SummarySeparator = " | ";
-    // The place the crash log names for an unexpected failure of a host operation.
-    static constexpr const char* CrashSource = "data-model workspace";
+    static constexpr const char* CrashSource = WorkspaceHost::CrashSource;
 
     // The session is required (ArgumentNullError). Without a provider the workspace makes its
     // own over the session and the data access panel; without settings it uses a service over
@@ -230,8 +171,8 @@ public:
     ~DataModelWorkspaceViewModel() override;
 
     TerminalSessionViewModel* Session() const { return m_session; }
-    IHostAccessProvider* HostAccess() const { return m_hostAccess.get(); }
-    WorkspaceOperationsViewModel* Operations() const { return m_operations; }
+    IHostAccessProvider* HostAccess() const { return m_host->HostAccess(); }
+    WorkspaceOperationsViewModel* Operations() const { return m_host->Operations(); }
 
     // ============================ Document, undo, layout ====================================
 
@@ -242,8 +183,8 @@ public:
     ObjectListModel* RelationsModel() const { return m_relationsModel; }
     ObjectListModel* EntriesModel() const { return m_entryEditor->EntriesModel(); }
     TypedListModel<EntryGroupListEditorViewModel>* EntryGroupLists() const { return m_entryEditor->EntryGroupLists(); }
-    TypedListModel<TableListItem>* HostTables() const { return m_hostTables; }
-    ObjectListModel* FilteredHostTables() const { return m_filteredHostTables; }
+    TypedListModel<TableListItem>* HostTables() const { return m_host->HostTables(); }
+    ObjectListModel* FilteredHostTables() const { return m_host->FilteredHostTables(); }
     TypedListModel<CheckFindingItem>* Findings() const { return m_checks->Findings(); }
     TypedListModel<BottomPanelTab>* BottomPanelTabs() const { return m_bottomPanelTabs; }
     const QList<RelationSuggestion>& RelationSuggestions() const { return m_diagram->RelationSuggestions(); }
@@ -387,8 +328,8 @@ public:
     void ShowStatus(const platform::LocalizedMessage& message) { SetStatus(message); }
     // Shows the reason host actions are blocked, else the status.
     QString StatusLine() const;
-    QString ProgressText() const { return m_progressText.text; }
-    bool HasProgress() const { return !m_progressText.text.isEmpty(); }
+    QString ProgressText() const { return m_host->ProgressText(); }
+    bool HasProgress() const { return m_host->HasProgress(); }
     QString ConnectionText() const;
     QString FileDisplayName() const { return m_document->FileDisplayName(); }
     QString DocumentTitle() const { return m_document->DocumentTitle(); }
@@ -564,83 +505,96 @@ public:
 
     // ================================= Host operations ======================================
 
-    const QString& HostUser() const { return m_hostUser; }
-    void SetHostUser(const QString& value);
-    const QString& HostPassword() const { return m_hostPassword; }
-    void SetHostPassword(const QString& value);
-    bool IsCredentialPromptOpen() const { return m_isCredentialPromptOpen; }
-    bool HasPendingHostAction() const { return static_cast<bool>(m_pendingHostAction); }
-    bool IsBusy() const { return m_isBusy; }
-    bool IsNotBusy() const { return !m_isBusy; }
-    bool IsSessionConnected() const;
-    // The host can be reached for commands: a data connection that carries them, or user and
-    // password for the FTP login.
-    bool CanUseHost() const { return CanUseHost(HostAccessNeed::Commands); }
-    bool CanUseHost(HostAccessNeed need) const;
-    bool CanRunHostAction() const;
-    bool LibraryVerified() const;
-    const QString& VerifiedLibrary() const { return m_verifiedLibrary; }
-    const QString& LastVerifiedLibrary() const { return m_lastVerifiedLibrary; }
-    const QString& ModelLibrary() const { return m_modelLibrary; }
-    QString HostBlockReason() const;
-    bool HasHostBlockReason() const { return !m_isBusy && !HostBlockReason().isEmpty(); }
-    const QString& HostTableFilter() const { return m_hostTableFilter; }
-    void SetHostTableFilter(const QString& value);
-    bool HasHostTables() const { return m_hostTables->Count() > 0; }
-    QString HostTablesText() const;
-    const QStringList& HostLog() const { return m_hostLog; }
-    bool HasHostLog() const { return !m_hostLog.isEmpty(); }
-    QString HostChannelText() const { return MessageText(m_hostChannelText); }
-    const QString& HostReplyText() const { return m_hostReplyText; }
-    bool HasHostReply() const { return !m_hostReplyText.isEmpty(); }
-    bool IsDiagnosticsVisible() const { return m_isDiagnosticsVisible; }
-    QString HostLogText() const;
-    const QString& ImportLibrary() const { return m_importLibrary; }
-    void SetImportLibrary(const QString& value);
-    const QString& ImportSourceFile() const { return m_importSourceFile; }
-    void SetImportSourceFile(const QString& value);
-    const QString& ImportMember() const { return m_importMember; }
-    void SetImportMember(const QString& value);
-    bool HasImportMember() const { return !m_importMember.trimmed().isEmpty(); }
-    bool IsImportPanelOpen() const { return m_isImportPanelOpen; }
-    QString ModelQueryResultText() const { return m_modelQueryResultText.text; }
-    bool HasModelQueryResult() const { return !m_modelQueryResultText.text.isEmpty(); }
-    // The rules the query ran over changed: its result goes.
-    void ClearModelQueryResult()
-    {
-        m_modelQueryResultText = Shown();
-        Q_EMIT modelQueryResultTextChanged();
-    }
-    // Empty before any message (a view reads them while none is open).
-    QString MessageTitle() const { return m_messageTitleKey.isEmpty() ? QString() : Text(m_messageTitleKey); }
-    QString MessageBody() const { return m_messageBodyKey.isEmpty() ? QString() : Text(m_messageBodyKey); }
-    const QStringList& MessageLines() const { return m_messageLines; }
-    bool IsMessageOpen() const { return m_isMessageOpen; }
+    // The host operations are their own job; these forward to it.
+    WorkspaceHost* Host() const { return m_host; }
+    const QString& HostUser() const { return m_host->HostUser(); }
+    void SetHostUser(const QString& value) { m_host->SetHostUser(value); }
+    const QString& HostPassword() const { return m_host->HostPassword(); }
+    void SetHostPassword(const QString& value) { m_host->SetHostPassword(value); }
+    bool IsCredentialPromptOpen() const { return m_host->IsCredentialPromptOpen(); }
+    bool HasPendingHostAction() const { return m_host->HasPendingHostAction(); }
+    bool IsBusy() const { return m_host->IsBusy(); }
+    bool IsNotBusy() const { return m_host->IsNotBusy(); }
+    bool IsSessionConnected() const { return m_host->IsSessionConnected(); }
+    bool CanUseHost() const { return m_host->CanUseHost(); }
+    bool CanUseHost(HostAccessNeed need) const { return m_host->CanUseHost(need); }
+    bool CanRunHostAction() const { return m_host->CanRunHostAction(); }
+    bool LibraryVerified() const { return m_host->LibraryVerified(); }
+    const QString& VerifiedLibrary() const { return m_host->VerifiedLibrary(); }
+    const QString& LastVerifiedLibrary() const { return m_host->LastVerifiedLibrary(); }
+    const QString& ModelLibrary() const { return m_host->ModelLibrary(); }
+    QString HostBlockReason() const { return m_host->HostBlockReason(); }
+    bool HasHostBlockReason() const { return m_host->HasHostBlockReason(); }
+    const QString& HostTableFilter() const { return m_host->HostTableFilter(); }
+    void SetHostTableFilter(const QString& value) { m_host->SetHostTableFilter(value); }
+    bool HasHostTables() const { return m_host->HasHostTables(); }
+    QString HostTablesText() const { return m_host->HostTablesText(); }
+    const QStringList& HostLog() const { return m_host->HostLog(); }
+    bool HasHostLog() const { return m_host->HasHostLog(); }
+    QString HostChannelText() const { return m_host->HostChannelText(); }
+    const QString& HostReplyText() const { return m_host->HostReplyText(); }
+    bool HasHostReply() const { return m_host->HasHostReply(); }
+    bool IsDiagnosticsVisible() const { return m_host->IsDiagnosticsVisible(); }
+    QString HostLogText() const { return m_host->HostLogText(); }
+    const QString& ImportLibrary() const { return m_host->ImportLibrary(); }
+    void SetImportLibrary(const QString& value) { m_host->SetImportLibrary(value); }
+    const QString& ImportSourceFile() const { return m_host->ImportSourceFile(); }
+    void SetImportSourceFile(const QString& value) { m_host->SetImportSourceFile(value); }
+    const QString& ImportMember() const { return m_host->ImportMember(); }
+    void SetImportMember(const QString& value) { m_host->SetImportMember(value); }
+    bool HasImportMember() const { return m_host->HasImportMember(); }
+    bool IsImportPanelOpen() const { return m_host->IsImportPanelOpen(); }
+    QString ModelQueryResultText() const { return m_host->ModelQueryResultText(); }
+    bool HasModelQueryResult() const { return m_host->HasModelQueryResult(); }
+    void ClearModelQueryResult() { m_host->ClearModelQueryResult(); }
+    QString MessageTitle() const { return m_host->MessageTitle(); }
+    QString MessageBody() const { return m_host->MessageBody(); }
+    const QStringList& MessageLines() const { return m_host->MessageLines(); }
+    bool IsMessageOpen() const { return m_host->IsMessageOpen(); }
 
-    using HostAction = std::function<QCoro::Task<void>()>;
-    // Starts the action when the host can be used for the need; else parks it behind the
-    // credential prompt (replacing one parked before).
-    QCoro::Task<void> RunWithHostAccess(HostAction action, HostAccessNeed need = HostAccessNeed::Commands);
-    // Parks the action behind the credential prompt and opens it.
-    void AskForSignIn(HostAction action, HostAccessNeed need);
-    QCoro::Task<void> ConfirmCredentialsAsync();
-    void CancelCredentials();
-    QCoro::Task<void> OpenLibraryAsync(platform::CancellationToken token = {});
-    QCoro::Task<void> AddTableFromHostAsync(TableListItem* item);
-    QCoro::Task<void> CompareWithCatalogAsync(platform::CancellationToken token = {});
-    QCoro::Task<void> ImportDdsFromHostAsync(platform::CancellationToken token = {});
-    // A DDS source the user picked; false (and why in the status) when it is no join logical
-    // file or no catalogue is read yet.
-    bool ImportDdsSources(const QStringList& lines, const QString& name);
-    QCoro::Task<void> RunModelQueryAsync(platform::CancellationToken token = {});
-    void OpenImportPanel();
-    void CloseImportPanel();
-    void HideDiagnostics();
-    void CancelHostOperation();
-    void ResetWorkspace();
-    void CloseMessage();
-    void ReportHostFailure(const QString& message, const QString& details);
-    void ShowMessageList(const char* titleKey, const char* textKey, const QStringList& lines);
+    using HostAction = WorkspaceHost::HostAction;
+    QCoro::Task<void> RunWithHostAccess(HostAction action, HostAccessNeed need = HostAccessNeed::Commands)
+    {
+        return m_host->RunWithHostAccess(std::move(action), need);
+    }
+    void AskForSignIn(HostAction action, HostAccessNeed need) { m_host->AskForSignIn(std::move(action), need); }
+    QCoro::Task<void> ConfirmCredentialsAsync() { return m_host->ConfirmCredentialsAsync(); }
+    void CancelCredentials() { m_host->CancelCredentials(); }
+    QCoro::Task<void> OpenLibraryAsync(platform::CancellationToken token = {})
+    {
+        return m_host->OpenLibraryAsync(std::move(token));
+    }
+    QCoro::Task<void> AddTableFromHostAsync(TableListItem* item) { return m_host->AddTableFromHostAsync(item); }
+    QCoro::Task<void> CompareWithCatalogAsync(platform::CancellationToken token = {})
+    {
+        return m_host->CompareWithCatalogAsync(std::move(token));
+    }
+    QCoro::Task<void> ImportDdsFromHostAsync(platform::CancellationToken token = {})
+    {
+        return m_host->ImportDdsFromHostAsync(std::move(token));
+    }
+    bool ImportDdsSources(const QStringList& lines, const QString& name)
+    {
+        return m_host->ImportDdsSources(lines, name);
+    }
+    QCoro::Task<void> RunModelQueryAsync(platform::CancellationToken token = {})
+    {
+        return m_host->RunModelQueryAsync(std::move(token));
+    }
+    void OpenImportPanel() { m_host->OpenImportPanel(); }
+    void CloseImportPanel() { m_host->CloseImportPanel(); }
+    void HideDiagnostics() { m_host->HideDiagnostics(); }
+    void CancelHostOperation() { m_host->CancelHostOperation(); }
+    void ResetWorkspace() { m_host->ResetWorkspace(); }
+    void CloseMessage() { m_host->CloseMessage(); }
+    void ReportHostFailure(const QString& message, const QString& details)
+    {
+        m_host->ReportHostFailure(message, details);
+    }
+    void ShowMessageList(const char* titleKey, const char* textKey, const QStringList& lines)
+    {
+        m_host->ShowMessageList(titleKey, textKey, lines);
+    }
 
     // ================================ Checks and reports ====================================
 
@@ -656,7 +610,7 @@ public:
     QString ModelReportText() const;
     QString QueryText() const;
     QString SummaryText() const;
-    bool IsOperationsVisible() const { return m_isOperationsVisible; }
+    bool IsOperationsVisible() const { return m_host->IsOperationsVisible(); }
     // The report is its own job; these forward to it.
     WorkspaceReport* Report() const { return m_report; }
     bool IsReportOptionsOpen() const { return m_report->IsReportOptionsOpen(); }
@@ -697,12 +651,12 @@ public:
         return m_checks->IsEntryNameTaken(entry, name);
     }
     QString MakeUniqueEntryName(const loupe::ModelEntry& entry) const { return m_checks->MakeUniqueEntryName(entry); }
-    void PrepareOperations();
-    void HideOperations();
-    QCoro::Task<void> RunOperationsAsync();
-    QCoro::Task<void> RunOperations();
-    QCoro::Task<void> RunOperationsAsLogicalFile();
-    QCoro::Task<void> RunOperationsAsSqlView();
+    void PrepareOperations() { m_host->PrepareOperations(); }
+    void HideOperations() { m_host->HideOperations(); }
+    QCoro::Task<void> RunOperationsAsync() { return m_host->RunOperationsAsync(); }
+    QCoro::Task<void> RunOperations() { return m_host->RunOperations(); }
+    QCoro::Task<void> RunOperationsAsLogicalFile() { return m_host->RunOperationsAsLogicalFile(); }
+    QCoro::Task<void> RunOperationsAsSqlView() { return m_host->RunOperationsAsSqlView(); }
     void ShowReportOptions() { m_report->ShowReportOptions(); }
     void HideReportOptions() { m_report->HideReportOptions(); }
     void ShowBottomPage(BottomPanelTab* tab);
@@ -734,25 +688,25 @@ public:
     Command* NewDocumentCommand() { return m_document->NewDocumentCommand(); }
     Command* UndoCommand() { return m_document->UndoCommand(); }
     Command* RedoCommand() { return m_document->RedoCommand(); }
-    AsyncCommand* OpenLibraryCommand();
-    AsyncCommand* ConfirmCredentialsCommand();
-    Command* CancelCredentialsCommand();
-    AsyncCommand* AddTableFromHostCommand();
-    AsyncCommand* ModelQueryCommand();
-    Command* OpenImportPanelCommand();
-    Command* CloseImportPanelCommand();
-    AsyncCommand* ImportFromHostCommand();
-    Command* HideDiagnosticsCommand();
-    Command* CancelHostOperationCommand();
-    Command* ResetWorkspaceCommand();
-    Command* CloseMessageCommand();
+    AsyncCommand* OpenLibraryCommand() { return m_host->OpenLibraryCommand(); }
+    AsyncCommand* ConfirmCredentialsCommand() { return m_host->ConfirmCredentialsCommand(); }
+    Command* CancelCredentialsCommand() { return m_host->CancelCredentialsCommand(); }
+    AsyncCommand* AddTableFromHostCommand() { return m_host->AddTableFromHostCommand(); }
+    AsyncCommand* ModelQueryCommand() { return m_host->ModelQueryCommand(); }
+    Command* OpenImportPanelCommand() { return m_host->OpenImportPanelCommand(); }
+    Command* CloseImportPanelCommand() { return m_host->CloseImportPanelCommand(); }
+    AsyncCommand* ImportFromHostCommand() { return m_host->ImportFromHostCommand(); }
+    Command* HideDiagnosticsCommand() { return m_host->HideDiagnosticsCommand(); }
+    Command* CancelHostOperationCommand() { return m_host->CancelHostOperationCommand(); }
+    Command* ResetWorkspaceCommand() { return m_host->ResetWorkspaceCommand(); }
+    Command* CloseMessageCommand() { return m_host->CloseMessageCommand(); }
     Command* RunChecksCommand() { return m_checks->RunChecksCommand(); }
     Command* QuickFixCommand() { return m_checks->QuickFixCommand(); }
-    Command* PrepareOperationsCommand();
-    Command* HideOperationsCommand();
-    AsyncCommand* RunOperationsCommand();
-    AsyncCommand* RunOperationsAsLogicalFileCommand();
-    AsyncCommand* RunOperationsAsSqlViewCommand();
+    Command* PrepareOperationsCommand() { return m_host->PrepareOperationsCommand(); }
+    Command* HideOperationsCommand() { return m_host->HideOperationsCommand(); }
+    AsyncCommand* RunOperationsCommand() { return m_host->RunOperationsCommand(); }
+    AsyncCommand* RunOperationsAsLogicalFileCommand() { return m_host->RunOperationsAsLogicalFileCommand(); }
+    AsyncCommand* RunOperationsAsSqlViewCommand() { return m_host->RunOperationsAsSqlViewCommand(); }
     Command* ShowReportOptionsCommand() { return m_report->ShowReportOptionsCommand(); }
     Command* HideReportOptionsCommand() { return m_report->HideReportOptionsCommand(); }
     Command* ShowBottomPageCommand();
@@ -764,118 +718,50 @@ Q_SIGNALS:
     void sourceChanged();
     void optionsChanged();
     void statusChanged();
-    void progressTextChanged();
-    void hostUserChanged();
-    void hostPasswordChanged();
-    void isCredentialPromptOpenChanged();
-    void isBusyChanged();
     void hostStateChanged();
-    void hostTableFilterChanged();
-    void hostTablesChanged();
-    void diagnosticsChanged();
-    void importChanged();
-    void modelQueryResultTextChanged();
-    void messageChanged();
     void reportTextsChanged();
     void summaryTextChanged();
-    void isOperationsVisibleChanged();
     void bottomPanelPageChanged();
 
 private:
-    // The diagram edits the tables and relations in place.
+    // The diagram edits the tables and relations in place; the host clears and fills them from
+    // the host's sources and says what it did in the status.
     friend class WorkspaceDiagramViewModel;
+    friend class WorkspaceHost;
     // Tests that change the node list behind the workspace's back, as a re-read would.
     friend struct WorkspaceTestAccess;
 
-    // A text set from messages (re-said after a language switch) or plain.
-    struct Shown {
-        QVariantList parts;
-        QString text;
-    };
-    // The channels and host steps of one operation, below the UI.
-    using HostOperation = loupe::WorkspaceHostOperation;
-    // What a host operation checks first, starts with and does.
-    using HostWork = QCoro::Task<void> (DataModelWorkspaceViewModel::*)(HostOperation&, platform::CancellationToken);
-
-    // Core.
     void ClearModel();
     void NotifyModelShape();
     void NotifyCanvasSize();
     void SubscribeNode(const loupe::TableNodePtr& node);
     void UnsubscribeNode(const loupe::TableNodePtr& node);
     void OnNodePropertyChanged(const QString& propertyName);
-    void OnSessionPropertyChanged();
     void OnSessionConnected();
     void ApplySettings();
     void SaveLastLibrary();
     void SetStatus(const platform::LocalizedMessage& message);
     void SetStatusParts(const QVariantList& parts);
-    void SetProgressText(const platform::LocalizedMessage& message);
-    void ClearProgressText();
     void RefreshTexts();
-    static void Render(Shown& shown);
     // Writes the upper-cased form back through the setter when it differs.
     static QString UpperCaseOnChange(const QString& value);
     void SetUpperText(QString& field, const QString& value, void (DataModelWorkspaceViewModel::*signal)());
-    void MarkHostTables();
+    void MarkHostTables() { m_host->MarkHostTables(m_tables); }
     void AppendTable(const loupe::TableNodePtr& node);
     void ResetTablesModel();
     void ResetRelationsModel();
 
     void ValidateEntryGroups() { m_entryEditor->ValidateEntryGroups(); }
     void AppendRelation(const loupe::RelationLinkPtr& relation) { m_diagram->AppendRelation(relation); }
-
-    // Host.
-    QCoro::Task<void> RunHostOperationAsync(const platform::LocalizedMessage& start, HostAccessNeed need, HostWork work,
-        platform::CancellationToken token, bool clearsProgress);
-    QCoro::Task<void> OpenLibraryWorkAsync(HostOperation& operation, platform::CancellationToken token);
-    QCoro::Task<void> AddTableWorkAsync(HostOperation& operation, platform::CancellationToken token);
-    QCoro::Task<void> ImportWorkAsync(HostOperation& operation, platform::CancellationToken token);
-    QCoro::Task<void> ModelQueryWorkAsync(HostOperation& operation, platform::CancellationToken token);
-    // Reads Library's catalogue into HostTables; true when it cleared a diagram of another
-    // library (as one undo step).
-    QCoro::Task<bool> LoadHostTablesAsync(HostOperation& operation, platform::CancellationToken token);
-    bool EvaluateLibraryCheck(const loupe::ObjectCheckResult& result, const platform::LocalizedMessage& channelText);
-    void ShowCheckDiagnostics(const loupe::ObjectCheckResult& result, const platform::LocalizedMessage& channelText);
-    QStringList CheckDiagnosticLines(const loupe::ObjectCheckResult& result) const;
-    void RestoreLastVerifiedLibrary();
-    void ForgetVerifiedLibrary();
-    void NotifyHostState();
-    void RefreshFilteredHostTables();
-    void SetIsBusy(bool value);
-    void SetHostReplyText(const QString& value);
-    void ApplyDdsImport(const loupe::DdsFileSummary& summary, const QString& name, const QString& sourceFile);
-    // The status that refuses the first name the host would not read as meant; true when all
-    // pass. Checked before a channel opens.
-    bool RefuseHostNames(const QList<std::pair<QString, platform::LocalizedMessage>>& names);
-    bool RefuseLibraryName();
-    // The guards and names of each operation, apart from its coroutine; the start message, or
-    // none when the operation does not run.
-    std::optional<platform::LocalizedMessage> PrepareOpenLibrary();
-    std::optional<platform::LocalizedMessage> PrepareAddTable(TableListItem* item);
-    std::optional<platform::LocalizedMessage> PrepareImport();
-    bool PrepareModelQuery();
-    void SayLibraryOpened(bool diagramCleared);
-    void SayReadingCatalog();
-    bool TakeCatalog(const loupe::TableCatalog& catalog);
-    void ShowComparisonFailure(const std::exception_ptr& failure);
-    void ShowDifferences(const loupe::ModelDocumentDto& document, const loupe::TableCatalog& catalog);
-    std::optional<loupe::DdsFileSummary> ImportedSummary(const loupe::MemberLinesResult& read, const QString& member);
-    void ShowModelQueryRows(const loupe::HostQueryRows& rows);
-    void ClearPassword();
-    void ShowHostFailure(const std::exception_ptr& failure);
+    void ClearPassword() { m_host->ClearPassword(); }
 
     QPointer<TerminalSessionViewModel> m_session;
-    std::shared_ptr<IHostAccessProvider> m_hostAccess;
     std::shared_ptr<SettingsService> m_settings;
-    WorkspaceOperationsViewModel* m_operations = nullptr;
 
     QList<loupe::TableNodePtr> m_tables;
     QList<loupe::RelationLinkPtr> m_relations;
     ObjectListModel* m_tablesModel;
     ObjectListModel* m_relationsModel;
-    TypedListModel<TableListItem>* m_hostTables;
-    ObjectListModel* m_filteredHostTables;
     TypedListModel<BottomPanelTab>* m_bottomPanelTabs;
 
     QString m_library;
@@ -892,8 +778,7 @@ private:
     QString m_alternateSequence;
     QString m_recordText;
     QString m_sharedFormat;
-    Shown m_status;
-    Shown m_progressText;
+    ShownText m_status;
 
     WorkspaceLayout* m_layout = nullptr;
     WorkspaceDocument* m_document = nullptr;
@@ -901,62 +786,11 @@ private:
     WorkspaceEntryEditor* m_entryEditor = nullptr;
     WorkspaceReport* m_report = nullptr;
     WorkspaceChecks* m_checks = nullptr;
+    WorkspaceHost* m_host = nullptr;
     bool m_applyingSettings = false;
 
-    QString m_hostUser;
-    QString m_hostPassword;
-    bool m_isCredentialPromptOpen = false;
-    HostAction m_pendingHostAction;
-    HostAccessNeed m_pendingNeed = HostAccessNeed::Commands;
-    bool m_isBusy = false;
-    platform::CancellationSource* m_cancellation = nullptr;
-    QString m_verifiedLibrary;
-    QString m_lastVerifiedLibrary;
-    QString m_modelLibrary;
-    bool m_restoringLibrary = false;
-    QString m_hostTableFilter;
-    QStringList m_hostLog;
-    platform::LocalizedMessage m_hostChannelText;
-    QString m_hostReplyText;
-    bool m_isDiagnosticsVisible = false;
-    QString m_importLibrary;
-    QString m_importSourceFile;
-    QString m_importMember;
-    bool m_isImportPanelOpen = false;
-    Shown m_modelQueryResultText;
-    QString m_messageTitleKey;
-    QString m_messageBodyKey;
-    QStringList m_messageLines;
-    bool m_isMessageOpen = false;
-    QString m_sessionHost;
-    // The operation in progress: the item it adds, the import's names.
-    QPointer<TableListItem> m_addingItem;
-    QString m_importLibraryInUse;
-    QString m_importSourceFileInUse;
-    QString m_importMemberInUse;
-    std::optional<loupe::HostQueryTemplate> m_pendingQuery;
-
-    bool m_isOperationsVisible = false;
     BottomPanelPage m_bottomPanelPage = BottomPanelPage::Entries;
 
-    // Commands, created on first use.
-    AsyncCommand* m_openLibrary = nullptr;
-    AsyncCommand* m_confirmCredentials = nullptr;
-    Command* m_cancelCredentials = nullptr;
-    AsyncCommand* m_addTableFromHost = nullptr;
-    AsyncCommand* m_modelQuery = nullptr;
-    Command* m_openImportPanel = nullptr;
-    Command* m_closeImportPanel = nullptr;
-    AsyncCommand* m_importFromHost = nullptr;
-    Command* m_hideDiagnostics = nullptr;
-    Command* m_cancelHostOperation = nullptr;
-    Command* m_resetWorkspace = nullptr;
-    Command* m_closeMessage = nullptr;
-    Command* m_prepareOperations = nullptr;
-    Command* m_hideOperations = nullptr;
-    AsyncCommand* m_runOperations = nullptr;
-    AsyncCommand* m_runOperationsAsLogicalFile = nullptr;
-    AsyncCommand* m_runOperationsAsSqlView = nullptr;
     Command* m_showBottomPage = nullptr;
 };
 

@@ -54,7 +54,7 @@ WorkspaceDiagramViewModel::WorkspaceDiagramViewModel(DataModelWorkspaceViewModel
     , m_relations(workspace.m_relations)
     , m_tablesModel(workspace.m_tablesModel)
     , m_relationsModel(workspace.m_relationsModel)
-    , m_hostTables(workspace.m_hostTables)
+    , m_hostTables(workspace.HostTables())
 {
 }
 

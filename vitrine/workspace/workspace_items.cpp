@@ -3,8 +3,28 @@
 #include "vitrine/toolkit/localization_service.h"
 
 #include <QLocale>
+#include <QStringList>
 
 namespace vitrine {
+
+// --- ShownText --------------------------------------------------------------------------------
+
+bool ShownText::Render()
+{
+    QStringList texts;
+    for (const QVariant& part : std::as_const(parts)) {
+        const QString shown = part.metaType() == QMetaType::fromType<platform::LocalizedMessage>()
+            ? ViewModelBase::MessageText(part.value<platform::LocalizedMessage>())
+            : part.toString();
+        if (!shown.isEmpty())
+            texts.append(shown);
+    }
+    QString rendered = texts.join(u' ');
+    if (rendered == text)
+        return false;
+    text = std::move(rendered);
+    return true;
+}
 
 // --- TableListItem ----------------------------------------------------------------------------
 

@@ -14,8 +14,18 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 namespace vitrine {
+
+// A text the workspace shows, kept as its parts (messages, said again after a language switch,
+// or plain texts) and their rendering: the non-empty parts joined by a space.
+struct VITRINE_EXPORT ShownText {
+    QVariantList parts;
+    QString text;
+    // Renders the parts again; true when the text changed.
+    bool Render();
+};
 
 // One table of the library the workspace opened.
 class VITRINE_EXPORT TableListItem : public ViewModelBase {

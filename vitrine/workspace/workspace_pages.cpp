@@ -1,5 +1,5 @@
-// The workspace's publishing: the hand-over to the operations panel, the model's texts, the
-// summary line and the bottom panel's pages and tabs.
+// The workspace's publishing: the model's texts, the summary line and the bottom panel's pages
+// and tabs.
 
 #include "loupe/model/host_text_rules.h"
 #include "loupe/model/model_query_text.h"
@@ -16,52 +16,6 @@ QString Latin1(const char* text)
 }
 
 } // namespace
-
-// --- The operations ---------------------------------------------------------------------------
-
-void DataModelWorkspaceViewModel::PrepareOperations()
-{
-    if (!HasTables())
-        return;
-    RunChecks();
-    m_operations->Load(BuildModel(), ErrorCount(), FindingLines(Latin1(FindingSeparator)));
-    if (SetField(m_isOperationsVisible, true))
-        Q_EMIT isOperationsVisibleChanged();
-}
-
-void DataModelWorkspaceViewModel::HideOperations()
-{
-    if (SetField(m_isOperationsVisible, false))
-        Q_EMIT isOperationsVisibleChanged();
-}
-
-QCoro::Task<void> DataModelWorkspaceViewModel::RunOperationsAsync()
-{
-    if (!HasTables())
-        co_return;
-    PrepareOperations();
-    if (ErrorCount() == 0)
-        co_await m_operations->RunOperationsCommand()->ExecuteAsync();
-}
-
-QCoro::Task<void> DataModelWorkspaceViewModel::RunOperations()
-{
-    co_await RunWithHostAccess([this] { return RunOperationsAsync(); });
-}
-
-QCoro::Task<void> DataModelWorkspaceViewModel::RunOperationsAsLogicalFile()
-{
-    if (IsSqlViewSource())
-        SetSourceKind(m_relations.isEmpty() && m_tables.size() < 2 ? loupe::DocumentSourceKind::SingleFile
-                                                                   : loupe::DocumentSourceKind::Join);
-    co_await RunOperations();
-}
-
-QCoro::Task<void> DataModelWorkspaceViewModel::RunOperationsAsSqlView()
-{
-    SetSourceKind(loupe::DocumentSourceKind::SqlView);
-    co_await RunOperations();
-}
 
 // --- Texts of the model -----------------------------------------------------------------------
 
@@ -91,9 +45,9 @@ QString DataModelWorkspaceViewModel::SummaryText() const
     };
     QStringList lines;
     if (HasHostTables()) {
-        lines.append(m_hostTables->Count() == 1
+        lines.append(HostTables()->Count() == 1
                 ? FormatText(Latin1(SummaryOneHostTableKey), m_library)
-                : FormatText(Latin1(SummaryHostTablesKey), m_hostTables->Count(), m_library));
+                : FormatText(Latin1(SummaryHostTablesKey), HostTables()->Count(), m_library));
     }
     lines.append(count(int(m_tables.size()), SummaryOneTableKey, SummaryTablesKey));
     lines.append(count(int(m_relations.size()), SummaryOneRelationKey, SummaryRelationsKey));
@@ -141,31 +95,6 @@ void DataModelWorkspaceViewModel::RefreshTabs()
     }
     Q_EMIT reportTextsChanged();
     Q_EMIT bottomPanelPageChanged();
-}
-
-Command* DataModelWorkspaceViewModel::PrepareOperationsCommand()
-{
-    return EnsureCommand(m_prepareOperations, [this](const QVariant&) { PrepareOperations(); });
-}
-
-Command* DataModelWorkspaceViewModel::HideOperationsCommand()
-{
-    return EnsureCommand(m_hideOperations, [this](const QVariant&) { HideOperations(); });
-}
-
-AsyncCommand* DataModelWorkspaceViewModel::RunOperationsCommand()
-{
-    return EnsureAsyncCommand(m_runOperations, [this](QVariant) { return RunOperations(); });
-}
-
-AsyncCommand* DataModelWorkspaceViewModel::RunOperationsAsLogicalFileCommand()
-{
-    return EnsureAsyncCommand(m_runOperationsAsLogicalFile, [this](QVariant) { return RunOperationsAsLogicalFile(); });
-}
-
-AsyncCommand* DataModelWorkspaceViewModel::RunOperationsAsSqlViewCommand()
-{
-    return EnsureAsyncCommand(m_runOperationsAsSqlView, [this](QVariant) { return RunOperationsAsSqlView(); });
 }
 
 Command* DataModelWorkspaceViewModel::ShowBottomPageCommand()

@@ -415,7 +415,7 @@ ApplicationWindow {
             T.Action {
                 objectName: "workspaceMenuImport"
                 text: Tr.t("WorkspaceWindow.Menu.Import")
-                onTriggered: root.run(root.viewModel.openImportPanelCommand)
+                onTriggered: root.run(root.viewModel.host.openImportPanelCommand)
             }
             MenuLine {}
             T.Action {
@@ -534,8 +534,8 @@ ApplicationWindow {
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.OpenLibrary")
-                enabled: root.viewModel.canRunHostAction
-                onTriggered: root.run(root.viewModel.openLibraryCommand)
+                enabled: root.viewModel.host.canRunHostAction
+                onTriggered: root.run(root.viewModel.host.openLibraryCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.AutoLayout")
@@ -544,23 +544,23 @@ ApplicationWindow {
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.Reset")
-                onTriggered: root.run(root.viewModel.resetWorkspaceCommand)
+                onTriggered: root.run(root.viewModel.host.resetWorkspaceCommand)
             }
             MenuLine {}
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.PrepareOperations")
                 enabled: root.viewModel.diagram.hasTables
-                onTriggered: root.run(root.viewModel.prepareOperationsCommand)
+                onTriggered: root.run(root.viewModel.host.prepareOperationsCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunAsModel")
                 enabled: root.viewModel.diagram.hasTables
-                onTriggered: root.run(root.viewModel.runOperationsAsLogicalFileCommand)
+                onTriggered: root.run(root.viewModel.host.runOperationsAsLogicalFileCommand)
             }
             T.Action {
                 text: Tr.t("WorkspaceWindow.Menu.RunAsLegacy")
                 enabled: root.viewModel.diagram.hasTables
-                onTriggered: root.run(root.viewModel.runOperationsAsSqlViewCommand)
+                onTriggered: root.run(root.viewModel.host.runOperationsAsSqlViewCommand)
             }
         }
 
@@ -688,13 +688,13 @@ ApplicationWindow {
                 onEditingFinished: root.viewModel.library = text
                 Keys.onReturnPressed: {
                     root.viewModel.library = text;
-                    root.run(root.viewModel.openLibraryCommand);
+                    root.run(root.viewModel.host.openLibraryCommand);
                 }
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.OpenLibrary")
-                enabled: root.viewModel.canRunHostAction
-                onClicked: root.run(root.viewModel.openLibraryCommand)
+                enabled: root.viewModel.host.canRunHostAction
+                onClicked: root.run(root.viewModel.host.openLibraryCommand)
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.AutoLayout")
@@ -716,7 +716,7 @@ ApplicationWindow {
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Prepare")
                 enabled: root.viewModel.diagram.hasTables
-                onClicked: root.run(root.viewModel.prepareOperationsCommand)
+                onClicked: root.run(root.viewModel.host.prepareOperationsCommand)
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Report")
@@ -725,18 +725,18 @@ ApplicationWindow {
             }
             PrimaryButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.Run")
-                enabled: root.viewModel.runOperationsCommand.canExecute
-                onClicked: root.run(root.viewModel.runOperationsCommand)
+                enabled: root.viewModel.host.runOperationsCommand.canExecute
+                onClicked: root.run(root.viewModel.host.runOperationsCommand)
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.RunAsModel")
-                enabled: root.viewModel.runOperationsAsLogicalFileCommand.canExecute
-                onClicked: root.run(root.viewModel.runOperationsAsLogicalFileCommand)
+                enabled: root.viewModel.host.runOperationsAsLogicalFileCommand.canExecute
+                onClicked: root.run(root.viewModel.host.runOperationsAsLogicalFileCommand)
             }
             SubtleButton {
                 text: Tr.t("WorkspaceWindow.Toolbar.RunAsLegacy")
-                enabled: root.viewModel.runOperationsAsSqlViewCommand.canExecute
-                onClicked: root.run(root.viewModel.runOperationsAsSqlViewCommand)
+                enabled: root.viewModel.host.runOperationsAsSqlViewCommand.canExecute
+                onClicked: root.run(root.viewModel.host.runOperationsAsSqlViewCommand)
             }
             BodyText {
                 height: 34
@@ -751,12 +751,12 @@ ApplicationWindow {
                 text: root.viewModel.statusLine
             }
             BusyPulse {
-                visible: root.viewModel.isBusy
+                visible: root.viewModel.host.isBusy
             }
             SubtleButton {
-                visible: root.viewModel.isBusy
+                visible: root.viewModel.host.isBusy
                 text: Tr.t("WorkspaceWindow.Cancel")
-                onClicked: root.run(root.viewModel.cancelHostOperationCommand)
+                onClicked: root.run(root.viewModel.host.cancelHostOperationCommand)
             }
         }
     }
@@ -793,14 +793,14 @@ ApplicationWindow {
                 onClicked: root.run(root.viewModel.layout.resetZoomCommand)
             }
             BodyText {
-                visible: root.viewModel.isBusy
+                visible: root.viewModel.host.isBusy
                 muted: true
-                text: root.viewModel.progressText
+                text: root.viewModel.host.progressText
             }
             FlatButton {
-                visible: root.viewModel.isBusy
+                visible: root.viewModel.host.isBusy
                 text: Tr.t("WorkspaceWindow.Cancel")
-                onClicked: root.run(root.viewModel.cancelHostOperationCommand)
+                onClicked: root.run(root.viewModel.host.cancelHostOperationCommand)
             }
             BodyText {
                 objectName: "workspaceStatus"
@@ -874,7 +874,7 @@ ApplicationWindow {
                     Layout.fillWidth: true
                     muted: true
                     wrapMode: Text.WordWrap
-                    text: root.viewModel.hostTablesText
+                    text: root.viewModel.host.hostTablesText
                 }
                 TextBox {
                     id: tableFilterBox
@@ -882,17 +882,17 @@ ApplicationWindow {
                     objectName: "TableFilterBox"
                     Layout.fillWidth: true
                     placeholderText: Tr.t("WorkspaceWindow.Left.Filter")
-                    text: root.viewModel.hostTableFilter
-                    onTextEdited: root.viewModel.hostTableFilter = text
+                    text: root.viewModel.host.hostTableFilter
+                    onTextEdited: root.viewModel.host.hostTableFilter = text
                 }
                 ListView {
                     objectName: "workspaceHostTables"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    visible: root.viewModel.hasHostTables
+                    visible: root.viewModel.host.hasHostTables
                     clip: true
                     spacing: 2
-                    model: root.viewModel.filteredHostTables
+                    model: root.viewModel.host.filteredHostTables
 
                     delegate: Rectangle {
                         id: hostRow
@@ -953,7 +953,7 @@ ApplicationWindow {
                                 toolTip: Tr.t("WorkspaceWindow.Left.Add")
                                 enabled: hostRow.item.canAdd
                                 visible: !hostRow.item.isInModel
-                                onClicked: root.run(root.viewModel.addTableFromHostCommand, hostRow.item)
+                                onClicked: root.run(root.viewModel.host.addTableFromHostCommand, hostRow.item)
                             }
                             FlatButton {
                                 text: "\u00D7"
@@ -966,7 +966,7 @@ ApplicationWindow {
                 }
                 Item {
                     Layout.fillHeight: true
-                    visible: !root.viewModel.hasHostTables
+                    visible: !root.viewModel.host.hasHostTables
                 }
                 Heading {
                     level: 3

@@ -329,8 +329,8 @@ Item {
                     objectName: "groupsRunQuery"
                     text: Tr.t("Workspace.Pages.RunModelQuery")
                     iconKey: "IconQuery"
-                    enabled: root.viewModel.modelQueryCommand.canExecute
-                    onClicked: root.viewModel.modelQueryCommand.execute()
+                    enabled: root.viewModel.host.modelQueryCommand.canExecute
+                    onClicked: root.viewModel.host.modelQueryCommand.execute()
                 }
                 RadioOption {
                     objectName: "groupsNoDefault"
@@ -354,8 +354,8 @@ Item {
             PageText {
                 objectName: "groupsQueryResult"
                 Layout.fillWidth: true
-                visible: root.viewModel.hasModelQueryResult
-                text: root.viewModel.modelQueryResultText
+                visible: root.viewModel.host.hasModelQueryResult
+                text: root.viewModel.host.modelQueryResultText
                 color: Theme.res.ToneTeal
             }
             PageText {

@@ -42,13 +42,13 @@ Item {
         z: 2
         onVisibleChanged: overlays.shown(credentialsPanel)
         anchors.fill: parent
-        visible: overlays.viewModel.isCredentialPromptOpen
+        visible: overlays.viewModel.host.isCredentialPromptOpen
         title: Tr.t("WorkspaceWindow.Credentials.Title")
         closeToolTip: Tr.t("WorkspaceWindow.Close")
         panelWidth: 420
         focusItem: credentialUser
         defaultActions: [credentialConfirm]
-        onCloseRequested: overlays.run(overlays.viewModel.cancelCredentialsCommand)
+        onCloseRequested: overlays.run(overlays.viewModel.host.cancelCredentialsCommand)
 
         Column {
             width: parent.width
@@ -72,8 +72,8 @@ Item {
 
                     objectName: "workspaceHostUser"
                     width: parent.width
-                    text: overlays.viewModel.hostUser
-                    onTextEdited: overlays.viewModel.hostUser = text
+                    text: overlays.viewModel.host.hostUser
+                    onTextEdited: overlays.viewModel.host.hostUser = text
                 }
             }
             LabelledField {
@@ -84,8 +84,8 @@ Item {
                     width: parent.width
                     password: true
                     passwordCharacter: "\u2022"
-                    text: overlays.viewModel.hostPassword
-                    onTextEdited: overlays.viewModel.hostPassword = text
+                    text: overlays.viewModel.host.hostPassword
+                    onTextEdited: overlays.viewModel.host.hostPassword = text
                 }
             }
             Row {
@@ -95,12 +95,12 @@ Item {
 
                     objectName: "workspaceConfirmCredentials"
                     text: Tr.t("WorkspaceWindow.Credentials.Confirm")
-                    enabled: overlays.viewModel.canUseHost
-                    onClicked: overlays.run(overlays.viewModel.confirmCredentialsCommand)
+                    enabled: overlays.viewModel.host.canUseHost
+                    onClicked: overlays.run(overlays.viewModel.host.confirmCredentialsCommand)
                 }
                 SubtleButton {
                     text: Tr.t("WorkspaceWindow.Cancel")
-                    onClicked: overlays.run(overlays.viewModel.cancelCredentialsCommand)
+                    onClicked: overlays.run(overlays.viewModel.host.cancelCredentialsCommand)
                 }
             }
         }
@@ -113,12 +113,12 @@ Item {
         objectName: "workspaceImport"
         onVisibleChanged: overlays.shown(importPanel)
         anchors.fill: parent
-        visible: overlays.viewModel.isImportPanelOpen
+        visible: overlays.viewModel.host.isImportPanelOpen
         title: Tr.t("WorkspaceWindow.Import.Title")
         closeToolTip: Tr.t("WorkspaceWindow.Close")
         panelWidth: 480
         defaultActions: [importFromHost]
-        onCloseRequested: overlays.run(overlays.viewModel.closeImportPanelCommand)
+        onCloseRequested: overlays.run(overlays.viewModel.host.closeImportPanelCommand)
 
         Column {
             width: parent.width
@@ -138,8 +138,8 @@ Item {
                     label: Tr.t("WorkspaceWindow.Import.Library")
                     TextBox {
                         width: parent.width
-                        text: overlays.viewModel.importLibrary
-                        onTextEdited: overlays.viewModel.importLibrary = text
+                        text: overlays.viewModel.host.importLibrary
+                        onTextEdited: overlays.viewModel.host.importLibrary = text
                     }
                 }
                 LabelledField {
@@ -147,8 +147,8 @@ Item {
                     label: Tr.t("WorkspaceWindow.Import.File")
                     TextBox {
                         width: parent.width
-                        text: overlays.viewModel.importSourceFile
-                        onTextEdited: overlays.viewModel.importSourceFile = text
+                        text: overlays.viewModel.host.importSourceFile
+                        onTextEdited: overlays.viewModel.host.importSourceFile = text
                     }
                 }
                 LabelledField {
@@ -156,8 +156,8 @@ Item {
                     label: Tr.t("WorkspaceWindow.Import.Member")
                     TextBox {
                         width: parent.width
-                        text: overlays.viewModel.importMember
-                        onTextEdited: overlays.viewModel.importMember = text
+                        text: overlays.viewModel.host.importMember
+                        onTextEdited: overlays.viewModel.host.importMember = text
                     }
                 }
             }
@@ -167,8 +167,8 @@ Item {
                     id: importFromHost
 
                     text: Tr.t("WorkspaceWindow.Import.FromHost")
-                    enabled: overlays.viewModel.hasImportMember
-                    onClicked: overlays.run(overlays.viewModel.importFromHostCommand)
+                    enabled: overlays.viewModel.host.hasImportMember
+                    onClicked: overlays.run(overlays.viewModel.host.importFromHostCommand)
                 }
                 SubtleButton {
                     objectName: "workspaceImportFile"
@@ -177,7 +177,7 @@ Item {
                 }
                 SubtleButton {
                     text: Tr.t("WorkspaceWindow.Close")
-                    onClicked: overlays.run(overlays.viewModel.closeImportPanelCommand)
+                    onClicked: overlays.run(overlays.viewModel.host.closeImportPanelCommand)
                 }
             }
         }
@@ -279,12 +279,12 @@ Item {
         z: 1
         onVisibleChanged: overlays.shown(messagePanel)
         anchors.fill: parent
-        visible: overlays.viewModel.isMessageOpen
-        title: overlays.viewModel.messageTitle
+        visible: overlays.viewModel.host.isMessageOpen
+        title: overlays.viewModel.host.messageTitle
         closeToolTip: Tr.t("WorkspaceWindow.Close")
         panelWidth: 560
         defaultActions: [messageClose]
-        onCloseRequested: overlays.run(overlays.viewModel.closeMessageCommand)
+        onCloseRequested: overlays.run(overlays.viewModel.host.closeMessageCommand)
 
         Column {
             width: parent.width
@@ -293,10 +293,10 @@ Item {
             BodyText {
                 width: parent.width
                 wrapMode: Text.WordWrap
-                text: overlays.viewModel.messageBody
+                text: overlays.viewModel.host.messageBody
             }
             Repeater {
-                model: overlays.viewModel.messageLines
+                model: overlays.viewModel.host.messageLines
 
                 delegate: Text {
                     required property string modelData
@@ -313,7 +313,7 @@ Item {
                 id: messageClose
 
                 text: Tr.t("WorkspaceWindow.Close")
-                onClicked: overlays.run(overlays.viewModel.closeMessageCommand)
+                onClicked: overlays.run(overlays.viewModel.host.closeMessageCommand)
             }
         }
     }
@@ -325,12 +325,12 @@ Item {
         objectName: "workspaceOperations"
         onVisibleChanged: overlays.shown(operationsPanel)
         anchors.fill: parent
-        visible: overlays.viewModel.isOperationsVisible
+        visible: overlays.viewModel.host.isOperationsVisible
         title: Tr.t("WorkspaceWindow.Operations.Title")
         closeToolTip: Tr.t("WorkspaceWindow.Close")
         panelWidth: 860
         closable: overlays.operations.isIdle
-        onCloseRequested: overlays.run(overlays.viewModel.hideOperationsCommand)
+        onCloseRequested: overlays.run(overlays.viewModel.host.hideOperationsCommand)
 
         Column {
             width: parent.width
@@ -578,11 +578,11 @@ Item {
         objectName: "workspaceDiagnostics"
         onVisibleChanged: overlays.shown(diagnosticsPanel)
         anchors.fill: parent
-        visible: overlays.viewModel.isDiagnosticsVisible
+        visible: overlays.viewModel.host.isDiagnosticsVisible
         title: Tr.t("WorkspaceWindow.Diagnostics.Title")
         closeToolTip: Tr.t("WorkspaceWindow.Close")
         panelWidth: 640
-        onCloseRequested: overlays.run(overlays.viewModel.hideDiagnosticsCommand)
+        onCloseRequested: overlays.run(overlays.viewModel.host.hideDiagnosticsCommand)
 
         Column {
             width: parent.width
@@ -594,7 +594,7 @@ Item {
                 text: overlays.viewModel.status
             }
             Repeater {
-                model: overlays.viewModel.hasHostLog ? overlays.viewModel.hostLog : []
+                model: overlays.viewModel.host.hasHostLog ? overlays.viewModel.host.hostLog : []
 
                 delegate: Text {
                     required property string modelData
@@ -609,10 +609,10 @@ Item {
             }
             BodyText {
                 width: parent.width
-                visible: overlays.viewModel.hasHostReply
+                visible: overlays.viewModel.host.hasHostReply
                 wrapMode: Text.WrapAnywhere
                 muted: true
-                text: overlays.viewModel.hostReplyText
+                text: overlays.viewModel.host.hostReplyText
             }
             Row {
                 spacing: 8
@@ -623,7 +623,7 @@ Item {
                 }
                 PrimaryButton {
                     text: Tr.t("WorkspaceWindow.Close")
-                    onClicked: overlays.run(overlays.viewModel.hideDiagnosticsCommand)
+                    onClicked: overlays.run(overlays.viewModel.host.hideDiagnosticsCommand)
                 }
             }
         }

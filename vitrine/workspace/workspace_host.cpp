@@ -1,13 +1,7 @@
-// The workspace on the session's host, as the view model shows it: the credential gate, the
-// frame every host operation runs in (busy flag, cancellation, failures into the status), and
-// what the library check, the catalogue, adding a table, the comparison of an opened document
-// with the catalogue, the DDS import and the model query leave in the panel. The channels and
-// the host steps themselves are loupe::WorkspaceHostOperation's.
-//
-// Every name that goes into a host command passes HostTextRules before a channel opens: a
-// refused one ends the operation with a status that names the field, and nothing is sent.
+#include "vitrine/workspace/workspace_host.h"
 
 #include "ledger/data_access_exception.h"
+#include "ledger/data_connection.h"
 #include "loupe/document/model_document_store.h"
 #include "loupe/model/diagram_builder.h"
 #include "loupe/model/host_query_templates.h"
@@ -16,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/data_connection_access.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 namespace vitrine {
@@ -47,9 +42,121 @@ platform::LocalizedMessage MemberRole()
 
 } // namespace
 
+// --- Construction -----------------------------------------------------------------------------
+
+WorkspaceHost::WorkspaceHost(DataModelWorkspaceViewModel& workspace, TerminalSessionViewModel* session,
+    std::shared_ptr<IHostAccessProvider> hostAccess, std::shared_ptr<SettingsService> settings,
+    DataAccessViewModel* dataAccess)
+    : ViewModelBase(&workspace)
+    , m_workspace(workspace)
+    , m_session(session)
+    , m_hostAccess(std::move(hostAccess))
+    , m_settings(std::move(settings))
+    , m_hostTables(new TypedListModel<TableListItem>(true, this))
+    , m_filteredHostTables(new ObjectListModel(false, this))
+{
+    platform::ThrowIfNull(session, "session");
+    if (!m_hostAccess)
+        m_hostAccess = std::make_shared<HostAccessProvider>(session, dataAccess);
+    m_sessionHost = session->Host();
+    for (auto signal : {&TerminalSessionViewModel::isConnectedChanged, &TerminalSessionViewModel::hostChanged,
+             &TerminalSessionViewModel::userChanged, &TerminalSessionViewModel::endpointChanged,
+             &TerminalSessionViewModel::useTlsChanged})
+        connect(session, signal, this, &WorkspaceHost::OnSessionPropertyChanged);
+    if (dataAccess != nullptr) {
+        connect(DataConnectionAccessOf(dataAccess)->Connection().get(), &ledger::DataConnection::changed, this,
+            [this] { NotifyHostState(); });
+    }
+    connect(m_hostTables, &ObjectListModel::countChanged, this, [this] {
+        RefreshFilteredHostTables();
+        Q_EMIT hostTablesChanged();
+        Q_EMIT m_workspace.summaryTextChanged();
+    });
+    m_operations = new WorkspaceOperationsViewModel(
+        m_hostAccess.get(), [this] { return m_hostUser; }, [this] { return m_hostPassword; }, this);
+    m_operations->SetSignInGate(
+        [this](HostAccessNeed need, HostAction action) { return RunWithHostAccess(std::move(action), need); });
+}
+
+WorkspaceHost::~WorkspaceHost()
+{
+    CancelHostOperation();
+}
+
+void WorkspaceHost::OnSessionPropertyChanged()
+{
+    if (!m_session)
+        return;
+    // A password is for the host it was typed for.
+    if (!platform::EqualsOrdinalIgnoreCase(m_session->Host(), m_sessionHost)) {
+        m_sessionHost = m_session->Host();
+        ClearPassword();
+    }
+    ForgetVerifiedLibrary();
+    NotifyHostState();
+}
+
+void WorkspaceHost::ClearPassword()
+{
+    SetHostPassword(QString());
+}
+
+void WorkspaceHost::OnLibraryChanged()
+{
+    // Another library is not the one the last check confirmed.
+    if (!m_restoringLibrary && !m_verifiedLibrary.isEmpty() && m_verifiedLibrary != m_workspace.Library())
+        m_verifiedLibrary.clear();
+    NotifyHostState();
+}
+
+void WorkspaceHost::MarkHostTables(const QList<loupe::TableNodePtr>& tables)
+{
+    QHash<QString, loupe::TableNodePtr> byName;
+    for (const loupe::TableNodePtr& node : tables)
+        if (!byName.contains(node->Name()))
+            byName.insert(node->Name(), node);
+    for (TableListItem* item : m_hostTables->ToList()) {
+        const loupe::TableNodePtr match = byName.value(item->TableName());
+        item->SetIsInModel(match != nullptr);
+        item->SetColorIndex(match ? match->ColorIndex() : 0);
+    }
+}
+
+// --- Texts ------------------------------------------------------------------------------------
+
+void WorkspaceHost::SetProgressText(const platform::LocalizedMessage& message)
+{
+    m_progressText.parts = {QVariant::fromValue(message)};
+    if (m_progressText.Render())
+        Q_EMIT progressTextChanged();
+}
+
+void WorkspaceHost::ClearProgressText()
+{
+    SetProgressText(platform::LocalizedMessage::Empty());
+}
+
+void WorkspaceHost::ClearModelQueryResult()
+{
+    m_modelQueryResultText = ShownText();
+    Q_EMIT modelQueryResultTextChanged();
+}
+
+void WorkspaceHost::RefreshTexts()
+{
+    m_progressText.Render();
+    m_modelQueryResultText.Render();
+    Q_EMIT progressTextChanged();
+    Q_EMIT modelQueryResultTextChanged();
+    Q_EMIT hostStateChanged();
+    Q_EMIT hostTablesChanged();
+    Q_EMIT diagnosticsChanged();
+    Q_EMIT messageChanged();
+}
+
 // --- State ------------------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::SetHostUser(const QString& value)
+void WorkspaceHost::SetHostUser(const QString& value)
 {
     if (!SetField(m_hostUser, value))
         return;
@@ -57,7 +164,7 @@ void DataModelWorkspaceViewModel::SetHostUser(const QString& value)
     NotifyHostState();
 }
 
-void DataModelWorkspaceViewModel::SetHostPassword(const QString& value)
+void WorkspaceHost::SetHostPassword(const QString& value)
 {
     if (!SetField(m_hostPassword, value))
         return;
@@ -65,33 +172,33 @@ void DataModelWorkspaceViewModel::SetHostPassword(const QString& value)
     NotifyHostState();
 }
 
-bool DataModelWorkspaceViewModel::IsSessionConnected() const
+bool WorkspaceHost::IsSessionConnected() const
 {
     return m_session && m_session->IsConnected();
 }
 
-bool DataModelWorkspaceViewModel::CanUseHost(HostAccessNeed need) const
+bool WorkspaceHost::CanUseHost(HostAccessNeed need) const
 {
     return m_hostAccess->ServesWithoutLogin(need) || (!m_hostUser.trimmed().isEmpty() && !m_hostPassword.isEmpty());
 }
 
-bool DataModelWorkspaceViewModel::CanRunHostAction() const
+bool WorkspaceHost::CanRunHostAction() const
 {
-    return !m_isBusy && IsSessionConnected() && !m_library.trimmed().isEmpty();
+    return !m_isBusy && IsSessionConnected() && !m_workspace.Library().trimmed().isEmpty();
 }
 
-bool DataModelWorkspaceViewModel::LibraryVerified() const
+bool WorkspaceHost::LibraryVerified() const
 {
-    return !m_isBusy && !m_verifiedLibrary.isEmpty() && m_verifiedLibrary == m_library;
+    return !m_isBusy && !m_verifiedLibrary.isEmpty() && m_verifiedLibrary == m_workspace.Library();
 }
 
-QString DataModelWorkspaceViewModel::HostBlockReason() const
+QString WorkspaceHost::HostBlockReason() const
 {
     if (m_isBusy)
         return Text(Latin1(BusyReasonKey));
     if (!IsSessionConnected())
         return Text(Latin1(NotConnectedReasonKey));
-    if (m_library.trimmed().isEmpty())
+    if (m_workspace.Library().trimmed().isEmpty())
         return Text(Latin1(NoLibraryReasonKey));
     if (!CanUseHost())
         return Text(Latin1(CredentialsReasonKey));
@@ -100,7 +207,7 @@ QString DataModelWorkspaceViewModel::HostBlockReason() const
     return QString();
 }
 
-void DataModelWorkspaceViewModel::SetHostTableFilter(const QString& value)
+void WorkspaceHost::SetHostTableFilter(const QString& value)
 {
     if (!SetField(m_hostTableFilter, value))
         return;
@@ -108,7 +215,7 @@ void DataModelWorkspaceViewModel::SetHostTableFilter(const QString& value)
     RefreshFilteredHostTables();
 }
 
-void DataModelWorkspaceViewModel::RefreshFilteredHostTables()
+void WorkspaceHost::RefreshFilteredHostTables()
 {
     const QString filter = m_hostTableFilter.trimmed();
     QList<QObject*> shown;
@@ -123,39 +230,39 @@ void DataModelWorkspaceViewModel::RefreshFilteredHostTables()
         m_filteredHostTables->Reset(shown);
 }
 
-QString DataModelWorkspaceViewModel::HostTablesText() const
+QString WorkspaceHost::HostTablesText() const
 {
     return HasHostTables() ? FormatText(Latin1(HostTablesKey), m_hostTables->Count()) : Text(Latin1(NoHostTablesKey));
 }
 
-QString DataModelWorkspaceViewModel::HostLogText() const
+QString WorkspaceHost::HostLogText() const
 {
-    QStringList lines{FormatText(Latin1(HostLogHeaderKey), HostChannelText(), m_library)};
+    QStringList lines{FormatText(Latin1(HostLogHeaderKey), HostChannelText(), m_workspace.Library())};
     lines.append(m_hostLog);
     if (!m_hostReplyText.isEmpty())
         lines.append(m_hostReplyText);
     return lines.join(Latin1(HostLogSeparator));
 }
 
-void DataModelWorkspaceViewModel::SetImportLibrary(const QString& value)
+void WorkspaceHost::SetImportLibrary(const QString& value)
 {
-    if (SetField(m_importLibrary, UpperCaseOnChange(value)))
+    if (SetField(m_importLibrary, platform::ToUpperInvariant(value)))
         Q_EMIT importChanged();
 }
 
-void DataModelWorkspaceViewModel::SetImportSourceFile(const QString& value)
+void WorkspaceHost::SetImportSourceFile(const QString& value)
 {
-    if (SetField(m_importSourceFile, UpperCaseOnChange(value)))
+    if (SetField(m_importSourceFile, platform::ToUpperInvariant(value)))
         Q_EMIT importChanged();
 }
 
-void DataModelWorkspaceViewModel::SetImportMember(const QString& value)
+void WorkspaceHost::SetImportMember(const QString& value)
 {
-    if (SetField(m_importMember, UpperCaseOnChange(value)))
+    if (SetField(m_importMember, platform::ToUpperInvariant(value)))
         Q_EMIT importChanged();
 }
 
-void DataModelWorkspaceViewModel::SetIsBusy(bool value)
+void WorkspaceHost::SetIsBusy(bool value)
 {
     if (!SetField(m_isBusy, value))
         return;
@@ -163,40 +270,41 @@ void DataModelWorkspaceViewModel::SetIsBusy(bool value)
     NotifyHostState();
 }
 
-void DataModelWorkspaceViewModel::SetHostReplyText(const QString& value)
+void WorkspaceHost::SetHostReplyText(const QString& value)
 {
     if (SetField(m_hostReplyText, value))
         Q_EMIT diagnosticsChanged();
 }
 
-void DataModelWorkspaceViewModel::NotifyHostState()
+void WorkspaceHost::NotifyHostState()
 {
     Q_EMIT hostStateChanged();
-    Q_EMIT summaryTextChanged();
+    Q_EMIT m_workspace.hostStateChanged();
+    Q_EMIT m_workspace.summaryTextChanged();
     Q_EMIT diagnosticsChanged();
     // Whether the checks passed reads the verified library.
-    Q_EMIT m_checks->findingsChanged();
+    Q_EMIT m_workspace.Checks()->findingsChanged();
 }
 
-void DataModelWorkspaceViewModel::ForgetVerifiedLibrary()
+void WorkspaceHost::ForgetVerifiedLibrary()
 {
     m_verifiedLibrary.clear();
 }
 
-void DataModelWorkspaceViewModel::ReportHostFailure(const QString& message, const QString& details)
+void WorkspaceHost::ReportHostFailure(const QString& message, const QString& details)
 {
     SetHostReplyText(details);
-    SetStatusParts({message});
+    m_workspace.SetStatusParts({message});
     ForgetVerifiedLibrary();
     NotifyHostState();
 }
 
-bool DataModelWorkspaceViewModel::RefuseHostNames(const QList<std::pair<QString, platform::LocalizedMessage>>& names)
+bool WorkspaceHost::RefuseHostNames(const QList<std::pair<QString, platform::LocalizedMessage>>& names)
 {
     for (const auto& [name, role] : names) {
         const platform::LocalizedMessage refusal = loupe::HostTextRules::CheckName(name, role);
         if (!refusal.IsEmpty()) {
-            SetStatus(refusal);
+            m_workspace.SetStatus(refusal);
             return false;
         }
     }
@@ -205,7 +313,7 @@ bool DataModelWorkspaceViewModel::RefuseHostNames(const QList<std::pair<QString,
 
 // --- The credential gate ----------------------------------------------------------------------
 
-QCoro::Task<void> DataModelWorkspaceViewModel::RunWithHostAccess(HostAction action, HostAccessNeed need)
+QCoro::Task<void> WorkspaceHost::RunWithHostAccess(HostAction action, HostAccessNeed need)
 {
     if (CanUseHost(need)) {
         co_await action();
@@ -214,7 +322,7 @@ QCoro::Task<void> DataModelWorkspaceViewModel::RunWithHostAccess(HostAction acti
     AskForSignIn(std::move(action), need);
 }
 
-void DataModelWorkspaceViewModel::AskForSignIn(HostAction action, HostAccessNeed need)
+void WorkspaceHost::AskForSignIn(HostAction action, HostAccessNeed need)
 {
     m_pendingHostAction = std::move(action);
     m_pendingNeed = need;
@@ -222,7 +330,7 @@ void DataModelWorkspaceViewModel::AskForSignIn(HostAction action, HostAccessNeed
         Q_EMIT isCredentialPromptOpenChanged();
 }
 
-QCoro::Task<void> DataModelWorkspaceViewModel::ConfirmCredentialsAsync()
+QCoro::Task<void> WorkspaceHost::ConfirmCredentialsAsync()
 {
     if (!CanUseHost(m_pendingNeed))
         co_return;
@@ -234,7 +342,7 @@ QCoro::Task<void> DataModelWorkspaceViewModel::ConfirmCredentialsAsync()
         co_await action();
 }
 
-void DataModelWorkspaceViewModel::CancelCredentials()
+void WorkspaceHost::CancelCredentials()
 {
     if (SetField(m_isCredentialPromptOpen, false))
         Q_EMIT isCredentialPromptOpenChanged();
@@ -244,8 +352,8 @@ void DataModelWorkspaceViewModel::CancelCredentials()
 
 // --- The frame of a host operation ------------------------------------------------------------
 
-QCoro::Task<void> DataModelWorkspaceViewModel::RunHostOperationAsync(const platform::LocalizedMessage& start,
-    HostAccessNeed need, HostWork work, platform::CancellationToken token, bool clearsProgress)
+QCoro::Task<void> WorkspaceHost::RunHostOperationAsync(const platform::LocalizedMessage& start, HostAccessNeed need,
+    HostWork work, platform::CancellationToken token, bool clearsProgress)
 {
     // Never a login with an empty user or password (each failed one counts toward disabling
     // the profile on a real host): the operation waits behind the sign-in prompt instead.
@@ -255,11 +363,11 @@ QCoro::Task<void> DataModelWorkspaceViewModel::RunHostOperationAsync(const platf
             need);
         co_return;
     }
-    QPointer<DataModelWorkspaceViewModel> self(this);
+    QPointer<WorkspaceHost> self(this);
     const std::unique_ptr<platform::CancellationSource> source = platform::CancellationSource::CreateLinked(token);
     m_cancellation = source.get();
     SetIsBusy(true);
-    SetStatus(start);
+    m_workspace.SetStatus(start);
     HostOperation operation(m_hostAccess, m_hostUser.trimmed(), m_hostPassword);
     std::exception_ptr failure;
     try {
@@ -280,14 +388,14 @@ QCoro::Task<void> DataModelWorkspaceViewModel::RunHostOperationAsync(const platf
         ClearProgressText();
 }
 
-void DataModelWorkspaceViewModel::ShowHostFailure(const std::exception_ptr& failure)
+void WorkspaceHost::ShowHostFailure(const std::exception_ptr& failure)
 {
     const QString host = m_session ? m_session->Host() : QString();
     const loupe::HostOperationFailure said
         = HostOperation::DescribeFailure(failure, host, HostAccessProvider::FtpPort, Latin1(CrashSource));
     switch (said.FailureKind()) {
     case loupe::HostOperationFailure::Kind::Canceled:
-        SetStatus(Message(HostCancelledKey));
+        m_workspace.SetStatus(Message(HostCancelledKey));
         return;
     case loupe::HostOperationFailure::Kind::Reported:
         ReportHostFailure(said.Message().IsEmpty() ? said.Text() : MessageText(said.Message()), said.Detail());
@@ -299,7 +407,7 @@ void DataModelWorkspaceViewModel::ShowHostFailure(const std::exception_ptr& fail
     }
 }
 
-void DataModelWorkspaceViewModel::CancelHostOperation()
+void WorkspaceHost::CancelHostOperation()
 {
     if (m_cancellation != nullptr)
         m_cancellation->Cancel();
@@ -307,30 +415,29 @@ void DataModelWorkspaceViewModel::CancelHostOperation()
 
 // --- The library check ------------------------------------------------------------------------
 
-std::optional<platform::LocalizedMessage> DataModelWorkspaceViewModel::PrepareOpenLibrary()
+std::optional<platform::LocalizedMessage> WorkspaceHost::PrepareOpenLibrary()
 {
     if (!CanRunHostAction() || !CanUseHost())
         return std::nullopt;
-    if (!RefuseHostNames({{m_library.trimmed(), Role(loupe::HostTextRole::Library)}}))
+    if (!RefuseHostNames({{m_workspace.Library().trimmed(), Role(loupe::HostTextRole::Library)}}))
         return std::nullopt;
-    return Message(OpeningLibraryKey, {m_library});
+    return Message(OpeningLibraryKey, {m_workspace.Library()});
 }
 
-QCoro::Task<void> DataModelWorkspaceViewModel::OpenLibraryAsync(platform::CancellationToken token)
+QCoro::Task<void> WorkspaceHost::OpenLibraryAsync(platform::CancellationToken token)
 {
     const std::optional<platform::LocalizedMessage> start = PrepareOpenLibrary();
     if (!start)
         co_return;
     co_await RunHostOperationAsync(
-        *start, HostAccessNeed::Commands, &DataModelWorkspaceViewModel::OpenLibraryWorkAsync, std::move(token), true);
+        *start, HostAccessNeed::Commands, &WorkspaceHost::OpenLibraryWorkAsync, std::move(token), true);
 }
 
-QCoro::Task<void> DataModelWorkspaceViewModel::OpenLibraryWorkAsync(
-    HostOperation& operation, platform::CancellationToken token)
+QCoro::Task<void> WorkspaceHost::OpenLibraryWorkAsync(HostOperation& operation, platform::CancellationToken token)
 {
-    QPointer<DataModelWorkspaceViewModel> self(this);
+    QPointer<WorkspaceHost> self(this);
     const platform::LocalizedMessage channelText = operation.ForCommands()->DisplayText();
-    const QString library = m_library;
+    const QString library = m_workspace.Library();
     const loupe::ObjectCheckResult result = co_await operation.CheckLibraryAsync(library, token);
     if (!self || !EvaluateLibraryCheck(result, channelText))
         co_return;
@@ -339,15 +446,15 @@ QCoro::Task<void> DataModelWorkspaceViewModel::OpenLibraryWorkAsync(
         SayLibraryOpened(cleared);
 }
 
-void DataModelWorkspaceViewModel::SayLibraryOpened(bool diagramCleared)
+void WorkspaceHost::SayLibraryOpened(bool diagramCleared)
 {
-    QVariantList parts{QVariant::fromValue(Message(LibraryOpenedKey, {m_hostTables->Count(), m_library}))};
+    QVariantList parts{QVariant::fromValue(Message(LibraryOpenedKey, {m_hostTables->Count(), m_workspace.Library()}))};
     if (diagramCleared)
-        parts.append(QVariant::fromValue(Message(DiagramClearedKey, {m_library})));
-    SetStatusParts(parts);
+        parts.append(QVariant::fromValue(Message(DiagramClearedKey, {m_workspace.Library()})));
+    m_workspace.SetStatusParts(parts);
 }
 
-bool DataModelWorkspaceViewModel::EvaluateLibraryCheck(
+bool WorkspaceHost::EvaluateLibraryCheck(
     const loupe::ObjectCheckResult& result, const platform::LocalizedMessage& channelText)
 {
     m_hostLog.clear();
@@ -357,12 +464,12 @@ bool DataModelWorkspaceViewModel::EvaluateLibraryCheck(
         return false;
     }
     if (result.Succeeded()) {
-        m_verifiedLibrary = m_library;
-        m_lastVerifiedLibrary = m_library;
+        m_verifiedLibrary = m_workspace.Library();
+        m_lastVerifiedLibrary = m_workspace.Library();
         SetHostReplyText(QString());
-        SetStatus(Message(
-            result.Exempt() ? LibraryExemptKey : LibraryCheckedKey, {QVariant::fromValue(channelText), m_library}));
-        SaveLastLibrary();
+        m_workspace.SetStatus(Message(result.Exempt() ? LibraryExemptKey : LibraryCheckedKey,
+            {QVariant::fromValue(channelText), m_workspace.Library()}));
+        m_workspace.SaveLastLibrary();
         NotifyHostState();
         return true;
     }
@@ -373,7 +480,7 @@ bool DataModelWorkspaceViewModel::EvaluateLibraryCheck(
     return false;
 }
 
-QStringList DataModelWorkspaceViewModel::CheckDiagnosticLines(const loupe::ObjectCheckResult& result) const
+QStringList WorkspaceHost::CheckDiagnosticLines(const loupe::ObjectCheckResult& result) const
 {
     QStringList lines;
     for (const loupe::ObjectCheckStep& step : result.Steps()) {
@@ -387,7 +494,7 @@ QStringList DataModelWorkspaceViewModel::CheckDiagnosticLines(const loupe::Objec
     return lines;
 }
 
-void DataModelWorkspaceViewModel::ShowCheckDiagnostics(
+void WorkspaceHost::ShowCheckDiagnostics(
     const loupe::ObjectCheckResult& result, const platform::LocalizedMessage& channelText)
 {
     m_hostLog = CheckDiagnosticLines(result);
@@ -396,28 +503,27 @@ void DataModelWorkspaceViewModel::ShowCheckDiagnostics(
     m_isDiagnosticsVisible = true;
     Q_EMIT diagnosticsChanged();
     if (result.Missing().isEmpty())
-        SetStatus(Message(NotConfirmedKey, {QVariant::fromValue(channelText), m_library}));
+        m_workspace.SetStatus(Message(NotConfirmedKey, {QVariant::fromValue(channelText), m_workspace.Library()}));
     else
-        SetStatus(Message(NotFoundKey, {result.Missing().first()}));
+        m_workspace.SetStatus(Message(NotFoundKey, {result.Missing().first()}));
 }
 
-void DataModelWorkspaceViewModel::RestoreLastVerifiedLibrary()
+void WorkspaceHost::RestoreLastVerifiedLibrary()
 {
-    if (m_lastVerifiedLibrary.isEmpty() || m_lastVerifiedLibrary == m_library)
+    if (m_lastVerifiedLibrary.isEmpty() || m_lastVerifiedLibrary == m_workspace.Library())
         return;
     m_restoringLibrary = true;
-    SetLibrary(m_lastVerifiedLibrary);
+    m_workspace.SetLibrary(m_lastVerifiedLibrary);
     m_restoringLibrary = false;
 }
 
 // --- The host table list ----------------------------------------------------------------------
 
-QCoro::Task<bool> DataModelWorkspaceViewModel::LoadHostTablesAsync(
-    HostOperation& operation, platform::CancellationToken token)
+QCoro::Task<bool> WorkspaceHost::LoadHostTablesAsync(HostOperation& operation, platform::CancellationToken token)
 {
-    QPointer<DataModelWorkspaceViewModel> self(this);
+    QPointer<WorkspaceHost> self(this);
     SayReadingCatalog();
-    const QString library = m_library;
+    const QString library = m_workspace.Library();
     const loupe::ProgressSink progress = [self](const platform::LocalizedMessage& message) {
         if (self)
             self->SetProgressText(message);
@@ -428,24 +534,24 @@ QCoro::Task<bool> DataModelWorkspaceViewModel::LoadHostTablesAsync(
     co_return TakeCatalog(catalog);
 }
 
-void DataModelWorkspaceViewModel::SayReadingCatalog()
+void WorkspaceHost::SayReadingCatalog()
 {
-    SetStatus(Message(ReadingCatalogKey, {m_library}));
+    m_workspace.SetStatus(Message(ReadingCatalogKey, {m_workspace.Library()}));
     SetProgressText(Message(CatalogProgressKey, {1, loupe::CatalogReader::StepCount}));
 }
 
-bool DataModelWorkspaceViewModel::TakeCatalog(const loupe::TableCatalog& catalog)
+bool WorkspaceHost::TakeCatalog(const loupe::TableCatalog& catalog)
 {
     bool cleared = false;
-    if (m_modelLibrary != m_library) {
+    if (m_modelLibrary != m_workspace.Library()) {
         // The diagram was of another library: it goes, as one step the user can undo.
-        if (HasTables()) {
-            EditScope edit = BeginEdit();
-            ClearModel();
-            MarkModified();
+        if (m_workspace.HasTables()) {
+            EditScope edit = m_workspace.BeginEdit();
+            m_workspace.ClearModel();
+            m_workspace.MarkModified();
             cleared = true;
         } else {
-            ClearModel();
+            m_workspace.ClearModel();
         }
     }
     m_hostTables->Clear();
@@ -454,47 +560,45 @@ bool DataModelWorkspaceViewModel::TakeCatalog(const loupe::TableCatalog& catalog
         m_hostTables->Append(new TableListItem(table));
         SetProgressText(Message(CatalogProgressKey, {m_hostTables->Count(), int(tables.size())}));
     }
-    const bool otherLibrary = m_modelLibrary != m_library;
-    m_modelLibrary = m_library;
+    const bool otherLibrary = m_modelLibrary != m_workspace.Library();
+    m_modelLibrary = m_workspace.Library();
     if (!otherLibrary)
-        MarkHostTables();
+        MarkHostTables(m_workspace.Tables());
     RefreshFilteredHostTables();
     Q_EMIT hostTablesChanged();
-    Q_EMIT summaryTextChanged();
+    Q_EMIT m_workspace.summaryTextChanged();
     return cleared;
 }
 
 // --- Adding a table ---------------------------------------------------------------------------
 
-std::optional<platform::LocalizedMessage> DataModelWorkspaceViewModel::PrepareAddTable(TableListItem* item)
+std::optional<platform::LocalizedMessage> WorkspaceHost::PrepareAddTable(TableListItem* item)
 {
     if (item == nullptr || !item->CanAdd() || m_isBusy || !LibraryVerified())
         return std::nullopt;
-    if (!RefuseHostNames({{m_library, Role(loupe::HostTextRole::Library)},
+    if (!RefuseHostNames({{m_workspace.Library(), Role(loupe::HostTextRole::Library)},
             {item->TableName(), Role(loupe::HostTextRole::TableName)}}))
         return std::nullopt;
     m_addingItem = item;
     return Message(AddingTableKey, {item->TableName()});
 }
 
-QCoro::Task<void> DataModelWorkspaceViewModel::AddTableFromHostAsync(TableListItem* item)
+QCoro::Task<void> WorkspaceHost::AddTableFromHostAsync(TableListItem* item)
 {
     const std::optional<platform::LocalizedMessage> start = PrepareAddTable(item);
     if (!start)
         co_return;
-    co_await RunHostOperationAsync(
-        *start, HostAccessNeed::Commands, &DataModelWorkspaceViewModel::AddTableWorkAsync, {}, false);
+    co_await RunHostOperationAsync(*start, HostAccessNeed::Commands, &WorkspaceHost::AddTableWorkAsync, {}, false);
 }
 
-QCoro::Task<void> DataModelWorkspaceViewModel::AddTableWorkAsync(
-    HostOperation& operation, platform::CancellationToken token)
+QCoro::Task<void> WorkspaceHost::AddTableWorkAsync(HostOperation& operation, platform::CancellationToken token)
 {
-    QPointer<DataModelWorkspaceViewModel> self(this);
+    QPointer<WorkspaceHost> self(this);
     QPointer<TableListItem> item = m_addingItem;
     if (!item)
         co_return;
     const platform::LocalizedMessage channelText = operation.ForCommands()->DisplayText();
-    const QString library = m_library;
+    const QString library = m_workspace.Library();
     const QString table = item->TableName();
     const loupe::ObjectCheckResult result = co_await operation.CheckTableAsync(library, table, token);
     if (!self || !item)
@@ -502,7 +606,7 @@ QCoro::Task<void> DataModelWorkspaceViewModel::AddTableWorkAsync(
     if (result.HasFailure()) {
         ReportHostFailure(MessageText(result.Message()), result.Output());
     } else if (result.Succeeded()) {
-        AddTable(item);
+        m_workspace.AddTable(item);
     } else {
         item->SetIsMissingOnHost(true);
         ShowCheckDiagnostics(result, channelText);
@@ -511,17 +615,17 @@ QCoro::Task<void> DataModelWorkspaceViewModel::AddTableWorkAsync(
 
 // --- The comparison with the catalogue --------------------------------------------------------
 
-QCoro::Task<void> DataModelWorkspaceViewModel::CompareWithCatalogAsync(platform::CancellationToken token)
+QCoro::Task<void> WorkspaceHost::CompareWithCatalogAsync(platform::CancellationToken token)
 {
-    if (!LoadedDocument() || !CanRunHostAction() || !RefuseLibraryName())
+    if (!m_workspace.LoadedDocument() || !CanRunHostAction() || !RefuseLibraryName())
         co_return;
     if (!CanUseHost(HostAccessNeed::Queries)) {
         AskForSignIn([this] { return CompareWithCatalogAsync({}); }, HostAccessNeed::Queries);
         co_return;
     }
-    QPointer<DataModelWorkspaceViewModel> self(this);
-    const loupe::ModelDocumentDto document = *LoadedDocument();
-    const QString library = m_library;
+    QPointer<WorkspaceHost> self(this);
+    const loupe::ModelDocumentDto document = *m_workspace.LoadedDocument();
+    const QString library = m_workspace.Library();
     HostOperation operation(m_hostAccess, m_hostUser.trimmed(), m_hostPassword);
     std::optional<loupe::TableCatalog> catalog;
     std::exception_ptr failure;
@@ -540,26 +644,25 @@ QCoro::Task<void> DataModelWorkspaceViewModel::CompareWithCatalogAsync(platform:
         ShowDifferences(document, *catalog);
 }
 
-bool DataModelWorkspaceViewModel::RefuseLibraryName()
+bool WorkspaceHost::RefuseLibraryName()
 {
-    return RefuseHostNames({{m_library, Role(loupe::HostTextRole::Library)}});
+    return RefuseHostNames({{m_workspace.Library(), Role(loupe::HostTextRole::Library)}});
 }
 
-void DataModelWorkspaceViewModel::ShowComparisonFailure(const std::exception_ptr& failure)
+void WorkspaceHost::ShowComparisonFailure(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const loupe::HostChannelException&) {
-        SetStatus(Message(CouldNotCompareKey));
+        m_workspace.SetStatus(Message(CouldNotCompareKey));
     } catch (const ledger::DataAccessException&) {
-        SetStatus(Message(CouldNotCompareKey));
+        m_workspace.SetStatus(Message(CouldNotCompareKey));
     } catch (...) {
         ShowHostFailure(failure);
     }
 }
 
-void DataModelWorkspaceViewModel::ShowDifferences(
-    const loupe::ModelDocumentDto& document, const loupe::TableCatalog& catalog)
+void WorkspaceHost::ShowDifferences(const loupe::ModelDocumentDto& document, const loupe::TableCatalog& catalog)
 {
     QStringList lines;
     for (const loupe::SchemaDifference& difference : loupe::ModelDocumentStore::FindDifferences(document, catalog))
@@ -569,7 +672,7 @@ void DataModelWorkspaceViewModel::ShowDifferences(
 
 // --- The message dialog -----------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::ShowMessageList(const char* titleKey, const char* textKey, const QStringList& lines)
+void WorkspaceHost::ShowMessageList(const char* titleKey, const char* textKey, const QStringList& lines)
 {
     m_messageLines = lines;
     if (!lines.isEmpty()) {
@@ -580,7 +683,7 @@ void DataModelWorkspaceViewModel::ShowMessageList(const char* titleKey, const ch
     Q_EMIT messageChanged();
 }
 
-void DataModelWorkspaceViewModel::CloseMessage()
+void WorkspaceHost::CloseMessage()
 {
     if (SetField(m_isMessageOpen, false))
         Q_EMIT messageChanged();
@@ -588,27 +691,29 @@ void DataModelWorkspaceViewModel::CloseMessage()
 
 // --- The DDS import ---------------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::OpenImportPanel()
+void WorkspaceHost::OpenImportPanel()
 {
     if (m_importLibrary.isEmpty())
-        SetImportLibrary(EffectiveSourceLibrary());
+        SetImportLibrary(m_workspace.EffectiveSourceLibrary());
     if (SetField(m_isImportPanelOpen, true))
         Q_EMIT importChanged();
 }
 
-void DataModelWorkspaceViewModel::CloseImportPanel()
+void WorkspaceHost::CloseImportPanel()
 {
     if (SetField(m_isImportPanelOpen, false))
         Q_EMIT importChanged();
 }
 
-std::optional<platform::LocalizedMessage> DataModelWorkspaceViewModel::PrepareImport()
+std::optional<platform::LocalizedMessage> WorkspaceHost::PrepareImport()
 {
     if (!HasImportMember() || m_isBusy)
         return std::nullopt;
-    const QString library = m_importLibrary.trimmed().isEmpty() ? EffectiveSourceLibrary() : m_importLibrary.trimmed();
-    const QString sourceFile
-        = m_importSourceFile.trimmed().isEmpty() ? Latin1(DefaultSourceFile) : m_importSourceFile.trimmed();
+    const QString library
+        = m_importLibrary.trimmed().isEmpty() ? m_workspace.EffectiveSourceLibrary() : m_importLibrary.trimmed();
+    const QString sourceFile = m_importSourceFile.trimmed().isEmpty()
+        ? Latin1(DataModelWorkspaceViewModel::DefaultSourceFile)
+        : m_importSourceFile.trimmed();
     const QString member = m_importMember.trimmed();
     if (!RefuseHostNames({{library, Role(loupe::HostTextRole::Library)},
             {sourceFile, Role(loupe::HostTextRole::SourceFile)}, {member, MemberRole()}}))
@@ -619,19 +724,18 @@ std::optional<platform::LocalizedMessage> DataModelWorkspaceViewModel::PrepareIm
     return Message(ImportingKey, {member});
 }
 
-QCoro::Task<void> DataModelWorkspaceViewModel::ImportDdsFromHostAsync(platform::CancellationToken token)
+QCoro::Task<void> WorkspaceHost::ImportDdsFromHostAsync(platform::CancellationToken token)
 {
     const std::optional<platform::LocalizedMessage> start = PrepareImport();
     if (!start)
         co_return;
     co_await RunHostOperationAsync(
-        *start, HostAccessNeed::Commands, &DataModelWorkspaceViewModel::ImportWorkAsync, std::move(token), false);
+        *start, HostAccessNeed::Commands, &WorkspaceHost::ImportWorkAsync, std::move(token), false);
 }
 
-QCoro::Task<void> DataModelWorkspaceViewModel::ImportWorkAsync(
-    HostOperation& operation, platform::CancellationToken token)
+QCoro::Task<void> WorkspaceHost::ImportWorkAsync(HostOperation& operation, platform::CancellationToken token)
 {
-    QPointer<DataModelWorkspaceViewModel> self(this);
+    QPointer<WorkspaceHost> self(this);
     const QString library = m_importLibraryInUse;
     const QString sourceFile = m_importSourceFileInUse;
     const QString member = m_importMemberInUse;
@@ -643,9 +747,9 @@ QCoro::Task<void> DataModelWorkspaceViewModel::ImportWorkAsync(
         co_return;
     QString basedOn = summary->CommonLibrary();
     if (basedOn.isEmpty())
-        basedOn = m_library;
-    if (!platform::EqualsOrdinalIgnoreCase(basedOn, m_library)) {
-        SetLibrary(basedOn);
+        basedOn = m_workspace.Library();
+    if (!platform::EqualsOrdinalIgnoreCase(basedOn, m_workspace.Library())) {
+        m_workspace.SetLibrary(basedOn);
         co_await LoadHostTablesAsync(operation, token);
         if (!self)
             co_return;
@@ -654,7 +758,7 @@ QCoro::Task<void> DataModelWorkspaceViewModel::ImportWorkAsync(
     CloseImportPanel();
 }
 
-std::optional<loupe::DdsFileSummary> DataModelWorkspaceViewModel::ImportedSummary(
+std::optional<loupe::DdsFileSummary> WorkspaceHost::ImportedSummary(
     const loupe::MemberLinesResult& read, const QString& member)
 {
     if (read.Error()) {
@@ -678,16 +782,16 @@ std::optional<loupe::DdsFileSummary> DataModelWorkspaceViewModel::ImportedSummar
     return summary;
 }
 
-bool DataModelWorkspaceViewModel::ImportDdsSources(const QStringList& lines, const QString& name)
+bool WorkspaceHost::ImportDdsSources(const QStringList& lines, const QString& name)
 {
     const std::optional<loupe::DdsFileSummary> summary = loupe::DdsModelBuilder::BuildFromSources(lines);
     if (!summary || !summary->HasSeveral()) {
-        SetStatus(Message(NotAJoinKey, {name}));
+        m_workspace.SetStatus(Message(NotAJoinKey, {name}));
         return false;
     }
     if (!HasHostTables()) {
         const QString basedOn = summary->CommonLibrary();
-        SetStatus(Message(NoCatalogKey, {basedOn.isEmpty() ? m_library : basedOn}));
+        m_workspace.SetStatus(Message(NoCatalogKey, {basedOn.isEmpty() ? m_workspace.Library() : basedOn}));
         return false;
     }
     ApplyDdsImport(*summary, name, m_importSourceFile.trimmed());
@@ -695,37 +799,36 @@ bool DataModelWorkspaceViewModel::ImportDdsSources(const QStringList& lines, con
     return true;
 }
 
-void DataModelWorkspaceViewModel::ApplyDdsImport(
-    const loupe::DdsFileSummary& summary, const QString& name, const QString& sourceFile)
+void WorkspaceHost::ApplyDdsImport(const loupe::DdsFileSummary& summary, const QString& name, const QString& sourceFile)
 {
     QStringList lines;
     {
-        EditScope edit = BeginEdit();
+        EditScope edit = m_workspace.BeginEdit();
         QList<loupe::TableDefinition> catalogue;
         for (const TableListItem* item : m_hostTables->ToList())
             catalogue.append(item->Table());
         const loupe::DiagramBuildResult built = loupe::DiagramBuilder::Build(summary, catalogue);
-        ClearModel();
+        m_workspace.ClearModel();
         for (const loupe::TableNodePtr& node : built.Nodes())
-            AppendTable(node);
+            m_workspace.AppendTable(node);
         for (const loupe::RelationLinkPtr& relation : built.Relations())
-            AppendRelation(relation);
-        SyncEntries();
-        const QStringList unplaced = loupe::DiagramBuilder::ApplyFieldSelection(Entries(), summary);
+            m_workspace.AppendRelation(relation);
+        m_workspace.SyncEntries();
+        const QStringList unplaced = loupe::DiagramBuilder::ApplyFieldSelection(m_workspace.Entries(), summary);
         // The file's select/omit rules come along: the file created from the model keeps them.
-        LoadEntryGroupLists(summary.SelectOmit());
-        SetSourceName(name);
-        SetSourceRecordFormat(summary.RecordName());
+        m_workspace.LoadEntryGroupLists(summary.SelectOmit());
+        m_workspace.SetSourceName(name);
+        m_workspace.SetSourceRecordFormat(summary.RecordName());
         // The source's own description, or none: never the one of the document before.
-        SetSourceDescription(summary.Text());
+        m_workspace.SetSourceDescription(summary.Text());
         if (!sourceFile.isEmpty())
-            SetSourceFile(sourceFile);
-        SetSourceKind(loupe::DocumentSourceKind::Join);
-        MarkHostTables();
-        AutoLayout();
-        SyncEntries();
-        NotifyModelShape();
-        MarkModified();
+            m_workspace.SetSourceFile(sourceFile);
+        m_workspace.SetSourceKind(loupe::DocumentSourceKind::Join);
+        MarkHostTables(m_workspace.Tables());
+        m_workspace.AutoLayout();
+        m_workspace.SyncEntries();
+        m_workspace.NotifyModelShape();
+        m_workspace.MarkModified();
         for (const platform::LocalizedMessage& message : built.Messages())
             lines.append(MessageText(message));
         if (!unplaced.isEmpty())
@@ -740,39 +843,39 @@ void DataModelWorkspaceViewModel::ApplyDdsImport(
     }
     ShowMessageList(ImportTitleKey, ImportTextKey, lines);
     if (lines.isEmpty())
-        SetStatus(Message(ImportedKey, {name, int(m_tables.size()), int(m_relations.size())}));
+        m_workspace.SetStatus(
+            Message(ImportedKey, {name, int(m_workspace.Tables().size()), int(m_workspace.Relations().size())}));
     else
-        SetStatus(Message(ImportedWithNotesKey, {name, int(lines.size())}));
+        m_workspace.SetStatus(Message(ImportedWithNotesKey, {name, int(lines.size())}));
 }
 
 // --- The model query --------------------------------------------------------------------------
 
-bool DataModelWorkspaceViewModel::PrepareModelQuery()
+bool WorkspaceHost::PrepareModelQuery()
 {
-    if (m_isBusy || !HasTables())
+    if (m_isBusy || !m_workspace.HasTables())
         return false;
     // A model whose names would change the query is refused before anything is sent.
     try {
-        m_pendingQuery = loupe::HostQueryTemplates::RowCounts(BuildModel());
+        m_pendingQuery = loupe::HostQueryTemplates::RowCounts(m_workspace.BuildModel());
     } catch (const loupe::HostTextError& refused) {
-        SetStatus(refused.UserMessage());
+        m_workspace.SetStatus(refused.UserMessage());
         return false;
     }
     return true;
 }
 
-QCoro::Task<void> DataModelWorkspaceViewModel::RunModelQueryAsync(platform::CancellationToken token)
+QCoro::Task<void> WorkspaceHost::RunModelQueryAsync(platform::CancellationToken token)
 {
     if (!PrepareModelQuery())
         co_return;
     co_await RunHostOperationAsync(Message(RunningModelQueryKey), HostAccessNeed::Queries,
-        &DataModelWorkspaceViewModel::ModelQueryWorkAsync, std::move(token), false);
+        &WorkspaceHost::ModelQueryWorkAsync, std::move(token), false);
 }
 
-QCoro::Task<void> DataModelWorkspaceViewModel::ModelQueryWorkAsync(
-    HostOperation& operation, platform::CancellationToken token)
+QCoro::Task<void> WorkspaceHost::ModelQueryWorkAsync(HostOperation& operation, platform::CancellationToken token)
 {
-    QPointer<DataModelWorkspaceViewModel> self(this);
+    QPointer<WorkspaceHost> self(this);
     if (!m_pendingQuery)
         co_return;
     const loupe::HostQueryTemplate query = *m_pendingQuery;
@@ -782,7 +885,7 @@ QCoro::Task<void> DataModelWorkspaceViewModel::ModelQueryWorkAsync(
         ShowModelQueryRows(rows);
 }
 
-void DataModelWorkspaceViewModel::ShowModelQueryRows(const loupe::HostQueryRows& rows)
+void WorkspaceHost::ShowModelQueryRows(const loupe::HostQueryRows& rows)
 {
     if (rows.isEmpty() || rows.first().size() < 2) {
         ReportHostFailure(Text(Latin1(ModelQueryEmptyKey)), QString());
@@ -790,20 +893,20 @@ void DataModelWorkspaceViewModel::ShowModelQueryRows(const loupe::HostQueryRows&
     }
     const platform::LocalizedMessage result = Message(ModelQueryResultKey, {rows.first().at(0), rows.first().at(1)});
     m_modelQueryResultText.parts = {QVariant::fromValue(result)};
-    Render(m_modelQueryResultText);
+    m_modelQueryResultText.Render();
     Q_EMIT modelQueryResultTextChanged();
-    SetStatus(result);
+    m_workspace.SetStatus(result);
 }
 
 // --- Diagnostics and reset --------------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::HideDiagnostics()
+void WorkspaceHost::HideDiagnostics()
 {
     if (SetField(m_isDiagnosticsVisible, false))
         Q_EMIT diagnosticsChanged();
 }
 
-void DataModelWorkspaceViewModel::ResetWorkspace()
+void WorkspaceHost::ResetWorkspace()
 {
     if (m_isBusy)
         return;
@@ -814,82 +917,155 @@ void DataModelWorkspaceViewModel::ResetWorkspace()
     Q_EMIT diagnosticsChanged();
     m_verifiedLibrary.clear();
     m_modelLibrary.clear();
-    SetLibrary(m_settings->Current().WorkspaceSource());
-    SetStatus(platform::LocalizedMessage::Empty());
+    m_workspace.SetLibrary(m_settings->Current().WorkspaceSource());
+    m_workspace.SetStatus(platform::LocalizedMessage::Empty());
     SetHostTableFilter(QString());
-    SetZoom(1.0);
-    ClearModel();
+    m_workspace.SetZoom(1.0);
+    m_workspace.ClearModel();
     m_hostTables->Clear();
     RefreshFilteredHostTables();
     Q_EMIT hostTablesChanged();
     NotifyHostState();
 }
 
+// --- The hand-over to the operations panel ---------------------------------------------------
+
+void WorkspaceHost::PrepareOperations()
+{
+    if (!m_workspace.HasTables())
+        return;
+    m_workspace.RunChecks();
+    m_operations->Load(
+        m_workspace.BuildModel(), m_workspace.ErrorCount(), m_workspace.FindingLines(Latin1(FindingSeparator)));
+    if (SetField(m_isOperationsVisible, true))
+        Q_EMIT isOperationsVisibleChanged();
+}
+
+void WorkspaceHost::HideOperations()
+{
+    if (SetField(m_isOperationsVisible, false))
+        Q_EMIT isOperationsVisibleChanged();
+}
+
+QCoro::Task<void> WorkspaceHost::RunOperationsAsync()
+{
+    if (!m_workspace.HasTables())
+        co_return;
+    PrepareOperations();
+    if (m_workspace.ErrorCount() == 0)
+        co_await m_operations->RunOperationsCommand()->ExecuteAsync();
+}
+
+QCoro::Task<void> WorkspaceHost::RunOperations()
+{
+    co_await RunWithHostAccess([this] { return RunOperationsAsync(); });
+}
+
+QCoro::Task<void> WorkspaceHost::RunOperationsAsLogicalFile()
+{
+    if (m_workspace.IsSqlViewSource())
+        m_workspace.SetSourceKind(m_workspace.Relations().isEmpty() && m_workspace.Tables().size() < 2
+                ? loupe::DocumentSourceKind::SingleFile
+                : loupe::DocumentSourceKind::Join);
+    co_await RunOperations();
+}
+
+QCoro::Task<void> WorkspaceHost::RunOperationsAsSqlView()
+{
+    m_workspace.SetSourceKind(loupe::DocumentSourceKind::SqlView);
+    co_await RunOperations();
+}
+
 // --- Commands ---------------------------------------------------------------------------------
 
-AsyncCommand* DataModelWorkspaceViewModel::OpenLibraryCommand()
+AsyncCommand* WorkspaceHost::OpenLibraryCommand()
 {
     return EnsureAsyncCommand(
         m_openLibrary, [this](QVariant) { return RunWithHostAccess([this] { return OpenLibraryAsync({}); }); });
 }
 
-AsyncCommand* DataModelWorkspaceViewModel::ConfirmCredentialsCommand()
+AsyncCommand* WorkspaceHost::ConfirmCredentialsCommand()
 {
     return EnsureAsyncCommand(m_confirmCredentials, [this](QVariant) { return ConfirmCredentialsAsync(); });
 }
 
-Command* DataModelWorkspaceViewModel::CancelCredentialsCommand()
+Command* WorkspaceHost::CancelCredentialsCommand()
 {
     return EnsureCommand(m_cancelCredentials, [this](const QVariant&) { CancelCredentials(); });
 }
 
-AsyncCommand* DataModelWorkspaceViewModel::AddTableFromHostCommand()
+AsyncCommand* WorkspaceHost::AddTableFromHostCommand()
 {
     return EnsureAsyncCommand(m_addTableFromHost,
         [this](QVariant item) { return AddTableFromHostAsync(qobject_cast<TableListItem*>(item.value<QObject*>())); });
 }
 
-AsyncCommand* DataModelWorkspaceViewModel::ModelQueryCommand()
+AsyncCommand* WorkspaceHost::ModelQueryCommand()
 {
     return EnsureAsyncCommand(m_modelQuery, [this](QVariant) {
         return RunWithHostAccess([this] { return RunModelQueryAsync({}); }, HostAccessNeed::Queries);
     });
 }
 
-Command* DataModelWorkspaceViewModel::OpenImportPanelCommand()
+Command* WorkspaceHost::OpenImportPanelCommand()
 {
     return EnsureCommand(m_openImportPanel, [this](const QVariant&) { OpenImportPanel(); });
 }
 
-Command* DataModelWorkspaceViewModel::CloseImportPanelCommand()
+Command* WorkspaceHost::CloseImportPanelCommand()
 {
     return EnsureCommand(m_closeImportPanel, [this](const QVariant&) { CloseImportPanel(); });
 }
 
-AsyncCommand* DataModelWorkspaceViewModel::ImportFromHostCommand()
+AsyncCommand* WorkspaceHost::ImportFromHostCommand()
 {
     return EnsureAsyncCommand(m_importFromHost,
         [this](QVariant) { return RunWithHostAccess([this] { return ImportDdsFromHostAsync({}); }); });
 }
 
-Command* DataModelWorkspaceViewModel::HideDiagnosticsCommand()
+Command* WorkspaceHost::HideDiagnosticsCommand()
 {
     return EnsureCommand(m_hideDiagnostics, [this](const QVariant&) { HideDiagnostics(); });
 }
 
-Command* DataModelWorkspaceViewModel::CancelHostOperationCommand()
+Command* WorkspaceHost::CancelHostOperationCommand()
 {
     return EnsureCommand(m_cancelHostOperation, [this](const QVariant&) { CancelHostOperation(); });
 }
 
-Command* DataModelWorkspaceViewModel::ResetWorkspaceCommand()
+Command* WorkspaceHost::ResetWorkspaceCommand()
 {
     return EnsureCommand(m_resetWorkspace, [this](const QVariant&) { ResetWorkspace(); });
 }
 
-Command* DataModelWorkspaceViewModel::CloseMessageCommand()
+Command* WorkspaceHost::CloseMessageCommand()
 {
     return EnsureCommand(m_closeMessage, [this](const QVariant&) { CloseMessage(); });
+}
+
+Command* WorkspaceHost::PrepareOperationsCommand()
+{
+    return EnsureCommand(m_prepareOperations, [this](const QVariant&) { PrepareOperations(); });
+}
+
+Command* WorkspaceHost::HideOperationsCommand()
+{
+    return EnsureCommand(m_hideOperations, [this](const QVariant&) { HideOperations(); });
+}
+
+AsyncCommand* WorkspaceHost::RunOperationsCommand()
+{
+    return EnsureAsyncCommand(m_runOperations, [this](QVariant) { return RunOperations(); });
+}
+
+AsyncCommand* WorkspaceHost::RunOperationsAsLogicalFileCommand()
+{
+    return EnsureAsyncCommand(m_runOperationsAsLogicalFile, [this](QVariant) { return RunOperationsAsLogicalFile(); });
+}
+
+AsyncCommand* WorkspaceHost::RunOperationsAsSqlViewCommand()
+{
+    return EnsureAsyncCommand(m_runOperationsAsSqlView, [this](QVariant) { return RunOperationsAsSqlView(); });
 }
 
 } // namespace vitrine
