@@ -4,6 +4,7 @@
 #include "pilot/history/agent_history_store.h"
 #include "platform/async.h"
 #include "platform/atomic_file.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/toolkit/window_fit.h"
@@ -17,11 +18,6 @@
 
 namespace vitrine {
 namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 constexpr const char* CrashSource = "agents window";
 
