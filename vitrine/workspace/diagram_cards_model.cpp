@@ -96,8 +96,8 @@ void DiagramCardsModel::Watch(int first, int last)
         if (!node)
             continue;
         QList<QMetaObject::Connection>& connections = m_watched[node];
-        for (const auto signal : {&loupe::TableNode::xChanged, &loupe::TableNode::yChanged,
-                 &loupe::TableNode::heightChanged})
+        for (const auto signal :
+            {&loupe::TableNode::xChanged, &loupe::TableNode::yChanged, &loupe::TableNode::heightChanged})
             connections.append(connect(node, signal, this, &DiagramCardsModel::Update));
     }
 }
