@@ -124,6 +124,12 @@ QQuickItem* App::CreateMainView()
 
 void App::StartDesktop()
 {
+    // The page's types load on the engine's loader thread from the start, while this thread
+    // makes the window and draws its splash.
+    RegisterModule();
+    m_pageComponent = std::make_unique<QQmlComponent>(
+        &Engine(), QUrl(QString::fromLatin1(MainWindowAddress)), QQmlComponent::Asynchronous);
+    qCDebug(lcStartup) << "page types asked";
     // The translation table is parsed on a worker while the window draws its splash: the root
     // view model's first texts would wait for it otherwise (it is read once, by whichever
     // thread asks first; the others wait for that read).
@@ -161,11 +167,9 @@ void App::StartDesktop()
     });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &App::OnDesktopShutdown);
     m_window->show();
-    // The page's types load on the engine's loader thread while this one draws the splash.
-    RegisterModule();
-    m_pageComponent = std::make_unique<QQmlComponent>(
-        &Engine(), QUrl(QString::fromLatin1(MainWindowAddress)), QQmlComponent::Asynchronous);
-    qCDebug(lcStartup) << "page types asked";
+    // The preparation (the secret vault) runs beside the splash and the types as well.
+    if (m_pagePreparation)
+        m_preparing.emplace(m_pagePreparation());
 }
 
 void App::SetDesktopPagePreparation(std::function<QCoro::Task<void>()> preparation)
@@ -187,15 +191,15 @@ QCoro::Task<void> App::ShowDesktopPageAsync()
     QPointer<App> self(this);
     QString failure;
     try {
-        // While the page's types load, this thread applies the theme, opens the secret vault
-        // (it asks the key store) and makes the root.
+        // While the page's types load, this thread applies the theme, waits for the preparation
+        // (the secret vault, which asks the key store) and makes the root.
         QQmlComponent* component = m_pageComponent.get();
-        std::optional<QCoro::Task<void>> preparing;
-        if (m_pagePreparation)
-            preparing.emplace(m_pagePreparation());
         Initialize();
-        if (preparing)
-            co_await std::move(*preparing);
+        if (m_preparing) {
+            QCoro::Task<void> preparing = std::move(*m_preparing);
+            m_preparing.reset();
+            co_await std::move(preparing);
+        }
         qCDebug(lcStartup) << "page prepared";
         if (!self || m_shutdownStarted)
             co_return;
@@ -244,9 +248,6 @@ void App::ShowDesktopPage(QQmlComponent& component)
         page, {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(m_root.get()))}});
     component.completeCreate();
     delete surface->findChild<StartupSplash*>(QString(), Qt::FindDirectChildrenOnly);
-    // The icon once the page is there: drawing it took milliseconds the page waited for. The
-    // application's, when the host has drawn it already.
-    m_window->setIcon(QGuiApplication::windowIcon().isNull() ? WindowIcon() : QGuiApplication::windowIcon());
     m_pageShown = true;
     qCDebug(lcStartup) << "page made";
     // The rest of the page once the first part is drawn (or soon when nothing is drawn),
@@ -255,6 +256,19 @@ void App::ShowDesktopPage(QQmlComponent& component)
     connect(m_window.get(), &QQuickWindow::frameSwapped, page, makeRest,
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(PageWithoutFrameDelay, page, makeRest);
+    // The icon once the page has drawn its first frame: drawing it took milliseconds the page
+    // waited for. The application's, drawn here when the host has not, so that the windows
+    // opened later take it.
+    const auto giveIcon = [window = m_window.get()] {
+        if (!window->icon().isNull())
+            return;
+        if (QGuiApplication::windowIcon().isNull())
+            QGuiApplication::setWindowIcon(WindowIcon());
+        window->setIcon(QGuiApplication::windowIcon());
+    };
+    connect(m_window.get(), &QQuickWindow::frameSwapped, this, giveIcon,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(PageWithoutFrameDelay, m_window.get(), giveIcon);
     connect(
         m_window.get(), &QQuickWindow::frameSwapped, this, [] { qCDebug(lcStartup) << "page shown"; },
         Qt::SingleShotConnection);

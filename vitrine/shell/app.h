@@ -3,9 +3,10 @@
 // exist. Initialize loads the Bridge module and the default theme; then
 // OnFrameworkInitializationCompleted makes the first view for the lifetime the host runs it in:
 //  - Desktop: the crash log and the main window, which shows the splash at once while the
-//    page's types load on the engine's loader thread; once it has drawn its first frame, the
-//    page preparation the host gives (the secret vault), one root view model with its defaults
-//    and the main window's page over it, and desktopPageShown.
+//    page's types load on the engine's loader thread and the page preparation the host gives
+//    (the secret vault) runs; once it has drawn its first frame and the preparation is done, one
+//    root view model with its defaults and the main window's page over it, and
+//    desktopPageShown; the window's icon once the page has drawn.
 //    When the window closes (or the application quits) the root's session tabs are disposed;
 //    a failure there goes to the crash log. desktopShutdownFinished tells the host the process
 //    may end; desktopStartFailed that the page could not be made.
@@ -136,6 +137,8 @@ private:
     ViewFactory m_mainViewFactory;
     DisposeFunction m_disposal;
     std::function<QCoro::Task<void>()> m_pagePreparation;
+    // The preparation under way, from the window's showing until the page awaits it.
+    std::optional<QCoro::Task<void>> m_preparing;
     std::shared_ptr<SettingsService> m_settings;
     // The desktop page's component, loading from the window's showing until the page is made.
     std::unique_ptr<QQmlComponent> m_pageComponent;

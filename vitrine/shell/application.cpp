@@ -3,15 +3,21 @@
 #include "loupe/ai/secret_vault.h"
 #include "vitrine/shell/scene_graph_choice.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QFuture>
 #include <QGuiApplication>
+#include <QPromise>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QThreadPool>
 
 #include <cstdio>
+#include <exception>
+#include <memory>
 
 void qml_register_types_Bridge();
 
@@ -25,13 +31,33 @@ bool HasDisplay()
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The secret vault opened on a worker, in an event loop of the worker's own: asking the key store
+// may start a session bus (dbus-launch, where none runs) and a first key file is synced to
+// disk, and the window's thread draws and makes the page meanwhile.
+QCoro::Task<void> OpenSecretVaultAsideAsync()
+{
+    auto opening = std::make_shared<QPromise<void>>();
+    QFuture<void> opened = opening->future();
+    opening->start();
+    QThreadPool::globalInstance()->start([opening] {
+        try {
+            QCoro::waitFor(loupe::SecretVault::OpenForProcessAsync());
+        } catch (...) {
+            opening->setException(std::current_exception());
+        }
+        opening->finish();
+    });
+    // Rethrows what the opening threw.
+    co_await opened;
+}
+
 // What the first view model awaits: the host's preparation, then the secret vault (every secret
 // store the views make seals with the key this finds or makes).
 QCoro::Task<void> PrepareFirstViewModelAsync(std::function<void()> beforeFirstViewModel)
 {
     if (beforeFirstViewModel)
         beforeFirstViewModel();
-    co_await loupe::SecretVault::OpenForProcessAsync();
+    co_await OpenSecretVaultAsideAsync();
 }
 
 } // namespace
@@ -103,11 +129,9 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     try {
         switch (lifetime) {
         case ApplicationLifetime::Desktop:
-            // The window shows meanwhile.
+            // Started as the window shows, and awaited before the root.
             app.SetDesktopPagePreparation(
                 [beforeFirstViewModel] { return PrepareFirstViewModelAsync(beforeFirstViewModel); });
-            QObject::connect(&app, &App::desktopPageShown, &app,
-                [&app] { QGuiApplication::setWindowIcon(app.MainWindow()->icon()); });
             QObject::connect(&app, &App::desktopStartFailed, &qtApplication, [](const QString& reason) {
                 std::fprintf(stderr, "%s could not create its main window: %s\n", ApplicationName, qPrintable(reason));
                 QCoreApplication::exit(1);

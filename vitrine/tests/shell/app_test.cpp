@@ -127,6 +127,7 @@ TEST_F(AppTest, TheDesktopWindowShowsItsRootAtItsSizeWithTheIconTheTitleAndTheTh
     EXPECT_EQ(window->minimumSize(), QSize(560, 380));
     EXPECT_EQ(window->title(), root->WindowTitleText());
     EXPECT_EQ(window->title(), vitrine::WindowTitle::Compose(QString()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !window->icon().isNull(); }, 10s)) << "the icon follows the page";
     EXPECT_TRUE(window->icon().availableSizes().contains(QSize(32, 32)));
     EXPECT_NE(window->icon().pixmap(32).toImage().pixelColor(16, 16).alpha(), 0) << "the icon is drawn";
     window->icon().pixmap(128).save(testsupport::ArtifactPath(QStringLiteral("shell/window_icon.png")));
@@ -151,9 +152,9 @@ TEST_F(AppTest, TheDesktopWindowShowsItsRootAtItsSizeWithTheIconTheTitleAndTheTh
     ASSERT_TRUE(CloseAndWait(app));
 }
 
-// The window shows the splash before QML has made anything, in the settings' language; once
-// the window has drawn it, the preparation runs, then the root and the page, whose own splash
-// looks as the first one did.
+// The window shows the splash before QML has made anything, in the settings' language; the
+// preparation runs once the window shows, then the root and the page, whose own splash looks as
+// the first one did.
 TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
 {
     for (const auto language : {keel::InterfaceLanguage::English, keel::InterfaceLanguage::Spanish}) {
