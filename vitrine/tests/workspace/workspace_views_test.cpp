@@ -172,6 +172,15 @@ protected:
 
     static bool Flag(QQuickItem* item, const char* name) { return item->property(name).toBool(); }
 
+    // The entry of the orders' CUSNO field.
+    static loupe::ModelEntryPtr OrdersCusno(const DataModelWorkspaceViewModel& vm)
+    {
+        for (const loupe::ModelEntryPtr& candidate : vm.Entries())
+            if (candidate->TableName() == QLatin1String("ORDERS") && candidate->FieldName() == QLatin1String("CUSNO"))
+                return candidate;
+        return nullptr;
+    }
+
     QmlHarness m_harness;
     QQuickItem* m_root = nullptr;
     loupe::TableNodePtr m_orders;
@@ -614,12 +623,7 @@ TEST_F(WorkspaceViews, AnEntrysCheckBoxTogglesItByClickAndSpace)
     ASSERT_TRUE(row);
     QQuickItem* check = FindBelow(row, QStringLiteral("entryIncluded"));
     ASSERT_TRUE(check);
-    const auto entry = [&vm] {
-        for (const loupe::ModelEntryPtr& candidate : vm.Entries())
-            if (candidate->TableName() == QLatin1String("ORDERS") && candidate->FieldName() == QLatin1String("CUSNO"))
-                return candidate;
-        return loupe::ModelEntryPtr();
-    }();
+    const loupe::ModelEntryPtr entry = OrdersCusno(vm);
     ASSERT_TRUE(entry);
     ASSERT_TRUE(entry->IsIncluded());
     EXPECT_TRUE(check->property("checked").toBool());
@@ -646,12 +650,7 @@ TEST_F(WorkspaceViews, AnEntryRowRedrawsItsTextsWhenItsNameChanges)
     ASSERT_TRUE(row);
     auto* texts = qobject_cast<vitrine::PaintedControl*>(FindBelow(row, QStringLiteral("entryTexts")));
     ASSERT_TRUE(texts);
-    const loupe::ModelEntryPtr entry = [&vm] {
-        for (const loupe::ModelEntryPtr& candidate : vm.Entries())
-            if (candidate->TableName() == QLatin1String("ORDERS") && candidate->FieldName() == QLatin1String("CUSNO"))
-                return candidate;
-        return loupe::ModelEntryPtr();
-    }();
+    const loupe::ModelEntryPtr entry = OrdersCusno(vm);
     ASSERT_TRUE(entry);
     EXPECT_EQ(texts->property("entry").value<QObject*>(), entry.get());
     const QImage before = texts->RenderToImage();
