@@ -5,8 +5,10 @@
 #include "pilot/runtime/agent_runner.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/agents/agents_log.h"
 #include "vitrine/toolkit/category_palette.h"
 #include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/messages.h"
 
 #include <chrono>
 
@@ -22,6 +24,19 @@ QString Key(const char* key)
 qint64 WholeMilliseconds(std::chrono::nanoseconds duration)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+// A data access failure as the chat shows it: its own message (the database's text, with its
+// state and code), and the detail after a dash.
+platform::LocalizedMessage DataFailureMessage(const ledger::DataAccessException& e)
+{
+    platform::LocalizedMessage shown = e.UserMessage();
+    if (shown.IsEmpty())
+        shown = PlainMessage(e.DisplayText());
+    if (e.Detail().isEmpty())
+        return shown;
+    return ConcatMessage(
+        {shown, PlainMessage(QString::fromUtf8(AgentChatViewModel::HintSeparator)), PlainMessage(e.Detail())});
 }
 
 } // namespace
@@ -55,6 +70,8 @@ AgentChatViewModel::AgentChatViewModel(
         BuildTableChips();
         Q_EMIT textsChanged();
         Q_EMIT suggestionsChanged();
+        Q_EMIT statusMessageChanged();
+        Q_EMIT errorMessageChanged();
     });
 }
 
@@ -205,13 +222,13 @@ void AgentChatViewModel::SetIsBusy(bool value)
     m_voice->OnBusyChanged();
 }
 
-void AgentChatViewModel::SetStatusMessage(const QString& value)
+void AgentChatViewModel::SetStatusMessage(const platform::LocalizedMessage& value)
 {
     if (SetField(m_statusMessage, value))
         Q_EMIT statusMessageChanged();
 }
 
-void AgentChatViewModel::SetErrorMessage(const QString& value)
+void AgentChatViewModel::SetErrorMessage(const platform::LocalizedMessage& value)
 {
     if (SetField(m_errorMessage, value))
         Q_EMIT errorMessageChanged();
@@ -280,7 +297,7 @@ void AgentChatViewModel::LoadConnections(const QString& pendingQuestion)
     SetConnectionNames(source->ConnectionNames());
     if (m_connectionNames.isEmpty()) {
         // Only the session's host is offered: without a profile for it there is nothing to sign in to.
-        SetStatusMessage(AgentDataSource::NoConnectionText(m_session ? m_session->Host() : QString()));
+        SetStatusMessage(AgentDataSource::NoConnectionMessage(m_session ? m_session->Host() : QString()));
         return;
     }
     QString selection = source->FindConnectionForHost(m_session ? m_session->Host() : QString());
@@ -312,8 +329,8 @@ QCoro::Task<void> AgentChatViewModel::ConnectAsync()
     const std::shared_ptr<IAgentDataSource> source = m_services.dataSource;
     source->SetCredentials(m_connectionUser.trimmed(), m_connectionPassword, m_rememberPassword);
     SetConnectionPassword(QString());
-    SetStatusMessage(QString());
-    SetErrorMessage(QString());
+    SetStatusMessage({});
+    SetErrorMessage({});
     SetIsBusy(true);
     m_connectCancellation = std::make_shared<platform::CancellationSource>();
     const platform::CancellationToken token = m_connectCancellation->Token();
@@ -335,16 +352,15 @@ QCoro::Task<void> AgentChatViewModel::ConnectAsync()
         try {
             std::rethrow_exception(failure);
         } catch (const ledger::DataAccessException& e) {
-            SetStatusMessage(Text(Key(CouldNotConnectKey)));
-            SetErrorMessage(e.Detail().isEmpty() ? e.DisplayText()
-                                                 : e.DisplayText() + QString::fromUtf8(HintSeparator) + e.Detail());
+            SetStatusMessage(PanelMessage(Key(CouldNotConnectKey)));
+            SetErrorMessage(DataFailureMessage(e));
             SetHasStoredPassword(source->HasStoredPassword());
         } catch (const platform::OperationCanceled&) {
-            SetStatusMessage(Text(Key(CancelledKey)));
+            SetStatusMessage(PanelMessage(Key(CancelledKey)));
         } catch (...) {
             platform::ReportUnhandledException(Key(CrashSource), std::current_exception());
-            SetStatusMessage(Text(Key(CouldNotConnectKey)));
-            SetErrorMessage(DescribeResult(std::current_exception()));
+            SetStatusMessage(PanelMessage(Key(CouldNotConnectKey)));
+            SetErrorMessage(FailureDescription(std::current_exception()));
         }
     }
     NotifyCanConnect();
@@ -435,8 +451,8 @@ QCoro::Task<void> AgentChatViewModel::AskAsync(bool spoken)
     // A question the voice flow filled in is asked as spoken; its mark goes with this ask.
     spoken = m_voice->TakeNextQuestionSpoken() || spoken;
     SetQuestion(QString());
-    SetErrorMessage(QString());
-    SetStatusMessage(QString());
+    SetErrorMessage({});
+    SetStatusMessage({});
     const QDateTime start = Now();
     AgentMessageViewModel* answer = AgentMessageViewModel::CreateAnswer(question, start);
     m_messages->Append(AgentMessageViewModel::CreateQuestion(question, spoken));
@@ -493,19 +509,18 @@ QCoro::Task<void> AgentChatViewModel::AskAsync(bool spoken)
             answer->Fail(platform::LocalizedMessage::Create(Key(CancelledKey)));
         } catch (const pilot::AgentRunException& e) {
             answer->Fail(e.Error());
-            SetErrorMessage(e.ReplyExcerpt());
+            SetErrorMessage(PlainMessage(e.ReplyExcerpt()));
         } catch (const ledger::DataAccessException& e) {
             answer->Fail(platform::LocalizedMessage::Create(Key(DatabaseUnavailableKey)));
-            SetErrorMessage(e.Detail().isEmpty() ? e.DisplayText()
-                                                 : e.DisplayText() + QString::fromUtf8(HintSeparator) + e.Detail());
+            SetErrorMessage(DataFailureMessage(e));
             LoadConnections(question);
         } catch (...) {
             // Nothing else should come out of a run: it is kept for the crash log.
             const std::exception_ptr unexpected = std::current_exception();
             platform::ReportUnhandledException(Key(CrashSource), unexpected);
             answer->Fail(platform::LocalizedMessage::Create(Key(RunFailedKey)));
-            SetErrorMessage(DescribeResult(unexpected));
-            SetStatusMessage(Text(Key(RunFailedKey)));
+            SetErrorMessage(FailureDescription(unexpected));
+            SetStatusMessage(PanelMessage(Key(RunFailedKey)));
         }
     }
     answer->ShowProgress(QString());
@@ -555,16 +570,20 @@ void AgentChatViewModel::SaveQuestion(AgentMessageViewModel* message)
     const pilot::AgentDefinition changed = m_definition.WithSuggestedQuestions(questions);
     try {
         m_services.fileStore->Save(changed);
+    } catch (const platform::IoError& e) {
+        qCWarning(lcAgentsWindow).noquote() << "The agent's file was not written:" << e.TechnicalText();
+        SetStatusMessage(FailureDescription(e));
+        return;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), failure);
-        SetStatusMessage(DescribeResult(failure));
+        SetStatusMessage(FailureDescription(failure));
         return;
     }
     SetDefinition(changed);
     message->SetQuestionSaved(true);
     LoadSuggestions();
-    SetStatusMessage(Text(Key(QuestionSavedKey)));
+    SetStatusMessage(PanelMessage(Key(QuestionSavedKey)));
 }
 
 void AgentChatViewModel::UpdateStoredRun(AgentMessageViewModel* message, int value)
@@ -594,13 +613,20 @@ bool AgentChatViewModel::ExportAnswer(QObject* message, const QString& path)
         return false;
     try {
         pilot::AgentWorkbookExport::SaveWorkbook(path, *request);
+    } catch (const platform::IoError& e) {
+        // A write that failed (a full disk, a folder without rights) is the user's to hear of,
+        // not a fault of the program: a warning, and the reason in the status.
+        qCWarning(lcAgentsWindow).noquote()
+            << "The answer's workbook" << path << "was not written:" << e.TechnicalText();
+        SetStatusMessage(PanelMessage(Key(ExportFailedKey), FailureDescription(e)));
+        return false;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), failure);
-        SetStatusMessage(FormatText(Key(ExportFailedKey), DescribeResult(failure)));
+        SetStatusMessage(PanelMessage(Key(ExportFailedKey), FailureDescription(failure)));
         return false;
     }
-    SetStatusMessage(FormatText(Key(ExportedKey), path));
+    SetStatusMessage(PanelMessage(Key(ExportedKey), path));
     return true;
 }
 
@@ -642,8 +668,8 @@ Command* AgentChatViewModel::CancelCommand()
 Command* AgentChatViewModel::DismissMessagesCommand()
 {
     return EnsureCommand(m_dismissMessagesCommand, [this](const QVariant&) {
-        SetStatusMessage(QString());
-        SetErrorMessage(QString());
+        SetStatusMessage({});
+        SetErrorMessage({});
     });
 }
 

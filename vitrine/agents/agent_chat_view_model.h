@@ -172,10 +172,11 @@ public:
     bool IsBusy() const { return m_isBusy; }
     bool IsNotBusy() const { return !m_isBusy; }
     bool HasAnswers() const;
-    const QString& StatusMessage() const { return m_statusMessage; }
-    bool HasStatusMessage() const { return !m_statusMessage.isEmpty(); }
-    const QString& ErrorMessage() const { return m_errorMessage; }
-    bool HasErrorMessage() const { return !m_errorMessage.isEmpty(); }
+    // Kept as messages, so that they follow a language switch.
+    QString StatusMessage() const { return MessageText(m_statusMessage); }
+    bool HasStatusMessage() const { return !m_statusMessage.IsEmpty(); }
+    QString ErrorMessage() const { return MessageText(m_errorMessage); }
+    bool HasErrorMessage() const { return !m_errorMessage.IsEmpty(); }
     const QString& SelectedConnection() const { return m_selectedConnection; }
     void SetSelectedConnection(const QString& value);
     const QString& ConnectionUser() const { return m_connectionUser; }
@@ -208,7 +209,7 @@ public:
     Q_INVOKABLE QString SuggestExportName(QObject* message) const;
     void LoadSuggestions();
     // What the agents window reports of its own work (a table copied, workbooks written).
-    void ShowStatus(const QString& text) { SetStatusMessage(text); }
+    void ShowStatus(const platform::LocalizedMessage& message) { SetStatusMessage(message); }
 
     // The conversation without its oldest whole exchanges past the limit; the last exchange stays.
     static QList<pilot::ConversationMessage> BoundedHistory(
@@ -254,8 +255,8 @@ private:
     QString UiLanguageCode() const;
     QString ProgressText(const pilot::AgentProgress& event) const;
     void SetIsBusy(bool value);
-    void SetStatusMessage(const QString& value);
-    void SetErrorMessage(const QString& value);
+    void SetStatusMessage(const platform::LocalizedMessage& value);
+    void SetErrorMessage(const platform::LocalizedMessage& value);
     void SetDefinition(const pilot::AgentDefinition& definition);
     // CanConnect and the connect command's guard may have changed.
     void NotifyCanConnect();
@@ -278,8 +279,8 @@ private:
     QList<QuestionSuggestion> m_suggestions;
     QString m_question;
     bool m_isBusy = false;
-    QString m_statusMessage;
-    QString m_errorMessage;
+    platform::LocalizedMessage m_statusMessage;
+    platform::LocalizedMessage m_errorMessage;
     QString m_pendingQuestion;
     QString m_selectedConnection;
     QString m_connectionUser;

@@ -9,6 +9,7 @@
 #include "vitrine/agents/agent_chat_view_model.h"
 #include "vitrine/agents/agent_message_view_model.h"
 #include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/messages.h"
 
 #include <QLocale>
 #include <QThread>
@@ -69,8 +70,10 @@ AgentChatVoice::AgentChatVoice(AgentChatViewModel* chat, AgentChatVoiceServices 
     , m_levelHistory(LevelHistoryLength, 0.0)
 {
     platform::ThrowIfNull(chat, "chat");
-    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
-        &AgentChatVoice::handsFreeStateChanged);
+    connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this, [this] {
+        Q_EMIT handsFreeStateChanged();
+        Q_EMIT voiceNoticeChanged();
+    });
 }
 
 AgentChatVoice::~AgentChatVoice()
@@ -159,7 +162,7 @@ void AgentChatVoice::SetHandsFreeState(pilot::HandsFreeState state)
         Q_EMIT handsFreeStateChanged();
 }
 
-void AgentChatVoice::SetVoiceNotice(const QString& value)
+void AgentChatVoice::SetVoiceNotice(const platform::LocalizedMessage& value)
 {
     if (SetField(m_voiceNotice, value))
         Q_EMIT voiceNoticeChanged();
@@ -203,7 +206,7 @@ void AgentChatVoice::CopyControllerState()
     SetVoiceLevel(m_controller->Level());
     SetLiveTranscript(m_controller->LiveText().isEmpty() ? m_controller->LastText() : m_controller->LiveText());
     const std::optional<platform::LocalizedMessage>& notice = m_controller->Error();
-    SetVoiceNotice(notice ? MessageText(*notice) : QString());
+    SetVoiceNotice(notice ? *notice : platform::LocalizedMessage());
 }
 
 // -- devices ------------------------------------------------------------------------------
@@ -262,8 +265,8 @@ QCoro::Task<void> AgentChatVoice::StartRecordingAsync(platform::CancellationToke
 {
     if (m_isRecording || m_capture || !CanUseVoice())
         co_return;
-    m_chat->SetStatusMessage(QString());
-    m_chat->SetErrorMessage(QString());
+    m_chat->SetStatusMessage({});
+    m_chat->SetErrorMessage({});
     const pilot::VoiceSettings settings = CurrentVoiceSettings();
     const std::shared_ptr<pilot::ISpeechRecognizer> recognizer = m_services.recognizerFactory(settings);
     if (!recognizer)
@@ -296,8 +299,8 @@ QCoro::Task<void> AgentChatVoice::StartRecordingAsync(platform::CancellationToke
         } catch (const pilot::VoiceInputException& error) {
             known = true;
             if (chat) {
-                chat->SetStatusMessage(MessageText(error.Error()));
-                chat->SetErrorMessage(error.Detail());
+                chat->SetStatusMessage(error.Error());
+                chat->SetErrorMessage(PlainMessage(error.Detail()));
             }
         } catch (...) {
         }
@@ -360,7 +363,7 @@ QCoro::Task<void> AgentChatVoice::StopRecordingAsync(pilot::VoiceStopReason reas
         co_return;
     if (!result->HasText()) {
         if (result->Message())
-            m_chat->SetStatusMessage(MessageText(*result->Message()));
+            m_chat->SetStatusMessage(*result->Message());
         co_return;
     }
     const QString typed = m_chat->Question();
@@ -370,7 +373,7 @@ QCoro::Task<void> AgentChatVoice::StopRecordingAsync(pilot::VoiceStopReason reas
     m_chat->SetQuestion(typed.trimmed().isEmpty() ? result->Text() : kept + u' ' + result->Text());
     const bool cut = reason == pilot::VoiceStopReason::TimeLimit;
     if (cut)
-        m_chat->SetStatusMessage(Text(Key(TimeLimitReachedKey)));
+        m_chat->SetStatusMessage(PanelMessage(Key(TimeLimitReachedKey)));
     if (!m_settings.AutoSend()) {
         SetNextQuestionSpoken(true);
         co_return;
@@ -379,7 +382,7 @@ QCoro::Task<void> AgentChatVoice::StopRecordingAsync(pilot::VoiceStopReason reas
     co_await chat->AskAsync(true);
     // The ask clears the status: a question cut by the time limit still says so.
     if (chat && cut && chat->StatusMessage().isEmpty())
-        chat->SetStatusMessage(Text(Key(TimeLimitReachedKey)));
+        chat->SetStatusMessage(PanelMessage(Key(TimeLimitReachedKey)));
 }
 
 QCoro::Task<void> AgentChatVoice::CancelRecordingAsync()
@@ -417,17 +420,18 @@ QString AgentChatVoice::GreetingText() const
     return MessageText(pilot::AgentChatText::TimeGreeting(m_chat ? m_chat->Now() : QDateTime::currentDateTime()));
 }
 
-QString AgentChatVoice::ExceptionText(std::exception_ptr failure) const
+platform::LocalizedMessage AgentChatVoice::ExceptionMessage(std::exception_ptr failure) const
 {
     try {
         std::rethrow_exception(failure);
     } catch (const platform::IMessageSource& source) {
         const platform::LocalizedMessage message = source.UserMessage();
         if (!message.Key().isEmpty())
-            return MessageText(message);
+            return message;
     } catch (...) {
     }
-    return Text(Key(VoiceFailedKey)) + QString::fromUtf8(FailedSeparator) + FailureMessage(failure);
+    return ConcatMessage({PanelMessage(Key(VoiceFailedKey)), PlainMessage(QString::fromUtf8(FailedSeparator)),
+        PlainMessage(FailureMessage(failure))});
 }
 
 QCoro::Task<void> AgentChatVoice::ChangeInputModeAsync(ChatInputMode mode)
@@ -441,9 +445,9 @@ QCoro::Task<void> AgentChatVoice::StartHandsFreeAsync(platform::CancellationToke
 {
     if (m_isHandsFreeActive || !CanUseHandsFree())
         co_return;
-    m_chat->SetStatusMessage(QString());
-    m_chat->SetErrorMessage(QString());
-    SetVoiceNotice(QString());
+    m_chat->SetStatusMessage({});
+    m_chat->SetErrorMessage({});
+    SetVoiceNotice({});
     const pilot::VoiceSettings settings = CurrentVoiceSettings();
     const std::shared_ptr<pilot::ISpeechRecognizer> recognizer = m_services.recognizerFactory(settings);
     const std::shared_ptr<pilot::IVoiceActivityMonitor> monitor = m_services.monitorFactory();
@@ -494,9 +498,9 @@ QCoro::Task<void> AgentChatVoice::FailHandsFreeAsync(std::exception_ptr failure)
     if (!self)
         co_return;
     SetHandsFreeState(pilot::HandsFreeState::Error);
-    SetVoiceNotice(ExceptionText(failure));
+    SetVoiceNotice(ExceptionMessage(failure));
     if (m_chat)
-        m_chat->SetErrorMessage(FailureMessage(failure));
+        m_chat->SetErrorMessage(PlainMessage(FailureMessage(failure)));
 }
 
 QCoro::Task<void> AgentChatVoice::StopHandsFreeAsync()
@@ -578,7 +582,7 @@ QCoro::Task<void> AgentChatVoice::ProcessTranscriptAsync(pilot::VoiceTranscriptE
     if (!self || !failure)
         co_return;
     if (m_chat)
-        m_chat->SetErrorMessage(FailureMessage(failure));
+        m_chat->SetErrorMessage(PlainMessage(FailureMessage(failure)));
     const QString cue = Text(Key(AgentChatViewModel::RunFailedKey));
     std::exception_ptr second;
     try {
@@ -592,14 +596,14 @@ QCoro::Task<void> AgentChatVoice::ProcessTranscriptAsync(pilot::VoiceTranscriptE
     if (!self)
         co_return;
     SetHandsFreeState(pilot::HandsFreeState::Error);
-    SetVoiceNotice(ExceptionText(second));
+    SetVoiceNotice(ExceptionMessage(second));
 }
 
-QString AgentChatVoice::ReplyForLastAnswer(bool& hasReply) const
+platform::LocalizedMessage AgentChatVoice::ReplyForLastAnswer(bool& hasReply) const
 {
     hasReply = false;
     if (!m_chat)
-        return Text(Key(NoAnswerKey));
+        return PanelMessage(Key(NoAnswerKey));
     const QList<AgentMessageViewModel*> messages = m_chat->MessageList();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         const AgentMessageViewModel* message = *it;
@@ -607,15 +611,16 @@ QString AgentChatVoice::ReplyForLastAnswer(bool& hasReply) const
             continue;
         if (message->IsFailed()) {
             hasReply = true;
-            return message->Text();
+            return message->FailureMessage();
         }
         if (!message->IsCompleted())
             break;
         hasReply = true;
         // A good answer that cannot be spoken is on the screen: listening goes on.
-        return message->SpokenText().isEmpty() ? Text(Key(AnswerOnScreenKey)) : message->SpokenText();
+        return message->SpokenText().isEmpty() ? PanelMessage(Key(AnswerOnScreenKey))
+                                               : PlainMessage(message->SpokenText());
     }
-    return Text(Key(NoAnswerKey));
+    return PanelMessage(Key(NoAnswerKey));
 }
 
 QCoro::Task<void> AgentChatVoice::HandleUtteranceAsync(
@@ -635,7 +640,7 @@ QCoro::Task<void> AgentChatVoice::HandleUtteranceAsync(
     if (!self || !chat || m_controller != controller)
         co_return;
     bool hasReply = false;
-    const QString reply = ReplyForLastAnswer(hasReply);
+    const platform::LocalizedMessage reply = ReplyForLastAnswer(hasReply);
     // Listening again would capture the next utterance only to drop it: a question waiting for
     // the sign-in, or one without an answer, ends hands-free here, the reply as its notice.
     if (chat->ShowConnectForm() || !hasReply) {
@@ -644,7 +649,8 @@ QCoro::Task<void> AgentChatVoice::HandleUtteranceAsync(
             SetVoiceNotice(reply);
         co_return;
     }
-    co_await controller->ResumeListeningAsync(reply, {});
+    const QString spoken = MessageText(reply);
+    co_await controller->ResumeListeningAsync(spoken, {});
 }
 
 // -- commands -----------------------------------------------------------------------------

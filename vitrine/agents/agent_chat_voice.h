@@ -135,8 +135,9 @@ public:
     pilot::HandsFreeState HandsFreeState() const { return m_handsFreeState; }
     int HandsFreeStateValue() const { return static_cast<int>(m_handsFreeState); }
     QString HandsFreeStateText() const;
-    const QString& VoiceNotice() const { return m_voiceNotice; }
-    bool HasVoiceNotice() const { return !m_voiceNotice.isEmpty(); }
+    // Kept as a message, so that it follows a language switch.
+    QString VoiceNotice() const { return MessageText(m_voiceNotice); }
+    bool HasVoiceNotice() const { return !m_voiceNotice.IsEmpty(); }
     bool CanUseVoice() const;
     bool CanUseHandsFree() const;
     const pilot::VoiceSettings& Settings() const { return m_settings; }
@@ -195,7 +196,7 @@ private:
     void SetIsRecording(bool value);
     void SetIsHandsFreeActive(bool value);
     void SetHandsFreeState(pilot::HandsFreeState state);
-    void SetVoiceNotice(const QString& value);
+    void SetVoiceNotice(const platform::LocalizedMessage& value);
     void SetInputMode(ChatInputMode mode);
     void ClearLevels();
     void CopyCaptureState();
@@ -206,9 +207,9 @@ private:
     QCoro::Task<void> HandleUtteranceAsync(std::shared_ptr<pilot::HandsFreeVoiceController> controller, QString text);
     // What hands-free hands back after a question: the answer's spoken text, a failure's
     // text, the on-screen reply; empty when there is none to give.
-    QString ReplyForLastAnswer(bool& hasReply) const;
+    platform::LocalizedMessage ReplyForLastAnswer(bool& hasReply) const;
     QCoro::Task<void> FailHandsFreeAsync(std::exception_ptr failure);
-    QString ExceptionText(std::exception_ptr failure) const;
+    platform::LocalizedMessage ExceptionMessage(std::exception_ptr failure) const;
     QString GreetingText() const;
 
     QPointer<AgentChatViewModel> m_chat;
@@ -223,7 +224,7 @@ private:
     bool m_suppressSave = false;
     bool m_isHandsFreeActive = false;
     pilot::HandsFreeState m_handsFreeState = pilot::HandsFreeState::Idle;
-    QString m_voiceNotice;
+    platform::LocalizedMessage m_voiceNotice;
     bool m_monitoring = false;
     bool m_finishing = false;
 

@@ -5,6 +5,7 @@
 #include "ledger/data_feature_switches.h"
 #include "platform/errors.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 
 #include <utility>
@@ -13,17 +14,32 @@ namespace vitrine {
 
 namespace {
 
-ledger::DataAccessException Failure(const QString& message)
+// A failure of the data source in its own words: its text in the language of the moment, and
+// its message for a view that shows it after a language switch.
+class SourceFailure : public ledger::DataAccessException {
+public:
+    explicit SourceFailure(platform::LocalizedMessage message)
+        : DataAccessException(ViewModelBase::MessageText(message), QStringLiteral(""), 0, QStringLiteral(""))
+        , m_message(std::move(message))
+    {
+    }
+    platform::LocalizedMessage UserMessage() const override { return m_message; }
+
+private:
+    platform::LocalizedMessage m_message;
+};
+
+SourceFailure Failure(const char* key)
 {
-    return ledger::DataAccessException(message, QStringLiteral(""), 0, QStringLiteral(""));
+    return SourceFailure(PanelMessage(QString::fromLatin1(key)));
 }
 
 } // namespace
 
-QString AgentDataSource::NoConnectionText(const QString& host)
+platform::LocalizedMessage AgentDataSource::NoConnectionMessage(const QString& host)
 {
-    return host.trimmed().isEmpty() ? ViewModelBase::Text(QString::fromLatin1(NoHostKey))
-                                    : ViewModelBase::FormatText(QString::fromLatin1(NoConnectionKey), host);
+    return host.trimmed().isEmpty() ? PanelMessage(QString::fromLatin1(NoHostKey))
+                                    : PanelMessage(QString::fromLatin1(NoConnectionKey), host);
 }
 
 AgentDataSource::AgentDataSource(IDataConnectionAccess* dataAccess, TerminalSessionViewModel* session)
@@ -106,17 +122,17 @@ QCoro::Task<std::shared_ptr<pilot::IAgentQueryExecutor>> AgentDataSource::Connec
     platform::CancellationToken token)
 {
     if (!IsAvailable())
-        throw Failure(ViewModelBase::Text(QString::fromLatin1(NotAvailableKey)));
+        throw Failure(NotAvailableKey);
     const std::shared_ptr<ledger::DataConnection> connection = m_dataAccess->Connection();
     if (!connection->ReachesHost(SessionHost())) {
         const QStringList names = ConnectionNames();
         if (names.isEmpty())
-            throw Failure(NoConnectionText(SessionHost()));
+            throw SourceFailure(NoConnectionMessage(SessionHost()));
         // The form's profile may be another host's, chosen in the data access panel.
         if (!names.contains(m_dataAccess->SelectedProfileName()))
             m_dataAccess->SelectProfile(names.first());
         if (!m_credentialsGiven || !m_dataAccess->CanConnect())
-            throw Failure(ViewModelBase::Text(QString::fromLatin1(SignInRequiredKey)));
+            throw Failure(SignInRequiredKey);
         token.ThrowIfCancellationRequested();
         IDataConnectionAccess* access = m_dataAccess;
         m_connecting = true;

@@ -13,6 +13,7 @@
 
 #include "pilot/runtime/sql_query_executor.h"
 #include "platform/cancellation.h"
+#include "platform/localized_message.h"
 #include "vitrine/toolkit/data_connection_access.h"
 #include "vitrine/vitrine_export.h"
 
@@ -65,7 +66,7 @@ public:
     static constexpr const char* NoHostKey = "AgentData.NoHost";
 
     // Why no profile is offered: the session has no host yet, or none of the profiles is its.
-    static QString NoConnectionText(const QString& host);
+    static platform::LocalizedMessage NoConnectionMessage(const QString& host);
 
     // The data access may be null: then nothing needs a sign-in and connecting fails. The
     // session names the host; without one no connection reaches it.

@@ -7,6 +7,7 @@
 #include "loupe/model/host_channel_choice.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/toolkit/messages.h"
 
 namespace vitrine {
 
@@ -141,13 +142,13 @@ void AgentEditorViewModel::SetCatalogSearchText(const QString& value)
     RebuildCatalogEntries();
 }
 
-void AgentEditorViewModel::SetProgressText(const QString& value)
+void AgentEditorViewModel::SetProgressText(const platform::LocalizedMessage& value)
 {
     if (SetField(m_progressText, value))
         Q_EMIT progressTextChanged();
 }
 
-void AgentEditorViewModel::SetStatusMessage(const QString& value)
+void AgentEditorViewModel::SetStatusMessage(const platform::LocalizedMessage& value)
 {
     if (SetField(m_statusMessage, value))
         Q_EMIT statusMessageChanged();
@@ -199,7 +200,7 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
     m_loadCancellation = platform::CancellationSource::CreateLinked(token);
     const platform::CancellationToken loadToken = m_loadCancellation->Token();
     SetIsBusy(true);
-    SetStatusMessage(QString());
+    SetStatusMessage({});
     std::exception_ptr failure;
     try {
         if (!HasUsableService())
@@ -229,7 +230,7 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
         }
         const loupe::ProgressSink progress = [self](const platform::LocalizedMessage& step) {
             if (self && !self->m_destroying)
-                self->SetProgressText(MessageText(step));
+                self->SetProgressText(step);
         };
         QCoro::Task<pilot::AgentCatalog> loading = service->LoadLibraryAsync(library, progress, loadToken);
         pilot::AgentCatalog catalog = co_await std::move(loading);
@@ -238,7 +239,7 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
         m_catalog = std::move(catalog);
         RebuildCatalogEntries();
         if (m_catalog->IsPartial)
-            SetStatusMessage(Text(Key(CatalogPartialKey)));
+            SetStatusMessage(PanelMessage(Key(CatalogPartialKey)));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -246,23 +247,24 @@ QCoro::Task<void> AgentEditorViewModel::LoadCatalogAsync(platform::CancellationT
         co_return;
     m_loadCancellation.reset();
     SetIsBusy(false);
-    SetProgressText(QString());
+    SetProgressText({});
     if (failure) {
         const QString host = SessionHost();
         try {
             std::rethrow_exception(failure);
         } catch (const loupe::HostChannelException& error) {
-            SetStatusMessage(MessageText(error.Reason()));
+            SetStatusMessage(error.Reason());
         } catch (const platform::OperationCanceled&) {
             // Not cancelled here: a wait of the channel ran out.
-            SetStatusMessage(Text(Key(loadToken.IsCancellationRequested() ? CatalogCancelledKey : CatalogTimedOutKey)));
+            SetStatusMessage(
+                PanelMessage(Key(loadToken.IsCancellationRequested() ? CatalogCancelledKey : CatalogTimedOutKey)));
         } catch (const platform::SocketError& error) {
             // The FTP connection broke (the host closes idle ones): the next load signs in again.
             DropOwnService();
-            SetStatusMessage(MessageText(keel::TransferErrorText::ToMessage(error, host, m_ftpPort)));
+            SetStatusMessage(keel::TransferErrorText::ToMessage(error, host, m_ftpPort));
         } catch (const platform::IoError& error) {
             DropOwnService();
-            SetStatusMessage(MessageText(keel::TransferErrorText::ToMessage(error, host, m_ftpPort)));
+            SetStatusMessage(keel::TransferErrorText::ToMessage(error, host, m_ftpPort));
         }
     }
 }
@@ -292,7 +294,7 @@ QCoro::Task<void> AgentEditorViewModel::RunCatalogLoadAsync(bool refresh)
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), failure);
         if (self && !self->m_destroying)
-            self->SetStatusMessage(FormatText(Key(CatalogFailedKey), DescribeResult(failure)));
+            self->SetStatusMessage(PanelMessage(Key(CatalogFailedKey), FailureDescription(failure)));
     }
 }
 

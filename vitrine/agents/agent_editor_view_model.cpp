@@ -319,6 +319,8 @@ void AgentEditorViewModel::NotifyTexts()
     Q_EMIT columnsChanged();
     Q_EMIT columnDetailsChanged();
     Q_EMIT countsChanged();
+    Q_EMIT progressTextChanged();
+    Q_EMIT statusMessageChanged();
     UpdateCatalogStatusText();
 }
 

@@ -301,9 +301,10 @@ public:
     bool CanLoadCatalog() const;
     QString CatalogHint() const;
     bool HasCatalogHint() const { return !CatalogHint().isEmpty(); }
-    const QString& ProgressText() const { return m_progressText; }
-    const QString& StatusMessage() const { return m_statusMessage; }
-    bool HasStatusMessage() const { return !m_statusMessage.isEmpty(); }
+    // Kept as messages, so that they follow a language switch.
+    QString ProgressText() const { return MessageText(m_progressText); }
+    QString StatusMessage() const { return MessageText(m_statusMessage); }
+    bool HasStatusMessage() const { return !m_statusMessage.IsEmpty(); }
     bool IsBusy() const { return m_isBusy; }
     bool IsNotBusy() const { return !m_isBusy; }
     // The loaded catalogue, if any.
@@ -433,8 +434,8 @@ private:
     void DropOwnService();
     void SetHasChanges(bool value);
     void SetIsBusy(bool value);
-    void SetProgressText(const QString& value);
-    void SetStatusMessage(const QString& value);
+    void SetProgressText(const platform::LocalizedMessage& value);
+    void SetStatusMessage(const platform::LocalizedMessage& value);
     void SetCatalogStatusText(const QString& value);
     void SetStep(qint32 value);
     void NotifySignIn();
@@ -494,8 +495,8 @@ private:
     QString m_catalogUser;
     QString m_catalogPassword;
     QString m_catalogStatusText;
-    QString m_progressText;
-    QString m_statusMessage;
+    platform::LocalizedMessage m_progressText;
+    platform::LocalizedMessage m_statusMessage;
     QPointer<AgentTableItem> m_selectedTable;
     qint32 m_provider = 0;
     qint32 m_modelTier = 1;

@@ -159,6 +159,8 @@ public:
     // Ends a working answer with the text of its failure.
     // The answer failed for the reason, shown in the language of the moment.
     void Fail(const platform::LocalizedMessage& reason);
+    // The reason of a failed answer; empty otherwise.
+    platform::LocalizedMessage FailureMessage() const { return IsFailed() ? m_failure : platform::LocalizedMessage(); }
     void SetRunId(const QString& id) { m_runId = id; }
     void SetFeedback(int value);
     void SetQuestionSaved(bool value) { SetIsQuestionSaved(value); }

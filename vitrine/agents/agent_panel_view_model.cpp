@@ -2,13 +2,17 @@
 
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/agents/agents_log.h"
 #include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/messages.h"
 
 #include <QDir>
 
 #include <algorithm>
 
 namespace vitrine {
+
+Q_LOGGING_CATEGORY(lcAgentsWindow, "vitrine.agents")
 
 namespace {
 
@@ -44,6 +48,8 @@ AgentPanelViewModel::AgentPanelViewModel(
         Q_EMIT titleChanged();
         Q_EMIT countsChanged();
         Q_EMIT aiSettingsChanged();
+        Q_EMIT statusMessageChanged();
+        Q_EMIT errorMessageChanged();
     });
 }
 
@@ -121,7 +127,13 @@ QString AgentPanelViewModel::FilterSummary() const
     return FormatText(Key(FilterSummaryKey), IncompleteCount());
 }
 
-void AgentPanelViewModel::SetErrorMessage(const QString& value)
+void AgentPanelViewModel::SetStatusMessage(const platform::LocalizedMessage& value)
+{
+    if (SetField(m_statusMessage, value))
+        Q_EMIT statusMessageChanged();
+}
+
+void AgentPanelViewModel::SetErrorMessage(const platform::LocalizedMessage& value)
 {
     if (SetField(m_errorMessage, value))
         Q_EMIT errorMessageChanged();
@@ -174,10 +186,15 @@ bool AgentPanelViewModel::Guarded(const std::function<void()>& action)
     try {
         action();
         return true;
+    } catch (const platform::IoError& e) {
+        // A folder the disk or its rights refuse is the user's to hear of, not a fault.
+        qCWarning(lcAgentsWindow).noquote() << "The agent files were not changed:" << e.TechnicalText();
+        SetStatusMessage(PanelMessage(Key(ActionFailedKey), FailureDescription(e)));
+        return false;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), failure);
-        SetStatusMessage(FormatText(Key(ActionFailedKey), DescribeResult(failure)));
+        SetStatusMessage(PanelMessage(Key(ActionFailedKey), FailureDescription(failure)));
         return false;
     }
 }
@@ -194,8 +211,8 @@ void AgentPanelViewModel::ReloadAgents()
     for (const pilot::AgentDefinition& definition : loaded->Definitions())
         m_allItems.append(new AgentListItem(definition, this));
     SetErrorMessage(loaded->FailedFiles().isEmpty()
-            ? QString()
-            : FormatText(Key(LoadIssuesKey), int(loaded->FailedFiles().size())));
+            ? platform::LocalizedMessage()
+            : PanelMessage(Key(LoadIssuesKey), int(loaded->FailedFiles().size())));
 
     QStringList libraries;
     for (const AgentListItem* item : std::as_const(m_allItems)) {
@@ -252,7 +269,7 @@ AgentPanelViewModel::ChatGate AgentPanelViewModel::CheckChatGate(AgentListItem* 
     if (!item)
         return ChatGate::NotRunnable;
     if (!m_services.modelClients) {
-        SetStatusMessage(Text(Key(AiUnavailableKey)));
+        SetStatusMessage(PanelMessage(Key(AiUnavailableKey)));
         return ChatGate::NoModelService;
     }
     if (!item->IsValid())
@@ -273,7 +290,7 @@ void AgentPanelViewModel::CreateFromTemplate()
         Now(), LocalizationService::Instance()->Language() == 1 ? QStringLiteral("es") : QStringLiteral("en"));
     if (!Guarded([&] { m_services.fileStore->Save(sample); }))
         return;
-    SetStatusMessage(FormatText(Key(SampleCreatedKey), sample.Name()));
+    SetStatusMessage(PanelMessage(Key(SampleCreatedKey), sample.Name()));
     ReloadAgents();
 }
 
@@ -284,7 +301,7 @@ void AgentPanelViewModel::DeleteAgent(AgentListItem* item)
     const pilot::AgentDefinition definition = item->Definition();
     if (!Guarded([&] { m_services.fileStore->Delete(definition.Id()); }))
         return;
-    SetStatusMessage(FormatText(Key(DeletedKey), definition.Name()));
+    SetStatusMessage(PanelMessage(Key(DeletedKey), definition.Name()));
     ReloadAgents();
 }
 
@@ -315,7 +332,7 @@ bool AgentPanelViewModel::ImportAgentFile(const QString& path)
     if (!Guarded([&] { read = pilot::AgentFileStore::ReadFile(path); }))
         return false;
     if (!read->Succeeded() || !read->Agent()) {
-        SetStatusMessage(MessageText(read->Error()));
+        SetStatusMessage(read->Error());
         return false;
     }
     const pilot::AgentDefinition imported = read->Agent()
@@ -325,7 +342,7 @@ bool AgentPanelViewModel::ImportAgentFile(const QString& path)
                                                 .WithEditorStep(1);
     if (!Guarded([&] { m_services.fileStore->Save(imported); }))
         return false;
-    SetStatusMessage(FormatText(Key(ImportedKey), imported.Name()));
+    SetStatusMessage(PanelMessage(Key(ImportedKey), imported.Name()));
     ReloadAgents();
     return true;
 }
@@ -403,7 +420,7 @@ void AgentPanelViewModel::SaveEdit()
             m_services.fileStore->Save(*built);
         }))
         return;
-    SetStatusMessage(FormatText(Key(SavedKey), built->Name()));
+    SetStatusMessage(PanelMessage(Key(SavedKey), built->Name()));
     CloseEditor();
     SetMode(List);
     ReloadAgents();

@@ -90,7 +90,7 @@ class VITRINE_EXPORT AgentPanelViewModel : public ViewModelBase {
     Q_PROPERTY(bool requiresAiSetup READ RequiresAiSetup NOTIFY aiSettingsChanged)
     Q_PROPERTY(bool canRunAgents READ CanRunAgents NOTIFY aiSettingsChanged)
     Q_PROPERTY(QString aiSetupText READ AiSetupText NOTIFY aiSettingsChanged)
-    BRIDGE_READONLY_PROPERTY(QString, statusMessage, StatusMessage)
+    Q_PROPERTY(QString statusMessage READ StatusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(QString errorMessage READ ErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool hasErrorMessage READ HasErrorMessage NOTIFY errorMessageChanged)
     BRIDGE_PROPERTY(bool, showAiSetupNotice, ShowAiSetupNotice, false)
@@ -174,8 +174,10 @@ public:
     QString CountText() const;
     QString FilterSummary() const;
     bool IsEmpty() const { return m_allItems.isEmpty(); }
-    const QString& ErrorMessage() const { return m_errorMessage; }
-    bool HasErrorMessage() const { return !m_errorMessage.isEmpty(); }
+    // Kept as messages, so that they follow a language switch.
+    QString StatusMessage() const { return MessageText(m_statusMessage); }
+    QString ErrorMessage() const { return MessageText(m_errorMessage); }
+    bool HasErrorMessage() const { return !m_errorMessage.IsEmpty(); }
 
     const loupe::AiSettings& AiSettings() const { return m_aiSettings; }
     // Replaces the AI settings (after the AI settings window closed); equal settings change nothing.
@@ -204,7 +206,7 @@ public:
     Q_INVOKABLE bool ImportAgentFile(const QString& path);
     void DismissVoiceTip();
     // What the agents window reports of its own work (a file written, a count of runs).
-    void ShowStatus(const QString& text) { SetStatusMessage(text); }
+    void ShowStatus(const platform::LocalizedMessage& message) { SetStatusMessage(message); }
 
     // A new agent of the session's host and user in the editor; nothing is stored until the
     // editor saves.
@@ -228,6 +230,7 @@ Q_SIGNALS:
     void titleChanged();
     void countsChanged();
     void aiSettingsChanged();
+    void statusMessageChanged();
     void errorMessageChanged();
     void editorChanged();
     void chatChanged();
@@ -239,7 +242,8 @@ private:
     void OpenEditor(const pilot::AgentDefinition& definition);
     void CloseEditor();
     bool ApiCredentialMissing() const;
-    void SetErrorMessage(const QString& value);
+    void SetStatusMessage(const platform::LocalizedMessage& value);
+    void SetErrorMessage(const platform::LocalizedMessage& value);
     // Runs a store call; a failure goes to the crash log and the status text.
     bool Guarded(const std::function<void()>& action);
 
@@ -254,7 +258,8 @@ private:
     QString m_libraryFilter;
     ListFilter m_listFilter = All;
     Mode m_mode = List;
-    QString m_errorMessage;
+    platform::LocalizedMessage m_statusMessage;
+    platform::LocalizedMessage m_errorMessage;
     QPointer<AgentEditorViewModel> m_editor;
     QPointer<AgentChatViewModel> m_chat;
 };

@@ -4,6 +4,7 @@
 #include "pilot/history/agent_history_store.h"
 #include "platform/async.h"
 #include "platform/atomic_file.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/toolkit/window_fit.h"
@@ -17,11 +18,6 @@
 
 namespace vitrine {
 namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 constexpr const char* CrashSource = "agents window";
 
@@ -45,25 +41,26 @@ QString AgentsWindowActions::PathOf(const QUrl& file)
     return file.isLocalFile() ? file.toLocalFile() : file.toString();
 }
 
-void AgentsWindowActions::Say(const QString& text)
+void AgentsWindowActions::Say(const platform::LocalizedMessage& message)
 {
     if (m_panel)
-        m_panel->ShowStatus(text);
+        m_panel->ShowStatus(message);
 }
 
 void AgentsWindowActions::Fail(const std::exception_ptr& failure)
 {
     platform::ReportUnhandledException(Latin1(CrashSource), failure);
-    Say(ViewModelBase::FormatText(Latin1(UnexpectedKey), ViewModelBase::MessageText(FailureDescription(failure))));
+    Say(PanelMessage(Latin1(UnexpectedKey), FailureDescription(failure)));
 }
 
-std::optional<QString> AgentsWindowActions::WriteAtomically(const QString& path, const QByteArray& bytes)
+std::optional<platform::LocalizedMessage> AgentsWindowActions::WriteAtomically(
+    const QString& path, const QByteArray& bytes)
 {
     const std::optional<QString> failure = platform::TrySaveFileAtomically(path, bytes);
+    if (!failure)
+        return std::nullopt;
     // A write that came short without the system's words is said in the window's own.
-    if (failure && failure->isEmpty())
-        return ViewModelBase::Text(Latin1(WriteIncompleteKey));
-    return failure;
+    return failure->isEmpty() ? PanelMessage(Latin1(WriteIncompleteKey)) : PlainMessage(*failure);
 }
 
 bool AgentsWindowActions::importAgent(const QUrl& file)
@@ -85,11 +82,12 @@ bool AgentsWindowActions::exportAgent(AgentListItem* item, const QUrl& file)
     const QString path = PathOf(file);
     try {
         // UTF-8 without a byte-order mark.
-        if (const std::optional<QString> failure = WriteAtomically(path, m_panel->ExportAgentText(item).toUtf8())) {
-            Say(ViewModelBase::FormatText(Latin1(WriteFailedKey), path, *failure));
+        if (const std::optional<platform::LocalizedMessage> failure
+            = WriteAtomically(path, m_panel->ExportAgentText(item).toUtf8())) {
+            Say(PanelMessage(Latin1(WriteFailedKey), path, *failure));
             return false;
         }
-        Say(ViewModelBase::FormatText(Latin1(ExportedKey), item->Name()));
+        Say(PanelMessage(Latin1(ExportedKey), item->Name()));
         return true;
     } catch (...) {
         Fail(std::current_exception());
@@ -121,7 +119,7 @@ void AgentsWindowActions::showHistoryInfo(AgentListItem* item)
     try {
         const pilot::AgentHistoryStore store;
         const qsizetype runs = store.LoadAll(item->Id(), HistoryCountLimit).size();
-        Say(ViewModelBase::FormatText(Latin1(HistoryCountKey), qint64(runs), item->Name()));
+        Say(PanelMessage(Latin1(HistoryCountKey), qint64(runs), item->Name()));
     } catch (...) {
         Fail(std::current_exception());
     }
@@ -218,13 +216,13 @@ int AgentsWindowActions::exportAllAnswers(const QUrl& folder)
                 return -1; // the chat's status says why; the workbooks before stay
             ++count;
         }
-        chat->ShowStatus(ViewModelBase::FormatText(Latin1(ExportedAllKey), count));
+        chat->ShowStatus(PanelMessage(Latin1(ExportedAllKey), count));
         return count;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Latin1(CrashSource), failure);
         if (chat)
-            chat->ShowStatus(ViewModelBase::MessageText(FailureDescription(failure)));
+            chat->ShowStatus(FailureDescription(failure));
         return -1;
     }
 }
@@ -248,7 +246,7 @@ void AgentsWindowActions::copyResultTable(QObject* message)
     if (chat == nullptr || answer == nullptr || clipboard == nullptr || !answer->HasResultTable())
         return;
     clipboard->setText(ResultTableText(*answer));
-    chat->ShowStatus(ViewModelBase::Text(Latin1(CopiedKey)));
+    chat->ShowStatus(PanelMessage(Latin1(CopiedKey)));
 }
 
 } // namespace vitrine

@@ -102,8 +102,8 @@ Q_SIGNALS:
 
 private:
     // The failure's text, or none when the file took the bytes.
-    static std::optional<QString> WriteAtomically(const QString& path, const QByteArray& bytes);
-    void Say(const QString& text);
+    static std::optional<platform::LocalizedMessage> WriteAtomically(const QString& path, const QByteArray& bytes);
+    void Say(const platform::LocalizedMessage& message);
     // An unexpected failure: to the crash log, and its reason to the status.
     void Fail(const std::exception_ptr& failure);
 

@@ -49,17 +49,25 @@ QImage Probe(const QFont& font, double dx, double dy)
     return image;
 }
 
-// Whether b is a moved by (sx, sy) whole pixels.
+// Whether b is a moved by (sx, sy) whole pixels (0 or more), row by row: a learning
+// compares some two hundred pictures, which a pixel-by-pixel read made a first paint's
+// largest cost.
 bool IsMoved(const QImage& a, const QImage& b, int sx, int sy)
 {
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const int fx = x - sx;
-            const int fy = y - sy;
-            const QRgb from = fx >= 0 && fy >= 0 && fx < a.width() && fy < a.height() ? a.pixel(fx, fy) : 0;
-            if (b.pixel(x, y) != from)
+    const int width = a.width();
+    const int height = a.height();
+    if (b.size() != a.size() || a.format() != QImage::Format_ARGB32_Premultiplied || b.format() != a.format())
+        return false;
+    const int kept = std::max(width - sx, 0);
+    for (int y = 0; y < height; ++y) {
+        const QRgb* to = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        const bool inside = y - sy >= 0 && y - sy < height;
+        for (int x = 0; x < (inside ? std::min(sx, width) : width); ++x) {
+            if (to[x] != 0)
                 return false;
         }
+        if (inside && kept > 0 && std::memcmp(to + sx, a.constScanLine(y - sy), size_t(kept) * sizeof(QRgb)) != 0)
+            return false;
     }
     return true;
 }
@@ -449,9 +457,13 @@ bool GlyphSprites::FillWith(
         std::fill_n(s.fillRows.begin() + qsizetype(s.fillStarts[f]), fills[f].right - fills[f].left, fills[f].color);
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    // Plain pointers: the thread's own data is not looked up again for every span.
+    const QRgb* backgroundRow = s.backgroundRow.data();
+    const QRgb* fillRows = s.fillRows.data();
+    const size_t* fillStarts = s.fillStarts.data();
     const auto fillRow = [&](size_t f, int y) {
         const Fill& fill = fills[f];
-        std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + fill.left, s.fillRows.data() + s.fillStarts[f],
+        std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + fill.left, fillRows + fillStarts[f],
             size_t(fill.right - fill.left) * sizeof(QRgb));
     };
     const auto fillWhole = [&](size_t f) {
@@ -464,7 +476,7 @@ bool GlyphSprites::FillWith(
     while (leading < fills.size() && fills[leading].before == 0)
         ++leading;
     for (int y = 0; y < height; ++y) {
-        std::memcpy(bits + y * stride, s.backgroundRow.data(), size_t(width) * sizeof(QRgb));
+        std::memcpy(bits + y * stride, backgroundRow, size_t(width) * sizeof(QRgb));
         for (size_t f = 0; f < leading; ++f) {
             if (y >= fills[f].top && y < fills[f].bottom)
                 fillRow(f, y);
@@ -474,6 +486,7 @@ bool GlyphSprites::FillWith(
     // small enough to stay in the cache, so their pixels still reach the memory once. In
     // every pixel row a glyph must start at or after the end of the one before.
     s.filled.assign(size_t(height), 0);
+    int* filled = s.filled.data();
     size_t next = leading;
     for (size_t g = 0; g < placed.size(); ++g) {
         for (; next < fills.size() && fills[next].before == g; ++next)
@@ -484,7 +497,7 @@ bool GlyphSprites::FillWith(
         for (const Span& span : sprite.spans) {
             const int y = glyph.y + span.dy;
             const int x = glyph.x + span.dx;
-            int& end = s.filled[size_t(y)];
+            int& end = filled[y];
             if (x < end)
                 return false;
             CopyPixels(reinterpret_cast<QRgb*>(bits + y * stride) + x, pixels + span.first, span.length);

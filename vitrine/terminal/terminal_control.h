@@ -317,6 +317,8 @@ private:
         QRect clip;
         std::vector<int> keptRows; // rows whose pictures stay, copied as they are
         std::vector<QRect> keptBands;
+        std::vector<QRect> margins; // filled with the background, within the clip
+        QRgb background = 0;
     };
     // Paints the rows' pictures anew, side by side on the row painters' threads and this one,
     // each thread copying the bands it painted (and those kept) into the target, if any.
@@ -368,7 +370,7 @@ private:
     // The text and background colours of a run.
     std::pair<QRgb, QRgb> RunColors(keel::DisplayAttribute attribute, bool inverted) const;
     void DrawOverlays(QPainter& painter, bool focused);
-    const QFont& FontFor(QPainter& painter, double* ascent);
+    const QFont& FontFor(QPaintDevice* device, double* ascent);
 
     void SyncInsertMode();
     void ApplyAction(keel::TerminalEmulator& emulator, TerminalKeyAction action);

@@ -36,6 +36,8 @@ namespace {
 
 // At most this many threads help to paint the rows of a new screen.
 constexpr int RowPainterThreads = 7;
+// The margins around the grid are filled in pieces of this many pixel rows, one piece a task.
+constexpr int MarginChunkRows = 48;
 
 std::atomic<bool> g_spritesEnabled{true};
 
@@ -93,8 +95,22 @@ QPen LinePen(const QBrush& brush, double width, bool separator)
 // left, and kept for lines of the same shape and fraction of a pixel; lines whose ends lie
 // outside the picture's width (which Qt clips) are not learned.
 class LineRects {
+    struct Key;
+
 public:
-    std::optional<QRect> Find(bool separator, double width, const QLineF& line, int pictureWidth, int height)
+    // The last line found by one thread: the separators of a row share one shape and
+    // fraction of a pixel, and are found without the lock.
+    struct Recent {
+        bool valid = false;
+        bool separator = false;
+        double width = 0;
+        QLineF moved;
+        int height = 0;
+        std::optional<QRect> rect;
+    };
+
+    std::optional<QRect> Find(
+        bool separator, double width, const QLineF& line, int pictureWidth, int height, Recent& recent)
     {
         const double left = std::min(line.x1(), line.x2());
         const double right = std::max(line.x1(), line.x2());
@@ -103,6 +119,13 @@ public:
             return std::nullopt;
         const int shift = std::max(0, int(std::floor(left)) - Margin);
         const QLineF moved(line.x1() - shift, line.y1(), line.x2() - shift, line.y2());
+        const auto moveBack = [shift](const std::optional<QRect>& rect) {
+            return rect ? std::optional<QRect>(rect->translated(shift, 0)) : std::nullopt;
+        };
+        if (recent.valid && recent.separator == separator && recent.width == width && recent.height == height
+            && recent.moved.x1() == moved.x1() && recent.moved.y1() == moved.y1() && recent.moved.x2() == moved.x2()
+            && recent.moved.y2() == moved.y2())
+            return moveBack(recent.rect);
         const Key key{separator, width, moved.x1(), moved.y1(), moved.x2(), moved.y2(), height};
         const std::lock_guard<std::mutex> lock(m_lock);
         auto found = m_rects.find(key);
@@ -111,9 +134,8 @@ public:
                 m_rects.clear();
             found = m_rects.emplace(key, Learn(separator, width, moved, height)).first;
         }
-        if (!found->second)
-            return std::nullopt;
-        return found->second->translated(shift, 0);
+        recent = {true, separator, width, moved, height, found->second};
+        return moveBack(found->second);
     }
 
 private:
@@ -176,17 +198,17 @@ LineRects& KnownLineRects()
 
 } // namespace
 
-const QFont& TerminalControl::FontFor(QPainter& painter, double* ascent)
+const QFont& TerminalControl::FontFor(QPaintDevice* device, double* ascent)
 {
     // Point sizes convert at the device's resolution; asking for size x 72 / dpi points gives
     // `size` pixels on any device.
-    const qreal dpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 96.0;
+    const qreal dpi = device != nullptr ? device->logicalDpiY() : 96.0;
     if (m_runFont.size != m_fontSize || m_runFont.cellWidth != m_cellWidth || m_runFont.dpi != dpi) {
         QFont font = BaseFont();
         font.setPointSizeF(m_fontSize * 72.0 / dpi);
         // Hinted advances are whole pixels while a cell is not; spacing each character to the
         // cell's width keeps a long run on the grid.
-        const QFontMetricsF metrics(font, painter.device());
+        const QFontMetricsF metrics(font, device);
         const double spacing = m_cellWidth - metrics.horizontalAdvance(QLatin1Char('0'));
         font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
         m_runFont = {font, metrics.ascent(), m_fontSize, m_cellWidth, dpi, spacing};
@@ -241,7 +263,7 @@ void TerminalControl::Render(QPainter& painter)
         painter.fillRect(QRectF(0, 0, width(), height()), m_palette->Background());
         const int columns = screen.Size().Columns();
         double ascent = 0;
-        const QFont font = FontFor(painter, &ascent);
+        const QFont font = FontFor(painter.device(), &ascent);
         for (int row = 0; row < screen.Size().Rows(); ++row)
             DrawRow(painter, cells, row, columns, font, ascent);
     }
@@ -293,12 +315,26 @@ void TerminalControl::PaintRows(
     };
     const QColor background = m_palette->BackgroundColor();
     const QRect visibleGrid = grid.intersected(deviceRect);
-    for (const QRect& margin : QRegion(clip).subtracted(QRegion(visibleGrid)))
-        painter.fillRect(logical(margin), background);
     std::vector<int> stale;
     std::vector<QRect> staleBands;
     BandCopies copies;
     copies.target = DirectTarget(painter, deviceRect, background.alpha() == 255, &copies.clip);
+    // On a plain picture the margins are the painting threads' work too: an opaque fill of
+    // whole pixels is a copy of the background's pixels (a third of a full-HD window lies
+    // outside a 27x132 grid).
+    const bool fillsMargins = copies.target != nullptr && ratio == 1.0 && background.alpha() == 255
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    for (const QRect& margin : QRegion(clip).subtracted(QRegion(visibleGrid))) {
+        if (!fillsMargins) {
+            painter.fillRect(logical(margin), background);
+            continue;
+        }
+        const QRect area = margin.intersected(copies.clip);
+        for (int top = area.top(); top <= area.bottom(); top += MarginChunkRows)
+            copies.margins.push_back(
+                QRect(area.left(), top, area.width(), std::min(MarginChunkRows, area.bottom() + 1 - top)));
+    }
+    copies.background = background.rgba();
     for (int row = 0; row < rows; ++row) {
         const QRect band = bandOf(row).intersected(deviceRect);
         if (band.isEmpty() || !band.intersects(clip))
@@ -400,6 +436,8 @@ void CopyBand(uchar* target, qsizetype stride, const QImage& picture, const QRec
 // font of its own; the first exception thrown is thrown here once all have ended. This thread
 // waits for the work, not for the helpers: on a busy machine a helper may start only after
 // the others have done it all, and then finds nothing left (the state it reads is its own).
+// This thread wakes one helper and each helper two more while work is left: a wake costs the
+// waker tens of microseconds on a virtual machine, and this thread has rows to paint.
 template <typename Work>
 void InParallel(size_t count, const QFont& font, Work&& work)
 {
@@ -409,33 +447,53 @@ void InParallel(size_t count, const QFont& font, Work&& work)
     struct Shared {
         std::atomic<size_t> next{0};
         std::atomic<size_t> done{0};
+        std::atomic<size_t> woken{0};
         size_t count = 0;
         const Task* task = nullptr; // reached only through an index claimed below the count
+        std::vector<QFont> fonts;   // one a helper, made here: a font is copied on its own thread
         QSemaphore finished;
         std::mutex failureLock;
         std::exception_ptr failure;
+
+        void Drain(const QFont& f)
+        {
+            for (size_t i = next++; i < count; i = next++) {
+                try {
+                    (*task)(i, f);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(failureLock);
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+                if (++done == count)
+                    finished.release();
+            }
+        }
+        // Starts another helper while one may be had and work is left.
+        static void Wake(const std::shared_ptr<Shared>& shared)
+        {
+            if (shared->next.load() >= shared->count)
+                return;
+            const size_t helper = shared->woken++;
+            if (helper >= shared->fonts.size())
+                return;
+            RowPainters().start([shared, helper] {
+                Wake(shared);
+                Wake(shared);
+                shared->Drain(shared->fonts[helper]);
+            });
+        }
     };
     const Task task = [&work](size_t i, const QFont& f) { work(i, f); };
     auto shared = std::make_shared<Shared>();
     shared->count = count;
     shared->task = &task;
-    const auto drain = [](Shared& state, const QFont& f) {
-        for (size_t i = state.next++; i < state.count; i = state.next++) {
-            try {
-                (*state.task)(i, f);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(state.failureLock);
-                if (!state.failure)
-                    state.failure = std::current_exception();
-            }
-            if (++state.done == state.count)
-                state.finished.release();
-        }
-    };
     const size_t helpers = std::min<size_t>(count - 1, size_t(RowPainters().maxThreadCount()));
+    shared->fonts.reserve(helpers);
     for (size_t h = 0; h < helpers; ++h)
-        RowPainters().start([shared, drain, helperFont = PrivateCopy(font)] { drain(*shared, helperFont); });
-    drain(*shared, font);
+        shared->fonts.push_back(PrivateCopy(font));
+    Shared::Wake(shared);
+    shared->Drain(font);
     shared->finished.acquire();
     if (shared->failure)
         std::rethrow_exception(shared->failure);
@@ -446,7 +504,7 @@ void InParallel(size_t count, const QFont& font, Work&& work)
 void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, const QList<keel::ScreenCell>& cells,
     const std::vector<int>& rows, const std::vector<QRect>& bands, const BandCopies& copies)
 {
-    if (rows.empty() && copies.keptRows.empty())
+    if (rows.empty() && copies.keptRows.empty() && copies.margins.empty())
         return;
     // Pictures and the font are made here; each painting thread then draws with a painter
     // and a copy of the font of its own, into pictures no other thread touches, and copies
@@ -488,10 +546,9 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
         }
     }
     double ascent = 0;
-    if (!images.empty()) {
-        QPainter measuring(&images.front());
-        FontFor(measuring, &ascent);
-    }
+    // The pictures' resolution, without a painter (making one costs more than a row).
+    if (!images.empty())
+        FontFor(&images.front(), &ascent);
     const QFont font = m_runFont.font;
     // Sprites on pictures of device pixels only, learned once for each font. The threads
     // copy those made; a row that needs one not made yet is painted again once this thread
@@ -509,11 +566,23 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
         if (target != nullptr)
             CopyBand(target, stride, picture, band, clip);
     };
+    // The margins' pixel rows are copies of one row of the background.
+    std::vector<QRgb> backgroundRow;
+    if (!copies.margins.empty())
+        backgroundRow.assign(size_t(copies.target->width()), copies.background);
     std::vector<char> missing(rows.size(), 0);
-    InParallel(rows.size() + copies.keptRows.size(), font, [&](size_t i, const QFont& rowFont) {
-        if (i >= rows.size()) {
-            const size_t k = i - rows.size();
+    const size_t margins = rows.size() + copies.margins.size();
+    InParallel(margins + copies.keptRows.size(), font, [&](size_t i, const QFont& rowFont) {
+        if (i >= margins) {
+            const size_t k = i - margins;
             copy(m_rowPictures[size_t(copies.keptRows[k])].image, copies.keptBands[k]);
+            return;
+        }
+        if (i >= rows.size()) {
+            const QRect& area = copies.margins[i - rows.size()];
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                std::memcpy(target + y * stride + qsizetype(area.left()) * qsizetype(sizeof(QRgb)),
+                    backgroundRow.data(), size_t(area.width()) * sizeof(QRgb));
             return;
         }
         if (!PaintRowPicture(images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent,
@@ -611,6 +680,9 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
     *drawn = GlyphSprites::Drawn::Copied;
     *whole = true;
     LineRects& lineRects = KnownLineRects();
+    LineRects::Recent recentLine;
+    const int imageWidth = image.width();
+    const int imageHeight = image.height();
     ForEachRun(cells, row, m_emulator->Screen().Size().Columns(),
         [&](int column, const QString& text, keel::DisplayAttribute attribute, bool inverted, bool underline) {
             placedRuns.push_back(0);
@@ -623,9 +695,9 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
                 const QPointF to = toPicture.map(QPointF(x + text.size() * m_cellWidth, y + m_cellHeight));
                 const auto [left, right] = PixelSpan(from.x(), to.x());
                 const auto [top, bottom] = PixelSpan(from.y(), to.y());
-                if (left >= drawnRight && left >= 0 && right <= image.width()) {
+                if (left >= drawnRight && left >= 0 && right <= imageWidth) {
                     fill = GlyphSprites::Fill{
-                        left, right, std::max(top, 0), std::min(bottom, image.height()), brush, placed.size()};
+                        left, right, std::max(top, 0), std::min(bottom, imageHeight), brush, placed.size()};
                     fills.push_back(*fill);
                     lineFills.push_back(0);
                     placedRuns.back() |= PlacedFill;
@@ -673,13 +745,13 @@ bool TerminalControl::PlaceRowGlyphs(QImage& image, const QTransform& toPicture,
                             *whole = false;
                             return;
                         }
-                        const std::optional<QRect> rect
-                            = lineRects.Find(separator, width, toPicture.map(line), image.width(), image.height());
+                        const std::optional<QRect> rect = lineRects.Find(
+                            separator, width, toPicture.map(line), imageWidth, imageHeight, recentLine);
                         if (!rect) {
                             *whole = false;
                             return;
                         }
-                        const QRect r = rect->intersected(image.rect());
+                        const QRect r = rect->intersected(QRect(0, 0, imageWidth, imageHeight));
                         if (r.isEmpty())
                             return;
                         fills.push_back({r.left(), r.right() + 1, r.top(), r.bottom() + 1,
@@ -709,6 +781,8 @@ void TerminalControl::ForEachRun(
 {
     const int rowStart = row * columns;
     int column = 0;
+    QString text; // one buffer for the row's runs
+    text.reserve(columns);
     while (column < columns) {
         const int first = rowStart + column;
         const keel::ScreenCell& head = cells[first];
@@ -723,8 +797,7 @@ void TerminalControl::ForEachRun(
                 break;
             ++end;
         }
-        QString text;
-        text.reserve(end - column);
+        text.resize(0);
         for (int i = rowStart + column; i < rowStart + end; ++i)
             text.append(CellText(cells[i]));
         if (!function(column, text, attribute, runInverted, head.Underline()))
@@ -780,7 +853,7 @@ void TerminalControl::DrawCursor(QPainter& painter, const QList<keel::ScreenCell
     painter.save();
     painter.setClipRect(toDevice.inverted().mapRect(QRectF(left, top, right - left, bottom - top)), Qt::IntersectClip);
     double ascent = 0;
-    const QFont font = FontFor(painter, &ascent);
+    const QFont font = FontFor(painter.device(), &ascent);
     DrawRun(painter, CellText(cell), x, y, cell.Attribute(), true, cell.Underline(), font, ascent);
     painter.restore();
 }

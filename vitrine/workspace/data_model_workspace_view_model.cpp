@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/toolkit/localization_service.h"
 
 #include <QLocale>
@@ -18,20 +19,6 @@
 namespace vitrine {
 
 Q_LOGGING_CATEGORY(workspaceLog, "vitrine.workspace")
-
-namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
-
-} // namespace
 
 // --- Construction -----------------------------------------------------------------------------
 

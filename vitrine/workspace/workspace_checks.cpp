@@ -2,16 +2,12 @@
 
 #include "loupe/model/model_checker.h"
 #include "platform/text.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 namespace vitrine {
 
 namespace {
-
-platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
 
 using Checker = loupe::ModelChecker;
 

@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "vitrine/toolkit/category_palette.h"
 
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 #include <QHash>
@@ -21,16 +22,6 @@
 namespace vitrine {
 
 namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
 
 // The name is a key of the table on its own.
 bool IsSingleFieldKey(const loupe::TableDefinition& table, const QString& name)

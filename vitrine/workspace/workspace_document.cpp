@@ -2,6 +2,7 @@
 
 #include "keel/settings/app_settings.h"
 #include "platform/errors.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 #include <QFileInfo>
@@ -12,16 +13,6 @@ namespace vitrine {
 namespace {
 
 Q_LOGGING_CATEGORY(documentLog, "vitrine.workspace")
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
 
 } // namespace
 

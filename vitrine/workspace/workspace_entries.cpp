@@ -3,6 +3,7 @@
 
 #include "loupe/model/entry_group_text.h"
 #include "platform/text.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/workspace/workspace_entry_editor.h"
 
 #include "vitrine/workspace/data_model_workspace_view_model.h"
@@ -15,11 +16,6 @@
 namespace vitrine {
 
 namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QString EntryKey(const QString& table, const QString& field)
 {

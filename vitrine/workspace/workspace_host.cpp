@@ -11,21 +11,12 @@
 #include "platform/text.h"
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/data_connection_access.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 namespace vitrine {
 
 namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
 
 platform::LocalizedMessage Role(loupe::HostTextRole role)
 {
@@ -76,6 +67,7 @@ WorkspaceHost::WorkspaceHost(DataModelWorkspaceViewModel& workspace, TerminalSes
         m_hostAccess.get(), [this] { return m_hostUser; }, [this] { return m_hostPassword; }, this);
     m_operations->SetSignInGate(
         [this](HostAccessNeed need, HostAction action) { return RunWithHostAccess(std::move(action), need); });
+    m_operations->SetHostName([this] { return m_session ? m_session->Host() : QString(); });
 }
 
 WorkspaceHost::~WorkspaceHost()

@@ -1,6 +1,7 @@
 #include "vitrine/workspace/workspace_layout.h"
 
 #include "platform/errors.h"
+#include "vitrine/toolkit/key_text.h"
 
 #include <QLoggingCategory>
 
@@ -11,11 +12,6 @@ namespace vitrine {
 namespace {
 
 Q_LOGGING_CATEGORY(layoutLog, "vitrine.workspace")
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 } // namespace
 

@@ -1,14 +1,15 @@
 #include "vitrine/workspace/workspace_operations_view_model.h"
 
-#include "ledger/data_access_exception.h"
 #include "ledger/read_only_data_source.h"
 #include "loupe/model/host_query_templates.h"
 #include "loupe/model/host_text_rules.h"
 #include "loupe/model/list_row_cursor.h"
 #include "loupe/model/model_query_text.h"
 #include "loupe/model/model_text_report.h"
+#include "loupe/model/workspace_host_operation.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/messages.h"
 
@@ -17,11 +18,6 @@
 namespace vitrine {
 
 namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // The query text, or what refuses it: a model whose names would change the statement has none.
 QString QueryTextOf(const loupe::WorkspaceModel& model)
@@ -169,24 +165,23 @@ void WorkspaceOperationsViewModel::SetResult(const QString& message, const QStri
 
 bool WorkspaceOperationsViewModel::ShowFailure(const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const platform::OperationCanceled&) {
+    // The host operations' own reading of a failure: a broken transfer is said as one, not as
+    // something unexpected.
+    const loupe::HostOperationFailure said = loupe::WorkspaceHostOperation::DescribeFailure(
+        failure, m_hostName ? m_hostName() : QString(), HostAccessProvider::FtpPort, Latin1(CrashSource));
+    switch (said.FailureKind()) {
+    case loupe::HostOperationFailure::Kind::Canceled:
         SetStatus(Text(Latin1(CancelledKey)));
-    } catch (const loupe::HostChannelException& error) {
-        SetResult(MessageText(error.Reason()), error.Detail());
-    } catch (const ledger::DataAccessException& error) {
-        SetResult(error.Message(), QString());
-    } catch (const loupe::HostTextError& error) {
-        // A name the host would not read as meant: refused before anything was sent.
-        SetResult(MessageText(error.UserMessage()), QString());
-    } catch (...) {
-        platform::ReportUnhandledException(Latin1(CrashSource), failure);
-        SetResult(FormatText(Latin1(UnexpectedKey), platform::DescribeException(failure)),
-            platform::DescribeException(failure));
+        return true;
+    case loupe::HostOperationFailure::Kind::Reported:
+        SetResult(said.Message().IsEmpty() ? said.Text() : MessageText(said.Message()), said.Detail());
+        return true;
+    case loupe::HostOperationFailure::Kind::Unexpected:
+        // Already in the crash log.
+        SetResult(FormatText(Latin1(UnexpectedKey), said.Text()), said.Detail());
         return false;
     }
-    return true;
+    return false;
 }
 
 namespace {

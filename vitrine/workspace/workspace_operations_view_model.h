@@ -5,9 +5,9 @@
 // export of those rows as a workbook. Each action opens a host channel of its own through the
 // workspace's provider and disposes it when done; one action runs at a time.
 //
-// No failure leaves the panel as an error: host and data-access failures and refused names end
-// as the shown result; anything else unexpected goes into the crash log as well. IsBusy is
-// reset in every case.
+// No failure leaves the panel as an error: host, transfer and data-access failures and refused
+// names end as the shown result; anything else unexpected goes into the crash log as well.
+// IsBusy is reset in every case.
 
 #include "loupe/model/workspace_model.h"
 #include "loupe/model/workspace_operations.h"
@@ -99,6 +99,8 @@ public:
     // its check.
     void Load(const loupe::WorkspaceModel& model, int blockingCount, const QStringList& findingLines = {});
     void SetSignInGate(SignInGate gate) { m_signInGate = std::move(gate); }
+    // The host a failure names (how its transfer broke); none without it.
+    void SetHostName(TextSource host) { m_hostName = std::move(host); }
 
     bool HasModel() const { return m_model.has_value(); }
 
@@ -179,6 +181,7 @@ private:
     TextSource m_user;
     TextSource m_password;
     SignInGate m_signInGate;
+    TextSource m_hostName;
     std::optional<loupe::WorkspaceModel> m_model;
     QString m_reportText;
     QString m_queryText;

@@ -2,17 +2,9 @@
 
 #include "loupe/model/model_text_report.h"
 #include "platform/text.h"
+#include "vitrine/toolkit/key_text.h"
 
 namespace vitrine {
-
-namespace {
-
-QString Latin1(const char* key)
-{
-    return QString::fromLatin1(key);
-}
-
-} // namespace
 
 // --- FormatKindOption -------------------------------------------------------------------------
 

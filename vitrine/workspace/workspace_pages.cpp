@@ -4,18 +4,10 @@
 #include "loupe/model/host_text_rules.h"
 #include "loupe/model/model_query_text.h"
 #include "loupe/model/model_text_report.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 namespace vitrine {
-
-namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-} // namespace
 
 // --- Texts of the model -----------------------------------------------------------------------
 

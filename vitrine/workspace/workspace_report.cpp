@@ -4,6 +4,7 @@
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 #include "vitrine/workspace/pdf_report_exporter.h"
 
@@ -14,16 +15,6 @@
 namespace vitrine {
 
 namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-platform::LocalizedMessage Message(const char* key, QVariantList arguments = {})
-{
-    return platform::LocalizedMessage::Create(QString::fromLatin1(key), std::move(arguments));
-}
 
 // The page formats as documents name them.
 constexpr std::pair<PdfPageFormat, const char*> PageFormatNames[] = {

@@ -4,6 +4,7 @@
 #include "platform/async.h"
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
+#include "vitrine/toolkit/key_text.h"
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/toolkit/window_fit.h"
@@ -27,11 +28,6 @@
 
 namespace vitrine {
 namespace {
-
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 // The reason of an unexpected failure, for the status, as every panel words it.
 QString ReasonOf(const std::exception_ptr& failure)

@@ -319,6 +319,13 @@ TEST_F(AgentEditorTest, CatalogueFailuresEndInTheStatusAndWhatTheyLetEscapeInThe
     m_catalog->partial = true;
     testsupport::Run(vm->LoadCatalogCommand()->ExecuteAsync());
     EXPECT_EQ(vm->StatusMessage(), Text("AgentEditor.CatalogPartial")) << "a partial catalogue says so";
+    // It follows a language switch.
+    QSignalSpy statusShown(vm.get(), &VM::statusMessageChanged);
+    LocalizationService::Instance()->SetLanguage(1);
+    const QString spanish = vm->StatusMessage();
+    LocalizationService::Instance()->SetLanguage(0);
+    EXPECT_EQ(spanish, LocalizationService::Lookup(QStringLiteral("AgentEditor.CatalogPartial"), 1));
+    EXPECT_EQ(statusShown.count(), 2);
 
     // What the Parts let escape: the command keeps it in the crash log and says it in the status.
     QStringList reported;

@@ -734,6 +734,7 @@ TEST_F(AgentsWindowChat, AWorkbookSavedOverAnOldOneOnAFillingDiskLeavesTheOldFil
 
     QObject& picker = Picker("agentAnswerPicker");
     m_window->setProperty("exportMessage", QVariant::fromValue(static_cast<QObject*>(answer)));
+    const QByteArray crashesBefore = Bytes(vitrine::CrashLog::LogFilePath());
     {
         // Room for less than the workbook: the write comes short.
         const FileSizeLimit full(4096);
@@ -742,10 +743,12 @@ TEST_F(AgentsWindowChat, AWorkbookSavedOverAnOldOneOnAFillingDiskLeavesTheOldFil
     EXPECT_EQ(Bytes(path), QByteArray(2000, 'o'));
     EXPECT_TRUE(chat.StatusMessage().startsWith(Format(vitrine::AgentChatViewModel::ExportFailedKey, QString())))
         << chat.StatusMessage().toStdString();
-    // The crash log has it too, as every failed export write.
+    // A full disk is no fault of the program: one warning naming the file, nothing in the crash log.
     const QStringList logged = m_harness.TakeWarnings();
     ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
-    EXPECT_TRUE(logged.first().contains(QStringLiteral("IoError"))) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(path)) << logged.first().toStdString();
+    EXPECT_FALSE(logged.first().contains(QStringLiteral("Unhandled"))) << logged.first().toStdString();
+    EXPECT_EQ(Bytes(vitrine::CrashLog::LogFilePath()), crashesBefore);
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.xlsx*")}, QDir::Files),
         QStringList{QStringLiteral("answer.xlsx")})
         << "no partial file is left beside it";
@@ -769,6 +772,7 @@ TEST_F(AgentsWindowChat, ExportAllKeepsTheWorkbooksWrittenBeforeAFailureAndShows
     QObject& picker = Picker("agentAnswersFolderPicker");
     picker.setProperty("currentFolder", QUrl::fromLocalFile(folder.path()));
     picker.setProperty("selectedFolder", QUrl::fromLocalFile(folder.path()));
+    const QByteArray crashesBefore = Bytes(vitrine::CrashLog::LogFilePath());
     {
         // The small workbook fits, the large one does not.
         const FileSizeLimit full(16 * 1024);
@@ -779,11 +783,107 @@ TEST_F(AgentsWindowChat, ExportAllKeepsTheWorkbooksWrittenBeforeAFailureAndShows
     EXPECT_TRUE(Bytes(folder.filePath(written.first())).startsWith("PK"));
     EXPECT_TRUE(chat.StatusMessage().startsWith(Format(vitrine::AgentChatViewModel::ExportFailedKey, QString())))
         << chat.StatusMessage().toStdString();
-    // The crash log has it too, as every failed export write.
+    // An ordinary warning, as for one answer; the crash log has nothing of it.
     const QStringList logged = m_harness.TakeWarnings();
     ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
-    EXPECT_TRUE(logged.first().contains(QStringLiteral("IoError"))) << logged.first().toStdString();
+    EXPECT_FALSE(logged.first().contains(QStringLiteral("Unhandled"))) << logged.first().toStdString();
+    EXPECT_EQ(Bytes(vitrine::CrashLog::LogFilePath()), crashesBefore);
     EXPECT_NE(chat.StatusMessage(), Format(AgentsWindowActions::ExportedAllKey, 1));
+}
+
+// Each status the window keeps shows in the language of the moment: the list's (a count of
+// runs) and the chat's (no host to read from while the session is not connected, a table copied).
+TEST_F(AgentsWindowChat, ItsStatusesFollowALanguageSwitch)
+{
+    auto* panel = qobject_cast<AgentPanelViewModel*>(m_root->CurrentAgentPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(Session().IsConnected());
+    panel->CreateFromTemplate();
+    Trigger("menuAgents");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Windows(QStringLiteral("agentsWindow")).size() == 1; }));
+    m_window = Windows(QStringLiteral("agentsWindow")).first();
+    m_panel = panel;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return panel->TotalCount() == 1; }));
+    AgentListItem* sample = panel->AllItems().first();
+
+    // Shown in English, then in Spanish once the language is switched, and back.
+    const auto followsSwitch = [&](const char* item, const std::function<QString()>& expected) {
+        SCOPED_TRACE(item);
+        m_window->grabWindow();
+        const QString english = expected();
+        EXPECT_EQ(TextOf(In(item)), english);
+        m_root->SelectLanguageCommand()->Execute(1);
+        QCoreApplication::processEvents();
+        m_window->grabWindow();
+        EXPECT_EQ(TextOf(In(item)), expected());
+        EXPECT_NE(TextOf(In(item)), english);
+        m_root->SelectLanguageCommand()->Execute(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TextOf(In(item)), english);
+    };
+    Actions().showHistoryInfo(sample);
+    followsSwitch("agentsStatus", [&] { return Format("AgentsWindow.HistoryCount", 0, sample->Name()); });
+
+    panel->OpenChat(sample);
+    vitrine::AgentChatViewModel* chat = panel->CurrentChat();
+    ASSERT_NE(chat, nullptr) << panel->StatusMessage().toStdString();
+    followsSwitch("agentChatStatus", [] { return Tr(vitrine::AgentDataSource::NoHostKey); });
+
+    Actions().copyResultTable(Answered(*chat, QStringLiteral("How many?"), 2));
+    followsSwitch("agentChatStatus", [] { return Tr(AgentsWindowActions::CopiedKey); });
+}
+
+// An agent file the disk cannot take, from the gallery's sample or an answer's saved question,
+// is said in the window and logged as a warning; the crash log, which is for faults, has nothing.
+TEST_F(AgentsWindowChat, AnAgentFileTheDiskCannotTakeIsSaidAndOnlyWarnedOf)
+{
+    const testsupport::ScopedCrashLog crashLog;
+    auto* panel = qobject_cast<AgentPanelViewModel*>(m_root->CurrentAgentPanel());
+    ASSERT_NE(panel, nullptr);
+    Trigger("menuAgents");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Windows(QStringLiteral("agentsWindow")).size() == 1; }));
+    m_window = Windows(QStringLiteral("agentsWindow")).first();
+    m_panel = panel;
+    const QString folder = pilot::AgentFileStore().Folder();
+    const QByteArray crashesBefore = Bytes(vitrine::CrashLog::LogFilePath());
+    const auto warnedOnce = [&] {
+        const QStringList logged = m_harness.TakeWarnings();
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_FALSE(logged.first().contains(QStringLiteral("Unhandled"))) << logged.first().toStdString();
+        EXPECT_EQ(Bytes(vitrine::CrashLog::LogFilePath()), crashesBefore);
+    };
+
+    {
+        const FileSizeLimit full(64);
+        Press(In("agentsCreateSample"));
+    }
+    EXPECT_EQ(panel->TotalCount(), 0);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "no part of the file is left";
+    EXPECT_TRUE(TextOf(In("agentsStatus")).startsWith(Format(AgentPanelViewModel::ActionFailedKey, QString())))
+        << TextOf(In("agentsStatus")).toStdString();
+    warnedOnce();
+    Press(In("agentsCreateSample"));
+    ASSERT_EQ(panel->TotalCount(), 1);
+    const QString path = QDir(folder).filePath(QDir(folder).entryList(QDir::Files).first());
+    const QByteArray stored = Bytes(path);
+
+    panel->OpenChat(panel->AllItems().first());
+    vitrine::AgentChatViewModel* chat = panel->CurrentChat();
+    ASSERT_NE(chat, nullptr) << panel->StatusMessage().toStdString();
+    Answered(*chat, QStringLiteral("How many?"), 2);
+    m_window->grabWindow();
+    QQuickItem* save = Visible("agentAnswerSave");
+    ASSERT_NE(save, nullptr);
+    Settle(*save);
+    {
+        const FileSizeLimit full(64);
+        Press(*save);
+    }
+    EXPECT_EQ(Bytes(path), stored);
+    EXPECT_TRUE(chat->Definition().QuestionList().isEmpty());
+    EXPECT_FALSE(TextOf(In("agentChatStatus")).isEmpty());
+    EXPECT_NE(TextOf(In("agentChatStatus")), Tr(vitrine::AgentChatViewModel::QuestionSavedKey));
+    warnedOnce();
 }
 
 namespace {

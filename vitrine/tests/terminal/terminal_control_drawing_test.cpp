@@ -553,7 +553,8 @@ TEST(TerminalControlDrawing, CopiedGlyphsGiveTheSamePixelsAsDrawnText)
 TEST(TerminalControlDrawing, RowPicturesCopiedIntoThePainterGiveTheSamePixelsAsDrawnImages)
 {
     const std::unique_ptr<TerminalEmulator> emulator = EveryGlyphScreen();
-    for (const QSize size : {QSize(1333, 777), QSize(960, 480)}) {
+    // Margins above and below the grid, and (the last) to its left and right.
+    for (const QSize size : {QSize(1333, 777), QSize(960, 480), QSize(1600, 500)}) {
         TerminalControl control;
         control.setSize(size);
         control.SetEmulator(emulator.get());

@@ -435,6 +435,32 @@ TEST_F(WorkspaceEndToEnd, AFloodedReadSaysHowTheConnectionFailed)
     EXPECT_FALSE(QFile::exists(vitrine::CrashLog::LogFilePath()));
 }
 
+// The operations panel reads a broken transfer as the workspace does: the rows' read flooded,
+// the result says how the connection failed, and nothing counts as unexpected.
+TEST_F(WorkspaceEndToEnd, AFloodedOperationsQuerySaysHowTheConnectionFailed)
+{
+    QFile::remove(vitrine::CrashLog::LogFilePath());
+    SignIn();
+    Open(QStringLiteral("shoplib"));
+    testsupport::Run(m_vm->AddTableFromHostAsync(HostItem(QStringLiteral("CUSTOMERS"))));
+    ASSERT_EQ(m_vm->Tables().size(), 1) << m_vm->Status().toStdString();
+    m_vm->SetSourceName(QStringLiteral("CUSTLF"));
+    m_vm->SetSourceKind(loupe::DocumentSourceKind::SingleFile);
+    m_vm->PrepareOperations();
+    ASSERT_EQ(m_vm->ErrorCount(), 0) << m_vm->FindingLines(QStringLiteral(": ")).join(u'\n').toStdString();
+    vitrine::WorkspaceOperationsViewModel& operations = *m_vm->Operations();
+    m_hosts.Ftp().State().faults = {ftphost::FtpHostFault::ControlFlood};
+    testsupport::Run(operations.RunQueryAsync());
+    EXPECT_FALSE(operations.IsBusy());
+    EXPECT_FALSE(operations.HasResults());
+    const QString failed
+        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), vitrine::HostAccessProvider::FtpPort, QString());
+    EXPECT_TRUE(operations.ResultMessage().startsWith(failed)) << operations.ResultMessage().toStdString();
+    EXPECT_TRUE(operations.ResultDetail().startsWith(QStringLiteral("IoError: ")))
+        << operations.ResultDetail().toStdString();
+    EXPECT_FALSE(QFile::exists(vitrine::CrashLog::LogFilePath()));
+}
+
 // A host that never answers QUIT holds a finished read for one goodbye at most (the FTP
 // client's QuitTimeout), not one per step of the read.
 TEST_F(WorkspaceEndToEnd, AHostThatNeverAnswersQuitHoldsAReadForOneGoodbyeAtMost)
