@@ -37,109 +37,73 @@ MenuRowPicture::MenuRowPicture(QQuickItem* parent)
     Measure();
 }
 
+template <typename T>
+void MenuRowPicture::Assign(T& field, const T& value, bool resizes, void (MenuRowPicture::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    if (resizes)
+        Measure();
+    update();
+    emit(this->*changed)();
+}
+
 void MenuRowPicture::SetText(const QString& text)
 {
-    if (m_text == text)
-        return;
-    m_text = text;
-    Measure();
-    update();
-    emit textChanged();
+    Assign(m_text, text, true, &MenuRowPicture::textChanged);
 }
 
 void MenuRowPicture::SetShortcutText(const QString& text)
 {
-    if (m_shortcutText == text)
-        return;
-    m_shortcutText = text;
-    Measure();
-    update();
-    emit shortcutTextChanged();
+    Assign(m_shortcutText, text, true, &MenuRowPicture::shortcutTextChanged);
 }
 
 void MenuRowPicture::SetIconKey(const QString& key)
 {
-    if (m_iconKey == key)
-        return;
-    m_iconKey = key;
-    m_icon = LookUp(key);
-    update();
-    emit iconKeyChanged();
+    if (m_iconKey != key)
+        m_icon = LookUp(key);
+    Assign(m_iconKey, key, false, &MenuRowPicture::iconKeyChanged);
 }
 
 void MenuRowPicture::SetIconColor(const QColor& color)
 {
-    if (m_iconColor == color)
-        return;
-    m_iconColor = color;
-    update();
-    emit iconColorChanged();
+    Assign(m_iconColor, color, false, &MenuRowPicture::iconColorChanged);
 }
 
 void MenuRowPicture::SetCheckMarked(bool marked)
 {
-    if (m_checkMarked == marked)
-        return;
-    m_checkMarked = marked;
-    update();
-    emit checkMarkedChanged();
+    Assign(m_checkMarked, marked, false, &MenuRowPicture::checkMarkedChanged);
 }
 
 void MenuRowPicture::SetHasSubMenu(bool has)
 {
-    if (m_hasSubMenu == has)
-        return;
-    m_hasSubMenu = has;
-    Measure();
-    update();
-    emit hasSubMenuChanged();
+    Assign(m_hasSubMenu, has, true, &MenuRowPicture::hasSubMenuChanged);
 }
 
 void MenuRowPicture::SetFont(const QFont& font)
 {
-    if (m_font == font)
-        return;
-    m_font = font;
-    Measure();
-    update();
-    emit fontChanged();
+    Assign(m_font, font, true, &MenuRowPicture::fontChanged);
 }
 
 void MenuRowPicture::SetSpacing(qreal spacing)
 {
-    if (m_spacing == spacing)
-        return;
-    m_spacing = spacing;
-    Measure();
-    update();
-    emit spacingChanged();
+    Assign(m_spacing, spacing, true, &MenuRowPicture::spacingChanged);
 }
 
 void MenuRowPicture::SetTextColor(const QColor& color)
 {
-    if (m_textColor == color)
-        return;
-    m_textColor = color;
-    update();
-    emit textColorChanged();
+    Assign(m_textColor, color, false, &MenuRowPicture::textColorChanged);
 }
 
 void MenuRowPicture::SetShortcutColor(const QColor& color)
 {
-    if (m_shortcutColor == color)
-        return;
-    m_shortcutColor = color;
-    update();
-    emit shortcutColorChanged();
+    Assign(m_shortcutColor, color, false, &MenuRowPicture::shortcutColorChanged);
 }
 
 void MenuRowPicture::SetSwatchBorderColor(const QColor& color)
 {
-    if (m_swatchBorderColor == color)
-        return;
-    m_swatchBorderColor = color;
-    update();
-    emit swatchBorderColorChanged();
+    Assign(m_swatchBorderColor, color, false, &MenuRowPicture::swatchBorderColorChanged);
 }
 
 QFont MenuRowPicture::ShortcutFont() const

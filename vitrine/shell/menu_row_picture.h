@@ -94,6 +94,10 @@ signals:
     void swatchBorderColorChanged();
 
 private:
+    // A property set: a new value repaints the row, measures it again when it changes the
+    // row's size, and is announced.
+    template <typename T>
+    void Assign(T& field, const T& value, bool resizes, void (MenuRowPicture::*changed)());
     QFont ShortcutFont() const;
     // The room the shortcut and the arrow take at the right, their spacing included.
     qreal RightPartWidth() const;
