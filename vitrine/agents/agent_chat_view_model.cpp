@@ -5,19 +5,16 @@
 #include "pilot/runtime/agent_runner.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/agents/agents_log.h"
 #include "vitrine/toolkit/category_palette.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/messages.h"
-
-#include <QLoggingCategory>
 
 #include <chrono>
 
 namespace vitrine {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcChat, "vitrine.agents")
 
 QString Key(const char* key)
 {
@@ -573,6 +570,10 @@ void AgentChatViewModel::SaveQuestion(AgentMessageViewModel* message)
     const pilot::AgentDefinition changed = m_definition.WithSuggestedQuestions(questions);
     try {
         m_services.fileStore->Save(changed);
+    } catch (const platform::IoError& e) {
+        qCWarning(lcAgentsWindow).noquote() << "The agent's file was not written:" << e.TechnicalText();
+        SetStatusMessage(FailureDescription(e));
+        return;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), failure);
@@ -615,7 +616,8 @@ bool AgentChatViewModel::ExportAnswer(QObject* message, const QString& path)
     } catch (const platform::IoError& e) {
         // A write that failed (a full disk, a folder without rights) is the user's to hear of,
         // not a fault of the program: a warning, and the reason in the status.
-        qCWarning(lcChat).noquote() << "The answer's workbook" << path << "was not written:" << e.TechnicalText();
+        qCWarning(lcAgentsWindow).noquote()
+            << "The answer's workbook" << path << "was not written:" << e.TechnicalText();
         SetStatusMessage(PanelMessage(Key(ExportFailedKey), FailureDescription(e)));
         return false;
     } catch (...) {

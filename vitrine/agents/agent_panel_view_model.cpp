@@ -2,6 +2,7 @@
 
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "vitrine/agents/agents_log.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/messages.h"
 
@@ -10,6 +11,8 @@
 #include <algorithm>
 
 namespace vitrine {
+
+Q_LOGGING_CATEGORY(lcAgentsWindow, "vitrine.agents")
 
 namespace {
 
@@ -183,6 +186,11 @@ bool AgentPanelViewModel::Guarded(const std::function<void()>& action)
     try {
         action();
         return true;
+    } catch (const platform::IoError& e) {
+        // A folder the disk or its rights refuse is the user's to hear of, not a fault.
+        qCWarning(lcAgentsWindow).noquote() << "The agent files were not changed:" << e.TechnicalText();
+        SetStatusMessage(PanelMessage(Key(ActionFailedKey), FailureDescription(e)));
+        return false;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), failure);

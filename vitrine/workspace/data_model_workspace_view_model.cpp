@@ -128,168 +128,14 @@ QString DataModelWorkspaceViewModel::UpperCaseOnChange(const QString& value)
     return platform::ToUpperInvariant(value);
 }
 
-void DataModelWorkspaceViewModel::SetUpperText(
-    QString& field, const QString& value, void (DataModelWorkspaceViewModel::*signal)())
-{
-    if (!SetField(field, UpperCaseOnChange(value)))
-        return;
-    (this->*signal)();
-    m_document->NotifyTexts();
-}
-
 void DataModelWorkspaceViewModel::SetLibrary(const QString& value)
 {
     if (!SetField(m_library, UpperCaseOnChange(value)))
         return;
     Q_EMIT libraryChanged();
-    Q_EMIT sourceChanged();
+    m_document->NotifySource();
     m_document->NotifyTexts();
     m_host->OnLibraryChanged();
-}
-
-void DataModelWorkspaceViewModel::SetSourceName(const QString& value)
-{
-    SetUpperText(m_sourceName, value, &DataModelWorkspaceViewModel::sourceChanged);
-}
-
-void DataModelWorkspaceViewModel::SetSourceRecordFormat(const QString& value)
-{
-    SetUpperText(m_sourceRecordFormat, value, &DataModelWorkspaceViewModel::sourceChanged);
-}
-
-void DataModelWorkspaceViewModel::SetSourceLibrary(const QString& value)
-{
-    SetUpperText(m_sourceLibrary, value, &DataModelWorkspaceViewModel::sourceChanged);
-}
-
-void DataModelWorkspaceViewModel::SetSourceFile(const QString& value)
-{
-    SetUpperText(m_sourceFile, value, &DataModelWorkspaceViewModel::sourceChanged);
-}
-
-void DataModelWorkspaceViewModel::SetSourceDescription(const QString& value)
-{
-    if (!SetField(m_sourceDescription, value))
-        return;
-    Q_EMIT sourceChanged();
-}
-
-void DataModelWorkspaceViewModel::SetSourceKind(loupe::DocumentSourceKind kind)
-{
-    if (!SetField(m_sourceKind, kind))
-        return;
-    Q_EMIT sourceChanged();
-    m_document->NotifyTexts();
-}
-
-QString DataModelWorkspaceViewModel::EffectiveSourceLibrary() const
-{
-    const QString own = m_sourceLibrary.trimmed();
-    return platform::ToUpperInvariant(own.isEmpty() ? m_library.trimmed() : own);
-}
-
-loupe::DocumentSource DataModelWorkspaceViewModel::BuildDocumentSource() const
-{
-    return loupe::DocumentSource(m_sourceName.trimmed(), m_sourceRecordFormat.trimmed(), EffectiveSourceLibrary(),
-        m_sourceFile.trimmed(), m_sourceDescription.trimmed(), m_sourceKind);
-}
-
-QVariantList DataModelWorkspaceViewModel::SourceKindOptionList() const
-{
-    QVariantList list;
-    for (const DocumentSourceKindOption& option : SourceKindOptions())
-        list.append(QVariant::fromValue(option));
-    return list;
-}
-
-std::optional<DocumentSourceKindOption> DataModelWorkspaceViewModel::SelectedSourceKindOption() const
-{
-    for (const DocumentSourceKindOption& option : SourceKindOptions()) {
-        if (option.Kind() == m_sourceKind)
-            return option;
-    }
-    return std::nullopt;
-}
-
-void DataModelWorkspaceViewModel::SetSelectedSourceKindOption(const std::optional<DocumentSourceKindOption>& option)
-{
-    if (option)
-        SetSourceKind(option->Kind());
-}
-
-QVariant DataModelWorkspaceViewModel::SelectedSourceKindOptionValue() const
-{
-    const auto option = SelectedSourceKindOption();
-    return option ? QVariant::fromValue(*option) : QVariant();
-}
-
-void DataModelWorkspaceViewModel::SetSelectedSourceKindOptionValue(const QVariant& option)
-{
-    if (option.canConvert<DocumentSourceKindOption>())
-        SetSelectedSourceKindOption(option.value<DocumentSourceKindOption>());
-}
-
-QString DataModelWorkspaceViewModel::SourceKindDescription() const
-{
-    const auto option = SelectedSourceKindOption();
-    return Text(option ? option->DescriptionKey() : Latin1(DocumentSourceKindOption::JoinDescriptionKey));
-}
-
-// --- Model options ----------------------------------------------------------------------------
-
-void DataModelWorkspaceViewModel::SetUnique(bool value)
-{
-    if (!SetField(m_unique, value))
-        return;
-    Q_EMIT optionsChanged();
-    MarkModified();
-}
-
-void DataModelWorkspaceViewModel::SetDuplicateOrder(loupe::DuplicateKeyOrder value)
-{
-    if (!SetField(m_duplicateOrder, value))
-        return;
-    Q_EMIT optionsChanged();
-    MarkModified();
-}
-
-void DataModelWorkspaceViewModel::SetDuplicateOrderFlag(bool on, loupe::DuplicateKeyOrder order)
-{
-    SetDuplicateOrder(on ? order : loupe::DuplicateKeyOrder::None);
-}
-
-void DataModelWorkspaceViewModel::SetDynamicSelect(bool value)
-{
-    if (!SetField(m_dynamicSelect, value))
-        return;
-    Q_EMIT optionsChanged();
-    MarkModified();
-}
-
-void DataModelWorkspaceViewModel::SetAccessPathReference(const QString& value)
-{
-    SetUpperText(m_accessPathReference, value, &DataModelWorkspaceViewModel::optionsChanged);
-}
-
-void DataModelWorkspaceViewModel::SetAlternateSequence(const QString& value)
-{
-    SetUpperText(m_alternateSequence, value, &DataModelWorkspaceViewModel::optionsChanged);
-}
-
-void DataModelWorkspaceViewModel::SetRecordText(const QString& value)
-{
-    SetUpperText(m_recordText, value, &DataModelWorkspaceViewModel::optionsChanged);
-}
-
-void DataModelWorkspaceViewModel::SetSharedFormat(const QString& value)
-{
-    SetUpperText(m_sharedFormat, value, &DataModelWorkspaceViewModel::optionsChanged);
-}
-
-loupe::ModelOptions DataModelWorkspaceViewModel::BuildModelOptions() const
-{
-    return loupe::ModelOptions(
-        m_unique, m_duplicateOrder, m_dynamicSelect, m_accessPathReference.trimmed(), m_alternateSequence.trimmed());
 }
 
 // --- The model and its document ---------------------------------------------------------------
@@ -299,8 +145,8 @@ loupe::WorkspaceModel DataModelWorkspaceViewModel::BuildModel() const
     return loupe::WorkspaceModel(BuildDocumentSource(), m_tables, m_relations, Entries(), BuildEntryGroupLists())
         .WithLibrary(platform::ToUpperInvariant(m_library.trimmed()))
         .WithOptions(BuildModelOptions())
-        .WithRecordText(m_recordText.trimmed())
-        .WithSharedFormat(m_sharedFormat.trimmed());
+        .WithRecordText(RecordText().trimmed())
+        .WithSharedFormat(SharedFormat().trimmed());
 }
 
 QString DataModelWorkspaceViewModel::SerializeModel() const
@@ -493,7 +339,7 @@ void DataModelWorkspaceViewModel::RefreshTexts()
     Q_EMIT statusChanged();
     m_host->RefreshTexts();
     m_document->NotifyTexts();
-    Q_EMIT sourceChanged();
+    m_document->NotifySource();
     m_layout->RefreshTexts();
     Q_EMIT hostStateChanged();
     m_diagram->NotifyShape();

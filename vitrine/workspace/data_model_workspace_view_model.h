@@ -6,12 +6,12 @@
 // model checks with their quick fixes and the text forms of the model.
 //
 // Each job is a type of its own that the window binds and the members here forward to: the
-// document and its undo history (WorkspaceDocument), the diagram (WorkspaceDiagramViewModel),
-// the entries and the select/omit rules (WorkspaceEntryEditor), the checks with their quick
-// fixes (WorkspaceChecks), the report (WorkspaceReport), the layout and the zoom
-// (WorkspaceLayout) and the host operations with the hand-over to the operations panel
-// (WorkspaceHost). What stays here is the model they share (the tables, relations, source
-// texts and options), the status and the bottom panel's pages (workspace_pages.cpp).
+// document with its source, options and undo history (WorkspaceDocument), the diagram
+// (WorkspaceDiagramViewModel), the entries and the select/omit rules (WorkspaceEntryEditor), the
+// checks with their quick fixes (WorkspaceChecks), the report (WorkspaceReport), the layout and
+// the zoom (WorkspaceLayout) and the host operations with the hand-over to the operations panel
+// (WorkspaceHost). What stays here is the model they share (the library, the tables and the
+// relations), the status and the bottom panel's pages (workspace_pages.cpp).
 //
 // Every edit runs inside BeginEdit (one undo snapshot for the outermost one) and ends with
 // MarkModified.
@@ -28,12 +28,6 @@
 
 #include "loupe/document/model_document_dto.h"
 #include "loupe/model/check_finding.h"
-#include "loupe/model/dds_model_builder.h"
-#include "loupe/model/host_channel.h"
-#include "loupe/model/host_object_checker.h"
-#include "loupe/model/query_executor.h"
-#include "loupe/model/table_definition.h"
-#include "loupe/model/workspace_host_operation.h"
 #include "loupe/model/workspace_model.h"
 #include "platform/cancellation.h"
 #include "vitrine/settings/settings_service.h"
@@ -45,7 +39,6 @@
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/vitrine_export.h"
 #include "vitrine/workspace/entry_group_editor.h"
-#include "vitrine/workspace/host_access_provider.h"
 #include "vitrine/workspace/workspace_checks.h"
 #include "vitrine/workspace/workspace_diagram.h"
 #include "vitrine/workspace/workspace_document.h"
@@ -73,8 +66,6 @@ class QIODevice;
 
 namespace vitrine {
 
-class DataModelWorkspaceViewModel;
-
 class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public WorkspaceTexts {
     Q_OBJECT
     QML_ELEMENT
@@ -93,32 +84,6 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
 
     // --- Document
     Q_PROPERTY(QString library READ Library WRITE SetLibrary NOTIFY libraryChanged)
-    Q_PROPERTY(QString sourceName READ SourceName WRITE SetSourceName NOTIFY sourceChanged)
-    Q_PROPERTY(QString sourceRecordFormat READ SourceRecordFormat WRITE SetSourceRecordFormat NOTIFY sourceChanged)
-    Q_PROPERTY(QString sourceLibrary READ SourceLibrary WRITE SetSourceLibrary NOTIFY sourceChanged)
-    Q_PROPERTY(QString sourceFile READ SourceFile WRITE SetSourceFile NOTIFY sourceChanged)
-    Q_PROPERTY(QString sourceDescription READ SourceDescription WRITE SetSourceDescription NOTIFY sourceChanged)
-    Q_PROPERTY(int sourceKind READ IntSourceKind WRITE SetIntSourceKind NOTIFY sourceChanged)
-    Q_PROPERTY(QString sourceDisplayText READ SourceDisplayText NOTIFY sourceChanged)
-    Q_PROPERTY(QVariantList sourceKindOptions READ SourceKindOptionList CONSTANT)
-    Q_PROPERTY(QVariant selectedSourceKindOption READ SelectedSourceKindOptionValue WRITE
-            SetSelectedSourceKindOptionValue NOTIFY sourceChanged)
-    Q_PROPERTY(QString sourceKindDescription READ SourceKindDescription NOTIFY sourceChanged)
-    Q_PROPERTY(bool isSqlViewSource READ IsSqlViewSource NOTIFY sourceChanged)
-    Q_PROPERTY(bool isNotSqlViewSource READ IsNotSqlViewSource NOTIFY sourceChanged)
-    Q_PROPERTY(bool isJoinSource READ IsJoinSource NOTIFY sourceChanged)
-    Q_PROPERTY(bool unique READ Unique WRITE SetUnique NOTIFY optionsChanged)
-    Q_PROPERTY(bool uniqueOff READ UniqueOff NOTIFY optionsChanged)
-    Q_PROPERTY(int duplicateOrder READ IntDuplicateOrder WRITE SetIntDuplicateOrder NOTIFY optionsChanged)
-    Q_PROPERTY(bool isDuplicateOrderFifo READ IsDuplicateOrderFifo WRITE SetIsDuplicateOrderFifo NOTIFY optionsChanged)
-    Q_PROPERTY(bool isDuplicateOrderLifo READ IsDuplicateOrderLifo WRITE SetIsDuplicateOrderLifo NOTIFY optionsChanged)
-    Q_PROPERTY(bool isDuplicateOrderFcfo READ IsDuplicateOrderFcfo WRITE SetIsDuplicateOrderFcfo NOTIFY optionsChanged)
-    Q_PROPERTY(bool dynamicSelect READ DynamicSelect WRITE SetDynamicSelect NOTIFY optionsChanged)
-    Q_PROPERTY(QString accessPathReference READ AccessPathReference WRITE SetAccessPathReference NOTIFY optionsChanged)
-    Q_PROPERTY(bool hasAccessPathReference READ HasAccessPathReference NOTIFY optionsChanged)
-    Q_PROPERTY(QString alternateSequence READ AlternateSequence WRITE SetAlternateSequence NOTIFY optionsChanged)
-    Q_PROPERTY(QString recordText READ RecordText WRITE SetRecordText NOTIFY optionsChanged)
-    Q_PROPERTY(QString sharedFormat READ SharedFormat WRITE SetSharedFormat NOTIFY optionsChanged)
 
     // --- Status and connection
     Q_PROPERTY(QString status READ Status NOTIFY statusChanged)
@@ -152,8 +117,7 @@ public:
     // The host's, by their names here too.
     static constexpr int MaxUnplacedNames = WorkspaceHost::MaxUnplacedNames;
     static constexpr int MaxNotCarriedLines = WorkspaceHost::MaxNotCarriedLines;
-    // The source file a new document names.
-    static constexpr const char* DefaultSourceFile = "QDDSSRC";
+    static constexpr const char* DefaultSourceFile = WorkspaceDocument::DefaultSourceFile;
 
     // --- Fixed marks and separators
     static constexpr const char* HostLogSeparator = WorkspaceHost::HostLogSeparator;
@@ -203,63 +167,58 @@ public:
     // Upper-cased on change; another value forgets the verified library.
     const QString& Library() const { return m_library; }
     void SetLibrary(const QString& value);
-    const QString& SourceName() const { return m_sourceName; }
-    void SetSourceName(const QString& value);
-    const QString& SourceRecordFormat() const { return m_sourceRecordFormat; }
-    void SetSourceRecordFormat(const QString& value);
-    const QString& SourceLibrary() const { return m_sourceLibrary; }
-    void SetSourceLibrary(const QString& value);
-    const QString& SourceFile() const { return m_sourceFile; }
-    void SetSourceFile(const QString& value);
-    const QString& SourceDescription() const { return m_sourceDescription; }
-    void SetSourceDescription(const QString& value);
-    loupe::DocumentSourceKind SourceKind() const { return m_sourceKind; }
-    void SetSourceKind(loupe::DocumentSourceKind kind);
-    int IntSourceKind() const { return int(m_sourceKind); }
-    void SetIntSourceKind(int kind) { SetSourceKind(loupe::DocumentSourceKind(kind)); }
-    // SourceLibrary, or Library when it is empty; trimmed and upper-cased.
-    QString EffectiveSourceLibrary() const;
-    loupe::DocumentSource BuildDocumentSource() const;
-    QString SourceDisplayText() const { return BuildDocumentSource().DisplayText(); }
+    // The source and the options are the document's.
+    const QString& SourceName() const { return m_document->SourceName(); }
+    void SetSourceName(const QString& value) { m_document->SetSourceName(value); }
+    const QString& SourceRecordFormat() const { return m_document->SourceRecordFormat(); }
+    void SetSourceRecordFormat(const QString& value) { m_document->SetSourceRecordFormat(value); }
+    const QString& SourceLibrary() const { return m_document->SourceLibrary(); }
+    void SetSourceLibrary(const QString& value) { m_document->SetSourceLibrary(value); }
+    const QString& SourceFile() const { return m_document->SourceFile(); }
+    void SetSourceFile(const QString& value) { m_document->SetSourceFile(value); }
+    const QString& SourceDescription() const { return m_document->SourceDescription(); }
+    void SetSourceDescription(const QString& value) { m_document->SetSourceDescription(value); }
+    loupe::DocumentSourceKind SourceKind() const { return m_document->SourceKind(); }
+    void SetSourceKind(loupe::DocumentSourceKind kind) { m_document->SetSourceKind(kind); }
+    QString EffectiveSourceLibrary() const { return m_document->EffectiveSourceLibrary(); }
+    loupe::DocumentSource BuildDocumentSource() const { return m_document->BuildDocumentSource(); }
+    QString SourceDisplayText() const { return m_document->SourceDisplayText(); }
     static const QList<DocumentSourceKindOption>& SourceKindOptions() { return DocumentSourceKindOption::All(); }
-    QVariantList SourceKindOptionList() const;
-    std::optional<DocumentSourceKindOption> SelectedSourceKindOption() const;
-    // None is ignored.
-    void SetSelectedSourceKindOption(const std::optional<DocumentSourceKindOption>& option);
-    QVariant SelectedSourceKindOptionValue() const;
-    void SetSelectedSourceKindOptionValue(const QVariant& option);
-    QString SourceKindDescription() const;
-    bool IsSqlViewSource() const { return m_sourceKind == loupe::DocumentSourceKind::SqlView; }
-    bool IsNotSqlViewSource() const { return !IsSqlViewSource(); }
-    bool IsJoinSource() const { return m_sourceKind == loupe::DocumentSourceKind::Join; }
-
-    bool Unique() const { return m_unique; }
-    void SetUnique(bool value);
-    bool UniqueOff() const { return !m_unique; }
-    loupe::DuplicateKeyOrder DuplicateOrder() const { return m_duplicateOrder; }
-    void SetDuplicateOrder(loupe::DuplicateKeyOrder value);
-    int IntDuplicateOrder() const { return int(m_duplicateOrder); }
-    void SetIntDuplicateOrder(int value) { SetDuplicateOrder(loupe::DuplicateKeyOrder(value)); }
-    bool IsDuplicateOrderFifo() const { return m_duplicateOrder == loupe::DuplicateKeyOrder::Fifo; }
-    bool IsDuplicateOrderLifo() const { return m_duplicateOrder == loupe::DuplicateKeyOrder::Lifo; }
-    bool IsDuplicateOrderFcfo() const { return m_duplicateOrder == loupe::DuplicateKeyOrder::Fcfo; }
-    void SetIsDuplicateOrderFifo(bool on) { SetDuplicateOrderFlag(on, loupe::DuplicateKeyOrder::Fifo); }
-    void SetIsDuplicateOrderLifo(bool on) { SetDuplicateOrderFlag(on, loupe::DuplicateKeyOrder::Lifo); }
-    void SetIsDuplicateOrderFcfo(bool on) { SetDuplicateOrderFlag(on, loupe::DuplicateKeyOrder::Fcfo); }
-    // The order when on, none when off.
-    void SetDuplicateOrderFlag(bool on, loupe::DuplicateKeyOrder order);
-    bool DynamicSelect() const { return m_dynamicSelect; }
-    void SetDynamicSelect(bool value);
-    const QString& AccessPathReference() const { return m_accessPathReference; }
-    void SetAccessPathReference(const QString& value);
-    bool HasAccessPathReference() const { return !m_accessPathReference.trimmed().isEmpty(); }
-    const QString& AlternateSequence() const { return m_alternateSequence; }
-    void SetAlternateSequence(const QString& value);
-    const QString& RecordText() const { return m_recordText; }
-    void SetRecordText(const QString& value);
-    const QString& SharedFormat() const { return m_sharedFormat; }
-    void SetSharedFormat(const QString& value);
-    loupe::ModelOptions BuildModelOptions() const;
+    std::optional<DocumentSourceKindOption> SelectedSourceKindOption() const
+    {
+        return m_document->SelectedSourceKindOption();
+    }
+    void SetSelectedSourceKindOption(const std::optional<DocumentSourceKindOption>& option)
+    {
+        m_document->SetSelectedSourceKindOption(option);
+    }
+    QString SourceKindDescription() const { return m_document->SourceKindDescription(); }
+    bool IsSqlViewSource() const { return m_document->IsSqlViewSource(); }
+    bool Unique() const { return m_document->Unique(); }
+    void SetUnique(bool value) { m_document->SetUnique(value); }
+    loupe::DuplicateKeyOrder DuplicateOrder() const { return m_document->DuplicateOrder(); }
+    void SetDuplicateOrder(loupe::DuplicateKeyOrder value) { m_document->SetDuplicateOrder(value); }
+    bool IsDuplicateOrderFifo() const { return m_document->IsDuplicateOrderFifo(); }
+    bool IsDuplicateOrderLifo() const { return m_document->IsDuplicateOrderLifo(); }
+    bool IsDuplicateOrderFcfo() const { return m_document->IsDuplicateOrderFcfo(); }
+    void SetIsDuplicateOrderFifo(bool on) { m_document->SetIsDuplicateOrderFifo(on); }
+    void SetIsDuplicateOrderLifo(bool on) { m_document->SetIsDuplicateOrderLifo(on); }
+    void SetIsDuplicateOrderFcfo(bool on) { m_document->SetIsDuplicateOrderFcfo(on); }
+    void SetDuplicateOrderFlag(bool on, loupe::DuplicateKeyOrder order)
+    {
+        m_document->SetDuplicateOrderFlag(on, order);
+    }
+    bool DynamicSelect() const { return m_document->DynamicSelect(); }
+    void SetDynamicSelect(bool value) { m_document->SetDynamicSelect(value); }
+    const QString& AccessPathReference() const { return m_document->AccessPathReference(); }
+    void SetAccessPathReference(const QString& value) { m_document->SetAccessPathReference(value); }
+    const QString& AlternateSequence() const { return m_document->AlternateSequence(); }
+    void SetAlternateSequence(const QString& value) { m_document->SetAlternateSequence(value); }
+    const QString& RecordText() const { return m_document->RecordText(); }
+    void SetRecordText(const QString& value) { m_document->SetRecordText(value); }
+    const QString& SharedFormat() const { return m_document->SharedFormat(); }
+    void SetSharedFormat(const QString& value) { m_document->SetSharedFormat(value); }
+    loupe::ModelOptions BuildModelOptions() const { return m_document->BuildModelOptions(); }
 
     // The model of the collections and texts (the lists copied, the objects shared).
     loupe::WorkspaceModel BuildModel() const;
@@ -715,8 +674,6 @@ Q_SIGNALS:
     void recentFilesChanged();
     void quitAgreed();
     void libraryChanged();
-    void sourceChanged();
-    void optionsChanged();
     void statusChanged();
     void hostStateChanged();
     void reportTextsChanged();
@@ -745,7 +702,6 @@ private:
     void RefreshTexts();
     // Writes the upper-cased form back through the setter when it differs.
     static QString UpperCaseOnChange(const QString& value);
-    void SetUpperText(QString& field, const QString& value, void (DataModelWorkspaceViewModel::*signal)());
     void MarkHostTables() { m_host->MarkHostTables(m_tables); }
     void AppendTable(const loupe::TableNodePtr& node);
     void ResetTablesModel();
@@ -765,19 +721,6 @@ private:
     TypedListModel<BottomPanelTab>* m_bottomPanelTabs;
 
     QString m_library;
-    QString m_sourceName;
-    QString m_sourceRecordFormat;
-    QString m_sourceLibrary;
-    QString m_sourceFile = QString::fromLatin1(DefaultSourceFile);
-    QString m_sourceDescription;
-    loupe::DocumentSourceKind m_sourceKind = loupe::DocumentSourceKind::Join;
-    bool m_unique = false;
-    loupe::DuplicateKeyOrder m_duplicateOrder = loupe::DuplicateKeyOrder::None;
-    bool m_dynamicSelect = false;
-    QString m_accessPathReference;
-    QString m_alternateSequence;
-    QString m_recordText;
-    QString m_sharedFormat;
     ShownText m_status;
 
     WorkspaceLayout* m_layout = nullptr;

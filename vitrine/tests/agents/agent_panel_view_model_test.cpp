@@ -268,7 +268,9 @@ TEST_F(AgentPanel, SampleCopyAndDeleteGoThroughTheStore)
     EXPECT_THROW(panel->ExportAgentText(nullptr), platform::ArgumentNullError);
 }
 
-TEST_F(AgentPanel, StoreFailuresReachTheStatusAndTheCrashLogInsteadOfEscaping)
+// A folder that refuses the files is no fault of the program: the status says so, a warning
+// is logged, and nothing reaches the crash log.
+TEST_F(AgentPanel, StoreFailuresReachTheStatusAndAWarningInsteadOfEscaping)
 {
     int reported = 0;
     const auto previous
@@ -280,10 +282,9 @@ TEST_F(AgentPanel, StoreFailuresReachTheStatusAndTheCrashLogInsteadOfEscaping)
     auto panel = Make();
     EXPECT_TRUE(panel->IsEmpty());
     panel->CreateFromTemplate();
-    EXPECT_EQ(reported, 1);
     EXPECT_TRUE(panel->StatusMessage().startsWith(Text(VM::ActionFailedKey, {""})));
     EXPECT_FALSE(panel->ImportAgentFile(path));
-    EXPECT_EQ(reported, 2);
+    EXPECT_EQ(reported, 0);
     EXPECT_TRUE(panel->StatusMessage().startsWith(Text(VM::ActionFailedKey, {""})));
     EXPECT_TRUE(panel->IsEmpty());
     platform::SetUnhandledExceptionHandler(previous);

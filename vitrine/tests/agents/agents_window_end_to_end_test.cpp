@@ -422,8 +422,8 @@ TEST_F(AgentsWindowEndToEnd, AnAgentBuiltInTheEditorAnswersInTheChatWithRowsToke
     // One statement on the way to the final one; the tokens are the sums of aihost's replies.
     const QString stats = TextOf(*Shown(*view, QStringLiteral("agentAnswerStats")));
     EXPECT_EQ(stats, answer->StatsText());
-    EXPECT_TRUE(stats.startsWith(QStringLiteral("1 "))) << stats.toStdString();
-    EXPECT_TRUE(stats.endsWith(QStringLiteral(" 2 rows"))) << stats.toStdString();
+    EXPECT_TRUE(stats.startsWith(QStringLiteral("Queries: 1 "))) << stats.toStdString();
+    EXPECT_TRUE(stats.endsWith(QStringLiteral(" rows: 2"))) << stats.toStdString();
     qint64 input = 0;
     qint64 output = 0;
     for (const aihost::Reply& reply : replies) {

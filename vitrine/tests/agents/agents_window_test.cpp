@@ -833,6 +833,59 @@ TEST_F(AgentsWindowChat, ItsStatusesFollowALanguageSwitch)
     followsSwitch("agentChatStatus", [] { return Tr(AgentsWindowActions::CopiedKey); });
 }
 
+// An agent file the disk cannot take, from the gallery's sample or an answer's saved question,
+// is said in the window and logged as a warning; the crash log, which is for faults, has nothing.
+TEST_F(AgentsWindowChat, AnAgentFileTheDiskCannotTakeIsSaidAndOnlyWarnedOf)
+{
+    const testsupport::ScopedCrashLog crashLog;
+    auto* panel = qobject_cast<AgentPanelViewModel*>(m_root->CurrentAgentPanel());
+    ASSERT_NE(panel, nullptr);
+    Trigger("menuAgents");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Windows(QStringLiteral("agentsWindow")).size() == 1; }));
+    m_window = Windows(QStringLiteral("agentsWindow")).first();
+    m_panel = panel;
+    const QString folder = pilot::AgentFileStore().Folder();
+    const QByteArray crashesBefore = Bytes(vitrine::CrashLog::LogFilePath());
+    const auto warnedOnce = [&] {
+        const QStringList logged = m_harness.TakeWarnings();
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_FALSE(logged.first().contains(QStringLiteral("Unhandled"))) << logged.first().toStdString();
+        EXPECT_EQ(Bytes(vitrine::CrashLog::LogFilePath()), crashesBefore);
+    };
+
+    {
+        const FileSizeLimit full(64);
+        Press(In("agentsCreateSample"));
+    }
+    EXPECT_EQ(panel->TotalCount(), 0);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "no part of the file is left";
+    EXPECT_TRUE(TextOf(In("agentsStatus")).startsWith(Format(AgentPanelViewModel::ActionFailedKey, QString())))
+        << TextOf(In("agentsStatus")).toStdString();
+    warnedOnce();
+    Press(In("agentsCreateSample"));
+    ASSERT_EQ(panel->TotalCount(), 1);
+    const QString path = QDir(folder).filePath(QDir(folder).entryList(QDir::Files).first());
+    const QByteArray stored = Bytes(path);
+
+    panel->OpenChat(panel->AllItems().first());
+    vitrine::AgentChatViewModel* chat = panel->CurrentChat();
+    ASSERT_NE(chat, nullptr) << panel->StatusMessage().toStdString();
+    Answered(*chat, QStringLiteral("How many?"), 2);
+    m_window->grabWindow();
+    QQuickItem* save = Visible("agentAnswerSave");
+    ASSERT_NE(save, nullptr);
+    Settle(*save);
+    {
+        const FileSizeLimit full(64);
+        Press(*save);
+    }
+    EXPECT_EQ(Bytes(path), stored);
+    EXPECT_TRUE(chat->Definition().QuestionList().isEmpty());
+    EXPECT_FALSE(TextOf(In("agentChatStatus")).isEmpty());
+    EXPECT_NE(TextOf(In("agentChatStatus")), Tr(vitrine::AgentChatViewModel::QuestionSavedKey));
+    warnedOnce();
+}
+
 namespace {
 
 // The Flickables the item sits in, nearest first.

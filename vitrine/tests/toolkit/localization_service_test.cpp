@@ -188,13 +188,21 @@ TEST_F(LocalizationServiceTest, CountedTextsReadRightForOne)
     const char* const keys[] = {"FileAnalysis.LineCount", "MemberAnalysis.MemberLoaded", "MemberAnalysis.ReadDone",
         "MemberAnalysis.ReadDoneWithMembers", "MemberAnalysis.SourceLines", "MemberAnalysis.SourceLinesOfType",
         "MemberLinesRead", "Transfer.DownloadedLines", "Transfer.UploadedLines", "Transfer.UploadedLinesReplaced",
-        "Writer.Written", "Writer.WrittenReplaced"};
-    const QStringList wrong{QStringLiteral("1 lines"), QStringLiteral("1 characters"), QStringLiteral("1 members"),
-        QStringLiteral("1 líneas"), QStringLiteral("1 caracteres"), QStringLiteral("1 miembros")};
+        "Writer.Written", "Writer.WrittenReplaced", "AgentPanel.Count", "AgentPanel.LoadIssues",
+        "AgentChat.ResultSummary", "AgentChat.RowCount", "AgentChat.Stats", "AgentChat.TableChip", "AgentChat.Tokens",
+        "AgentEditor.CatalogStatus", "AgentEditor.ColumnCount", "AgentEditor.DescriptionProgress",
+        "AgentEditor.IncludedColumns", "AgentEditor.SuggestedDescriptions", "AgentsWindow.Chat.ExportedAll",
+        "AgentsWindow.HistoryCount"};
+    QStringList wrong;
+    for (const char* noun :
+        {"lines", "characters", "members", "agents", "rows", "queries", "columns", "tokens", "objects", "descriptions",
+            "agent files", "workbooks", "stored runs", "líneas", "caracteres", "miembros", "agentes", "filas",
+            "consultas", "columnas", "objetos", "descripciones", "archivos", "libros", "ejecuciones"})
+        wrong.append(QStringLiteral("1 ") + QString::fromUtf8(noun));
     for (const qint32 language : {0, 1}) {
         Service()->SetLanguage(language);
         for (const char* key : keys) {
-            const QString text = Service()->Format(QString::fromLatin1(key), {1, QStringLiteral("X"), 1});
+            const QString text = Service()->Format(QString::fromLatin1(key), {1, 1, 1});
             for (const QString& bad : wrong)
                 EXPECT_FALSE(text.contains(bad)) << key << ": " << text.toStdString();
         }

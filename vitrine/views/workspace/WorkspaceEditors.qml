@@ -46,15 +46,15 @@ ScrollView {
         DropDown {
             objectName: "workspaceSourceKind"
             width: parent.width
-            model: editors.viewModel.sourceKindOptions.map(option => Tr.t(option.titleKey))
-            currentIndex: editors.indexOf(editors.viewModel.sourceKindOptions, "kind", editors.viewModel.sourceKind)
-            onActivated: index => editors.viewModel.sourceKind = editors.viewModel.sourceKindOptions[index].kind
+            model: editors.viewModel.document.sourceKindOptions.map(option => Tr.t(option.titleKey))
+            currentIndex: editors.indexOf(editors.viewModel.document.sourceKindOptions, "kind", editors.viewModel.document.sourceKind)
+            onActivated: index => editors.viewModel.document.sourceKind = editors.viewModel.document.sourceKindOptions[index].kind
         }
         BodyText {
             width: parent.width
             muted: true
             wrapMode: Text.WordWrap
-            text: editors.viewModel.sourceKindDescription
+            text: editors.viewModel.document.sourceKindDescription
         }
         LabelledField {
             width: parent.width
@@ -62,8 +62,8 @@ ScrollView {
             TextBox {
                 objectName: "workspaceSourceTitle"
                 width: parent.width
-                text: editors.viewModel.sourceName
-                onTextEdited: editors.viewModel.sourceName = text
+                text: editors.viewModel.document.sourceName
+                onTextEdited: editors.viewModel.document.sourceName = text
             }
         }
         LabelledField {
@@ -71,8 +71,8 @@ ScrollView {
             label: Tr.t("WorkspaceWindow.Right.SourceText")
             TextBox {
                 width: parent.width
-                text: editors.viewModel.sourceRecordFormat
-                onTextEdited: editors.viewModel.sourceRecordFormat = text
+                text: editors.viewModel.document.sourceRecordFormat
+                onTextEdited: editors.viewModel.document.sourceRecordFormat = text
             }
         }
         Row {
@@ -83,8 +83,8 @@ ScrollView {
                 label: Tr.t("WorkspaceWindow.Right.SourceLibrary")
                 TextBox {
                     width: parent.width
-                    text: editors.viewModel.sourceLibrary
-                    onTextEdited: editors.viewModel.sourceLibrary = text
+                    text: editors.viewModel.document.sourceLibrary
+                    onTextEdited: editors.viewModel.document.sourceLibrary = text
                 }
             }
             LabelledField {
@@ -92,8 +92,8 @@ ScrollView {
                 label: Tr.t("WorkspaceWindow.Right.SourceFile")
                 TextBox {
                     width: parent.width
-                    text: editors.viewModel.sourceFile
-                    onTextEdited: editors.viewModel.sourceFile = text
+                    text: editors.viewModel.document.sourceFile
+                    onTextEdited: editors.viewModel.document.sourceFile = text
                 }
             }
         }
@@ -102,8 +102,8 @@ ScrollView {
             label: Tr.t("WorkspaceWindow.Right.SourceMember")
             TextBox {
                 width: parent.width
-                text: editors.viewModel.sourceDescription
-                onTextEdited: editors.viewModel.sourceDescription = text
+                text: editors.viewModel.document.sourceDescription
+                onTextEdited: editors.viewModel.document.sourceDescription = text
             }
         }
 
@@ -113,40 +113,40 @@ ScrollView {
         }
         CheckOption {
             text: Tr.t("WorkspaceWindow.Right.Unique")
-            checked: editors.viewModel.unique
-            onToggled: editors.viewModel.unique = checked
+            checked: editors.viewModel.document.unique
+            onToggled: editors.viewModel.document.unique = checked
         }
         Flow {
             width: parent.width
             spacing: 8
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Right.Fifo")
-                checked: editors.viewModel.isDuplicateOrderFifo
-                onToggled: editors.viewModel.isDuplicateOrderFifo = checked
+                checked: editors.viewModel.document.isDuplicateOrderFifo
+                onToggled: editors.viewModel.document.isDuplicateOrderFifo = checked
             }
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Right.Lifo")
-                checked: editors.viewModel.isDuplicateOrderLifo
-                onToggled: editors.viewModel.isDuplicateOrderLifo = checked
+                checked: editors.viewModel.document.isDuplicateOrderLifo
+                onToggled: editors.viewModel.document.isDuplicateOrderLifo = checked
             }
             CheckOption {
                 text: Tr.t("WorkspaceWindow.Right.Fcfo")
-                checked: editors.viewModel.isDuplicateOrderFcfo
-                onToggled: editors.viewModel.isDuplicateOrderFcfo = checked
+                checked: editors.viewModel.document.isDuplicateOrderFcfo
+                onToggled: editors.viewModel.document.isDuplicateOrderFcfo = checked
             }
         }
         CheckOption {
             text: Tr.t("WorkspaceWindow.Right.DynamicSelect")
-            checked: editors.viewModel.dynamicSelect
-            onToggled: editors.viewModel.dynamicSelect = checked
+            checked: editors.viewModel.document.dynamicSelect
+            onToggled: editors.viewModel.document.dynamicSelect = checked
         }
         LabelledField {
             width: parent.width
             label: Tr.t("WorkspaceWindow.Right.AccessPath")
             TextBox {
                 width: parent.width
-                text: editors.viewModel.accessPathReference
-                onTextEdited: editors.viewModel.accessPathReference = text
+                text: editors.viewModel.document.accessPathReference
+                onTextEdited: editors.viewModel.document.accessPathReference = text
             }
         }
         LabelledField {
@@ -154,8 +154,8 @@ ScrollView {
             label: Tr.t("WorkspaceWindow.Right.RecordText")
             TextBox {
                 width: parent.width
-                text: editors.viewModel.recordText
-                onTextEdited: editors.viewModel.recordText = text
+                text: editors.viewModel.document.recordText
+                onTextEdited: editors.viewModel.document.recordText = text
             }
         }
         LabelledField {
@@ -163,8 +163,8 @@ ScrollView {
             label: Tr.t("WorkspaceWindow.Right.AlternateSequence")
             TextBox {
                 width: parent.width
-                text: editors.viewModel.alternateSequence
-                onTextEdited: editors.viewModel.alternateSequence = text
+                text: editors.viewModel.document.alternateSequence
+                onTextEdited: editors.viewModel.document.alternateSequence = text
             }
         }
         LabelledField {
@@ -172,8 +172,8 @@ ScrollView {
             label: Tr.t("WorkspaceWindow.Right.SharedFormat")
             TextBox {
                 width: parent.width
-                text: editors.viewModel.sharedFormat
-                onTextEdited: editors.viewModel.sharedFormat = text
+                text: editors.viewModel.document.sharedFormat
+                onTextEdited: editors.viewModel.document.sharedFormat = text
             }
         }
 
