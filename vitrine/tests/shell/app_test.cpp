@@ -217,12 +217,12 @@ TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
     }
 }
 
-// The desktop page answers with its first part (the menu bar, the terminal and the splash) and
-// makes the rest after its first frame; once whole it is laid out as a page made at once.
+// The desktop page answers with its first part (the menu bar and the splash) and makes the
+// terminal and the rest after its first frame; once whole it is laid out as a page made at once.
 TEST_F(AppTest, TheDesktopPageComesInPartsAndEndsAsAPageMadeAtOnce)
 {
-    const QStringList firstPart{QStringLiteral("mainMenuBar"), QStringLiteral("terminal"), QStringLiteral("splash")};
-    const QStringList rest{QStringLiteral("upperKeyBar"), QStringLiteral("pageFooter"),
+    const QStringList firstPart{QStringLiteral("mainMenuBar"), QStringLiteral("splash")};
+    const QStringList rest{QStringLiteral("terminal"), QStringLiteral("upperKeyBar"), QStringLiteral("pageFooter"),
         QStringLiteral("functionKeyBar"), QStringLiteral("lowerKeyBar"), QStringLiteral("statusBar"),
         QStringLiteral("updateCard"), QStringLiteral("failureCard"), QStringLiteral("sessionEndCard")};
     const auto layout = [&](QQuickWindow& window) {

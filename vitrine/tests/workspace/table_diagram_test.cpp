@@ -1,6 +1,7 @@
 // The drawn layers of the workspace diagram and its paper form, probed by pixel: the dot
 // grid, the connectors of a relation per field pair with one label, the repaint when a node
-// moves through its model, the dashed drag line, and the renderer's sizes and monochrome cards.
+// moves through its model, the dashed drag line, the renderer's sizes and monochrome cards, and
+// the tables that have a card.
 
 #include "loupe/model/diagram_geometry.h"
 #include "loupe/model/relation_link.h"
@@ -9,6 +10,7 @@
 #include "vitrine/toolkit/object_list_model.h"
 #include "vitrine/toolkit/painted_control.h"
 #include "vitrine/toolkit/theme.h"
+#include "vitrine/workspace/diagram_cards_model.h"
 #include "vitrine/workspace/table_diagram_control.h"
 #include "vitrine/workspace/table_diagram_renderer.h"
 
@@ -217,4 +219,46 @@ TEST(TableDiagramRenderer, MonochromePrimaryCardIsInkWithAGreyHeaderAndNoStrip)
     const QColor border = mono.pixelColor(24, 100);
     EXPECT_LT(border.lightness(), 60);
     EXPECT_GT(colour.pixelColor(24, 100).green(), colour.pixelColor(24, 100).red());
+}
+
+// The cards follow the tables: a table moved into the view gets one, a table moved far away
+// or removed loses it, a table moved just past the view's edge keeps it, and the cards keep
+// the tables' order whichever came in last.
+TEST(DiagramCards, CardsFollowTheTablesPlacesAndOrder)
+{
+    const auto a = Node(QStringLiteral("A"), 0, 0);
+    const auto b = Node(QStringLiteral("B"), 3000, 0);
+    const auto c = Node(QStringLiteral("C"), 300, 0);
+    vitrine::ObjectListModel tables;
+    tables.Reset({a.get(), b.get(), c.get()});
+    vitrine::DiagramCardsModel cards;
+    cards.SetTables(&tables);
+    const auto shown = [&cards] {
+        QStringList names;
+        for (const TableNode* node : cards.Cards())
+            names.append(node->Name());
+        return names.join(u',');
+    };
+    EXPECT_EQ(shown(), QString()) << "no view, no cards";
+    cards.SetView(QRectF(0, 0, 800, 600));
+    EXPECT_EQ(shown(), QStringLiteral("A,C"));
+
+    b->MoveTo(400, 300);
+    EXPECT_EQ(shown(), QStringLiteral("A,B,C")) << "in the tables' order";
+    EXPECT_EQ(cards.rowCount(), 3);
+    EXPECT_EQ(cards.data(cards.index(1), vitrine::DiagramCardsModel::ItemRole).value<QObject*>(), b.get());
+    c->MoveTo(1200, 0);
+    EXPECT_EQ(shown(), QStringLiteral("A,B,C")) << "near the view: kept";
+    c->MoveTo(5000, 0);
+    EXPECT_EQ(shown(), QStringLiteral("A,B")) << "far from it: gone";
+    c->MoveTo(1200, 0);
+    EXPECT_EQ(shown(), QStringLiteral("A,B")) << "near, but never made there";
+
+    tables.Remove(a.get());
+    EXPECT_EQ(shown(), QStringLiteral("B"));
+    tables.Insert(0, a.get());
+    tables.Move(0, 1);
+    EXPECT_EQ(shown(), QStringLiteral("B,A"));
+    tables.Clear();
+    EXPECT_EQ(shown(), QString());
 }

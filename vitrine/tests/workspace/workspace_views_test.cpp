@@ -9,6 +9,7 @@
 #include "workspace_fixtures.h"
 
 #include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/painted_control.h"
 
 #include "loupe/model/diagram_geometry.h"
 #include "loupe/model/model_checker.h"
@@ -170,6 +171,15 @@ protected:
     }
 
     static bool Flag(QQuickItem* item, const char* name) { return item->property(name).toBool(); }
+
+    // The entry of the orders' CUSNO field.
+    static loupe::ModelEntryPtr OrdersCusno(const DataModelWorkspaceViewModel& vm)
+    {
+        for (const loupe::ModelEntryPtr& candidate : vm.Entries())
+            if (candidate->TableName() == QLatin1String("ORDERS") && candidate->FieldName() == QLatin1String("CUSNO"))
+                return candidate;
+        return nullptr;
+    }
 
     QmlHarness m_harness;
     QQuickItem* m_root = nullptr;
@@ -613,12 +623,7 @@ TEST_F(WorkspaceViews, AnEntrysCheckBoxTogglesItByClickAndSpace)
     ASSERT_TRUE(row);
     QQuickItem* check = FindBelow(row, QStringLiteral("entryIncluded"));
     ASSERT_TRUE(check);
-    const auto entry = [&vm] {
-        for (const loupe::ModelEntryPtr& candidate : vm.Entries())
-            if (candidate->TableName() == QLatin1String("ORDERS") && candidate->FieldName() == QLatin1String("CUSNO"))
-                return candidate;
-        return loupe::ModelEntryPtr();
-    }();
+    const loupe::ModelEntryPtr entry = OrdersCusno(vm);
     ASSERT_TRUE(entry);
     ASSERT_TRUE(entry->IsIncluded());
     EXPECT_TRUE(check->property("checked").toBool());
@@ -630,6 +635,29 @@ TEST_F(WorkspaceViews, AnEntrysCheckBoxTogglesItByClickAndSpace)
     QTest::keyClick(&Window(), Qt::Key_Space);
     EXPECT_TRUE(entry->IsIncluded());
     EXPECT_TRUE(check->property("checked").toBool());
+    EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
+}
+
+// An entry row's texts are one drawn control over the row's own entry, and draw what the entry
+// holds now: a new name in the logical file changes the picture.
+TEST_F(WorkspaceViews, AnEntryRowRedrawsItsTextsWhenItsNameChanges)
+{
+    DataModelWorkspaceViewModel& vm = Model();
+    ASSERT_TRUE(LoadPages(vm));
+    vm.SetBottomPanelPage(vitrine::BottomPanelPage::Entries);
+    ASSERT_TRUE(QmlHarness::Exposed(Window()));
+    QQuickItem* row = Find(QStringLiteral("entryRow_ORDERS_CUSNO"));
+    ASSERT_TRUE(row);
+    auto* texts = qobject_cast<vitrine::PaintedControl*>(FindBelow(row, QStringLiteral("entryTexts")));
+    ASSERT_TRUE(texts);
+    const loupe::ModelEntryPtr entry = OrdersCusno(vm);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(texts->property("entry").value<QObject*>(), entry.get());
+    const QImage before = texts->RenderToImage();
+    EXPECT_FALSE(before.isNull());
+    entry->SetName(QStringLiteral("CUSTNO"));
+    const QImage after = texts->RenderToImage();
+    EXPECT_NE(before, after) << "the new name is drawn";
     EXPECT_TRUE(m_harness.TakeWarnings().isEmpty()) << Warnings();
 }
 

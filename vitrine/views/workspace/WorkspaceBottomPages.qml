@@ -238,60 +238,25 @@ Item {
                         onPressed: root.viewModel.entryEditor.selectEntry(entryRow.item)
                     }
 
-                    // A positioner, not a layout: the rows are made whenever a model opens.
-                    Row {
-                        id: entryCells
+                    EntryCheck {
+                        id: entryCheck
 
-                        anchors.fill: parent
-                        anchors.leftMargin: 6
-                        anchors.rightMargin: 6
-                        spacing: 10
-
-                        EntryCheck {
-                            id: entryCheck
-
-                            objectName: "entryIncluded"
-                            anchors.verticalCenter: parent.verticalCenter
-                            checked: entryRow.item?.isIncluded ?? false
-                            onToggled: {
-                                if (entryRow.item)
-                                    entryRow.item.isIncluded = !checked;
-                            }
+                        objectName: "entryIncluded"
+                        x: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        checked: entryRow.item?.isIncluded ?? false
+                        onToggled: {
+                            if (entryRow.item)
+                                entryRow.item.isIncluded = !checked;
                         }
-                        PageText {
-                            width: 200
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: entryRow.item ? entryRow.item.tableName + "." + entryRow.item.fieldName : ""
-                            font.family: Theme.monoFamily
-                            font.pixelSize: 12
-                        }
-                        PageText {
-                            width: 90
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: entryRow.item?.fieldTypeText ?? ""
-                            font.family: Theme.monoFamily
-                            font.pixelSize: 12
-                            color: Theme.res.ThemeMutedTextBrush
-                        }
-                        PageText {
-                            width: 120
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: entryRow.item?.effectiveName ?? ""
-                            font.family: Theme.monoFamily
-                            font.pixelSize: 12
-                        }
-                        PageText {
-                            width: 50
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: entryRow.item?.keyText ?? ""
-                            color: Theme.res.ThemeMutedTextBrush
-                        }
-                        PageText {
-                            width: Math.max(0, entryCells.width - entryCheck.width - 460 - 5 * entryCells.spacing)
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: entryRow.item?.formatText ?? ""
-                            color: Theme.res.ThemeMutedTextBrush
-                        }
+                    }
+                    // The texts are one drawn control: the rows are made whenever a model opens.
+                    EntryRowTextsControl {
+                        objectName: "entryTexts"
+                        x: entryCheck.x + entryCheck.width + 10
+                        width: Math.max(0, entryRow.width - x - 6)
+                        height: entryRow.height
+                        entry: entryRow.item
                     }
                 }
             }

@@ -12,19 +12,6 @@ Item {
     required property DataModelWorkspaceViewModel viewModel
 
     readonly property real zoom: viewModel.layout.zoomLevel
-    // The part of the surface in view, in its own units (left, top, right, bottom), then the
-    // larger part where a card once made stays (a view's size further), so a zoom or a scroll
-    // back and forth does not make the same cards again. Only the cards in view are made: those
-    // beside it are made as a scroll brings them in. One value that every table's place reads:
-    // a change is one notification for each place.
-    readonly property var viewBox: {
-        const left = flickable.contentX / zoom;
-        const top = flickable.contentY / zoom;
-        const width = flickable.width / zoom;
-        const height = flickable.height / zoom;
-        return [left, top, left + width, top + height,
-                left - width - 260, top - height - 260, left + 2 * width + 260, top + 2 * height + 260];
-    }
     // The view on the surface, in whole units and within the surface.
     readonly property real shownLeft: Math.max(0, Math.floor(flickable.contentX / zoom))
     readonly property real shownTop: Math.max(0, Math.floor(flickable.contentY / zoom))
@@ -153,43 +140,26 @@ Item {
                 objectName: "diagramNodeLayer"
                 anchors.fill: parent
 
+                // A card for every table whose place is in view (and for one made before
+                // while it is still near the view): a big model costs the cards seen.
                 Repeater {
-                    model: root.viewModel.diagram.tables
+                    model: DiagramCardsModel {
+                        objectName: "diagramCards"
+                        tables: root.viewModel.diagram.tables
+                        view: Qt.rect(flickable.contentX / root.zoom, flickable.contentY / root.zoom,
+                                      flickable.width / root.zoom, flickable.height / root.zoom)
+                    }
 
-                    // A place for every table; its card is made only while the place is in
-                    // view, so a big model costs the cards seen.
-                    delegate: Loader {
-                        id: slot
-
+                    delegate: TableNodeView {
                         required property QtObject item
-                        // 2 in view, 1 near it (where a card made stays), 0 far from it: one
-                        // binding a place, as every place hears each scroll and zoom.
-                        readonly property int place: {
-                            const box = root.viewBox;
-                            const right = item.x + 210;
-                            const bottom = item.y + item.height;
-                            if (right > box[0] && item.x < box[2] && bottom > box[1] && item.y < box[3])
-                                return 2;
-                            return right > box[4] && item.x < box[6] && bottom > box[5] && item.y < box[7] ? 1 : 0;
-                        }
-                        property bool made: false
 
+                        objectName: "tableNode_" + item.name
                         x: item.x
                         y: item.y
-                        width: 210
-                        height: item.height
-                        onPlaceChanged: made = place === 2 || (made && place === 1)
-                        Component.onCompleted: made = place === 2
-
-                        // A dragged card is under the pointer, so in view too.
-                        active: made
-                        sourceComponent: TableNodeView {
-                            objectName: "tableNode_" + slot.item.name
-                            node: slot.item
-                            workspace: root.viewModel
-                            surface: nodeLayer
-                            menus: cardMenus
-                        }
+                        node: item
+                        workspace: root.viewModel
+                        surface: nodeLayer
+                        menus: cardMenus
                     }
                 }
             }
