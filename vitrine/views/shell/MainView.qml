@@ -45,6 +45,7 @@ Item {
 
     function makeRest() {
         page.restRequested = true;
+        menuBar.makeRest();
         if (page.restComponent === null) {
             page.restComponent = Qt.createComponent("MainViewRest.qml",
                                                     page.buildInParts ? Component.Asynchronous
@@ -204,9 +205,12 @@ Item {
         spacing: 0
 
         MainMenuBar {
+            id: menuBar
+
             objectName: "mainMenuBar"
             Layout.fillWidth: true
             viewModel: page.viewModel
+            toolsRowsDeferred: page.buildInParts
             onCopyRequested: page.copyTerminal()
             onPasteRequested: page.pasteTerminal()
             onSelectAllRequested: page.selectAllTerminal()
