@@ -222,9 +222,10 @@ void AgentChatViewModel::SetIsBusy(bool value)
     m_voice->OnBusyChanged();
 }
 
-void AgentChatViewModel::SetStatusMessage(const platform::LocalizedMessage& value)
+void AgentChatViewModel::SetStatusMessage(const platform::LocalizedMessage& value, bool isFailure)
 {
-    if (SetField(m_statusMessage, value))
+    const bool changed = SetField(m_statusMessage, value);
+    if (SetField(m_statusIsFailure, isFailure && !value.IsEmpty()) || changed)
         Q_EMIT statusMessageChanged();
 }
 
@@ -297,7 +298,7 @@ void AgentChatViewModel::LoadConnections(const QString& pendingQuestion)
     SetConnectionNames(source->ConnectionNames());
     if (m_connectionNames.isEmpty()) {
         // Only the session's host is offered: without a profile for it there is nothing to sign in to.
-        SetStatusMessage(AgentDataSource::NoConnectionMessage(m_session ? m_session->Host() : QString()));
+        SetStatusMessage(AgentDataSource::NoConnectionMessage(m_session ? m_session->Host() : QString()), true);
         return;
     }
     QString selection = source->FindConnectionForHost(m_session ? m_session->Host() : QString());
@@ -352,14 +353,14 @@ QCoro::Task<void> AgentChatViewModel::ConnectAsync()
         try {
             std::rethrow_exception(failure);
         } catch (const ledger::DataAccessException& e) {
-            SetStatusMessage(PanelMessage(Key(CouldNotConnectKey)));
+            SetStatusMessage(PanelMessage(Key(CouldNotConnectKey)), true);
             SetErrorMessage(DataFailureMessage(e));
             SetHasStoredPassword(source->HasStoredPassword());
         } catch (const platform::OperationCanceled&) {
             SetStatusMessage(PanelMessage(Key(CancelledKey)));
         } catch (...) {
             platform::ReportUnhandledException(Key(CrashSource), std::current_exception());
-            SetStatusMessage(PanelMessage(Key(CouldNotConnectKey)));
+            SetStatusMessage(PanelMessage(Key(CouldNotConnectKey)), true);
             SetErrorMessage(FailureDescription(std::current_exception()));
         }
     }
@@ -520,7 +521,7 @@ QCoro::Task<void> AgentChatViewModel::AskAsync(bool spoken)
             platform::ReportUnhandledException(Key(CrashSource), unexpected);
             answer->Fail(platform::LocalizedMessage::Create(Key(RunFailedKey)));
             SetErrorMessage(FailureDescription(unexpected));
-            SetStatusMessage(PanelMessage(Key(RunFailedKey)));
+            SetStatusMessage(PanelMessage(Key(RunFailedKey)), true);
         }
     }
     answer->ShowProgress(QString());
@@ -572,12 +573,12 @@ void AgentChatViewModel::SaveQuestion(AgentMessageViewModel* message)
         m_services.fileStore->Save(changed);
     } catch (const platform::IoError& e) {
         qCWarning(lcAgentsWindow).noquote() << "The agent's file was not written:" << e.TechnicalText();
-        SetStatusMessage(FailureDescription(e));
+        SetStatusMessage(FailureDescription(e), true);
         return;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), failure);
-        SetStatusMessage(FailureDescription(failure));
+        SetStatusMessage(FailureDescription(failure), true);
         return;
     }
     SetDefinition(changed);
@@ -618,12 +619,12 @@ bool AgentChatViewModel::ExportAnswer(QObject* message, const QString& path)
         // not a fault of the program: a warning, and the reason in the status.
         qCWarning(lcAgentsWindow).noquote()
             << "The answer's workbook" << path << "was not written:" << e.TechnicalText();
-        SetStatusMessage(PanelMessage(Key(ExportFailedKey), FailureDescription(e)));
+        SetStatusMessage(PanelMessage(Key(ExportFailedKey), FailureDescription(e)), true);
         return false;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Key(CrashSource), failure);
-        SetStatusMessage(PanelMessage(Key(ExportFailedKey), FailureDescription(failure)));
+        SetStatusMessage(PanelMessage(Key(ExportFailedKey), FailureDescription(failure)), true);
         return false;
     }
     SetStatusMessage(PanelMessage(Key(ExportedKey), path));

@@ -80,6 +80,8 @@ class VITRINE_EXPORT AgentChatViewModel : public ViewModelBase {
     BRIDGE_PROPERTY(bool, showDetails, ShowDetails, true)
     Q_PROPERTY(QString statusMessage READ StatusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(bool hasStatusMessage READ HasStatusMessage NOTIFY statusMessageChanged)
+    // The status says what could not be done (drawn as a warning, not as a success).
+    Q_PROPERTY(bool statusIsFailure READ StatusIsFailure NOTIFY statusMessageChanged)
     Q_PROPERTY(QString errorMessage READ ErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool hasErrorMessage READ HasErrorMessage NOTIFY errorMessageChanged)
     // The sign-in form.
@@ -175,6 +177,7 @@ public:
     // Kept as messages, so that they follow a language switch.
     QString StatusMessage() const { return MessageText(m_statusMessage); }
     bool HasStatusMessage() const { return !m_statusMessage.IsEmpty(); }
+    bool StatusIsFailure() const { return m_statusIsFailure; }
     QString ErrorMessage() const { return MessageText(m_errorMessage); }
     bool HasErrorMessage() const { return !m_errorMessage.IsEmpty(); }
     const QString& SelectedConnection() const { return m_selectedConnection; }
@@ -209,7 +212,10 @@ public:
     Q_INVOKABLE QString SuggestExportName(QObject* message) const;
     void LoadSuggestions();
     // What the agents window reports of its own work (a table copied, workbooks written).
-    void ShowStatus(const platform::LocalizedMessage& message) { SetStatusMessage(message); }
+    void ShowStatus(const platform::LocalizedMessage& message, bool isFailure = false)
+    {
+        SetStatusMessage(message, isFailure);
+    }
 
     // The conversation without its oldest whole exchanges past the limit; the last exchange stays.
     static QList<pilot::ConversationMessage> BoundedHistory(
@@ -255,7 +261,7 @@ private:
     QString UiLanguageCode() const;
     QString ProgressText(const pilot::AgentProgress& event) const;
     void SetIsBusy(bool value);
-    void SetStatusMessage(const platform::LocalizedMessage& value);
+    void SetStatusMessage(const platform::LocalizedMessage& value, bool isFailure = false);
     void SetErrorMessage(const platform::LocalizedMessage& value);
     void SetDefinition(const pilot::AgentDefinition& definition);
     // CanConnect and the connect command's guard may have changed.
@@ -280,6 +286,7 @@ private:
     QString m_question;
     bool m_isBusy = false;
     platform::LocalizedMessage m_statusMessage;
+    bool m_statusIsFailure = false;
     platform::LocalizedMessage m_errorMessage;
     QString m_pendingQuestion;
     QString m_selectedConnection;

@@ -299,7 +299,7 @@ QCoro::Task<void> AgentChatVoice::StartRecordingAsync(platform::CancellationToke
         } catch (const pilot::VoiceInputException& error) {
             known = true;
             if (chat) {
-                chat->SetStatusMessage(error.Error());
+                chat->SetStatusMessage(error.Error(), true);
                 chat->SetErrorMessage(PlainMessage(error.Detail()));
             }
         } catch (...) {
@@ -363,7 +363,7 @@ QCoro::Task<void> AgentChatVoice::StopRecordingAsync(pilot::VoiceStopReason reas
         co_return;
     if (!result->HasText()) {
         if (result->Message())
-            m_chat->SetStatusMessage(*result->Message());
+            m_chat->SetStatusMessage(*result->Message(), true);
         co_return;
     }
     const QString typed = m_chat->Question();
@@ -373,7 +373,7 @@ QCoro::Task<void> AgentChatVoice::StopRecordingAsync(pilot::VoiceStopReason reas
     m_chat->SetQuestion(typed.trimmed().isEmpty() ? result->Text() : kept + u' ' + result->Text());
     const bool cut = reason == pilot::VoiceStopReason::TimeLimit;
     if (cut)
-        m_chat->SetStatusMessage(PanelMessage(Key(TimeLimitReachedKey)));
+        m_chat->SetStatusMessage(PanelMessage(Key(TimeLimitReachedKey)), true);
     if (!m_settings.AutoSend()) {
         SetNextQuestionSpoken(true);
         co_return;
@@ -382,7 +382,7 @@ QCoro::Task<void> AgentChatVoice::StopRecordingAsync(pilot::VoiceStopReason reas
     co_await chat->AskAsync(true);
     // The ask clears the status: a question cut by the time limit still says so.
     if (chat && cut && chat->StatusMessage().isEmpty())
-        chat->SetStatusMessage(PanelMessage(Key(TimeLimitReachedKey)));
+        chat->SetStatusMessage(PanelMessage(Key(TimeLimitReachedKey)), true);
 }
 
 QCoro::Task<void> AgentChatVoice::CancelRecordingAsync()

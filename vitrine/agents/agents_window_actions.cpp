@@ -222,7 +222,7 @@ int AgentsWindowActions::exportAllAnswers(const QUrl& folder)
         const std::exception_ptr failure = std::current_exception();
         platform::ReportUnhandledException(Latin1(CrashSource), failure);
         if (chat)
-            chat->ShowStatus(FailureDescription(failure));
+            chat->ShowStatus(FailureDescription(failure), true);
         return -1;
     }
 }

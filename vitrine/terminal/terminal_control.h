@@ -423,6 +423,9 @@ private:
     // The run font the sprites were learned for.
     RunFont m_spritesFont;
     std::vector<RowPicture> m_rowPictures;
+    // Private copies of the row font for the threads that help paint rows.
+    QFont m_helperFontsOf;
+    std::vector<QFont> m_helperFonts;
     PictureGeometry m_pictureGeometry;
     // The screen's last snapshot, and its change count then: paints and change checks take a
     // snapshot only when the screen has changed since (the legends are found anew with it).

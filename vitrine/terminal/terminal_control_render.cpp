@@ -432,67 +432,80 @@ void CopyBand(uchar* target, qsizetype stride, const QImage& picture, const QRec
     }
 }
 
+// One call's work, shared by the threads that take part: indices claimed by a counter, so a
+// thread that starts late finds nothing left (the state it reads is its own).
+struct ParallelWork {
+    using Task = std::function<void(size_t, const QFont&)>;
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::atomic<size_t> woken{0};
+    size_t count = 0;
+    const Task* task = nullptr; // reached only through an index claimed below the count
+    std::vector<QFont> fonts;   // one a helper: a font is not used by two threads at once
+    QSemaphore finished;
+    std::mutex failureLock;
+    std::exception_ptr failure;
+
+    void Drain(const QFont& f)
+    {
+        for (size_t i = next++; i < count; i = next++) {
+            try {
+                (*task)(i, f);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            if (++done == count)
+                finished.release();
+        }
+    }
+    // A helper's part: two more helpers woken while work is left, then the work.
+    static void Help(const std::shared_ptr<ParallelWork>& work, size_t helper)
+    {
+        Wake(work);
+        Wake(work);
+        work->Drain(work->fonts[helper]);
+    }
+    static void Wake(const std::shared_ptr<ParallelWork>& work);
+};
+
+void ParallelWork::Wake(const std::shared_ptr<ParallelWork>& work)
+{
+    if (work->next.load() >= work->count)
+        return;
+    const size_t helper = work->woken++;
+    if (helper >= work->fonts.size())
+        return;
+    RowPainters().start([work, helper] { Help(work, helper); });
+}
+
 // Runs work(0) .. work(count - 1) on the row painters and this thread, each thread with a
 // font of its own; the first exception thrown is thrown here once all have ended. This thread
 // waits for the work, not for the helpers: on a busy machine a helper may start only after
-// the others have done it all, and then finds nothing left (the state it reads is its own).
-// This thread wakes one helper and each helper two more while work is left: a wake costs the
-// waker tens of microseconds on a virtual machine, and this thread has rows to paint.
+// the others have done it all. It wakes one helper, and each helper two more while work is
+// left: a wake costs the waker 0.15-0.35 ms at load 16 (the woken thread takes its core), and
+// this thread has rows to paint.
 template <typename Work>
-void InParallel(size_t count, const QFont& font, Work&& work)
+void InParallel(size_t count, const QFont& font, QFont& helperFontsOf, std::vector<QFont>& helperFonts, Work&& work)
 {
     if (count == 0)
         return;
-    using Task = std::function<void(size_t, const QFont&)>;
-    struct Shared {
-        std::atomic<size_t> next{0};
-        std::atomic<size_t> done{0};
-        std::atomic<size_t> woken{0};
-        size_t count = 0;
-        const Task* task = nullptr; // reached only through an index claimed below the count
-        std::vector<QFont> fonts;   // one a helper, made here: a font is copied on its own thread
-        QSemaphore finished;
-        std::mutex failureLock;
-        std::exception_ptr failure;
-
-        void Drain(const QFont& f)
-        {
-            for (size_t i = next++; i < count; i = next++) {
-                try {
-                    (*task)(i, f);
-                } catch (...) {
-                    const std::lock_guard<std::mutex> lock(failureLock);
-                    if (!failure)
-                        failure = std::current_exception();
-                }
-                if (++done == count)
-                    finished.release();
-            }
-        }
-        // Starts another helper while one may be had and work is left.
-        static void Wake(const std::shared_ptr<Shared>& shared)
-        {
-            if (shared->next.load() >= shared->count)
-                return;
-            const size_t helper = shared->woken++;
-            if (helper >= shared->fonts.size())
-                return;
-            RowPainters().start([shared, helper] {
-                Wake(shared);
-                Wake(shared);
-                shared->Drain(shared->fonts[helper]);
-            });
-        }
-    };
-    const Task task = [&work](size_t i, const QFont& f) { work(i, f); };
-    auto shared = std::make_shared<Shared>();
+    const ParallelWork::Task task = [&work](size_t i, const QFont& f) { work(i, f); };
+    auto shared = std::make_shared<ParallelWork>();
     shared->count = count;
     shared->task = &task;
     const size_t helpers = std::min<size_t>(count - 1, size_t(RowPainters().maxThreadCount()));
-    shared->fonts.reserve(helpers);
-    for (size_t h = 0; h < helpers; ++h)
-        shared->fonts.push_back(PrivateCopy(font));
-    Shared::Wake(shared);
+    // The helpers' fonts, copied once for the control's calls: one call's helpers have ended
+    // their work before the next call hands the copies on.
+    if (!(helperFontsOf == font) || helperFonts.size() < helpers) {
+        helperFonts.clear();
+        for (size_t h = 0; h < helpers; ++h)
+            helperFonts.push_back(PrivateCopy(font));
+        helperFontsOf = font;
+    }
+    shared->fonts.assign(helperFonts.cbegin(), helperFonts.cbegin() + qsizetype(helpers));
+    ParallelWork::Wake(shared);
     shared->Drain(font);
     shared->finished.acquire();
     if (shared->failure)
@@ -572,27 +585,28 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
         backgroundRow.assign(size_t(copies.target->width()), copies.background);
     std::vector<char> missing(rows.size(), 0);
     const size_t margins = rows.size() + copies.margins.size();
-    InParallel(margins + copies.keptRows.size(), font, [&](size_t i, const QFont& rowFont) {
-        if (i >= margins) {
-            const size_t k = i - margins;
-            copy(m_rowPictures[size_t(copies.keptRows[k])].image, copies.keptBands[k]);
-            return;
-        }
-        if (i >= rows.size()) {
-            const QRect& area = copies.margins[i - rows.size()];
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                std::memcpy(target + y * stride + qsizetype(area.left()) * qsizetype(sizeof(QRgb)),
-                    backgroundRow.data(), size_t(area.width()) * sizeof(QRgb));
-            return;
-        }
-        if (!PaintRowPicture(images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent,
-                withSprites ? &m_sprites : nullptr, true)) {
-            missing[i] = 1;
-            return;
-        }
-        if (direct[i] == 0)
-            copy(images[i], bands[i]);
-    });
+    InParallel(
+        margins + copies.keptRows.size(), font, m_helperFontsOf, m_helperFonts, [&](size_t i, const QFont& rowFont) {
+            if (i >= margins) {
+                const size_t k = i - margins;
+                copy(m_rowPictures[size_t(copies.keptRows[k])].image, copies.keptBands[k]);
+                return;
+            }
+            if (i >= rows.size()) {
+                const QRect& area = copies.margins[i - rows.size()];
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    std::memcpy(target + y * stride + qsizetype(area.left()) * qsizetype(sizeof(QRgb)),
+                        backgroundRow.data(), size_t(area.width()) * sizeof(QRgb));
+                return;
+            }
+            if (!PaintRowPicture(images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent,
+                    withSprites ? &m_sprites : nullptr, true)) {
+                missing[i] = 1;
+                return;
+            }
+            if (direct[i] == 0)
+                copy(images[i], bands[i]);
+        });
     std::vector<size_t> again;
     std::vector<char> madeSprites;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -602,7 +616,7 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
         again.push_back(i);
         madeSprites.push_back(MakeRowSprites(toDevice, cells, rows[i], ascent) ? 1 : 0);
     }
-    InParallel(again.size(), font, [&](size_t j, const QFont& rowFont) {
+    InParallel(again.size(), font, m_helperFontsOf, m_helperFonts, [&](size_t j, const QFont& rowFont) {
         const size_t i = again[j];
         PaintRowPicture(images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent,
             madeSprites[j] != 0 ? &m_sprites : nullptr, false);

@@ -184,14 +184,8 @@ public:
     loupe::DocumentSource BuildDocumentSource() const { return m_document->BuildDocumentSource(); }
     QString SourceDisplayText() const { return m_document->SourceDisplayText(); }
     static const QList<DocumentSourceKindOption>& SourceKindOptions() { return DocumentSourceKindOption::All(); }
-    std::optional<DocumentSourceKindOption> SelectedSourceKindOption() const
-    {
-        return m_document->SelectedSourceKindOption();
-    }
-    void SetSelectedSourceKindOption(const std::optional<DocumentSourceKindOption>& option)
-    {
-        m_document->SetSelectedSourceKindOption(option);
-    }
+    std::optional<DocumentSourceKindOption> SelectedSourceKindOption() const;
+    void SetSelectedSourceKindOption(const std::optional<DocumentSourceKindOption>& option);
     QString SourceKindDescription() const { return m_document->SourceKindDescription(); }
     bool IsSqlViewSource() const { return m_document->IsSqlViewSource(); }
     bool Unique() const { return m_document->Unique(); }
@@ -204,10 +198,7 @@ public:
     void SetIsDuplicateOrderFifo(bool on) { m_document->SetIsDuplicateOrderFifo(on); }
     void SetIsDuplicateOrderLifo(bool on) { m_document->SetIsDuplicateOrderLifo(on); }
     void SetIsDuplicateOrderFcfo(bool on) { m_document->SetIsDuplicateOrderFcfo(on); }
-    void SetDuplicateOrderFlag(bool on, loupe::DuplicateKeyOrder order)
-    {
-        m_document->SetDuplicateOrderFlag(on, order);
-    }
+    void SetDuplicateOrderFlag(bool on, loupe::DuplicateKeyOrder order);
     bool DynamicSelect() const { return m_document->DynamicSelect(); }
     void SetDynamicSelect(bool value) { m_document->SetDynamicSelect(value); }
     const QString& AccessPathReference() const { return m_document->AccessPathReference(); }
@@ -268,10 +259,7 @@ public:
     bool AllPanelsHidden() const { return m_layout->AllPanelsHidden(); }
     QString FocusModeButtonText() const { return m_layout->FocusModeButtonText(); }
     QString DetachButtonText() const { return m_layout->DetachButtonText(); }
-    static double ValidPanelSize(double value, double fallback, double minimum)
-    {
-        return WorkspaceLayout::ValidPanelSize(value, fallback, minimum);
-    }
+    static double ValidPanelSize(double value, double fallback, double minimum);
     void ToggleFocusMode() { m_layout->ToggleFocusMode(); }
     void EnsureBottomHeight() { m_layout->EnsureBottomHeight(); }
     double ZoomLevel() const { return m_layout->ZoomLevel(); }
@@ -326,10 +314,7 @@ public:
     void SetTableColor(loupe::TableNodePtr node, int index) { m_diagram->SetTableColor(std::move(node), index); }
     void MoveTableTo(const loupe::TableNodePtr& node, double x, double y) { m_diagram->MoveTableTo(node, x, y); }
     void ToggleShowSelectedFields(loupe::TableNodePtr node) { m_diagram->ToggleShowSelectedFields(std::move(node)); }
-    QStringList RelationFieldNames(const loupe::TableNodePtr& node) const
-    {
-        return m_diagram->RelationFieldNames(node);
-    }
+    QStringList RelationFieldNames(const loupe::TableNodePtr& node) const;
     int NextColorIndex() const { return m_diagram->NextColorIndex(); }
     void AutoLayout() { m_diagram->AutoLayout(); }
     double CanvasWidth() const { return m_diagram->CanvasWidth(); }
@@ -352,25 +337,16 @@ public:
     QString SelectedRelationDuplicateOrder() const { return m_diagram->SelectedRelationDuplicateOrder(); }
     void SetSelectedRelationDuplicateOrder(const QString& name) { m_diagram->SetSelectedRelationDuplicateOrder(name); }
     bool SelectedRelationToIsMany() const { return m_diagram->SelectedRelationToIsMany(); }
-    static QString RelationEndFieldText(const loupe::RelationLink& relation, int end)
-    {
-        return WorkspaceDiagramViewModel::RelationEndFieldText(relation, end);
-    }
+    static QString RelationEndFieldText(const loupe::RelationLink& relation, int end);
     void StartLinkDrag(loupe::TableNodePtr node, int row) { m_diagram->StartLinkDrag(std::move(node), row); }
     void UpdateLinkDrag(double x, double y) { m_diagram->UpdateLinkDrag(x, y); }
-    bool CompleteLinkDrag(loupe::TableNodePtr target, int row)
-    {
-        return m_diagram->CompleteLinkDrag(std::move(target), row);
-    }
+    bool CompleteLinkDrag(loupe::TableNodePtr target, int row);
     bool CompleteLinkDragAt(double x, double y) { return m_diagram->CompleteLinkDragAt(x, y); }
     void CancelLinkDrag() { m_diagram->CancelLinkDrag(); }
     void RefreshRelationSuggestions() { m_diagram->RefreshRelationSuggestions(); }
     void ApplySuggestion(const RelationSuggestion& suggestion) { m_diagram->ApplySuggestion(suggestion); }
     loupe::TableNodePtr NodePtr(const loupe::TableNode* node) const { return m_diagram->NodePtr(node); }
-    loupe::RelationLinkPtr RelationPtr(const loupe::RelationLink* relation) const
-    {
-        return m_diagram->RelationPtr(relation);
-    }
+    loupe::RelationLinkPtr RelationPtr(const loupe::RelationLink* relation) const;
 
     // ==================================== Entries ===========================================
 
@@ -389,15 +365,9 @@ public:
     static const QList<FormatKindOption>& FormatKindOptions() { return FormatKindOption::All(); }
     static const QList<FieldUsageOption>& UsageOptions() { return FieldUsageOption::All(); }
     FormatKindOption SelectedFormatKindOption() const { return m_entryEditor->SelectedFormatKindOption(); }
-    void SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option)
-    {
-        m_entryEditor->SetSelectedFormatKindOption(option);
-    }
+    void SetSelectedFormatKindOption(const std::optional<FormatKindOption>& option);
     std::optional<FieldUsageOption> SelectedUsageOption() const { return m_entryEditor->SelectedUsageOption(); }
-    void SetSelectedUsageOption(const std::optional<FieldUsageOption>& option)
-    {
-        m_entryEditor->SetSelectedUsageOption(option);
-    }
+    void SetSelectedUsageOption(const std::optional<FieldUsageOption>& option);
     bool IsFormatKind1() const { return m_entryEditor->IsFormatKind1(); }
     bool IsFormatKind2() const { return m_entryEditor->IsFormatKind2(); }
     bool IsFormatKind3() const { return m_entryEditor->IsFormatKind3(); }
@@ -429,24 +399,12 @@ public:
     void SetEntryDescending(bool value) { m_entryEditor->SetEntryDescending(value); }
     QString EntryDataType() const { return m_entryEditor->EntryDataType(); }
     void SetEntryDataType(const QString& text) { m_entryEditor->SetEntryDataType(text); }
-    void UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change)
-    {
-        m_entryEditor->UpdateSelectedEntry(change);
-    }
+    void UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change);
 
-    void AddEntryGroupList(int kind, const QString& firstFieldName)
-    {
-        m_entryEditor->AddEntryGroupList(kind, firstFieldName);
-    }
+    void AddEntryGroupList(int kind, const QString& firstFieldName);
     void RemoveEntryGroupList(EntryGroupListEditorViewModel* editor) { m_entryEditor->RemoveEntryGroupList(editor); }
-    void DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor)
-    {
-        m_entryEditor->DuplicateEntryGroupList(editor);
-    }
-    void MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta)
-    {
-        m_entryEditor->MoveEntryGroupList(editor, delta);
-    }
+    void DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor);
+    void MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta);
     void LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists) { m_entryEditor->LoadEntryGroupLists(lists); }
     QList<loupe::EntryGroupList> BuildEntryGroupLists() const { return m_entryEditor->BuildEntryGroupLists(); }
     QString EntryGroupSummaryText() const { return m_entryEditor->EntryGroupSummaryText(); }
@@ -512,48 +470,24 @@ public:
     bool IsMessageOpen() const { return m_host->IsMessageOpen(); }
 
     using HostAction = WorkspaceHost::HostAction;
-    QCoro::Task<void> RunWithHostAccess(HostAction action, HostAccessNeed need = HostAccessNeed::Commands)
-    {
-        return m_host->RunWithHostAccess(std::move(action), need);
-    }
+    QCoro::Task<void> RunWithHostAccess(HostAction action, HostAccessNeed need = HostAccessNeed::Commands);
     void AskForSignIn(HostAction action, HostAccessNeed need) { m_host->AskForSignIn(std::move(action), need); }
     QCoro::Task<void> ConfirmCredentialsAsync() { return m_host->ConfirmCredentialsAsync(); }
     void CancelCredentials() { m_host->CancelCredentials(); }
-    QCoro::Task<void> OpenLibraryAsync(platform::CancellationToken token = {})
-    {
-        return m_host->OpenLibraryAsync(std::move(token));
-    }
+    QCoro::Task<void> OpenLibraryAsync(platform::CancellationToken token = {});
     QCoro::Task<void> AddTableFromHostAsync(TableListItem* item) { return m_host->AddTableFromHostAsync(item); }
-    QCoro::Task<void> CompareWithCatalogAsync(platform::CancellationToken token = {})
-    {
-        return m_host->CompareWithCatalogAsync(std::move(token));
-    }
-    QCoro::Task<void> ImportDdsFromHostAsync(platform::CancellationToken token = {})
-    {
-        return m_host->ImportDdsFromHostAsync(std::move(token));
-    }
-    bool ImportDdsSources(const QStringList& lines, const QString& name)
-    {
-        return m_host->ImportDdsSources(lines, name);
-    }
-    QCoro::Task<void> RunModelQueryAsync(platform::CancellationToken token = {})
-    {
-        return m_host->RunModelQueryAsync(std::move(token));
-    }
+    QCoro::Task<void> CompareWithCatalogAsync(platform::CancellationToken token = {});
+    QCoro::Task<void> ImportDdsFromHostAsync(platform::CancellationToken token = {});
+    bool ImportDdsSources(const QStringList& lines, const QString& name);
+    QCoro::Task<void> RunModelQueryAsync(platform::CancellationToken token = {});
     void OpenImportPanel() { m_host->OpenImportPanel(); }
     void CloseImportPanel() { m_host->CloseImportPanel(); }
     void HideDiagnostics() { m_host->HideDiagnostics(); }
     void CancelHostOperation() { m_host->CancelHostOperation(); }
     void ResetWorkspace() { m_host->ResetWorkspace(); }
     void CloseMessage() { m_host->CloseMessage(); }
-    void ReportHostFailure(const QString& message, const QString& details)
-    {
-        m_host->ReportHostFailure(message, details);
-    }
-    void ShowMessageList(const char* titleKey, const char* textKey, const QStringList& lines)
-    {
-        m_host->ShowMessageList(titleKey, textKey, lines);
-    }
+    void ReportHostFailure(const QString& message, const QString& details);
+    void ShowMessageList(const char* titleKey, const char* textKey, const QStringList& lines);
 
     // ================================ Checks and reports ====================================
 
@@ -605,10 +539,7 @@ public:
     void RunChecks() { m_checks->RunChecks(); }
     void ApplyQuickFix(CheckFindingItem* item) { m_checks->ApplyQuickFix(item); }
     static bool HasQuickFix(const QString& messageKey) { return WorkspaceChecks::HasQuickFix(messageKey); }
-    bool IsEntryNameTaken(const loupe::ModelEntry& entry, const QString& name) const
-    {
-        return m_checks->IsEntryNameTaken(entry, name);
-    }
+    bool IsEntryNameTaken(const loupe::ModelEntry& entry, const QString& name) const;
     QString MakeUniqueEntryName(const loupe::ModelEntry& entry) const { return m_checks->MakeUniqueEntryName(entry); }
     void PrepareOperations() { m_host->PrepareOperations(); }
     void HideOperations() { m_host->HideOperations(); }

@@ -1,3 +1,9 @@
+// The workspace on the session's host: the credential gate, the frame every host operation runs
+// in, and what the library check, the catalogue, adding a table, the comparison with the
+// catalogue, the DDS import, the model query and the hand-over to the operations panel leave
+// in the window. A refused name ends an operation with a status that names the field, and
+// nothing is sent.
+
 #include "vitrine/workspace/workspace_host.h"
 
 #include "ledger/data_access_exception.h"

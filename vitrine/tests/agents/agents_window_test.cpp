@@ -743,6 +743,7 @@ TEST_F(AgentsWindowChat, AWorkbookSavedOverAnOldOneOnAFillingDiskLeavesTheOldFil
     EXPECT_EQ(Bytes(path), QByteArray(2000, 'o'));
     EXPECT_TRUE(chat.StatusMessage().startsWith(Format(vitrine::AgentChatViewModel::ExportFailedKey, QString())))
         << chat.StatusMessage().toStdString();
+    EXPECT_EQ(In("agentChatStatus").property("kind").toString(), QStringLiteral("warning"));
     // A full disk is no fault of the program: one warning naming the file, nothing in the crash log.
     const QStringList logged = m_harness.TakeWarnings();
     ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
@@ -758,6 +759,7 @@ TEST_F(AgentsWindowChat, AWorkbookSavedOverAnOldOneOnAFillingDiskLeavesTheOldFil
     Choose(picker, path);
     EXPECT_TRUE(Bytes(path).startsWith("PK"));
     EXPECT_EQ(chat.StatusMessage(), Format(vitrine::AgentChatViewModel::ExportedKey, path));
+    EXPECT_EQ(In("agentChatStatus").property("kind").toString(), QStringLiteral("success"));
 }
 
 TEST_F(AgentsWindowChat, ExportAllKeepsTheWorkbooksWrittenBeforeAFailureAndShowsItsMessage)
@@ -828,9 +830,12 @@ TEST_F(AgentsWindowChat, ItsStatusesFollowALanguageSwitch)
     vitrine::AgentChatViewModel* chat = panel->CurrentChat();
     ASSERT_NE(chat, nullptr) << panel->StatusMessage().toStdString();
     followsSwitch("agentChatStatus", [] { return Tr(vitrine::AgentDataSource::NoHostKey); });
+    // What could not be done is not drawn as a success.
+    EXPECT_EQ(In("agentChatStatus").property("kind").toString(), QStringLiteral("warning"));
 
     Actions().copyResultTable(Answered(*chat, QStringLiteral("How many?"), 2));
     followsSwitch("agentChatStatus", [] { return Tr(AgentsWindowActions::CopiedKey); });
+    EXPECT_EQ(In("agentChatStatus").property("kind").toString(), QStringLiteral("success"));
 }
 
 // An agent file the disk cannot take, from the gallery's sample or an answer's saved question,

@@ -217,12 +217,12 @@ TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
     }
 }
 
-// The desktop page answers with its first part (the menu bar, the terminal and the splash) and
-// makes the rest after its first frame; once whole it is laid out as a page made at once.
+// The desktop page answers with its first part (the menu bar and the splash) and makes the
+// terminal and the rest after its first frame; once whole it is laid out as a page made at once.
 TEST_F(AppTest, TheDesktopPageComesInPartsAndEndsAsAPageMadeAtOnce)
 {
-    const QStringList firstPart{QStringLiteral("mainMenuBar"), QStringLiteral("terminal"), QStringLiteral("splash")};
-    const QStringList rest{QStringLiteral("upperKeyBar"), QStringLiteral("pageFooter"),
+    const QStringList firstPart{QStringLiteral("mainMenuBar"), QStringLiteral("splash")};
+    const QStringList rest{QStringLiteral("terminal"), QStringLiteral("upperKeyBar"), QStringLiteral("pageFooter"),
         QStringLiteral("functionKeyBar"), QStringLiteral("lowerKeyBar"), QStringLiteral("statusBar"),
         QStringLiteral("updateCard"), QStringLiteral("failureCard"), QStringLiteral("sessionEndCard")};
     const auto layout = [&](QQuickWindow& window) {
@@ -271,9 +271,10 @@ TEST_F(AppTest, TheDesktopPageComesInPartsAndEndsAsAPageMadeAtOnce)
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
 }
 
-// The desktop page's menus of the registry's entries are made once, with the page: the rows
-// and lines they hold then are the ones they hold after the events that follow and a garbage
-// collection.
+// The desktop page's menus of the registry's entries are made once: the Session menu with the
+// page, the Tools menu (whose entries have no shortcuts) once the page's first part is drawn.
+// The rows and lines they hold then are the ones they hold after the events that follow and a
+// garbage collection.
 TEST_F(AppTest, TheDesktopPagesEntryMenusKeepTheRowsTheyWereMadeWith)
 {
     const QStringList menus{QStringLiteral("menuSession"), QStringLiteral("menuTools")};
@@ -289,13 +290,20 @@ TEST_F(AppTest, TheDesktopPagesEntryMenusKeepTheRowsTheyWereMadeWith)
     };
     App app(harness.Engine());
     QMap<QString, QList<QPointer<QQuickItem>>> made;
+    const auto menu
+        = [&app](const QString& name) { return app.MainWindow()->contentItem()->findChild<QObject*>(name); };
     QObject::connect(&app, &App::desktopPageShown, &app, [&] {
         for (const QString& name : menus) {
-            if (QObject* menu = app.MainWindow()->contentItem()->findChild<QObject*>(name))
-                made.insert(name, itemsOf(menu));
+            if (QObject* shown = menu(name))
+                made.insert(name, itemsOf(shown));
         }
     });
     StartDesktop(app);
+    ASSERT_TRUE(made.contains(QStringLiteral("menuTools")));
+    EXPECT_TRUE(made.value(QStringLiteral("menuTools")).isEmpty()) << "the Tools menu's rows follow the first part";
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return menu(QStringLiteral("menuTools"))->property("count").toInt() > 1; }, 10s));
+    made.insert(QStringLiteral("menuTools"), itemsOf(menu(QStringLiteral("menuTools"))));
     QTest::qWait(50);
     harness.Engine().collectGarbage();
     QTest::qWait(50);
@@ -306,6 +314,27 @@ TEST_F(AppTest, TheDesktopPagesEntryMenusKeepTheRowsTheyWereMadeWith)
         EXPECT_FALSE(made.value(name).contains(nullptr)) << "a row or line made with the page is gone";
         EXPECT_EQ(itemsOf(app.MainWindow()->contentItem()->findChild<QObject*>(name)), made.value(name));
     }
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+    ASSERT_TRUE(CloseAndWait(app));
+    WindowHarness::RunDeferredDeletes();
+}
+
+// The Tools menu opened before the page's first part is drawn makes its rows as it opens.
+TEST_F(AppTest, TheToolsMenuOpenedBeforeItsRowsAreMadeMakesThemAsItOpens)
+{
+    App app(harness.Engine());
+    int rowsWhenOpened = -1;
+    QObject::connect(&app, &App::desktopPageShown, &app, [&] {
+        QObject* tools = app.MainWindow()->contentItem()->findChild<QObject*>(QStringLiteral("menuTools"));
+        if (tools != nullptr && QMetaObject::invokeMethod(tools, "open"))
+            rowsWhenOpened = tools->property("count").toInt();
+    });
+    StartDesktop(app);
+    EXPECT_GT(rowsWhenOpened, 1);
+    QObject* tools = app.MainWindow()->contentItem()->findChild<QObject*>(QStringLiteral("menuTools"));
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return tools->property("opened").toBool(); }, 10s));
+    QMetaObject::invokeMethod(tools, "close");
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
     ASSERT_TRUE(CloseAndWait(app));
     WindowHarness::RunDeferredDeletes();

@@ -193,7 +193,7 @@ TEST_F(PanelLanguageView, NoMenuEntryIsCutInEitherLanguage)
             m_harness.Window().grabWindow();
             int texts = 0;
             for (QQuickItem* item : TextItems(*content)) {
-                if (!item->inherits("QQuickText"))
+                if (!item->inherits("QQuickText") && !item->inherits("vitrine::MenuRowPicture"))
                     continue;
                 ++texts;
                 EXPECT_FALSE(cuttexts::IsCut(*item)) << "cut: \"" << item->property("text").toString().toStdString()

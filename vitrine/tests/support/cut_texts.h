@@ -21,7 +21,9 @@ inline void CollectTexts(QQuickItem& item, QList<QQuickItem*>& texts)
 {
     if (!item.isVisible() || item.opacity() <= 0.0)
         return;
-    if (item.inherits("QQuickText") || item.inherits("QQuickTextEdit") || item.inherits("QQuickTextInput")) {
+    // A menu row paints its text itself (MenuRowPicture).
+    if (item.inherits("QQuickText") || item.inherits("QQuickTextEdit") || item.inherits("QQuickTextInput")
+        || item.inherits("vitrine::MenuRowPicture")) {
         if (!item.property("text").toString().isEmpty())
             texts.append(&item);
     }
@@ -62,7 +64,7 @@ inline QStringList CutTexts(QQuickItem& below, bool toolTipsExcuse)
 {
     QStringList cut;
     for (QQuickItem* item : TextItems(below)) {
-        if (!item->inherits("QQuickText"))
+        if (!item->inherits("QQuickText") && !item->inherits("vitrine::MenuRowPicture"))
             continue; // boxes the user types into scroll their text
         const QString text = item->property("text").toString();
         if (IsCut(*item) && !(toolTipsExcuse && ToolTipShows(*item, text))) {

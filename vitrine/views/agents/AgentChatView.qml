@@ -458,7 +458,7 @@ Item {
                         objectName: "agentChatStatus"
                         Layout.fillWidth: true
                         visible: view.chat.hasStatusMessage
-                        kind: "success"
+                        kind: view.chat.statusIsFailure ? "warning" : "success"
                         text: view.chat.statusMessage
 
                         FlatButton {

@@ -17,6 +17,9 @@ T.MenuBar {
     id: bar
 
     property MainViewModel viewModel: null
+    // The Tools menu's rows wait for makeRest(), or for the menu's first opening: its entries
+    // have no shortcuts, and the page's first part answers without them.
+    property bool toolsRowsDeferred: false
     readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
     readonly property bool connected: session ? session.isConnected : false
     readonly property bool hasCommandLine: session ? session.hasCommandLine : false
@@ -32,6 +35,10 @@ T.MenuBar {
     signal linkRequested(string address)
     // A menu closed, whichever way; the page places the keyboard again.
     signal menuClosed()
+
+    function makeRest() {
+        toolsMenu.makeRows();
+    }
 
     function run(command, parameter) {
         if (command)
@@ -338,8 +345,11 @@ T.MenuBar {
     }
 
     PanelMenu {
+        id: toolsMenu
+
         objectName: "menuTools"
         title: Tr.t("MenuTools")
+        rowsDeferred: bar.toolsRowsDeferred
         entries: bar.viewModel ? bar.viewModel.panels.toolsMenu : []
         connected: bar.connected
         hasCommandLine: bar.hasCommandLine

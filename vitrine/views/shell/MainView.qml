@@ -13,9 +13,10 @@ import Bridge
 // keeps no state of its own: a new selected tab re-targets the terminal, the status bar and
 // the panels through their bindings.
 //
-// Built in parts (buildInParts, the desktop window's start-up): the menu bar, the terminal and
-// the splash first; the rest once the window has drawn them (makeRest), made between frames,
-// so the page answers the keyboard before it is whole. Elsewhere every part is made at once.
+// Built in parts (buildInParts, the desktop window's start-up): the menu bar and the splash
+// first; the terminal and the rest once the window has drawn them (makeRest), the rest made
+// between frames, so the page answers the keyboard before it is whole. Elsewhere every part is
+// made at once.
 //
 // The keyboard goes where the user looks: to the topmost open panel, else to the terminal of
 // the selected tab. It is placed again after loading, after the splash, whenever a panel
@@ -32,7 +33,7 @@ Item {
     // Opens links: open(address) returns false when the address cannot be opened. Tests put
     // a recorder in its place.
     property var launcher: LinkLauncher
-    // Whether the parts after the menu bar, the terminal and the splash wait for makeRest.
+    // Whether the parts after the menu bar and the splash wait for makeRest.
     property bool buildInParts: false
     readonly property bool restMade: page.rest !== null
     property bool restRequested: false
@@ -44,6 +45,7 @@ Item {
 
     function makeRest() {
         page.restRequested = true;
+        menuBar.makeRest();
         if (page.restComponent === null) {
             page.restComponent = Qt.createComponent("MainViewRest.qml",
                                                     page.buildInParts ? Component.Asynchronous
@@ -203,9 +205,12 @@ Item {
         spacing: 0
 
         MainMenuBar {
+            id: menuBar
+
             objectName: "mainMenuBar"
             Layout.fillWidth: true
             viewModel: page.viewModel
+            toolsRowsDeferred: page.buildInParts
             onCopyRequested: page.copyTerminal()
             onPasteRequested: page.pasteTerminal()
             onSelectAllRequested: page.selectAllTerminal()
@@ -243,12 +248,13 @@ Item {
             clip: true
 
             // Made only with a session to show, so the control never has to take an empty
-            // emulator from a missing one.
+            // emulator from a missing one; in parts, once the first part is drawn (its first
+            // picture is a whole window of pixels, and the splash covers it then).
             Loader {
                 id: terminalLoader
 
                 anchors.fill: parent
-                active: page.session !== null
+                active: page.session !== null && (page.restRequested || !page.buildInParts)
                 onLoaded: page.focusWhereSeenSoon()
 
                 sourceComponent: TerminalControl {

@@ -23,6 +23,17 @@ T.Menu {
 
     delegate: MenuRow {}
 
+    // The rows show what they hold from the menu's first opening on (MenuRow).
+    function markRowsMade() {
+        for (let i = 0; i < control.count; ++i) {
+            const row = control.itemAt(i);
+            if (row && row.contentMade === false)
+                row.contentMade = true;
+        }
+    }
+
+    onAboutToShow: control.markRowsMade()
+
     contentItem: ListView {
         // As wide as its widest entry in the current language, so that no entry is cut.
         implicitWidth: {

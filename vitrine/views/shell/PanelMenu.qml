@@ -14,6 +14,10 @@ MenuPopup {
     property list<PanelMenuItem> entries
     property bool connected: false
     property bool hasCommandLine: false
+    // Whether the rows wait until the menu first opens or makeRows() is called, whichever
+    // comes first (for a menu whose entries have no shortcuts).
+    property bool rowsDeferred: false
+    property bool rowsWanted: !rowsDeferred
 
     signal entryChosen(PanelMenuItem entry)
 
@@ -32,10 +36,15 @@ MenuPopup {
         return true;
     }
 
+    function makeRows() {
+        menu.rowsWanted = true;
+        menu.rebuild();
+    }
+
     // The items follow the entries; what the menu held before is dropped. The same entries
     // again (the first binding gives them while the menu is made) make nothing again.
     function rebuild() {
-        if (menu.isMadeFromEntries())
+        if (!menu.rowsWanted || menu.isMadeFromEntries())
             return;
         while (menu.count > 0) {
             const item = menu.itemAt(0);
@@ -63,6 +72,10 @@ MenuPopup {
     // A list is filled entry by entry: the menu is made again once it is whole.
     onEntriesChanged: Qt.callLater(menu.rebuild)
     Component.onCompleted: menu.rebuild()
+    onAboutToShow: {
+        menu.makeRows();
+        menu.markRowsMade();
+    }
 
     Component {
         id: actionComponent

@@ -1,0 +1,183 @@
+#include "vitrine/shell/menu_row_picture.h"
+
+#include "vitrine/toolkit/icons_log.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vitrine {
+namespace {
+
+// Where an item of size inner starts when centred in outer, as Qt Quick centres it.
+qreal Centred(qreal outer, qreal inner)
+{
+    return std::round((outer - inner) / 2);
+}
+
+std::shared_ptr<const IconImage> LookUp(const QString& key)
+{
+    if (key.isEmpty())
+        return nullptr;
+    auto image = IconDictionary::Application().Lookup(key);
+    if (!image)
+        qCWarning(lcIcons) << "No icon has the key" << key;
+    return image;
+}
+
+} // namespace
+
+MenuRowPicture::MenuRowPicture(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    connect(this, &QQuickItem::enabledChanged, this, [this] { update(); });
+    Measure();
+}
+
+template <typename T>
+void MenuRowPicture::Assign(T& field, const T& value, bool resizes, void (MenuRowPicture::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    if (resizes)
+        Measure();
+    update();
+    emit(this->*changed)();
+}
+
+void MenuRowPicture::SetText(const QString& text)
+{
+    Assign(m_text, text, true, &MenuRowPicture::textChanged);
+}
+
+void MenuRowPicture::SetShortcutText(const QString& text)
+{
+    Assign(m_shortcutText, text, true, &MenuRowPicture::shortcutTextChanged);
+}
+
+void MenuRowPicture::SetIconKey(const QString& key)
+{
+    if (m_iconKey != key)
+        m_icon = LookUp(key);
+    Assign(m_iconKey, key, false, &MenuRowPicture::iconKeyChanged);
+}
+
+void MenuRowPicture::SetIconColor(const QColor& color)
+{
+    Assign(m_iconColor, color, false, &MenuRowPicture::iconColorChanged);
+}
+
+void MenuRowPicture::SetCheckMarked(bool marked)
+{
+    Assign(m_checkMarked, marked, false, &MenuRowPicture::checkMarkedChanged);
+}
+
+void MenuRowPicture::SetHasSubMenu(bool has)
+{
+    Assign(m_hasSubMenu, has, true, &MenuRowPicture::hasSubMenuChanged);
+}
+
+void MenuRowPicture::SetFont(const QFont& font)
+{
+    Assign(m_font, font, true, &MenuRowPicture::fontChanged);
+}
+
+void MenuRowPicture::SetSpacing(qreal spacing)
+{
+    Assign(m_spacing, spacing, true, &MenuRowPicture::spacingChanged);
+}
+
+void MenuRowPicture::SetTextColor(const QColor& color)
+{
+    Assign(m_textColor, color, false, &MenuRowPicture::textColorChanged);
+}
+
+void MenuRowPicture::SetShortcutColor(const QColor& color)
+{
+    Assign(m_shortcutColor, color, false, &MenuRowPicture::shortcutColorChanged);
+}
+
+void MenuRowPicture::SetSwatchBorderColor(const QColor& color)
+{
+    Assign(m_swatchBorderColor, color, false, &MenuRowPicture::swatchBorderColorChanged);
+}
+
+QFont MenuRowPicture::ShortcutFont() const
+{
+    QFont font(m_font.family());
+    font.setPixelSize(ShortcutPixelSize);
+    return font;
+}
+
+qreal MenuRowPicture::RightPartWidth() const
+{
+    qreal right = 0;
+    if (!m_shortcutText.isEmpty())
+        right += m_spacing + std::ceil(QFontMetricsF(ShortcutFont()).horizontalAdvance(m_shortcutText));
+    if (m_hasSubMenu)
+        right += m_spacing + ArrowSide;
+    return right;
+}
+
+void MenuRowPicture::Measure()
+{
+    const QFontMetricsF metrics(m_font);
+    const qreal textWidth = std::ceil(metrics.horizontalAdvance(m_text));
+    setImplicitWidth(TextLeft() + textWidth + RightPartWidth());
+    setImplicitHeight(std::max({CheckSide, IconSide, std::ceil(metrics.height())}));
+}
+
+QString MenuRowPicture::ShownText() const
+{
+    const qreal room = std::max<qreal>(0, width() - TextLeft() - RightPartWidth());
+    return QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, room);
+}
+
+void MenuRowPicture::paint(QPainter* painter)
+{
+    const qreal h = height();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_checkMarked) {
+        if (const auto check = IconDictionary::Application().Lookup(QStringLiteral("IconCheck")))
+            check->Paint(*painter, QRectF(0, Centred(h, CheckSide), CheckSide, CheckSide));
+    }
+    const QRectF iconBox(CheckSide + m_spacing, Centred(h, IconSide), IconSide, IconSide);
+    if (m_iconColor.alpha() > 0) {
+        painter->setPen(QPen(m_swatchBorderColor, 1));
+        painter->setBrush(m_iconColor);
+        // The border's line on whole pixels, inside the swatch's square.
+        const QRectF swatch = iconBox.adjusted(SwatchInset, SwatchInset, -SwatchInset, -SwatchInset);
+        painter->drawRoundedRect(swatch.adjusted(0.5, 0.5, -0.5, -0.5), SwatchRadius, SwatchRadius);
+    } else if (m_icon) {
+        painter->setOpacity(isEnabled() ? 1.0 : DisabledIconOpacity);
+        m_icon->Paint(*painter, iconBox);
+        painter->setOpacity(1.0);
+    }
+
+    qreal right = width();
+    if (m_hasSubMenu) {
+        right -= ArrowSide;
+        if (const auto arrow = IconDictionary::Application().Lookup(QStringLiteral("IconChevronRight")))
+            arrow->Paint(*painter, QRectF(right, Centred(h, ArrowSide), ArrowSide, ArrowSide));
+        right -= m_spacing;
+    }
+    if (!m_shortcutText.isEmpty()) {
+        const QFont font = ShortcutFont();
+        const QFontMetricsF metrics(font);
+        const qreal shortcutWidth = std::ceil(metrics.horizontalAdvance(m_shortcutText));
+        right -= shortcutWidth;
+        painter->setFont(font);
+        painter->setPen(m_shortcutColor);
+        painter->drawText(QPointF(right, Centred(h, std::ceil(metrics.height())) + metrics.ascent()), m_shortcutText);
+    }
+    const QFontMetricsF metrics(m_font);
+    painter->setFont(m_font);
+    painter->setPen(m_textColor);
+    painter->drawText(QPointF(TextLeft(), Centred(h, std::ceil(metrics.height())) + metrics.ascent()), ShownText());
+}
+
+} // namespace vitrine
