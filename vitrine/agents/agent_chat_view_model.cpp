@@ -513,8 +513,10 @@ QCoro::Task<void> AgentChatViewModel::AskAsync(bool spoken)
             SetErrorMessage(PlainMessage(e.ReplyExcerpt()));
         } catch (const ledger::DataAccessException& e) {
             answer->Fail(platform::LocalizedMessage::Create(Key(DatabaseUnavailableKey)));
-            SetErrorMessage(DataFailureMessage(e));
+            const platform::LocalizedMessage told = DataFailureMessage(e);
             LoadConnections(question);
+            // The status may say it already (no profile for the host): once is enough.
+            SetErrorMessage(told == m_statusMessage ? platform::LocalizedMessage() : told);
         } catch (...) {
             // Nothing else should come out of a run: it is kept for the crash log.
             const std::exception_ptr unexpected = std::current_exception();

@@ -832,6 +832,14 @@ TEST_F(AgentsWindowChat, ItsStatusesFollowALanguageSwitch)
     followsSwitch("agentChatStatus", [] { return Tr(vitrine::AgentDataSource::NoHostKey); });
     // What could not be done is not drawn as a success.
     EXPECT_EQ(In("agentChatStatus").property("kind").toString(), QStringLiteral("warning"));
+    // A question asked now fails for that reason, said once.
+    chat->SetQuestion(QStringLiteral("How many?"));
+    Question().forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return chat->Messages()->Count() == 2 && !chat->IsBusy(); }));
+    m_window->grabWindow();
+    EXPECT_EQ(TextOf(In("agentChatStatus")), Tr(vitrine::AgentDataSource::NoHostKey));
+    EXPECT_FALSE(In("agentChatError").isVisible()) << chat->ErrorMessage().toStdString();
 
     Actions().copyResultTable(Answered(*chat, QStringLiteral("How many?"), 2));
     followsSwitch("agentChatStatus", [] { return Tr(AgentsWindowActions::CopiedKey); });
