@@ -6,10 +6,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
-#include <QThread>
-
 #include <exception>
-#include <memory>
 
 namespace loupe {
 
@@ -108,32 +105,6 @@ ModelLoadResult ModelDocumentStore::Load(const QString& text)
     } catch (...) {
         return Unreadable(QStringLiteral(""));
     }
-}
-
-ModelLoadResult ModelDocumentStore::LoadApart(const QString& text)
-{
-    QThread* const home = QThread::currentThread();
-    ModelLoadResult result;
-    // The text is bounded (MaxDocumentLength) and the work needs nothing from outside: the
-    // wait ends when the parse does.
-    const std::unique_ptr<QThread> worker(QThread::create([&result, &text, home] {
-        result = Load(text);
-        if (!result.Model())
-            return;
-        // Objects are pushed by the thread they live in, never pulled.
-        const WorkspaceModel& model = *result.Model();
-        for (const TableNodePtr& node : model.Tables())
-            node->moveToThread(home);
-        for (const RelationLinkPtr& relation : model.Relations())
-            relation->moveToThread(home);
-        for (const ModelEntryPtr& entry : model.Entries())
-            entry->moveToThread(home);
-    }));
-    worker->start();
-    if (!worker->isRunning() && !worker->isFinished())
-        return Load(text);
-    worker->wait();
-    return result;
 }
 
 ModelDocumentDto ModelDocumentStore::Upgrade(const ModelDocumentDto& document)

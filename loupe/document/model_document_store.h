@@ -63,11 +63,6 @@ public:
         const std::optional<QString>& library, const ViewStateDto& view, const ReportOptionsDto& report);
 
     static ModelLoadResult Load(const QString& text);
-    // Load on a thread of its own, the caller waiting, the model's objects then handed to the
-    // caller's thread. The parse's many small allocations come from that thread's own heap
-    // instead of the caller's, which a window's items leave scattered: a window's load ran
-    // about half again as slow as the same load alone. Where no thread starts it loads here.
-    static ModelLoadResult LoadApart(const QString& text);
 
     // The same record when its version is current or newer; else a copy at the current
     // version whose node colours below 1 become (position mod 8) + 1 and whose source names

@@ -67,6 +67,40 @@ QString DoubleApostrophes(const QString& text)
     return keel::RemoteCommandText::DoubleQuotes(text);
 }
 
+// Where the searches past a table's own letters stand. The aliases taken only grow, so each
+// search goes on from the first alias it last found free: a thousand tables are named in one
+// pass, not a pass from A for each of them.
+struct AliasSearch {
+    int letter = 0;
+    // A1 ... A9, B1 ... Z9 as one count.
+    int lettered = 0;
+    int number = 10;
+};
+
+QString FindAlias(const QString& tableName, const QSet<QString>& used, AliasSearch& search)
+{
+    for (QChar c : platform::ToUpperInvariant(tableName)) {
+        const QString letter(c);
+        if (c >= u'A' && c <= u'Z' && !used.contains(letter))
+            return letter;
+    }
+    for (; search.letter < 26; ++search.letter) {
+        const QString letter(QChar(char16_t(u'A' + search.letter)));
+        if (!used.contains(letter))
+            return letter;
+    }
+    for (; search.lettered < 26 * 9; ++search.lettered) {
+        const QString alias = QChar(char16_t(u'A' + search.lettered / 9)) + QString::number(search.lettered % 9 + 1);
+        if (!used.contains(alias))
+            return alias;
+    }
+    for (;; ++search.number) {
+        const QString alias = u'T' + QString::number(search.number);
+        if (!used.contains(alias))
+            return alias;
+    }
+}
+
 } // namespace
 
 bool ModelQueryText::IsCaptionAlias(const QString& caption)
@@ -83,34 +117,15 @@ bool ModelQueryText::IsCaptionAlias(const QString& caption)
 
 QString ModelQueryText::MakeAlias(const QString& tableName, const QSet<QString>& used)
 {
-    for (QChar c : platform::ToUpperInvariant(tableName)) {
-        const QString letter(c);
-        if (c >= u'A' && c <= u'Z' && !used.contains(letter))
-            return letter;
-    }
-    for (char16_t c = u'A'; c <= u'Z'; ++c) {
-        const QString letter(QChar{c});
-        if (!used.contains(letter))
-            return letter;
-    }
-    for (char16_t c = u'A'; c <= u'Z'; ++c) {
-        for (int digit = 1; digit <= 9; ++digit) {
-            const QString alias = QChar{c} + QString::number(digit);
-            if (!used.contains(alias))
-                return alias;
-        }
-    }
-    for (int number = 10;; ++number) {
-        const QString alias = u'T' + QString::number(number);
-        if (!used.contains(alias))
-            return alias;
-    }
+    AliasSearch search;
+    return FindAlias(tableName, used, search);
 }
 
 ModelQueryText::AliasMap ModelQueryText::AssignAliases(const WorkspaceModel& model)
 {
     AliasMap aliases;
     QSet<QString> used;
+    AliasSearch search;
     const QList<TableNodePtr> nodes = model.OrderedNodes();
     for (const TableNodePtr& node : nodes) {
         const QString caption = ModelNames::Normalize(node->Caption());
@@ -122,7 +137,7 @@ ModelQueryText::AliasMap ModelQueryText::AssignAliases(const WorkspaceModel& mod
     for (const TableNodePtr& node : nodes) {
         if (aliases.contains(node.get()))
             continue;
-        const QString alias = MakeAlias(node->Name(), used);
+        const QString alias = FindAlias(node->Name(), used, search);
         aliases.insert(node.get(), alias);
         used.insert(alias);
     }

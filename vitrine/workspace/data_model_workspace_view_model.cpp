@@ -157,7 +157,7 @@ QString DataModelWorkspaceViewModel::SerializeModel() const
 
 bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& path)
 {
-    const loupe::ModelLoadResult result = loupe::ModelDocumentStore::LoadApart(text);
+    const loupe::ModelLoadResult result = loupe::ModelDocumentStore::Load(text);
     if (!result.Model()) {
         SetStatus(result.MessageOrEmpty());
         return false;

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -24,16 +25,40 @@ const QString KeyMarkText = QStringLiteral("\u25C6");
 const QString HiddenPrefix = QStringLiteral("+");
 const QString ViewBadge = QStringLiteral("V");
 
-QFont PaperFont(double size, bool bold, const QString& family)
+QFont MakePaperFont(int pixels, bool bold, const QString& family)
 {
     QFont font(family);
-    font.setPixelSize(std::max(1, int(size)));
+    font.setPixelSize(pixels);
     font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
     // Unshaped: Inter's contextual forms (a hyphen or colon between capitals, an arrow) are
     // glyphs outside its character map, which a PDF's text layer cannot name, so they would
     // drop out of copied and searched text.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
+}
+
+// The few fonts a page uses, each made once: a report of a thousand cards draws tens of
+// thousands of texts, and a font made and resolved anew for each was a good part of its time.
+QFont PaperFont(double size, bool bold, const QString& family)
+{
+    struct Made {
+        int pixels;
+        bool bold;
+        QString family;
+        QFont font;
+    };
+    // Never destroyed: a font destroyed after the application object may crash the exit. A
+    // picture may be drawn on another thread.
+    static QMutex lock;
+    static auto* made = new QList<Made>;
+    const int pixels = std::max(1, int(size));
+    const QMutexLocker locked(&lock);
+    for (const Made& font : std::as_const(*made)) {
+        if (font.pixels == pixels && font.bold == bold && font.family == family)
+            return font.font;
+    }
+    made->append({pixels, bold, family, MakePaperFont(pixels, bold, family)});
+    return made->constLast().font;
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "document_fixtures.h"
 #include "platform/json.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace loupe;
@@ -172,36 +170,6 @@ TEST(ModelDocumentStore, TwoNodesOverOneTableLoadAsOneWithAWarning)
     const ModelLoadResult again = ModelDocumentStore::Load(Save(back));
     EXPECT_EQ(again.LeftOut(), LeftOutRecords());
     EXPECT_EQ(again.Warning(), LocalizedMessage::Empty());
-}
-
-// A load on a thread of its own ends as the same load here: the same document, the same
-// failure, and objects that live in the caller's thread (their signals reach it directly).
-TEST(ModelDocumentStore, ALoadApartEndsAsTheLoadHere)
-{
-    const QString saved = Save(fixtures::GoldenModel());
-
-    const ModelLoadResult apart = ModelDocumentStore::LoadApart(saved);
-    ASSERT_TRUE(apart.Succeeded()) << apart.ToString().toStdString();
-    EXPECT_EQ(Save(*apart.Model()), saved);
-    EXPECT_EQ(apart.Document(), ModelDocumentStore::Load(saved).Document());
-    const WorkspaceModel& model = *apart.Model();
-    QList<QObject*> objects;
-    for (const TableNodePtr& node : model.Tables())
-        objects.append(node.get());
-    for (const RelationLinkPtr& relation : model.Relations())
-        objects.append(relation.get());
-    for (const ModelEntryPtr& entry : model.Entries())
-        objects.append(entry.get());
-    ASSERT_EQ(objects.size(), 2 + 1 + 7);
-    for (const QObject* object : std::as_const(objects))
-        EXPECT_EQ(object->thread(), QThread::currentThread()) << object->metaObject()->className();
-    int moved = 0;
-    QObject::connect(model.Tables()[0].get(), &TableNode::propertyChanged, [&moved] { ++moved; });
-    model.Tables()[0]->MoveTo(96, 96);
-    EXPECT_GT(moved, 0);
-
-    for (const char* text : {"", "{\"formatVersion\": 4}", "{\"tables\": [", "[1, 2]"})
-        EXPECT_EQ(ModelDocumentStore::LoadApart(QString::fromUtf8(text)), Load(text)) << text;
 }
 
 TEST(ModelDocumentStore, RecordsWithoutAPlaceAreCountedAndTheRestLoads)

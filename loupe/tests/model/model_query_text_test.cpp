@@ -154,6 +154,28 @@ TEST(ModelQueryText, TwentySevenTablesGetTwentySevenAliases)
         QStringLiteral("T10"));
 }
 
+// Past the 26 letters and the 234 lettered digits the aliases go on as T10, T11, ... in the
+// join's order, none given twice, whatever the captions took first.
+TEST(ModelQueryText, PastTheLettersTheAliasesGoOnAsNumbers)
+{
+    QList<TableNodePtr> nodes;
+    for (int i = 1; i <= 272; ++i)
+        nodes.append(Node(
+            QStringLiteral("TAB%1").arg(i, 3, 10, QLatin1Char('0')).toLatin1().constData(), {QStringLiteral("ID")}));
+    nodes[5]->SetCaption(QStringLiteral("T11"));
+    const WorkspaceModel model(fixtures::Source(DocumentSourceKind::SqlView), nodes, {}, fixtures::EntriesOf(nodes));
+    const ModelQueryText::AliasMap aliases = ModelQueryText::AssignAliases(model);
+    QStringList got;
+    for (const TableNodePtr& node : model.OrderedNodes())
+        got.append(aliases.value(node.get()));
+    EXPECT_EQ(QSet<QString>(got.cbegin(), got.cend()).size(), 272);
+    EXPECT_EQ(got.mid(0, 3), (QStringList{QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(got.mid(261),
+        (QStringList{QStringLiteral("T10"), QStringLiteral("T12"), QStringLiteral("T13"), QStringLiteral("T14"),
+            QStringLiteral("T15"), QStringLiteral("T16"), QStringLiteral("T17"), QStringLiteral("T18"),
+            QStringLiteral("T19"), QStringLiteral("T20"), QStringLiteral("T21")}));
+}
+
 TEST(ModelQueryText, ColumnsGoThreeToALineWithNamesWhereTheyDiffer)
 {
     TableNodePtr node = Node(Table(

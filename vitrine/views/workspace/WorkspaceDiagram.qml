@@ -4,8 +4,8 @@ import Bridge
 
 // The centre of the workspace window: the diagram of the model's tables on a surface the size
 // of the canvas, scaled by the zoom level inside a scroll area. From the bottom up: the dot
-// grid, the relations with the line of a relation being dragged, and one card per table. Every
-// position handed to the view model is in the surface's own, unscaled coordinates.
+// grid, the relations with the line of a relation being dragged, and a card per table in view.
+// Every position handed to the view model is in the surface's own, unscaled coordinates.
 Item {
     id: root
 
