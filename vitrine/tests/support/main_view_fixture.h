@@ -67,6 +67,10 @@ protected:
             EXPECT_TRUE(m_page->setProperty("hasDesktopWindows", hasDesktopWindows));
         }
         EXPECT_TRUE(WindowHarness::Exposed(m_harness.Window()));
+        // The window's page is built in parts: the start-up asks for the rest once it is drawn.
+        if (QLatin1String(page) == QLatin1String("MainWindow")) {
+            EXPECT_TRUE(QMetaObject::invokeMethod(m_page, "makeRest"));
+        }
         return m_page;
     }
 
