@@ -124,6 +124,12 @@ QColor Theme::color(const QString& key) const
     return m_resolved->value(key).value<QColor>();
 }
 
+QColor Theme::ColorOr(const char* key, const QColor& fallback) const
+{
+    const QColor colour = color(QString::fromLatin1(key));
+    return colour.isValid() ? colour : fallback;
+}
+
 void Theme::Resolve()
 {
     // Later layers win: the default dictionary, the variant's own, the application's.

@@ -62,6 +62,8 @@ public:
 
     // The resolved colour of a key, or an invalid colour. Not a binding: QML binds Theme.res.
     Q_INVOKABLE QColor color(const QString& key) const;
+    // For controls that paint themselves: the key's colour, or the fallback where none resolves.
+    QColor ColorOr(const char* key, const QColor& fallback) const;
 
     // The brand brushes of one variant's dictionary (the dark one holds no ink brush).
     static QList<ThemeResource> BrandBrushes(Variant variant);

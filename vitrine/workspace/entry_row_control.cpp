@@ -45,12 +45,8 @@ void EntryRowTextsControl::Render(QPainter& painter, const QSizeF& size) const
     if (m_entry == nullptr || size.isEmpty())
         return;
     const Theme& theme = Theme::Instance();
-    const auto colour = [&theme](const char* key, QColor fallback) {
-        const QColor value = theme.color(QString::fromLatin1(key));
-        return value.isValid() ? value : fallback;
-    };
-    const QColor text = colour("ThemeTextBrush", QColor(0x1F2A36));
-    const QColor muted = colour("ThemeMutedTextBrush", QColor(0x6B7A8C));
+    const QColor text = theme.ColorOr("ThemeTextBrush", QColor(0x1F2A36));
+    const QColor muted = theme.ColorOr("ThemeMutedTextBrush", QColor(0x6B7A8C));
     QFont mono(theme.MonoFamily());
     mono.setPixelSize(MonoPixels);
     QFont plain(theme.FontFamily());

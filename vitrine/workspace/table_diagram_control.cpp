@@ -27,12 +27,6 @@ const QString KindSeparator = QStringLiteral(" \u00B7 ");
 constexpr double MarkSize = 12;
 constexpr double LabelSize = 11;
 
-QColor ThemeColour(const char* key, QColor fallback)
-{
-    const QColor colour = Theme::Instance().color(QString::fromLatin1(key));
-    return colour.isValid() ? colour : fallback;
-}
-
 QFont DiagramFont(double pixelSize, bool bold)
 {
     QFont font(QStringList{QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
@@ -55,9 +49,10 @@ QString EndMark(loupe::Cardinality cardinality)
 
 TableDiagramColours TableDiagramColours::FromTheme()
 {
-    return {ThemeColour("DiagramLineBrush", QColor(0x6B7A8C)), ThemeColour("BrandAccentBrush", QColor(0x0E9A8F)),
-        ThemeColour("BrandOnAccentBrush", QColor(0xFFFFFF)), ThemeColour("DiagramLabelBrush", QColor(0xFFFFFF)),
-        ThemeColour("DiagramGridColor", QColor(0x8A99AA))};
+    const Theme& theme = Theme::Instance();
+    return {theme.ColorOr("DiagramLineBrush", QColor(0x6B7A8C)), theme.ColorOr("BrandAccentBrush", QColor(0x0E9A8F)),
+        theme.ColorOr("BrandOnAccentBrush", QColor(0xFFFFFF)), theme.ColorOr("DiagramLabelBrush", QColor(0xFFFFFF)),
+        theme.ColorOr("DiagramGridColor", QColor(0x8A99AA))};
 }
 
 DiagramCanvasControl::DiagramCanvasControl(QQuickItem* parent)
@@ -149,15 +144,11 @@ void TableNodeRowsControl::Render(QPainter& painter, const QSizeF& size) const
     if (m_node == nullptr || size.isEmpty())
         return;
     const Theme& theme = Theme::Instance();
-    const auto colour = [&theme](const char* key, QColor fallback) {
-        const QColor value = theme.color(QString::fromLatin1(key));
-        return value.isValid() ? value : fallback;
-    };
-    QColor separator = colour("ThemeBorderBrush", QColor(0xD5DCE3));
+    QColor separator = theme.ColorOr("ThemeBorderBrush", QColor(0xD5DCE3));
     separator.setAlphaF(float(SeparatorOpacity));
-    const QColor hovered = colour("ThemeSubtleBrush", QColor(0xEEF2F5));
-    const QColor text = colour("ThemeTextBrush", QColor(0x1F2A36));
-    const QColor muted = colour("ThemeMutedTextBrush", QColor(0x6B7A8C));
+    const QColor hovered = theme.ColorOr("ThemeSubtleBrush", QColor(0xEEF2F5));
+    const QColor text = theme.ColorOr("ThemeTextBrush", QColor(0x1F2A36));
+    const QColor muted = theme.ColorOr("ThemeMutedTextBrush", QColor(0x6B7A8C));
     QFont nameFont(theme.MonoFamily());
     nameFont.setPixelSize(int(NamePixels));
     QFont keyFont = nameFont;
