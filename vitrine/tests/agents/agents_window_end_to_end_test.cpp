@@ -184,6 +184,17 @@ protected:
             << DataAccess().Status().toStdString();
     }
 
+    // Opens an agent's chat from its card in the list.
+    void OpenChat(const QString& id)
+    {
+        m_window->grabWindow();
+        QQuickItem* card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_") + id);
+        ASSERT_NE(card, nullptr);
+        Press(*FindBelow(*card, QStringLiteral("agentCardOpen")));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Chat() != nullptr; })) << Panel().StatusMessage().toStdString();
+        m_window->grabWindow();
+    }
+
     // Tools > Agents: the tab's window, shown at a size that holds the chat and its table.
     void OpenAgents()
     {
@@ -367,12 +378,7 @@ TEST_F(AgentsWindowEndToEnd, AnAgentBuiltInTheEditorAnswersInTheChatWithRowsToke
     EXPECT_EQ(definition.HostName(), QStringLiteral("127.0.0.1"));
 
     // The chat; the question asked with Enter.
-    m_window->grabWindow();
-    QQuickItem* card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_") + definition.Id());
-    ASSERT_NE(card, nullptr);
-    Press(*FindBelow(*card, QStringLiteral("agentCardOpen")));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return Chat() != nullptr; })) << Panel().StatusMessage().toStdString();
-    m_window->grabWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenChat(definition.Id()));
     ASSERT_TRUE(In("agentChatView").isVisible());
     EXPECT_FALSE(In("agentChatSignIn").isVisible()) << "the open connection serves";
 
@@ -490,7 +496,7 @@ for row in sheet.iter_rows(values_only=True):
     Press(In("agentChatBack"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Panel().IsListMode(); }));
     m_window->grabWindow();
-    card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_") + definition.Id());
+    QQuickItem* card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_") + definition.Id());
     ASSERT_NE(card, nullptr);
     Press(*FindBelow(*card, QStringLiteral("agentCardOpen")));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Chat() != nullptr && Panel().IsChatMode(); }));
@@ -510,12 +516,7 @@ TEST_F(AgentsWindowEndToEnd, SignedInToAnotherHostTheChatAsksForTheSignInAndNoth
     const int connectsBefore = m_journal->connects;
     OpenAgents();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Panel().TotalCount() == 1; }));
-    m_window->grabWindow();
-    QQuickItem* card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_cust"));
-    ASSERT_NE(card, nullptr);
-    Press(*FindBelow(*card, QStringLiteral("agentCardOpen")));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return Chat() != nullptr; })) << Panel().StatusMessage().toStdString();
-    m_window->grabWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenChat(QStringLiteral("cust")));
 
     // The form offers only the session's host.
     ASSERT_TRUE(In("agentChatSignIn").isVisible());
@@ -540,13 +541,8 @@ TEST_F(AgentsWindowEndToEnd, AQuestionAskedBeforeTheSignInIsAskedOnceTheFormHasC
     ConnectSession();
     OpenAgents();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Panel().TotalCount() == 1; }));
-    m_window->grabWindow();
-    QQuickItem* card = WindowHarness::Find(*m_window, QStringLiteral("agentCard_cust"));
-    ASSERT_NE(card, nullptr);
-    Press(*FindBelow(*card, QStringLiteral("agentCardOpen")));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return Chat() != nullptr; })) << Panel().StatusMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenChat(QStringLiteral("cust")));
     AgentChatViewModel& chat = *Chat();
-    m_window->grabWindow();
     ASSERT_TRUE(In("agentChatSignIn").isVisible());
 
     // Asked first: it waits in the form, nothing went out.
