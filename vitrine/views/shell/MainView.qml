@@ -214,7 +214,7 @@ Item {
             objectName: "mainMenuBar"
             width: parent.width
             viewModel: page.viewModel
-            toolsRowsDeferred: page.buildInParts
+            entriesDeferred: page.buildInParts
             onCopyRequested: page.copyTerminal()
             onPasteRequested: page.pasteTerminal()
             onSelectAllRequested: page.selectAllTerminal()
