@@ -390,7 +390,7 @@ void WorkspaceHost::ShowHostFailure(const std::exception_ptr& failure)
 {
     const QString host = m_session ? m_session->Host() : QString();
     const loupe::HostOperationFailure said
-        = HostOperation::DescribeFailure(failure, host, HostAccessProvider::FtpPort, Latin1(CrashSource));
+        = HostOperation::DescribeFailure(failure, host, m_hostAccess->Port(), Latin1(CrashSource));
     switch (said.FailureKind()) {
     case loupe::HostOperationFailure::Kind::Canceled:
         m_workspace.SetStatus(Message(HostCancelledKey));

@@ -429,7 +429,7 @@ TEST_F(WorkspaceEndToEnd, AFloodedReadSaysHowTheConnectionFailed)
     EXPECT_FALSE(m_vm->Status().startsWith(Format(DataModelWorkspaceViewModel::HostUnexpectedKey, QString())))
         << m_vm->Status().toStdString();
     const QString failed
-        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), vitrine::HostAccessProvider::FtpPort, QString());
+        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), m_hosts.Ftp().Port(), QString());
     EXPECT_TRUE(m_vm->Status().startsWith(failed)) << m_vm->Status().toStdString();
     EXPECT_TRUE(m_vm->HostReplyText().startsWith(QStringLiteral("IoError: "))) << m_vm->HostReplyText().toStdString();
     EXPECT_FALSE(QFile::exists(vitrine::CrashLog::LogFilePath()));
@@ -454,7 +454,7 @@ TEST_F(WorkspaceEndToEnd, AFloodedOperationsQuerySaysHowTheConnectionFailed)
     EXPECT_FALSE(operations.IsBusy());
     EXPECT_FALSE(operations.HasResults());
     const QString failed
-        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), vitrine::HostAccessProvider::FtpPort, QString());
+        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), m_hosts.Ftp().Port(), QString());
     EXPECT_TRUE(operations.ResultMessage().startsWith(failed)) << operations.ResultMessage().toStdString();
     EXPECT_TRUE(operations.ResultDetail().startsWith(QStringLiteral("IoError: ")))
         << operations.ResultDetail().toStdString();

@@ -3,6 +3,9 @@
 
 #include "workspace_fixtures.h"
 
+#include "platform/atomic_file.h"
+#include "vitrine/toolkit/localization_service.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
@@ -58,6 +61,25 @@ TEST_F(WorkspaceReport, AReportIsWrittenWholeAndAFailureKeepsTheOldFile)
         << vm.Status().toStdString();
     EXPECT_EQ(Contents(path), first);
     vm.SetReportIncludeQuery(false);
+
+    // A write that comes short without the system's words: said in the workspace's own, and
+    // the status shown follows a language switch, its reason too.
+    {
+        const platform::ScopedWriteSeam seam([](QIODevice& file, QByteArrayView bytes) {
+            file.write(bytes.data(), bytes.size() / 2);
+            return qint64(-1);
+        });
+        EXPECT_FALSE(vm.ExportPdfReportToFile(path));
+    }
+    EXPECT_EQ(Contents(path), first);
+    const auto shortWrite = [] {
+        return workspacetest::Format(
+            vitrine::WorkspaceTexts::ReportFailedKey, workspacetest::Text(vitrine::WorkspaceTexts::WriteIncompleteKey));
+    };
+    EXPECT_EQ(vm.Status(), shortWrite());
+    vitrine::LocalizationService::Instance()->SetLanguage(1);
+    EXPECT_EQ(vm.Status(), shortWrite());
+    vitrine::LocalizationService::Instance()->SetLanguage(0);
 
     // A folder that cannot be written (not for root, who writes anywhere).
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));

@@ -425,6 +425,11 @@ TEST_F(WorkspaceWindow, AWriteThatFailsLeavesTheOldFileAndSaysSo)
         EXPECT_EQ(Bytes(path), old);
         EXPECT_EQ(target.status(),
             Format(WorkspaceWindowActions::WriteFailedKey, path, Tr(WorkspaceWindowActions::WriteIncompleteKey)));
+        // The status shown follows a language switch, its reason too.
+        vitrine::LocalizationService::Instance()->SetLanguage(1);
+        EXPECT_EQ(target.status(),
+            Format(WorkspaceWindowActions::WriteFailedKey, path, Tr(WorkspaceWindowActions::WriteIncompleteKey)));
+        vitrine::LocalizationService::Instance()->SetLanguage(0);
 
         // A disk that fills part-way (a file size limit of a few hundred bytes, for this write
         // alone): the short write is seen, not reported as saved.
