@@ -127,7 +127,7 @@ void WorkspaceEntryEditor::SyncEntries()
     }
     m_entriesModel->Reset(objects);
     Q_EMIT entriesStateChanged();
-    Q_EMIT m_workspace.bottomPanelPageChanged();
+    m_workspace.Pages()->NotifyPages();
 }
 
 void WorkspaceEntryEditor::OnEntryPropertyChanged()
@@ -543,7 +543,7 @@ void WorkspaceEntryEditor::OnEntryGroupsChanged()
         return;
     ValidateEntryGroups();
     Q_EMIT entryGroupsChanged();
-    m_workspace.ClearModelQueryResult();
+    m_workspace.Host()->ClearModelQueryResult();
     m_workspace.MarkModified();
 }
 

@@ -271,10 +271,10 @@ TEST_F(WorkspaceWindow, SplitterDragsStoreTheColumnsAndTheBottomRow)
     EXPECT_DOUBLE_EQ(m_vm->BottomPanelHeight(), bottom.height());
 
     // The columns follow the view model again afterwards: hidden, the strip; shown, the size.
-    m_vm->ToggleLeftPanelCommand()->Execute();
+    m_vm->Layout()->ToggleLeftPanelCommand()->Execute();
     window->grabWindow();
-    EXPECT_DOUBLE_EQ(left.width(), DataModelWorkspaceViewModel::CollapsedColumnWidth);
-    m_vm->ToggleLeftPanelCommand()->Execute();
+    EXPECT_DOUBLE_EQ(left.width(), vitrine::WorkspaceLayout::CollapsedColumnWidth);
+    m_vm->Layout()->ToggleLeftPanelCommand()->Execute();
     window->grabWindow();
     EXPECT_NEAR(left.width(), leftBefore + 60, 2);
     window->close();
