@@ -593,7 +593,7 @@ void WorkspaceEntryEditor::ReadEntryGroupLists(const QList<loupe::EntryGroupList
     RenumberEntryGroupLists();
     ValidateEntryGroups();
     Q_EMIT entryGroupsChanged();
-    m_workspace.ClearModelQueryResult();
+    m_workspace.Host()->ClearModelQueryResult();
 }
 
 QList<loupe::EntryGroupList> WorkspaceEntryEditor::BuildEntryGroupLists() const
