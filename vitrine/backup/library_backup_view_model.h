@@ -6,7 +6,8 @@
 // Before a backup the user runs the prerequisite check. The panel remembers what the check was
 // made for (a fingerprint of host and FTP port, user, library, save file and save choices)
 // and refuses a run whose inputs changed since, or one after a completed run: every run
-// needs a fresh check; a check that could not reach the host leaves the library unchecked. A check with warnings blocks the run until they are acknowledged; one with failures
+// needs a fresh check; a check that could not reach the host leaves the library unchecked.
+// A check with warnings blocks the run until they are acknowledged; one with failures
 // blocks it whatever. The panel can also list the host's libraries to pick one, and send the
 // host's operator a message about the check. It shows progress, the elapsed time, one line per
 // check outcome, the result with its detail, a banner when the save-file library cannot be

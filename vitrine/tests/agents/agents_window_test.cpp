@@ -569,8 +569,8 @@ TEST_F(AgentsWindowChat, EnterAsksShiftEnterBreaksTheLineAndAnEmptyQuestionAsksN
 TEST_F(AgentsWindowChat, ASuggestionShowsTheMarkOfItsSource)
 {
     m_store->Save(Agent("a", "Sales", {Table("SALES", "ORDERS")})
-            .WithExamples(QList<pilot::AgentExample>{pilot::AgentExample(QStringLiteral("Orders of today?"))})
-            .WithSuggestedQuestions(QList<QString>{QStringLiteral("Items sold this week?")}));
+                      .WithExamples(QList<pilot::AgentExample>{pilot::AgentExample(QStringLiteral("Orders of today?"))})
+                      .WithSuggestedQuestions(QList<QString>{QStringLiteral("Items sold this week?")}));
     OpenChat();
     QQuickItem& list = In("agentChatSuggestions");
     QMap<QString, QString> marks;
