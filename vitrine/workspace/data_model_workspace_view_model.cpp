@@ -192,7 +192,8 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     SetAlternateSequence(options.AlternateSequence());
     SetRecordText(model.RecordText());
     SetSharedFormat(model.SharedFormat());
-    LoadEntryGroupLists(model.GroupListsOrEmpty());
+    // The document's rules are not an edit: reading them marks nothing changed.
+    m_entryEditor->ReadEntryGroupLists(model.GroupListsOrEmpty());
 
     if (const std::optional<loupe::ModelDocumentDto>& document = result.Document()) {
         // The document's library, else the one its source names: the box never stays empty
@@ -217,11 +218,12 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     SetFilePath(path);
     // Another document's findings would fix the wrong model: a document opened has none yet.
     // An undo step keeps them, out of date.
-    if (!m_document->IsRestoring() && m_checks->FindingCount() > 0) {
+    if (!m_document->IsRestoring() && m_checks->FindingCount() > 0)
         m_checks->Findings()->Clear();
-        RefreshTabs();
-    }
     m_checks->Reset();
+    RefreshRelationSuggestions();
+    // Once the entries are in step with the tables: the tabs count them.
+    RefreshTabs();
     SetIsModified(false);
     const platform::LocalizedMessage loaded
         = Message(result.WasUpgraded() ? LoadedUpgradedKey : LoadedKey, {int(m_tables.size())});
@@ -248,7 +250,7 @@ void DataModelWorkspaceViewModel::NewDocument()
     SetUnique(false);
     SetDuplicateOrder(loupe::DuplicateKeyOrder::None);
     SetDynamicSelect(false);
-    LoadEntryGroupLists({});
+    m_entryEditor->ReadEntryGroupLists({});
     m_checks->Findings()->Clear();
     m_document->SetLoadedDocument(std::nullopt);
     m_checks->Reset();

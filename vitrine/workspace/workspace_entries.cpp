@@ -566,6 +566,12 @@ void WorkspaceEntryEditor::ValidateEntryGroups()
 
 void WorkspaceEntryEditor::LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists)
 {
+    ReadEntryGroupLists(lists);
+    m_workspace.MarkModified();
+}
+
+void WorkspaceEntryEditor::ReadEntryGroupLists(const QList<loupe::EntryGroupList>& lists)
+{
     m_entryGroupLists->Clear();
     m_usesNoDefaultList = true;
     for (const loupe::EntryGroupList& list : lists) {
@@ -577,7 +583,9 @@ void WorkspaceEntryEditor::LoadEntryGroupLists(const QList<loupe::EntryGroupList
         m_entryGroupLists->Append(new EntryGroupListEditorViewModel([this] { OnEntryGroupsChanged(); }, list));
     }
     RenumberEntryGroupLists();
-    OnEntryGroupsChanged();
+    ValidateEntryGroups();
+    Q_EMIT entryGroupsChanged();
+    m_workspace.ClearModelQueryResult();
 }
 
 QList<loupe::EntryGroupList> WorkspaceEntryEditor::BuildEntryGroupLists() const

@@ -91,6 +91,32 @@ TEST_F(WorkspaceDocument, AFailedLoadKeepsTablesPathAndHistory)
     }
 }
 
+// Opening a document is no edit, its rules included: nothing shows as changed, nothing to
+// undo; and the tabs count the entries once they are in step with the tables (a document whose
+// entries leave fields out gets entries for them).
+TEST_F(WorkspaceDocument, ALoadIsNoEditAndItsTabsCountTheEntriesInStep)
+{
+    DataModelWorkspaceViewModel& vm = Make();
+    const loupe::WorkspaceModel golden = fixtures::GoldenModel();
+    const loupe::WorkspaceModel model(
+        golden.Source(), golden.Tables(), golden.Relations(), golden.Entries().mid(0, 3), golden.GroupListsOrEmpty());
+    const QString text = loupe::ModelDocumentStore::Serialize(
+        model, QString(), QStringLiteral("SALES"), loupe::ViewStateDto(), loupe::ReportOptionsDto());
+    QSignalSpy modified(vm.Document(), &vitrine::WorkspaceDocument::isModifiedChanged);
+    ASSERT_TRUE(vm.LoadModel(text, QStringLiteral("/rules.json")));
+    EXPECT_EQ(modified.count(), 0) << "the document never showed as changed";
+    EXPECT_FALSE(vm.IsModified());
+    EXPECT_FALSE(vm.CanUndo());
+    EXPECT_EQ(vm.EntryGroupLists()->Count(), 2);
+    ASSERT_EQ(vm.Entries().size(), 7);
+    EXPECT_EQ(vm.BottomPanelTabs()->At(0)->BadgeText(), QStringLiteral("7"));
+
+    // A rule changed afterwards is an edit again.
+    vm.AddEntryGroupList(0, QStringLiteral("CUSNO"));
+    EXPECT_TRUE(vm.IsModified());
+    EXPECT_TRUE(vm.CanUndo());
+}
+
 TEST_F(WorkspaceDocument, ALoadTellsWhatItLeftOutAndACaseOnlyLibraryLeavesNoSourceLibrary)
 {
     DataModelWorkspaceViewModel& vm = Make();

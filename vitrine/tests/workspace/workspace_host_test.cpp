@@ -271,10 +271,17 @@ TEST_F(WorkspaceHost, AnImportTakesTheSourcesDescriptionAndNamesWhatItDrops)
     EXPECT_TRUE(vm.MessageLines().contains(
         Format(DataModelWorkspaceViewModel::NotCarriedKey, QStringLiteral("K ORDNO DESCEND"))));
 
+    // An import is an edit, its select/omit rules too: the document shows as changed.
     QStringList described = lines;
     described.insert(1, line(' ', "", "TEXT('Customer''s orders')"));
+    described.append(line('S', "CUSNO", "COMP(GT 100)"));
+    vm.SetIsModified(false);
+    vm.ClearHistory();
     ASSERT_TRUE(vm.ImportDdsSources(described, QStringLiteral("CUSTLF")));
     EXPECT_EQ(vm.SourceDescription(), QStringLiteral("Customer's orders"));
+    EXPECT_EQ(vm.EntryGroupLists()->Count(), 1);
+    EXPECT_TRUE(vm.IsModified());
+    EXPECT_TRUE(vm.CanUndo());
 }
 
 TEST_F(WorkspaceHost, ResetCancelAndANewHostForgetWhatTheyShould)
