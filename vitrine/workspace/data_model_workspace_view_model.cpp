@@ -30,12 +30,12 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     , m_settings(std::move(settings))
     , m_tablesModel(new ObjectListModel(false, this))
     , m_relationsModel(new ObjectListModel(false, this))
-    , m_bottomPanelTabs(new TypedListModel<BottomPanelTab>(true, this))
 {
     platform::ThrowIfNull(session, "session");
     if (!m_settings)
         m_settings = std::make_shared<SettingsService>();
     m_layout = new WorkspaceLayout(m_settings, this);
+    m_pages = new WorkspacePages(*this);
     m_document = new WorkspaceDocument(*this, m_settings);
     connect(m_document, &WorkspaceDocument::recentFilesChanged, this, &DataModelWorkspaceViewModel::recentFilesChanged);
     connect(m_document, &WorkspaceDocument::quitAgreed, this, &DataModelWorkspaceViewModel::quitAgreed);
@@ -45,12 +45,6 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     m_report = new WorkspaceReport(*this);
     m_checks = new WorkspaceChecks(*this);
     connect(m_checks, &WorkspaceChecks::findingsChanged, this, &DataModelWorkspaceViewModel::summaryTextChanged);
-
-    const std::pair<BottomPanelPage, const char*> tabs[] = {{BottomPanelPage::Entries, EntriesTabKey},
-        {BottomPanelPage::EntryGroups, EntryGroupsTabKey}, {BottomPanelPage::Report, ReportTabKey},
-        {BottomPanelPage::Query, QueryTabKey}, {BottomPanelPage::Findings, FindingsTabKey}};
-    for (const auto& [page, key] : tabs)
-        m_bottomPanelTabs->Append(new BottomPanelTab(page, Latin1(key)));
 
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
         &DataModelWorkspaceViewModel::RefreshTexts);
@@ -192,7 +186,8 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     SetAlternateSequence(options.AlternateSequence());
     SetRecordText(model.RecordText());
     SetSharedFormat(model.SharedFormat());
-    LoadEntryGroupLists(model.GroupListsOrEmpty());
+    // The document's rules are not an edit: reading them marks nothing changed.
+    m_entryEditor->ReadEntryGroupLists(model.GroupListsOrEmpty());
 
     if (const std::optional<loupe::ModelDocumentDto>& document = result.Document()) {
         // The document's library, else the one its source names: the box never stays empty
@@ -217,11 +212,12 @@ bool DataModelWorkspaceViewModel::LoadModel(const QString& text, const QString& 
     SetFilePath(path);
     // Another document's findings would fix the wrong model: a document opened has none yet.
     // An undo step keeps them, out of date.
-    if (!m_document->IsRestoring() && m_checks->FindingCount() > 0) {
+    if (!m_document->IsRestoring() && m_checks->FindingCount() > 0)
         m_checks->Findings()->Clear();
-        RefreshTabs();
-    }
     m_checks->Reset();
+    RefreshRelationSuggestions();
+    // Once the entries are in step with the tables: the tabs count them.
+    RefreshTabs();
     SetIsModified(false);
     const platform::LocalizedMessage loaded
         = Message(result.WasUpgraded() ? LoadedUpgradedKey : LoadedKey, {int(m_tables.size())});
@@ -248,7 +244,7 @@ void DataModelWorkspaceViewModel::NewDocument()
     SetUnique(false);
     SetDuplicateOrder(loupe::DuplicateKeyOrder::None);
     SetDynamicSelect(false);
-    LoadEntryGroupLists({});
+    m_entryEditor->ReadEntryGroupLists({});
     m_checks->Findings()->Clear();
     m_document->SetLoadedDocument(std::nullopt);
     m_checks->Reset();
@@ -281,7 +277,7 @@ void DataModelWorkspaceViewModel::NotifyModelShape()
     m_entryEditor->NotifyState();
     Q_EMIT summaryTextChanged();
     Q_EMIT reportTextsChanged();
-    Q_EMIT bottomPanelPageChanged();
+    m_pages->NotifyPages();
     NotifyCanvasSize();
 }
 

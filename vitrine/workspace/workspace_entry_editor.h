@@ -182,7 +182,10 @@ public:
     void RemoveEntryGroupList(EntryGroupListEditorViewModel* editor);
     void DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor);
     void MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta);
+    // An edit: the lists replace the editors and the document is marked changed (an import).
     void LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists);
+    // A document's own lists, as it opens or starts empty: no edit, nothing marked changed.
+    void ReadEntryGroupLists(const QList<loupe::EntryGroupList>& lists);
     QList<loupe::EntryGroupList> BuildEntryGroupLists() const;
     QString EntryGroupSummaryText() const;
     bool HasEntryGroupLists() const { return m_entryGroupLists->Count() > 0; }
