@@ -6,6 +6,7 @@
 
 #include "loupe/model/model_text_report.h"
 #include "loupe/model/table_node.h"
+#include "vitrine/toolkit/category_palette.h"
 #include "vitrine/toolkit/icon_dictionary.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/theme.h"
@@ -189,6 +190,110 @@ void TableNodeRowsControl::Render(QPainter& painter, const QSizeF& size) const
         painter.setFont(row.IsKey() ? keyFont : nameFont);
         painter.setPen(text);
         painter.drawText(QPointF(NameLeft, top + (rowHeight - metrics.height()) / 2 + metrics.ascent()), name);
+    }
+}
+
+TableNodeHeaderControl::TableNodeHeaderControl(QQuickItem* parent)
+    : PaintedControl(parent)
+{
+    connect(&Theme::Instance(), &Theme::resourcesChanged, this, [this] { update(); });
+}
+
+QObject* TableNodeHeaderControl::Node() const
+{
+    return m_node.data();
+}
+
+void TableNodeHeaderControl::SetNode(QObject* node)
+{
+    auto* table = qobject_cast<loupe::TableNode*>(node);
+    if (table == m_node)
+        return;
+    disconnect(m_colourChanged);
+    m_node = table;
+    if (table != nullptr)
+        m_colourChanged = connect(table, &loupe::TableNode::colorIndexChanged, this, [this] { update(); });
+    update();
+    emit nodeChanged();
+}
+
+void TableNodeHeaderControl::SetTextRight(double value)
+{
+    if (value == m_textRight)
+        return;
+    m_textRight = value;
+    update();
+    emit textRightChanged();
+}
+
+void TableNodeHeaderControl::SetZoom(double zoom)
+{
+    zoom
+        = std::isfinite(zoom) ? std::clamp(zoom, TableNodeRowsControl::LeastZoom, TableNodeRowsControl::MostZoom) : 1.0;
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    Resize();
+    emit zoomChanged();
+}
+
+void TableNodeHeaderControl::SetToggleShade(const QColor& colour)
+{
+    if (colour == m_toggleShade)
+        return;
+    m_toggleShade = colour;
+    update();
+    emit toggleShadeChanged();
+}
+
+void TableNodeHeaderControl::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    PaintedControl::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        Resize();
+}
+
+void TableNodeHeaderControl::Resize()
+{
+    setTextureSize(QSize(int(std::ceil(width() * m_zoom)), int(std::ceil(height() * m_zoom))));
+    update();
+}
+
+void TableNodeHeaderControl::Render(QPainter& painter, const QSizeF& size) const
+{
+    if (m_node == nullptr || size.isEmpty())
+        return;
+    const Theme& theme = Theme::Instance();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(Qt::NoPen);
+    // Round above, square below: the rounded shape runs past the bottom edge.
+    painter.setBrush(CategoryPalette::TintAt(m_node->ColorIndex()));
+    painter.drawRoundedRect(QRectF(0, 0, size.width(), size.height() + Radius), Radius, Radius);
+    painter.setBrush(CategoryPalette::ColorAt(m_node->ColorIndex()));
+    painter.drawRoundedRect(
+        QRectF(SwatchLeft, (size.height() - SwatchSize) / 2, SwatchSize, SwatchSize), SwatchRadius, SwatchRadius);
+
+    QFont font(theme.FontFamily());
+    font.setPixelSize(NamePixels);
+    font.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const QString name = metrics.elidedText(m_node->Name(), Qt::ElideRight, std::max(m_textRight - NameLeft, 0.0));
+    painter.setFont(font);
+    painter.setPen(theme.ColorOr("ThemeTextBrush", QColor(0x1F2A36)));
+    // On a whole pixel, as a text item centred in the header stands.
+    painter.drawText(QPointF(NameLeft, std::round((size.height() - metrics.height()) / 2) + metrics.ascent()), name);
+
+    const QRectF toggle(
+        size.width() - ToggleRight - ToggleSize, (size.height() - ToggleSize) / 2, ToggleSize, ToggleSize);
+    if (m_toggleShade.alpha() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_toggleShade);
+        painter.drawRoundedRect(toggle, ToggleRadius, ToggleRadius);
+    }
+    if (const std::shared_ptr<const IconImage> eye = IconDictionary::Application().Lookup(QStringLiteral("IconView"))) {
+        const double inset = (ToggleSize - EyeSize) / 2;
+        eye->Paint(painter, toggle.adjusted(inset, inset, -inset, -inset));
     }
 }
 

@@ -108,6 +108,65 @@ private:
     double m_zoom = 1;
 };
 
+// A card's header drawn in one picture: the tint of the table's colour (round above, square
+// below), its swatch, its name cut short before `textRight`, and the eye of the selected-fields
+// toggle at the right. Its parts as items were a good share of what a card cost to make.
+class VITRINE_EXPORT TableNodeHeaderControl : public PaintedControl {
+    Q_OBJECT
+    QML_ELEMENT
+    // The loupe::TableNode the header names.
+    Q_PROPERTY(QObject* node READ Node WRITE SetNode NOTIFY nodeChanged)
+    // Where the name must end, in the control's units (before the badge or the toggle).
+    Q_PROPERTY(double textRight READ TextRight WRITE SetTextRight NOTIFY textRightChanged)
+    // The scale the header is shown at: the picture is drawn at that size, so text stays sharp.
+    Q_PROPERTY(double zoom READ Zoom WRITE SetZoom NOTIFY zoomChanged)
+    // The shade under the eye: a pointer over the toggle or a press; transparent for none.
+    Q_PROPERTY(QColor toggleShade READ ToggleShade WRITE SetToggleShade NOTIFY toggleShadeChanged)
+
+public:
+    static constexpr double Radius = 7;
+    static constexpr double ToggleRadius = 6;
+    static constexpr double SwatchLeft = 10;
+    static constexpr double SwatchSize = 10;
+    static constexpr double SwatchRadius = 3;
+    static constexpr double NameLeft = SwatchLeft + SwatchSize + 6;
+    static constexpr int NamePixels = 13;
+    // The toggle's square from the right edge, and its eye in the middle of it.
+    static constexpr double ToggleRight = 4;
+    static constexpr double ToggleSize = 22;
+    static constexpr double EyeSize = 14;
+
+    explicit TableNodeHeaderControl(QQuickItem* parent = nullptr);
+
+    QObject* Node() const;
+    void SetNode(QObject* node);
+    double TextRight() const { return m_textRight; }
+    void SetTextRight(double value);
+    double Zoom() const { return m_zoom; }
+    void SetZoom(double zoom);
+    QColor ToggleShade() const { return m_toggleShade; }
+    void SetToggleShade(const QColor& colour);
+
+signals:
+    void nodeChanged();
+    void textRightChanged();
+    void zoomChanged();
+    void toggleShadeChanged();
+
+protected:
+    void Render(QPainter& painter, const QSizeF& size) const override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void Resize();
+
+    QPointer<loupe::TableNode> m_node;
+    QMetaObject::Connection m_colourChanged;
+    double m_textRight = 0;
+    double m_zoom = 1;
+    QColor m_toggleShade = Qt::transparent;
+};
+
 class VITRINE_EXPORT TableDiagramControl : public PaintedControl {
     Q_OBJECT
     QML_ELEMENT
