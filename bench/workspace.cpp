@@ -252,7 +252,7 @@ void Report(benchmark::State& state)
     Ensure(int(state.range(0)));
     vitrine::DataModelWorkspaceViewModel& vm = Shared().ViewModel();
     for (int page = 0; page < 7; ++page)
-        vm.SetReportSwitch(page, page >= 3 && page <= 6);
+        vm.Report()->SetReportSwitch(page, page >= 3 && page <= 6);
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);

@@ -48,7 +48,11 @@ LOUPE_EXPORT QCoro::Task<std::unique_ptr<IHostChannel>> OpenHostChannelAsync(
 // makes one per session over the chooser above, tests make their own.
 class LOUPE_EXPORT IHostAccess {
 public:
+    static constexpr int StandardFtpPort = 21;
+
     virtual ~IHostAccess() = default;
+    // The port its FTP channels connect to: a failed connection names it.
+    virtual int Port() const { return StandardFtpPort; }
     // A data connection to the session's host is open: queries go over it.
     virtual bool IsDataConnectionAvailable() const = 0;
     // The operation needs no FTP login: the data connection carries all it needs.

@@ -73,7 +73,7 @@ LibraryBackupViewModel::LibraryBackupViewModel(TerminalSessionViewModel* session
     m_leaves->AboutNoted(this, &LibraryBackupViewModel::libraryChanged, &LibraryBackupViewModel::saveFileLibraryChanged,
         &LibraryBackupViewModel::saveFileNameChanged, &LibraryBackupViewModel::targetReleaseChanged,
         &LibraryBackupViewModel::folderChanged, &LibraryBackupViewModel::userChanged,
-        &LibraryBackupViewModel::passwordChanged);
+        &LibraryBackupViewModel::passwordChanged, &LibraryBackupViewModel::ftpPortChanged);
     m_loading = true;
     LoadSettings();
     m_loading = false;
@@ -245,6 +245,18 @@ void LibraryBackupViewModel::SetPassword(const QString& password)
     RaiseRunStateChanged();
 }
 
+void LibraryBackupViewModel::SetFtpPort(qint32 port)
+{
+    if (port < 1 || port > 65535) {
+        Q_EMIT ftpPortChanged();
+        return;
+    }
+    if (!SetField(m_ftpPort, port))
+        return;
+    Q_EMIT ftpPortChanged();
+    RaiseRunStateChanged();
+}
+
 void LibraryBackupViewModel::SetRecipient(const QString& recipient)
 {
     if (!SetField(m_recipient, recipient))
@@ -344,8 +356,9 @@ keel::BackupOptions LibraryBackupViewModel::BuildOptions() const
 QString LibraryBackupViewModel::OptionsFingerprint() const
 {
     const auto flag = [](bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); };
-    return QStringList{m_session->Host(), UpperCase(m_user.trimmed()), m_library.trimmed(), m_saveFileLibrary.trimmed(),
-        m_saveFileName.trimmed(), SaveActiveText(), CompressionText(), m_targetRelease,
+    // The port with the host: a check of one FTP server says nothing of another's.
+    return QStringList{m_session->Host(), QString::number(m_ftpPort), UpperCase(m_user.trimmed()), m_library.trimmed(),
+        m_saveFileLibrary.trimmed(), m_saveFileName.trimmed(), SaveActiveText(), CompressionText(), m_targetRelease,
         flag(m_includeExtraSaveParameter), flag(m_replaceSaveFile)}
         .join(u'|');
 }

@@ -4,9 +4,10 @@
 // (keel/backup), which talks FTP to the host.
 //
 // Before a backup the user runs the prerequisite check. The panel remembers what the check was
-// made for (a fingerprint of host, user, library, save file and save choices) and refuses a
-// run whose inputs changed since, or one after a completed run: every run needs a fresh
-// check. A check with warnings blocks the run until they are acknowledged; one with failures
+// made for (a fingerprint of host and FTP port, user, library, save file and save choices)
+// and refuses a run whose inputs changed since, or one after a completed run: every run
+// needs a fresh check; a check that could not reach the host leaves the library unchecked.
+// A check with warnings blocks the run until they are acknowledged; one with failures
 // blocks it whatever. The panel can also list the host's libraries to pick one, and send the
 // host's operator a message about the check. It shows progress, the elapsed time, one line per
 // check outcome, the result with its detail, a banner when the save-file library cannot be
@@ -75,6 +76,8 @@ class VITRINE_EXPORT LibraryBackupViewModel : public ViewModelBase {
     Q_PROPERTY(QString folder READ Folder WRITE SetFolder NOTIFY folderChanged)
     Q_PROPERTY(QString user READ User WRITE SetUser NOTIFY userChanged)
     Q_PROPERTY(QString password READ Password WRITE SetPassword NOTIFY passwordChanged)
+    // The port of the host's FTP server: 21 unless it serves FTP elsewhere.
+    Q_PROPERTY(qint32 ftpPort READ FtpPort WRITE SetFtpPort NOTIFY ftpPortChanged)
     Q_PROPERTY(QString recipient READ Recipient WRITE SetRecipient NOTIFY recipientChanged)
     Q_PROPERTY(bool warningsAcknowledged READ WarningsAcknowledged WRITE SetWarningsAcknowledged NOTIFY
             warningsAcknowledgedChanged)
@@ -113,6 +116,8 @@ class VITRINE_EXPORT LibraryBackupViewModel : public ViewModelBase {
     Q_PROPERTY(vitrine::ObjectListModel* messages READ MessagesModel CONSTANT)
     Q_PROPERTY(bool hasMessages READ HasMessages NOTIFY checkResultChanged)
     Q_PROPERTY(bool needsAttention READ NeedsAttention NOTIFY checkResultChanged)
+    // Warnings the user may acknowledge to run anyway: none while a failure blocks the run.
+    Q_PROPERTY(bool canAcknowledgeWarnings READ CanAcknowledgeWarnings NOTIFY checkResultChanged)
     Q_PROPERTY(QStringList prerequisiteItems READ PrerequisiteItems NOTIFY checkResultChanged)
     Q_PROPERTY(QString prerequisiteItemsText READ PrerequisiteItemsText NOTIFY checkResultChanged)
     Q_PROPERTY(bool hasPrerequisiteItems READ HasPrerequisiteItems NOTIFY checkResultChanged)
@@ -209,7 +214,8 @@ public:
 
     // A null session is an ArgumentNullError. Without a service: a LibraryBackupService;
     // without settings: a settings service on the default file; the log folder empty: the
-    // backup log's default folder. The FTP port is the host's (21); tests pass their own.
+    // backup log's default folder. The FTP port starts as given (21 by default); the user
+    // may type the port the host serves FTP on.
     explicit LibraryBackupViewModel(TerminalSessionViewModel* session,
         std::shared_ptr<keel::ILibraryBackupService> service = nullptr,
         std::shared_ptr<SettingsService> settings = nullptr, QString logFolder = QString(),
@@ -217,8 +223,9 @@ public:
     ~LibraryBackupViewModel() override;
 
     qint32 FtpPort() const { return m_ftpPort; }
-    // The port of the next operations (for tests whose host listens elsewhere).
-    void SetFtpPort(qint32 port) { m_ftpPort = port; }
+    // The port of the next operations; one outside 1 to 65535 is refused and the old one
+    // announced again, so the box shows the port in force.
+    void SetFtpPort(qint32 port);
 
     const QString& Library() const { return m_library; }
     void SetLibrary(const QString& library);
@@ -298,6 +305,7 @@ public:
     ObjectListModel* MessagesModel() const { return m_messages; }
     bool HasMessages() const { return m_messages->Count() > 0; }
     bool NeedsAttention() const { return m_lastCheck && m_lastCheck->NeedsAttention(); }
+    bool CanAcknowledgeWarnings() const { return NeedsAttention() && !m_lastCheck->HasFailures(); }
     QStringList PrerequisiteItems() const;
     QString PrerequisiteItemsText() const;
     bool HasPrerequisiteItems() const { return !PrerequisiteItems().isEmpty(); }
@@ -381,6 +389,7 @@ Q_SIGNALS:
     void freeSpaceChanged();
     void userChanged();
     void passwordChanged();
+    void ftpPortChanged();
     void recipientChanged();
     void warningsAcknowledgedChanged();
     void targetReleasesChanged();

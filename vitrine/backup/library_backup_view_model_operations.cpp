@@ -104,6 +104,20 @@ QCoro::Task<void> LibraryBackupViewModel::CheckPrerequisitesAsync()
 
 void LibraryBackupViewModel::ApplyCheckResult(const keel::PrerequisiteCheckResult& result)
 {
+    // A check that could not reach the host (or log on) checked nothing: no figures, no
+    // outcomes to acknowledge, the library stays unchecked, and the result says why.
+    const std::optional<keel::BackupDiagnostic> connection = result.FirstOfKind(keel::BackupDiagnosticKind::Connection);
+    if (connection && connection->IsFailure()) {
+        ForgetCheck();
+        AddLogLine(
+            BackupMessageItem::GlyphOf(connection->Severity()) + QLatin1String(LogSeparator), connection->Message());
+        if (!connection->LogDetail().isEmpty())
+            AddLogText(connection->LogDetail());
+        RaiseRunStateChanged();
+        Finish(connection->Message(), false, connection->Detail());
+        m_leaves->Note(connection->Message());
+        return;
+    }
     m_lastCheck = result;
     m_checkFingerprint = OptionsFingerprint();
     m_checkedLibrary = m_library.trimmed();

@@ -245,12 +245,12 @@ bool MainViewModel::confirmWindowClose()
 {
     for (SessionTab* tab : m_sessions->ToList()) {
         auto* workspace = tab->Part<DataModelWorkspaceViewModel>(WorkspacePanelId);
-        if (workspace == nullptr || !workspace->HasUnsavedChanges())
+        if (workspace == nullptr || !workspace->Document()->HasUnsavedChanges())
             continue;
         connect(workspace, &DataModelWorkspaceViewModel::quitAgreed, this, &MainViewModel::windowCloseConfirmed,
             Qt::UniqueConnection);
         SetSelectedSession(tab);
-        workspace->AskBeforeQuit();
+        workspace->Document()->AskBeforeQuit();
         Q_EMIT unsavedDocumentShown(QString::fromLatin1(WorkspacePanelId));
         return false;
     }

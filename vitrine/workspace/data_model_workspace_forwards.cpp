@@ -69,11 +69,6 @@ void DataModelWorkspaceViewModel::DuplicateEntryGroupList(EntryGroupListEditorVi
     m_entryEditor->DuplicateEntryGroupList(editor);
 }
 
-void DataModelWorkspaceViewModel::MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta)
-{
-    m_entryEditor->MoveEntryGroupList(editor, delta);
-}
-
 QCoro::Task<void> DataModelWorkspaceViewModel::RunWithHostAccess(HostAction action, HostAccessNeed need)
 {
     return m_host->RunWithHostAccess(std::move(action), need);

@@ -30,12 +30,12 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     , m_settings(std::move(settings))
     , m_tablesModel(new ObjectListModel(false, this))
     , m_relationsModel(new ObjectListModel(false, this))
-    , m_bottomPanelTabs(new TypedListModel<BottomPanelTab>(true, this))
 {
     platform::ThrowIfNull(session, "session");
     if (!m_settings)
         m_settings = std::make_shared<SettingsService>();
     m_layout = new WorkspaceLayout(m_settings, this);
+    m_pages = new WorkspacePages(*this);
     m_document = new WorkspaceDocument(*this, m_settings);
     connect(m_document, &WorkspaceDocument::recentFilesChanged, this, &DataModelWorkspaceViewModel::recentFilesChanged);
     connect(m_document, &WorkspaceDocument::quitAgreed, this, &DataModelWorkspaceViewModel::quitAgreed);
@@ -45,12 +45,6 @@ DataModelWorkspaceViewModel::DataModelWorkspaceViewModel(TerminalSessionViewMode
     m_report = new WorkspaceReport(*this);
     m_checks = new WorkspaceChecks(*this);
     connect(m_checks, &WorkspaceChecks::findingsChanged, this, &DataModelWorkspaceViewModel::summaryTextChanged);
-
-    const std::pair<BottomPanelPage, const char*> tabs[] = {{BottomPanelPage::Entries, EntriesTabKey},
-        {BottomPanelPage::EntryGroups, EntryGroupsTabKey}, {BottomPanelPage::Report, ReportTabKey},
-        {BottomPanelPage::Query, QueryTabKey}, {BottomPanelPage::Findings, FindingsTabKey}};
-    for (const auto& [page, key] : tabs)
-        m_bottomPanelTabs->Append(new BottomPanelTab(page, Latin1(key)));
 
     connect(LocalizationService::Instance(), &LocalizationService::languageChanged, this,
         &DataModelWorkspaceViewModel::RefreshTexts);
@@ -283,7 +277,7 @@ void DataModelWorkspaceViewModel::NotifyModelShape()
     m_entryEditor->NotifyState();
     Q_EMIT summaryTextChanged();
     Q_EMIT reportTextsChanged();
-    Q_EMIT bottomPanelPageChanged();
+    m_pages->NotifyPages();
     NotifyCanvasSize();
 }
 

@@ -9,9 +9,11 @@
 // document with its source, options and undo history (WorkspaceDocument), the diagram
 // (WorkspaceDiagramViewModel), the entries and the select/omit rules (WorkspaceEntryEditor), the
 // checks with their quick fixes (WorkspaceChecks), the report (WorkspaceReport), the layout and
-// the zoom (WorkspaceLayout) and the host operations with the hand-over to the operations panel
-// (WorkspaceHost). What stays here is the model they share (the library, the tables and the
-// relations), the status and the bottom panel's pages (workspace_pages.cpp).
+// the zoom (WorkspaceLayout), the bottom panel's pages (WorkspacePages) and the host operations
+// with the hand-over to the operations panel (WorkspaceHost). What stays here is the model they
+// share (the library, the tables and the relations), its texts and the status. The forwards are
+// the workspace's own members; the rest (commands, the jobs' own switches) the callers reach
+// on the job.
 //
 // Every edit runs inside BeginEdit (one undo snapshot for the outermost one) and ends with
 // MarkModified.
@@ -48,6 +50,7 @@
 #include "vitrine/workspace/workspace_layout.h"
 #include "vitrine/workspace/workspace_operations_view_model.h"
 #include "vitrine/workspace/workspace_options.h"
+#include "vitrine/workspace/workspace_pages.h"
 #include "vitrine/workspace/workspace_report.h"
 #include "vitrine/workspace/workspace_texts.h"
 
@@ -71,8 +74,7 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     QML_ELEMENT
     QML_UNCREATABLE("Made for each session tab.")
 
-    // --- Collections
-    Q_PROPERTY(vitrine::ObjectListModel* bottomPanelTabs READ BottomPanelTabs CONSTANT)
+    // --- The jobs
     Q_PROPERTY(vitrine::WorkspaceOperationsViewModel* operations READ Operations CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceHost* host READ Host CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceLayout* layout READ Layout CONSTANT)
@@ -81,6 +83,7 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(vitrine::WorkspaceEntryEditor* entryEditor READ EntryEditor CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceReport* report READ Report CONSTANT)
     Q_PROPERTY(vitrine::WorkspaceChecks* checks READ Checks CONSTANT)
+    Q_PROPERTY(vitrine::WorkspacePages* pages READ Pages CONSTANT)
 
     // --- Document
     Q_PROPERTY(QString library READ Library WRITE SetLibrary NOTIFY libraryChanged)
@@ -90,41 +93,13 @@ class VITRINE_EXPORT DataModelWorkspaceViewModel : public ViewModelBase, public 
     Q_PROPERTY(QString statusLine READ StatusLine NOTIFY hostStateChanged)
     Q_PROPERTY(QString connectionText READ ConnectionText NOTIFY hostStateChanged)
 
-    // --- Checks, reports, bottom panel
+    // --- Checks and reports
     Q_PROPERTY(QString modelReportText READ ModelReportText NOTIFY reportTextsChanged)
     Q_PROPERTY(QString queryText READ QueryText NOTIFY reportTextsChanged)
     Q_PROPERTY(QString summaryText READ SummaryText NOTIFY summaryTextChanged)
-    Q_PROPERTY(int bottomPanelPage READ IntBottomPanelPage WRITE SetIntBottomPanelPage NOTIFY bottomPanelPageChanged)
-    Q_PROPERTY(bool showsEntryList READ ShowsEntryList NOTIFY bottomPanelPageChanged)
-    Q_PROPERTY(bool isEntryGroupsPage READ IsEntryGroupsPage NOTIFY bottomPanelPageChanged)
-    Q_PROPERTY(bool isReportPage READ IsReportPage NOTIFY bottomPanelPageChanged)
-    Q_PROPERTY(bool isQueryPage READ IsQueryPage NOTIFY bottomPanelPageChanged)
-    Q_PROPERTY(bool isFindingsPage READ IsFindingsPage NOTIFY bottomPanelPageChanged)
-
-    // --- Commands
-    Q_PROPERTY(vitrine::Command* showBottomPageCommand READ ShowBottomPageCommand CONSTANT)
 
 public:
-    // --- Numbers
-    static constexpr qsizetype UndoDepth = WorkspaceDocument::UndoDepth;
-    static constexpr qsizetype RecentFileCount = WorkspaceDocument::RecentFileCount;
-    // The layout's, by their names here too.
-    static constexpr double DefaultRightPanelWidth = WorkspaceLayout::DefaultRightPanelWidth;
-    static constexpr double CollapsedColumnWidth = WorkspaceLayout::CollapsedColumnWidth;
-    static constexpr double TallBottomPanelHeight = WorkspaceLayout::TallBottomPanelHeight;
-    static constexpr const char* LeaveFocusModeKey = WorkspaceLayout::LeaveFocusModeKey;
-    static constexpr const char* ZoomTextKey = WorkspaceLayout::ZoomTextKey;
-    // The host's, by their names here too.
-    static constexpr int MaxUnplacedNames = WorkspaceHost::MaxUnplacedNames;
-    static constexpr int MaxNotCarriedLines = WorkspaceHost::MaxNotCarriedLines;
-    static constexpr const char* DefaultSourceFile = WorkspaceDocument::DefaultSourceFile;
-
-    // --- Fixed marks and separators
-    static constexpr const char* HostLogSeparator = WorkspaceHost::HostLogSeparator;
-    static constexpr const char* NameJoiner = WorkspaceHost::NameJoiner;
-    static constexpr const char* FindingSeparator = WorkspaceHost::FindingSeparator;
     static constexpr const char* SummarySeparator = " | ";
-    static constexpr const char* CrashSource = WorkspaceHost::CrashSource;
 
     // The session is required (ArgumentNullError). Without a provider the workspace makes its
     // own over the session and the data access panel; without settings it uses a service over
@@ -145,18 +120,16 @@ public:
     const QList<loupe::ModelEntryPtr>& Entries() const { return m_entryEditor->Entries(); }
     ObjectListModel* TablesModel() const { return m_tablesModel; }
     ObjectListModel* RelationsModel() const { return m_relationsModel; }
-    ObjectListModel* EntriesModel() const { return m_entryEditor->EntriesModel(); }
     TypedListModel<EntryGroupListEditorViewModel>* EntryGroupLists() const { return m_entryEditor->EntryGroupLists(); }
     TypedListModel<TableListItem>* HostTables() const { return m_host->HostTables(); }
     ObjectListModel* FilteredHostTables() const { return m_host->FilteredHostTables(); }
     TypedListModel<CheckFindingItem>* Findings() const { return m_checks->Findings(); }
-    TypedListModel<BottomPanelTab>* BottomPanelTabs() const { return m_bottomPanelTabs; }
+    TypedListModel<BottomPanelTab>* BottomPanelTabs() const { return m_pages->Tabs(); }
     const QList<RelationSuggestion>& RelationSuggestions() const { return m_diagram->RelationSuggestions(); }
     bool HasRelationSuggestions() const { return m_diagram->HasRelationSuggestions(); }
     const QStringList& RecentFiles() const { return m_document->RecentFiles(); }
     bool HasRecentFiles() const { return m_document->HasRecentFiles(); }
     static const QList<PageFormatOption>& PageFormatOptions() { return WorkspaceReport::PageFormatOptions(); }
-    QVariantList PageFormatOptionList() const { return m_report->PageFormatOptionList(); }
 
     // The document and its history are their own job; these forward to it.
     WorkspaceDocument* Document() const { return m_document; }
@@ -187,7 +160,6 @@ public:
     std::optional<DocumentSourceKindOption> SelectedSourceKindOption() const;
     void SetSelectedSourceKindOption(const std::optional<DocumentSourceKindOption>& option);
     QString SourceKindDescription() const { return m_document->SourceKindDescription(); }
-    bool IsSqlViewSource() const { return m_document->IsSqlViewSource(); }
     bool Unique() const { return m_document->Unique(); }
     void SetUnique(bool value) { m_document->SetUnique(value); }
     loupe::DuplicateKeyOrder DuplicateOrder() const { return m_document->DuplicateOrder(); }
@@ -221,18 +193,14 @@ public:
     // text does not load.
     bool LoadModel(const QString& text, const QString& path);
     void NewDocument();
-    const std::optional<loupe::ModelDocumentDto>& LoadedDocument() const { return m_document->LoadedDocument(); }
 
     EditScope BeginEdit() { return m_document->BeginEdit(); }
-    Q_INVOKABLE void recordUndoSnapshot() { m_document->RecordUndoSnapshot(); }
     void RecordUndoSnapshot() { m_document->RecordUndoSnapshot(); }
     void Undo() { m_document->Undo(); }
     void Redo() { m_document->Redo(); }
     void ClearHistory() { m_document->ClearHistory(); }
     bool CanUndo() const { return m_document->CanUndo(); }
     bool CanRedo() const { return m_document->CanRedo(); }
-    qsizetype UndoCount() const { return m_document->UndoCount(); }
-    qsizetype RedoCount() const { return m_document->RedoCount(); }
     // The common step after every edit.
     void MarkModified();
     void AddRecentFile(const QString& path) { m_document->AddRecentFile(path); }
@@ -287,12 +255,6 @@ public:
     // The window closed: the password goes, and a quit it was asking about is cancelled.
     void OnWindowClosed();
 
-    bool HasUnsavedChanges() const { return m_document->HasUnsavedChanges(); }
-    bool IsQuitAsked() const { return m_document->IsQuitAsked(); }
-    void AskBeforeQuit() { m_document->AskBeforeQuit(); }
-    Q_INVOKABLE void agreeToQuit() { m_document->agreeToQuit(); }
-    Q_INVOKABLE void cancelQuit() { m_document->cancelQuit(); }
-
     // ==================================== Diagram ===========================================
 
     // The diagram is its own job; these forward to it.
@@ -312,7 +274,6 @@ public:
     void SetPrimaryTable(loupe::TableNodePtr node) { m_diagram->SetPrimaryTable(std::move(node)); }
     loupe::TableNodePtr PrimaryTable() const { return m_diagram->PrimaryTable(); }
     void SetTableColor(loupe::TableNodePtr node, int index) { m_diagram->SetTableColor(std::move(node), index); }
-    void MoveTableTo(const loupe::TableNodePtr& node, double x, double y) { m_diagram->MoveTableTo(node, x, y); }
     void ToggleShowSelectedFields(loupe::TableNodePtr node) { m_diagram->ToggleShowSelectedFields(std::move(node)); }
     QStringList RelationFieldNames(const loupe::TableNodePtr& node) const;
     int NextColorIndex() const { return m_diagram->NextColorIndex(); }
@@ -333,7 +294,6 @@ public:
     QString SelectedRelationKindName() const { return m_diagram->SelectedRelationKindName(); }
     void SetSelectedRelationKindName(const QString& name) { m_diagram->SetSelectedRelationKindName(name); }
     QStringList RelationKindNames() const { return m_diagram->RelationKindNames(); }
-    QStringList RelationDuplicateOrderOptions() const { return m_diagram->RelationDuplicateOrderOptions(); }
     QString SelectedRelationDuplicateOrder() const { return m_diagram->SelectedRelationDuplicateOrder(); }
     void SetSelectedRelationDuplicateOrder(const QString& name) { m_diagram->SetSelectedRelationDuplicateOrder(name); }
     bool SelectedRelationToIsMany() const { return m_diagram->SelectedRelationToIsMany(); }
@@ -345,7 +305,6 @@ public:
     void CancelLinkDrag() { m_diagram->CancelLinkDrag(); }
     void RefreshRelationSuggestions() { m_diagram->RefreshRelationSuggestions(); }
     void ApplySuggestion(const RelationSuggestion& suggestion) { m_diagram->ApplySuggestion(suggestion); }
-    loupe::TableNodePtr NodePtr(const loupe::TableNode* node) const { return m_diagram->NodePtr(node); }
     loupe::RelationLinkPtr RelationPtr(const loupe::RelationLink* relation) const;
 
     // ==================================== Entries ===========================================
@@ -360,7 +319,6 @@ public:
     void SetAllEntriesIncluded(bool included) { m_entryEditor->SetAllEntriesIncluded(included); }
     const loupe::ModelEntryPtr& SelectedEntry() const { return m_entryEditor->SelectedEntry(); }
     void SelectEntry(loupe::ModelEntryPtr entry) { m_entryEditor->SelectEntry(std::move(entry)); }
-    loupe::ModelEntryPtr EntryPtr(const loupe::ModelEntry* entry) const { return m_entryEditor->EntryPtr(entry); }
     QString SelectedEntryCaption() const { return m_entryEditor->SelectedEntryCaption(); }
     static const QList<FormatKindOption>& FormatKindOptions() { return FormatKindOption::All(); }
     static const QList<FieldUsageOption>& UsageOptions() { return FieldUsageOption::All(); }
@@ -391,12 +349,6 @@ public:
     void SetEntryLength(int value) { m_entryEditor->SetEntryLength(value); }
     int EntryDecimals() const { return m_entryEditor->EntryDecimals(); }
     void SetEntryDecimals(int value) { m_entryEditor->SetEntryDecimals(value); }
-    QString EntryName() const { return m_entryEditor->EntryName(); }
-    void SetEntryName(const QString& value) { m_entryEditor->SetEntryName(value); }
-    int EntryKeyPosition() const { return m_entryEditor->EntryKeyPosition(); }
-    void SetEntryKeyPosition(int value) { m_entryEditor->SetEntryKeyPosition(value); }
-    bool EntryDescending() const { return m_entryEditor->EntryDescending(); }
-    void SetEntryDescending(bool value) { m_entryEditor->SetEntryDescending(value); }
     QString EntryDataType() const { return m_entryEditor->EntryDataType(); }
     void SetEntryDataType(const QString& text) { m_entryEditor->SetEntryDataType(text); }
     void UpdateSelectedEntry(const std::function<void(loupe::ModelEntry&)>& change);
@@ -404,7 +356,6 @@ public:
     void AddEntryGroupList(int kind, const QString& firstFieldName);
     void RemoveEntryGroupList(EntryGroupListEditorViewModel* editor) { m_entryEditor->RemoveEntryGroupList(editor); }
     void DuplicateEntryGroupList(EntryGroupListEditorViewModel* editor);
-    void MoveEntryGroupList(EntryGroupListEditorViewModel* editor, int delta);
     void LoadEntryGroupLists(const QList<loupe::EntryGroupList>& lists) { m_entryEditor->LoadEntryGroupLists(lists); }
     QList<loupe::EntryGroupList> BuildEntryGroupLists() const { return m_entryEditor->BuildEntryGroupLists(); }
     QString EntryGroupSummaryText() const { return m_entryEditor->EntryGroupSummaryText(); }
@@ -429,7 +380,6 @@ public:
     const QString& HostPassword() const { return m_host->HostPassword(); }
     void SetHostPassword(const QString& value) { m_host->SetHostPassword(value); }
     bool IsCredentialPromptOpen() const { return m_host->IsCredentialPromptOpen(); }
-    bool HasPendingHostAction() const { return m_host->HasPendingHostAction(); }
     bool IsBusy() const { return m_host->IsBusy(); }
     bool IsNotBusy() const { return m_host->IsNotBusy(); }
     bool IsSessionConnected() const { return m_host->IsSessionConnected(); }
@@ -463,7 +413,6 @@ public:
     bool IsImportPanelOpen() const { return m_host->IsImportPanelOpen(); }
     QString ModelQueryResultText() const { return m_host->ModelQueryResultText(); }
     bool HasModelQueryResult() const { return m_host->HasModelQueryResult(); }
-    void ClearModelQueryResult() { m_host->ClearModelQueryResult(); }
     QString MessageTitle() const { return m_host->MessageTitle(); }
     QString MessageBody() const { return m_host->MessageBody(); }
     const QStringList& MessageLines() const { return m_host->MessageLines(); }
@@ -471,8 +420,6 @@ public:
 
     using HostAction = WorkspaceHost::HostAction;
     QCoro::Task<void> RunWithHostAccess(HostAction action, HostAccessNeed need = HostAccessNeed::Commands);
-    void AskForSignIn(HostAction action, HostAccessNeed need) { m_host->AskForSignIn(std::move(action), need); }
-    QCoro::Task<void> ConfirmCredentialsAsync() { return m_host->ConfirmCredentialsAsync(); }
     void CancelCredentials() { m_host->CancelCredentials(); }
     QCoro::Task<void> OpenLibraryAsync(platform::CancellationToken token = {});
     QCoro::Task<void> AddTableFromHostAsync(TableListItem* item) { return m_host->AddTableFromHostAsync(item); }
@@ -525,81 +472,32 @@ public:
     void SetReportIncludeFindings(bool on) { m_report->SetReportIncludeFindings(on); }
     std::optional<PageFormatOption> SelectedPageFormatOption() const { return m_report->SelectedPageFormatOption(); }
     const std::array<bool, 7>& ReportSwitches() const { return m_report->ReportSwitches(); }
-    void SetReportSwitch(int index, bool on) { m_report->SetReportSwitch(index, on); }
-    BottomPanelPage CurrentBottomPanelPage() const { return m_bottomPanelPage; }
-    void SetBottomPanelPage(BottomPanelPage page);
-    int IntBottomPanelPage() const { return int(m_bottomPanelPage); }
-    void SetIntBottomPanelPage(int page) { SetBottomPanelPage(BottomPanelPage(page)); }
-    bool ShowsEntryList() const { return m_bottomPanelPage == BottomPanelPage::Entries && HasEntries(); }
-    bool IsEntryGroupsPage() const { return m_bottomPanelPage == BottomPanelPage::EntryGroups; }
-    bool IsReportPage() const { return m_bottomPanelPage == BottomPanelPage::Report; }
-    bool IsQueryPage() const { return m_bottomPanelPage == BottomPanelPage::Query; }
-    bool IsFindingsPage() const { return m_bottomPanelPage == BottomPanelPage::Findings; }
+    // The bottom panel's pages are their own job; these forward to it.
+    WorkspacePages* Pages() const { return m_pages; }
+    BottomPanelPage CurrentBottomPanelPage() const { return m_pages->Page(); }
+    void SetBottomPanelPage(BottomPanelPage page) { m_pages->SetPage(page); }
+    bool ShowsEntryList() const { return m_pages->ShowsEntryList(); }
+    bool IsEntryGroupsPage() const { return m_pages->IsEntryGroupsPage(); }
+    bool IsReportPage() const { return m_pages->IsReportPage(); }
+    bool IsQueryPage() const { return m_pages->IsQueryPage(); }
+    bool IsFindingsPage() const { return m_pages->IsFindingsPage(); }
 
     void RunChecks() { m_checks->RunChecks(); }
     void ApplyQuickFix(CheckFindingItem* item) { m_checks->ApplyQuickFix(item); }
-    static bool HasQuickFix(const QString& messageKey) { return WorkspaceChecks::HasQuickFix(messageKey); }
     bool IsEntryNameTaken(const loupe::ModelEntry& entry, const QString& name) const;
     QString MakeUniqueEntryName(const loupe::ModelEntry& entry) const { return m_checks->MakeUniqueEntryName(entry); }
     void PrepareOperations() { m_host->PrepareOperations(); }
     void HideOperations() { m_host->HideOperations(); }
     QCoro::Task<void> RunOperationsAsync() { return m_host->RunOperationsAsync(); }
     QCoro::Task<void> RunOperations() { return m_host->RunOperations(); }
-    QCoro::Task<void> RunOperationsAsLogicalFile() { return m_host->RunOperationsAsLogicalFile(); }
-    QCoro::Task<void> RunOperationsAsSqlView() { return m_host->RunOperationsAsSqlView(); }
     void ShowReportOptions() { m_report->ShowReportOptions(); }
     void HideReportOptions() { m_report->HideReportOptions(); }
-    void ShowBottomPage(BottomPanelTab* tab);
-    void RefreshTabs();
+    void ShowBottomPage(BottomPanelTab* tab) { m_pages->ShowPage(tab); }
+    void RefreshTabs() { m_pages->RefreshTabs(); }
     QString SuggestedReportFileName() const { return m_report->SuggestedReportFileName(); }
     int ExportPdfReport(QIODevice& output) { return m_report->ExportPdfReport(output); }
-    bool ExportPdfReportToFile(const QString& path) { return m_report->ExportPdfReportToFile(path); }
-    QStringList FindingLines(const QString& separator) const { return m_checks->FindingLines(separator); }
 
-    // ==================================== Commands ==========================================
-
-    Command* ToggleLeftPanelCommand() { return m_layout->ToggleLeftPanelCommand(); }
-    Command* ToggleRightPanelCommand() { return m_layout->ToggleRightPanelCommand(); }
-    Command* ToggleBottomPanelCommand() { return m_layout->ToggleBottomPanelCommand(); }
-    Command* ShowLeftPanelCommand() { return m_layout->ShowLeftPanelCommand(); }
-    Command* ToggleFocusModeCommand() { return m_layout->ToggleFocusModeCommand(); }
-    Command* ZoomInCommand() { return m_layout->ZoomInCommand(); }
-    Command* ZoomOutCommand() { return m_layout->ZoomOutCommand(); }
-    Command* ResetZoomCommand() { return m_layout->ResetZoomCommand(); }
-    Command* DeleteSelectedCommand() { return m_diagram->DeleteSelectedCommand(); }
-    Command* RemoveTableCommand() { return m_diagram->RemoveTableCommand(); }
-    Command* RemoveTableForCommand() { return m_diagram->RemoveTableForCommand(); }
-    Command* SetPrimaryTableCommand() { return m_diagram->SetPrimaryTableCommand(); }
-    Command* AutoLayoutCommand() { return m_diagram->AutoLayoutCommand(); }
-    Command* RemoveRelationCommand() { return m_diagram->RemoveRelationCommand(); }
-    Command* SetRelationInnerCommand() { return m_diagram->SetRelationInnerCommand(); }
-    Command* SetRelationLeftOuterCommand() { return m_diagram->SetRelationLeftOuterCommand(); }
-    Command* ApplySuggestionCommand() { return m_diagram->ApplySuggestionCommand(); }
-    Command* NewDocumentCommand() { return m_document->NewDocumentCommand(); }
-    Command* UndoCommand() { return m_document->UndoCommand(); }
-    Command* RedoCommand() { return m_document->RedoCommand(); }
     AsyncCommand* OpenLibraryCommand() { return m_host->OpenLibraryCommand(); }
-    AsyncCommand* ConfirmCredentialsCommand() { return m_host->ConfirmCredentialsCommand(); }
-    Command* CancelCredentialsCommand() { return m_host->CancelCredentialsCommand(); }
-    AsyncCommand* AddTableFromHostCommand() { return m_host->AddTableFromHostCommand(); }
-    AsyncCommand* ModelQueryCommand() { return m_host->ModelQueryCommand(); }
-    Command* OpenImportPanelCommand() { return m_host->OpenImportPanelCommand(); }
-    Command* CloseImportPanelCommand() { return m_host->CloseImportPanelCommand(); }
-    AsyncCommand* ImportFromHostCommand() { return m_host->ImportFromHostCommand(); }
-    Command* HideDiagnosticsCommand() { return m_host->HideDiagnosticsCommand(); }
-    Command* CancelHostOperationCommand() { return m_host->CancelHostOperationCommand(); }
-    Command* ResetWorkspaceCommand() { return m_host->ResetWorkspaceCommand(); }
-    Command* CloseMessageCommand() { return m_host->CloseMessageCommand(); }
-    Command* RunChecksCommand() { return m_checks->RunChecksCommand(); }
-    Command* QuickFixCommand() { return m_checks->QuickFixCommand(); }
-    Command* PrepareOperationsCommand() { return m_host->PrepareOperationsCommand(); }
-    Command* HideOperationsCommand() { return m_host->HideOperationsCommand(); }
-    AsyncCommand* RunOperationsCommand() { return m_host->RunOperationsCommand(); }
-    AsyncCommand* RunOperationsAsLogicalFileCommand() { return m_host->RunOperationsAsLogicalFileCommand(); }
-    AsyncCommand* RunOperationsAsSqlViewCommand() { return m_host->RunOperationsAsSqlViewCommand(); }
-    Command* ShowReportOptionsCommand() { return m_report->ShowReportOptionsCommand(); }
-    Command* HideReportOptionsCommand() { return m_report->HideReportOptionsCommand(); }
-    Command* ShowBottomPageCommand();
 
 Q_SIGNALS:
     void recentFilesChanged();
@@ -609,7 +507,6 @@ Q_SIGNALS:
     void hostStateChanged();
     void reportTextsChanged();
     void summaryTextChanged();
-    void bottomPanelPageChanged();
 
 private:
     // The diagram edits the tables and relations in place; the host clears and fills them from
@@ -649,7 +546,6 @@ private:
     QList<loupe::RelationLinkPtr> m_relations;
     ObjectListModel* m_tablesModel;
     ObjectListModel* m_relationsModel;
-    TypedListModel<BottomPanelTab>* m_bottomPanelTabs;
 
     QString m_library;
     ShownText m_status;
@@ -661,11 +557,8 @@ private:
     WorkspaceReport* m_report = nullptr;
     WorkspaceChecks* m_checks = nullptr;
     WorkspaceHost* m_host = nullptr;
+    WorkspacePages* m_pages = nullptr;
     bool m_applyingSettings = false;
-
-    BottomPanelPage m_bottomPanelPage = BottomPanelPage::Entries;
-
-    Command* m_showBottomPage = nullptr;
 };
 
 } // namespace vitrine

@@ -36,7 +36,7 @@ using IHostAccessProvider = loupe::IHostAccess;
 
 class VITRINE_EXPORT HostAccessProvider : public IHostAccessProvider {
 public:
-    static constexpr int FtpPort = 21;
+    static constexpr int FtpPort = StandardFtpPort;
 
     // A null session is an ArgumentNullError; without the data access panel every channel is
     // FTP. The session belongs to the caller and must outlive the provider; the panel's
@@ -56,7 +56,7 @@ public:
         QString user, QString password, platform::CancellationToken token);
 
     const std::shared_ptr<ledger::DataConnection>& Connection() const { return m_connection; }
-    int Port() const { return m_ftpPort; }
+    int Port() const override { return m_ftpPort; }
     // Where the host's FTP server listens from the next channel on (a loopback host in tests).
     void SetPort(int ftpPort) { m_ftpPort = ftpPort; }
 

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace vitrine {
 
@@ -87,13 +88,20 @@ void WorkspaceEntryEditor::SyncEntries()
             byKey.insert(key, entry);
         disconnect(entry.get(), nullptr, this, nullptr);
     }
+    // The primary table first, then the others in their order, each once.
     QList<loupe::TableNodePtr> ordered;
-    if (const loupe::TableNodePtr primary = m_workspace.PrimaryTable())
-        ordered.append(primary);
-    for (const loupe::TableNodePtr& node : m_workspace.Tables()) {
-        if (!ordered.contains(node))
+    ordered.reserve(m_workspace.Tables().size() + 1);
+    QSet<const loupe::TableNode*> placed;
+    placed.reserve(m_workspace.Tables().size() + 1);
+    const auto place = [&ordered, &placed](const loupe::TableNodePtr& node) {
+        if (node && !placed.contains(node.get())) {
+            placed.insert(node.get());
             ordered.append(node);
-    }
+        }
+    };
+    place(m_workspace.PrimaryTable());
+    for (const loupe::TableNodePtr& node : m_workspace.Tables())
+        place(node);
     QList<loupe::ModelEntryPtr> entries;
     for (const loupe::TableNodePtr& node : std::as_const(ordered)) {
         for (const loupe::FieldDefinition& field : node->Fields()) {
@@ -119,7 +127,7 @@ void WorkspaceEntryEditor::SyncEntries()
     }
     m_entriesModel->Reset(objects);
     Q_EMIT entriesStateChanged();
-    Q_EMIT m_workspace.bottomPanelPageChanged();
+    m_workspace.Pages()->NotifyPages();
 }
 
 void WorkspaceEntryEditor::OnEntryPropertyChanged()
@@ -535,7 +543,7 @@ void WorkspaceEntryEditor::OnEntryGroupsChanged()
         return;
     ValidateEntryGroups();
     Q_EMIT entryGroupsChanged();
-    m_workspace.ClearModelQueryResult();
+    m_workspace.Host()->ClearModelQueryResult();
     m_workspace.MarkModified();
 }
 
@@ -585,7 +593,7 @@ void WorkspaceEntryEditor::ReadEntryGroupLists(const QList<loupe::EntryGroupList
     RenumberEntryGroupLists();
     ValidateEntryGroups();
     Q_EMIT entryGroupsChanged();
-    m_workspace.ClearModelQueryResult();
+    m_workspace.Host()->ClearModelQueryResult();
 }
 
 QList<loupe::EntryGroupList> WorkspaceEntryEditor::BuildEntryGroupLists() const

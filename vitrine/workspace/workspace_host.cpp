@@ -390,7 +390,7 @@ void WorkspaceHost::ShowHostFailure(const std::exception_ptr& failure)
 {
     const QString host = m_session ? m_session->Host() : QString();
     const loupe::HostOperationFailure said
-        = HostOperation::DescribeFailure(failure, host, HostAccessProvider::FtpPort, Latin1(CrashSource));
+        = HostOperation::DescribeFailure(failure, host, m_hostAccess->Port(), Latin1(CrashSource));
     switch (said.FailureKind()) {
     case loupe::HostOperationFailure::Kind::Canceled:
         m_workspace.SetStatus(Message(HostCancelledKey));
@@ -615,14 +615,14 @@ QCoro::Task<void> WorkspaceHost::AddTableWorkAsync(HostOperation& operation, pla
 
 QCoro::Task<void> WorkspaceHost::CompareWithCatalogAsync(platform::CancellationToken token)
 {
-    if (!m_workspace.LoadedDocument() || !CanRunHostAction() || !RefuseLibraryName())
+    if (!m_workspace.Document()->LoadedDocument() || !CanRunHostAction() || !RefuseLibraryName())
         co_return;
     if (!CanUseHost(HostAccessNeed::Queries)) {
         AskForSignIn([this] { return CompareWithCatalogAsync({}); }, HostAccessNeed::Queries);
         co_return;
     }
     QPointer<WorkspaceHost> self(this);
-    const loupe::ModelDocumentDto document = *m_workspace.LoadedDocument();
+    const loupe::ModelDocumentDto document = *m_workspace.Document()->LoadedDocument();
     const QString library = m_workspace.Library();
     HostOperation operation(m_hostAccess, m_hostUser.trimmed(), m_hostPassword);
     std::optional<loupe::TableCatalog> catalog;
@@ -709,9 +709,8 @@ std::optional<platform::LocalizedMessage> WorkspaceHost::PrepareImport()
         return std::nullopt;
     const QString library
         = m_importLibrary.trimmed().isEmpty() ? m_workspace.EffectiveSourceLibrary() : m_importLibrary.trimmed();
-    const QString sourceFile = m_importSourceFile.trimmed().isEmpty()
-        ? Latin1(DataModelWorkspaceViewModel::DefaultSourceFile)
-        : m_importSourceFile.trimmed();
+    const QString sourceFile = m_importSourceFile.trimmed().isEmpty() ? Latin1(WorkspaceDocument::DefaultSourceFile)
+                                                                      : m_importSourceFile.trimmed();
     const QString member = m_importMember.trimmed();
     if (!RefuseHostNames({{library, Role(loupe::HostTextRole::Library)},
             {sourceFile, Role(loupe::HostTextRole::SourceFile)}, {member, MemberRole()}}))
@@ -933,8 +932,8 @@ void WorkspaceHost::PrepareOperations()
     if (!m_workspace.HasTables())
         return;
     m_workspace.RunChecks();
-    m_operations->Load(
-        m_workspace.BuildModel(), m_workspace.ErrorCount(), m_workspace.FindingLines(Latin1(FindingSeparator)));
+    m_operations->Load(m_workspace.BuildModel(), m_workspace.ErrorCount(),
+        m_workspace.Checks()->FindingLines(Latin1(FindingSeparator)));
     if (SetField(m_isOperationsVisible, true))
         Q_EMIT isOperationsVisibleChanged();
 }
@@ -961,7 +960,7 @@ QCoro::Task<void> WorkspaceHost::RunOperations()
 
 QCoro::Task<void> WorkspaceHost::RunOperationsAsLogicalFile()
 {
-    if (m_workspace.IsSqlViewSource())
+    if (m_workspace.Document()->IsSqlViewSource())
         m_workspace.SetSourceKind(m_workspace.Relations().isEmpty() && m_workspace.Tables().size() < 2
                 ? loupe::DocumentSourceKind::SingleFile
                 : loupe::DocumentSourceKind::Join);

@@ -47,6 +47,8 @@ WorkspaceOperationsViewModel::WorkspaceOperationsViewModel(
             m_reportText = loupe::ModelTextReport::BuildReportText(*m_model, &ViewModelBase::MessageText);
         Q_EMIT modelChanged();
         Q_EMIT blockingCountChanged();
+        if (!m_statusMessage.IsEmpty() && SetField(m_status, MessageText(m_statusMessage)))
+            Q_EMIT statusChanged();
     });
 }
 
@@ -114,7 +116,15 @@ QString WorkspaceOperationsViewModel::BlockingText() const
 
 void WorkspaceOperationsViewModel::SetStatus(const QString& value)
 {
+    m_statusMessage = platform::LocalizedMessage::Empty();
     if (SetField(m_status, value))
+        Q_EMIT statusChanged();
+}
+
+void WorkspaceOperationsViewModel::SetStatus(const platform::LocalizedMessage& message)
+{
+    m_statusMessage = message;
+    if (SetField(m_status, MessageText(message)))
         Q_EMIT statusChanged();
 }
 
@@ -168,7 +178,7 @@ bool WorkspaceOperationsViewModel::ShowFailure(const std::exception_ptr& failure
     // The host operations' own reading of a failure: a broken transfer is said as one, not as
     // something unexpected.
     const loupe::HostOperationFailure said = loupe::WorkspaceHostOperation::DescribeFailure(
-        failure, m_hostName ? m_hostName() : QString(), HostAccessProvider::FtpPort, Latin1(CrashSource));
+        failure, m_hostName ? m_hostName() : QString(), m_hostAccess->Port(), Latin1(CrashSource));
     switch (said.FailureKind()) {
     case loupe::HostOperationFailure::Kind::Canceled:
         SetStatus(Text(Latin1(CancelledKey)));

@@ -12,6 +12,7 @@
 #include "loupe/model/workspace_model.h"
 #include "loupe/model/workspace_operations.h"
 #include "platform/cancellation.h"
+#include "platform/localized_message.h"
 #include "vitrine/toolkit/command.h"
 #include "vitrine/toolkit/query_result_table.h"
 #include "vitrine/toolkit/view_model_base.h"
@@ -123,6 +124,8 @@ public:
     QString BlockingText() const;
     const QString& Status() const { return m_status; }
     void SetStatus(const QString& value);
+    // A status kept as its message, said again after a language switch.
+    void SetStatus(const platform::LocalizedMessage& message);
     bool IsBusy() const { return m_isBusy; }
     bool IsIdle() const { return !m_isBusy; }
     const QString& ResultMessage() const { return m_resultMessage; }
@@ -192,6 +195,7 @@ private:
     bool m_confirmed = false;
     int m_blockingCount = 0;
     QString m_status;
+    platform::LocalizedMessage m_statusMessage;
     bool m_isBusy = false;
     QString m_resultMessage;
     bool m_resultSucceeded = false;

@@ -1,5 +1,7 @@
-// The workspace's publishing: the model's texts, the summary line and the bottom panel's pages
+// The workspace's publishing: the model's texts and the summary line; the bottom panel's pages
 // and tabs.
+
+#include "vitrine/workspace/workspace_pages.h"
 
 #include "loupe/model/host_text_rules.h"
 #include "loupe/model/model_query_text.h"
@@ -53,46 +55,68 @@ QString DataModelWorkspaceViewModel::SummaryText() const
     return lines.join(Latin1(SummarySeparator));
 }
 
-// --- The bottom panel -------------------------------------------------------------------------
+// --- The bottom panel's pages ----------------------------------------------------------------
 
-void DataModelWorkspaceViewModel::SetBottomPanelPage(BottomPanelPage page)
+WorkspacePages::WorkspacePages(DataModelWorkspaceViewModel& workspace)
+    : ViewModelBase(&workspace)
+    , m_workspace(workspace)
+    , m_tabs(new TypedListModel<BottomPanelTab>(true, this))
 {
-    if (!SetField(m_bottomPanelPage, page))
-        return;
-    Q_EMIT bottomPanelPageChanged();
-    Q_EMIT reportTextsChanged();
+    const std::pair<BottomPanelPage, const char*> tabs[] = {{BottomPanelPage::Entries, EntriesTabKey},
+        {BottomPanelPage::EntryGroups, EntryGroupsTabKey}, {BottomPanelPage::Report, ReportTabKey},
+        {BottomPanelPage::Query, QueryTabKey}, {BottomPanelPage::Findings, FindingsTabKey}};
+    for (const auto& [page, key] : tabs)
+        m_tabs->Append(new BottomPanelTab(page, Latin1(key)));
 }
 
-void DataModelWorkspaceViewModel::ShowBottomPage(BottomPanelTab* tab)
+bool WorkspacePages::ShowsEntryList() const
+{
+    return m_page == BottomPanelPage::Entries && m_workspace.HasEntries();
+}
+
+void WorkspacePages::SetPage(BottomPanelPage page)
+{
+    if (!SetField(m_page, page))
+        return;
+    Q_EMIT pageChanged();
+    Q_EMIT m_workspace.reportTextsChanged();
+}
+
+void WorkspacePages::ShowPage(BottomPanelTab* tab)
 {
     if (tab == nullptr)
         return;
-    SetBottomPanelPage(tab->Page());
-    SetIsBottomPanelVisible(true);
+    SetPage(tab->Page());
+    m_workspace.Layout()->SetIsBottomPanelVisible(true);
     if (tab->Page() == BottomPanelPage::EntryGroups)
-        EnsureBottomHeight();
+        m_workspace.Layout()->EnsureBottomHeight();
     RefreshTabs();
 }
 
-void DataModelWorkspaceViewModel::RefreshTabs()
+void WorkspacePages::RefreshTabs()
 {
-    const bool hasErrors = HasErrors();
-    for (BottomPanelTab* tab : m_bottomPanelTabs->ToList()) {
+    const bool hasErrors = m_workspace.HasErrors();
+    for (BottomPanelTab* tab : m_tabs->ToList()) {
         int count = 0;
         if (tab->Page() == BottomPanelPage::Entries)
-            count = int(Entries().size());
+            count = int(m_workspace.Entries().size());
         else if (tab->Page() == BottomPanelPage::Findings)
-            count = FindingCount();
-        tab->Refresh(m_bottomPanelPage, count, tab->Page() == BottomPanelPage::Findings && hasErrors);
+            count = m_workspace.FindingCount();
+        tab->Refresh(m_page, count, tab->Page() == BottomPanelPage::Findings && hasErrors);
     }
-    Q_EMIT reportTextsChanged();
-    Q_EMIT bottomPanelPageChanged();
+    Q_EMIT m_workspace.reportTextsChanged();
+    Q_EMIT pageChanged();
 }
 
-Command* DataModelWorkspaceViewModel::ShowBottomPageCommand()
+void WorkspacePages::NotifyPages()
 {
-    return EnsureCommand(m_showBottomPage,
-        [this](const QVariant& tab) { ShowBottomPage(qobject_cast<BottomPanelTab*>(tab.value<QObject*>())); });
+    Q_EMIT pageChanged();
+}
+
+Command* WorkspacePages::ShowPageCommand()
+{
+    return EnsureCommand(
+        m_showPage, [this](const QVariant& tab) { ShowPage(qobject_cast<BottomPanelTab*>(tab.value<QObject*>())); });
 }
 
 } // namespace vitrine

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "vitrine/toolkit/key_text.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 #include "vitrine/workspace/pdf_report_exporter.h"
 
@@ -168,12 +169,15 @@ bool WorkspaceReport::ExportPdfReportToFile(const QString& path)
         ExportPdfReport(buffer);
         platform::AtomicFileWriter file(path);
         if (!file.Open() || !file.Write(bytes) || !file.Commit()) {
-            m_workspace.ShowStatus(Message(ReportFailedKey, {file.Reason()}));
+            // The system's words as they stand, else the workspace's own.
+            const platform::LocalizedMessage reason
+                = file.ErrorString().isEmpty() ? Message(WriteIncompleteKey) : PlainMessage(file.ErrorString());
+            m_workspace.ShowStatus(Message(ReportFailedKey, {QVariant::fromValue(reason)}));
             return false;
         }
         return true;
     } catch (const platform::Error& error) {
-        m_workspace.ShowStatus(Message(ReportFailedKey, {error.Message()}));
+        m_workspace.ShowStatus(Message(ReportFailedKey, {QVariant::fromValue(FailureDescription(error))}));
         return false;
     }
 }

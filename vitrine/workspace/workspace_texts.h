@@ -9,6 +9,7 @@ struct WorkspaceTexts {
     // clang-format off
     static constexpr const char* ReportExportedKey      = "Workspace.Status.ReportExported";    // {0} pages
     static constexpr const char* ReportFailedKey        = "Workspace.Status.ReportFailed";      // {0} reason
+    static constexpr const char* WriteIncompleteKey     = "Workspace.Window.WriteIncomplete";   // a reason
     static constexpr const char* UndoneKey              = "Workspace.Status.Undone";
     static constexpr const char* RedoneKey              = "Workspace.Status.Redone";
     static constexpr const char* LoadedKey              = "Workspace.Status.Loaded";            // {0} tables

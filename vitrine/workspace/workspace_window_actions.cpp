@@ -29,10 +29,11 @@
 namespace vitrine {
 namespace {
 
-// The reason of an unexpected failure, for the status, as every panel words it.
-QString ReasonOf(const std::exception_ptr& failure)
+// The reason of an unexpected failure, for the status, as every panel words it (kept as its
+// message).
+QVariant ReasonOf(const std::exception_ptr& failure)
 {
-    return ViewModelBase::MessageText(FailureDescription(failure));
+    return QVariant::fromValue(FailureDescription(failure));
 }
 
 } // namespace
@@ -102,13 +103,14 @@ std::optional<QByteArray> WorkspaceWindowActions::ReadBounded(const QString& pat
     return bytes;
 }
 
-std::optional<QString> WorkspaceWindowActions::WriteAtomically(const QString& path, const QByteArray& bytes) const
+std::optional<platform::LocalizedMessage> WorkspaceWindowActions::WriteAtomically(
+    const QString& path, const QByteArray& bytes)
 {
     const std::optional<QString> failure = platform::TrySaveFileAtomically(path, bytes);
+    if (!failure)
+        return std::nullopt;
     // A write that came short without the system's words is said in the window's own.
-    if (failure && failure->isEmpty())
-        return DataModelWorkspaceViewModel::Text(Latin1(WriteIncompleteKey));
-    return failure;
+    return failure->isEmpty() ? PanelMessage(Latin1(WriteIncompleteKey)) : PlainMessage(*failure);
 }
 
 bool WorkspaceWindowActions::LoadDocument(const QString& path)
@@ -154,8 +156,8 @@ bool WorkspaceWindowActions::openRecent(const QString& path)
 bool WorkspaceWindowActions::WriteDocument(const QString& path)
 {
     try {
-        if (const std::optional<QString> failure = WriteAtomically(path, m_viewModel->SerializeModel().toUtf8())) {
-            Say(WriteFailedKey, {path, *failure});
+        if (const auto failure = WriteAtomically(path, m_viewModel->SerializeModel().toUtf8())) {
+            Say(WriteFailedKey, {path, QVariant::fromValue(*failure)});
             return false;
         }
         m_viewModel->SetFilePath(path);
@@ -213,8 +215,8 @@ bool WorkspaceWindowActions::exportPdf(const QUrl& file)
         buffer.open(QIODevice::WriteOnly);
         m_viewModel->ExportPdfReport(buffer);
         // The status already gives the page count; it stays unless the file does not take it.
-        if (const std::optional<QString> failure = WriteAtomically(path, bytes)) {
-            Say(WriteFailedKey, {path, *failure});
+        if (const auto failure = WriteAtomically(path, bytes)) {
+            Say(WriteFailedKey, {path, QVariant::fromValue(*failure)});
             return false;
         }
         return true;
@@ -237,15 +239,14 @@ QCoro::Task<bool> WorkspaceWindowActions::ExportResultRowsAsync(QString path)
         co_await operations->ExportResultAsync(&buffer);
         if (!self || !operations)
             co_return false;
-        if (const std::optional<QString> failure = WriteAtomically(path, bytes)) {
-            operations->SetStatus(DataModelWorkspaceViewModel::FormatText(Latin1(WriteFailedKey), path, *failure));
+        if (const auto failure = WriteAtomically(path, bytes)) {
+            operations->SetStatus(PanelMessage(Latin1(WriteFailedKey), path, *failure));
             co_return false;
         }
         co_return true;
     } catch (...) {
         if (operations)
-            operations->SetStatus(
-                DataModelWorkspaceViewModel::FormatText(Latin1(UnexpectedKey), ReasonOf(std::current_exception())));
+            operations->SetStatus(PanelMessage(Latin1(UnexpectedKey), FailureDescription(std::current_exception())));
         co_return false;
     }
 }
@@ -294,14 +295,13 @@ void WorkspaceWindowActions::CopyText(const QString& text, bool evenEmpty, bool 
     try {
         clipboard->setText(text);
         if (toOperations)
-            m_viewModel->Operations()->SetStatus(DataModelWorkspaceViewModel::Text(Latin1(CopiedKey)));
+            m_viewModel->Operations()->SetStatus(PanelMessage(Latin1(CopiedKey)));
         else
             Say(CopiedKey);
     } catch (...) {
-        const QString reason = ReasonOf(std::current_exception());
+        const QVariant reason = ReasonOf(std::current_exception());
         if (toOperations)
-            m_viewModel->Operations()->SetStatus(
-                DataModelWorkspaceViewModel::FormatText(Latin1(CopyFailedKey), reason));
+            m_viewModel->Operations()->SetStatus(platform::LocalizedMessage::Create(Latin1(CopyFailedKey), {reason}));
         else
             Say(CopyFailedKey, {reason});
     }

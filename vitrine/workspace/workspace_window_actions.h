@@ -45,7 +45,7 @@ public:
     // clang-format off
     static constexpr const char* SavedKey          = "Workspace.Window.Saved";          // {0} path
     static constexpr const char* WriteFailedKey    = "Workspace.Window.WriteFailed";    // {0} path, {1} reason
-    static constexpr const char* WriteIncompleteKey = "Workspace.Window.WriteIncomplete";
+    static constexpr const char* WriteIncompleteKey = WorkspaceTexts::WriteIncompleteKey;
     static constexpr const char* ReadFailedKey     = "Workspace.Window.ReadFailed";     // {0} path, {1} reason
     static constexpr const char* TooLargeKey       = "Workspace.Window.TooLarge";       // {0} path, {1} megabytes
     static constexpr const char* NotUtf8Key        = "Workspace.Window.NotUtf8";        // {0} path
@@ -99,8 +99,9 @@ Q_SIGNALS:
 private:
     // The file's bytes, or none with the status set.
     std::optional<QByteArray> ReadBounded(const QString& path, qint64 bound);
-    // The failure's text, or none when the file took the bytes.
-    std::optional<QString> WriteAtomically(const QString& path, const QByteArray& bytes) const;
+    // Why the file did not take the bytes (none when it did), said again after a language
+    // switch.
+    static std::optional<platform::LocalizedMessage> WriteAtomically(const QString& path, const QByteArray& bytes);
     bool LoadDocument(const QString& path);
     bool WriteDocument(const QString& path);
     void CopyText(const QString& text, bool evenEmpty, bool toOperations);

@@ -13,6 +13,7 @@
 #include "vitrine/agents/agent_editor_view_model.h"
 #include "vitrine/agents/agent_panel_view_model.h"
 #include "vitrine/agents/agents_window_actions.h"
+#include "vitrine/agents/question_suggestion.h"
 #include "vitrine/shell/desktop_windows.h"
 #include "vitrine/toolkit/localization_service.h"
 
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QScreen>
@@ -560,6 +562,37 @@ TEST_F(AgentsWindowChat, EnterAsksShiftEnterBreaksTheLineAndAnEmptyQuestionAsksN
         static_cast<vitrine::AgentMessageViewModel*>(chat.Messages()->At(0))->Text(), QStringLiteral("Orders\ntoday"));
     EXPECT_EQ(TextOf(Question()), QString());
     testsupport::WaitUntil([&] { return !chat.IsBusy(); });
+}
+
+// The suggestions beside the chat: an example of the agent is a question to ask, not one asked
+// before; a saved question has its own mark.
+TEST_F(AgentsWindowChat, ASuggestionShowsTheMarkOfItsSource)
+{
+    m_store->Save(Agent("a", "Sales", {Table("SALES", "ORDERS")})
+                      .WithExamples(QList<pilot::AgentExample>{pilot::AgentExample(QStringLiteral("Orders of today?"))})
+                      .WithSuggestedQuestions(QList<QString>{QStringLiteral("Items sold this week?")}));
+    OpenChat();
+    QQuickItem& list = In("agentChatSuggestions");
+    QMap<QString, QString> marks;
+    std::function<void(QQuickItem&)> visit = [&](QQuickItem& item) {
+        if (item.inherits("QQuickAbstractButton")) {
+            QQuickItem* icon = FindBelow(item, QStringLiteral("agentSuggestionIcon"));
+            if (icon != nullptr)
+                marks.insert(item.property("modelData").value<vitrine::QuestionSuggestion>().text,
+                    icon->property("key").toString());
+            return;
+        }
+        for (QQuickItem* child : item.childItems())
+            visit(*child);
+    };
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        m_window->grabWindow();
+        marks.clear();
+        visit(list);
+        return marks.size() == 2;
+    })) << marks.size();
+    EXPECT_EQ(marks.value(QStringLiteral("Orders of today?")), QStringLiteral("IconChat"));
+    EXPECT_EQ(marks.value(QStringLiteral("Items sold this week?")), QStringLiteral("IconSave"));
 }
 
 TEST_F(AgentsWindowChat, CopyPutsTheTableOnTheClipboardTabSeparatedOneLinePerRow)

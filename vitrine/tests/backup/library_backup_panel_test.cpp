@@ -7,6 +7,7 @@
 
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "testing/ftphost/ftp_host_server.h"
+#include "testsupport/refused_port.h"
 #include "vitrine/backup/library_backup_view_model.h"
 
 #include <QDir>
@@ -42,7 +43,6 @@ TEST_F(LibraryBackupPanelTest, ChecksAcknowledgesBacksUpAndCancels)
     // Room for the whole panel, so every field can be clicked where it is drawn.
     m_harness.Window().resize(1100, 1500);
     m_page->setSize(QSizeF(1100, 1500));
-    Backup().SetFtpPort(m_ftp.Port());
     QObject* action = FindObject(*m_page, QStringLiteral("menuLibraryBackup"));
     ASSERT_NE(action, nullptr);
     EXPECT_FALSE(action->property("enabled").toBool()) << "not connected";
@@ -72,6 +72,27 @@ TEST_F(LibraryBackupPanelTest, ChecksAcknowledgesBacksUpAndCancels)
     TypeInto(Item("backupFolder"), backups);
     EXPECT_FALSE(Item("backupRun").isEnabled());
     EXPECT_EQ(TextOf(Item("backupBlocking")), Text(LibraryBackupViewModel::CheckRequiredKey));
+
+    // A port nothing listens on: the check says the host refused it, and shows no figures, no
+    // outcomes and nothing to acknowledge.
+    const testsupport::RefusedPort closed;
+    TypeInto(Item("backupFtpPort"), QString::number(closed.Port()));
+    Press(Item("backupCheck"));
+    ASSERT_TRUE(Idle());
+    m_harness.Window().grabWindow();
+    EXPECT_EQ(TextOf(Item("backupResult")),
+        vitrine::ViewModelBase::FormatText(
+            QStringLiteral("Transfer.ConnectionRefused"), {QStringLiteral("127.0.0.1"), qint32(closed.Port())}));
+    EXPECT_EQ(Item("backupResult").property("kind").toString(), QStringLiteral("error"));
+    EXPECT_FALSE(Item("backupObjectCount").isVisible());
+    EXPECT_FALSE(Item("backupPrerequisitesCard").isVisible());
+    EXPECT_FALSE(Item("backupAcknowledge").isVisible());
+    EXPECT_FALSE(Item("backupRun").isEnabled());
+    EXPECT_EQ(TextOf(Item("backupBlocking")), Text(LibraryBackupViewModel::CheckRequiredKey));
+
+    // The port the host serves FTP on.
+    TypeInto(Item("backupFtpPort"), QString::number(m_ftp.Port()));
+    EXPECT_EQ(Backup().FtpPort(), m_ftp.Port());
 
     // The check: one line per outcome; the missing save authority is a warning to acknowledge.
     Press(Item("backupCheck"));

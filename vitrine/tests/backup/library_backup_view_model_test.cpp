@@ -5,9 +5,11 @@
 
 #include "vitrine/backup/library_backup_view_model.h"
 
+#include "keel/ftp/transfer_error_text.h"
 #include "keel/settings/settings_store.h"
 #include "keel/tests/terminal/telnet_test_support.h"
 #include "testing/ftphost/ftp_host_server.h"
+#include "testsupport/refused_port.h"
 #include "testsupport/tasks.h"
 #include "vitrine/settings/settings_service.h"
 
@@ -162,6 +164,8 @@ TEST_F(LibraryBackupPanel, WarningsBlockUntilAcknowledgedFailuresAlways)
         object.denied = true;
     Check();
     EXPECT_FALSE(m_panel->WarningsAcknowledged());
+    EXPECT_TRUE(m_panel->NeedsAttention());
+    EXPECT_FALSE(m_panel->CanAcknowledgeWarnings()) << "acknowledging cannot let this run go";
     m_panel->SetWarningsAcknowledged(true);
     EXPECT_EQ(m_panel->BlockingText(), Text(VM::CheckFailedKey));
     EXPECT_EQ(m_panel->PrerequisiteItems(), (QStringList{"HELLO *PGM", "QRPGLESRC *FILE", "QCLSRC *FILE"}));
@@ -174,6 +178,44 @@ TEST_F(LibraryBackupPanel, WarningsBlockUntilAcknowledgedFailuresAlways)
     EXPECT_EQ(m_panel->BannerDetail().left(24), QStringLiteral("> CWD /QSYS.LIB/QGPL.LIB"));
     m_panel->DismissBannerCommand()->Execute();
     EXPECT_FALSE(m_panel->BannerVisible());
+}
+
+// A check that never reached the host checked nothing: it says why in the words of the other
+// FTP tools, shows no figures and no warnings to acknowledge, and the library stays unchecked,
+// also where an earlier check of it had passed. The port is the one typed, and a check holds
+// for its port.
+TEST_F(LibraryBackupPanel, ACheckThatCannotReachTheHostSaysSoAndLeavesTheLibraryUnchecked)
+{
+    Ready();
+    const testsupport::RefusedPort closed;
+    m_panel->SetFtpPort(closed.Port());
+    EXPECT_EQ(m_panel->BlockingText(), Text(VM::CheckRequiredKey)) << "a check holds for its port";
+    Check();
+    const QString refused
+        = Text(keel::TransferErrorText::ConnectionRefusedKey, {QStringLiteral("127.0.0.1"), qint32(closed.Port())});
+    EXPECT_EQ(m_panel->ResultMessage(), refused);
+    EXPECT_FALSE(m_panel->ResultSucceeded());
+    EXPECT_TRUE(m_panel->ResultDetail().contains(QStringLiteral("ConnectionRefused")))
+        << qPrintable(m_panel->ResultDetail());
+    EXPECT_FALSE(m_panel->HasCheckResult());
+    EXPECT_EQ(m_panel->Messages()->Count(), 0);
+    EXPECT_EQ(m_panel->ObjectCountText(), QString());
+    EXPECT_EQ(m_panel->LibrarySizeText(), QString());
+    EXPECT_FALSE(m_panel->NeedsAttention());
+    EXPECT_FALSE(m_panel->CanAcknowledgeWarnings());
+    m_panel->SetWarningsAcknowledged(true);
+    EXPECT_FALSE(m_panel->CanRunBackup());
+    EXPECT_EQ(m_panel->BlockingText(), Text(VM::CheckRequiredKey));
+    EXPECT_TRUE(m_panel->LogLines().join(u'\n').contains(refused));
+
+    // A port out of range is refused; the right one takes the refusal away and is checked.
+    m_panel->SetFtpPort(0);
+    EXPECT_EQ(m_panel->FtpPort(), closed.Port());
+    m_panel->SetFtpPort(m_ftp.Port());
+    EXPECT_FALSE(m_panel->HasResultMessage());
+    Check();
+    EXPECT_TRUE(m_panel->HasCheckResult());
+    EXPECT_EQ(m_panel->ObjectCountText(), QStringLiteral("3"));
 }
 
 TEST_F(LibraryBackupPanel, ARunEmptiesThePasswordLogsItMaskedAndNeedsANewCheck)

@@ -316,3 +316,34 @@ TEST_F(ConnectionPanelTest, TheTerminalTypeIsChosenWithItsScreenSize)
     EXPECT_EQ(types.property("displayText").toString(), QStringLiteral("IBM-3477-FC (27x132)"));
     EXPECT_EQ(m_form->BuildConnectionOptions().ScreenSizeForTerminalType(), keel::ScreenSize::Wide());
 }
+
+// Over a connected session the panel names where it is connected and offers to disconnect;
+// connect stays for another host (the root asks before the session ends).
+TEST_F(ConnectionPanelTest, OverAConnectedSessionItNamesTheHostAndDisconnects)
+{
+    telnettest::LoopbackHost host(QStringLiteral("signon"));
+    ASSERT_NE(Open(), nullptr);
+    QQuickItem& hint = Item("connectionHint");
+    QQuickItem& disconnect = Item("connectionDisconnect");
+    EXPECT_EQ(TextOf(hint), ViewModelBase::Text(QStringLiteral("ConnectionPanelHint")));
+    EXPECT_FALSE(disconnect.isVisible());
+
+    testsupport::Run(m_session.ConnectAsync(host.Options()));
+    ASSERT_TRUE(m_session.IsConnected());
+    const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(host.Options().Port());
+    ASSERT_EQ(m_session.Endpoint(), endpoint);
+    EXPECT_EQ(TextOf(hint), ViewModelBase::FormatText(QStringLiteral("ConnectionPanelConnectedHint"), endpoint));
+    EXPECT_TRUE(disconnect.isVisible());
+    EXPECT_TRUE(Item("connectionConnect").isVisible());
+    EXPECT_FALSE(Item("connectionValidation").isVisible()) << "an empty form over a connected session";
+    TypeInto(Item("connectionPort"), QStringLiteral("0"));
+    TypeInto(Item("connectionHost"), QStringLiteral("as400.example"));
+    EXPECT_TRUE(Item("connectionValidation").isVisible()) << "a form typed wrong still says why";
+    TypeInto(Item("connectionPort"), QStringLiteral("23"));
+    WindowHarness::Screenshot(m_harness.Window(), QStringLiteral("views/connection-panel-connected.png"));
+
+    Press(disconnect);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !m_session.IsConnected(); }));
+    EXPECT_FALSE(disconnect.isVisible());
+    EXPECT_EQ(TextOf(hint), ViewModelBase::Text(QStringLiteral("ConnectionPanelHint")));
+}

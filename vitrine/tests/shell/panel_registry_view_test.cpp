@@ -135,6 +135,30 @@ TEST_F(PanelRegistryView, EveryPanelOpensFromItsMenuEntryInBothLanguages)
     SelectLanguage(English);
 }
 
+// An entry that opens a panel or a window says so with "…", in either language; the shell's
+// own entries act at once and carry none.
+TEST_F(PanelRegistryView, EveryEntryThatOpensAPanelOrAWindowEndsInAnEllipsis)
+{
+    OpenSignedOn();
+    const QSet<QString> actingAtOnce{QStringLiteral("menuDisconnect"), QStringLiteral("menuNewSession"),
+        QStringLiteral("menuCloseSession"), QStringLiteral("menuResetTerminalZoom"),
+        QStringLiteral("menuSaveScreenText")};
+    QList<QObject*> entries = m_root->Panels()->SessionMenu();
+    entries += m_root->Panels()->ToolsMenu();
+    for (const qint32 language : {English, Spanish}) {
+        SelectLanguage(language);
+        for (QObject* entry : entries) {
+            const auto* item = qobject_cast<vitrine::PanelMenuItem*>(entry);
+            ASSERT_NE(item, nullptr);
+            const QString label = Text(item->TextKey().toLatin1().constData());
+            SCOPED_TRACE(item->Name().toStdString() + (language == Spanish ? " (es)" : " (en)"));
+            EXPECT_EQ(label.endsWith(QChar(0x2026)), !actingAtOnce.contains(item->Name())) << label.toStdString();
+            EXPECT_FALSE(label.contains(QStringLiteral("..."))) << label.toStdString();
+        }
+    }
+    SelectLanguage(English);
+}
+
 // The entries that open a window of their own: on a page without desktop windows each says so
 // in the notice, in either language, and opens nothing.
 // Save screen text writes the selected session's screen where the analysis writes its files

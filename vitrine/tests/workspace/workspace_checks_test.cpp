@@ -81,7 +81,7 @@ TEST_F(WorkspaceChecks, OneErrorAndThreeWarningsGiveBadgeFourWithItsWarningMark)
     EXPECT_TRUE(vm.ChecksCurrent());
     EXPECT_FALSE(vm.ChecksPassed()) << "an error, and no library checked";
     EXPECT_EQ(vm.CurrentBottomPanelPage(), vitrine::BottomPanelPage::Findings);
-    EXPECT_GE(vm.BottomPanelHeight(), DataModelWorkspaceViewModel::TallBottomPanelHeight);
+    EXPECT_GE(vm.BottomPanelHeight(), vitrine::WorkspaceLayout::TallBottomPanelHeight);
     const vitrine::BottomPanelTab* tab = vm.BottomPanelTabs()->At(4);
     EXPECT_EQ(tab->BadgeText(), QStringLiteral("4"));
     EXPECT_TRUE(tab->IsWarning());
@@ -93,8 +93,8 @@ TEST_F(WorkspaceChecks, OneErrorAndThreeWarningsGiveBadgeFourWithItsWarningMark)
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->CanFix());
     EXPECT_EQ(error->SeverityMark(), QString(QChar(CheckFindingItem::ErrorMark)));
-    EXPECT_EQ(
-        vm.FindingLines(QStringLiteral("  ")).first(), error->SeverityMark() + QStringLiteral("  ") + error->Text());
+    EXPECT_EQ(vm.Checks()->FindingLines(QStringLiteral("  ")).first(),
+        error->SeverityMark() + QStringLiteral("  ") + error->Text());
     EXPECT_TRUE(vm.SummaryText().endsWith(Text(DataModelWorkspaceViewModel::SummaryOneErrorKey)
         + QLatin1String(DataModelWorkspaceViewModel::SummarySeparator)
         + Format(DataModelWorkspaceViewModel::SummaryWarningsKey, 3)))
@@ -135,11 +135,11 @@ TEST_F(WorkspaceChecks, QuickFixesAnswerTheMarkedFindings)
     vm.RunChecks();
     CheckFindingItem* key = FindingOf(vm, loupe::ModelChecker::KeyNotOnPrimaryKey);
     ASSERT_TRUE(key) << Findings(vm);
-    const qsizetype undos = vm.UndoCount();
+    const qsizetype undos = vm.Document()->UndoCount();
     vm.ApplyQuickFix(key);
     EXPECT_EQ(Entry(vm, "B", "REF")->KeyPosition(), 0);
     EXPECT_EQ(vm.Relations().first()->DuplicateOrder(), QStringLiteral("REF"));
-    EXPECT_EQ(vm.UndoCount(), undos + 1);
+    EXPECT_EQ(vm.Document()->UndoCount(), undos + 1);
     EXPECT_FALSE(FindingOf(vm, loupe::ModelChecker::KeyNotOnPrimaryKey)) << "the checks ran again";
 
     // A rule on the secondary file: dynamic selection.
@@ -170,7 +170,7 @@ TEST_F(WorkspaceChecks, QuickFixesAnswerTheMarkedFindings)
         loupe::CheckFinding(loupe::FindingSeverity::Error,
             platform::LocalizedMessage::Create(QString::fromLatin1(loupe::ModelChecker::RedundantRelationKey)),
             QString(), true),
-        DataModelWorkspaceViewModel::HasQuickFix(QString::fromLatin1(loupe::ModelChecker::RedundantRelationKey)));
+        vitrine::WorkspaceChecks::HasQuickFix(QString::fromLatin1(loupe::ModelChecker::RedundantRelationKey)));
     EXPECT_FALSE(plain.CanFix());
 }
 
@@ -198,12 +198,12 @@ TEST_F(WorkspaceChecks, TheOperationsRunAsTheKindTheModelAllows)
     vm.SetHostPassword(QStringLiteral("P"));
     AddTable(vm, HostTable(QStringLiteral("CUST"), {QStringLiteral("CUSNO")}));
     vm.SetSourceKind(loupe::DocumentSourceKind::SqlView);
-    testsupport::Run(vm.RunOperationsAsLogicalFile());
+    testsupport::Run(vm.Host()->RunOperationsAsLogicalFile());
     EXPECT_EQ(vm.SourceKind(), loupe::DocumentSourceKind::SingleFile);
     EXPECT_TRUE(vm.IsOperationsVisible());
     AddTable(vm, HostTable(QStringLiteral("ORD"), {QStringLiteral("ORDNO")}));
     vm.SetSourceKind(loupe::DocumentSourceKind::SqlView);
-    testsupport::Run(vm.RunOperationsAsLogicalFile());
+    testsupport::Run(vm.Host()->RunOperationsAsLogicalFile());
     EXPECT_EQ(vm.SourceKind(), loupe::DocumentSourceKind::Join);
     vm.ShowReportOptions();
     EXPECT_TRUE(vm.IsReportOptionsOpen());

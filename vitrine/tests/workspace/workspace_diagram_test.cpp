@@ -23,7 +23,8 @@ protected:
         using Mode = QAbstractItemModelTester::FailureReportingMode;
         for (QAbstractItemModel* model :
             {static_cast<QAbstractItemModel*>(vm.TablesModel()), static_cast<QAbstractItemModel*>(vm.RelationsModel()),
-                static_cast<QAbstractItemModel*>(vm.EntriesModel()), static_cast<QAbstractItemModel*>(vm.HostTables()),
+                static_cast<QAbstractItemModel*>(vm.EntryEditor()->EntriesModel()),
+                static_cast<QAbstractItemModel*>(vm.HostTables()),
                 static_cast<QAbstractItemModel*>(vm.FilteredHostTables())})
             m_testers.push_back(std::make_unique<QAbstractItemModelTester>(model, Mode::Fatal));
         return vm;
@@ -143,16 +144,16 @@ TEST_F(WorkspaceDiagram, TheSelectedRelationsTextsAndSetters)
     EXPECT_EQ(vm.SelectedRelationCaption(), QStringLiteral("A - B"));
     EXPECT_EQ(vm.SelectedRelationFromText(), QStringLiteral("A.ID  10 A"));
     EXPECT_TRUE(vm.SelectedRelationTypesMatch());
-    EXPECT_EQ(vm.RelationDuplicateOrderOptions(),
+    EXPECT_EQ(vm.Diagram()->RelationDuplicateOrderOptions(),
         (QStringList{
             Text(DataModelWorkspaceViewModel::NoOrderFieldKey), QStringLiteral("ID"), QStringLiteral("ORDER")}));
 
-    const qsizetype undos = vm.UndoCount();
+    const qsizetype undos = vm.Document()->UndoCount();
     vm.SetSelectedRelationKindName(vm.RelationKindNames().at(1));
     EXPECT_EQ(vm.SelectedRelation()->Kind(), loupe::RelationKind::LeftOuter);
     vm.SetSelectedRelationDuplicateOrder(QStringLiteral("ORDER"));
     EXPECT_EQ(vm.SelectedRelationDuplicateOrder(), QStringLiteral("ORDER"));
-    EXPECT_EQ(vm.UndoCount(), undos + 2) << "each change is an edit of its own";
+    EXPECT_EQ(vm.Document()->UndoCount(), undos + 2) << "each change is an edit of its own";
     vm.SetSelectedRelationDuplicateOrder(Text(DataModelWorkspaceViewModel::NoOrderFieldKey));
     EXPECT_EQ(vm.SelectedRelationDuplicateOrder(), Text(DataModelWorkspaceViewModel::NoOrderFieldKey));
 }

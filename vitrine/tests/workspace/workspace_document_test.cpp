@@ -26,7 +26,7 @@ TEST_F(WorkspaceDocument, TwentySixEditsKeepTwentyFiveSnapshotsAndUndoRedoRestor
     vm.ClearHistory();
     for (int i = 1; i <= 26; ++i)
         vm.SetTableColor(node, i % 8 + 1);
-    EXPECT_EQ(vm.UndoCount(), 25);
+    EXPECT_EQ(vm.Document()->UndoCount(), 25);
     EXPECT_FALSE(vm.CanRedo());
 
     const QString before = vm.SerializeModel();
@@ -53,10 +53,10 @@ TEST_F(WorkspaceDocument, NestedEditsRecordOneSnapshotAndAScopeEndsOnce)
         inner.Dispose();
         inner.Dispose();
         vm.RecordUndoSnapshot();
-        EXPECT_EQ(vm.UndoCount(), 1) << "the outer edit is still open";
+        EXPECT_EQ(vm.Document()->UndoCount(), 1) << "the outer edit is still open";
     }
     vm.RecordUndoSnapshot();
-    EXPECT_EQ(vm.UndoCount(), 2);
+    EXPECT_EQ(vm.Document()->UndoCount(), 2);
 }
 
 TEST_F(WorkspaceDocument, AFailedLoadKeepsTablesPathAndHistory)
@@ -85,7 +85,7 @@ TEST_F(WorkspaceDocument, AFailedLoadKeepsTablesPathAndHistory)
         EXPECT_EQ(vm.SerializeModel(), shown) << c.name;
         EXPECT_EQ(vm.Tables().size(), 2) << c.name;
         EXPECT_EQ(vm.FilePath(), m_folder.filePath(QStringLiteral("golden.json"))) << c.name;
-        EXPECT_EQ(vm.UndoCount(), 1) << c.name;
+        EXPECT_EQ(vm.Document()->UndoCount(), 1) << c.name;
         EXPECT_TRUE(vm.Status().startsWith(Text(c.key).section(u'{', 0, 0)))
             << c.name << ": " << vm.Status().toStdString();
     }
@@ -164,14 +164,14 @@ TEST_F(WorkspaceDocument, PanelSizesZoomAndFocusMode)
     for (int i = 0; i < 10; ++i)
         vm.ZoomIn();
     EXPECT_DOUBLE_EQ(vm.ZoomLevel(), 2.0);
-    EXPECT_EQ(vm.ZoomText(), Format(DataModelWorkspaceViewModel::ZoomTextKey, 200));
+    EXPECT_EQ(vm.ZoomText(), Format(vitrine::WorkspaceLayout::ZoomTextKey, 200));
 
     // Focus mode twice with only the right panel shown gives back exactly that panel.
     vm.SetIsLeftPanelVisible(false);
     vm.SetIsBottomPanelVisible(false);
     vm.ToggleFocusMode();
     EXPECT_TRUE(vm.AllPanelsHidden());
-    EXPECT_EQ(vm.FocusModeButtonText(), Text(DataModelWorkspaceViewModel::LeaveFocusModeKey));
+    EXPECT_EQ(vm.FocusModeButtonText(), Text(vitrine::WorkspaceLayout::LeaveFocusModeKey));
     vm.ToggleFocusMode();
     EXPECT_FALSE(vm.IsLeftPanelVisible());
     EXPECT_TRUE(vm.IsRightPanelVisible());
@@ -204,7 +204,7 @@ TEST_F(WorkspaceDocument, LayoutAndRecentFilesReadBackFromTheSettingsFile)
     EXPECT_TRUE(vm.IsLeftPanelVisible());
     EXPECT_FALSE(vm.IsRightPanelVisible());
     EXPECT_EQ(vm.LeftPanelWidth(), 400);
-    EXPECT_EQ(vm.RightPanelWidth(), DataModelWorkspaceViewModel::DefaultRightPanelWidth);
+    EXPECT_EQ(vm.RightPanelWidth(), vitrine::WorkspaceLayout::DefaultRightPanelWidth);
     EXPECT_EQ(vm.BottomPanelHeight(), 500);
     EXPECT_TRUE(vm.IsBottomPanelDetached());
     ASSERT_EQ(vm.RecentFiles().size(), 10);

@@ -249,7 +249,7 @@ TEST_F(WorkspaceEndToEnd, OverFtpTheLibraryTheTablesTheJoinMemberAndTheOperation
     ASSERT_TRUE(m_vm->IsCredentialPromptOpen()) << "no data connection, no user: the prompt";
     EXPECT_EQ(m_hosts.Ftp().AcceptedCount(), 0);
     SignIn();
-    testsupport::Run(m_vm->ConfirmCredentialsAsync());
+    testsupport::Run(m_vm->Host()->ConfirmCredentialsAsync());
     ASSERT_TRUE(m_vm->LibraryVerified()) << m_vm->Status().toStdString() << m_vm->HostReplyText().toStdString();
     EXPECT_EQ(HostTableNames(), SampleTables);
 
@@ -263,7 +263,7 @@ TEST_F(WorkspaceEndToEnd, OverFtpTheLibraryTheTablesTheJoinMemberAndTheOperation
     m_vm->SetImportLibrary(QStringLiteral("shoplib"));
     m_vm->SetImportSourceFile(QStringLiteral("QDDSSRC"));
     m_vm->SetImportMember(QStringLiteral("CUSTORDJ"));
-    testsupport::Run(m_vm->ImportFromHostCommand()->ExecuteAsync());
+    testsupport::Run(m_vm->Host()->ImportFromHostCommand()->ExecuteAsync());
     ASSERT_EQ(m_vm->Relations().size(), 1) << m_vm->Status().toStdString() << m_vm->HostReplyText().toStdString()
                                            << m_vm->MessageLines().join(u'\n').toStdString();
     EXPECT_EQ(m_vm->Tables().size(), 2);
@@ -283,10 +283,10 @@ TEST_F(WorkspaceEndToEnd, OverFtpTheLibraryTheTablesTheJoinMemberAndTheOperation
     vitrine::CheckFindingItem* finding = m_vm->Findings()->At(0);
     ASSERT_EQ(finding->MessageKey(), QLatin1String(loupe::ModelChecker::RuleOnSecondaryFileKey));
     m_vm->ApplyQuickFix(finding);
-    ASSERT_EQ(m_vm->ErrorCount(), 0) << m_vm->FindingLines(QStringLiteral(": ")).join(u'\n').toStdString();
+    ASSERT_EQ(m_vm->ErrorCount(), 0) << m_vm->Checks()->FindingLines(QStringLiteral(": ")).join(u'\n').toStdString();
 
     // The model's query runs on the host: its counts, then its rows, the join and the rule applied.
-    testsupport::Run(m_vm->ModelQueryCommand()->ExecuteAsync());
+    testsupport::Run(m_vm->Host()->ModelQueryCommand()->ExecuteAsync());
     EXPECT_EQ(m_vm->ModelQueryResultText(),
         Format(DataModelWorkspaceViewModel::ModelQueryResultKey, QStringLiteral("2"), QStringLiteral("4")))
         << m_vm->Status().toStdString() << m_vm->HostReplyText().toStdString();
@@ -299,7 +299,7 @@ TEST_F(WorkspaceEndToEnd, OverFtpTheLibraryTheTablesTheJoinMemberAndTheOperation
     EXPECT_EQ(RowTexts(operations), (QStringList{QStringLiteral("1|Ann|10|5.5"), QStringLiteral("2|Bob|12|7.25")}));
     EXPECT_TRUE(Transcript().contains(QStringLiteral("RETR QTEMP/LPMODEL"))) << "the rows came over FTP";
 
-    testsupport::Run(m_vm->RunOperationsAsLogicalFile());
+    testsupport::Run(m_vm->Host()->RunOperationsAsLogicalFile());
     EXPECT_FALSE(operations.ResultSucceeded());
     ASSERT_TRUE(operations.NeedsConfirmation()) << operations.ResultMessage().toStdString();
     EXPECT_FALSE(m_hosts.Ftp().State().library.FindDatabaseFile(QStringLiteral("SHOPLIB"), QStringLiteral("CUSTLF")));
@@ -337,14 +337,14 @@ TEST_F(WorkspaceEndToEnd, OverSqlTheSameTablesTheModelsCountsAndItsRowsInAWorkbo
             entry->SetIsIncluded(false); // the join field comes from CUSTOMERS
     }
     const int connections = m_hosts.Ftp().AcceptedCount();
-    testsupport::Run(m_vm->ModelQueryCommand()->ExecuteAsync());
+    testsupport::Run(m_vm->Host()->ModelQueryCommand()->ExecuteAsync());
     EXPECT_EQ(m_hosts.Ftp().AcceptedCount(), connections) << "a query needs no FTP login";
     EXPECT_EQ(m_vm->ModelQueryResultText(),
         Format(DataModelWorkspaceViewModel::ModelQueryResultKey, QStringLiteral("3"), QStringLiteral("3")))
         << m_vm->Status().toStdString() << m_vm->HostReplyText().toStdString();
 
     m_vm->RunChecks();
-    ASSERT_EQ(m_vm->ErrorCount(), 0) << m_vm->FindingLines(QStringLiteral(": ")).join(u'\n').toStdString();
+    ASSERT_EQ(m_vm->ErrorCount(), 0) << m_vm->Checks()->FindingLines(QStringLiteral(": ")).join(u'\n').toStdString();
     m_vm->PrepareOperations();
     vitrine::WorkspaceOperationsViewModel& operations = *m_vm->Operations();
     testsupport::Run(operations.RunQueryAsync());
@@ -429,7 +429,7 @@ TEST_F(WorkspaceEndToEnd, AFloodedReadSaysHowTheConnectionFailed)
     EXPECT_FALSE(m_vm->Status().startsWith(Format(DataModelWorkspaceViewModel::HostUnexpectedKey, QString())))
         << m_vm->Status().toStdString();
     const QString failed
-        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), vitrine::HostAccessProvider::FtpPort, QString());
+        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), m_hosts.Ftp().Port(), QString());
     EXPECT_TRUE(m_vm->Status().startsWith(failed)) << m_vm->Status().toStdString();
     EXPECT_TRUE(m_vm->HostReplyText().startsWith(QStringLiteral("IoError: "))) << m_vm->HostReplyText().toStdString();
     EXPECT_FALSE(QFile::exists(vitrine::CrashLog::LogFilePath()));
@@ -447,14 +447,14 @@ TEST_F(WorkspaceEndToEnd, AFloodedOperationsQuerySaysHowTheConnectionFailed)
     m_vm->SetSourceName(QStringLiteral("CUSTLF"));
     m_vm->SetSourceKind(loupe::DocumentSourceKind::SingleFile);
     m_vm->PrepareOperations();
-    ASSERT_EQ(m_vm->ErrorCount(), 0) << m_vm->FindingLines(QStringLiteral(": ")).join(u'\n').toStdString();
+    ASSERT_EQ(m_vm->ErrorCount(), 0) << m_vm->Checks()->FindingLines(QStringLiteral(": ")).join(u'\n').toStdString();
     vitrine::WorkspaceOperationsViewModel& operations = *m_vm->Operations();
     m_hosts.Ftp().State().faults = {ftphost::FtpHostFault::ControlFlood};
     testsupport::Run(operations.RunQueryAsync());
     EXPECT_FALSE(operations.IsBusy());
     EXPECT_FALSE(operations.HasResults());
     const QString failed
-        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), vitrine::HostAccessProvider::FtpPort, QString());
+        = Format(keel::TransferErrorText::FailedKey, m_session.Host(), m_hosts.Ftp().Port(), QString());
     EXPECT_TRUE(operations.ResultMessage().startsWith(failed)) << operations.ResultMessage().toStdString();
     EXPECT_TRUE(operations.ResultDetail().startsWith(QStringLiteral("IoError: ")))
         << operations.ResultDetail().toStdString();

@@ -34,7 +34,8 @@ class WorkspaceEntries : public WorkspaceFixture { };
 TEST_F(WorkspaceEntries, EntriesFollowTheTablesAndSurviveACaseOnlyRename)
 {
     DataModelWorkspaceViewModel& vm = Make();
-    QAbstractItemModelTester tester(vm.EntriesModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(
+        vm.EntryEditor()->EntriesModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const loupe::TableNodePtr notes
         = AddTable(vm, HostTable(QStringLiteral("notes"), {QStringLiteral("ID"), QStringLiteral("NOTE")}));
     ASSERT_EQ(vm.Entries().size(), 2);
@@ -74,7 +75,7 @@ TEST_F(WorkspaceEntries, TheEntryPanelEditsTheSelectedEntry)
     EXPECT_FALSE(vm.Entries().at(0)->IsSelected());
     EXPECT_EQ(vm.SelectedEntryCaption(), QStringLiteral("CUST.NAME"));
 
-    const qsizetype undos = vm.UndoCount();
+    const qsizetype undos = vm.Document()->UndoCount();
     vm.SetSelectedFormatKindOption(vitrine::FormatKindOption(loupe::FormatKind::Substring));
     EXPECT_EQ(entry->Format(),
         loupe::FormatSpec(loupe::FormatKind::Substring, QStringList{QStringLiteral("NAME")}, 1, 0, QString()));
@@ -86,7 +87,7 @@ TEST_F(WorkspaceEntries, TheEntryPanelEditsTheSelectedEntry)
     vm.SetFormatObjectName(QStringLiteral(" lib/tbl "));
     EXPECT_EQ(entry->Format().Length(), 5);
     EXPECT_EQ(entry->Format().ObjectName(), QStringLiteral("LIB/TBL"));
-    EXPECT_EQ(vm.UndoCount(), undos + 4) << "one step per change";
+    EXPECT_EQ(vm.Document()->UndoCount(), undos + 4) << "one step per change";
 
     vm.SetEntryDataType(QString());
     EXPECT_EQ(entry->DataType(), QChar(u' '));
@@ -189,10 +190,10 @@ TEST_F(WorkspaceEntries, ADefaultListRoundTripsAndRulesFindTheirFields)
     vm.AddEntryGroupList(1, QStringLiteral("NOWHERE"));
     EXPECT_FALSE(vm.EntryGroupLists()->At(1)->Items()->At(0)->FieldFound());
     EXPECT_EQ(vm.EntryGroupLists()->At(1)->Number(), 2);
-    vm.MoveEntryGroupList(vm.EntryGroupLists()->At(1), -1);
+    vm.EntryEditor()->MoveEntryGroupList(vm.EntryGroupLists()->At(1), -1);
     EXPECT_EQ(vm.EntryGroupLists()->At(0)->Kind(), 1);
     EXPECT_EQ(vm.EntryGroupLists()->At(0)->Number(), 1);
-    vm.MoveEntryGroupList(vm.EntryGroupLists()->At(0), -1);
+    vm.EntryEditor()->MoveEntryGroupList(vm.EntryGroupLists()->At(0), -1);
     EXPECT_EQ(vm.EntryGroupLists()->At(0)->Kind(), 1) << "nothing above the first";
 
     vm.SetIsDefaultKind1(true);

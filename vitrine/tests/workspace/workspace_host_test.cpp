@@ -62,12 +62,12 @@ TEST_F(WorkspaceHost, WithoutUserThePromptOpensAndConfirmingRunsTheCheckOnce)
     Open(vm);
     EXPECT_TRUE(vm.IsCredentialPromptOpen());
     EXPECT_EQ(m_access->opened, 0) << "nothing ran";
-    testsupport::Run(vm.ConfirmCredentialsAsync());
+    testsupport::Run(vm.Host()->ConfirmCredentialsAsync());
     EXPECT_TRUE(vm.IsCredentialPromptOpen()) << "still no user";
 
     vm.SetHostUser(QStringLiteral(" tester "));
     vm.SetHostPassword(QStringLiteral("secret"));
-    testsupport::Run(vm.ConfirmCredentialsAsync());
+    testsupport::Run(vm.Host()->ConfirmCredentialsAsync());
     EXPECT_FALSE(vm.IsCredentialPromptOpen());
     EXPECT_EQ(m_access->opened, 1);
     EXPECT_EQ(m_access->users, QStringList{QStringLiteral("tester")}) << "trimmed";
@@ -76,7 +76,7 @@ TEST_F(WorkspaceHost, WithoutUserThePromptOpensAndConfirmingRunsTheCheckOnce)
     EXPECT_EQ(vm.HostTables()->Count(), 2);
     EXPECT_EQ(vm.Status(), Format(DataModelWorkspaceViewModel::LibraryOpenedKey, 2, QStringLiteral("A")));
     EXPECT_EQ(vm.HostBlockReason(), QString());
-    testsupport::Run(vm.ConfirmCredentialsAsync());
+    testsupport::Run(vm.Host()->ConfirmCredentialsAsync());
     EXPECT_EQ(m_access->opened, 1) << "nothing is parked any more";
 
     // Cancelling the prompt forgets the password, not the user.
@@ -88,7 +88,7 @@ TEST_F(WorkspaceHost, WithoutUserThePromptOpensAndConfirmingRunsTheCheckOnce)
     EXPECT_EQ(vm.HostPassword(), QString());
     EXPECT_EQ(vm.HostUser(), QStringLiteral(" tester "));
     vm.SetHostPassword(QStringLiteral("secret"));
-    testsupport::Run(vm.ConfirmCredentialsAsync());
+    testsupport::Run(vm.Host()->ConfirmCredentialsAsync());
     EXPECT_EQ(m_access->opened, 1);
 }
 
@@ -115,7 +115,7 @@ TEST_F(WorkspaceHost, NoOperationSignsOnWithAnEmptyPassword)
 
     // Signed in, the parked comparison runs.
     vm.SetHostPassword(QStringLiteral("secret"));
-    testsupport::Run(vm.ConfirmCredentialsAsync());
+    testsupport::Run(vm.Host()->ConfirmCredentialsAsync());
     EXPECT_EQ(m_access->opened, 2);
     EXPECT_EQ(m_access->passwords, (QStringList{QStringLiteral("secret"), QStringLiteral("secret")}));
 }
@@ -184,7 +184,7 @@ TEST_F(WorkspaceHost, FailuresEndInTheStatusAndUnexpectedOnesInTheCrashLogToo)
     QFile log(vitrine::CrashLog::LogFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString entry = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(entry.contains(QLatin1String(DataModelWorkspaceViewModel::CrashSource)));
+    EXPECT_TRUE(entry.contains(QLatin1String(vitrine::WorkspaceHost::CrashSource)));
     EXPECT_TRUE(entry.contains(QStringLiteral("the provider broke")));
 
     m_access->failOpen
@@ -231,17 +231,17 @@ TEST_F(WorkspaceHost, ImportAndModelQueryGuardsAndResults)
     testsupport::Run(vm.AddTableFromHostAsync(vm.HostTables()->At(0)));
     // The query names the file: without a name it is refused before it is sent.
     const int opened = m_access->opened;
-    testsupport::Run(vm.ModelQueryCommand()->ExecuteAsync());
+    testsupport::Run(vm.Host()->ModelQueryCommand()->ExecuteAsync());
     EXPECT_EQ(m_access->opened, opened);
     vm.SetSourceName(QStringLiteral("CUSTLF"));
     const QString counts = QString::fromLatin1(loupe::HostQueryTemplates::RowCountsTable);
     m_access->channel->rows[counts] = {{QStringLiteral("3"), QStringLiteral("5")}};
-    testsupport::Run(vm.ModelQueryCommand()->ExecuteAsync());
+    testsupport::Run(vm.Host()->ModelQueryCommand()->ExecuteAsync());
     const QString result
         = Format(DataModelWorkspaceViewModel::ModelQueryResultKey, QStringLiteral("3"), QStringLiteral("5"));
     EXPECT_EQ(vm.ModelQueryResultText(), result);
     m_access->channel->rows[counts] = {{QStringLiteral("3")}};
-    testsupport::Run(vm.ModelQueryCommand()->ExecuteAsync());
+    testsupport::Run(vm.Host()->ModelQueryCommand()->ExecuteAsync());
     EXPECT_EQ(vm.Status(), Text(DataModelWorkspaceViewModel::ModelQueryEmptyKey));
     EXPECT_EQ(vm.ModelQueryResultText(), result) << "the previous result stays";
     vm.AddEntryGroupList(0, QStringLiteral("CUSNO"));

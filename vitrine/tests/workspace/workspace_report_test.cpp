@@ -3,6 +3,9 @@
 
 #include "workspace_fixtures.h"
 
+#include "platform/atomic_file.h"
+#include "vitrine/toolkit/localization_service.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
@@ -42,7 +45,7 @@ TEST_F(WorkspaceReport, AReportIsWrittenWholeAndAFailureKeepsTheOldFile)
     const QString folder = m_folder.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/report.pdf");
-    ASSERT_TRUE(vm.ExportPdfReportToFile(path)) << vm.Status().toStdString();
+    ASSERT_TRUE(vm.Report()->ExportPdfReportToFile(path)) << vm.Status().toStdString();
     EXPECT_EQ(vm.Status(),
         workspacetest::Text("Workspace.Status.ReportExported").replace(QStringLiteral("{0}"), QStringLiteral("2")));
 
@@ -53,11 +56,30 @@ TEST_F(WorkspaceReport, AReportIsWrittenWholeAndAFailureKeepsTheOldFile)
     // An export that fails half way (a query over a model without a source name cannot be
     // built): reported, the old file kept.
     vm.SetReportIncludeQuery(true);
-    EXPECT_FALSE(vm.ExportPdfReportToFile(path));
+    EXPECT_FALSE(vm.Report()->ExportPdfReportToFile(path));
     EXPECT_TRUE(vm.Status().startsWith(workspacetest::Text("Workspace.Status.ReportFailed").section(u'{', 0, 0)))
         << vm.Status().toStdString();
     EXPECT_EQ(Contents(path), first);
     vm.SetReportIncludeQuery(false);
+
+    // A write that comes short without the system's words: said in the workspace's own, and
+    // the status shown follows a language switch, its reason too.
+    {
+        const platform::ScopedWriteSeam seam([](QIODevice& file, QByteArrayView bytes) {
+            file.write(bytes.data(), bytes.size() / 2);
+            return qint64(-1);
+        });
+        EXPECT_FALSE(vm.Report()->ExportPdfReportToFile(path));
+    }
+    EXPECT_EQ(Contents(path), first);
+    const auto shortWrite = [] {
+        return workspacetest::Format(
+            vitrine::WorkspaceTexts::ReportFailedKey, workspacetest::Text(vitrine::WorkspaceTexts::WriteIncompleteKey));
+    };
+    EXPECT_EQ(vm.Status(), shortWrite());
+    vitrine::LocalizationService::Instance()->SetLanguage(1);
+    EXPECT_EQ(vm.Status(), shortWrite());
+    vitrine::LocalizationService::Instance()->SetLanguage(0);
 
     // A folder that cannot be written (not for root, who writes anywhere).
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
@@ -66,7 +88,7 @@ TEST_F(WorkspaceReport, AReportIsWrittenWholeAndAFailureKeepsTheOldFile)
     probe.close();
     probe.remove();
     if (!writable) {
-        EXPECT_FALSE(vm.ExportPdfReportToFile(path));
+        EXPECT_FALSE(vm.Report()->ExportPdfReportToFile(path));
         EXPECT_EQ(Contents(path), first);
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -74,7 +96,7 @@ TEST_F(WorkspaceReport, AReportIsWrittenWholeAndAFailureKeepsTheOldFile)
     // A target that is a folder is refused the same way.
     const QString taken = m_folder.filePath(QStringLiteral("taken.pdf"));
     ASSERT_TRUE(QDir().mkpath(taken));
-    EXPECT_FALSE(vm.ExportPdfReportToFile(taken));
+    EXPECT_FALSE(vm.Report()->ExportPdfReportToFile(taken));
 }
 
 // "Check findings" gives the findings of the model as it is, checked or not.

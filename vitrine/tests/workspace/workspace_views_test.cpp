@@ -202,7 +202,7 @@ TEST_F(WorkspaceViews, AHeaderDragSnapsToTheGridAsOneUndoStepAndAPressAloneRecor
     Press(start);
     Release(start);
     EXPECT_EQ(vm.SelectedTable(), m_orders);
-    EXPECT_EQ(vm.UndoCount(), 0);
+    EXPECT_EQ(vm.Document()->UndoCount(), 0);
     EXPECT_FALSE(vm.IsModified());
     EXPECT_EQ(m_orders->X(), 32);
 
@@ -216,7 +216,7 @@ TEST_F(WorkspaceViews, AHeaderDragSnapsToTheGridAsOneUndoStepAndAPressAloneRecor
     EXPECT_EQ(m_orders->X(), 64);
     EXPECT_EQ(m_orders->Y(), 80);
     EXPECT_EQ(card->mapToItem(Surface(), QPointF()), QPointF(64, 80)) << "the card follows its node";
-    EXPECT_EQ(vm.UndoCount(), 1);
+    EXPECT_EQ(vm.Document()->UndoCount(), 1);
     EXPECT_TRUE(vm.IsModified());
     vm.Undo();
     EXPECT_EQ(vm.Tables().first()->X(), 32);
@@ -237,7 +237,7 @@ TEST_F(WorkspaceViews, ARightPressStartsNeitherAMoveNorALinkAndOpensTheMenu)
         EXPECT_FALSE(Flag(card, "isLinking"));
         EXPECT_EQ(m_orders->X(), 32);
         EXPECT_EQ(m_orders->Y(), 32);
-        EXPECT_EQ(vm.UndoCount(), 0);
+        EXPECT_EQ(vm.Document()->UndoCount(), 0);
         EXPECT_FALSE(vm.LinkPreview());
         QTest::keyClick(&Window(), Qt::Key_Escape);
     }
@@ -265,7 +265,7 @@ TEST_F(WorkspaceViews, AMoveStopsAtTheRightAndBottomEdgesAndAtZero)
     EXPECT_EQ(m_orders->X(), 0);
     EXPECT_EQ(m_orders->Y(), 0);
     Release(OnSurface(-300, -300));
-    EXPECT_EQ(vm.UndoCount(), 1);
+    EXPECT_EQ(vm.Document()->UndoCount(), 1);
 }
 
 TEST_F(WorkspaceViews, AtZoomOneAndAHalfTheDraggedCardStaysUnderThePointer)
@@ -470,7 +470,7 @@ TEST_F(WorkspaceViews, ALostGrabEndsAMoveKeepingItsStepAndCancelsALink)
     QTest::mouseMove(&Window(), start + QPoint(200, 0));
     Release(start + QPoint(200, 0));
     EXPECT_EQ(m_orders->X(), 96);
-    EXPECT_EQ(vm.UndoCount(), 1);
+    EXPECT_EQ(vm.Document()->UndoCount(), 1);
 
     // A link drag, then the card hidden under the pointer: no drag, no line, no relation.
     const QPoint from = RowPoint(*m_orders, 1);
@@ -538,7 +538,7 @@ TEST_F(WorkspaceViews, AColourSwatchOfTheCardMenuColoursTheTable)
     ASSERT_TRUE(swatch);
     QmlHarness::Click(*swatch);
     EXPECT_EQ(m_orders->ColorIndex(), 6);
-    EXPECT_EQ(vm.UndoCount(), 1);
+    EXPECT_EQ(vm.Document()->UndoCount(), 1);
 }
 
 TEST_F(WorkspaceViews, ARowMenuAddsARuleOnItsFieldAndTheCardMenuSetsThePrimaryTable)
@@ -574,7 +574,7 @@ TEST_F(WorkspaceViews, EachBottomPageShowsWhileItsFlagIsSet)
         QStringLiteral("pageReport"), QStringLiteral("pageQuery"), QStringLiteral("pageFindings")};
     vm.AddEntryGroupList(1, QStringLiteral("CUSNO"));
     for (int page = 0; page < int(pages.size()); ++page) {
-        vm.SetIntBottomPanelPage(page);
+        vm.Pages()->SetIntPage(page);
         QmlHarness::Screenshot(Window(), QStringLiteral("views/workspace-%1.png").arg(pages[page]));
         for (int other = 0; other < int(pages.size()); ++other) {
             QQuickItem* item = Find(pages[other]);

@@ -271,10 +271,10 @@ TEST_F(WorkspaceWindow, SplitterDragsStoreTheColumnsAndTheBottomRow)
     EXPECT_DOUBLE_EQ(m_vm->BottomPanelHeight(), bottom.height());
 
     // The columns follow the view model again afterwards: hidden, the strip; shown, the size.
-    m_vm->ToggleLeftPanelCommand()->Execute();
+    m_vm->Layout()->ToggleLeftPanelCommand()->Execute();
     window->grabWindow();
-    EXPECT_DOUBLE_EQ(left.width(), DataModelWorkspaceViewModel::CollapsedColumnWidth);
-    m_vm->ToggleLeftPanelCommand()->Execute();
+    EXPECT_DOUBLE_EQ(left.width(), vitrine::WorkspaceLayout::CollapsedColumnWidth);
+    m_vm->Layout()->ToggleLeftPanelCommand()->Execute();
     window->grabWindow();
     EXPECT_NEAR(left.width(), leftBefore + 60, 2);
     window->close();
@@ -425,6 +425,11 @@ TEST_F(WorkspaceWindow, AWriteThatFailsLeavesTheOldFileAndSaysSo)
         EXPECT_EQ(Bytes(path), old);
         EXPECT_EQ(target.status(),
             Format(WorkspaceWindowActions::WriteFailedKey, path, Tr(WorkspaceWindowActions::WriteIncompleteKey)));
+        // The status shown follows a language switch, its reason too.
+        vitrine::LocalizationService::Instance()->SetLanguage(1);
+        EXPECT_EQ(target.status(),
+            Format(WorkspaceWindowActions::WriteFailedKey, path, Tr(WorkspaceWindowActions::WriteIncompleteKey)));
+        vitrine::LocalizationService::Instance()->SetLanguage(0);
 
         // A disk that fills part-way (a file size limit of a few hundred bytes, for this write
         // alone): the short write is seen, not reported as saved.

@@ -769,10 +769,13 @@ Item {
         contentItem: Row {
             spacing: 6
 
+            // A saved question has its own mark; an example or a question asked before is a
+            // question to ask (the one asked before also says when).
             Icon {
+                objectName: "agentSuggestionIcon"
                 width: 13
                 height: 13
-                key: suggestion.modelData.isSaved ? "IconSave" : "IconHistory"
+                key: suggestion.modelData.isSaved ? "IconSave" : "IconChat"
             }
             Column {
                 id: suggestionColumn

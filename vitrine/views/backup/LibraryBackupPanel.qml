@@ -490,6 +490,18 @@ OverlayPanel {
                     text: panel.viewModel ? panel.viewModel.password : ""
                     onTextEdited: panel.viewModel.password = text
                 }
+                FieldLabel {
+                    text: Tr.t("BackupFtpPort")
+                }
+                TextBox {
+                    objectName: "backupFtpPort"
+                    Layout.fillWidth: true
+                    toolTip: Tr.t("BackupFtpPortTip")
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    validator: IntValidator { bottom: 1; top: 65535 }
+                    text: panel.viewModel ? String(panel.viewModel.ftpPort) : ""
+                    onTextEdited: if (acceptableInput) panel.viewModel.ftpPort = Number(text)
+                }
             }
             BodyText {
                 width: parent.width
@@ -603,7 +615,8 @@ OverlayPanel {
             CheckOption {
                 objectName: "backupAcknowledge"
                 width: parent.width
-                visible: panel.viewModel ? panel.viewModel.needsAttention : false
+                // Only where acknowledging lets the run go: a failure blocks it whatever.
+                visible: panel.viewModel ? panel.viewModel.canAcknowledgeWarnings : false
                 text: Tr.t("BackupAcknowledge")
                 checked: panel.viewModel ? panel.viewModel.warningsAcknowledged : false
                 onToggled: panel.viewModel.warningsAcknowledged = checked

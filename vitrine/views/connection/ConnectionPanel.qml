@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Bridge
 
 // The connection panel over the terminal: the profile form (host, terminal, stored profiles),
-// the interface language, and connect, cancel and close. The form's fields are bound two-way
+// the interface language, and connect, cancel and close; over a connected session it names
+// the host it is connected to and offers to disconnect beside connect. The form's fields are bound two-way
 // to the view model's profile form; connecting and the language are the root's, which the
 // view model asks for; closing leaves as a signal:
 //
@@ -24,6 +25,7 @@ OverlayPanel {
     // The interface language shown as chosen: 0 English, 1 Spanish.
     readonly property int language: viewModel ? viewModel.language : 0
     readonly property bool isConnecting: session ? session.isConnecting : false
+    readonly property bool isConnected: session ? session.isConnected : false
 
     closable: false
     panelWidth: 800
@@ -92,22 +94,24 @@ OverlayPanel {
         }
     }
 
-    // Hint line.
+    // Hint line: where to start, or where the session is connected.
     Row {
         width: parent.width
         spacing: 8
 
         Icon {
-            key: "IconAbout"
+            key: panel.isConnected ? "IconConnect" : "IconAbout"
             width: 15
             height: 15
             anchors.verticalCenter: parent.verticalCenter
         }
         BodyText {
+            objectName: "connectionHint"
             width: parent.width - 23
-            muted: true
+            muted: !panel.isConnected
             wrapMode: Text.WordWrap
-            text: Tr.t("ConnectionPanelHint")
+            text: panel.isConnected ? Tr.format("ConnectionPanelConnectedHint", [panel.session.endpoint])
+                                    : Tr.t("ConnectionPanelHint")
         }
     }
 
@@ -327,7 +331,8 @@ OverlayPanel {
         }
     }
 
-    // Actions: new profile; connect or, while connecting, cancel; close.
+    // Actions: new profile; connect (and disconnect while connected) or, while connecting,
+    // cancel; close.
     RowLayout {
         width: parent.width
         spacing: 10
@@ -344,15 +349,28 @@ OverlayPanel {
             Layout.fillWidth: true
             implicitHeight: 32
 
-            AccentButton {
-                id: connectionConnectButton
-                objectName: "connectionConnect"
+            Row {
                 anchors.centerIn: parent
-                iconKey: "IconConnect"
-                text: Tr.t("ConnectionConnect")
-                visible: !panel.isConnecting
-                enabled: panel.canConnect
-                onClicked: panel.viewModel.connectCommand.execute()
+                spacing: 10
+
+                // Over a connected session it asks before that session ends.
+                AccentButton {
+                    id: connectionConnectButton
+                    objectName: "connectionConnect"
+                    iconKey: "IconConnect"
+                    text: Tr.t("ConnectionConnect")
+                    visible: !panel.isConnecting
+                    enabled: panel.canConnect
+                    onClicked: panel.viewModel.connectCommand.execute()
+                }
+                // Not a default action: Enter never ends a session.
+                SubtleButton {
+                    objectName: "connectionDisconnect"
+                    iconKey: "IconDisconnect"
+                    text: Tr.t("ConnectionDisconnect")
+                    visible: panel.isConnected && !panel.isConnecting
+                    onClicked: panel.session.disconnectCommand.execute()
+                }
             }
             SubtleButton {
                 objectName: "connectionCancel"
@@ -418,7 +436,10 @@ OverlayPanel {
             width: parent.width
             // Two lines' room at least, as a long message wraps in a narrow window.
             height: Math.max(implicitHeight, 2 * validationMetrics.height)
-            visible: panel.profileForm ? !panel.profileForm.canConnect && !panel.isConnecting : false
+            // Over a connected session an empty form is no problem to tell: the hint says where
+            // the session is.
+            visible: panel.profileForm ? !panel.profileForm.canConnect && !panel.isConnecting
+                                         && !(panel.isConnected && panel.profileForm.host.trim() === "") : false
             text: panel.profileForm ? panel.profileForm.validationMessage : ""
             wrapMode: Text.WordWrap
             font.family: Theme.fontFamily

@@ -58,7 +58,7 @@ Rectangle {
         const p = surfacePoint(area, mouse);
         if (!hasMoved) {
             hasMoved = true;
-            workspace.recordUndoSnapshot();
+            workspace.document.recordUndoSnapshot();
         }
         const x = Math.min(p.x - grabOffset.x, Math.max(surface.width - nodeWidth, 0));
         const y = Math.min(p.y - grabOffset.y, Math.max(surface.height - node.height, 0));

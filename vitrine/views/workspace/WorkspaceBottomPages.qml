@@ -156,18 +156,18 @@ Item {
 
         objectName: "pageEntries"
         anchors.fill: parent
-        visible: root.viewModel.bottomPanelPage === 0
+        visible: root.viewModel.pages.page === 0
 
         EmptyText {
             objectName: "pageEntriesEmpty"
-            visible: !root.viewModel.showsEntryList
+            visible: !root.viewModel.pages.showsEntryList
             text: Tr.t("Workspace.Pages.NoEntries")
         }
 
         ColumnLayout {
             anchors.fill: parent
             spacing: 4
-            visible: root.viewModel.showsEntryList
+            visible: root.viewModel.pages.showsEntryList
 
             RowLayout {
                 Layout.fillWidth: true
@@ -262,7 +262,7 @@ Item {
     Item {
         objectName: "pageEntryGroups"
         anchors.fill: parent
-        visible: root.viewModel.isEntryGroupsPage
+        visible: root.viewModel.pages.isEntryGroupsPage
 
         ColumnLayout {
             anchors.fill: parent
@@ -501,8 +501,8 @@ Item {
     TextPage {
         objectName: "pageReport"
         anchors.fill: parent
-        visible: root.viewModel.isReportPage
-        text: root.viewModel.isReportPage ? root.viewModel.modelReportText : ""
+        visible: root.viewModel.pages.isReportPage
+        text: root.viewModel.pages.isReportPage ? root.viewModel.modelReportText : ""
         emptyText: Tr.t("Workspace.Pages.NoReport")
         copyObjectName: "reportCopy"
         onCopyRequested: root.copyModelReportRequested()
@@ -513,8 +513,8 @@ Item {
     TextPage {
         objectName: "pageQuery"
         anchors.fill: parent
-        visible: root.viewModel.isQueryPage
-        text: root.viewModel.isQueryPage ? root.viewModel.queryText : ""
+        visible: root.viewModel.pages.isQueryPage
+        text: root.viewModel.pages.isQueryPage ? root.viewModel.queryText : ""
         emptyText: Tr.t("Workspace.Pages.NoQuery")
         copyObjectName: "queryCopy"
         onCopyRequested: root.copyQueryTextRequested()
@@ -525,7 +525,7 @@ Item {
     Item {
         objectName: "pageFindings"
         anchors.fill: parent
-        visible: root.viewModel.isFindingsPage
+        visible: root.viewModel.pages.isFindingsPage
 
         // The model changed since its check: the findings may no longer hold, and their fixes
         // wait for the next check.

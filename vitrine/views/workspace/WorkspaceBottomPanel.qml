@@ -55,7 +55,7 @@ Item {
                     spacing: 4
 
                     Repeater {
-                        model: panel.viewModel.bottomPanelTabs
+                        model: panel.viewModel.pages.tabs
 
                         delegate: TabItem {
                             id: tab
@@ -65,7 +65,7 @@ Item {
                             selected: tab.item.isSelected
                             text: tab.item.title + (tab.item.hasBadge ? "  " + tab.item.badgeText : "")
                                                  + (tab.item.isWarning ? " \u26A0" : "")
-                            onClicked: panel.viewModel.showBottomPageCommand.execute(tab.item)
+                            onClicked: panel.viewModel.pages.showPageCommand.execute(tab.item)
                         }
                     }
                 }
