@@ -83,28 +83,62 @@ void DiagramCanvasControl::Render(QPainter& painter, const QSizeF& size) const
             painter.fillRect(QRect(dotX - left, dotY - top, 1, 1), colour);
 }
 
-TableNodeRowsControl::TableNodeRowsControl(QQuickItem* parent)
+TableNodePictureControl::TableNodePictureControl(QQuickItem* parent)
     : PaintedControl(parent)
 {
     connect(&Theme::Instance(), &Theme::resourcesChanged, this, [this] { update(); });
 }
 
-QObject* TableNodeRowsControl::Node() const
+QObject* TableNodePictureControl::Node() const
 {
     return m_node.data();
 }
 
-void TableNodeRowsControl::SetNode(QObject* node)
+void TableNodePictureControl::SetNode(QObject* node)
 {
     auto* table = qobject_cast<loupe::TableNode*>(node);
     if (table == m_node)
         return;
-    disconnect(m_rowsChanged);
+    disconnect(m_watch);
     m_node = table;
     if (table != nullptr)
-        m_rowsChanged = connect(table, &loupe::TableNode::visibleRowsChanged, this, [this] { update(); });
+        m_watch = Watch(*table);
     update();
     emit nodeChanged();
+}
+
+void TableNodePictureControl::SetZoom(double zoom)
+{
+    zoom = std::isfinite(zoom) ? std::clamp(zoom, LeastZoom, MostZoom) : 1.0;
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    Resize();
+    emit zoomChanged();
+}
+
+void TableNodePictureControl::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    PaintedControl::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        Resize();
+}
+
+// The picture at the size shown; the painter keeps the item's own units.
+void TableNodePictureControl::Resize()
+{
+    setTextureSize(QSize(int(std::ceil(width() * m_zoom)), int(std::ceil(height() * m_zoom))));
+    update();
+}
+
+TableNodeRowsControl::TableNodeRowsControl(QQuickItem* parent)
+    : TableNodePictureControl(parent)
+{
+}
+
+QMetaObject::Connection TableNodeRowsControl::Watch(loupe::TableNode& node)
+{
+    return connect(&node, &loupe::TableNode::visibleRowsChanged, this, [this] { update(); });
 }
 
 void TableNodeRowsControl::SetHoveredRow(int row)
@@ -116,33 +150,10 @@ void TableNodeRowsControl::SetHoveredRow(int row)
     emit hoveredRowChanged();
 }
 
-void TableNodeRowsControl::SetZoom(double zoom)
-{
-    zoom = std::isfinite(zoom) ? std::clamp(zoom, LeastZoom, MostZoom) : 1.0;
-    if (zoom == m_zoom)
-        return;
-    m_zoom = zoom;
-    Resize();
-    emit zoomChanged();
-}
-
-void TableNodeRowsControl::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
-{
-    PaintedControl::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        Resize();
-}
-
-// The picture at the size shown; the painter keeps the item's own units.
-void TableNodeRowsControl::Resize()
-{
-    setTextureSize(QSize(int(std::ceil(width() * m_zoom)), int(std::ceil(height() * m_zoom))));
-    update();
-}
-
 void TableNodeRowsControl::Render(QPainter& painter, const QSizeF& size) const
 {
-    if (m_node == nullptr || size.isEmpty())
+    const loupe::TableNode* node = Table();
+    if (node == nullptr || size.isEmpty())
         return;
     const Theme& theme = Theme::Instance();
     QColor separator = theme.ColorOr("ThemeBorderBrush", QColor(0xD5DCE3));
@@ -165,7 +176,7 @@ void TableNodeRowsControl::Render(QPainter& painter, const QSizeF& size) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const double rowHeight = loupe::TableNode::RowHeight;
-    const QList<loupe::NodeRow> rows = m_node->VisibleRows();
+    const QList<loupe::NodeRow> rows = node->VisibleRows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const loupe::NodeRow& row = rows[i];
         const double top = double(i) * rowHeight;
@@ -194,27 +205,13 @@ void TableNodeRowsControl::Render(QPainter& painter, const QSizeF& size) const
 }
 
 TableNodeHeaderControl::TableNodeHeaderControl(QQuickItem* parent)
-    : PaintedControl(parent)
+    : TableNodePictureControl(parent)
 {
-    connect(&Theme::Instance(), &Theme::resourcesChanged, this, [this] { update(); });
 }
 
-QObject* TableNodeHeaderControl::Node() const
+QMetaObject::Connection TableNodeHeaderControl::Watch(loupe::TableNode& node)
 {
-    return m_node.data();
-}
-
-void TableNodeHeaderControl::SetNode(QObject* node)
-{
-    auto* table = qobject_cast<loupe::TableNode*>(node);
-    if (table == m_node)
-        return;
-    disconnect(m_colourChanged);
-    m_node = table;
-    if (table != nullptr)
-        m_colourChanged = connect(table, &loupe::TableNode::colorIndexChanged, this, [this] { update(); });
-    update();
-    emit nodeChanged();
+    return connect(&node, &loupe::TableNode::colorIndexChanged, this, [this] { update(); });
 }
 
 void TableNodeHeaderControl::SetTextRight(double value)
@@ -226,17 +223,6 @@ void TableNodeHeaderControl::SetTextRight(double value)
     emit textRightChanged();
 }
 
-void TableNodeHeaderControl::SetZoom(double zoom)
-{
-    zoom
-        = std::isfinite(zoom) ? std::clamp(zoom, TableNodeRowsControl::LeastZoom, TableNodeRowsControl::MostZoom) : 1.0;
-    if (zoom == m_zoom)
-        return;
-    m_zoom = zoom;
-    Resize();
-    emit zoomChanged();
-}
-
 void TableNodeHeaderControl::SetToggleShade(const QColor& colour)
 {
     if (colour == m_toggleShade)
@@ -246,31 +232,19 @@ void TableNodeHeaderControl::SetToggleShade(const QColor& colour)
     emit toggleShadeChanged();
 }
 
-void TableNodeHeaderControl::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
-{
-    PaintedControl::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        Resize();
-}
-
-void TableNodeHeaderControl::Resize()
-{
-    setTextureSize(QSize(int(std::ceil(width() * m_zoom)), int(std::ceil(height() * m_zoom))));
-    update();
-}
-
 void TableNodeHeaderControl::Render(QPainter& painter, const QSizeF& size) const
 {
-    if (m_node == nullptr || size.isEmpty())
+    const loupe::TableNode* node = Table();
+    if (node == nullptr || size.isEmpty())
         return;
     const Theme& theme = Theme::Instance();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setPen(Qt::NoPen);
     // Round above, square below: the rounded shape runs past the bottom edge.
-    painter.setBrush(CategoryPalette::TintAt(m_node->ColorIndex()));
+    painter.setBrush(CategoryPalette::TintAt(node->ColorIndex()));
     painter.drawRoundedRect(QRectF(0, 0, size.width(), size.height() + Radius), Radius, Radius);
-    painter.setBrush(CategoryPalette::ColorAt(m_node->ColorIndex()));
+    painter.setBrush(CategoryPalette::ColorAt(node->ColorIndex()));
     painter.drawRoundedRect(
         QRectF(SwatchLeft, (size.height() - SwatchSize) / 2, SwatchSize, SwatchSize), SwatchRadius, SwatchRadius);
 
@@ -278,7 +252,7 @@ void TableNodeHeaderControl::Render(QPainter& painter, const QSizeF& size) const
     font.setPixelSize(NamePixels);
     font.setWeight(QFont::DemiBold);
     const QFontMetricsF metrics(font);
-    const QString name = metrics.elidedText(m_node->Name(), Qt::ElideRight, std::max(m_textRight - NameLeft, 0.0));
+    const QString name = metrics.elidedText(node->Name(), Qt::ElideRight, std::max(m_textRight - NameLeft, 0.0));
     painter.setFont(font);
     painter.setPen(theme.ColorOr("ThemeTextBrush", QColor(0x1F2A36)));
     // On a whole pixel, as a text item centred in the header stands.
