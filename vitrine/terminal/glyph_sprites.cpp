@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vitrine {
 namespace {
 
@@ -91,11 +95,51 @@ inline void CopyPixels(QRgb* to, const QRgb* from, int length)
 
 } // namespace
 
+void GlyphSprites::FillPixels(QRgb* to, int count, QRgb color)
+{
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(color));
+    int k = 0;
+    for (; k + 16 <= count; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k + 4), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k + 8), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k + 12), four);
+    }
+    for (; k + 4 <= count; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), four);
+    for (; k < count; ++k)
+        to[k] = color;
+#else
+    std::fill_n(to, count, color);
+#endif
+}
+
 void GlyphSprites::Clear()
 {
     m_sprites.clear();
+    m_store.clear();
+    m_tables.clear();
     m_groups.clear();
     m_simple.clear();
+}
+
+const GlyphSprites::ColorTable* GlyphSprites::TableOf(QRgb color, QRgb background) const
+{
+    for (const ColorTable& table : m_tables) {
+        if (table.color == color && table.background == background)
+            return &table;
+    }
+    return nullptr;
+}
+
+const GlyphSprites::Sprite* GlyphSprites::Find(
+    char16_t character, int phase, QRgb color, QRgb background, const ColorTable* table) const
+{
+    if (character < TableCharacters)
+        return table != nullptr ? table->sprites[size_t(phase) * TableCharacters + character] : nullptr;
+    const auto found = m_sprites.constFind(Key{character, phase, color, background});
+    return found != m_sprites.cend() ? *found : nullptr;
 }
 
 bool GlyphSprites::Learn(const QFont& font)
@@ -192,22 +236,21 @@ bool GlyphSprites::IsSimple(char16_t character)
     return simple;
 }
 
-std::optional<std::vector<GlyphSprites::Placement>> GlyphSprites::Place(QPointF origin, QStringView text) const
+bool GlyphSprites::Place(QPointF origin, QStringView text, std::vector<Placement>& placements) const
 {
     // Qt's own truncation is the model only for points right and below of the device's corner.
     if (origin.x() < 0 || origin.y() < 0)
-        return std::nullopt;
+        return false;
     const qint64 x0 = ToFixed(origin.x());
     const qint64 y = ToFixed(origin.y());
     const int py = int(y / 64) + m_shiftY[y % 64];
-    std::vector<Placement> placements;
-    placements.reserve(size_t(text.size()));
+    placements.resize(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qint64 x = x0 + i * m_advance;
         const int f = int(x % 64);
-        placements.push_back({int(x / 64) + m_shiftX[f], py, m_phaseOf[f], f});
+        placements[size_t(i)] = {int(x / 64) + m_shiftX[f], py, m_phaseOf[f], f};
     }
-    return placements;
+    return true;
 }
 
 GlyphSprites::Sprite GlyphSprites::Render(QStringView text, int position, QRgb color, QRgb background) const
@@ -269,10 +312,11 @@ bool GlyphSprites::Touch(const Sprite& a, const Placement& at, const Sprite& b, 
     return false;
 }
 
-std::optional<std::vector<GlyphSprites::Group>> GlyphSprites::Groups(
-    QStringView text, const std::vector<Placement>& placements, QRgb color, QRgb background) const
+bool GlyphSprites::Groups(QStringView text, const std::vector<Placement>& placements, QRgb color, QRgb background,
+    std::vector<Group>& groups) const
 {
-    std::vector<Group> groups;
+    groups.clear();
+    const ColorTable* table = TableOf(color, background);
     const Sprite* previous = nullptr;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
@@ -280,30 +324,34 @@ std::optional<std::vector<GlyphSprites::Group>> GlyphSprites::Groups(
             previous = nullptr;
             continue;
         }
-        const auto found = m_sprites.constFind(Key{c, placements[size_t(i)].phase, color, background});
-        if (found == m_sprites.cend())
-            return std::nullopt;
-        const Sprite& sprite = *found;
+        const Placement& at = placements[size_t(i)];
+        const Sprite* sprite = Find(c, at.phase, color, background, table);
+        if (sprite == nullptr)
+            return false;
         // A glyph joins the group of the one before when their pixels touch (a monospace
-        // glyph reaches no further than its neighbours).
-        if (previous != nullptr && Touch(*previous, placements[size_t(i - 1)], sprite, placements[size_t(i)]))
+        // glyph reaches no further than its neighbours); most boxes do not even meet.
+        const Placement* before = previous != nullptr ? &placements[size_t(i - 1)] : nullptr;
+        if (before != nullptr && before->x + previous->right > at.x + sprite->left
+            && Touch(*previous, *before, *sprite, at))
             groups.back().end = i + 1;
         else
-            groups.push_back({i, i + 1, &sprite});
-        previous = &sprite;
+            groups.push_back({i, i + 1, sprite});
+        previous = sprite;
     }
-    return groups;
+    return true;
 }
 
 bool GlyphSprites::Make(QPointF origin, QStringView text, QRgb color, QRgb background)
 {
     if (!m_on)
         return false;
-    const std::optional<std::vector<Placement>> placements = Place(origin, text);
-    if (!placements)
+    std::vector<Placement> placements;
+    if (!Place(origin, text, placements))
         return false;
     if (m_sprites.size() > MaxSprites || m_groups.size() > MaxSprites) {
         m_sprites.clear();
+        m_store.clear();
+        m_tables.clear();
         m_groups.clear();
     }
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -312,19 +360,31 @@ bool GlyphSprites::Make(QPointF origin, QStringView text, QRgb color, QRgb backg
             continue;
         if (!IsSimple(c))
             return false;
-        const Placement& at = (*placements)[size_t(i)];
+        const Placement& at = placements[size_t(i)];
         const Key key{c, at.phase, color, background};
-        if (!m_sprites.contains(key))
-            m_sprites.insert(key, Render(QStringView(&c, 1), m_phasePositions[size_t(at.phase)], color, background));
+        if (m_sprites.contains(key))
+            continue;
+        const Sprite* made
+            = &m_store.emplace_back(Render(QStringView(&c, 1), m_phasePositions[size_t(at.phase)], color, background));
+        m_sprites.insert(key, made);
+        if (c < TableCharacters) {
+            auto table = std::find_if(m_tables.begin(), m_tables.end(),
+                [&](const ColorTable& t) { return t.color == color && t.background == background; });
+            if (table == m_tables.end()) {
+                table = m_tables.insert(m_tables.end(), ColorTable{color, background, {}});
+                table->sprites.assign(MaxPhases * TableCharacters, nullptr);
+            }
+            table->sprites[size_t(at.phase) * TableCharacters + c] = made;
+        }
     }
-    const std::optional<std::vector<Group>> groups = Groups(text, *placements, color, background);
-    if (!groups)
+    std::vector<Group> groups;
+    if (!Groups(text, placements, color, background, groups))
         return false;
-    for (const Group& group : *groups) {
+    for (const Group& group : groups) {
         if (group.end - group.first < 2)
             continue;
         GroupKey key{text.sliced(group.first, group.end - group.first).toString(),
-            (*placements)[size_t(group.first)].position, color, background};
+            placements[size_t(group.first)].position, color, background};
         if (!m_groups.contains(key)) {
             Sprite sprite = Render(key.text, key.position, color, background);
             m_groups.insert(std::move(key), std::move(sprite));
@@ -377,15 +437,18 @@ GlyphSprites::Drawn GlyphSprites::Collect(
 {
     if (!m_on)
         return Drawn::Refused;
-    const std::optional<std::vector<Placement>> placements = Place(origin, text);
-    if (!placements)
+    // Each painting thread's own, kept for its next run.
+    thread_local std::vector<Placement> placementsOf;
+    thread_local std::vector<Group> groupsOf;
+    std::vector<Placement>& placements = placementsOf;
+    std::vector<Group>& groups = groupsOf;
+    if (!Place(origin, text, placements))
         return Drawn::Refused;
-    const std::optional<std::vector<Group>> groups = Groups(text, *placements, color, background);
-    if (!groups)
+    if (!Groups(text, placements, color, background, groups))
         return Drawn::Missing;
     const size_t start = placed.size();
-    for (const Group& group : *groups) {
-        const Placement& at = (*placements)[size_t(group.first)];
+    for (const Group& group : groups) {
+        const Placement& at = placements[size_t(group.first)];
         const Sprite* sprite = group.single;
         if (group.end - group.first > 1) {
             const auto found = m_groups.constFind(
@@ -435,48 +498,25 @@ bool GlyphSprites::FillWith(
     }
     // Kept by each painting thread for its next row: a row's worth of allocations cost more
     // than the filling (and a library reaches its thread's own data through a call).
-    struct Scratch {
-        std::vector<QRgb> backgroundRow;
-        std::vector<QRgb> fillRows;
-        std::vector<size_t> fillStarts;
-        std::vector<int> filled;
-    };
-    thread_local Scratch scratch;
-    Scratch& s = scratch;
-    if (s.backgroundRow.size() != size_t(width) || (width > 0 && s.backgroundRow.front() != background))
-        s.backgroundRow.assign(size_t(width), background);
-    // Each fill's pixel row, as wide as the fill.
-    s.fillStarts.clear();
-    size_t fillPixels = 0;
-    for (const Fill& fill : fills) {
-        s.fillStarts.push_back(fillPixels);
-        fillPixels += size_t(fill.right - fill.left);
-    }
-    s.fillRows.resize(fillPixels);
-    for (size_t f = 0; f < fills.size(); ++f)
-        std::fill_n(s.fillRows.begin() + qsizetype(s.fillStarts[f]), fills[f].right - fills[f].left, fills[f].color);
+    thread_local std::vector<int> filledOf;
+    std::vector<int>& filledRows = filledOf;
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    // Plain pointers: the thread's own data is not looked up again for every span.
-    const QRgb* backgroundRow = s.backgroundRow.data();
-    const QRgb* fillRows = s.fillRows.data();
-    const size_t* fillStarts = s.fillStarts.data();
     const auto fillRow = [&](size_t f, int y) {
         const Fill& fill = fills[f];
-        std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + fill.left, fillRows + fillStarts[f],
-            size_t(fill.right - fill.left) * sizeof(QRgb));
+        FillPixels(reinterpret_cast<QRgb*>(bits + y * stride) + fill.left, fill.right - fill.left, fill.color);
     };
     const auto fillWhole = [&](size_t f) {
         for (int y = std::max(fills[f].top, 0); y < std::min(fills[f].bottom, height); ++y)
             fillRow(f, y);
     };
-    // Each pixel row is copied whole from a row of the background (the C library's copy
-    // moves wide words), the fills before every glyph over it while it is in the cache.
+    // Each pixel row is written whole with the background in wide stores, the fills before
+    // every glyph over it while it is in the cache.
     size_t leading = 0;
     while (leading < fills.size() && fills[leading].before == 0)
         ++leading;
     for (int y = 0; y < height; ++y) {
-        std::memcpy(bits + y * stride, backgroundRow, size_t(width) * sizeof(QRgb));
+        FillPixels(reinterpret_cast<QRgb*>(bits + y * stride), width, background);
         for (size_t f = 0; f < leading; ++f) {
             if (y >= fills[f].top && y < fills[f].bottom)
                 fillRow(f, y);
@@ -485,8 +525,8 @@ bool GlyphSprites::FillWith(
     // Then the glyphs, one after the other, and the fills between them: a row's band is
     // small enough to stay in the cache, so their pixels still reach the memory once. In
     // every pixel row a glyph must start at or after the end of the one before.
-    s.filled.assign(size_t(height), 0);
-    int* filled = s.filled.data();
+    filledRows.assign(size_t(height), 0);
+    int* filled = filledRows.data();
     size_t next = leading;
     for (size_t g = 0; g < placed.size(); ++g) {
         for (; next < fills.size() && fills[next].before == g; ++next)

@@ -23,6 +23,7 @@
 #include <QPointF>
 #include <QStringView>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -107,6 +108,9 @@ public:
     static bool FillWith(
         QImage& image, QRgb background, const std::vector<Fill>& fills, const std::vector<Placed>& placed);
 
+    // Writes count pixels of one colour from `to` on, in wide stores.
+    static void FillPixels(QRgb* to, int count, QRgb color);
+
 private:
     struct Key {
         char16_t character;
@@ -141,12 +145,22 @@ private:
         const Sprite* single; // the first glyph's sprite
     };
 
-    std::optional<std::vector<Placement>> Place(QPointF origin, QStringView text) const;
+    // Characters below this are found in a table of each colour pair, others by their key.
+    static constexpr char16_t TableCharacters = 256;
+    struct ColorTable {
+        QRgb color = 0;
+        QRgb background = 0;
+        std::vector<const Sprite*> sprites; // by phase, then character
+    };
+    const ColorTable* TableOf(QRgb color, QRgb background) const;
+    const Sprite* Find(char16_t character, int phase, QRgb color, QRgb background, const ColorTable* table) const;
+
+    bool Place(QPointF origin, QStringView text, std::vector<Placement>& placements) const;
     bool IsSimple(char16_t character);
     Sprite Render(QStringView text, int position, QRgb color, QRgb background) const;
-    // The run's glyphs in groups of those that touch; none when a glyph has no sprite yet.
-    std::optional<std::vector<Group>> Groups(
-        QStringView text, const std::vector<Placement>& placements, QRgb color, QRgb background) const;
+    // The run's glyphs in groups of those that touch; false when a glyph has no sprite yet.
+    bool Groups(QStringView text, const std::vector<Placement>& placements, QRgb color, QRgb background,
+        std::vector<Group>& groups) const;
     static bool Touch(const Sprite& a, const Placement& at, const Sprite& b, const Placement& bt);
     static bool Copy(QImage& image, const Sprite& sprite, int x, int y, QRgb background);
 
@@ -160,7 +174,11 @@ private:
     // A position of each phase class, in 1/64 pixel.
     std::vector<int> m_phasePositions;
     QHash<char16_t, bool> m_simple;
-    QHash<Key, Sprite> m_sprites;
+    // The sprites live in the store (their places do not move as it grows), found by key
+    // and, for the common characters, in the tables.
+    std::deque<Sprite> m_store;
+    QHash<Key, const Sprite*> m_sprites;
+    std::vector<ColorTable> m_tables;
     QHash<GroupKey, Sprite> m_groups;
 };
 

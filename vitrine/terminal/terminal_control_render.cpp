@@ -579,10 +579,6 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
         if (target != nullptr)
             CopyBand(target, stride, picture, band, clip);
     };
-    // The margins' pixel rows are copies of one row of the background.
-    std::vector<QRgb> backgroundRow;
-    if (!copies.margins.empty())
-        backgroundRow.assign(size_t(copies.target->width()), copies.background);
     std::vector<char> missing(rows.size(), 0);
     const size_t margins = rows.size() + copies.margins.size();
     InParallel(
@@ -595,8 +591,8 @@ void TerminalControl::PaintRowPictures(const QTransform& world, qreal ratio, con
             if (i >= rows.size()) {
                 const QRect& area = copies.margins[i - rows.size()];
                 for (int y = area.top(); y <= area.bottom(); ++y)
-                    std::memcpy(target + y * stride + qsizetype(area.left()) * qsizetype(sizeof(QRgb)),
-                        backgroundRow.data(), size_t(area.width()) * sizeof(QRgb));
+                    GlyphSprites::FillPixels(
+                        reinterpret_cast<QRgb*>(target + y * stride) + area.left(), area.width(), copies.background);
                 return;
             }
             if (!PaintRowPicture(images[i], world, ratio, cells, rows[i], bands[i], rowFont, ascent,

@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -30,22 +34,27 @@ QHash<QString, LocalizationService::TextPair> LoadTable()
         qCWarning(lcI18n) << "translation table" << TablePath << "is missing";
         return table;
     }
-    try {
-        const platform::Json root = platform::ParseJson(file.readAll());
-        platform::RequireObject(root, "translation table");
-        table.reserve(qsizetype(root.size()));
-        for (const auto& [key, texts] : root.items()) {
-            const QString name = QString::fromStdString(key);
-            if (!texts.is_array() || texts.size() != 2 || !texts[0].is_string() || !texts[1].is_string()) {
-                qCWarning(lcI18n) << "translation" << name << "is not a pair of texts";
-                continue;
-            }
-            table.insert(
-                name, {platform::AsString(texts[0], "English text"), platform::AsString(texts[1], "Spanish text")});
+    // Qt's own reader: the table is read at every start, and the ordered JSON of platform/ finds
+    // each new member by a walk over those before it (11 ms for this table, 2-3 ms here).
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCWarning(lcI18n).noquote()
+            << "translation table is damaged:"
+            << (error.error != QJsonParseError::NoError
+                       ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
+                       : QStringLiteral("it is not an object"));
+        return table;
+    }
+    const QJsonObject root = document.object();
+    table.reserve(root.size());
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+        const QJsonArray texts = it.value().toArray();
+        if (!it.value().isArray() || texts.size() != 2 || !texts[0].isString() || !texts[1].isString()) {
+            qCWarning(lcI18n) << "translation" << it.key() << "is not a pair of texts";
+            continue;
         }
-    } catch (const platform::Error& e) {
-        qCWarning(lcI18n).noquote() << "translation table is damaged:" << e.TechnicalText();
-        table.clear();
+        table.insert(it.key(), {texts[0].toString(), texts[1].toString()});
     }
     return table;
 }

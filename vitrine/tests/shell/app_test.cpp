@@ -271,6 +271,55 @@ TEST_F(AppTest, TheDesktopPageComesInPartsAndEndsAsAPageMadeAtOnce)
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
 }
 
+// The desktop page's Edit, View and Help menus get their entries after its first part, while
+// their shortcuts work from the first frame on: the bar takes them until the entries are made,
+// their actions after, one step each time (two grabs of one sequence would leave it dead). A
+// menu opened before then shows its entries.
+TEST_F(AppTest, TheDesktopPagesLaterMenusComeAfterItsFirstPartWithTheirShortcutsWorking)
+{
+    const QStringList menus{QStringLiteral("menuEdit"), QStringLiteral("menuView"), QStringLiteral("menuHelp")};
+    App app(harness.Engine());
+    const auto find
+        = [&app](const QString& name) { return app.MainWindow()->contentItem()->findChild<QObject*>(name); };
+    const auto count = [&find](const QString& name) { return find(name)->property("count").toInt(); };
+    QMap<QString, int> countsFirst;
+    bool copyFirst = true;
+    double zoomBefore = 0;
+    double zoomFirst = 0;
+    int helpOpenedFirst = -1;
+    QObject::connect(&app, &App::desktopPageShown, &app, [&] {
+        for (const QString& name : menus)
+            countsFirst.insert(name, count(name));
+        copyFirst = find(QStringLiteral("menuCopy")) != nullptr;
+        zoomBefore = app.DesktopViewModel()->property("zoom").toDouble();
+        QTest::keyClick(app.MainWindow(), Qt::Key_Plus, Qt::ControlModifier);
+        zoomFirst = app.DesktopViewModel()->property("zoom").toDouble();
+        QTest::keyClick(app.MainWindow(), Qt::Key_H, Qt::AltModifier);
+        if (find(QStringLiteral("menuHelp"))->property("visible").toBool())
+            helpOpenedFirst = count(QStringLiteral("menuHelp"));
+        QTest::keyClick(app.MainWindow(), Qt::Key_Escape);
+    });
+    MainViewModel& root = StartDesktop(app);
+    EXPECT_EQ(countsFirst.value(QStringLiteral("menuEdit")), 0);
+    EXPECT_EQ(countsFirst.value(QStringLiteral("menuView")), 0);
+    EXPECT_FALSE(copyFirst) << "the Edit menu's entries follow the first part";
+    EXPECT_DOUBLE_EQ(zoomFirst, zoomBefore + MainViewModel::ZoomStep) << "Ctrl++ before the View menu's entries";
+    EXPECT_GT(helpOpenedFirst, 1) << "the Help menu opened before its entries were made shows them";
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return count(QStringLiteral("menuEdit")) > 0 && count(QStringLiteral("menuView")) > 0; }, 10s));
+    EXPECT_EQ(count(QStringLiteral("menuEdit")), 5);
+    EXPECT_NE(find(QStringLiteral("menuCopy")), nullptr);
+    EXPECT_NE(find(QStringLiteral("menuTheme2")), nullptr);
+    QTest::keyClick(app.MainWindow(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(root.property("zoom").toDouble(), zoomBefore + 2 * MainViewModel::ZoomStep)
+        << "Ctrl++ once the View menu's entries are made";
+    QTest::keyClick(app.MainWindow(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(root.property("zoom").toDouble(), zoomBefore + MainViewModel::ZoomStep);
+    EXPECT_EQ(harness.TakeWarnings(), QStringList());
+    ASSERT_TRUE(CloseAndWait(app));
+    WindowHarness::RunDeferredDeletes();
+}
+
 // The desktop page's menus of the registry's entries are made once: the Session menu with the
 // page, the Tools menu (whose entries have no shortcuts) once the page's first part is drawn.
 // The rows and lines they hold then are the ones they hold after the events that follow and a
@@ -560,6 +609,9 @@ TEST_F(AppTest, WindowsOpenedOverTheDesktopWindowAreTransientForIt)
     StartDesktop(app);
     QQuickWindow& window = *app.MainWindow();
     ASSERT_TRUE(WindowHarness::Exposed(window));
+    // The Help and Tools menus' entries come once the page's first part is drawn.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return window.findChild<QObject*>(QStringLiteral("menuProtocolTrace")) != nullptr; }, 10s));
     const auto opened = [&](const QString& title) -> QWindow* {
         for (QWindow* each : QGuiApplication::topLevelWindows()) {
             if (each != &window && each->isVisible() && each->title() == title)

@@ -589,7 +589,8 @@ TEST(TerminalControlDrawing, RowPicturesCopiedIntoThePainterGiveTheSamePixelsAsD
 }
 
 // The copies are on for the terminal's font on an unscaled picture, and a run copied equals
-// the run drawn by Qt, at uneven points.
+// the run drawn by Qt, at uneven points: characters of the first 256 (found in a table of the
+// colours) and others (found by their key), alone and touching.
 TEST(TerminalControlDrawing, GlyphSpritesLearnTheFontAndCopyRunsAsQtDrawsThem)
 {
     QFont font = TerminalControl::BaseFont();
@@ -597,7 +598,7 @@ TEST(TerminalControlDrawing, GlyphSpritesLearnTheFontAndCopyRunsAsQtDrawsThem)
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.37);
     vitrine::GlyphSprites sprites;
     ASSERT_TRUE(sprites.Learn(font)) << "the copies stay off for the terminal's font";
-    const QString text = QStringLiteral("SIGN ON  User . . . . QSECOFR  Mañana {x} [0] |a| ___ ~^`");
+    const QString text = QStringLiteral("SIGN ON  User . . . . QSECOFR  Mañana {x} [0] |a| ___ ~^` € Ω ═══ ▒▒");
     const QRgb colour = qRgb(0, 255, 0);
     const QRgb background = qRgb(0, 0, 0);
     for (const QPointF origin : {QPointF(3.0, 20.0), QPointF(7.31, 25.77), QPointF(11.5, 30.02)}) {

@@ -17,9 +17,10 @@ T.MenuBar {
     id: bar
 
     property MainViewModel viewModel: null
-    // The Tools menu's rows wait for makeRest(), or for the menu's first opening: its entries
-    // have no shortcuts, and the page's first part answers without them.
-    property bool toolsRowsDeferred: false
+    // The Edit, View, Help and Tools menus' entries wait for makeRest(), or for their menu's
+    // first opening: the page's first part answers without them (the shortcuts of their
+    // entries are taken by the bar meanwhile).
+    property bool entriesDeferred: false
     readonly property TerminalSessionViewModel session: viewModel ? viewModel.currentTerminal : null
     readonly property bool connected: session ? session.isConnected : false
     readonly property bool hasCommandLine: session ? session.hasCommandLine : false
@@ -38,6 +39,9 @@ T.MenuBar {
 
     function makeRest() {
         toolsMenu.makeRows();
+        editMenu.makeEntries();
+        viewMenu.makeEntries();
+        helpMenu.makeEntries();
     }
 
     function run(command, parameter) {
@@ -139,6 +143,34 @@ T.MenuBar {
         }
     }
 
+    // The shortcuts of the Edit and View menus' entries until those are made; then their
+    // actions take them (two grabs of one sequence would leave it ambiguous, and dead).
+    Shortcut {
+        sequence: "Ctrl+C"
+        enabled: !editMenu.entriesMade
+        onActivated: bar.copyRequested()
+    }
+    Shortcut {
+        sequence: "Ctrl+V"
+        enabled: !editMenu.entriesMade
+        onActivated: bar.pasteRequested()
+    }
+    Shortcut {
+        sequence: "Ctrl+A"
+        enabled: !editMenu.entriesMade
+        onActivated: bar.selectAllRequested()
+    }
+    Shortcut {
+        sequence: "Ctrl++"
+        enabled: !viewMenu.entriesMade
+        onActivated: bar.run(bar.viewModel.zoomInCommand)
+    }
+    Shortcut {
+        sequence: "Ctrl+-"
+        enabled: !viewMenu.entriesMade
+        onActivated: bar.run(bar.viewModel.zoomOutCommand)
+    }
+
     T.ActionGroup {
         id: themeGroup
     }
@@ -164,183 +196,197 @@ T.MenuBar {
     }
 
     MenuPopup {
+        id: editMenu
+
         objectName: "menuEdit"
         title: Tr.t("MenuEdit")
+        entriesDeferred: bar.entriesDeferred
 
-        T.Action {
-            objectName: "menuCopy"
-            text: Tr.t("MenuCopy")
-            icon.name: "IconCopy"
-            shortcut: "Ctrl+C"
-            onTriggered: bar.copyRequested()
-        }
-        T.Action {
-            objectName: "menuPaste"
-            text: Tr.t("MenuPaste")
-            icon.name: "IconPaste"
-            shortcut: "Ctrl+V"
-            onTriggered: bar.pasteRequested()
-        }
-        T.Action {
-            objectName: "menuSelectAll"
-            text: Tr.t("MenuSelectAll")
-            icon.name: "IconSelectAll"
-            shortcut: "Ctrl+A"
-            onTriggered: bar.selectAllRequested()
-        }
-        MenuLine {}
-        T.Action {
-            objectName: "menuClearSelection"
-            text: Tr.t("MenuClearSelection")
-            icon.name: "IconClearSelection"
-            onTriggered: bar.clearSelectionRequested()
+        deferredEntries: Component {
+            MenuEntries {
+                T.Action {
+                    objectName: "menuCopy"
+                    text: Tr.t("MenuCopy")
+                    icon.name: "IconCopy"
+                    shortcut: "Ctrl+C"
+                    onTriggered: bar.copyRequested()
+                }
+                T.Action {
+                    objectName: "menuPaste"
+                    text: Tr.t("MenuPaste")
+                    icon.name: "IconPaste"
+                    shortcut: "Ctrl+V"
+                    onTriggered: bar.pasteRequested()
+                }
+                T.Action {
+                    objectName: "menuSelectAll"
+                    text: Tr.t("MenuSelectAll")
+                    icon.name: "IconSelectAll"
+                    shortcut: "Ctrl+A"
+                    onTriggered: bar.selectAllRequested()
+                }
+                MenuLine {}
+                T.Action {
+                    objectName: "menuClearSelection"
+                    text: Tr.t("MenuClearSelection")
+                    icon.name: "IconClearSelection"
+                    onTriggered: bar.clearSelectionRequested()
+                }
+            }
         }
     }
 
     MenuPopup {
+        id: viewMenu
+
         objectName: "menuView"
         title: Tr.t("MenuView")
+        entriesDeferred: bar.entriesDeferred
 
-        // The check marks follow the view model; a toggle always changes its flag.
-        T.Action {
-            objectName: "menuUpperKeyBar"
-            text: Tr.t("MenuUpperKeyBar")
-            checkable: true
-            checked: bar.viewModel ? bar.viewModel.isUpperKeyBarVisible : false
-            onTriggered: bar.run(bar.viewModel.toggleUpperKeyBarCommand)
-        }
-        T.Action {
-            objectName: "menuLowerKeyBars"
-            text: Tr.t("MenuLowerKeyBars")
-            checkable: true
-            checked: bar.viewModel ? bar.viewModel.isLowerKeyBarVisible : false
-            onTriggered: bar.run(bar.viewModel.toggleLowerKeyBarsCommand)
-        }
-        T.Action {
-            objectName: "menuAlarm"
-            text: Tr.t("MenuAlarm")
-            checkable: true
-            checked: bar.session ? bar.session.isAlarmEnabled : false
-            onTriggered: bar.run(bar.viewModel.toggleAlarmCommand)
-        }
-        T.Action {
-            objectName: "menuMinimumFont"
-            text: Tr.t("MenuMinimumFont")
-            checkable: true
-            checked: bar.viewModel ? bar.viewModel.hasMinimumFontSize : false
-            onTriggered: bar.run(bar.viewModel.toggleMinimumFontSizeCommand)
-        }
-        MenuLine {}
-        T.Action {
-            objectName: "menuZoomIn"
-            text: Tr.t("MenuZoomIn")
-            icon.name: "IconZoomIn"
-            shortcut: "Ctrl++"
-            onTriggered: bar.run(bar.viewModel.zoomInCommand)
-        }
-        T.Action {
-            objectName: "menuZoomOut"
-            text: Tr.t("MenuZoomOut")
-            icon.name: "IconZoomOut"
-            shortcut: "Ctrl+-"
-            onTriggered: bar.run(bar.viewModel.zoomOutCommand)
-        }
-        T.Action {
-            objectName: "menuResetZoom"
-            text: Tr.t("MenuResetZoom")
-            icon.name: "IconZoomReset"
-            onTriggered: bar.run(bar.viewModel.resetZoomCommand)
-        }
-        MenuLine {}
-        MenuPopup {
-            objectName: "menuTheme"
-            title: Tr.t("MenuTheme")
+        deferredEntries: Component {
+            MenuEntries {
+                // The check marks follow the view model; a toggle always changes its flag.
+                T.Action {
+                    objectName: "menuUpperKeyBar"
+                    text: Tr.t("MenuUpperKeyBar")
+                    checkable: true
+                    checked: bar.viewModel ? bar.viewModel.isUpperKeyBarVisible : false
+                    onTriggered: bar.run(bar.viewModel.toggleUpperKeyBarCommand)
+                }
+                T.Action {
+                    objectName: "menuLowerKeyBars"
+                    text: Tr.t("MenuLowerKeyBars")
+                    checkable: true
+                    checked: bar.viewModel ? bar.viewModel.isLowerKeyBarVisible : false
+                    onTriggered: bar.run(bar.viewModel.toggleLowerKeyBarsCommand)
+                }
+                T.Action {
+                    objectName: "menuAlarm"
+                    text: Tr.t("MenuAlarm")
+                    checkable: true
+                    checked: bar.session ? bar.session.isAlarmEnabled : false
+                    onTriggered: bar.run(bar.viewModel.toggleAlarmCommand)
+                }
+                T.Action {
+                    objectName: "menuMinimumFont"
+                    text: Tr.t("MenuMinimumFont")
+                    checkable: true
+                    checked: bar.viewModel ? bar.viewModel.hasMinimumFontSize : false
+                    onTriggered: bar.run(bar.viewModel.toggleMinimumFontSizeCommand)
+                }
+                MenuLine {}
+                T.Action {
+                    objectName: "menuZoomIn"
+                    text: Tr.t("MenuZoomIn")
+                    icon.name: "IconZoomIn"
+                    shortcut: "Ctrl++"
+                    onTriggered: bar.run(bar.viewModel.zoomInCommand)
+                }
+                T.Action {
+                    objectName: "menuZoomOut"
+                    text: Tr.t("MenuZoomOut")
+                    icon.name: "IconZoomOut"
+                    shortcut: "Ctrl+-"
+                    onTriggered: bar.run(bar.viewModel.zoomOutCommand)
+                }
+                T.Action {
+                    objectName: "menuResetZoom"
+                    text: Tr.t("MenuResetZoom")
+                    icon.name: "IconZoomReset"
+                    onTriggered: bar.run(bar.viewModel.resetZoomCommand)
+                }
+                MenuLine {}
+                MenuPopup {
+                    objectName: "menuTheme"
+                    title: Tr.t("MenuTheme")
 
-            T.Action {
-                objectName: "menuTheme0"
-                text: Tr.t("ThemeMidnight")
-                T.ActionGroup.group: themeGroup
-                checkable: true
-                checked: bar.viewModel ? bar.viewModel.isTheme0 : false
-                onTriggered: bar.run(bar.viewModel.selectThemeCommand, 0)
-            }
-            T.Action {
-                objectName: "menuTheme1"
-                text: Tr.t("ThemeGraphite")
-                T.ActionGroup.group: themeGroup
-                checkable: true
-                checked: bar.viewModel ? bar.viewModel.isTheme1 : false
-                onTriggered: bar.run(bar.viewModel.selectThemeCommand, 1)
-            }
-            T.Action {
-                objectName: "menuTheme2"
-                text: Tr.t("ThemeDaylight")
-                T.ActionGroup.group: themeGroup
-                checkable: true
-                checked: bar.viewModel ? bar.viewModel.isTheme2 : false
-                onTriggered: bar.run(bar.viewModel.selectThemeCommand, 2)
-            }
-        }
-        // The built-in palettes in their order, each with a swatch of its screen colour.
-        MenuPopup {
-            objectName: "menuPalette"
-            title: Tr.t("MenuPalette")
+                    T.Action {
+                        objectName: "menuTheme0"
+                        text: Tr.t("ThemeMidnight")
+                        T.ActionGroup.group: themeGroup
+                        checkable: true
+                        checked: bar.viewModel ? bar.viewModel.isTheme0 : false
+                        onTriggered: bar.run(bar.viewModel.selectThemeCommand, 0)
+                    }
+                    T.Action {
+                        objectName: "menuTheme1"
+                        text: Tr.t("ThemeGraphite")
+                        T.ActionGroup.group: themeGroup
+                        checkable: true
+                        checked: bar.viewModel ? bar.viewModel.isTheme1 : false
+                        onTriggered: bar.run(bar.viewModel.selectThemeCommand, 1)
+                    }
+                    T.Action {
+                        objectName: "menuTheme2"
+                        text: Tr.t("ThemeDaylight")
+                        T.ActionGroup.group: themeGroup
+                        checkable: true
+                        checked: bar.viewModel ? bar.viewModel.isTheme2 : false
+                        onTriggered: bar.run(bar.viewModel.selectThemeCommand, 2)
+                    }
+                }
+                // The built-in palettes in their order, each with a swatch of its screen colour.
+                MenuPopup {
+                    objectName: "menuPalette"
+                    title: Tr.t("MenuPalette")
 
-            T.Action {
-                objectName: "menuPalette0"
-                text: bar.paletteName(0)
-                icon.color: "#33FF66"
-                T.ActionGroup.group: paletteGroup
-                checkable: true
-                checked: bar.viewModel ? bar.viewModel.paletteName === text : false
-                onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
+                    T.Action {
+                        objectName: "menuPalette0"
+                        text: bar.paletteName(0)
+                        icon.color: "#33FF66"
+                        T.ActionGroup.group: paletteGroup
+                        checkable: true
+                        checked: bar.viewModel ? bar.viewModel.paletteName === text : false
+                        onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
+                    }
+                    T.Action {
+                        objectName: "menuPalette1"
+                        text: bar.paletteName(1)
+                        icon.color: "#FFB000"
+                        T.ActionGroup.group: paletteGroup
+                        checkable: true
+                        checked: bar.viewModel ? bar.viewModel.paletteName === text : false
+                        onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
+                    }
+                    T.Action {
+                        objectName: "menuPalette2"
+                        text: bar.paletteName(2)
+                        icon.color: "#E8E8E8"
+                        T.ActionGroup.group: paletteGroup
+                        checkable: true
+                        checked: bar.viewModel ? bar.viewModel.paletteName === text : false
+                        onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
+                    }
+                    T.Action {
+                        objectName: "menuPalette3"
+                        text: bar.paletteName(3)
+                        icon.color: "#F2EFE4"
+                        T.ActionGroup.group: paletteGroup
+                        checkable: true
+                        checked: bar.viewModel ? bar.viewModel.paletteName === text : false
+                        onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
+                    }
+                }
+                MenuLine {}
+                T.Action {
+                    objectName: "menuGuideNone"
+                    text: Tr.t("MenuGuideNone")
+                    icon.name: "IconGuideOff"
+                    T.ActionGroup.group: guideGroup
+                    checkable: true
+                    checked: bar.viewModel ? bar.viewModel.isGuideModeOff : false
+                    onTriggered: bar.run(bar.viewModel.setGuideModeCommand, 0)
+                }
+                T.Action {
+                    objectName: "menuGuideRuler"
+                    text: Tr.t("MenuGuideRuler")
+                    icon.name: "IconGuideRuler"
+                    T.ActionGroup.group: guideGroup
+                    checkable: true
+                    checked: bar.viewModel ? bar.viewModel.isGuideModeRuler : false
+                    onTriggered: bar.run(bar.viewModel.setGuideModeCommand, 1)
+                }
             }
-            T.Action {
-                objectName: "menuPalette1"
-                text: bar.paletteName(1)
-                icon.color: "#FFB000"
-                T.ActionGroup.group: paletteGroup
-                checkable: true
-                checked: bar.viewModel ? bar.viewModel.paletteName === text : false
-                onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
-            }
-            T.Action {
-                objectName: "menuPalette2"
-                text: bar.paletteName(2)
-                icon.color: "#E8E8E8"
-                T.ActionGroup.group: paletteGroup
-                checkable: true
-                checked: bar.viewModel ? bar.viewModel.paletteName === text : false
-                onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
-            }
-            T.Action {
-                objectName: "menuPalette3"
-                text: bar.paletteName(3)
-                icon.color: "#F2EFE4"
-                T.ActionGroup.group: paletteGroup
-                checkable: true
-                checked: bar.viewModel ? bar.viewModel.paletteName === text : false
-                onTriggered: bar.run(bar.viewModel.selectPaletteCommand, text)
-            }
-        }
-        MenuLine {}
-        T.Action {
-            objectName: "menuGuideNone"
-            text: Tr.t("MenuGuideNone")
-            icon.name: "IconGuideOff"
-            T.ActionGroup.group: guideGroup
-            checkable: true
-            checked: bar.viewModel ? bar.viewModel.isGuideModeOff : false
-            onTriggered: bar.run(bar.viewModel.setGuideModeCommand, 0)
-        }
-        T.Action {
-            objectName: "menuGuideRuler"
-            text: Tr.t("MenuGuideRuler")
-            icon.name: "IconGuideRuler"
-            T.ActionGroup.group: guideGroup
-            checkable: true
-            checked: bar.viewModel ? bar.viewModel.isGuideModeRuler : false
-            onTriggered: bar.run(bar.viewModel.setGuideModeCommand, 1)
         }
     }
 
@@ -349,7 +395,7 @@ T.MenuBar {
 
         objectName: "menuTools"
         title: Tr.t("MenuTools")
-        rowsDeferred: bar.toolsRowsDeferred
+        rowsDeferred: bar.entriesDeferred
         entries: bar.viewModel ? bar.viewModel.panels.toolsMenu : []
         connected: bar.connected
         hasCommandLine: bar.hasCommandLine
@@ -357,84 +403,91 @@ T.MenuBar {
     }
 
     MenuPopup {
+        id: helpMenu
+
         objectName: "menuHelp"
         title: Tr.t("MenuHelp")
+        entriesDeferred: bar.entriesDeferred
 
-        MenuPopup {
-            objectName: "menuLanguage"
-            title: Tr.t("MenuLanguage")
+        deferredEntries: Component {
+            MenuEntries {
+                MenuPopup {
+                    objectName: "menuLanguage"
+                    title: Tr.t("MenuLanguage")
 
-            T.Action {
-                objectName: "menuLanguage0"
-                text: Tr.t("LanguageEnglish")
-                icon.name: "IconFlagEnglish"
-                T.ActionGroup.group: languageGroup
-                checkable: true
-                checked: bar.viewModel ? bar.viewModel.isLanguage0 : false
-                onTriggered: bar.run(bar.viewModel.selectLanguageCommand, 0)
+                    T.Action {
+                        objectName: "menuLanguage0"
+                        text: Tr.t("LanguageEnglish")
+                        icon.name: "IconFlagEnglish"
+                        T.ActionGroup.group: languageGroup
+                        checkable: true
+                        checked: bar.viewModel ? bar.viewModel.isLanguage0 : false
+                        onTriggered: bar.run(bar.viewModel.selectLanguageCommand, 0)
+                    }
+                    T.Action {
+                        objectName: "menuLanguage1"
+                        text: Tr.t("LanguageSpanish")
+                        icon.name: "IconFlagSpanish"
+                        T.ActionGroup.group: languageGroup
+                        checkable: true
+                        checked: bar.viewModel ? bar.viewModel.isLanguage1 : false
+                        onTriggered: bar.run(bar.viewModel.selectLanguageCommand, 1)
+                    }
+                }
+                MenuLine {}
+                // The product's own pages show only once the settings name its web address.
+                MenuRow {
+                    visible: bar.hasProductLinks
+                    action: T.Action {
+                        objectName: "menuHelpLink0"
+                        text: Tr.t("MenuHelpGuide")
+                        icon.name: "IconDocumentation"
+                        onTriggered: bar.openHelpLink(0)
+                    }
+                }
+                T.Action {
+                    objectName: "menuHelpLink1"
+                    text: Tr.t("MenuHelpKnowledge")
+                    icon.name: "IconWebsite"
+                    onTriggered: bar.openHelpLink(1)
+                }
+                MenuRow {
+                    visible: bar.hasProductLinks
+                    action: T.Action {
+                        objectName: "menuHelpLink2"
+                        text: Tr.t("MenuHelpReleaseNotes")
+                        icon.name: "IconVersion"
+                        onTriggered: bar.openHelpLink(2)
+                    }
+                }
+                MenuLine {
+                    visible: bar.hasProductLinks
+                }
+                MenuRow {
+                    visible: bar.hasProductLinks
+                    action: T.Action {
+                        objectName: "menuHelpLink3"
+                        text: Tr.t("MenuHelpReportProblem")
+                        icon.name: "IconReportIssue"
+                        onTriggered: bar.openHelpLink(3)
+                    }
+                }
+                MenuLine {}
+                T.Action {
+                    objectName: "menuCheckUpdates"
+                    text: Tr.t("MenuCheckUpdates")
+                    icon.name: "IconUpdateCheck"
+                    enabled: bar.viewModel && bar.viewModel.updateCheck ? bar.viewModel.updateCheck.checkCommand.canExecute : false
+                    onTriggered: bar.run(bar.viewModel.updateCheck.checkCommand)
+                }
+                MenuLine {}
+                T.Action {
+                    objectName: "menuAbout"
+                    text: Tr.t("MenuAbout")
+                    icon.name: "IconAbout"
+                    onTriggered: bar.aboutRequested()
+                }
             }
-            T.Action {
-                objectName: "menuLanguage1"
-                text: Tr.t("LanguageSpanish")
-                icon.name: "IconFlagSpanish"
-                T.ActionGroup.group: languageGroup
-                checkable: true
-                checked: bar.viewModel ? bar.viewModel.isLanguage1 : false
-                onTriggered: bar.run(bar.viewModel.selectLanguageCommand, 1)
-            }
-        }
-        MenuLine {}
-        // The product's own pages show only once the settings name its web address.
-        MenuRow {
-            visible: bar.hasProductLinks
-            action: T.Action {
-                objectName: "menuHelpLink0"
-                text: Tr.t("MenuHelpGuide")
-                icon.name: "IconDocumentation"
-                onTriggered: bar.openHelpLink(0)
-            }
-        }
-        T.Action {
-            objectName: "menuHelpLink1"
-            text: Tr.t("MenuHelpKnowledge")
-            icon.name: "IconWebsite"
-            onTriggered: bar.openHelpLink(1)
-        }
-        MenuRow {
-            visible: bar.hasProductLinks
-            action: T.Action {
-                objectName: "menuHelpLink2"
-                text: Tr.t("MenuHelpReleaseNotes")
-                icon.name: "IconVersion"
-                onTriggered: bar.openHelpLink(2)
-            }
-        }
-        MenuLine {
-            visible: bar.hasProductLinks
-        }
-        MenuRow {
-            visible: bar.hasProductLinks
-            action: T.Action {
-                objectName: "menuHelpLink3"
-                text: Tr.t("MenuHelpReportProblem")
-                icon.name: "IconReportIssue"
-                onTriggered: bar.openHelpLink(3)
-            }
-        }
-        MenuLine {}
-        T.Action {
-            objectName: "menuCheckUpdates"
-            text: Tr.t("MenuCheckUpdates")
-            icon.name: "IconUpdateCheck"
-            enabled: bar.viewModel && bar.viewModel.updateCheck ? bar.viewModel.updateCheck.checkCommand.canExecute : false
-            onTriggered: bar.run(bar.viewModel.updateCheck.checkCommand)
-        }
-        MenuLine {}
-        T.Action {
-            objectName: "menuAbout"
-            text: Tr.t("MenuAbout")
-            icon.name: "IconAbout"
-            onTriggered: bar.aboutRequested()
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Bridge
 
 // The single page of the application: the terminal of the selected session tab with the bars
@@ -200,17 +199,22 @@ Item {
         color: Theme.res.ThemePageBrush
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    // The bars above the terminal and below it, top to bottom; a hidden one takes no room.
+    // Columns and anchors rather than a layout: the first part then needs no layout types.
+    Column {
+        id: upperBars
+
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
 
         MainMenuBar {
             id: menuBar
 
             objectName: "mainMenuBar"
-            Layout.fillWidth: true
+            width: parent.width
             viewModel: page.viewModel
-            toolsRowsDeferred: page.buildInParts
+            entriesDeferred: page.buildInParts
             onCopyRequested: page.copyTerminal()
             onPasteRequested: page.pasteTerminal()
             onSelectAllRequested: page.selectAllTerminal()
@@ -222,7 +226,7 @@ Item {
             onMenuClosed: page.focusWhereSeenSoon()
         }
         PagePart {
-            Layout.fillWidth: true
+            width: parent.width
             visible: page.viewModel ? page.viewModel.isSessionTabStripVisible : false
             made: page.restMade
             between: page.buildInParts
@@ -230,158 +234,168 @@ Item {
             sourceComponent: page.rest ? page.rest.sessionTabStrip : null
         }
         PagePart {
-            Layout.fillWidth: true
+            width: parent.width
             visible: page.viewModel ? page.viewModel.isUpperKeyBarVisible : false
             made: page.restMade
             between: page.buildInParts
 
             sourceComponent: page.rest ? page.rest.upperKeyBar : null
         }
+    }
 
-        // The terminal and the panels over it.
-        Item {
-            id: terminalArea
+    // The terminal and the panels over it.
+    Item {
+        id: terminalArea
 
-            objectName: "terminalArea"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
+        objectName: "terminalArea"
+        anchors.top: upperBars.bottom
+        anchors.bottom: lowerBars.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        clip: true
 
-            // Made only with a session to show, so the control never has to take an empty
-            // emulator from a missing one; in parts, once the first part is drawn (its first
-            // picture is a whole window of pixels, and the splash covers it then).
-            Loader {
-                id: terminalLoader
+        // Made only with a session to show, so the control never has to take an empty
+        // emulator from a missing one; in parts, once the first part is drawn (its first
+        // picture is a whole window of pixels, and the splash covers it then).
+        Loader {
+            id: terminalLoader
 
-                anchors.fill: parent
-                active: page.session !== null && (page.restRequested || !page.buildInParts)
-                onLoaded: page.focusWhereSeenSoon()
+            anchors.fill: parent
+            active: page.session !== null && (page.restRequested || !page.buildInParts)
+            onLoaded: page.focusWhereSeenSoon()
 
-                sourceComponent: TerminalControl {
-                    objectName: "terminal"
-                    session: page.session
-                    paletteName: page.viewModel.paletteName
-                    guideMode: page.viewModel.guideMode
-                    zoom: page.viewModel.zoom
-                    minimumFontSize: page.viewModel.minimumFontSize
-                }
-            }
-
-            // The panels over the terminal, one place each for every view and card the
-            // features registered, in their layers (a higher one covers a lower one): the page
-            // names none of them. Each view gets its view model, which follows the selected tab.
-            // A view is made the first time it shows and kept from then on, so starting makes
-            // none of the panels; a card decides itself when it shows and is made at once.
-            Repeater {
-                id: places
-
-                model: page.viewModel && page.restMade ? page.viewModel.panels.places : []
-
-                delegate: Loader {
-                    id: place
-
-                    required property PanelPlace modelData
-
-                    function loadOnFirstShow() {
-                        if (place.source.toString() !== "" || !place.modelData.isShown)
-                            return;
-                        place.setSource(place.modelData.source, { viewModel: place.modelData.viewModel,
-                                                                  objectName: place.modelData.name });
-                    }
-
-                    anchors.fill: parent
-                    z: modelData.layer
-                    visible: modelData.isShown
-                    Component.onCompleted: place.loadOnFirstShow()
-                    // A view made while another panel shows: the keyboard may move to it.
-                    onLoaded: page.focusWhereSeenSoon()
-
-                    Connections {
-                        target: place.modelData
-
-                        function onIsShownChanged() {
-                            place.loadOnFirstShow();
-                        }
-                    }
-
-                    Binding {
-                        target: place.item
-                        property: "viewModel"
-                        value: place.modelData.viewModel
-                        when: place.item !== null
-                    }
-                    Connections {
-                        target: place.item
-                        ignoreUnknownSignals: true
-
-                        function onCloseRequested() {
-                            place.modelData.close();
-                        }
-                        function onLinkRequested(address) {
-                            page.openLink(address);
-                        }
-                        function onVisibleChanged() {
-                            page.focusWhereSeenSoon();
-                        }
-                    }
-                }
-            }
-            // The cards take their layer from their part (see overlays()).
-            PagePart {
-                id: updateCardPart
-
-                z: 15
-                anchors.fill: parent
-                made: page.restMade
-                between: page.buildInParts
-
-                sourceComponent: page.rest ? page.rest.updateCard : null
-            }
-            PagePart {
-                id: failureCardPart
-
-                z: 1000
-                anchors.fill: parent
-                made: page.restMade
-                between: page.buildInParts
-
-                sourceComponent: page.rest ? page.rest.failureCard : null
-            }
-            PagePart {
-                id: sessionEndCardPart
-
-                z: 1010
-                anchors.fill: parent
-                made: page.restMade
-                between: page.buildInParts
-
-                sourceComponent: page.rest ? page.rest.sessionEndCard : null
-            }
-            // A settings or profile file that could not be read at start: the user learns
-            // that the defaults are in use and where the old file was kept.
-            PagePart {
-                z: 1020
-                anchors.top: parent.top
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.margins: 8
-                visible: page.viewModel ? page.viewModel.hasStartupNotice : false
-                made: page.restMade
-                between: page.buildInParts
-
-                sourceComponent: page.rest ? page.rest.startupNotice : null
+            sourceComponent: TerminalControl {
+                objectName: "terminal"
+                session: page.session
+                paletteName: page.viewModel.paletteName
+                guideMode: page.viewModel.guideMode
+                zoom: page.viewModel.zoom
+                minimumFontSize: page.viewModel.minimumFontSize
             }
         }
 
+        // The panels over the terminal, one place each for every view and card the
+        // features registered, in their layers (a higher one covers a lower one): the page
+        // names none of them. Each view gets its view model, which follows the selected tab.
+        // A view is made the first time it shows and kept from then on, so starting makes
+        // none of the panels; a card decides itself when it shows and is made at once.
+        Repeater {
+            id: places
+
+            model: page.viewModel && page.restMade ? page.viewModel.panels.places : []
+
+            delegate: Loader {
+                id: place
+
+                required property PanelPlace modelData
+
+                function loadOnFirstShow() {
+                    if (place.source.toString() !== "" || !place.modelData.isShown)
+                        return;
+                    place.setSource(place.modelData.source, { viewModel: place.modelData.viewModel,
+                                                              objectName: place.modelData.name });
+                }
+
+                anchors.fill: parent
+                z: modelData.layer
+                visible: modelData.isShown
+                Component.onCompleted: place.loadOnFirstShow()
+                // A view made while another panel shows: the keyboard may move to it.
+                onLoaded: page.focusWhereSeenSoon()
+
+                Connections {
+                    target: place.modelData
+
+                    function onIsShownChanged() {
+                        place.loadOnFirstShow();
+                    }
+                }
+
+                Binding {
+                    target: place.item
+                    property: "viewModel"
+                    value: place.modelData.viewModel
+                    when: place.item !== null
+                }
+                Connections {
+                    target: place.item
+                    ignoreUnknownSignals: true
+
+                    function onCloseRequested() {
+                        place.modelData.close();
+                    }
+                    function onLinkRequested(address) {
+                        page.openLink(address);
+                    }
+                    function onVisibleChanged() {
+                        page.focusWhereSeenSoon();
+                    }
+                }
+            }
+        }
+        // The cards take their layer from their part (see overlays()).
         PagePart {
-            Layout.fillWidth: true
+            id: updateCardPart
+
+            z: 15
+            anchors.fill: parent
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: page.rest ? page.rest.updateCard : null
+        }
+        PagePart {
+            id: failureCardPart
+
+            z: 1000
+            anchors.fill: parent
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: page.rest ? page.rest.failureCard : null
+        }
+        PagePart {
+            id: sessionEndCardPart
+
+            z: 1010
+            anchors.fill: parent
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: page.rest ? page.rest.sessionEndCard : null
+        }
+        // A settings or profile file that could not be read at start: the user learns
+        // that the defaults are in use and where the old file was kept.
+        PagePart {
+            z: 1020
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 8
+            visible: page.viewModel ? page.viewModel.hasStartupNotice : false
+            made: page.restMade
+            between: page.buildInParts
+
+            sourceComponent: page.rest ? page.rest.startupNotice : null
+        }
+    }
+
+    Column {
+        id: lowerBars
+
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+
+        PagePart {
+            width: parent.width
             made: page.restMade
             between: page.buildInParts
 
             sourceComponent: page.rest ? page.rest.pageFooter : null
         }
         PagePart {
-            Layout.fillWidth: true
+            width: parent.width
             visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
             made: page.restMade
             between: page.buildInParts
@@ -389,7 +403,7 @@ Item {
             sourceComponent: page.rest ? page.rest.functionKeyBar : null
         }
         PagePart {
-            Layout.fillWidth: true
+            width: parent.width
             visible: page.viewModel ? page.viewModel.isLowerKeyBarVisible : false
             made: page.restMade
             between: page.buildInParts
@@ -397,7 +411,7 @@ Item {
             sourceComponent: page.rest ? page.rest.lowerKeyBar : null
         }
         PagePart {
-            Layout.fillWidth: true
+            width: parent.width
             made: page.restMade
             between: page.buildInParts
 

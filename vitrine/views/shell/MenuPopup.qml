@@ -32,7 +32,42 @@ T.Menu {
         }
     }
 
-    onAboutToShow: control.markRowsMade()
+    // Entries made on the menu's first opening, or by makeEntries(), rather than with it: a
+    // component of MenuEntries. While entriesDeferred is false they are made with the menu.
+    property Component deferredEntries: null
+    property bool entriesDeferred: false
+    readonly property bool entriesMade: control.madeEntries !== null
+    property QtObject madeEntries: null
+
+    function makeEntries() {
+        if (control.madeEntries !== null || control.deferredEntries === null)
+            return;
+        const made = control.deferredEntries.createObject(control);
+        if (made === null) {
+            console.warn("The entries of the menu cannot be made:", control.deferredEntries.errorString());
+            return;
+        }
+        const entries = made.entries;
+        for (let i = 0; i < entries.length; ++i) {
+            const entry = entries[i];
+            if (typeof entry.dismiss === "function")
+                control.addMenu(entry);
+            else if (typeof entry.trigger === "function")
+                control.addAction(entry);
+            else
+                control.addItem(entry);
+        }
+        control.madeEntries = made;
+    }
+
+    Component.onCompleted: {
+        if (!control.entriesDeferred)
+            control.makeEntries();
+    }
+    onAboutToShow: {
+        control.makeEntries();
+        control.markRowsMade();
+    }
 
     contentItem: ListView {
         // As wide as its widest entry in the current language, so that no entry is cut.
