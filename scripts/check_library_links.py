@@ -18,11 +18,13 @@ import re
 import subprocess
 import sys
 
-# What QtNetwork's classes and functions are called.
+# What the classes and functions of a forbidden library are called.
 CLASS_PATTERNS = {
     "Qt6Network": re.compile(
         r"\b(QAbstractSocket|QTcpSocket|QTcpServer|QUdpSocket|QSsl\w*|QNetwork\w*|QHostAddress|"
         r"QHostInfo|QDnsLookup|QLocalSocket|QLocalServer|QHttp\w*|QAuthenticator|QDtls\w*)\b"),
+    # OpenSSL's libcrypto: its C functions.
+    "crypto": re.compile(r"^(EVP|RAND|BIO|PEM|BN|ECDSA|ERR|CRYPTO|OPENSSL|i2d|d2i)_\w+"),
 }
 
 

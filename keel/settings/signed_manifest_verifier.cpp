@@ -1,17 +1,10 @@
 #include "keel/settings/signed_manifest_verifier.h"
 
+#include "platform/crypto_library.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 
 #include <QStringList>
-
-#include <openssl/bio.h>
-#include <openssl/bn.h>
-#include <openssl/ec.h>
-#include <openssl/ecdsa.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <memory>
 
@@ -19,11 +12,11 @@ namespace keel {
 namespace {
 
 struct OpenSslFree {
-    void operator()(BIO* p) const { BIO_free(p); }
-    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-    void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-    void operator()(ECDSA_SIG* p) const { ECDSA_SIG_free(p); }
-    void operator()(BIGNUM* p) const { BN_free(p); }
+    void operator()(BIO* p) const { platform::Crypto().BIO_free(p); }
+    void operator()(EVP_PKEY* p) const { platform::Crypto().EVP_PKEY_free(p); }
+    void operator()(EVP_MD_CTX* p) const { platform::Crypto().EVP_MD_CTX_free(p); }
+    void operator()(ECDSA_SIG* p) const { platform::Crypto().ECDSA_SIG_free(p); }
+    void operator()(BIGNUM* p) const { platform::Crypto().BN_free(p); }
 };
 template <typename T>
 using OpenSslPtr = std::unique_ptr<T, OpenSslFree>;
@@ -31,45 +24,48 @@ using OpenSslPtr = std::unique_ptr<T, OpenSslFree>;
 OpenSslPtr<EVP_PKEY> ReadEcPublicKey(const QString& pem)
 {
     const QByteArray text = pem.toUtf8();
-    OpenSslPtr<BIO> bio(BIO_new_mem_buf(text.constData(), int(text.size())));
+    OpenSslPtr<BIO> bio(platform::Crypto().BIO_new_mem_buf(text.constData(), int(text.size())));
     if (!bio)
         return nullptr;
-    OpenSslPtr<EVP_PKEY> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_EC)
+    OpenSslPtr<EVP_PKEY> key(platform::Crypto().PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+    if (!key || platform::Crypto().EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_EC)
         return nullptr;
     return key;
 }
 
 bool VerifyDer(EVP_PKEY* key, const QByteArray& payload, const unsigned char* der, size_t derSize)
 {
-    OpenSslPtr<EVP_MD_CTX> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key) != 1)
+    OpenSslPtr<EVP_MD_CTX> context(platform::Crypto().EVP_MD_CTX_new());
+    if (!context
+        || platform::Crypto().EVP_DigestVerifyInit(
+               context.get(), nullptr, platform::Crypto().EVP_sha256(), nullptr, key)
+            != 1)
         return false;
-    return EVP_DigestVerify(context.get(), der, derSize, reinterpret_cast<const unsigned char*>(payload.constData()),
-               size_t(payload.size()))
+    return platform::Crypto().EVP_DigestVerify(context.get(), der, derSize,
+               reinterpret_cast<const unsigned char*>(payload.constData()), size_t(payload.size()))
         == 1;
 }
 
 // r || s, each as wide as the curve's order, re-encoded as the DER sequence OpenSSL verifies.
 QByteArray P1363ToDer(EVP_PKEY* key, const QByteArray& signature)
 {
-    const int width = (EVP_PKEY_get_bits(key) + 7) / 8;
+    const int width = (platform::Crypto().EVP_PKEY_get_bits(key) + 7) / 8;
     if (width <= 0 || signature.size() != 2 * width)
         return {};
     const auto* bytes = reinterpret_cast<const unsigned char*>(signature.constData());
-    OpenSslPtr<BIGNUM> r(BN_bin2bn(bytes, width, nullptr));
-    OpenSslPtr<BIGNUM> s(BN_bin2bn(bytes + width, width, nullptr));
-    OpenSslPtr<ECDSA_SIG> sig(ECDSA_SIG_new());
-    if (!r || !s || !sig || ECDSA_SIG_set0(sig.get(), r.get(), s.get()) != 1)
+    OpenSslPtr<BIGNUM> r(platform::Crypto().BN_bin2bn(bytes, width, nullptr));
+    OpenSslPtr<BIGNUM> s(platform::Crypto().BN_bin2bn(bytes + width, width, nullptr));
+    OpenSslPtr<ECDSA_SIG> sig(platform::Crypto().ECDSA_SIG_new());
+    if (!r || !s || !sig || platform::Crypto().ECDSA_SIG_set0(sig.get(), r.get(), s.get()) != 1)
         return {};
     r.release(); // owned by sig now
     s.release();
     unsigned char* der = nullptr;
-    const int size = i2d_ECDSA_SIG(sig.get(), &der);
+    const int size = platform::Crypto().i2d_ECDSA_SIG(sig.get(), &der);
     if (size <= 0)
         return {};
     QByteArray out(reinterpret_cast<const char*>(der), size);
-    OPENSSL_free(der);
+    platform::Crypto().CRYPTO_free(der, OPENSSL_FILE, OPENSSL_LINE);
     return out;
 }
 
@@ -103,6 +99,12 @@ std::optional<QByteArray> SignedManifestVerifier::TryDecodeBase64Url(const QStri
 bool SignedManifestVerifier::VerifySignature(
     const QByteArray& payload, const QByteArray& signature, const QString& publicKeyPem)
 {
+    // Without the cryptography library nothing can be verified, so nothing is trusted.
+    try {
+        platform::Crypto();
+    } catch (const platform::NotSupportedError&) {
+        return false;
+    }
     bool verified = false;
     if (OpenSslPtr<EVP_PKEY> key = ReadEcPublicKey(publicKeyPem)) {
         const auto* der = reinterpret_cast<const unsigned char*>(signature.constData());
@@ -115,7 +117,7 @@ bool SignedManifestVerifier::VerifySignature(
         }
     }
     // Failed attempts leave their reasons on this thread's error queue; nobody reads them.
-    ERR_clear_error();
+    platform::Crypto().ERR_clear_error();
     return verified;
 }
 

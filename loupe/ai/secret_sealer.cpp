@@ -1,9 +1,7 @@
 #include "loupe/ai/secret_sealer.h"
 
+#include "platform/crypto_library.h"
 #include "platform/errors.h"
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <memory>
 
@@ -14,7 +12,8 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_f
 
 CipherContext NewContext()
 {
-    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    const platform::CryptoFunctions& crypto = platform::Crypto();
+    CipherContext context(crypto.EVP_CIPHER_CTX_new(), crypto.EVP_CIPHER_CTX_free);
     if (!context)
         throw platform::InvalidOperationError(QStringLiteral("The cipher could not be set up."));
     return context;
@@ -59,7 +58,7 @@ QByteArray SecretSealer::Seal(const SecretKeyRing& keys, const QString& name, co
     const QByteArray& key = *keys.Key(static_cast<quint8>(*kind));
 
     QByteArray nonce(NonceSize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), NonceSize) != 1)
+    if (platform::Crypto().RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), NonceSize) != 1)
         throw platform::InvalidOperationError(QStringLiteral("No random nonce could be made."));
     const QByteArray aad = AdditionalData(name);
 
@@ -67,15 +66,19 @@ QByteArray SecretSealer::Seal(const SecretKeyRing& keys, const QString& name, co
     QByteArray cipher(plain.size(), '\0');
     QByteArray tag(TagSize, '\0');
     int length = 0;
-    const bool ok = EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(context.get(), nullptr, nullptr, Bytes(key), Bytes(nonce)) == 1
-        && EVP_EncryptUpdate(context.get(), nullptr, &length, Bytes(aad), int(aad.size())) == 1
-        && EVP_EncryptUpdate(
+    const bool ok = platform::Crypto().EVP_EncryptInit_ex(
+                        context.get(), platform::Crypto().EVP_aes_256_gcm(), nullptr, nullptr, nullptr)
+            == 1
+        && platform::Crypto().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) == 1
+        && platform::Crypto().EVP_EncryptInit_ex(context.get(), nullptr, nullptr, Bytes(key), Bytes(nonce)) == 1
+        && platform::Crypto().EVP_EncryptUpdate(context.get(), nullptr, &length, Bytes(aad), int(aad.size())) == 1
+        && platform::Crypto().EVP_EncryptUpdate(
                context.get(), reinterpret_cast<unsigned char*>(cipher.data()), &length, Bytes(plain), int(plain.size()))
             == 1
-        && EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(cipher.data()) + length, &length) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, tag.data()) == 1;
+        && platform::Crypto().EVP_EncryptFinal_ex(
+               context.get(), reinterpret_cast<unsigned char*>(cipher.data()) + length, &length)
+            == 1
+        && platform::Crypto().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, tag.data()) == 1;
     if (!ok)
         throw platform::InvalidOperationError(QStringLiteral("The secret could not be sealed."));
     return Marker() + QByteArray(1, char(static_cast<quint8>(*kind))) + nonce + cipher + tag;
@@ -96,18 +99,21 @@ std::optional<QByteArray> SecretSealer::Open(const SecretKeyRing& keys, const QS
     CipherContext context = NewContext();
     QByteArray plain(cipher.size(), '\0');
     int length = 0;
-    const bool ok = EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(context.get(), nullptr, nullptr, Bytes(*key), Bytes(nonce)) == 1
-        && EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(aad), int(aad.size())) == 1
-        && EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, Bytes(cipher),
-               int(cipher.size()))
+    const bool ok = platform::Crypto().EVP_DecryptInit_ex(
+                        context.get(), platform::Crypto().EVP_aes_256_gcm(), nullptr, nullptr, nullptr)
             == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) == 1;
+        && platform::Crypto().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr) == 1
+        && platform::Crypto().EVP_DecryptInit_ex(context.get(), nullptr, nullptr, Bytes(*key), Bytes(nonce)) == 1
+        && platform::Crypto().EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(aad), int(aad.size())) == 1
+        && platform::Crypto().EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char*>(plain.data()), &length,
+               Bytes(cipher), int(cipher.size()))
+            == 1
+        && platform::Crypto().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) == 1;
     // The tag is checked here: anything changed fails.
     int finalLength = 0;
     if (!ok
-        || EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(plain.data()) + length, &finalLength)
+        || platform::Crypto().EVP_DecryptFinal_ex(
+               context.get(), reinterpret_cast<unsigned char*>(plain.data()) + length, &finalLength)
             != 1)
         return std::nullopt;
     return plain;

@@ -3,6 +3,7 @@
 #include "loupe/ai/ai_settings_store.h"
 #include "loupe/ai/protected_secret_store.h"
 
+#include "platform/crypto_library.h"
 #include "platform/folders.h"
 
 #include <QCoroSignal>
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <qt6keychain/keychain.h>
-
-#include <openssl/rand.h>
 
 #include <cerrno>
 #include <cstring>
@@ -45,7 +44,7 @@ bool& OpenedForProcess()
 QByteArray RandomKey()
 {
     QByteArray key(SecretKeyRing::KeySize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(key.size())) != 1)
+    if (platform::Crypto().RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(key.size())) != 1)
         return {};
     return key;
 }
