@@ -690,6 +690,15 @@ private:
 
 // A host that never greets: the user's cancel and the channel's own time-out end the sign-in,
 // each said as what it is, and the password stays for the next try.
+// The editor loaded, SHOPLIB typed and the sample host's sign-in filled in.
+void LoadedForSignIn(VM& vm)
+{
+    vm.Load();
+    vm.SetLibraryText(QStringLiteral("SHOPLIB"));
+    vm.SetCatalogUser(QStringLiteral("TESTUSR"));
+    vm.SetCatalogPassword(QStringLiteral("TESTPSW"));
+}
+
 // The FTP port typed in the editor is the one the catalogue is read from: a port nothing
 // listens on is refused by name, the host's own port then loads.
 TEST(AgentEditorOverFtp, TheCatalogueComesFromTheFtpPortTyped)
@@ -701,10 +710,7 @@ TEST(AgentEditorOverFtp, TheCatalogueComesFromTheFtpPortTyped)
     AgentEditorServices services;
     services.ftpPort = closed.Port();
     VM vm(AgentDefinition(QStringLiteral("n1")), &session, services);
-    vm.Load();
-    vm.SetLibraryText(QStringLiteral("shoplib"));
-    vm.SetCatalogUser(QStringLiteral("TESTUSR"));
-    vm.SetCatalogPassword(QStringLiteral("TESTPSW"));
+    LoadedForSignIn(vm);
     testsupport::Run(vm.LoadCatalogCommand()->ExecuteAsync());
     EXPECT_EQ(vm.StatusMessage(),
         ViewModelBase::FormatText(
@@ -734,10 +740,7 @@ TEST(AgentEditorOverFtp, ASilentHostEndsInACancelOrATimeOutAndKeepsThePassword)
     AgentEditorServices services;
     services.ftpPort = silent.Port();
     VM vm(AgentDefinition(QStringLiteral("n1")), &session, services);
-    vm.Load();
-    vm.SetLibraryText(QStringLiteral("SHOPLIB"));
-    vm.SetCatalogUser(QStringLiteral("TESTUSR"));
-    vm.SetCatalogPassword(QStringLiteral("TESTPSW"));
+    LoadedForSignIn(vm);
 
     ASSERT_TRUE(vm.LoadCatalogCommand()->Execute());
     ASSERT_TRUE(testsupport::WaitUntil([&silent] { return silent.AcceptedCount() == 1; }));
@@ -822,10 +825,7 @@ TEST(AgentEditorOverFtp, ADroppedConnectionAsksForTheSignInAgain)
     AgentEditorServices services;
     services.ftpPort = ftp->Port();
     VM vm(AgentDefinition(QStringLiteral("n1")), &session, services);
-    vm.Load();
-    vm.SetLibraryText(QStringLiteral("SHOPLIB"));
-    vm.SetCatalogUser(QStringLiteral("TESTUSR"));
-    vm.SetCatalogPassword(QStringLiteral("TESTPSW"));
+    LoadedForSignIn(vm);
     testsupport::Run(vm.LoadCatalogCommand()->ExecuteAsync());
     ASSERT_EQ(vm.CatalogEntries()->Count(), 6) << vm.StatusMessage().toStdString();
 
