@@ -40,9 +40,81 @@ void EntryRowTextsControl::SetEntry(QObject* entry)
     Q_EMIT entryChanged();
 }
 
+void EntryRowTextsControl::SetChecked(bool value)
+{
+    if (value == m_checked)
+        return;
+    m_checked = value;
+    update();
+    Q_EMIT checkChanged();
+}
+
+void EntryRowTextsControl::SetCheckState(const QString& value)
+{
+    if (value == m_checkState)
+        return;
+    m_checkState = value;
+    update();
+    Q_EMIT checkChanged();
+}
+
+void EntryRowTextsControl::SetCheckFocused(bool value)
+{
+    if (value == m_checkFocused)
+        return;
+    m_checkFocused = value;
+    update();
+    Q_EMIT checkChanged();
+}
+
+// The box as the form's check boxes draw one: filled and ticked when checked, else an outline
+// (teal with the keyboard), and the tick from (4.5, 9.5) by (7.5, 12.5) to (13.5, 6).
+namespace {
+
+// A key with the box's pointer state after it, or the key alone where the theme has none.
+QColor StateColour(const Theme& theme, const char* key, const QString& state, const QColor& fallback)
+{
+    const QColor colour = theme.color(QLatin1String(key) + state);
+    return colour.isValid() ? colour : theme.ColorOr(key, fallback);
+}
+
+} // namespace
+
+void EntryRowTextsControl::DrawBox(QPainter& painter, const QSizeF& size) const
+{
+    const Theme& theme = Theme::Instance();
+    const QRectF box(0, (size.height() - BoxSize) / 2, BoxSize, BoxSize);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (m_checked) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(StateColour(theme, "CheckBoxCheckedBackground", m_checkState, QColor(0x1F8A8A)));
+        painter.drawRoundedRect(box, BoxRadius, BoxRadius);
+        QPen tick(StateColour(theme, "CheckBoxCheckGlyph", m_checkState, QColor(Qt::white)), 2);
+        tick.setCapStyle(Qt::RoundCap);
+        tick.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(tick);
+        painter.setBrush(Qt::NoBrush);
+        const QPointF points[]
+            = {box.topLeft() + QPointF(4.5, 9.5), box.topLeft() + QPointF(7.5, 12.5), box.topLeft() + QPointF(13.5, 6)};
+        painter.drawPolyline(points, 3);
+    } else {
+        const QColor border = m_checkFocused ? theme.ColorOr("ToneTeal", QColor(0x1F8A8A))
+            : m_checkState == u"PointerOver" ? theme.ColorOr("TextBoxBorderBrushPointerOver", QColor(0x8A99A8))
+                                             : theme.ColorOr("ThemeBorderBrush", QColor(0xD5DCE3));
+        const double half = BoxBorder / 2;
+        painter.setPen(QPen(border, BoxBorder));
+        painter.setBrush(theme.ColorOr("ThemeInputBrush", QColor(Qt::white)));
+        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), BoxRadius - half, BoxRadius - half);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
 void EntryRowTextsControl::Render(QPainter& painter, const QSizeF& size) const
 {
-    if (m_entry == nullptr || size.isEmpty())
+    if (size.isEmpty())
+        return;
+    DrawBox(painter, size);
+    if (m_entry == nullptr)
         return;
     const Theme& theme = Theme::Instance();
     const QColor text = theme.ColorOr("ThemeTextBrush", QColor(0x1F2A36));
@@ -55,7 +127,7 @@ void EntryRowTextsControl::Render(QPainter& painter, const QSizeF& size) const
     const QFontMetricsF plainMetrics(plain);
 
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    double left = 0;
+    double left = TextsLeft;
     const auto cell
         = [&](const QString& value, double width, const QFont& font, const QFontMetricsF& metrics, const QColor& pen) {
               const double room = std::max(0.0, std::min(width, size.width() - left));

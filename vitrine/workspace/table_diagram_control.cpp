@@ -6,6 +6,7 @@
 
 #include "loupe/model/model_text_report.h"
 #include "loupe/model/table_node.h"
+#include "vitrine/toolkit/category_palette.h"
 #include "vitrine/toolkit/icon_dictionary.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/theme.h"
@@ -82,28 +83,62 @@ void DiagramCanvasControl::Render(QPainter& painter, const QSizeF& size) const
             painter.fillRect(QRect(dotX - left, dotY - top, 1, 1), colour);
 }
 
-TableNodeRowsControl::TableNodeRowsControl(QQuickItem* parent)
+TableNodePictureControl::TableNodePictureControl(QQuickItem* parent)
     : PaintedControl(parent)
 {
     connect(&Theme::Instance(), &Theme::resourcesChanged, this, [this] { update(); });
 }
 
-QObject* TableNodeRowsControl::Node() const
+QObject* TableNodePictureControl::Node() const
 {
     return m_node.data();
 }
 
-void TableNodeRowsControl::SetNode(QObject* node)
+void TableNodePictureControl::SetNode(QObject* node)
 {
     auto* table = qobject_cast<loupe::TableNode*>(node);
     if (table == m_node)
         return;
-    disconnect(m_rowsChanged);
+    disconnect(m_watch);
     m_node = table;
     if (table != nullptr)
-        m_rowsChanged = connect(table, &loupe::TableNode::visibleRowsChanged, this, [this] { update(); });
+        m_watch = Watch(*table);
     update();
     emit nodeChanged();
+}
+
+void TableNodePictureControl::SetZoom(double zoom)
+{
+    zoom = std::isfinite(zoom) ? std::clamp(zoom, LeastZoom, MostZoom) : 1.0;
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    Resize();
+    emit zoomChanged();
+}
+
+void TableNodePictureControl::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    PaintedControl::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        Resize();
+}
+
+// The picture at the size shown; the painter keeps the item's own units.
+void TableNodePictureControl::Resize()
+{
+    setTextureSize(QSize(int(std::ceil(width() * m_zoom)), int(std::ceil(height() * m_zoom))));
+    update();
+}
+
+TableNodeRowsControl::TableNodeRowsControl(QQuickItem* parent)
+    : TableNodePictureControl(parent)
+{
+}
+
+QMetaObject::Connection TableNodeRowsControl::Watch(loupe::TableNode& node)
+{
+    return connect(&node, &loupe::TableNode::visibleRowsChanged, this, [this] { update(); });
 }
 
 void TableNodeRowsControl::SetHoveredRow(int row)
@@ -115,33 +150,10 @@ void TableNodeRowsControl::SetHoveredRow(int row)
     emit hoveredRowChanged();
 }
 
-void TableNodeRowsControl::SetZoom(double zoom)
-{
-    zoom = std::isfinite(zoom) ? std::clamp(zoom, LeastZoom, MostZoom) : 1.0;
-    if (zoom == m_zoom)
-        return;
-    m_zoom = zoom;
-    Resize();
-    emit zoomChanged();
-}
-
-void TableNodeRowsControl::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
-{
-    PaintedControl::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        Resize();
-}
-
-// The picture at the size shown; the painter keeps the item's own units.
-void TableNodeRowsControl::Resize()
-{
-    setTextureSize(QSize(int(std::ceil(width() * m_zoom)), int(std::ceil(height() * m_zoom))));
-    update();
-}
-
 void TableNodeRowsControl::Render(QPainter& painter, const QSizeF& size) const
 {
-    if (m_node == nullptr || size.isEmpty())
+    const loupe::TableNode* node = Table();
+    if (node == nullptr || size.isEmpty())
         return;
     const Theme& theme = Theme::Instance();
     QColor separator = theme.ColorOr("ThemeBorderBrush", QColor(0xD5DCE3));
@@ -164,7 +176,7 @@ void TableNodeRowsControl::Render(QPainter& painter, const QSizeF& size) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const double rowHeight = loupe::TableNode::RowHeight;
-    const QList<loupe::NodeRow> rows = m_node->VisibleRows();
+    const QList<loupe::NodeRow> rows = node->VisibleRows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const loupe::NodeRow& row = rows[i];
         const double top = double(i) * rowHeight;
@@ -189,6 +201,73 @@ void TableNodeRowsControl::Render(QPainter& painter, const QSizeF& size) const
         painter.setFont(row.IsKey() ? keyFont : nameFont);
         painter.setPen(text);
         painter.drawText(QPointF(NameLeft, top + (rowHeight - metrics.height()) / 2 + metrics.ascent()), name);
+    }
+}
+
+TableNodeHeaderControl::TableNodeHeaderControl(QQuickItem* parent)
+    : TableNodePictureControl(parent)
+{
+}
+
+QMetaObject::Connection TableNodeHeaderControl::Watch(loupe::TableNode& node)
+{
+    return connect(&node, &loupe::TableNode::colorIndexChanged, this, [this] { update(); });
+}
+
+void TableNodeHeaderControl::SetTextRight(double value)
+{
+    if (value == m_textRight)
+        return;
+    m_textRight = value;
+    update();
+    emit textRightChanged();
+}
+
+void TableNodeHeaderControl::SetToggleShade(const QColor& colour)
+{
+    if (colour == m_toggleShade)
+        return;
+    m_toggleShade = colour;
+    update();
+    emit toggleShadeChanged();
+}
+
+void TableNodeHeaderControl::Render(QPainter& painter, const QSizeF& size) const
+{
+    const loupe::TableNode* node = Table();
+    if (node == nullptr || size.isEmpty())
+        return;
+    const Theme& theme = Theme::Instance();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(Qt::NoPen);
+    // Round above, square below: the rounded shape runs past the bottom edge.
+    painter.setBrush(CategoryPalette::TintAt(node->ColorIndex()));
+    painter.drawRoundedRect(QRectF(0, 0, size.width(), size.height() + Radius), Radius, Radius);
+    painter.setBrush(CategoryPalette::ColorAt(node->ColorIndex()));
+    painter.drawRoundedRect(
+        QRectF(SwatchLeft, (size.height() - SwatchSize) / 2, SwatchSize, SwatchSize), SwatchRadius, SwatchRadius);
+
+    QFont font(theme.FontFamily());
+    font.setPixelSize(NamePixels);
+    font.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const QString name = metrics.elidedText(node->Name(), Qt::ElideRight, std::max(m_textRight - NameLeft, 0.0));
+    painter.setFont(font);
+    painter.setPen(theme.ColorOr("ThemeTextBrush", QColor(0x1F2A36)));
+    // On a whole pixel, as a text item centred in the header stands.
+    painter.drawText(QPointF(NameLeft, std::round((size.height() - metrics.height()) / 2) + metrics.ascent()), name);
+
+    const QRectF toggle(
+        size.width() - ToggleRight - ToggleSize, (size.height() - ToggleSize) / 2, ToggleSize, ToggleSize);
+    if (m_toggleShade.alpha() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_toggleShade);
+        painter.drawRoundedRect(toggle, ToggleRadius, ToggleRadius);
+    }
+    if (const std::shared_ptr<const IconImage> eye = IconDictionary::Application().Lookup(QStringLiteral("IconView"))) {
+        const double inset = (ToggleSize - EyeSize) / 2;
+        eye->Paint(painter, toggle.adjusted(inset, inset, -inset, -inset));
     }
 }
 

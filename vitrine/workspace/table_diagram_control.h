@@ -12,6 +12,7 @@
 // the row under the pointer): a card made of an item tree per row cost most of an open.
 //
 //   TableNodeRowsControl { node: card.node; hoveredRow: -1; zoom: workspace.zoomLevel }
+//   TableNodeHeaderControl { node: card.node; textRight: 150; zoom: workspace.zoomLevel }
 
 #include "loupe/model/diagram_geometry.h"
 #include "loupe/model/relation_link.h"
@@ -59,15 +60,50 @@ protected:
     void Render(QPainter& painter, const QSizeF& size) const override;
 };
 
-class VITRINE_EXPORT TableNodeRowsControl : public PaintedControl {
+// A picture of one part of a table's card: over its loupe::TableNode, drawn at the zoom's
+// size so text stays sharp, and drawn again on the node's change that `Watch` names.
+class VITRINE_EXPORT TableNodePictureControl : public PaintedControl {
+    Q_OBJECT
+    // The loupe::TableNode the picture shows.
+    Q_PROPERTY(QObject* node READ Node WRITE SetNode NOTIFY nodeChanged)
+    // The scale the picture is shown at.
+    Q_PROPERTY(double zoom READ Zoom WRITE SetZoom NOTIFY zoomChanged)
+
+public:
+    // Bounds a zoom can ask of the picture.
+    static constexpr double LeastZoom = 0.1;
+    static constexpr double MostZoom = 4;
+
+    explicit TableNodePictureControl(QQuickItem* parent = nullptr);
+
+    QObject* Node() const;
+    void SetNode(QObject* node);
+    double Zoom() const { return m_zoom; }
+    void SetZoom(double zoom);
+
+signals:
+    void nodeChanged();
+    void zoomChanged();
+
+protected:
+    const loupe::TableNode* Table() const { return m_node.data(); }
+    // The node's signal this picture follows.
+    virtual QMetaObject::Connection Watch(loupe::TableNode& node) = 0;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void Resize();
+
+    QPointer<loupe::TableNode> m_node;
+    QMetaObject::Connection m_watch;
+    double m_zoom = 1;
+};
+
+class VITRINE_EXPORT TableNodeRowsControl : public TableNodePictureControl {
     Q_OBJECT
     QML_ELEMENT
-    // The loupe::TableNode whose shown rows are drawn, one of TableNode::RowHeight each.
-    Q_PROPERTY(QObject* node READ Node WRITE SetNode NOTIFY nodeChanged)
     // The row under the pointer, -1 for none.
     Q_PROPERTY(int hoveredRow READ HoveredRow WRITE SetHoveredRow NOTIFY hoveredRowChanged)
-    // The scale the rows are shown at: the picture is drawn at that size, so text stays sharp.
-    Q_PROPERTY(double zoom READ Zoom WRITE SetZoom NOTIFY zoomChanged)
 
 public:
     static constexpr double KeyMarkLeft = 8;
@@ -77,35 +113,65 @@ public:
     static constexpr double NamePixels = 12;
     static constexpr double TypePixels = 11;
     static constexpr double SeparatorOpacity = 0.6;
-    // Bounds a zoom can ask of the picture.
-    static constexpr double LeastZoom = 0.1;
-    static constexpr double MostZoom = 4;
 
     explicit TableNodeRowsControl(QQuickItem* parent = nullptr);
 
-    QObject* Node() const;
-    void SetNode(QObject* node);
     int HoveredRow() const { return m_hoveredRow; }
     void SetHoveredRow(int row);
-    double Zoom() const { return m_zoom; }
-    void SetZoom(double zoom);
 
 signals:
-    void nodeChanged();
     void hoveredRowChanged();
-    void zoomChanged();
 
 protected:
     void Render(QPainter& painter, const QSizeF& size) const override;
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    QMetaObject::Connection Watch(loupe::TableNode& node) override;
 
 private:
-    void Resize();
-
-    QPointer<loupe::TableNode> m_node;
-    QMetaObject::Connection m_rowsChanged;
     int m_hoveredRow = -1;
-    double m_zoom = 1;
+};
+
+// A card's header drawn in one picture: the tint of the table's colour (round above, square
+// below), its swatch, its name cut short before `textRight`, and the eye of the selected-fields
+// toggle at the right. Its parts as items were a good share of what a card cost to make.
+class VITRINE_EXPORT TableNodeHeaderControl : public TableNodePictureControl {
+    Q_OBJECT
+    QML_ELEMENT
+    // Where the name must end, in the control's units (before the badge or the toggle).
+    Q_PROPERTY(double textRight READ TextRight WRITE SetTextRight NOTIFY textRightChanged)
+    // The shade under the eye: a pointer over the toggle or a press; transparent for none.
+    Q_PROPERTY(QColor toggleShade READ ToggleShade WRITE SetToggleShade NOTIFY toggleShadeChanged)
+
+public:
+    static constexpr double Radius = 7;
+    static constexpr double ToggleRadius = 6;
+    static constexpr double SwatchLeft = 10;
+    static constexpr double SwatchSize = 10;
+    static constexpr double SwatchRadius = 3;
+    static constexpr double NameLeft = SwatchLeft + SwatchSize + 6;
+    static constexpr int NamePixels = 13;
+    // The toggle's square from the right edge, and its eye in the middle of it.
+    static constexpr double ToggleRight = 4;
+    static constexpr double ToggleSize = 22;
+    static constexpr double EyeSize = 14;
+
+    explicit TableNodeHeaderControl(QQuickItem* parent = nullptr);
+
+    double TextRight() const { return m_textRight; }
+    void SetTextRight(double value);
+    QColor ToggleShade() const { return m_toggleShade; }
+    void SetToggleShade(const QColor& colour);
+
+signals:
+    void textRightChanged();
+    void toggleShadeChanged();
+
+protected:
+    void Render(QPainter& painter, const QSizeF& size) const override;
+    QMetaObject::Connection Watch(loupe::TableNode& node) override;
+
+private:
+    double m_textRight = 0;
+    QColor m_toggleShade = Qt::transparent;
 };
 
 class VITRINE_EXPORT TableDiagramControl : public PaintedControl {

@@ -676,23 +676,42 @@ void WorkspaceDiagramViewModel::FindRelationSuggestions() const
         qsizetype table;
         qsizetype rowIndex;
     };
+    // Only a field named as some table's single-field key can be part of a suggestion: the
+    // others are not grouped at all.
+    QSet<QString> keyNames;
+    for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
+        const loupe::TableDefinition& table = node->Table();
+        if (table.KeyFieldsOrEmpty().size() == 1)
+            keyNames.insert(platform::ToUpperInvariant(table.KeyFieldsOrEmpty().first()));
+        for (const QStringList& key : table.KeySetsOrEmpty()) {
+            if (key.size() == 1)
+                keyNames.insert(platform::ToUpperInvariant(key.first()));
+        }
+    }
+    if (keyNames.isEmpty())
+        return;
     QHash<QString, QList<Holder>> holders;
     QList<QList<loupe::NodeRow>> rows;
     rows.reserve(m_tables.size());
+    bool anyPair = false;
     for (qsizetype t = 0; t < m_tables.size(); ++t) {
         const loupe::TableNodePtr& node = m_tables[t];
         rows.append(node->Rows());
+        const QList<loupe::NodeRow>& tableRows = rows.last();
         QSet<QString> seen;
-        for (qsizetype r = 0; r < rows.last().size(); ++r) {
-            const loupe::NodeRow& row = rows.last()[r];
+        for (qsizetype r = 0; r < tableRows.size(); ++r) {
+            const loupe::NodeRow& row = tableRows[r];
             const QString name = platform::ToUpperInvariant(row.Name());
-            if (seen.contains(name))
+            if (!keyNames.contains(name) || seen.contains(name))
                 continue;
             seen.insert(name);
-            holders[name + u'\n' + row.TypeText()].append(
-                Holder{node, &row, IsSingleFieldKey(node->Table(), row.Name()), t, r});
+            QList<Holder>& group = holders[name + u'\n' + row.TypeText()];
+            group.append(Holder{node, &row, IsSingleFieldKey(node->Table(), row.Name()), t, r});
+            anyPair = anyPair || group.size() > 1;
         }
     }
+    if (!anyPair)
+        return;
     // The field names each pair of tables is already related on, whichever way.
     const auto pairKey = [](const loupe::TableNode* x, const loupe::TableNode* y, const QString& name) {
         const quintptr low = std::min(quintptr(x), quintptr(y));

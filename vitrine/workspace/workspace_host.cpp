@@ -18,6 +18,7 @@
 #include "vitrine/terminal/terminal_session_view_model.h"
 #include "vitrine/toolkit/data_connection_access.h"
 #include "vitrine/toolkit/key_text.h"
+#include "vitrine/toolkit/messages.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
 namespace vitrine {
@@ -291,8 +292,13 @@ void WorkspaceHost::ForgetVerifiedLibrary()
 
 void WorkspaceHost::ReportHostFailure(const QString& message, const QString& details)
 {
+    ReportHostFailure(PlainMessage(message), details);
+}
+
+void WorkspaceHost::ReportHostFailure(const platform::LocalizedMessage& message, const QString& details)
+{
     SetHostReplyText(details);
-    m_workspace.SetStatusParts({message});
+    m_workspace.SetStatus(message);
     ForgetVerifiedLibrary();
     NotifyHostState();
 }
@@ -396,11 +402,11 @@ void WorkspaceHost::ShowHostFailure(const std::exception_ptr& failure)
         m_workspace.SetStatus(Message(HostCancelledKey));
         return;
     case loupe::HostOperationFailure::Kind::Reported:
-        ReportHostFailure(said.Message().IsEmpty() ? said.Text() : MessageText(said.Message()), said.Detail());
+        ReportHostFailure(said.Message().IsEmpty() ? PlainMessage(said.Text()) : said.Message(), said.Detail());
         return;
     case loupe::HostOperationFailure::Kind::Unexpected:
         // Already in the crash log; said in the status too.
-        ReportHostFailure(FormatText(Latin1(HostUnexpectedKey), said.Text()), said.Detail());
+        ReportHostFailure(Message(HostUnexpectedKey, {said.Text()}), said.Detail());
         return;
     }
 }
@@ -458,7 +464,7 @@ bool WorkspaceHost::EvaluateLibraryCheck(
     m_hostLog.clear();
     Q_EMIT diagnosticsChanged();
     if (result.HasFailure()) {
-        ReportHostFailure(MessageText(result.Message()), result.Output());
+        ReportHostFailure(result.Message(), result.Output());
         return false;
     }
     if (result.Succeeded()) {
@@ -602,7 +608,7 @@ QCoro::Task<void> WorkspaceHost::AddTableWorkAsync(HostOperation& operation, pla
     if (!self || !item)
         co_return;
     if (result.HasFailure()) {
-        ReportHostFailure(MessageText(result.Message()), result.Output());
+        ReportHostFailure(result.Message(), result.Output());
     } else if (result.Succeeded()) {
         m_workspace.AddTable(item);
     } else {
@@ -759,12 +765,12 @@ std::optional<loupe::DdsFileSummary> WorkspaceHost::ImportedSummary(
     const loupe::MemberLinesResult& read, const QString& member)
 {
     if (read.Error()) {
-        ReportHostFailure(MessageText(*read.Error()), read.Detail());
+        ReportHostFailure(*read.Error(), read.Detail());
         return std::nullopt;
     }
     const std::optional<loupe::DdsFileSummary> summary = loupe::DdsModelBuilder::BuildFromSources(read.Lines());
     if (!summary || !summary->HasSeveral()) {
-        ReportHostFailure(FormatText(Latin1(NotAJoinKey), member), QString());
+        ReportHostFailure(Message(NotAJoinKey, {member}), QString());
         return std::nullopt;
     }
     // The library the source names goes into the catalogue read: it is checked like a typed one.
@@ -773,7 +779,7 @@ std::optional<loupe::DdsFileSummary> WorkspaceHost::ImportedSummary(
         ? platform::LocalizedMessage::Empty()
         : loupe::HostTextRules::CheckName(basedOn, Role(loupe::HostTextRole::BasedOnLibrary));
     if (!refusal.IsEmpty()) {
-        ReportHostFailure(MessageText(refusal), QString());
+        ReportHostFailure(refusal, QString());
         return std::nullopt;
     }
     return summary;
@@ -885,7 +891,7 @@ QCoro::Task<void> WorkspaceHost::ModelQueryWorkAsync(HostOperation& operation, p
 void WorkspaceHost::ShowModelQueryRows(const loupe::HostQueryRows& rows)
 {
     if (rows.isEmpty() || rows.first().size() < 2) {
-        ReportHostFailure(Text(Latin1(ModelQueryEmptyKey)), QString());
+        ReportHostFailure(Message(ModelQueryEmptyKey), QString());
         return;
     }
     const platform::LocalizedMessage result = Message(ModelQueryResultKey, {rows.first().at(0), rows.first().at(1)});

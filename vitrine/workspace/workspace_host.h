@@ -209,6 +209,8 @@ public:
     void ResetWorkspace();
     void CloseMessage();
     void ReportHostFailure(const QString& message, const QString& details);
+    // The same kept as its message, said again after a language switch.
+    void ReportHostFailure(const platform::LocalizedMessage& message, const QString& details);
     void ShowMessageList(const char* titleKey, const char* textKey, const QStringList& lines);
 
     // The hand-over to the operations panel: the model checked and shown there; the run on the

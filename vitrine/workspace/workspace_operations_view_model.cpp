@@ -49,6 +49,8 @@ WorkspaceOperationsViewModel::WorkspaceOperationsViewModel(
         Q_EMIT blockingCountChanged();
         if (!m_statusMessage.IsEmpty() && SetField(m_status, MessageText(m_statusMessage)))
             Q_EMIT statusChanged();
+        if (!m_result.IsEmpty() && SetField(m_resultMessage, MessageText(m_result)))
+            Q_EMIT resultChanged();
     });
 }
 
@@ -75,6 +77,7 @@ void WorkspaceOperationsViewModel::Load(
     m_columns.clear();
     m_rows->Clear();
     Q_EMIT rowsChanged();
+    m_result = platform::LocalizedMessage::Empty();
     m_resultMessage.clear();
     m_resultDetail.clear();
     m_resultSucceeded = false;
@@ -136,7 +139,7 @@ void WorkspaceOperationsViewModel::SetIsBusy(bool value)
 
 void WorkspaceOperationsViewModel::ReportProgress(const platform::LocalizedMessage& message)
 {
-    SetStatus(MessageText(message));
+    SetStatus(message);
 }
 
 QCoro::Task<std::unique_ptr<loupe::IHostChannel>> WorkspaceOperationsViewModel::OpenHostChannelAsync(
@@ -155,17 +158,19 @@ void WorkspaceOperationsViewModel::ApplyOutcome(const loupe::OperationOutcome& o
         detail = (QStringList{detail} + lines).join(Latin1(DetailSeparator));
     if (!outcome.UndoCommand().isEmpty())
         detail += Latin1(DetailSeparator) + FormatText(Latin1(UndoCommandKey), outcome.UndoCommand());
-    m_resultMessage = MessageText(outcome.Message());
+    m_result = outcome.Message();
+    m_resultMessage = MessageText(m_result);
     m_resultSucceeded = outcome.Succeeded();
     m_resultDetail = detail;
     m_needsConfirmation = outcome.NeedsConfirmation();
     Q_EMIT resultChanged();
-    SetStatus(m_resultMessage);
+    SetStatus(m_result);
 }
 
-void WorkspaceOperationsViewModel::SetResult(const QString& message, const QString& detail)
+void WorkspaceOperationsViewModel::SetResult(const platform::LocalizedMessage& message, const QString& detail)
 {
-    m_resultMessage = message;
+    m_result = message;
+    m_resultMessage = MessageText(message);
     m_resultSucceeded = false;
     m_resultDetail = detail;
     m_needsConfirmation = false;
@@ -181,14 +186,14 @@ bool WorkspaceOperationsViewModel::ShowFailure(const std::exception_ptr& failure
         failure, m_hostName ? m_hostName() : QString(), m_hostAccess->Port(), Latin1(CrashSource));
     switch (said.FailureKind()) {
     case loupe::HostOperationFailure::Kind::Canceled:
-        SetStatus(Text(Latin1(CancelledKey)));
+        SetStatus(PanelMessage(Latin1(CancelledKey)));
         return true;
     case loupe::HostOperationFailure::Kind::Reported:
-        SetResult(said.Message().IsEmpty() ? said.Text() : MessageText(said.Message()), said.Detail());
+        SetResult(said.Message().IsEmpty() ? PlainMessage(said.Text()) : said.Message(), said.Detail());
         return true;
     case loupe::HostOperationFailure::Kind::Unexpected:
         // Already in the crash log.
-        SetResult(FormatText(Latin1(UnexpectedKey), said.Text()), said.Detail());
+        SetResult(PanelMessage(Latin1(UnexpectedKey), said.Text()), said.Detail());
         return false;
     }
     return false;
@@ -215,7 +220,7 @@ QCoro::Task<bool> WorkspaceOperationsViewModel::AskedForSignInAsync(
     if (m_hostAccess->ServesWithoutLogin(need) || (!m_user().trimmed().isEmpty() && !m_password().isEmpty()))
         co_return false;
     if (!m_signInGate) {
-        SetResult(Text(Latin1(SignInNeededKey)), QString());
+        SetResult(PanelMessage(Latin1(SignInNeededKey)), QString());
         co_return true;
     }
     // Nothing made for the call outlives it into the suspension: built with optimization, g++ 12
@@ -233,7 +238,7 @@ QCoro::Task<void> WorkspaceOperationsViewModel::RunOperationsAsync()
         co_return;
     // The checks' errors block the run on the host as they block the query.
     if (m_blockingCount > 0) {
-        SetResult(Text(Latin1(BlockedKey)), QString());
+        SetResult(PanelMessage(Latin1(BlockedKey)), QString());
         co_return;
     }
     if (co_await AskedForSignInAsync(HostAccessNeed::Commands, &WorkspaceOperationsViewModel::RunOperationsAsync))
@@ -242,6 +247,7 @@ QCoro::Task<void> WorkspaceOperationsViewModel::RunOperationsAsync()
     const auto source = std::make_unique<platform::CancellationSource>();
     m_cancellation = source.get();
     SetIsBusy(true);
+    m_result = platform::LocalizedMessage::Empty();
     m_resultMessage.clear();
     Q_EMIT resultChanged();
     const loupe::WorkspaceModel model = *m_model;
@@ -280,7 +286,7 @@ QCoro::Task<void> WorkspaceOperationsViewModel::RunQueryAsync()
     if (!m_model || m_isBusy)
         co_return;
     if (m_blockingCount > 0) {
-        SetResult(Text(Latin1(BlockedKey)), QString());
+        SetResult(PanelMessage(Latin1(BlockedKey)), QString());
         co_return;
     }
     if (co_await AskedForSignInAsync(HostAccessNeed::Queries, &WorkspaceOperationsViewModel::RunQueryAsync))
@@ -289,7 +295,7 @@ QCoro::Task<void> WorkspaceOperationsViewModel::RunQueryAsync()
     const auto source = std::make_unique<platform::CancellationSource>();
     m_cancellation = source.get();
     SetIsBusy(true);
-    SetStatus(Text(Latin1(RunningQueryKey)));
+    SetStatus(PanelMessage(Latin1(RunningQueryKey)));
     const loupe::WorkspaceModel model = *m_model;
     std::unique_ptr<loupe::IHostChannel> channel;
     std::optional<loupe::HostQueryRows> rows;
@@ -318,7 +324,7 @@ QCoro::Task<void> WorkspaceOperationsViewModel::RunQueryAsync()
             shown.append(QueryResultRow(row));
         m_rows->AppendRows(shown);
         Q_EMIT rowsChanged();
-        SetStatus(FormatText(Latin1(QueryRowsKey), int(rows->size())));
+        SetStatus(PanelMessage(Latin1(QueryRowsKey), int(rows->size())));
     } else if (failure) {
         ShowFailure(failure);
     }
@@ -346,7 +352,7 @@ QCoro::Task<void> WorkspaceOperationsViewModel::ExportResultAsync(QIODevice* out
     auto cursor = std::make_shared<loupe::ListRowCursor>(columns, rows);
     co_await ledger::ReadOnlyDataSource::ExportAsync(output, cursor, ledger::ExportFormat::Workbook, 0, {}, {});
     if (self)
-        SetStatus(FormatText(Latin1(ExportedKey), count));
+        SetStatus(PanelMessage(Latin1(ExportedKey), count));
 }
 
 void WorkspaceOperationsViewModel::Cancel()
@@ -357,6 +363,7 @@ void WorkspaceOperationsViewModel::Cancel()
 
 void WorkspaceOperationsViewModel::ClearResult()
 {
+    m_result = platform::LocalizedMessage::Empty();
     m_resultMessage.clear();
     m_resultDetail.clear();
     Q_EMIT resultChanged();

@@ -171,7 +171,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<std::unique_ptr<loupe::IHostChannel>> OpenHostChannelAsync(
         HostAccessNeed need, platform::CancellationToken token);
-    void SetResult(const QString& message, const QString& detail);
+    void SetResult(const platform::LocalizedMessage& message, const QString& detail);
     void SetIsBusy(bool value);
     void ReportProgress(const platform::LocalizedMessage& message);
     // The run needs a sign-in the user has not given: it went to the gate (or ended) instead.
@@ -197,6 +197,8 @@ private:
     QString m_status;
     platform::LocalizedMessage m_statusMessage;
     bool m_isBusy = false;
+    // Kept as its message too, said again after a language switch.
+    platform::LocalizedMessage m_result;
     QString m_resultMessage;
     bool m_resultSucceeded = false;
     QString m_resultDetail;

@@ -5,10 +5,12 @@
 
 #include "workspace_fixtures.h"
 
+#include "keel/ftp/transfer_error_text.h"
 #include "loupe/model/host_query_templates.h"
 #include "loupe/model/host_text_rules.h"
 #include "scoped_crash_log.h"
 #include "vitrine/shell/crash_log.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -191,6 +193,13 @@ TEST_F(WorkspaceHost, FailuresEndInTheStatusAndUnexpectedOnesInTheCrashLogToo)
         = [] { throw platform::SocketError(platform::SocketError::ConnectionRefused, QStringLiteral("refused")); };
     Open(vm);
     EXPECT_TRUE(vm.HostReplyText().startsWith(QStringLiteral("SocketError"))) << vm.HostReplyText().toStdString();
+    // The failure shown follows a language switch.
+    const QString english = vm.Status();
+    EXPECT_EQ(english, Format(keel::TransferErrorText::ConnectionRefusedKey, m_session.Host(), 21));
+    vitrine::LocalizationService::Instance()->SetLanguage(1);
+    EXPECT_EQ(vm.Status(), Format(keel::TransferErrorText::ConnectionRefusedKey, m_session.Host(), 21));
+    EXPECT_NE(vm.Status(), english);
+    vitrine::LocalizationService::Instance()->SetLanguage(0);
 }
 
 TEST_F(WorkspaceHost, ATableTheHostDoesNotKnowCannotBeAddedAndTheFilterFindsNameOrText)

@@ -8,6 +8,7 @@
 #include "loupe/model/workspace_operations.h"
 #include "scoped_crash_log.h"
 #include "vitrine/shell/crash_log.h"
+#include "vitrine/toolkit/localization_service.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -161,6 +162,13 @@ TEST_F(WorkspaceOperations, AnOutcomeShowsItsReplyLinesAndUndoCommandInOrder)
     EXPECT_FALSE(vm.ResultMessage().isEmpty());
     EXPECT_EQ(vm.Status(), vm.ResultMessage());
     EXPECT_EQ(m_access->disposed, 1);
+    // The result shown and the status follow a language switch.
+    const QString english = vm.ResultMessage();
+    vitrine::LocalizationService::Instance()->SetLanguage(1);
+    EXPECT_NE(vm.ResultMessage(), english);
+    EXPECT_EQ(vm.Status(), vm.ResultMessage());
+    vitrine::LocalizationService::Instance()->SetLanguage(0);
+    EXPECT_EQ(vm.ResultMessage(), english);
     vm.ClearResult();
     EXPECT_FALSE(vm.HasResultMessage());
 

@@ -141,14 +141,17 @@ Rectangle {
         y: 1
         width: parent.width - 2
         height: card.headerHeight - 1
-        clip: true
 
-        // Rounded above, square below: the lower corners fall outside the clip.
-        Rectangle {
-            width: parent.width
-            height: parent.height + radius
-            radius: 7
-            color: card.node ? CategoryPalette.tint(card.node.colorIndex) : "transparent"
+        // The tint, swatch, name and the toggle's eye are one drawn picture: a card is made
+        // for every table in view whenever a model opens.
+        TableNodeHeaderControl {
+            objectName: "nodeHeaderPicture"
+            anchors.fill: parent
+            node: card.node
+            zoom: card.workspace ? card.workspace.layout.zoomLevel : 1
+            textRight: (badge.active ? badge.x : toggle.x) - 6
+            toggleShade: toggleArea.pressed ? Theme.res.ThemeBorderBrush
+                       : toggleArea.containsMouse ? Theme.res.ThemeSubtleBrush : "transparent"
         }
 
         MouseArea {
@@ -170,31 +173,7 @@ Rectangle {
             onCanceled: card.endMove()
         }
 
-        // Placed by anchors, its badge and tool tip made only when wanted: a card is made
-        // for every table in view whenever a model opens.
-        Rectangle {
-            id: swatch
-
-            x: 10
-            anchors.verticalCenter: parent.verticalCenter
-            width: 10
-            height: 10
-            radius: 3
-            color: card.node ? CategoryPalette.solid(card.node.colorIndex) : "transparent"
-        }
-        Text {
-            anchors.left: swatch.right
-            anchors.leftMargin: 6
-            anchors.right: badge.active ? badge.left : toggle.left
-            anchors.rightMargin: 6
-            anchors.verticalCenter: parent.verticalCenter
-            text: card.node ? card.node.name : ""
-            elide: Text.ElideRight
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            color: Theme.res.ThemeTextBrush
-        }
+        // Its badge and tool tip made only when wanted.
         Loader {
             id: badge
 
@@ -208,25 +187,16 @@ Rectangle {
                 tone: "teal"
             }
         }
-        Rectangle {
+        // Over the eye the picture draws, and its shade under a pointer or a press.
+        Item {
             id: toggle
 
             objectName: "nodeSelectedFieldsToggle"
-            anchors.right: parent.right
-            anchors.rightMargin: 4
+            x: parent.width - 4 - width
             anchors.verticalCenter: parent.verticalCenter
             width: 22
             height: 22
-            radius: 6
-            color: toggleArea.pressed ? Theme.res.ThemeBorderBrush
-                 : toggleArea.containsMouse ? Theme.res.ThemeSubtleBrush : "transparent"
 
-            Icon {
-                anchors.centerIn: parent
-                width: 14
-                height: 14
-                key: "IconView"
-            }
             MouseArea {
                 id: toggleArea
 
@@ -293,41 +263,37 @@ Rectangle {
         onCanceled: card.cancelLink()
     }
 
-    // The strip under the rows while some are hidden.
-    Item {
+    // The strip under the rows while some are hidden, made only while it shows.
+    Loader {
         objectName: "nodeFooter"
-        visible: card.node ? card.node.hiddenRowCount > 0 : false
+        active: card.node ? card.node.hiddenRowCount > 0 : false
+        visible: active
         y: card.headerHeight + card.rows.length * card.rowHeight
         width: parent.width
         height: card.rowHeight
 
-        // Made only while it shows.
-        Loader {
-            anchors.fill: parent
-            active: parent.visible
-            sourceComponent: Item {
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 10
-                    anchors.rightMargin: 4
+        sourceComponent: Item {
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                anchors.rightMargin: 4
 
-                    Text {
-                        objectName: "nodeHiddenRows"
-                        Layout.fillWidth: true
-                        text: Tr.format("Workspace.Node.HiddenRows", [card.node ? card.node.hiddenRowCount : 0])
-                        elide: Text.ElideRight
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 11
-                        font.italic: true
-                        color: Theme.res.ThemeMutedTextBrush
-                    }
-                    FlatButton {
-                        objectName: "nodeShowAllFields"
-                        text: card.node && card.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
-                                                                      : Tr.t("Workspace.Node.ShowSelectedFields")
-                        fontSize: 11
-                        onClicked: if (card.ready) card.workspace.diagram.toggleShowSelectedFields(card.node)
-                    }
+                Text {
+                    objectName: "nodeHiddenRows"
+                    Layout.fillWidth: true
+                    text: Tr.format("Workspace.Node.HiddenRows", [card.node ? card.node.hiddenRowCount : 0])
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 11
+                    font.italic: true
+                    color: Theme.res.ThemeMutedTextBrush
+                }
+                FlatButton {
+                    objectName: "nodeShowAllFields"
+                    text: card.node && card.node.showSelectedOnly ? Tr.t("Workspace.Node.ShowAllFields")
+                                                                  : Tr.t("Workspace.Node.ShowSelectedFields")
+                    fontSize: 11
+                    onClicked: if (card.ready) card.workspace.diagram.toggleShowSelectedFields(card.node)
                 }
             }
         }

@@ -24,26 +24,20 @@ Item {
         elide: Text.ElideRight
     }
 
-    // An entry's check box, drawn as CheckOption draws one but without a control's template:
-    // the rows in view are made whenever a model opens.
-    component EntryCheck: Rectangle {
+    // An entry's check box: the pointer, the keyboard, its mark while it has the keyboard and
+    // what it tells the accessibility tools. The row's drawn control draws the box, its tick and
+    // its outline: the rows in view are made whenever a model opens.
+    component EntryCheck: Item {
         id: box
 
         property bool checked: false
         readonly property string stateSuffix: area.pressed ? "Pressed" : area.containsMouse ? "PointerOver" : ""
-        readonly property color glyph: Theme.res["CheckBoxCheckGlyph" + stateSuffix]
 
         signal toggled
 
         implicitWidth: 18
         implicitHeight: 18
-        radius: 4
         activeFocusOnTab: true
-        color: checked ? Theme.res["CheckBoxCheckedBackground" + stateSuffix] : Theme.res.ThemeInputBrush
-        border.width: checked ? 0 : 1.5
-        border.color: box.activeFocus ? Theme.res.ToneTeal
-                                      : area.containsMouse ? Theme.res.TextBoxBorderBrushPointerOver
-                                                           : Theme.res.ThemeBorderBrush
         Accessible.role: Accessible.CheckBox
         Accessible.checkable: true
         Accessible.checked: checked
@@ -59,11 +53,6 @@ Item {
             color: "transparent"
             border.width: 1.5
             border.color: Theme.res.ToneTeal
-        }
-        CheckTick {
-            anchors.fill: parent
-            visible: box.checked
-            color: box.glyph
         }
         MouseArea {
             id: area
@@ -243,6 +232,7 @@ Item {
 
                         objectName: "entryIncluded"
                         x: 6
+                        z: 1
                         anchors.verticalCenter: parent.verticalCenter
                         checked: entryRow.item?.isIncluded ?? false
                         onToggled: {
@@ -250,13 +240,17 @@ Item {
                                 entryRow.item.isIncluded = !checked;
                         }
                     }
-                    // The texts are one drawn control: the rows are made whenever a model opens.
+                    // The box and the texts are one drawn control: the rows are made whenever
+                    // a model opens.
                     EntryRowTextsControl {
                         objectName: "entryTexts"
-                        x: entryCheck.x + entryCheck.width + 10
+                        x: entryCheck.x
                         width: Math.max(0, entryRow.width - x - 6)
                         height: entryRow.height
                         entry: entryRow.item
+                        checked: entryCheck.checked
+                        checkState: entryCheck.stateSuffix
+                        checkFocused: entryCheck.activeFocus
                     }
                 }
             }
