@@ -118,6 +118,16 @@ void AgentEditorViewModel::SetCatalogPassword(const QString& value)
     NotifySignIn();
 }
 
+void AgentEditorViewModel::SetFtpPort(int port)
+{
+    if (port < 1 || port > 65535) {
+        Q_EMIT ftpPortChanged();
+        return;
+    }
+    if (SetField(m_ftpPort, port))
+        Q_EMIT ftpPortChanged();
+}
+
 void AgentEditorViewModel::SetIsBusy(bool value)
 {
     if (!SetField(m_isBusy, value))

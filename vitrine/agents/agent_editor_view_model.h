@@ -49,7 +49,7 @@ namespace vitrine {
 
 // What the editor reaches the host through; every member may be left empty: no data
 // connection (FTP then), no catalogue service (one is made at the first load), the host's
-// usual FTP port, the system clock.
+// usual FTP port (the user may type another), the system clock.
 struct AgentEditorServices {
     std::shared_ptr<ledger::DataConnection> connection;
     std::shared_ptr<pilot::IAgentCatalogService> catalog;
@@ -105,6 +105,8 @@ class VITRINE_EXPORT AgentEditorViewModel : public ViewModelBase {
         QString catalogSearchText READ CatalogSearchText WRITE SetCatalogSearchText NOTIFY catalogSearchTextChanged)
     Q_PROPERTY(QString catalogUser READ CatalogUser WRITE SetCatalogUser NOTIFY catalogUserChanged)
     Q_PROPERTY(QString catalogPassword READ CatalogPassword WRITE SetCatalogPassword NOTIFY catalogPasswordChanged)
+    // The port of the host's FTP server the catalogue comes from without a data connection.
+    Q_PROPERTY(int ftpPort READ FtpPort WRITE SetFtpPort NOTIFY ftpPortChanged)
     Q_PROPERTY(QString catalogStatusText READ CatalogStatusText NOTIFY catalogStatusTextChanged)
     Q_PROPERTY(bool needsSignIn READ NeedsSignIn NOTIFY signInChanged)
     Q_PROPERTY(bool needsCredentials READ NeedsCredentials NOTIFY signInChanged)
@@ -294,6 +296,9 @@ public:
     void SetCatalogUser(const QString& value);
     const QString& CatalogPassword() const { return m_catalogPassword; }
     void SetCatalogPassword(const QString& value);
+    int FtpPort() const { return m_ftpPort; }
+    // One outside 1 to 65535 is refused and the port in force announced again.
+    void SetFtpPort(int port);
     const QString& CatalogStatusText() const { return m_catalogStatusText; }
     // The data connection does not reach the session's host and no catalogue service exists.
     bool NeedsSignIn() const;
@@ -405,6 +410,7 @@ Q_SIGNALS:
     void catalogSearchTextChanged();
     void catalogUserChanged();
     void catalogPasswordChanged();
+    void ftpPortChanged();
     void catalogStatusTextChanged();
     void signInChanged();
     void progressTextChanged();

@@ -2,9 +2,10 @@
 // How the data-model workspace reaches its session's host, decided anew for every host
 // operation by the one chooser below the UI (loupe/model/host_channel_choice.h): through the
 // SQL channel of the application's data connection when it is open to the session's own host,
-// else over an FTP channel of its own to the session's host on port 21 with the user and
-// password given. An operation that runs host commands asks for Commands and keeps to the
-// channel it got. The agents panel makes one provider of its own.
+// else over an FTP channel of its own to the session's host on its FTP port (21 unless set)
+// with the user and password given; a failed connection names that port. An operation that
+// runs host commands asks for Commands and keeps to the channel it got. The agents panel makes
+// one provider of its own.
 //
 //   auto channel = co_await provider.GetHostChannelAsync(user, password, HostAccessNeed::Queries, token);
 //   ... co_await channel->DisposeAsync();

@@ -103,8 +103,10 @@ QCoro::Task<int> Work(QString mode, QString target, QString only)
     state.library.AddSaveFile(QStringLiteral("QGPL"), QStringLiteral("BMYLIB")).content
         = ftphost::SaveFileContent(QStringLiteral("MYLIB"), 4 * 1024 * 1024);
     const bool once = !only.isEmpty();
-    // A moment of its own for every backup, across the workers of a test too.
-    const int firstMoment = int(QDateTime::currentSecsSinceEpoch() % 100000) * 1000;
+    // A moment of its own for every backup, across the workers of a test too: workers that start
+    // within one second must not share their moments, so they are a thousand apart for each
+    // millisecond.
+    const int firstMoment = int(QDateTime::currentMSecsSinceEpoch() % 1000000) * 1000;
     for (int run = 0; !once || run < 1; ++run) {
         const bool second = once ? only == QLatin1String("b") : run % 2 == 1;
         bool done = false;

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <testsupport/refused_port.h>
 #include <testsupport/sqlite_catalogue.h>
 #include <testsupport/sqlite_database.h>
 #include <testsupport/tasks.h>
@@ -689,6 +690,44 @@ private:
 
 // A host that never greets: the user's cancel and the channel's own time-out end the sign-in,
 // each said as what it is, and the password stays for the next try.
+// The editor loaded, SHOPLIB typed and the sample host's sign-in filled in.
+void LoadedForSignIn(VM& vm)
+{
+    vm.Load();
+    vm.SetLibraryText(QStringLiteral("SHOPLIB"));
+    vm.SetCatalogUser(QStringLiteral("TESTUSR"));
+    vm.SetCatalogPassword(QStringLiteral("TESTPSW"));
+}
+
+// The FTP port typed in the editor is the one the catalogue is read from: a port nothing
+// listens on is refused by name, the host's own port then loads.
+TEST(AgentEditorOverFtp, TheCatalogueComesFromTheFtpPortTyped)
+{
+    sharedhosts::SharedHosts hosts;
+    TerminalSessionViewModel session;
+    hosts.Connect(session);
+    const testsupport::RefusedPort closed;
+    AgentEditorServices services;
+    services.ftpPort = closed.Port();
+    VM vm(AgentDefinition(QStringLiteral("n1")), &session, services);
+    LoadedForSignIn(vm);
+    testsupport::Run(vm.LoadCatalogCommand()->ExecuteAsync());
+    EXPECT_EQ(vm.StatusMessage(),
+        ViewModelBase::FormatText(
+            QStringLiteral("Transfer.ConnectionRefused"), QStringLiteral("127.0.0.1"), qint32(closed.Port())));
+    EXPECT_TRUE(vm.NeedsSignIn());
+
+    QSignalSpy announced(&vm, &VM::ftpPortChanged);
+    vm.SetFtpPort(70000);
+    EXPECT_EQ(vm.FtpPort(), closed.Port()) << "out of range";
+    EXPECT_EQ(announced.count(), 1) << "the box shows the port in force again";
+    vm.SetFtpPort(hosts.Ftp().Port());
+    testsupport::Run(vm.LoadCatalogCommand()->ExecuteAsync());
+    EXPECT_EQ(vm.StatusMessage(), QString());
+    EXPECT_FALSE(vm.NeedsSignIn());
+    EXPECT_EQ(vm.CatalogEntries()->Count(), 6);
+}
+
 TEST(AgentEditorOverFtp, ASilentHostEndsInACancelOrATimeOutAndKeepsThePassword)
 {
     sharedhosts::SharedHosts hosts;
@@ -701,10 +740,7 @@ TEST(AgentEditorOverFtp, ASilentHostEndsInACancelOrATimeOutAndKeepsThePassword)
     AgentEditorServices services;
     services.ftpPort = silent.Port();
     VM vm(AgentDefinition(QStringLiteral("n1")), &session, services);
-    vm.Load();
-    vm.SetLibraryText(QStringLiteral("SHOPLIB"));
-    vm.SetCatalogUser(QStringLiteral("TESTUSR"));
-    vm.SetCatalogPassword(QStringLiteral("TESTPSW"));
+    LoadedForSignIn(vm);
 
     ASSERT_TRUE(vm.LoadCatalogCommand()->Execute());
     ASSERT_TRUE(testsupport::WaitUntil([&silent] { return silent.AcceptedCount() == 1; }));
@@ -789,10 +825,7 @@ TEST(AgentEditorOverFtp, ADroppedConnectionAsksForTheSignInAgain)
     AgentEditorServices services;
     services.ftpPort = ftp->Port();
     VM vm(AgentDefinition(QStringLiteral("n1")), &session, services);
-    vm.Load();
-    vm.SetLibraryText(QStringLiteral("SHOPLIB"));
-    vm.SetCatalogUser(QStringLiteral("TESTUSR"));
-    vm.SetCatalogPassword(QStringLiteral("TESTPSW"));
+    LoadedForSignIn(vm);
     testsupport::Run(vm.LoadCatalogCommand()->ExecuteAsync());
     ASSERT_EQ(vm.CatalogEntries()->Count(), 6) << vm.StatusMessage().toStdString();
 

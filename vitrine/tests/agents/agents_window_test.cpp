@@ -687,6 +687,28 @@ TEST_F(AgentsWindowChat, ScrollingUpMoreThanTheSlackStopsFollowingAndTheEndResum
     }));
 }
 
+// Without a data connection the tables page asks for the FTP sign-in: its boxes stay while they
+// are filled in, and the FTP port typed is the editor's.
+TEST_F(AgentsWindow, TheCatalogueSignInStaysWhileTypedAndTakesTheFtpPort)
+{
+    Show();
+    m_panel->NewAgent();
+    auto* editor = qobject_cast<vitrine::AgentEditorViewModel*>(m_panel->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->GoToStep(2);
+    m_window->grabWindow();
+    ASSERT_TRUE(editor->NeedsSignIn());
+    TypeInto(In("agentEditorCatalogUser"), QStringLiteral("TESTUSR"));
+    TypeInto(In("agentEditorCatalogPassword"), QStringLiteral("TESTPSW"));
+    m_window->grabWindow();
+    EXPECT_FALSE(editor->NeedsCredentials());
+    EXPECT_TRUE(In("agentEditorCatalogUser").isVisible());
+    EXPECT_TRUE(In("agentEditorCatalogPassword").isVisible());
+    EXPECT_EQ(TextOf(In("agentEditorFtpPort")), QStringLiteral("21"));
+    TypeInto(In("agentEditorFtpPort"), QStringLiteral("2121"));
+    EXPECT_EQ(editor->FtpPort(), 2121);
+}
+
 TEST_F(AgentsWindow, DecliningToLeaveTheEditorChangesNothingAndConfirmingCancelsTheEdit)
 {
     Show();

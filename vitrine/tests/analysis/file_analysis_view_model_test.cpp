@@ -216,7 +216,9 @@ TEST_F(FileAnalysisViewModelTest, AScanReadsOffTheWindowAndStopsAtAFileBeyondIts
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start();
-    testsupport::Run(panel->ScanFolderAsync());
+    // Classifying the megabytes takes most of a minute in the sanitizer build on a busy machine.
+    const std::chrono::minutes limit(2);
+    testsupport::Run(panel->ScanFolderAsync(), limit);
     ticker.stop();
 
     EXPECT_GE(ticks, 2) << "the window turned while the files were read";
@@ -231,7 +233,7 @@ TEST_F(FileAnalysisViewModelTest, AScanReadsOffTheWindowAndStopsAtAFileBeyondIts
 
     // Without it the same folder scans whole.
     ASSERT_TRUE(QFile::remove(huge.fileName()));
-    testsupport::Run(panel->ScanFolderAsync());
+    testsupport::Run(panel->ScanFolderAsync(), limit);
     EXPECT_EQ(Names(panel->Files().ToList()),
         (QStringList{QStringLiteral("a.rpgle"), QStringLiteral("b.txt"), QStringLiteral("d.clle")}));
     EXPECT_EQ(panel->Status(), ViewModelBase::FormatText(QStringLiteral("FileAnalysis.FilesLoaded"), 3));

@@ -217,10 +217,12 @@ Item {
                                 Keys.onReturnPressed: view.run(view.editor.loadCatalogCommand)
                                 Keys.onEnterPressed: view.run(view.editor.loadCatalogCommand)
                             }
+                            // The sign-in stays while it is being typed: it goes once the
+                            // catalogue's channel is open.
                             TextBox {
                                 objectName: "agentEditorCatalogUser"
                                 width: 180
-                                visible: view.editor.needsCredentials
+                                visible: view.editor.needsSignIn
                                 placeholderText: Tr.t("AgentsWindow.Editor.User")
                                 text: view.editor.catalogUser
                                 onTextEdited: view.editor.catalogUser = text
@@ -228,11 +230,29 @@ Item {
                             TextBox {
                                 objectName: "agentEditorCatalogPassword"
                                 width: 180
-                                visible: view.editor.needsCredentials
+                                visible: view.editor.needsSignIn
                                 password: true
                                 placeholderText: Tr.t("AgentsWindow.Editor.Password")
                                 text: view.editor.catalogPassword
                                 onTextEdited: view.editor.catalogPassword = text
+                            }
+                            Row {
+                                visible: view.editor.needsSignIn
+                                spacing: 6
+
+                                FieldLabel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: Tr.t("AgentsWindow.Editor.FtpPort")
+                                }
+                                TextBox {
+                                    objectName: "agentEditorFtpPort"
+                                    width: 80
+                                    toolTip: Tr.t("AgentsWindow.Editor.FtpPortTip")
+                                    inputMethodHints: Qt.ImhDigitsOnly
+                                    validator: IntValidator { bottom: 1; top: 65535 }
+                                    text: String(view.editor.ftpPort)
+                                    onTextEdited: if (acceptableInput) view.editor.ftpPort = Number(text)
+                                }
                             }
                             PrimaryButton {
                                 objectName: "agentEditorLoadCatalog"
