@@ -47,6 +47,21 @@ function(bridge_write_link_closure target file)
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL bridge_write_link_closure_now [[${target}]] [[${file}]])")
 endfunction()
 
+# bridge_add_link_check(NAME test TARGET target LIBRARY soname CONTROL control LINKED imported
+#                       LABELS labels...): a test that the built `target` neither needs the shared
+# library named `soname` nor links the CMake target `imported`, directly or through what it links;
+# `control`, which does need it, proves that the check would see it.
+function(bridge_add_link_check)
+  cmake_parse_arguments(C "" "NAME;TARGET;LIBRARY;CONTROL;LINKED" "LABELS" ${ARGN})
+  set(closure ${CMAKE_CURRENT_BINARY_DIR}/${C_TARGET}_links.txt)
+  bridge_write_link_closure(${C_TARGET} ${closure})
+  add_test(NAME ${C_NAME}
+           COMMAND Python3::Interpreter ${BRIDGE_SOURCE_ROOT}/scripts/check_library_links.py
+                   $<TARGET_FILE:${C_TARGET}> ${C_LIBRARY} --control $<TARGET_FILE:${C_CONTROL}>
+                   --links ${closure} ${C_LINKED})
+  set_tests_properties(${C_NAME} PROPERTIES LABELS "${C_LABELS}")
+endfunction()
+
 function(bridge_write_link_closure_now target file)
   set(seen "")
   set(pending ${target})
