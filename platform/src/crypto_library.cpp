@@ -1,6 +1,7 @@
 #include "platform/crypto_library.h"
 
 #include "platform/errors.h"
+#include "platform/shared_module.h"
 
 #include <dlfcn.h>
 
@@ -32,13 +33,12 @@ Loaded Load()
 {
     Loaded loaded;
     // Never unloaded: the functions stay valid for the life of the process.
-    void* library = dlopen(BRIDGE_CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* reason = dlerror();
-        loaded.failure
-            = reason != nullptr ? QString::fromLocal8Bit(reason) : QString::fromLatin1(BRIDGE_CRYPTO_LIBRARY);
+    const OpenedModule opened = OpenModule(QByteArrayLiteral(BRIDGE_CRYPTO_LIBRARY));
+    if (opened.handle == nullptr) {
+        loaded.failure = opened.failure;
         return loaded;
     }
+    void* library = opened.handle;
     CryptoFunctions& f = loaded.functions;
     QString& failure = loaded.failure;
 #define BRIDGE_RESOLVE(name) Resolve(library, #name, f.name, failure)

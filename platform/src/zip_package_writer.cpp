@@ -1,11 +1,10 @@
 #include "platform/zip_package_writer.h"
 
 #include "platform/errors.h"
+#include "platform/shared_module.h"
 #include "zip_engine.h"
 
-#include <dlfcn.h>
-
-#include <QFileInfo>
+#include <QFile>
 
 namespace platform {
 namespace {
@@ -19,21 +18,18 @@ struct LoadedEngine {
 LoadedEngine LoadEngine()
 {
     LoadedEngine loaded;
-    Dl_info self{};
-    if (dladdr(reinterpret_cast<const void*>(&LoadEngine), &self) == 0 || self.dli_fname == nullptr) {
+    const QString path
+        = BesideLibraryOf(reinterpret_cast<const void*>(&LoadEngine), QString::fromLatin1(BRIDGE_ZIP_ENGINE_FILE));
+    if (path.isEmpty()) {
         loaded.failure = QStringLiteral("the zip library's own file is unknown");
         return loaded;
     }
-    const QString path = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() + QStringLiteral("/")
-        + QString::fromLatin1(BRIDGE_ZIP_ENGINE_FILE);
-    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    void* entry = module != nullptr ? dlsym(module, ZipEngineEntryName) : nullptr;
-    if (entry == nullptr) {
-        const char* reason = dlerror();
-        loaded.failure = reason != nullptr ? QString::fromLocal8Bit(reason) : path;
+    const ModuleSymbol entry = OpenModuleSymbol(QFile::encodeName(path), ZipEngineEntryName);
+    if (entry.address == nullptr) {
+        loaded.failure = entry.failure;
         return loaded;
     }
-    loaded.entry = reinterpret_cast<ZipEngineEntry>(entry);
+    loaded.entry = reinterpret_cast<ZipEngineEntry>(entry.address);
     return loaded;
 }
 

@@ -5,13 +5,12 @@
 #include "ledger/odbc/odbc_connector.h"
 #include "pilot/voice/linux/linux_speech.h"
 #include "pilot/voice/voice_input_exception.h"
+#include "platform/shared_module.h"
 #include "vitrine/shell/app_services.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QPromise>
-
-#include <dlfcn.h>
 
 #include <cstdio>
 
@@ -42,12 +41,9 @@ std::string DesktopLibrary::BesideOurLibraries(const std::string& library)
     // dlopen, so a bare name is looked for where libvitrine was loaded from.
     if (library.find('/') != std::string::npos)
         return library;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ServeOdbcConnectors), &info) == 0 || info.dli_fname == nullptr)
-        return library;
-    const std::string path(info.dli_fname);
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? library : path.substr(0, slash + 1) + library;
+    const QString beside = platform::BesideLibraryOf(
+        reinterpret_cast<const void*>(&ServeOdbcConnectors), QString::fromStdString(library));
+    return beside.isEmpty() ? library : beside.toStdString();
 }
 
 bool DesktopLibrary::Exists() const
@@ -70,16 +66,13 @@ void DesktopLibrary::StartLoading()
 
 void* DesktopLibrary::Load()
 {
-    void* handle = dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* found = handle != nullptr ? dlsym(handle, m_entry.c_str()) : nullptr;
-    if (found == nullptr) {
-        const char* reason = dlerror();
-        const QString failure = reason != nullptr ? QString::fromLocal8Bit(reason) : QString::fromStdString(m_path);
-        std::fprintf(stderr, "%s is off: %s\n", qPrintable(m_feature), qPrintable(failure));
+    const platform::ModuleSymbol entry = platform::OpenModuleSymbol(QByteArray::fromStdString(m_path), m_entry.c_str());
+    if (entry.address == nullptr) {
+        std::fprintf(stderr, "%s is off: %s\n", qPrintable(m_feature), qPrintable(entry.failure));
         const std::lock_guard<std::mutex> lock(m_failureLock);
-        m_failure = failure;
+        m_failure = entry.failure;
     }
-    return found;
+    return entry.address;
 }
 
 void* DesktopLibrary::Entry()
