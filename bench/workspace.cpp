@@ -171,6 +171,19 @@ void Show(benchmark::State& state, const char* name, double value)
     state.counters[name] = benchmark::Counter(value);
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each round loads the file through the library alone, then opens it in the window from a new
+// document; the two alternate so that a slow moment of the machine falls on either. The
+// benchmark's time is the median open; the first open (for the first size run, the process's
+// first: first fonts, first cards and rows compiled, the recent list first saved) and the
+// slowest of the others are their own fields.
+constexpr int OpenRounds = 9;
+
 void Open(benchmark::State& state)
 {
     const int tables = int(state.range(0));
@@ -179,31 +192,42 @@ void Open(benchmark::State& state)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QString text = QString::fromUtf8(file.readAll());
-    // The library alone on the same file: the median of a few loads.
     std::vector<double> loads;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        benchmark::DoNotOptimize(loupe::ModelDocumentStore::Load(text));
-        loads.push_back(Seconds(timer));
-    }
-    std::sort(loads.begin(), loads.end());
+    std::vector<double> opens;
+    double first = 0;
     double memory = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        workspace.ViewModel().NewDocument();
-        workspace.Frame();
-        const double before = ResidentBytes();
-        state.ResumeTiming();
-        if (!workspace.Actions().openRecent(path))
-            state.SkipWithError("the document did not open");
-        workspace.Frame();
-        state.PauseTiming();
-        memory = std::max(memory, ResidentBytes() - before);
-        state.ResumeTiming();
+        for (int round = 0; round <= OpenRounds; ++round) {
+            QElapsedTimer load;
+            load.start();
+            benchmark::DoNotOptimize(loupe::ModelDocumentStore::Load(text));
+            const double loaded = Seconds(load);
+            workspace.ViewModel().NewDocument();
+            workspace.Frame();
+            const double before = ResidentBytes();
+            QElapsedTimer open;
+            open.start();
+            if (!workspace.Actions().openRecent(path))
+                state.SkipWithError("the document did not open");
+            workspace.Frame();
+            const double opened = Seconds(open);
+            memory = std::max(memory, ResidentBytes() - before);
+            if (round == 0) {
+                first = opened;
+                continue;
+            }
+            loads.push_back(loaded);
+            opens.push_back(opened);
+        }
+        state.SetIterationTime(Median(opens));
     }
-    Show(state, "library_load", loads[loads.size() / 2]);
+    const double load = Median(loads);
+    Show(state, "library_load", load);
+    Show(state, "ratio", Median(opens) / load);
     Show(state, "goal_ratio", OpenGoalRatio);
+    Show(state, "first_open", first);
+    Show(state, "slowest_open", *std::max_element(opens.begin(), opens.end()));
+    Show(state, "opens", OpenRounds);
     Show(state, "bytes_per_table", memory / tables);
     Show(state, "goal_bytes_per_table", MemoryGoalBytesPerTable);
 }
@@ -265,13 +289,19 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
 {
     for (const int tables : {50, 200, 500, 1000})
         benchmark->Arg(tables);
-    benchmark->ArgName("tables")->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark->ArgName("tables")->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(Open)->Apply(Sizes)->Iterations(3);
-BENCHMARK(Drag)->Apply(Sizes);
-BENCHMARK(Zoom)->Apply(Sizes);
-BENCHMARK(Report)->Apply(Sizes)->Iterations(3);
+void TimedSizes(benchmark::internal::Benchmark* benchmark)
+{
+    Sizes(benchmark);
+    benchmark->UseRealTime();
+}
+
+BENCHMARK(Open)->Apply(Sizes)->Iterations(1)->UseManualTime();
+BENCHMARK(Drag)->Apply(TimedSizes);
+BENCHMARK(Zoom)->Apply(TimedSizes);
+BENCHMARK(Report)->Apply(TimedSizes)->Iterations(3);
 
 } // namespace
 
