@@ -10,11 +10,11 @@
 #include <time.h>
 #include <unistd.h>
 
-typedef int (*StartMain)(int (*)(int, char**, char**), int, char**, void (*)(void), void (*)(void), void (*)(void),
-                         void*);
+typedef int (*StartMain)(
+    int (*)(int, char**, char**), int, char**, void (*)(void), void (*)(void), void (*)(void), void*);
 
-int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(void),
-                      void (*fini)(void), void (*rtld_fini)(void), void* stack_end)
+int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(void), void (*fini)(void),
+    void (*rtld_fini)(void), void* stack_end)
 {
     const char* word = getenv("BENCH_MAIN_PROGRAM");
     if (word != NULL && *word != '\0' && strstr(argv[0], word) == NULL) {
