@@ -102,6 +102,11 @@ double ResidentBytes()
     return parts.size() > 1 ? parts[1].toDouble() * 4096 : 0;
 }
 
+double Seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 // The workspace window over a view model of its own, as the shell opens it, at normal size.
 class Workspace {
 public:
@@ -110,6 +115,8 @@ public:
             std::make_shared<keel::SettingsStore>(m_folder.filePath(QStringLiteral("settings.json")))))
         , m_vm(&m_session, std::make_shared<vitrine::HostAccessProvider>(&m_session), m_settings)
     {
+        QElapsedTimer shown;
+        shown.start();
         vitrine::RegisterQmlModule(m_engine);
         vitrine::AppThemes::Apply(0);
         QQmlComponent component(&m_engine);
@@ -123,8 +130,18 @@ public:
         m_window->resize(1500, 920);
         m_window->show();
         Frame();
+        m_shown = Seconds(shown);
+        // What the window does once shown, while the user chooses a file.
+        QElapsedTimer idle;
+        idle.start();
+        Frame();
+        m_idleWork = Seconds(idle);
         m_actions = m_window->property("actions").value<vitrine::WorkspaceWindowActions*>();
     }
+
+    // From the window's making to its first frame; then the work it did while idle after it.
+    double Shown() const { return m_shown; }
+    double IdleWork() const { return m_idleWork; }
 
     vitrine::DataModelWorkspaceViewModel& ViewModel() { return m_vm; }
     vitrine::WorkspaceWindowActions& Actions() { return *m_actions; }
@@ -152,6 +169,8 @@ private:
     vitrine::DataModelWorkspaceViewModel m_vm;
     std::unique_ptr<QQuickWindow> m_window;
     vitrine::WorkspaceWindowActions* m_actions = nullptr;
+    double m_shown = 0;
+    double m_idleWork = 0;
 };
 
 // Made once and kept to the end: its window must not outlive the application object.
@@ -159,11 +178,6 @@ Workspace& Shared()
 {
     static Workspace* workspace = new Workspace;
     return *workspace;
-}
-
-double Seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 void Show(benchmark::State& state, const char* name, double value)
@@ -226,6 +240,8 @@ void Open(benchmark::State& state)
     Show(state, "ratio", Median(opens) / load);
     Show(state, "goal_ratio", OpenGoalRatio);
     Show(state, "first_open", first);
+    Show(state, "window_shown", workspace.Shown());
+    Show(state, "window_idle_work", workspace.IdleWork());
     Show(state, "slowest_open", *std::max_element(opens.begin(), opens.end()));
     Show(state, "opens", OpenRounds);
     Show(state, "bytes_per_table", memory / tables);
