@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,14 @@ double ResidentBytes()
 double Seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The processor time of the calling thread so far.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // The workspace window over a view model of its own, as the shell opens it, at normal size.
@@ -196,7 +205,13 @@ double Median(std::vector<double> values)
 // benchmark's time is the median open; the first open (for the first size run, the process's
 // first: first fonts, first cards and rows compiled, the recent list first saved) and the
 // slowest of the others are their own fields.
-constexpr int OpenRounds = 9;
+// BENCH_WORKSPACE_OPENS=N takes N rounds instead (a comparison of two builds wants more).
+int OpenRounds()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("BENCH_WORKSPACE_OPENS", &ok);
+    return ok && rounds > 0 ? rounds : 9;
+}
 
 void Open(benchmark::State& state)
 {
@@ -208,23 +223,29 @@ void Open(benchmark::State& state)
     const QString text = QString::fromUtf8(file.readAll());
     std::vector<double> loads;
     std::vector<double> opens;
+    std::vector<double> loadsCpu;
+    std::vector<double> opensCpu;
     double first = 0;
     double memory = 0;
     for (auto _ : state) {
-        for (int round = 0; round <= OpenRounds; ++round) {
+        for (int round = 0, rounds = OpenRounds(); round <= rounds; ++round) {
             QElapsedTimer load;
+            const double loadCpu = ThreadSeconds();
             load.start();
             benchmark::DoNotOptimize(loupe::ModelDocumentStore::Load(text));
             const double loaded = Seconds(load);
+            const double loadedCpu = ThreadSeconds() - loadCpu;
             workspace.ViewModel().NewDocument();
             workspace.Frame();
             const double before = ResidentBytes();
             QElapsedTimer open;
+            const double openCpu = ThreadSeconds();
             open.start();
             if (!workspace.Actions().openRecent(path))
                 state.SkipWithError("the document did not open");
             workspace.Frame();
             const double opened = Seconds(open);
+            const double openedCpu = ThreadSeconds() - openCpu;
             memory = std::max(memory, ResidentBytes() - before);
             if (round == 0) {
                 first = opened;
@@ -232,6 +253,8 @@ void Open(benchmark::State& state)
             }
             loads.push_back(loaded);
             opens.push_back(opened);
+            loadsCpu.push_back(loadedCpu);
+            opensCpu.push_back(openedCpu);
         }
         state.SetIterationTime(Median(opens));
     }
@@ -239,11 +262,14 @@ void Open(benchmark::State& state)
     Show(state, "library_load", load);
     Show(state, "ratio", Median(opens) / load);
     Show(state, "goal_ratio", OpenGoalRatio);
+    // The same on the window's thread's processor clock, which a busy machine moves less.
+    Show(state, "open_cpu", Median(opensCpu));
+    Show(state, "library_load_cpu", Median(loadsCpu));
     Show(state, "first_open", first);
     Show(state, "window_shown", workspace.Shown());
     Show(state, "window_idle_work", workspace.IdleWork());
     Show(state, "slowest_open", *std::max_element(opens.begin(), opens.end()));
-    Show(state, "opens", OpenRounds);
+    Show(state, "opens", double(opens.size()));
     Show(state, "bytes_per_table", memory / tables);
     Show(state, "goal_bytes_per_table", MemoryGoalBytesPerTable);
 }
