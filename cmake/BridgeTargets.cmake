@@ -72,9 +72,11 @@ function(bridge_needs_first target)
     return()
   endif()
   set(files "")
+  set(names "")
   foreach(library ${ARGN})
     if(TARGET ${library})
       list(APPEND files "$<TARGET_FILE:${library}>")
+      list(APPEND names "$<TARGET_FILE_NAME:${library}>")
     else()
       execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
                       OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -82,9 +84,32 @@ function(bridge_needs_first target)
         message(FATAL_ERROR "bridge_needs_first: the compiler does not know ${library}")
       endif()
       list(APPEND files "${file}")
+      list(APPEND names "${library}")
     endif()
   endforeach()
   target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${files} "LINKER:--pop-state")
+  set_target_properties(${target} PROPERTIES BRIDGE_NEEDS_FIRST "${names}")
+endfunction()
+
+# bridge_add_search_check(NAME test PROGRAM target LIBRARIES targets... LABELS labels...): a test
+# that neither the program nor these libraries of ours search the current folder for libraries,
+# and that the program names first what bridge_needs_first gave it.
+function(bridge_add_search_check)
+  cmake_parse_arguments(C "" "NAME;PROGRAM" "LIBRARIES;LABELS" ${ARGN})
+  set(files $<TARGET_FILE:${C_PROGRAM}>)
+  foreach(library ${C_LIBRARIES})
+    list(APPEND files $<TARGET_FILE:${library}>)
+  endforeach()
+  get_target_property(first ${C_PROGRAM} BRIDGE_NEEDS_FIRST)
+  set(first_arguments "")
+  if(first)
+    set(first_arguments --first ${first})
+  endif()
+  add_test(NAME ${C_NAME}
+           COMMAND Python3::Interpreter ${BRIDGE_SOURCE_ROOT}/scripts/check_program_search.py ${files} ${first_arguments})
+  add_test(NAME ${C_NAME}_self_test
+           COMMAND Python3::Interpreter ${BRIDGE_SOURCE_ROOT}/scripts/check_program_search.py --self-test)
+  set_tests_properties(${C_NAME} ${C_NAME}_self_test PROPERTIES LABELS "${C_LABELS}")
 endfunction()
 
 # bridge_install_library(target): a shared library the installed program loads.
