@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,19 @@ double ResidentBytes()
     return parts.size() > 1 ? parts[1].toDouble() * 4096 : 0;
 }
 
+double Seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The processor time of the calling thread so far.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // The workspace window over a view model of its own, as the shell opens it, at normal size.
 class Workspace {
 public:
@@ -110,6 +124,8 @@ public:
             std::make_shared<keel::SettingsStore>(m_folder.filePath(QStringLiteral("settings.json")))))
         , m_vm(&m_session, std::make_shared<vitrine::HostAccessProvider>(&m_session), m_settings)
     {
+        QElapsedTimer shown;
+        shown.start();
         vitrine::RegisterQmlModule(m_engine);
         vitrine::AppThemes::Apply(0);
         QQmlComponent component(&m_engine);
@@ -123,8 +139,18 @@ public:
         m_window->resize(1500, 920);
         m_window->show();
         Frame();
+        m_shown = Seconds(shown);
+        // What the window does once shown, while the user chooses a file.
+        QElapsedTimer idle;
+        idle.start();
+        Frame();
+        m_idleWork = Seconds(idle);
         m_actions = m_window->property("actions").value<vitrine::WorkspaceWindowActions*>();
     }
+
+    // From the window's making to its first frame; then the work it did while idle after it.
+    double Shown() const { return m_shown; }
+    double IdleWork() const { return m_idleWork; }
 
     vitrine::DataModelWorkspaceViewModel& ViewModel() { return m_vm; }
     vitrine::WorkspaceWindowActions& Actions() { return *m_actions; }
@@ -152,6 +178,8 @@ private:
     vitrine::DataModelWorkspaceViewModel m_vm;
     std::unique_ptr<QQuickWindow> m_window;
     vitrine::WorkspaceWindowActions* m_actions = nullptr;
+    double m_shown = 0;
+    double m_idleWork = 0;
 };
 
 // Made once and kept to the end: its window must not outlive the application object.
@@ -159,11 +187,6 @@ Workspace& Shared()
 {
     static Workspace* workspace = new Workspace;
     return *workspace;
-}
-
-double Seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 void Show(benchmark::State& state, const char* name, double value)
@@ -182,7 +205,13 @@ double Median(std::vector<double> values)
 // benchmark's time is the median open; the first open (for the first size run, the process's
 // first: first fonts, first cards and rows compiled, the recent list first saved) and the
 // slowest of the others are their own fields.
-constexpr int OpenRounds = 9;
+// BENCH_WORKSPACE_OPENS=N takes N rounds instead (a comparison of two builds wants more).
+int OpenRounds()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("BENCH_WORKSPACE_OPENS", &ok);
+    return ok && rounds > 0 ? rounds : 9;
+}
 
 void Open(benchmark::State& state)
 {
@@ -194,23 +223,29 @@ void Open(benchmark::State& state)
     const QString text = QString::fromUtf8(file.readAll());
     std::vector<double> loads;
     std::vector<double> opens;
+    std::vector<double> loadsCpu;
+    std::vector<double> opensCpu;
     double first = 0;
     double memory = 0;
     for (auto _ : state) {
-        for (int round = 0; round <= OpenRounds; ++round) {
+        for (int round = 0, rounds = OpenRounds(); round <= rounds; ++round) {
             QElapsedTimer load;
+            const double loadCpu = ThreadSeconds();
             load.start();
             benchmark::DoNotOptimize(loupe::ModelDocumentStore::Load(text));
             const double loaded = Seconds(load);
+            const double loadedCpu = ThreadSeconds() - loadCpu;
             workspace.ViewModel().NewDocument();
             workspace.Frame();
             const double before = ResidentBytes();
             QElapsedTimer open;
+            const double openCpu = ThreadSeconds();
             open.start();
             if (!workspace.Actions().openRecent(path))
                 state.SkipWithError("the document did not open");
             workspace.Frame();
             const double opened = Seconds(open);
+            const double openedCpu = ThreadSeconds() - openCpu;
             memory = std::max(memory, ResidentBytes() - before);
             if (round == 0) {
                 first = opened;
@@ -218,6 +253,8 @@ void Open(benchmark::State& state)
             }
             loads.push_back(loaded);
             opens.push_back(opened);
+            loadsCpu.push_back(loadedCpu);
+            opensCpu.push_back(openedCpu);
         }
         state.SetIterationTime(Median(opens));
     }
@@ -225,9 +262,14 @@ void Open(benchmark::State& state)
     Show(state, "library_load", load);
     Show(state, "ratio", Median(opens) / load);
     Show(state, "goal_ratio", OpenGoalRatio);
+    // The same on the window's thread's processor clock, which a busy machine moves less.
+    Show(state, "open_cpu", Median(opensCpu));
+    Show(state, "library_load_cpu", Median(loadsCpu));
     Show(state, "first_open", first);
+    Show(state, "window_shown", workspace.Shown());
+    Show(state, "window_idle_work", workspace.IdleWork());
     Show(state, "slowest_open", *std::max_element(opens.begin(), opens.end()));
-    Show(state, "opens", OpenRounds);
+    Show(state, "opens", double(opens.size()));
     Show(state, "bytes_per_table", memory / tables);
     Show(state, "goal_bytes_per_table", MemoryGoalBytesPerTable);
 }
