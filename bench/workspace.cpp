@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,19 @@ double ResidentBytes()
     return parts.size() > 1 ? parts[1].toDouble() * 4096 : 0;
 }
 
+double Seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The processor time of the calling thread so far.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // The workspace window over a view model of its own, as the shell opens it, at normal size.
 class Workspace {
 public:
@@ -110,6 +124,8 @@ public:
             std::make_shared<keel::SettingsStore>(m_folder.filePath(QStringLiteral("settings.json")))))
         , m_vm(&m_session, std::make_shared<vitrine::HostAccessProvider>(&m_session), m_settings)
     {
+        QElapsedTimer shown;
+        shown.start();
         vitrine::RegisterQmlModule(m_engine);
         vitrine::AppThemes::Apply(0);
         QQmlComponent component(&m_engine);
@@ -123,8 +139,18 @@ public:
         m_window->resize(1500, 920);
         m_window->show();
         Frame();
+        m_shown = Seconds(shown);
+        // What the window does once shown, while the user chooses a file.
+        QElapsedTimer idle;
+        idle.start();
+        Frame();
+        m_idleWork = Seconds(idle);
         m_actions = m_window->property("actions").value<vitrine::WorkspaceWindowActions*>();
     }
+
+    // From the window's making to its first frame; then the work it did while idle after it.
+    double Shown() const { return m_shown; }
+    double IdleWork() const { return m_idleWork; }
 
     vitrine::DataModelWorkspaceViewModel& ViewModel() { return m_vm; }
     vitrine::WorkspaceWindowActions& Actions() { return *m_actions; }
@@ -152,6 +178,8 @@ private:
     vitrine::DataModelWorkspaceViewModel m_vm;
     std::unique_ptr<QQuickWindow> m_window;
     vitrine::WorkspaceWindowActions* m_actions = nullptr;
+    double m_shown = 0;
+    double m_idleWork = 0;
 };
 
 // Made once and kept to the end: its window must not outlive the application object.
@@ -161,14 +189,28 @@ Workspace& Shared()
     return *workspace;
 }
 
-double Seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 void Show(benchmark::State& state, const char* name, double value)
 {
     state.counters[name] = benchmark::Counter(value);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each round loads the file through the library alone, then opens it in the window from a new
+// document; the two alternate so that a slow moment of the machine falls on either. The
+// benchmark's time is the median open; the first open (for the first size run, the process's
+// first: first fonts, first cards and rows compiled, the recent list first saved) and the
+// slowest of the others are their own fields.
+// BENCH_WORKSPACE_OPENS=N takes N rounds instead (a comparison of two builds wants more).
+int OpenRounds()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("BENCH_WORKSPACE_OPENS", &ok);
+    return ok && rounds > 0 ? rounds : 9;
 }
 
 void Open(benchmark::State& state)
@@ -179,31 +221,55 @@ void Open(benchmark::State& state)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QString text = QString::fromUtf8(file.readAll());
-    // The library alone on the same file: the median of a few loads.
     std::vector<double> loads;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        benchmark::DoNotOptimize(loupe::ModelDocumentStore::Load(text));
-        loads.push_back(Seconds(timer));
-    }
-    std::sort(loads.begin(), loads.end());
+    std::vector<double> opens;
+    std::vector<double> loadsCpu;
+    std::vector<double> opensCpu;
+    double first = 0;
     double memory = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        workspace.ViewModel().NewDocument();
-        workspace.Frame();
-        const double before = ResidentBytes();
-        state.ResumeTiming();
-        if (!workspace.Actions().openRecent(path))
-            state.SkipWithError("the document did not open");
-        workspace.Frame();
-        state.PauseTiming();
-        memory = std::max(memory, ResidentBytes() - before);
-        state.ResumeTiming();
+        for (int round = 0, rounds = OpenRounds(); round <= rounds; ++round) {
+            QElapsedTimer load;
+            const double loadCpu = ThreadSeconds();
+            load.start();
+            benchmark::DoNotOptimize(loupe::ModelDocumentStore::Load(text));
+            const double loaded = Seconds(load);
+            const double loadedCpu = ThreadSeconds() - loadCpu;
+            workspace.ViewModel().NewDocument();
+            workspace.Frame();
+            const double before = ResidentBytes();
+            QElapsedTimer open;
+            const double openCpu = ThreadSeconds();
+            open.start();
+            if (!workspace.Actions().openRecent(path))
+                state.SkipWithError("the document did not open");
+            workspace.Frame();
+            const double opened = Seconds(open);
+            const double openedCpu = ThreadSeconds() - openCpu;
+            memory = std::max(memory, ResidentBytes() - before);
+            if (round == 0) {
+                first = opened;
+                continue;
+            }
+            loads.push_back(loaded);
+            opens.push_back(opened);
+            loadsCpu.push_back(loadedCpu);
+            opensCpu.push_back(openedCpu);
+        }
+        state.SetIterationTime(Median(opens));
     }
-    Show(state, "library_load", loads[loads.size() / 2]);
+    const double load = Median(loads);
+    Show(state, "library_load", load);
+    Show(state, "ratio", Median(opens) / load);
     Show(state, "goal_ratio", OpenGoalRatio);
+    // The same on the window's thread's processor clock, which a busy machine moves less.
+    Show(state, "open_cpu", Median(opensCpu));
+    Show(state, "library_load_cpu", Median(loadsCpu));
+    Show(state, "first_open", first);
+    Show(state, "window_shown", workspace.Shown());
+    Show(state, "window_idle_work", workspace.IdleWork());
+    Show(state, "slowest_open", *std::max_element(opens.begin(), opens.end()));
+    Show(state, "opens", double(opens.size()));
     Show(state, "bytes_per_table", memory / tables);
     Show(state, "goal_bytes_per_table", MemoryGoalBytesPerTable);
 }
@@ -265,13 +331,19 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
 {
     for (const int tables : {50, 200, 500, 1000})
         benchmark->Arg(tables);
-    benchmark->ArgName("tables")->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark->ArgName("tables")->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(Open)->Apply(Sizes)->Iterations(3);
-BENCHMARK(Drag)->Apply(Sizes);
-BENCHMARK(Zoom)->Apply(Sizes);
-BENCHMARK(Report)->Apply(Sizes)->Iterations(3);
+void TimedSizes(benchmark::internal::Benchmark* benchmark)
+{
+    Sizes(benchmark);
+    benchmark->UseRealTime();
+}
+
+BENCHMARK(Open)->Apply(Sizes)->Iterations(1)->UseManualTime();
+BENCHMARK(Drag)->Apply(TimedSizes);
+BENCHMARK(Zoom)->Apply(TimedSizes);
+BENCHMARK(Report)->Apply(TimedSizes)->Iterations(3);
 
 } // namespace
 

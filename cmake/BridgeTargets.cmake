@@ -24,6 +24,12 @@ function(bridge_target_defaults target)
   if(type STREQUAL "SHARED_LIBRARY")
     set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   endif()
+  # A library's calls to its own exported functions (virtual functions in its vtables among them)
+  # are bound when it is linked, not looked up by the loader at every start. Only functions:
+  # an executable may hold its own copy of a library's data (a class's meta-object).
+  if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
+  endif()
 endfunction()
 
 # Installed layout (FreeDesktop under the prefix): the program in bin/, our shared libraries
@@ -32,10 +38,83 @@ include(GNUInstallDirs)
 set(BRIDGE_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/bridge")
 file(RELATIVE_PATH bridge_bin_to_lib "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${BRIDGE_INSTALL_LIBDIR}")
 set(BRIDGE_PROGRAM_INSTALL_RPATH "$ORIGIN/${bridge_bin_to_lib}")
+# The installed files carry their installed search path in the build tree too: a build path
+# that install rewrites is padded with an empty entry, and an empty entry sends the loader to
+# the current folder for every system library (hundreds of failed opens at each start, and a
+# library planted there would be loaded). Our libraries sit side by side in both trees
+# ($ORIGIN); the program finds them in the build tree through the installed layout's library
+# folder, a link to lib/.
+set(BRIDGE_PROGRAM_BUILD_WITH_INSTALL_RPATH OFF)
+if(CMAKE_INSTALL_BINDIR STREQUAL "bin" AND NOT IS_ABSOLUTE "${BRIDGE_INSTALL_LIBDIR}")
+  set(bridge_layout_link "${CMAKE_BINARY_DIR}/${BRIDGE_INSTALL_LIBDIR}")
+  get_filename_component(bridge_layout_parent "${bridge_layout_link}" DIRECTORY)
+  file(MAKE_DIRECTORY "${bridge_layout_parent}")
+  file(RELATIVE_PATH bridge_layout_target "${bridge_layout_parent}" "${CMAKE_BINARY_DIR}/lib")
+  if(bridge_layout_target STREQUAL "")
+    set(bridge_layout_target ".")
+  endif()
+  if(NOT IS_SYMLINK "${bridge_layout_link}" AND NOT EXISTS "${bridge_layout_link}")
+    file(CREATE_LINK "${bridge_layout_target}" "${bridge_layout_link}" SYMBOLIC)
+  endif()
+  if(IS_SYMLINK "${bridge_layout_link}")
+    set(BRIDGE_PROGRAM_BUILD_WITH_INSTALL_RPATH ON)
+  endif()
+endif()
+
+# bridge_needs_first(target libraries...): the program names these libraries first among the
+# ones it needs (CMake targets, or a runtime library's file name such as libc.so.6). The loader
+# looks every symbol up through the loaded libraries in that order, and most lookups at start
+# are Qt's own (its libraries are bound at load) for symbols of Qt Core, the C++ and C runtimes
+# and Qt's other libraries: with those first, they pass none of ours. The sanitizers' runtime
+# must come first itself, so their builds keep the usual order.
+function(bridge_needs_first target)
+  if(BRIDGE_SANITIZE OR BRIDGE_TSAN OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+  endif()
+  set(files "")
+  set(names "")
+  foreach(library ${ARGN})
+    if(TARGET ${library})
+      list(APPEND files "$<TARGET_FILE:${library}>")
+      list(APPEND names "$<TARGET_FILE_NAME:${library}>")
+    else()
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+                      OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(NOT IS_ABSOLUTE "${file}")
+        message(FATAL_ERROR "bridge_needs_first: the compiler does not know ${library}")
+      endif()
+      list(APPEND files "${file}")
+      list(APPEND names "${library}")
+    endif()
+  endforeach()
+  target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${files} "LINKER:--pop-state")
+  set_target_properties(${target} PROPERTIES BRIDGE_NEEDS_FIRST "${names}")
+endfunction()
+
+# bridge_add_search_check(NAME test PROGRAM target LIBRARIES targets... LABELS labels...): a test
+# that neither the program nor these libraries of ours search the current folder for libraries,
+# and that the program names first what bridge_needs_first gave it.
+function(bridge_add_search_check)
+  cmake_parse_arguments(C "" "NAME;PROGRAM" "LIBRARIES;LABELS" ${ARGN})
+  set(files $<TARGET_FILE:${C_PROGRAM}>)
+  foreach(library ${C_LIBRARIES})
+    list(APPEND files $<TARGET_FILE:${library}>)
+  endforeach()
+  get_target_property(first ${C_PROGRAM} BRIDGE_NEEDS_FIRST)
+  set(first_arguments "")
+  if(first)
+    set(first_arguments --first ${first})
+  endif()
+  add_test(NAME ${C_NAME}
+           COMMAND Python3::Interpreter ${BRIDGE_SOURCE_ROOT}/scripts/check_program_search.py ${files} ${first_arguments})
+  add_test(NAME ${C_NAME}_self_test
+           COMMAND Python3::Interpreter ${BRIDGE_SOURCE_ROOT}/scripts/check_program_search.py --self-test)
+  set_tests_properties(${C_NAME} ${C_NAME}_self_test PROPERTIES LABELS "${C_LABELS}")
+endfunction()
 
 # bridge_install_library(target): a shared library the installed program loads.
 function(bridge_install_library target)
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${target} LIBRARY DESTINATION ${BRIDGE_INSTALL_LIBDIR} COMPONENT bridge)
 endfunction()
 

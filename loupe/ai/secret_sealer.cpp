@@ -58,7 +58,7 @@ QByteArray SecretSealer::Seal(const SecretKeyRing& keys, const QString& name, co
     const QByteArray& key = *keys.Key(static_cast<quint8>(*kind));
 
     QByteArray nonce(NonceSize, '\0');
-    if (platform::Crypto().RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), NonceSize) != 1)
+    if (!platform::RandomBytes(nonce.data(), size_t(nonce.size())))
         throw platform::InvalidOperationError(QStringLiteral("No random nonce could be made."));
     const QByteArray aad = AdditionalData(name);
 

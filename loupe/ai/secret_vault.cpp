@@ -44,7 +44,8 @@ bool& OpenedForProcess()
 QByteArray RandomKey()
 {
     QByteArray key(SecretKeyRing::KeySize, '\0');
-    if (platform::Crypto().RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(key.size())) != 1)
+    // The kernel's generator: the first key at start loads no cryptography library.
+    if (!platform::RandomBytes(key.data(), size_t(key.size())))
         return {};
     return key;
 }

@@ -110,16 +110,24 @@ QList<NodeRow> TableNode::VisibleRows() const
     return visible;
 }
 
+int TableNode::VisibleRowCount() const
+{
+    if (!m_showSelectedOnly)
+        return int(m_rows.size());
+    return int(std::count_if(
+        m_rows.cbegin(), m_rows.cend(), [this](const NodeRow& row) { return row.IsKey() || IsSelected(row.Name()); }));
+}
+
 int TableNode::HiddenRowCount() const
 {
-    return int(m_rows.size() - VisibleRows().size());
+    return int(m_rows.size()) - VisibleRowCount();
 }
 
 double TableNode::Height() const
 {
-    const QList<NodeRow> visible = VisibleRows();
-    const double height = HeightForRows(int(visible.size()));
-    return visible.size() < m_rows.size() ? height + HiddenRowsStripHeight : height;
+    const int visible = VisibleRowCount();
+    const double height = HeightForRows(visible);
+    return visible < m_rows.size() ? height + HiddenRowsStripHeight : height;
 }
 
 void TableNode::MoveTo(double x, double y)

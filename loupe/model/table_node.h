@@ -62,6 +62,8 @@ class LOUPE_EXPORT TableNode : public QObject {
     Q_PROPERTY(int colorIndex READ ColorIndex WRITE SetColorIndex NOTIFY colorIndexChanged)
     Q_PROPERTY(QList<loupe::NodeRow> visibleRows READ VisibleRows NOTIFY visibleRowsChanged)
     Q_PROPERTY(int hiddenRowCount READ HiddenRowCount NOTIFY hiddenRowCountChanged)
+    // The count of VisibleRows, read without making the rows' list for a view.
+    Q_PROPERTY(int visibleRowCount READ VisibleRowCount NOTIFY visibleRowsChanged)
     Q_PROPERTY(double height READ Height NOTIFY heightChanged)
 
 public:
@@ -110,6 +112,7 @@ public:
     // All rows, or with ShowSelectedOnly the key rows and the selected ones in row order.
     QList<NodeRow> VisibleRows() const;
     int HiddenRowCount() const;
+    int VisibleRowCount() const;
     // HeightForRows of the visible rows, plus the hidden-rows strip when rows are hidden.
     double Height() const;
 

@@ -5,7 +5,11 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #ifndef BRIDGE_CRYPTO_LIBRARY
 #define BRIDGE_CRYPTO_LIBRARY "libcrypto.so.3"
@@ -14,26 +18,38 @@
 namespace platform {
 namespace {
 
-struct Loaded {
-    CryptoFunctions functions;
-    QString failure;
-};
-
 template <typename Function>
-bool Resolve(void* library, const char* name, Function& function, QString& failure)
+bool Resolve(void* library, const QByteArray& path, const char* name, Function& function, QString& failure)
 {
     function = reinterpret_cast<Function>(dlsym(library, name));
     if (function == nullptr && failure.isEmpty())
-        failure
-            = QStringLiteral("%1 has no %2").arg(QString::fromLatin1(BRIDGE_CRYPTO_LIBRARY), QString::fromLatin1(name));
+        failure = QStringLiteral("%1 has no %2").arg(QString::fromLocal8Bit(path), QString::fromLatin1(name));
     return function != nullptr;
 }
 
-Loaded Load()
+// The kernel's generator; false where it has none (an old kernel) or refuses.
+bool KernelRandomBytes(unsigned char* bytes, size_t size)
 {
-    Loaded loaded;
+    while (size > 0) {
+        const long got = ::syscall(SYS_getrandom, bytes, size, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += got;
+        size -= size_t(got);
+    }
+    return true;
+}
+
+} // namespace
+
+LoadedCrypto LoadCryptoLibrary(const QByteArray& path)
+{
+    LoadedCrypto loaded;
     // Never unloaded: the functions stay valid for the life of the process.
-    const OpenedModule opened = OpenModule(QByteArrayLiteral(BRIDGE_CRYPTO_LIBRARY));
+    const OpenedModule opened = OpenModule(path);
     if (opened.handle == nullptr) {
         loaded.failure = opened.failure;
         return loaded;
@@ -41,7 +57,7 @@ Loaded Load()
     void* library = opened.handle;
     CryptoFunctions& f = loaded.functions;
     QString& failure = loaded.failure;
-#define BRIDGE_RESOLVE(name) Resolve(library, #name, f.name, failure)
+#define BRIDGE_RESOLVE(name) Resolve(library, path, #name, f.name, failure)
     BRIDGE_RESOLVE(RAND_bytes);
     BRIDGE_RESOLVE(ERR_clear_error);
     BRIDGE_RESOLVE(CRYPTO_free);
@@ -73,17 +89,33 @@ Loaded Load()
     BRIDGE_RESOLVE(ECDSA_SIG_set0);
     BRIDGE_RESOLVE(i2d_ECDSA_SIG);
 #undef BRIDGE_RESOLVE
+    if (!failure.isEmpty())
+        loaded.functions = {};
     return loaded;
 }
 
-} // namespace
-
 const CryptoFunctions& Crypto()
 {
-    static const Loaded loaded = Load();
+    static const LoadedCrypto loaded = LoadCryptoLibrary(QByteArrayLiteral(BRIDGE_CRYPTO_LIBRARY));
     if (!loaded.failure.isEmpty())
         throw NotSupportedError(QStringLiteral("The cryptography library could not be loaded: %1").arg(loaded.failure));
     return loaded.functions;
+}
+
+bool RandomBytes(void* buffer, size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    if (KernelRandomBytes(bytes, size))
+        return true;
+    // RAND_bytes takes an int count.
+    while (size > 0) {
+        const int chunk = int(std::min<size_t>(size, 1 << 20));
+        if (Crypto().RAND_bytes(bytes, chunk) != 1)
+            return false;
+        bytes += chunk;
+        size -= size_t(chunk);
+    }
+    return true;
 }
 
 } // namespace platform

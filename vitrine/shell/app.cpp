@@ -13,8 +13,12 @@
 #include "vitrine/toolkit/window_title.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLibrary>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmap>
@@ -34,6 +38,9 @@ namespace {
 
 // "page made" and "page shown" (its first frame), for timing the start-up.
 Q_LOGGING_CATEGORY(lcStartup, "vitrine.startup", QtInfoMsg)
+
+// The longest line of a module's qmldir read when looking for its plugin.
+constexpr qint64 QmldirLineLimit = 4096;
 
 } // namespace
 
@@ -124,6 +131,12 @@ QQuickItem* App::CreateMainView()
 
 void App::StartDesktop()
 {
+    // The first part's plugins load on a worker while this thread makes the engine (which maps
+    // no library), not on the loader thread while the window and the vault load theirs.
+    QThreadPool::globalInstance()->start([] {
+        LoadFirstPartPlugins();
+        qCDebug(lcStartup) << "first part's plugins loaded";
+    });
     // The page's types load on the engine's loader thread from the start, while this thread
     // makes the window and draws its splash.
     RegisterModule();
@@ -326,6 +339,38 @@ QCoro::Task<void> App::ShutdownAsync()
         co_return;
     m_shutdownFinished = true;
     Q_EMIT desktopShutdownFinished();
+}
+
+const QStringList& App::FirstPartPluginModules()
+{
+    static const QStringList modules{QStringLiteral("QtQml/WorkerScript"), QStringLiteral("QtQuick/Templates")};
+    return modules;
+}
+
+int App::LoadFirstPartPlugins()
+{
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    int loaded = 0;
+    for (const QString& module : FirstPartPluginModules()) {
+        // The plugin as the module's qmldir names it ("[optional] plugin NAME").
+        QFile qmldir(imports.filePath(module + QStringLiteral("/qmldir")));
+        if (!qmldir.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QString plugin;
+        while (plugin.isEmpty() && !qmldir.atEnd()) {
+            const QStringList words = QString::fromUtf8(qmldir.readLine(QmldirLineLimit)).simplified().split(u' ');
+            const qsizetype at = words.indexOf(QStringLiteral("plugin"));
+            if (at >= 0 && at + 1 < words.size())
+                plugin = words.at(at + 1);
+        }
+        if (plugin.isEmpty())
+            continue;
+        // Left loaded: the engine loads the same file, which is then only counted again.
+        QLibrary library(imports.filePath(module + u'/' + plugin));
+        if (library.load())
+            ++loaded;
+    }
+    return loaded;
 }
 
 QIcon App::WindowIcon()

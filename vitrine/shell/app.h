@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -110,6 +111,14 @@ public:
 
     // The application's icon, drawn from its SVG asset at the usual sizes.
     static QIcon WindowIcon();
+
+    // The QML modules the page's first part imports whose plugins are not part of Qt's own
+    // libraries (QtQml brings WorkerScript along), as folders under Qt's QML imports.
+    static const QStringList& FirstPartPluginModules();
+    // Loads those modules' plugins as the engine would; returns how many are loaded. The desktop
+    // start runs it on a worker while this thread makes the engine, so that the loader thread
+    // finds them mapped and relocated (for the templates' library, most of its share).
+    static int LoadFirstPartPlugins();
 
 Q_SIGNALS:
     void desktopPageShown();

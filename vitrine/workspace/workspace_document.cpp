@@ -5,6 +5,7 @@
 #include "vitrine/toolkit/key_text.h"
 #include "vitrine/workspace/data_model_workspace_view_model.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -63,6 +64,20 @@ WorkspaceDocument::WorkspaceDocument(DataModelWorkspaceViewModel& workspace, std
     , m_workspace(workspace)
     , m_settings(std::move(settings))
 {
+    m_recentFilesSave.setSingleShot(true);
+    m_recentFilesSave.setInterval(RecentFilesSaveDelayMs);
+    connect(&m_recentFilesSave, &QTimer::timeout, this, &WorkspaceDocument::SaveRecentFiles);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &WorkspaceDocument::SaveRecentFiles);
+}
+
+WorkspaceDocument::~WorkspaceDocument()
+{
+    try {
+        SaveRecentFiles();
+    } catch (...) {
+        qCWarning(documentLog) << "the recent documents could not be saved";
+    }
 }
 
 // --- The document ---------------------------------------------------------------------------
@@ -121,8 +136,22 @@ void WorkspaceDocument::AddRecentFile(const QString& path)
         if (existing != path)
             files.append(existing);
     }
-    m_recentFiles = files.mid(0, RecentFileCount);
+    files = files.mid(0, RecentFileCount);
+    // The same file opened again changes nothing: the menus keep their items.
+    if (files == m_recentFiles)
+        return;
+    m_recentFiles = files;
     Q_EMIT recentFilesChanged();
+    m_recentFilesDue = true;
+    m_recentFilesSave.start();
+}
+
+void WorkspaceDocument::SaveRecentFiles()
+{
+    if (!m_recentFilesDue)
+        return;
+    m_recentFilesDue = false;
+    m_recentFilesSave.stop();
     const QString joined = m_recentFiles.join(QChar(RecentFileSeparator));
     try {
         m_settings->Change([&joined](const keel::AppSettings& s) { return s.WithWorkspaceRecentDocuments(joined); });

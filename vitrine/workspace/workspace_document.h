@@ -25,6 +25,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -113,6 +114,8 @@ public:
 
     // The document of the workspace (which owns it); the recent files go into the settings.
     WorkspaceDocument(DataModelWorkspaceViewModel& workspace, std::shared_ptr<SettingsService> settings);
+    // Writes a recent list not yet written.
+    ~WorkspaceDocument() override;
 
     const QString& FilePath() const { return m_filePath; }
     void SetFilePath(const QString& value);
@@ -193,8 +196,12 @@ public:
     bool HasRecentFiles() const { return !m_recentFiles.isEmpty(); }
     // The stored list: split at the separator, trimmed, empty parts dropped, at most ten.
     void ApplyRecentFiles(const keel::AppSettings& settings);
-    // First in the list (and in the settings), once.
+    // First in the list, once; the settings get the list shortly after (not inside the open
+    // that called it, whose frame would wait for the file's write), at the latest on quit.
     void AddRecentFile(const QString& path);
+    // Writes the list to the settings now if it changed since they were last written.
+    void SaveRecentFiles();
+    static constexpr int RecentFilesSaveDelayMs = 400;
 
     EditScope BeginEdit();
     Q_INVOKABLE void recordUndoSnapshot() { RecordUndoSnapshot(); }
@@ -250,6 +257,8 @@ private:
     bool m_changesLetGo = false;
     bool m_quitAsked = false;
     QStringList m_recentFiles;
+    QTimer m_recentFilesSave;
+    bool m_recentFilesDue = false;
     std::optional<loupe::ModelDocumentDto> m_loadedDocument;
     QString m_sourceName;
     QString m_sourceRecordFormat;

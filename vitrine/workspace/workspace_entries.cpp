@@ -40,6 +40,52 @@ void CopySettings(const loupe::ModelEntry& from, loupe::ModelEntry& to)
     to.SetText(from.Text());
 }
 
+// Whether the entries are those of the tables' fields already, one each and in that order (a
+// document read as it was saved): nothing then needs matching by name.
+bool InStep(const QList<loupe::ModelEntryPtr>& entries, const QList<loupe::TableNodePtr>& ordered)
+{
+    qsizetype next = 0;
+    for (const loupe::TableNodePtr& node : ordered) {
+        for (const loupe::FieldDefinition& field : node->Fields()) {
+            if (next >= entries.size())
+                return false;
+            const loupe::ModelEntry& entry = *entries[next++];
+            if (entry.Node() != node || entry.FieldName() != field.Name())
+                return false;
+        }
+    }
+    return next == entries.size();
+}
+
+// An entry for each field of the tables in order: the one it had (by table and field name,
+// whatever the case), else a new one.
+QList<loupe::ModelEntryPtr> Matched(
+    const QList<loupe::ModelEntryPtr>& previous, const QList<loupe::TableNodePtr>& ordered)
+{
+    QHash<QString, loupe::ModelEntryPtr> byKey;
+    for (const loupe::ModelEntryPtr& entry : previous) {
+        const QString key = EntryKey(entry->TableName(), entry->FieldName());
+        if (!byKey.contains(key))
+            byKey.insert(key, entry);
+    }
+    QList<loupe::ModelEntryPtr> entries;
+    for (const loupe::TableNodePtr& node : ordered) {
+        for (const loupe::FieldDefinition& field : node->Fields()) {
+            const loupe::ModelEntryPtr known = byKey.take(EntryKey(node->Name(), field.Name()));
+            if (known && known->Node() == node) {
+                entries.append(known);
+                continue;
+            }
+            auto entry = std::make_shared<loupe::ModelEntry>(node, field);
+            // A table read again (its name differing in case only) keeps what its fields had.
+            if (known)
+                CopySettings(*known, *entry);
+            entries.append(entry);
+        }
+    }
+    return entries;
+}
+
 } // namespace
 
 WorkspaceEntryEditor::WorkspaceEntryEditor(DataModelWorkspaceViewModel& workspace)
@@ -81,13 +127,8 @@ void WorkspaceEntryEditor::SubscribeEntry(const loupe::ModelEntryPtr& entry)
 
 void WorkspaceEntryEditor::SyncEntries()
 {
-    QHash<QString, loupe::ModelEntryPtr> byKey;
-    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries)) {
-        const QString key = EntryKey(entry->TableName(), entry->FieldName());
-        if (!byKey.contains(key))
-            byKey.insert(key, entry);
+    for (const loupe::ModelEntryPtr& entry : std::as_const(m_entries))
         disconnect(entry.get(), nullptr, this, nullptr);
-    }
     // The primary table first, then the others in their order, each once.
     QList<loupe::TableNodePtr> ordered;
     ordered.reserve(m_workspace.Tables().size() + 1);
@@ -102,21 +143,7 @@ void WorkspaceEntryEditor::SyncEntries()
     place(m_workspace.PrimaryTable());
     for (const loupe::TableNodePtr& node : m_workspace.Tables())
         place(node);
-    QList<loupe::ModelEntryPtr> entries;
-    for (const loupe::TableNodePtr& node : std::as_const(ordered)) {
-        for (const loupe::FieldDefinition& field : node->Fields()) {
-            const loupe::ModelEntryPtr known = byKey.take(EntryKey(node->Name(), field.Name()));
-            if (known && known->Node() == node) {
-                entries.append(known);
-                continue;
-            }
-            auto entry = std::make_shared<loupe::ModelEntry>(node, field);
-            // A table read again (its name differing in case only) keeps what its fields had.
-            if (known)
-                CopySettings(*known, *entry);
-            entries.append(entry);
-        }
-    }
+    const QList<loupe::ModelEntryPtr> entries = InStep(m_entries, ordered) ? m_entries : Matched(m_entries, ordered);
     if (m_selectedEntry && !entries.contains(m_selectedEntry))
         SelectEntry(nullptr);
     m_entries = entries;

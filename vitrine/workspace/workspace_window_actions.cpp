@@ -8,6 +8,8 @@
 #include "vitrine/toolkit/messages.h"
 #include "vitrine/toolkit/view_model_base.h"
 #include "vitrine/toolkit/window_fit.h"
+#include "vitrine/workspace/entry_row_control.h"
+#include "vitrine/workspace/table_diagram_control.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -134,6 +136,36 @@ bool WorkspaceWindowActions::LoadDocument(const QString& path)
         }(workspace),
         QStringLiteral("comparing a document with the catalogue"));
     return true;
+}
+
+void WorkspaceWindowActions::prepareDrawing() const
+{
+    // Every letter, digit and mark a field's name or type is written with, a key row and a plain one.
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QString marks = QStringLiteral("0123456789#@$_,.()");
+    const QList<loupe::FieldDefinition> fields{
+        loupe::FieldDefinition(letters, QStringLiteral("P"), 7, 0, letters.toLower(), 1),
+        loupe::FieldDefinition(marks, QStringLiteral("A"), 30, 2, marks, 2),
+    };
+    const auto node = std::make_shared<loupe::TableNode>(
+        loupe::TableDefinition(letters, letters.toLower() + marks, fields, QStringList{letters}), 0, 0);
+    TableNodeHeaderControl header;
+    header.SetNode(node.get());
+    header.setSize(QSizeF(210, 33));
+    header.SetTextRight(200);
+    header.RenderToImage();
+    TableNodeRowsControl rows;
+    rows.SetNode(node.get());
+    rows.setSize(QSizeF(210, loupe::TableNode::RowHeight * double(fields.size())));
+    rows.RenderToImage();
+    EntryRowTextsControl row;
+    row.setSize(QSizeF(900, 30));
+    for (const loupe::FieldDefinition& field : fields) {
+        loupe::ModelEntry entry(node, field);
+        row.SetEntry(&entry);
+        row.RenderToImage();
+        row.SetEntry(nullptr);
+    }
 }
 
 bool WorkspaceWindowActions::openDocument(const QUrl& file)

@@ -74,6 +74,10 @@ public:
     Q_INVOKABLE void exportResultRows(const QUrl& file);
     QCoro::Task<bool> ExportResultRowsAsync(QString path);
 
+    // Draws a sample card and entry row once, off screen: the first glyphs of their fonts and
+    // their marks are made then, while the window waits for the user, and not inside the first
+    // open. The window calls it once it has shown its first frame.
+    Q_INVOKABLE void prepareDrawing() const;
     // The names the save pickers suggest, without a folder.
     Q_INVOKABLE QString suggestedDocumentName() const;
     Q_INVOKABLE QString suggestedReportName() const;

@@ -61,6 +61,7 @@ TEST(TableNode, SelectedOnlyShowsKeysAndSelectedFieldsWithTheHiddenStrip)
     EXPECT_EQ(visible[0].Name(), QStringLiteral("ORDNO"));
     EXPECT_EQ(visible[1].Name(), QStringLiteral("CUSTNO"));
     EXPECT_EQ(node->HiddenRowCount(), 1);
+    EXPECT_EQ(node->VisibleRowCount(), 2);
     EXPECT_EQ(node->Height(), 34 + 52 + 26);
     EXPECT_EQ(TableNode::FieldRowIndex(node.get(), QStringLiteral("note")), 0);
     EXPECT_EQ(TableNode::FieldRowIndex(node.get(), QStringLiteral("custno")), 1);
@@ -71,6 +72,7 @@ TEST(TableNode, SelectedOnlyShowsKeysAndSelectedFieldsWithTheHiddenStrip)
     EXPECT_EQ(log.Take(), QStringList{QStringLiteral("ShowSelectedOnly")});
     EXPECT_EQ(node->VisibleRows().size(), 3);
     EXPECT_EQ(node->HiddenRowCount(), 0);
+    EXPECT_EQ(node->VisibleRowCount(), 3);
     EXPECT_EQ(node->Height(), 34 + 78);
     node->SetSelectedFields({}, false);
     EXPECT_EQ(log.Take(),

@@ -5,11 +5,14 @@
 // want it, later and on their own threads. Any thread; loaded once for the process.
 //
 //   const platform::CryptoFunctions& crypto = platform::Crypto();
-//   if (crypto.RAND_bytes(buffer, size) != 1) ...
+//   if (crypto.EVP_EncryptInit_ex(context, crypto.EVP_aes_256_gcm(), ...) != 1) ...
 //
 // A library that cannot be loaded is a NotSupportedError naming it and why.
 
 #include "platform/platform_export.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -59,5 +62,19 @@ struct CryptoFunctions {
 // The functions, the library loaded on the first call; throws NotSupportedError (then and on
 // every later call) when it or one of them is missing.
 PLATFORM_EXPORT const CryptoFunctions& Crypto();
+
+// The functions of the cryptography library at the path, or why there are none (the library
+// or one of its functions missing): what Crypto() loads once, for any file.
+struct LoadedCrypto {
+    CryptoFunctions functions;
+    QString failure;
+};
+PLATFORM_EXPORT LoadedCrypto LoadCryptoLibrary(const QByteArray& path);
+
+// Fills the buffer with random bytes fit for keys and nonces: from the kernel's generator,
+// which needs no library (a first key at start loads none), or from the cryptography
+// library's where the kernel has none. False when neither gives them; throws as Crypto() does
+// when the library is wanted and missing.
+PLATFORM_EXPORT bool RandomBytes(void* buffer, size_t size);
 
 } // namespace platform

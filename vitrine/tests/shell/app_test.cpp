@@ -271,6 +271,14 @@ TEST_F(AppTest, TheDesktopPageComesInPartsAndEndsAsAPageMadeAtOnce)
     EXPECT_EQ(harness.TakeWarnings(), QStringList());
 }
 
+// The plugins the desktop start loads ahead for the first part are found where Qt keeps its QML
+// modules, by the names their qmldir files give: a wrong folder or name would leave them all to
+// the loader thread again.
+TEST_F(AppTest, TheFirstPartsPluginsLoadAheadAsTheirModulesNameThem)
+{
+    EXPECT_EQ(App::LoadFirstPartPlugins(), App::FirstPartPluginModules().size());
+}
+
 // The desktop page's Edit, View and Help menus get their entries after its first part, while
 // their shortcuts work from the first frame on: the bar takes them until the entries are made,
 // their actions after, one step each time (two grabs of one sequence would leave it dead). A

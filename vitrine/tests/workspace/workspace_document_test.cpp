@@ -10,6 +10,8 @@
 
 #include <QSignalSpy>
 
+#include <testsupport/tasks.h>
+
 #include <gtest/gtest.h>
 
 using vitrine::DataModelWorkspaceViewModel;
@@ -212,6 +214,34 @@ TEST_F(WorkspaceDocument, LayoutAndRecentFilesReadBackFromTheSettingsFile)
     EXPECT_EQ(vm.RecentFiles().count(QStringLiteral("/doc5.json")), 1);
     EXPECT_EQ(vm.RecentFiles().at(1), QStringLiteral("/doc12.json"));
     EXPECT_TRUE(vm.HasRecentFiles());
+}
+
+// The open does not wait for the settings file: the list is written just after, and kept when
+// the program ends before that.
+TEST_F(WorkspaceDocument, TheRecentListIsWrittenAfterTheOpenAndStillThereAfterARestart)
+{
+    const auto stored = [this] { return keel::SettingsStore(SettingsPath()).Load().WorkspaceRecentDocuments(); };
+    const loupe::TableDefinition table = fixtures::Table("CUST", {fixtures::Field("CUSNO")});
+    const QString text = loupe::ModelDocumentStore::Serialize(
+        loupe::WorkspaceModel(fixtures::Source(), {fixtures::Node(table)}, {}, {}), QString(),
+        QStringLiteral("SHOPLIB"), loupe::ViewStateDto(), loupe::ReportOptionsDto());
+    {
+        DataModelWorkspaceViewModel& vm = Make();
+        ASSERT_TRUE(vm.LoadModel(text, QStringLiteral("/a.json")));
+        EXPECT_EQ(stored(), QString()) << "not written inside the open";
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return stored() == QStringLiteral("/a.json"); }));
+
+        // The same file again changes nothing, so the menus keep their items.
+        QSignalSpy recent(&vm, &DataModelWorkspaceViewModel::recentFilesChanged);
+        ASSERT_TRUE(vm.LoadModel(text, QStringLiteral("/a.json")));
+        EXPECT_EQ(recent.count(), 0);
+
+        ASSERT_TRUE(vm.LoadModel(text, QStringLiteral("/b.json")));
+        EXPECT_EQ(recent.count(), 1);
+    }
+    // The program ends before the write was due: it is written as the workspace goes.
+    DataModelWorkspaceViewModel& vm = Make();
+    EXPECT_EQ(vm.RecentFiles(), (QStringList{QStringLiteral("/b.json"), QStringLiteral("/a.json")}));
 }
 
 TEST_F(WorkspaceDocument, TextsUpperCaseOnChangeAndANewDocumentKeepsSourceFileAndKind)

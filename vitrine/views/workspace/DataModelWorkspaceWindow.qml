@@ -237,6 +237,19 @@ ApplicationWindow {
         viewModel: root.viewModel
     }
 
+    // After the window's first frame, while the user chooses a file: what every first open
+    // would pay otherwise (the first glyphs of the cards' and rows' pictures). Once a window.
+    Connections {
+        id: firstFrame
+
+        target: root
+
+        function onFrameSwapped() {
+            firstFrame.enabled = false;
+            Qt.callLater(fileActions.prepareDrawing);
+        }
+    }
+
     Component {
         id: detachedComponent
 

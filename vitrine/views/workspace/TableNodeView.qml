@@ -27,7 +27,8 @@ Rectangle {
     property bool isLinking: false
 
     readonly property bool ready: node !== null && workspace !== null && surface !== null
-    readonly property var rows: node ? node.visibleRows : []
+    // The rows shown; their list is read only where a press needs a row's name.
+    readonly property int rowCount: node ? node.visibleRowCount : 0
 
     width: nodeWidth
     height: node ? node.height : headerHeight
@@ -224,7 +225,7 @@ Rectangle {
         objectName: "nodeRows"
         y: card.headerHeight
         width: parent.width
-        height: card.rows.length * card.rowHeight
+        height: card.rowCount * card.rowHeight
         node: card.node
         zoom: card.workspace ? card.workspace.layout.zoomLevel : 1
         hoveredRow: rowArea.containsMouse ? rowArea.rowAt(rowArea.mouseY) : -1
@@ -243,14 +244,14 @@ Rectangle {
         // The shown row at a height of the area, -1 past the last.
         function rowAt(y) {
             const row = Math.floor(y / card.rowHeight);
-            return row >= 0 && row < card.rows.length ? row : -1;
+            return row >= 0 && row < card.rowCount ? row : -1;
         }
 
         onPressed: mouse => {
             const row = rowAt(mouse.y);
             if (row < 0)
                 return;
-            const name = card.rows[row].name;
+            const name = card.node.visibleRows[row].name;
             if (mouse.button === Qt.RightButton) {
                 if (card.menus)
                     card.menus.openRowMenu(card.node, name, this, mouse.x, mouse.y);
@@ -268,7 +269,7 @@ Rectangle {
         objectName: "nodeFooter"
         active: card.node ? card.node.hiddenRowCount > 0 : false
         visible: active
-        y: card.headerHeight + card.rows.length * card.rowHeight
+        y: card.headerHeight + card.rowCount * card.rowHeight
         width: parent.width
         height: card.rowHeight
 
