@@ -61,7 +61,7 @@ namespace vitrine {
 // Registers every feature's panel (panel_catalog.cpp).
 VITRINE_EXPORT void RegisterPanels(PanelRegistry& registry);
 
-class VITRINE_EXPORT MainViewModel : public ViewModelBase {
+class VITRINE_EXPORT MainViewModel : public vitrine::ViewModelBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by start-up.")

@@ -104,11 +104,11 @@ class VITRINE_EXPORT PanelPlace : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the panel registry.")
-    Q_PROPERTY(QUrl source READ Source CONSTANT)
-    Q_PROPERTY(QString name READ Name CONSTANT)
-    Q_PROPERTY(int layer READ Layer CONSTANT)
-    Q_PROPERTY(bool isShown READ IsShown NOTIFY isShownChanged)
-    Q_PROPERTY(QObject* viewModel READ ViewModel NOTIFY viewModelChanged)
+    Q_PROPERTY(QUrl source READ Source CONSTANT FINAL)
+    Q_PROPERTY(QString name READ Name CONSTANT FINAL)
+    Q_PROPERTY(int layer READ Layer CONSTANT FINAL)
+    Q_PROPERTY(bool isShown READ IsShown NOTIFY isShownChanged FINAL)
+    Q_PROPERTY(QObject* viewModel READ ViewModel NOTIFY viewModelChanged FINAL)
 
 public:
     PanelPlace(PanelRegistry& registry, const PanelDescriptor& panel, const PanelView& view, bool isCard);
@@ -138,17 +138,17 @@ class VITRINE_EXPORT PanelMenuItem : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the panel registry.")
-    Q_PROPERTY(QString name READ Name CONSTANT)
-    Q_PROPERTY(QString textKey READ TextKey CONSTANT)
-    Q_PROPERTY(QString iconKey READ IconKey CONSTANT)
-    Q_PROPERTY(QString shortcut READ Shortcut CONSTANT)
+    Q_PROPERTY(QString name READ Name CONSTANT FINAL)
+    Q_PROPERTY(QString textKey READ TextKey CONSTANT FINAL)
+    Q_PROPERTY(QString iconKey READ IconKey CONSTANT FINAL)
+    Q_PROPERTY(QString shortcut READ Shortcut CONSTANT FINAL)
     // PanelEnabling: 0 always, 1 while connected, 2 while the screen has a command line.
-    Q_PROPERTY(int enabling READ Enabling CONSTANT)
+    Q_PROPERTY(int enabling READ Enabling CONSTANT FINAL)
     // A line stands before it.
-    Q_PROPERTY(bool startsGroup READ StartsGroup CONSTANT)
-    Q_PROPERTY(QObject* command READ Command CONSTANT)
-    Q_PROPERTY(QString windowPanel READ WindowPanel CONSTANT)
-    Q_PROPERTY(QString request READ Request CONSTANT)
+    Q_PROPERTY(bool startsGroup READ StartsGroup CONSTANT FINAL)
+    Q_PROPERTY(QObject* command READ Command CONSTANT FINAL)
+    Q_PROPERTY(QString windowPanel READ WindowPanel CONSTANT FINAL)
+    Q_PROPERTY(QString request READ Request CONSTANT FINAL)
 
 public:
     PanelMenuItem(PanelMenuEntry entry, QObject* command, QString windowPanel, QString request, QObject* parent);
@@ -172,15 +172,15 @@ private:
     bool m_startsGroup = false;
 };
 
-class VITRINE_EXPORT PanelRegistry : public PanelHost {
+class VITRINE_EXPORT PanelRegistry : public vitrine::PanelHost {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view model.")
-    Q_PROPERTY(QList<QObject*> places READ Places CONSTANT)
-    Q_PROPERTY(QList<QObject*> sessionMenu READ SessionMenu CONSTANT)
-    Q_PROPERTY(QList<QObject*> toolsMenu READ ToolsMenu CONSTANT)
+    Q_PROPERTY(QList<QObject*> places READ Places CONSTANT FINAL)
+    Q_PROPERTY(QList<QObject*> sessionMenu READ SessionMenu CONSTANT FINAL)
+    Q_PROPERTY(QList<QObject*> toolsMenu READ ToolsMenu CONSTANT FINAL)
     // The open panels' ids, the topmost first.
-    Q_PROPERTY(QStringList openPanels READ OpenPanels NOTIFY openPanelsChanged)
+    Q_PROPERTY(QStringList openPanels READ OpenPanels NOTIFY openPanelsChanged FINAL)
 
 public:
     // What the owner (the root view model) knows: the selected tab's terminal and its view model

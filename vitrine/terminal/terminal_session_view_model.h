@@ -54,7 +54,7 @@
 
 namespace vitrine {
 
-class VITRINE_EXPORT TerminalSessionViewModel : public ViewModelBase, public keel::ISessionAutomation {
+class VITRINE_EXPORT TerminalSessionViewModel : public vitrine::ViewModelBase, public keel::ISessionAutomation {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the session tab.")
@@ -81,7 +81,7 @@ class VITRINE_EXPORT TerminalSessionViewModel : public ViewModelBase, public kee
     Q_PROPERTY(keel::TerminalEmulator* terminal READ Terminal NOTIFY terminalChanged)
     // One step after every screen change; the terminal control redraws when it moves.
     BRIDGE_READONLY_PROPERTY(qint32, screenVersion, ScreenVersion, 0)
-    Q_PROPERTY(bool isConnected READ IsConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(bool isConnected READ IsConnected NOTIFY isConnectedChanged FINAL)
     BRIDGE_READONLY_PROPERTY(bool, isConnecting, IsConnecting, false)
     // Connected, and the screen has a host command line.
     BRIDGE_READONLY_PROPERTY(bool, hasCommandLine, HasCommandLine, false)

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -33,6 +34,8 @@ class TerminalSessionViewModel;
 
 class VITRINE_EXPORT PanelHost : public QObject {
     Q_OBJECT
+    // Known to the QML tooling as the registry's base, so the bindings that read it compile ahead.
+    QML_ANONYMOUS
 
 public:
     using QObject::QObject;

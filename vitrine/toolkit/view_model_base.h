@@ -33,6 +33,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <cmath>
 #include <exception>
@@ -47,6 +48,8 @@ class Command;
 
 class VITRINE_EXPORT ViewModelBase : public QObject {
     Q_OBJECT
+    // Known to the QML tooling as the view models' base, so the views' bindings that read them compile ahead.
+    QML_ANONYMOUS
 
 public:
     explicit ViewModelBase(QObject* parent = nullptr);
@@ -110,7 +113,7 @@ protected:
 } // namespace vitrine
 
 #define BRIDGE_PROPERTY(Type, name, Name, ...)                                                                         \
-    Q_PROPERTY(Type name READ Name WRITE Set##Name NOTIFY name##Changed)                                               \
+    Q_PROPERTY(Type name READ Name WRITE Set##Name NOTIFY name##Changed FINAL)                                         \
 public:                                                                                                                \
     const Type& Name() const                                                                                           \
     {                                                                                                                  \
@@ -128,7 +131,7 @@ private:                                                                        
     Type m_##name{__VA_ARGS__};
 
 #define BRIDGE_READONLY_PROPERTY(Type, name, Name, ...)                                                                \
-    Q_PROPERTY(Type name READ Name NOTIFY name##Changed)                                                               \
+    Q_PROPERTY(Type name READ Name NOTIFY name##Changed FINAL)                                                         \
 public:                                                                                                                \
     const Type& Name() const                                                                                           \
     {                                                                                                                  \
@@ -148,7 +151,7 @@ private:                                                                        
     Type m_##name{__VA_ARGS__};
 
 #define BRIDGE_COMMAND(name, Name, ...)                                                                                \
-    Q_PROPERTY(vitrine::Command* name READ Name CONSTANT)                                                              \
+    Q_PROPERTY(vitrine::Command* name READ Name CONSTANT FINAL)                                                        \
 public:                                                                                                                \
     ::vitrine::Command* Name()                                                                                         \
     {                                                                                                                  \
@@ -162,7 +165,7 @@ private:                                                                        
     ::vitrine::Command* m_##name = nullptr;
 
 #define BRIDGE_ASYNC_COMMAND(name, Name, ...)                                                                          \
-    Q_PROPERTY(vitrine::AsyncCommand* name READ Name CONSTANT)                                                         \
+    Q_PROPERTY(vitrine::AsyncCommand* name READ Name CONSTANT FINAL)                                                   \
 public:                                                                                                                \
     ::vitrine::AsyncCommand* Name()                                                                                    \
     {                                                                                                                  \
@@ -176,7 +179,7 @@ private:                                                                        
     ::vitrine::AsyncCommand* m_##name = nullptr;
 
 #define BRIDGE_FORWARD(Type, name, Name, notify, ...)                                                                  \
-    Q_PROPERTY(Type name READ Name NOTIFY notify)                                                                      \
+    Q_PROPERTY(Type name READ Name NOTIFY notify FINAL)                                                                \
 public:                                                                                                                \
     Type Name() const                                                                                                  \
     {                                                                                                                  \
@@ -186,7 +189,7 @@ public:                                                                         
 private:
 
 #define BRIDGE_FORWARD_CONSTANT(Type, name, Name, ...)                                                                 \
-    Q_PROPERTY(Type name READ Name CONSTANT)                                                                           \
+    Q_PROPERTY(Type name READ Name CONSTANT FINAL)                                                                     \
 public:                                                                                                                \
     Type Name() const                                                                                                  \
     {                                                                                                                  \
