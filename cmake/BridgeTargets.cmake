@@ -91,11 +91,13 @@ function(bridge_needs_first target)
   set_target_properties(${target} PROPERTIES BRIDGE_NEEDS_FIRST "${names}")
 endfunction()
 
-# bridge_add_search_check(NAME test PROGRAM target LIBRARIES targets... LABELS labels...): a test
-# that neither the program nor these libraries of ours search the current folder for libraries,
-# and that the program names first what bridge_needs_first gave it.
+# bridge_add_search_check(NAME test PROGRAM target LIBRARIES targets... [NOT_LOADED names...]
+#                         LABELS labels...): a test that neither the program nor these libraries
+# of ours search the current folder for libraries, that the program names first what
+# bridge_needs_first gave it, and that it loads none of the NOT_LOADED libraries at start
+# (libQCoro6Network.so.0: a file's name, whose version does not count).
 function(bridge_add_search_check)
-  cmake_parse_arguments(C "" "NAME;PROGRAM" "LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(C "" "NAME;PROGRAM" "LIBRARIES;NOT_LOADED;LABELS" ${ARGN})
   set(files $<TARGET_FILE:${C_PROGRAM}>)
   foreach(library ${C_LIBRARIES})
     list(APPEND files $<TARGET_FILE:${library}>)
@@ -104,6 +106,9 @@ function(bridge_add_search_check)
   set(first_arguments "")
   if(first)
     set(first_arguments --first ${first})
+  endif()
+  if(C_NOT_LOADED)
+    list(APPEND first_arguments --not-loaded ${C_NOT_LOADED})
   endif()
   add_test(NAME ${C_NAME}
            COMMAND Python3::Interpreter ${BRIDGE_SOURCE_ROOT}/scripts/check_program_search.py ${files} ${first_arguments})

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when the program or one of our libraries would make the loader search badly at start.
 
-Usage: check_program_search.py PROGRAM [LIBRARY...] [--first NAME...]
+Usage: check_program_search.py PROGRAM [LIBRARY...] [--first NAME...] [--not-loaded NAME...]
        check_program_search.py --self-test
 
 No file may carry a search path (RUNPATH or RPATH) with an empty entry: the loader reads an
@@ -9,6 +9,8 @@ empty entry as the current folder and looks there for every library it has not f
 library planted there would be loaded). With --first, the program names those libraries (by
 their files' names, libQt6Core.so.6.4.2 or libc.so.6) first among the ones it needs, in that order: the loader looks
 every symbol up through the libraries in the program's order, so Qt's lookups pass none of ours.
+With --not-loaded, none of those libraries is among the ones the program loads at start,
+directly or through the libraries it needs (as the loader itself lists them).
 """
 
 import argparse
@@ -28,6 +30,13 @@ def needed(section):
 
 def search_paths(section):
     return re.findall(r"\((?:RUNPATH|RPATH)\)\s+Library (?:runpath|rpath): \[([^\]]*)\]", section)
+
+
+def loaded_at_start(program):
+    """The file names of the libraries the loader maps for PROGRAM before its main."""
+    environment = {"LD_TRACE_LOADED_OBJECTS": "1", "PATH": "/usr/bin:/bin"}
+    output = subprocess.run([program], env=environment, capture_output=True, text=True, check=True).stdout
+    return [line.split()[0].rsplit("/", 1)[-1] for line in output.splitlines() if line.strip()]
 
 
 def empty_entries(path_list):
@@ -72,6 +81,7 @@ def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("files", nargs="+")
     parser.add_argument("--first", nargs="*", default=[])
+    parser.add_argument("--not-loaded", nargs="*", default=[])
     args = parser.parse_args(argv[1:])
     problems = []
     for index, path in enumerate(args.files):
@@ -82,6 +92,11 @@ def main(argv):
             problem = first_problem(needed(section), args.first)
             if problem:
                 problems.append("%s %s" % (path, problem))
+        if index == 0 and args.not_loaded:
+            loaded = loaded_at_start(path)
+            for name in args.not_loaded:
+                if any(base(library) == base(name) for library in loaded):
+                    problems.append("%s loads %s at start" % (path, name))
     for problem in problems:
         print("check_program_search: " + problem, file=sys.stderr)
     if not problems:

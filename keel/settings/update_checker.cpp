@@ -3,10 +3,11 @@
 #include "keel/settings/signed_manifest_verifier.h"
 #include "keel/settings/stored_file.h"
 
+#include "keel/net/reply_finished.h"
+
 #include "platform/async.h"
 #include "platform/errors.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -105,7 +106,7 @@ QCoro::Task<UpdateCheckResult> UpdateChecker::CheckAsync(VersionNumber current, 
         });
     {
         platform::AbortOnCancel abortOnCancel(limit->Token(), reply.get());
-        co_await reply.get();
+        co_await keel::WaitForFinishedAsync(reply.get());
     }
 
     token.ThrowIfCancellationRequested();

@@ -2,10 +2,12 @@
 
 #include "loupe/ai/ai_settings_store.h"
 #include "loupe/ai/server_sent_events.h"
+
+#include "keel/net/reply_finished.h"
+
 #include "platform/async.h"
 #include "platform/json.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -352,7 +354,7 @@ QCoro::Task<std::shared_ptr<MessagesClient::Exchange>> MessagesClient::AttemptAs
     limit->start(timeout);
     {
         platform::AbortOnCancel abortOnCancel(token, reply);
-        co_await reply;
+        co_await keel::WaitForFinishedAsync(reply);
     }
     limit->stop();
     // The reply finishes inside its own signal (an abort, say); the callers may end and take

@@ -350,7 +350,7 @@ TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
     const struct {
         const char* scenario;
         QStringList steps;
-        QList<int> exitCodes; // the step's time-out and the host that stopped reading race
+        QList<int> exitCodes; // the step's time-out (3) and the host that stopped reading (4) race
         const char* error;
     } cases[] = {
         {"flood-read-screen", {QStringLiteral("expect:NEVER SHOWN")}, {3, 4}, "expect:NEVER SHOWN"},
@@ -358,6 +358,8 @@ TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
         {"flood-records", {QStringLiteral("wait")}, {3}, "probe5250: wait: the host did not answer within 2 s"},
         {"repeat-options", {QStringLiteral("wait")}, {2}, "Connection error"},
     };
+    // A run the connection ended says so rather than naming the step it ended in.
+    constexpr const char* stoppedReading = "Connection error: The host stopped reading";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
         LoopbackHost host(QString::fromLatin1(c.scenario));
@@ -369,7 +371,8 @@ TEST(Probe5250, FloodingAndNonReadingHostsEndTheRunWithinTheTimeout)
         // The run includes the probe's own start and end.
         EXPECT_LE(clock.elapsed(), std::chrono::milliseconds(2s + testsupport::TimeSlack).count());
         EXPECT_TRUE(c.exitCodes.contains(result.exitCode)) << result.exitCode;
-        EXPECT_TRUE(result.errors.contains(QString::fromLatin1(c.error))) << result.errors.toStdString();
+        const char* error = result.exitCode == 4 && c.exitCodes.contains(3) ? stoppedReading : c.error;
+        EXPECT_TRUE(result.errors.contains(QString::fromLatin1(error))) << result.errors.toStdString();
         EXPECT_LT(testsupport::ChildrenPeakResidentBytes(), 100 * 1024 * 1024 + testsupport::ResidentSlack);
     }
 }
