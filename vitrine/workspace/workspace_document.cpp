@@ -63,6 +63,7 @@ WorkspaceDocument::WorkspaceDocument(DataModelWorkspaceViewModel& workspace, std
     : ViewModelBase(&workspace)
     , m_workspace(workspace)
     , m_settings(std::move(settings))
+    , m_recentFiles(new RecentFilesModel(this))
 {
     m_recentFilesSave.setSingleShot(true);
     m_recentFilesSave.setInterval(RecentFilesSaveDelayMs);
@@ -116,31 +117,68 @@ QString WorkspaceDocument::DocumentTitle() const
 
 // --- Recent files ---------------------------------------------------------------------------
 
+void RecentFilesModel::Reset(const QStringList& paths)
+{
+    beginResetModel();
+    m_paths = paths;
+    endResetModel();
+}
+
+bool RecentFilesModel::PutFirst(const QString& path, qsizetype limit)
+{
+    if (!m_paths.isEmpty() && m_paths.first() == path)
+        return false;
+    const int known = int(m_paths.indexOf(path));
+    if (known >= 0) {
+        beginRemoveRows(QModelIndex(), known, known);
+        m_paths.removeAt(known);
+        endRemoveRows();
+    }
+    beginInsertRows(QModelIndex(), 0, 0);
+    m_paths.prepend(path);
+    endInsertRows();
+    if (m_paths.size() > limit) {
+        beginRemoveRows(QModelIndex(), int(limit), int(m_paths.size()) - 1);
+        m_paths.resize(limit);
+        endRemoveRows();
+    }
+    return true;
+}
+
+int RecentFilesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_paths.size());
+}
+
+QVariant RecentFilesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_paths.size() || (role != PathRole && role != Qt::DisplayRole))
+        return {};
+    return m_paths.at(index.row());
+}
+
+QHash<int, QByteArray> RecentFilesModel::roleNames() const
+{
+    return {{PathRole, QByteArrayLiteral("path")}};
+}
+
 void WorkspaceDocument::ApplyRecentFiles(const keel::AppSettings& settings)
 {
-    m_recentFiles.clear();
+    QStringList paths;
     for (const QString& part : settings.WorkspaceRecentDocuments().split(QChar(RecentFileSeparator))) {
         const QString path = part.trimmed();
-        if (!path.isEmpty() && m_recentFiles.size() < RecentFileCount)
-            m_recentFiles.append(path);
+        if (!path.isEmpty() && !paths.contains(path) && paths.size() < RecentFileCount)
+            paths.append(path);
     }
+    m_recentFiles->Reset(paths);
     Q_EMIT recentFilesChanged();
 }
 
 void WorkspaceDocument::AddRecentFile(const QString& path)
 {
-    if (path.isEmpty())
-        return;
-    QStringList files{path};
-    for (const QString& existing : std::as_const(m_recentFiles)) {
-        if (existing != path)
-            files.append(existing);
-    }
-    files = files.mid(0, RecentFileCount);
     // The same file opened again changes nothing: the menus keep their items.
-    if (files == m_recentFiles)
+    if (path.isEmpty() || !m_recentFiles->PutFirst(path, RecentFileCount))
         return;
-    m_recentFiles = files;
     Q_EMIT recentFilesChanged();
     m_recentFilesDue = true;
     m_recentFilesSave.start();
@@ -152,7 +190,7 @@ void WorkspaceDocument::SaveRecentFiles()
         return;
     m_recentFilesDue = false;
     m_recentFilesSave.stop();
-    const QString joined = m_recentFiles.join(QChar(RecentFileSeparator));
+    const QString joined = RecentFiles().join(QChar(RecentFileSeparator));
     try {
         m_settings->Change([&joined](const keel::AppSettings& s) { return s.WithWorkspaceRecentDocuments(joined); });
     } catch (const platform::Error& error) {

@@ -23,6 +23,7 @@
 #include "vitrine/workspace/workspace_options.h"
 #include "vitrine/workspace/workspace_texts.h"
 
+#include <QAbstractListModel>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -59,6 +60,31 @@ private:
     bool m_disposed = true;
 };
 
+// The recent documents as the menus show them, the latest first. Opening one puts its row first
+// by a removal and an insertion, so a menu over the list makes one item, not all of them again.
+class VITRINE_EXPORT RecentFilesModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the workspace's document.")
+
+public:
+    enum Role { PathRole = Qt::UserRole + 1 };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    const QStringList& Paths() const { return m_paths; }
+    void Reset(const QStringList& paths);
+    // The path first, once, and at most `limit` paths; false when the list stays as it was.
+    bool PutFirst(const QString& path, qsizetype limit);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QStringList m_paths;
+};
+
 class VITRINE_EXPORT WorkspaceDocument : public ViewModelBase, public WorkspaceTexts {
     Q_OBJECT
     QML_ELEMENT
@@ -73,6 +99,8 @@ class VITRINE_EXPORT WorkspaceDocument : public ViewModelBase, public WorkspaceT
     Q_PROPERTY(bool canRedo READ CanRedo NOTIFY undoStateChanged)
     Q_PROPERTY(QStringList recentFiles READ RecentFiles NOTIFY recentFilesChanged)
     Q_PROPERTY(bool hasRecentFiles READ HasRecentFiles NOTIFY recentFilesChanged)
+    // The same list for the menus, by rows (role `path`).
+    Q_PROPERTY(vitrine::RecentFilesModel* recentFilesModel READ RecentFilesList CONSTANT)
     Q_PROPERTY(vitrine::Command* newDocumentCommand READ NewDocumentCommand CONSTANT)
     // The source and the options.
     Q_PROPERTY(QString sourceName READ SourceName WRITE SetSourceName NOTIFY sourceChanged)
@@ -192,8 +220,9 @@ public:
     const std::optional<loupe::ModelDocumentDto>& LoadedDocument() const { return m_loadedDocument; }
     void SetLoadedDocument(std::optional<loupe::ModelDocumentDto> document) { m_loadedDocument = std::move(document); }
 
-    const QStringList& RecentFiles() const { return m_recentFiles; }
-    bool HasRecentFiles() const { return !m_recentFiles.isEmpty(); }
+    const QStringList& RecentFiles() const { return m_recentFiles->Paths(); }
+    bool HasRecentFiles() const { return !RecentFiles().isEmpty(); }
+    RecentFilesModel* RecentFilesList() const { return m_recentFiles; }
     // The stored list: split at the separator, trimmed, empty parts dropped, at most ten.
     void ApplyRecentFiles(const keel::AppSettings& settings);
     // First in the list, once; the settings get the list shortly after (not inside the open
@@ -256,7 +285,7 @@ private:
     bool m_isModified = false;
     bool m_changesLetGo = false;
     bool m_quitAsked = false;
-    QStringList m_recentFiles;
+    RecentFilesModel* m_recentFiles;
     QTimer m_recentFilesSave;
     bool m_recentFilesDue = false;
     std::optional<loupe::ModelDocumentDto> m_loadedDocument;

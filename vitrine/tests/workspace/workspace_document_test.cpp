@@ -238,10 +238,25 @@ TEST_F(WorkspaceDocument, TheRecentListIsWrittenAfterTheOpenAndStillThereAfterAR
 
         ASSERT_TRUE(vm.LoadModel(text, QStringLiteral("/b.json")));
         EXPECT_EQ(recent.count(), 1);
+
+        // An older one opened again moves its row alone: the menus over the rows make one item.
+        QAbstractItemModel* rows = vm.Document()->RecentFilesList();
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        ASSERT_TRUE(vm.LoadModel(text, QStringLiteral("/c.json")));
+        ASSERT_TRUE(vm.LoadModel(text, QStringLiteral("/a.json")));
+        EXPECT_EQ(inserted.count(), 2);
+        EXPECT_EQ(removed.count(), 1);
+        EXPECT_EQ(reset.count(), 0);
+        ASSERT_EQ(rows->rowCount(), 3);
+        EXPECT_EQ(rows->index(0, 0).data(vitrine::RecentFilesModel::PathRole).toString(), QStringLiteral("/a.json"));
+        EXPECT_EQ(rows->index(2, 0).data(vitrine::RecentFilesModel::PathRole).toString(), QStringLiteral("/b.json"));
     }
     // The program ends before the write was due: it is written as the workspace goes.
     DataModelWorkspaceViewModel& vm = Make();
-    EXPECT_EQ(vm.RecentFiles(), (QStringList{QStringLiteral("/b.json"), QStringLiteral("/a.json")}));
+    EXPECT_EQ(vm.RecentFiles(),
+        (QStringList{QStringLiteral("/a.json"), QStringLiteral("/c.json"), QStringLiteral("/b.json")}));
 }
 
 TEST_F(WorkspaceDocument, TextsUpperCaseOnChangeAndANewDocumentKeepsSourceFileAndKind)

@@ -18,6 +18,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -769,6 +771,8 @@ TEST_F(WorkspaceWindow, AtItsLeastSizeTheDiagramAndTheKeysStayInReach)
     QObject* popup = window->findChild<QObject*>(QStringLiteral("workspaceRecentPopup"));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return popup->property("visible").toBool(); }));
+    QQmlExpression firstRecent(qmlContext(popup), popup, QStringLiteral("actionAt(0).text"));
+    EXPECT_EQ(firstRecent.evaluate().toString(), saved) << "the list's rows are the popup's items";
     QMetaObject::invokeMethod(popup, "close");
     QObject* open = window->findChild<QObject*>(QStringLiteral("workspaceMenuOpen"));
     ASSERT_NE(open, nullptr);

@@ -409,16 +409,17 @@ ApplicationWindow {
                 title: Tr.t("WorkspaceWindow.Menu.Recent")
                 enabled: root.viewModel.document.hasRecentFiles
 
+                // By rows: an open moves one item instead of making the list again.
                 Instantiator {
-                    model: root.viewModel.document.recentFiles
+                    model: root.viewModel.document.recentFilesModel
 
                     delegate: T.Action {
-                        required property string modelData
+                        required property string path
 
-                        text: modelData
+                        text: path
                         onTriggered: {
                             fileMenu.dismiss();
-                            root.openRecent(modelData);
+                            root.openRecent(path);
                         }
                     }
                     onObjectAdded: (index, object) => recentMenu.insertAction(index, object)
@@ -659,13 +660,13 @@ ApplicationWindow {
                     objectName: "workspaceRecentPopup"
 
                     Instantiator {
-                        model: root.viewModel.document.recentFiles
+                        model: root.viewModel.document.recentFilesModel
 
                         delegate: T.Action {
-                            required property string modelData
+                            required property string path
 
-                            text: modelData
-                            onTriggered: root.openRecent(modelData)
+                            text: path
+                            onTriggered: root.openRecent(path)
                         }
                         onObjectAdded: (index, object) => recentPopup.insertAction(index, object)
                         onObjectRemoved: (index, object) => recentPopup.removeAction(object)
