@@ -116,6 +116,22 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The clock's and the calling thread's processor time since it was made.
+class Stopwatch {
+public:
+    Stopwatch()
+        : m_cpu(ThreadSeconds())
+    {
+        m_wall.start();
+    }
+    double Wall() const { return Seconds(m_wall); }
+    double Cpu() const { return ThreadSeconds() - m_cpu; }
+
+private:
+    double m_cpu;
+    QElapsedTimer m_wall;
+};
+
 // The workspace window over a view model of its own, as the shell opens it, at normal size.
 class Workspace {
 public:
@@ -229,23 +245,19 @@ void Open(benchmark::State& state)
     double memory = 0;
     for (auto _ : state) {
         for (int round = 0, rounds = OpenRounds(); round <= rounds; ++round) {
-            QElapsedTimer load;
-            const double loadCpu = ThreadSeconds();
-            load.start();
+            const Stopwatch load;
             benchmark::DoNotOptimize(loupe::ModelDocumentStore::Load(text));
-            const double loaded = Seconds(load);
-            const double loadedCpu = ThreadSeconds() - loadCpu;
+            const double loaded = load.Wall();
+            const double loadedCpu = load.Cpu();
             workspace.ViewModel().NewDocument();
             workspace.Frame();
             const double before = ResidentBytes();
-            QElapsedTimer open;
-            const double openCpu = ThreadSeconds();
-            open.start();
+            const Stopwatch open;
             if (!workspace.Actions().openRecent(path))
                 state.SkipWithError("the document did not open");
             workspace.Frame();
-            const double opened = Seconds(open);
-            const double openedCpu = ThreadSeconds() - openCpu;
+            const double opened = open.Wall();
+            const double openedCpu = open.Cpu();
             memory = std::max(memory, ResidentBytes() - before);
             if (round == 0) {
                 first = opened;

@@ -23,17 +23,26 @@ namespace vitrine {
 
 namespace {
 
-// The name is a key of the table on its own.
-bool IsSingleFieldKey(const loupe::TableDefinition& table, const QString& name)
+// Calls `visit` with the field of each of the table's single-field keys (its key fields, then
+// its other key sets); stops when `visit` returns true, and returns whether it did.
+template <typename Visit>
+bool AnySingleFieldKey(const loupe::TableDefinition& table, Visit visit)
 {
     const QStringList& keyFields = table.KeyFieldsOrEmpty();
-    if (keyFields.size() == 1 && platform::EqualsOrdinalIgnoreCase(keyFields.first(), name))
+    if (keyFields.size() == 1 && visit(keyFields.first()))
         return true;
     for (const QStringList& key : table.KeySetsOrEmpty()) {
-        if (key.size() == 1 && platform::EqualsOrdinalIgnoreCase(key.first(), name))
+        if (key.size() == 1 && visit(key.first()))
             return true;
     }
     return false;
+}
+
+// The name is a key of the table on its own.
+bool IsSingleFieldKey(const loupe::TableDefinition& table, const QString& name)
+{
+    return AnySingleFieldKey(
+        table, [&name](const QString& key) { return platform::EqualsOrdinalIgnoreCase(key, name); });
 }
 
 } // namespace
@@ -680,13 +689,10 @@ void WorkspaceDiagramViewModel::FindRelationSuggestions() const
     // others are not grouped at all.
     QSet<QString> keyNames;
     for (const loupe::TableNodePtr& node : std::as_const(m_tables)) {
-        const loupe::TableDefinition& table = node->Table();
-        if (table.KeyFieldsOrEmpty().size() == 1)
-            keyNames.insert(platform::ToUpperInvariant(table.KeyFieldsOrEmpty().first()));
-        for (const QStringList& key : table.KeySetsOrEmpty()) {
-            if (key.size() == 1)
-                keyNames.insert(platform::ToUpperInvariant(key.first()));
-        }
+        AnySingleFieldKey(node->Table(), [&keyNames](const QString& key) {
+            keyNames.insert(platform::ToUpperInvariant(key));
+            return false;
+        });
     }
     if (keyNames.isEmpty())
         return;
