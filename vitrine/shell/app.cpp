@@ -260,7 +260,14 @@ void App::ShowDesktopPage(QQmlComponent& component)
     component.setInitialProperties(
         page, {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(m_root.get()))}});
     component.completeCreate();
-    delete surface->findChild<StartupSplash*>(QString(), Qt::FindDirectChildrenOnly);
+    // Hidden now, dropped once the page has drawn its first frame: freeing its window of
+    // pixels took a millisecond of the frame that answers.
+    if (auto* splash = surface->findChild<StartupSplash*>(QString(), Qt::FindDirectChildrenOnly)) {
+        splash->setVisible(false);
+        connect(m_window.get(), &QQuickWindow::frameSwapped, splash, &QObject::deleteLater,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTimer::singleShot(PageWithoutFrameDelay, splash, &QObject::deleteLater);
+    }
     m_pageShown = true;
     qCDebug(lcStartup) << "page made";
     // The rest of the page once the first part is drawn (or soon when nothing is drawn),
