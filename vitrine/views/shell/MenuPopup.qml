@@ -65,38 +65,26 @@ T.Menu {
             control.makeEntries();
     }
     onAboutToShow: {
-        control.makeList();
         control.makeEntries();
         control.markRowsMade();
     }
 
-    // The list that shows the rows, made as the menu first opens: a closed menu needs none, and
-    // the bar's menus all start closed.
-    function makeList() {
-        if (control.contentItem === null)
-            control.contentItem = listComponent.createObject(control);
-    }
-
-    Component {
-        id: listComponent
-
-        ListView {
-            // As wide as its widest entry in the current language, so that no entry is cut.
-            implicitWidth: {
-                let widest = 0;
-                for (let i = 0; i < control.count; ++i) {
-                    const item = control.itemAt(i);
-                    if (item && item.visible)
-                        widest = Math.max(widest, item.implicitWidth);
-                }
-                return widest;
+    contentItem: ListView {
+        // As wide as its widest entry in the current language, so that no entry is cut.
+        implicitWidth: {
+            let widest = 0;
+            for (let i = 0; i < control.count; ++i) {
+                const item = control.itemAt(i);
+                if (item && item.visible)
+                    widest = Math.max(widest, item.implicitWidth);
             }
-            implicitHeight: contentHeight
-            model: control.contentModel
-            interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false
-            clip: true
-            currentIndex: control.currentIndex
+            return widest;
         }
+        implicitHeight: contentHeight
+        model: control.contentModel
+        interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false
+        clip: true
+        currentIndex: control.currentIndex
     }
 
     background: Rectangle {
