@@ -102,6 +102,14 @@ protected:
         co_await platform::Delay(1ms);
     }
 
+    // The same, held until released, so that the splash alone can be looked at.
+    static QCoro::Task<void> HoldTheStartAsync(App& app, bool& preparedFirst, const bool& released)
+    {
+        preparedFirst = app.DesktopViewModel() == nullptr && app.MainWindow()->isVisible();
+        for (int waited = 0; !released && waited < 10000; ++waited)
+            co_await platform::Delay(1ms);
+    }
+
     static bool CloseAndWait(App& app)
     {
         app.MainWindow()->close();
@@ -162,9 +170,13 @@ TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
         keel::SettingsStore().Save(keel::AppSettings().WithCheckForUpdatesAtStartup(false).WithLanguage(language));
         App app(harness.Engine());
         bool preparedFirst = false;
-        app.SetDesktopPagePreparation([&app, &preparedFirst] { return NoteTheStartAsync(app, preparedFirst); });
+        bool released = false;
+        app.SetDesktopPagePreparation(
+            [&app, &preparedFirst, &released] { return HoldTheStartAsync(app, preparedFirst, released); });
         app.OnFrameworkInitializationCompleted(ApplicationLifetime::Desktop);
         QQuickWindow& window = *app.MainWindow();
+        int framesDrawn = 0;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&framesDrawn] { ++framesDrawn; });
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.size(), QSize(900, 640));
         EXPECT_EQ(window.title(), vitrine::WindowTitle::Compose(QString()));
@@ -177,16 +189,19 @@ TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
         EXPECT_TRUE(caption.startsWith(QStringLiteral("Bridge "))) << caption.toStdString();
         EXPECT_EQ(caption.endsWith(QStringLiteral("para IBM i")), language == keel::InterfaceLanguage::Spanish)
             << caption.toStdString();
-        QImage firstPicture(window.size(), QImage::Format_ARGB32_Premultiplied);
-        firstPicture.fill(window.color());
-        {
-            QPainter painter(&firstPicture);
-            first->paint(&painter);
-        }
+        // What the window's first frame shows, while the preparation holds the page back.
+        const bool drawn = testsupport::WaitUntil([&] { return framesDrawn > 0; }, 10s);
+        const QImage firstPicture
+            = drawn ? window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
+        EXPECT_EQ(app.DesktopViewModel(), nullptr);
+        released = true;
+        ASSERT_TRUE(drawn);
 
         ASSERT_TRUE(testsupport::WaitUntil([&] { return app.IsDesktopPageShown(); }, 10s));
         EXPECT_TRUE(preparedFirst) << "the preparation runs once the window shows, before the root";
-        EXPECT_EQ(WindowHarness::Find(window, QStringLiteral("startupSplash")), nullptr);
+        // Hidden under the page, and gone once the page has drawn.
+        auto* left = qobject_cast<QQuickItem*>(WindowHarness::Find(window, QStringLiteral("startupSplash")));
+        EXPECT_TRUE(left == nullptr || !left->isVisible());
         MainViewModel& root = *app.DesktopViewModel();
         EXPECT_TRUE(root.IsSplashVisible());
         QQuickItem* shown = WindowHarness::Find(window, QStringLiteral("splashCaption"));
@@ -196,6 +211,8 @@ TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
         // The same picture but for the page that shows faintly through the page's splash.
         const QImage page = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(page.size(), firstPicture.size());
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] { return WindowHarness::Find(window, QStringLiteral("startupSplash")) == nullptr; }, 10s));
         qsizetype differing = 0;
         for (int y = 0; y < page.height(); ++y) {
             for (int x = 0; x < page.width(); ++x) {
