@@ -7,8 +7,10 @@
 #include "vitrine/shell/application.h"
 #include "vitrine/shell/crash_log.h"
 #include "vitrine/shell/main_view_model.h"
+#include "vitrine/shell/panel_registry.h"
 #include "vitrine/shell/startup_splash.h"
 #include "vitrine/toolkit/app_themes.h"
+#include "vitrine/toolkit/icon_dictionary.h"
 #include "vitrine/toolkit/localization_service.h"
 #include "vitrine/toolkit/window_title.h"
 
@@ -41,6 +43,21 @@ Q_LOGGING_CATEGORY(lcStartup, "vitrine.startup", QtInfoMsg)
 
 // The longest line of a module's qmldir read when looking for its plugin.
 constexpr qint64 QmldirLineLimit = 4096;
+
+// The Session menu is the one opened first: its icons are built from their paths on a worker
+// while the page's first part is made, so that its first opening finds them.
+void BuildSessionMenuIconsAside(const MainViewModel& root)
+{
+    QStringList keys;
+    for (const QObject* object : root.Panels()->SessionMenu()) {
+        if (const auto* entry = qobject_cast<const PanelMenuItem*>(object); entry && !entry->IconKey().isEmpty())
+            keys.append(entry->IconKey());
+    }
+    QThreadPool::globalInstance()->start([keys = std::move(keys)] {
+        for (const QString& key : keys)
+            IconDictionary::Application().Lookup(key);
+    });
+}
 
 } // namespace
 
@@ -246,6 +263,7 @@ void App::ShowDesktopPage(QQmlComponent& component)
     // Parts made between frames need the window to share its time with them.
     if (Engine().incubationController() == nullptr)
         Engine().setIncubationController(m_window->incubationController());
+    BuildSessionMenuIconsAside(*m_root);
     // Made inside the window, so that it takes the focus and its size as it completes.
     QQuickItem* surface = m_window->contentItem();
     QObject* created = component.isReady() ? component.beginCreate(Engine().rootContext()) : nullptr;
@@ -260,7 +278,14 @@ void App::ShowDesktopPage(QQmlComponent& component)
     component.setInitialProperties(
         page, {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(m_root.get()))}});
     component.completeCreate();
-    delete surface->findChild<StartupSplash*>(QString(), Qt::FindDirectChildrenOnly);
+    // Hidden now, dropped once the page has drawn its first frame: freeing its window of
+    // pixels took a millisecond of the frame that answers.
+    if (auto* splash = surface->findChild<StartupSplash*>(QString(), Qt::FindDirectChildrenOnly)) {
+        splash->setVisible(false);
+        connect(m_window.get(), &QQuickWindow::frameSwapped, splash, &QObject::deleteLater,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTimer::singleShot(PageWithoutFrameDelay, splash, &QObject::deleteLater);
+    }
     m_pageShown = true;
     qCDebug(lcStartup) << "page made";
     // The rest of the page once the first part is drawn (or soon when nothing is drawn),

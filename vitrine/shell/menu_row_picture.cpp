@@ -51,11 +51,13 @@ void MenuRowPicture::Assign(T& field, const T& value, bool resizes, void (MenuRo
 
 void MenuRowPicture::SetText(const QString& text)
 {
+    m_textsMeasured = m_textsMeasured && m_text == text;
     Assign(m_text, text, true, &MenuRowPicture::textChanged);
 }
 
 void MenuRowPicture::SetShortcutText(const QString& text)
 {
+    m_textsMeasured = m_textsMeasured && m_shortcutText == text;
     Assign(m_shortcutText, text, true, &MenuRowPicture::shortcutTextChanged);
 }
 
@@ -83,6 +85,7 @@ void MenuRowPicture::SetHasSubMenu(bool has)
 
 void MenuRowPicture::SetFont(const QFont& font)
 {
+    m_textsMeasured = m_textsMeasured && m_font == font;
     Assign(m_font, font, true, &MenuRowPicture::fontChanged);
 }
 
@@ -115,30 +118,59 @@ QFont MenuRowPicture::ShortcutFont() const
 
 qreal MenuRowPicture::RightPartWidth() const
 {
+    MeasureTexts();
     qreal right = 0;
     if (!m_shortcutText.isEmpty())
-        right += m_spacing + std::ceil(QFontMetricsF(ShortcutFont()).horizontalAdvance(m_shortcutText));
+        right += m_spacing + m_shortcutLine.width;
     if (m_hasSubMenu)
         right += m_spacing + ArrowSide;
     return right;
 }
 
+MenuRowPicture::Line MenuRowPicture::MeasureLine(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    return {
+        text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(text)), std::ceil(metrics.height()), metrics.ascent()};
+}
+
+void MenuRowPicture::MeasureTexts() const
+{
+    if (m_textsMeasured)
+        return;
+    m_textLine = MeasureLine(m_font, m_text);
+    m_shortcutLine = m_shortcutText.isEmpty() ? Line{} : MeasureLine(ShortcutFont(), m_shortcutText);
+    m_textsMeasured = true;
+}
+
 void MenuRowPicture::Measure()
 {
-    const QFontMetricsF metrics(m_font);
-    const qreal textWidth = std::ceil(metrics.horizontalAdvance(m_text));
-    setImplicitWidth(TextLeft() + textWidth + RightPartWidth());
-    setImplicitHeight(std::max({CheckSide, IconSide, std::ceil(metrics.height())}));
+    if (!isComponentComplete())
+        return;
+    MeasureTexts();
+    setImplicitWidth(TextLeft() + m_textLine.width + RightPartWidth());
+    setImplicitHeight(std::max({CheckSide, IconSide, m_textLine.height}));
+}
+
+void MenuRowPicture::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    Measure();
 }
 
 QString MenuRowPicture::ShownText() const
 {
+    MeasureTexts();
     const qreal room = std::max<qreal>(0, width() - TextLeft() - RightPartWidth());
+    // Whole where it fits, which needs no second shaping.
+    if (m_textLine.width <= room)
+        return m_text;
     return QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, room);
 }
 
 void MenuRowPicture::paint(QPainter* painter)
 {
+    MeasureTexts();
     const qreal h = height();
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_checkMarked) {
@@ -166,18 +198,14 @@ void MenuRowPicture::paint(QPainter* painter)
         right -= m_spacing;
     }
     if (!m_shortcutText.isEmpty()) {
-        const QFont font = ShortcutFont();
-        const QFontMetricsF metrics(font);
-        const qreal shortcutWidth = std::ceil(metrics.horizontalAdvance(m_shortcutText));
-        right -= shortcutWidth;
-        painter->setFont(font);
+        right -= m_shortcutLine.width;
+        painter->setFont(ShortcutFont());
         painter->setPen(m_shortcutColor);
-        painter->drawText(QPointF(right, Centred(h, std::ceil(metrics.height())) + metrics.ascent()), m_shortcutText);
+        painter->drawText(QPointF(right, Centred(h, m_shortcutLine.height) + m_shortcutLine.ascent), m_shortcutText);
     }
-    const QFontMetricsF metrics(m_font);
     painter->setFont(m_font);
     painter->setPen(m_textColor);
-    painter->drawText(QPointF(TextLeft(), Centred(h, std::ceil(metrics.height())) + metrics.ascent()), ShownText());
+    painter->drawText(QPointF(TextLeft(), Centred(h, m_textLine.height) + m_textLine.ascent), ShownText());
 }
 
 } // namespace vitrine

@@ -80,6 +80,9 @@ public:
 
     void paint(QPainter* painter) override;
 
+protected:
+    void componentComplete() override;
+
 signals:
     void textChanged();
     void shortcutTextChanged();
@@ -101,8 +104,19 @@ private:
     QFont ShortcutFont() const;
     // The room the shortcut and the arrow take at the right, their spacing included.
     qreal RightPartWidth() const;
-    // The implicit size follows every property that changes the row's width or height.
+    // The implicit size follows every property that changes the row's width or height. Made
+    // in QML, the row measures once it is complete: shaping a text is most of a row's cost.
     void Measure();
+    // The widths and lines of the texts, shaped again only when a text or the font changes.
+    void MeasureTexts() const;
+
+    // A text's width (whole pixels) and where its baseline sits in a line of its font.
+    struct Line {
+        qreal width = 0;
+        qreal height = 0;
+        qreal ascent = 0;
+    };
+    static Line MeasureLine(const QFont& font, const QString& text);
 
     QString m_text;
     QString m_shortcutText;
@@ -116,6 +130,9 @@ private:
     QColor m_textColor = Qt::black;
     QColor m_shortcutColor = Qt::gray;
     QColor m_swatchBorderColor = Qt::gray;
+    mutable Line m_textLine;
+    mutable Line m_shortcutLine;
+    mutable bool m_textsMeasured = false;
 };
 
 } // namespace vitrine

@@ -81,18 +81,26 @@ IconDictionary::~IconDictionary() = default;
 
 std::shared_ptr<const IconImage> IconDictionary::Lookup(const QString& key)
 {
-    const std::lock_guard guard(m_lock);
-    const auto it = m_entries.find(key);
-    if (it == m_entries.end())
-        return nullptr;
-    if (!it->built) {
-        QList<IconLayer> layers;
+    QList<IconLayer> layers;
+    {
+        const std::lock_guard guard(m_lock);
+        const auto it = m_entries.constFind(key);
+        if (it == m_entries.cend())
+            return nullptr;
+        if (it->built)
+            return it->built;
         const icons::CatalogRow* rows = icons::CatalogBegin() + it->firstLayer;
         for (qsizetype i = 0; i < it->layerCount; ++i)
             layers.append({rows[i].fill, rows[i].path});
-        it->built = std::make_shared<const IconImage>(key, std::move(layers));
     }
-    return it->built;
+    // Built outside the lock, so that a thread building icons ahead never holds up one that
+    // needs an icon now; where two build the same icon, the first one kept is everyone's.
+    auto image = std::make_shared<const IconImage>(key, std::move(layers));
+    const std::lock_guard guard(m_lock);
+    Entry& entry = m_entries[key];
+    if (!entry.built)
+        entry.built = std::move(image);
+    return entry.built;
 }
 
 bool IconDictionary::IsBuilt(const QString& key) const

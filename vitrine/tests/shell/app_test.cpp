@@ -199,7 +199,9 @@ TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
 
         ASSERT_TRUE(testsupport::WaitUntil([&] { return app.IsDesktopPageShown(); }, 10s));
         EXPECT_TRUE(preparedFirst) << "the preparation runs once the window shows, before the root";
-        EXPECT_EQ(WindowHarness::Find(window, QStringLiteral("startupSplash")), nullptr);
+        // Hidden under the page, and gone once the page has drawn.
+        auto* left = qobject_cast<QQuickItem*>(WindowHarness::Find(window, QStringLiteral("startupSplash")));
+        EXPECT_TRUE(left == nullptr || !left->isVisible());
         MainViewModel& root = *app.DesktopViewModel();
         EXPECT_TRUE(root.IsSplashVisible());
         QQuickItem* shown = WindowHarness::Find(window, QStringLiteral("splashCaption"));
@@ -209,6 +211,8 @@ TEST_F(AppTest, TheDesktopWindowShowsItsSplashBeforeItsPageAndThePageKeepsIt)
         // The same picture but for the page that shows faintly through the page's splash.
         const QImage page = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(page.size(), firstPicture.size());
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] { return WindowHarness::Find(window, QStringLiteral("startupSplash")) == nullptr; }, 10s));
         qsizetype differing = 0;
         for (int y = 0; y < page.height(); ++y) {
             for (int x = 0; x < page.width(); ++x) {
