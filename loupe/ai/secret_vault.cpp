@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 #include <qt6keychain/keychain.h>
 
 #include <cerrno>
@@ -136,6 +137,30 @@ void UseKeyFile(SecretKeyRing& ring, const QString& path)
     }
 }
 
+// Whether a key store could answer at all. On the free desktops they live behind the session
+// bus (the Secret Service, KWallet), which the bus libraries find by its address, by a socket in
+// the runtime folder (GLib also in the cache folder) or by starting one for the X display with
+// dbus-launch. Where none of these is there, asking fails all the same, only after QtKeychain
+// has loaded libsecret with gio and the bus library has tried to start a bus (at start-up,
+// while the window draws and the page's types load).
+bool KeyStoreReachable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString socket = QStringLiteral("/bus");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + socket))
+        return true;
+    if (QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + socket))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+        && !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty();
+#else
+    return true;
+#endif
+}
+
 struct KeyStoreAnswer {
     QKeychain::Error error = QKeychain::OtherError;
     QString errorText;
@@ -179,7 +204,9 @@ QCoro::Task<std::shared_ptr<const SecretKeyRing>> SecretVault::OpenAsync(Options
 
     bool useKeyFile = !options.usePlatformKeyStore;
     if (options.usePlatformKeyStore) {
-        const KeyStoreAnswer read = co_await ReadKeyStore(options);
+        KeyStoreAnswer read{QKeychain::NoBackendAvailable, QStringLiteral("no session bus to reach one"), {}};
+        if (KeyStoreReachable())
+            read = co_await ReadKeyStore(options);
         if (read.error == QKeychain::NoError) {
             if (read.data.size() == SecretKeyRing::KeySize) {
                 ring->Add(SecretKeyKind::PlatformKeyStore, read.data, true);

@@ -6,9 +6,10 @@
 //  1. The platform key store through QtKeychain (Secret Service or KWallet on the desktop,
 //     the Android Keystore), its plain-text fallback off: a 32-byte random key under one
 //     item, read, or made and written when the store has none.
-//  2. Where no key store answers (a headless machine, CI): a 32-byte key file beside the
-//     secrets file, mode 0600, created exclusively, with one warning in the log. It guards
-//     only against someone who copies the secrets file without it.
+//  2. Where no key store answers (a headless machine, CI; not asked where no session bus can
+//     be reached): a 32-byte key file beside the secrets file, mode 0600, created
+//     exclusively, with one warning in the log. It guards only against someone who copies
+//     the secrets file without it.
 // A key of the wrong size is never replaced: the ring then seals nothing and says why. A key
 // is never built in or derived from anything fixed.
 

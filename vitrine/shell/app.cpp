@@ -41,7 +41,7 @@
 namespace vitrine {
 namespace {
 
-// "page made" and "page shown" (its first frame), for timing the start-up.
+// "engine made", "page made" and "page shown" (its first frame), for timing the start-up.
 Q_LOGGING_CATEGORY(lcStartup, "vitrine.startup", QtInfoMsg)
 
 // The longest line of a module's qmldir read when looking for its plugin.
@@ -184,6 +184,12 @@ void App::StartDesktop()
         LoadFirstPartPlugins();
         qCDebug(lcStartup) << "first part's plugins loaded";
     });
+    // The module's types are registered on another worker meanwhile (a millisecond the page's
+    // types waited for); the module's registration below waits for that worker, or registers
+    // them itself where it has not begun.
+    QThreadPool::globalInstance()->start([] { RegisterQmlTypes(); });
+    Engine();
+    qCDebug(lcStartup) << "engine made";
     // The page's types load on the engine's loader thread from the start, while this thread
     // makes the window and draws its splash.
     RegisterModule();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 using loupe::ProtectedSecretStore;
@@ -259,6 +260,41 @@ TEST_F(ProtectedSecretStoreTest, AKeyFileOfTheWrongSizeIsNeverReplacedAndNothing
     // Before start-up opens the keys, stores refuse too.
     EXPECT_EQ(ProtectedSecretStore(SecretsPath(), std::make_shared<SecretKeyRing>()).Notice().Key(),
         QString::fromLatin1(SecretKeyRing::KeyNotOpenKey));
+}
+
+// Where no session bus can be reached, the key store is not asked: the bus libraries would only
+// fork a process to try to start one, and the key file would seal all the same.
+TEST_F(ProtectedSecretStoreTest, WithoutASessionBusTheKeyFileSealsAndTheKeyStoreIsNotAsked)
+{
+    const auto mapped = [](const char* library) {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    };
+    const QList<QByteArray> names{"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "DISPLAY"};
+    QList<std::optional<QByteArray>> saved;
+    for (const QByteArray& name : names)
+        saved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+    ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("/run")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Folder() + QStringLiteral("/run")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(Folder() + QStringLiteral("/cache")));
+    const bool loadedBefore = mapped("libsecret");
+
+    SecretVault::Options options;
+    options.folder = Folder();
+    const auto keys = testsupport::Run(SecretVault::OpenAsync(options));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (saved[i])
+            qputenv(names[i], *saved[i]);
+        else
+            qunsetenv(names[i]);
+    }
+    EXPECT_EQ(keys->SealingKind(), loupe::SecretKeyKind::KeyFile);
+    EXPECT_EQ(ReadFile(KeyPath()).size(), SecretKeyRing::KeySize);
+    if (!loadedBefore) {
+        EXPECT_FALSE(mapped("libsecret")) << "the key store was asked";
+    }
 }
 
 TEST_F(ProtectedSecretStoreTest, StoresAndProcessesKeepEachOthersEntries)
