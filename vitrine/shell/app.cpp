@@ -7,16 +7,19 @@
 #include "vitrine/shell/application.h"
 #include "vitrine/shell/crash_log.h"
 #include "vitrine/shell/main_view_model.h"
+#include "vitrine/shell/menu_row_picture.h"
 #include "vitrine/shell/panel_registry.h"
 #include "vitrine/shell/startup_splash.h"
 #include "vitrine/toolkit/app_themes.h"
 #include "vitrine/toolkit/icon_dictionary.h"
 #include "vitrine/toolkit/localization_service.h"
+#include "vitrine/toolkit/theme.h"
 #include "vitrine/toolkit/window_title.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLibrary>
@@ -38,11 +41,38 @@
 namespace vitrine {
 namespace {
 
-// "page made" and "page shown" (its first frame), for timing the start-up.
+// "engine made", "page made" and "page shown" (its first frame), for timing the start-up.
 Q_LOGGING_CATEGORY(lcStartup, "vitrine.startup", QtInfoMsg)
 
 // The longest line of a module's qmldir read when looking for its plugin.
 constexpr qint64 QmldirLineLimit = 4096;
+
+// The menu bar's and the menu rows' text (MainMenuBar.qml, MenuRow.qml).
+constexpr int MenuPixelSize = 12;
+
+// The fonts the page's first part and its Session menu lay out first: the menus' text, the
+// shortcuts' and the application's own. Each is found once per thread (fontconfig's match and
+// the face's shaping tables, a fraction of a millisecond each), so the window's thread finds
+// them while it waits for the page's types, one between each of its events, and no longer
+// once the types are in.
+void FindFontsWhileLoading(QPointer<QQmlComponent> component, QList<QFont> fonts)
+{
+    if (fonts.isEmpty() || component.isNull() || !component->isLoading())
+        return;
+    const QFont font = fonts.takeFirst();
+    QFontMetricsF(font).horizontalAdvance(QStringLiteral("Session"));
+    QMetaObject::invokeMethod(
+        component, [component, fonts] { FindFontsWhileLoading(component, fonts); }, Qt::QueuedConnection);
+}
+
+QList<QFont> FirstPartFonts()
+{
+    QFont menu(Theme::PreferredFontFamily());
+    menu.setPixelSize(MenuPixelSize);
+    QFont shortcut(Theme::PreferredFontFamily());
+    shortcut.setPixelSize(MenuRowPicture::ShortcutPixelSize);
+    return {menu, QGuiApplication::font(), shortcut};
+}
 
 // The Session menu is the one opened first: its icons are built from their paths on a worker
 // while the page's first part is made, so that its first opening finds them.
@@ -154,6 +184,12 @@ void App::StartDesktop()
         LoadFirstPartPlugins();
         qCDebug(lcStartup) << "first part's plugins loaded";
     });
+    // The module's types are registered on another worker meanwhile (a millisecond the page's
+    // types waited for); the module's registration below waits for that worker, or registers
+    // them itself where it has not begun.
+    QThreadPool::globalInstance()->start([] { RegisterQmlTypes(); });
+    Engine();
+    qCDebug(lcStartup) << "engine made";
     // The page's types load on the engine's loader thread from the start, while this thread
     // makes the window and draws its splash.
     RegisterModule();
@@ -238,6 +274,7 @@ QCoro::Task<void> App::ShowDesktopPageAsync()
         QQmlEngine::setObjectOwnership(m_root.get(), QQmlEngine::CppOwnership);
         qCDebug(lcStartup) << "root made";
         if (component->isLoading()) {
+            FindFontsWhileLoading(component, FirstPartFonts());
             // Named: g++ 12 may destroy a temporary inside a co_await expression twice.
             QCoro::Task<bool> waiting
                 = platform::WaitForSignal(component, &QQmlComponent::statusChanged, PageLoadLimit);

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFuture>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPromise>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -24,6 +25,9 @@ void qml_register_types_Bridge();
 
 namespace vitrine {
 namespace {
+
+// "application made", for timing the start-up (the platform's plugin and its connection).
+Q_LOGGING_CATEGORY(lcStartup, "vitrine.startup", QtInfoMsg)
 
 // Without any display Qt would abort in the platform plugin; say so plainly instead.
 bool HasDisplay()
@@ -77,13 +81,19 @@ QCoro::Task<void> PrepareFirstViewModelAsync(std::function<void()> beforeFirstVi
 
 } // namespace
 
-void RegisterQmlModule(QQmlEngine& engine)
+void RegisterQmlTypes()
 {
+    // Once per process, by whichever thread comes first; another caller waits for it.
     static const bool registered = [] {
         qml_register_types_Bridge();
         return true;
     }();
     Q_UNUSED(registered);
+}
+
+void RegisterQmlModule(QQmlEngine& engine)
+{
+    RegisterQmlTypes();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
@@ -119,6 +129,7 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
         return 1;
     }
     QGuiApplication qtApplication(argc, argv);
+    qCDebug(lcStartup) << "application made";
     if (needsDisplay)
         ConnectSessionBusAside();
     QGuiApplication::setApplicationName(QString::fromLatin1(ApplicationName));

@@ -16,6 +16,9 @@ class QQuickWindow;
 
 namespace vitrine {
 
+// Registers the Bridge QML module's types, once per process; any thread may call it (a second
+// caller waits for the first).
+VITRINE_EXPORT void RegisterQmlTypes();
 // Registers the Bridge QML module and its import path on the engine.
 VITRINE_EXPORT void RegisterQmlModule(QQmlEngine& engine);
 

@@ -5,6 +5,9 @@
 
 #include <QSet>
 
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace vitrine;
@@ -66,6 +69,31 @@ TEST(IconDictionary, BuildsAnIconOnFirstLookUpAndSharesIt)
     EXPECT_FALSE(dictionary->IsBuilt(paste));
     EXPECT_EQ(dictionary->Lookup(QStringLiteral("IconNoSuchThing")), nullptr);
     EXPECT_FALSE(dictionary->IsBuilt(QStringLiteral("IconNoSuchThing")));
+}
+
+// Icons built ahead on a worker while the window's thread looks the same ones up: each key
+// gives every thread one image, and a look-up never waits for another thread's build.
+TEST(IconDictionary, LookUpsFromSeveralThreadsShareOneImageForEachKey)
+{
+    auto dictionary = StyleDocuments::BuildIconDictionary();
+    const QStringList keys = dictionary->Keys().mid(0, 20);
+    constexpr int Threads = 4;
+    std::vector<std::vector<const IconImage*>> seen(Threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (const QString& key : keys)
+                seen[t].push_back(dictionary->Lookup(key).get());
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const IconImage* kept = dictionary->Lookup(keys[i]).get();
+        ASSERT_NE(kept, nullptr);
+        for (int t = 0; t < Threads; ++t)
+            EXPECT_EQ(seen[t][i], kept) << keys[i].toStdString() << " on thread " << t;
+    }
 }
 
 TEST(IconDictionary, EveryLayerOfEveryIconPaintsSomething)
