@@ -5,6 +5,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QDBusConnection>
 #include <QEventLoop>
 #include <QFuture>
 #include <QGuiApplication>
@@ -33,6 +34,20 @@ bool HasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Qt's accessibility bridge connects to the session bus on this thread at the window's first
+// layout, before its first frame: 4-5 ms under X where no bus runs (the bus library forks to try
+// dbus-launch), a round trip where one does. Connected on a worker from here, the bridge finds
+// the connection made or refused.
+void ConnectSessionBusAside()
+{
+#if defined(Q_OS_LINUX) && !defined(Q_OS_ANDROID)
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+#endif
 }
 
 // The secret vault opened on a worker, in an event loop of the worker's own: asking the key store
@@ -115,6 +130,8 @@ int RunApplication(int argc, char** argv, const AppBuilder& builder, Application
     }
     QGuiApplication qtApplication(argc, argv);
     qCDebug(lcStartup) << "application made";
+    if (needsDisplay)
+        ConnectSessionBusAside();
     QGuiApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     // The installed desktop entry, bridge.desktop, by which a desktop finds the icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("bridge"));
