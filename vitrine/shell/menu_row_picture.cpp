@@ -130,8 +130,24 @@ qreal MenuRowPicture::RightPartWidth() const
 MenuRowPicture::Line MenuRowPicture::MeasureLine(const QFont& font, const QString& text)
 {
     const QFontMetricsF metrics(font);
-    return {
-        text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(text)), std::ceil(metrics.height()), metrics.ascent()};
+    Line line{0, std::ceil(metrics.height()), metrics.ascent(), nullptr};
+    if (text.isEmpty())
+        return line;
+    line.shaped = std::make_shared<QTextLayout>(text, font);
+    line.shaped->setCacheEnabled(true);
+    line.shaped->beginLayout();
+    const QTextLine shapedLine = line.shaped->createLine();
+    line.shaped->endLayout();
+    line.width = std::ceil(shapedLine.horizontalAdvance());
+    return line;
+}
+
+void MenuRowPicture::PaintLine(QPainter& painter, const Line& line, qreal left, qreal baseline)
+{
+    if (!line.shaped)
+        return;
+    const QTextLine shapedLine = line.shaped->lineAt(0);
+    line.shaped->draw(&painter, QPointF(left, baseline - shapedLine.ascent()));
 }
 
 void MenuRowPicture::MeasureTexts() const
@@ -199,13 +215,18 @@ void MenuRowPicture::paint(QPainter* painter)
     }
     if (!m_shortcutText.isEmpty()) {
         right -= m_shortcutLine.width;
-        painter->setFont(ShortcutFont());
         painter->setPen(m_shortcutColor);
-        painter->drawText(QPointF(right, Centred(h, m_shortcutLine.height) + m_shortcutLine.ascent), m_shortcutText);
+        PaintLine(*painter, m_shortcutLine, right, Centred(h, m_shortcutLine.height) + m_shortcutLine.ascent);
     }
-    painter->setFont(m_font);
     painter->setPen(m_textColor);
-    painter->drawText(QPointF(TextLeft(), Centred(h, m_textLine.height) + m_textLine.ascent), ShownText());
+    const QPointF textAt(TextLeft(), Centred(h, m_textLine.height) + m_textLine.ascent);
+    const QString shown = ShownText();
+    if (shown == m_text) {
+        PaintLine(*painter, m_textLine, textAt.x(), textAt.y());
+    } else {
+        painter->setFont(m_font);
+        painter->drawText(textAt, shown);
+    }
 }
 
 } // namespace vitrine

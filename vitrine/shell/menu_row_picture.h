@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QQuickPaintedItem>
 #include <QString>
+#include <QTextLayout>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -110,13 +111,16 @@ private:
     // The widths and lines of the texts, shaped again only when a text or the font changes.
     void MeasureTexts() const;
 
-    // A text's width (whole pixels) and where its baseline sits in a line of its font.
+    // A text's width (whole pixels), where its baseline sits in a line of its font, and the
+    // text as shaped, which paints it without shaping it again.
     struct Line {
         qreal width = 0;
         qreal height = 0;
         qreal ascent = 0;
+        std::shared_ptr<QTextLayout> shaped;
     };
     static Line MeasureLine(const QFont& font, const QString& text);
+    static void PaintLine(QPainter& painter, const Line& line, qreal left, qreal baseline);
 
     QString m_text;
     QString m_shortcutText;
