@@ -98,13 +98,18 @@ bool TableNode::IsSelected(const QString& fieldName) const
         [&](const QString& selected) { return platform::EqualsOrdinalIgnoreCase(selected, fieldName); });
 }
 
+bool TableNode::IsShownWhenSelectedOnly(const NodeRow& row) const
+{
+    return row.IsKey() || IsSelected(row.Name());
+}
+
 QList<NodeRow> TableNode::VisibleRows() const
 {
     if (!m_showSelectedOnly)
         return m_rows;
     QList<NodeRow> visible;
     for (const NodeRow& row : m_rows) {
-        if (row.IsKey() || IsSelected(row.Name()))
+        if (IsShownWhenSelectedOnly(row))
             visible.append(row);
     }
     return visible;
@@ -115,7 +120,7 @@ int TableNode::VisibleRowCount() const
     if (!m_showSelectedOnly)
         return int(m_rows.size());
     return int(std::count_if(
-        m_rows.cbegin(), m_rows.cend(), [this](const NodeRow& row) { return row.IsKey() || IsSelected(row.Name()); }));
+        m_rows.cbegin(), m_rows.cend(), [this](const NodeRow& row) { return IsShownWhenSelectedOnly(row); }));
 }
 
 int TableNode::HiddenRowCount() const

@@ -148,6 +148,8 @@ signals:
 private:
     void Notify(const char* propertyName, void (TableNode::*signal)());
     bool IsSelected(const QString& fieldName) const;
+    // Shown with ShowSelectedOnly: a key row or a selected one.
+    bool IsShownWhenSelectedOnly(const NodeRow& row) const;
 
     TableDefinition m_table;
     QList<NodeRow> m_rows;

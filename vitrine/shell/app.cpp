@@ -179,18 +179,17 @@ QQuickItem* App::CreateMainView()
 void App::StartDesktop()
 {
     // The first part's plugins load on a worker while this thread makes the engine (which maps
-    // no library), not on the loader thread while the window and the vault load theirs. The
-    // module's types are registered on another worker meanwhile (a millisecond the page's types
-    // waited for); the module's registration below waits for that, or registers them itself
-    // where neither worker has begun. The plugins' worker waits for the types first: no thread
-    // can start while a library loads (glibc's TLS lock), and the engine starts its loader
-    // thread as it begins, so a plugin's load that came first held the engine up.
+    // no library), not on the loader thread while the window and the vault load theirs. That
+    // worker registers the module's types first (a millisecond the page's types waited for; the
+    // module's registration below waits for it, or registers them itself where the worker has
+    // not begun), and only then loads: no thread can start while a library loads (glibc's TLS
+    // lock), and the engine starts its loader thread as it begins, so a plugin's load that came
+    // first held the engine up.
     QThreadPool::globalInstance()->start([] {
         RegisterQmlTypes();
         LoadFirstPartPlugins();
         qCDebug(lcStartup) << "first part's plugins loaded";
     });
-    QThreadPool::globalInstance()->start([] { RegisterQmlTypes(); });
     Engine();
     qCDebug(lcStartup) << "engine made";
     // The page's types load on the engine's loader thread from the start, while this thread
