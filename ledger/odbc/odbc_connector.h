@@ -3,8 +3,9 @@
 // database through the IBM i Access ODBC driver, with a connection string built from the
 // request; kind OdbcDsn reaches any ODBC data source that the request's extra properties name
 // (a DSN, or a whole driver connection string). Every call of a connection runs on a worker
-// thread of its own; rows come page by page through SQLFetch, a cancellation reaches SQLCancel,
-// and a failure carries the SQLSTATE and the driver's native code.
+// thread of its own; rows come page by page through SQLFetch, a cancellation reaches SQLCancel
+// (SQLite's interrupt for a SQLite database under the guard), and a failure carries the
+// SQLSTATE and the driver's native code.
 //
 // A read-only request is held read-only by the connection too, whatever the statement check
 // misses (IDataSource::Enforcement tells how):

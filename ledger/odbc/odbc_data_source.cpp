@@ -9,11 +9,13 @@
 namespace ledger::odbc {
 namespace {
 
-// A cancellation while the driver works reaches it through SQLCancel, which ODBC allows from
-// another thread; the interrupted call then fails, and that failure is told as the cancel.
-platform::CancellationRegistration CancelOnToken(const platform::CancellationToken& token, SQLHSTMT statement)
+// A cancellation while the driver works reaches it from this thread (Session::Cancel); the
+// interrupted call then fails, and that failure is told as the cancel.
+platform::CancellationRegistration CancelOnToken(
+    const platform::CancellationToken& token, Session& session, SQLHSTMT statement)
 {
-    return token.Register([statement] { SQLCancel(statement); });
+    Session* cancelled = &session;
+    return token.Register([cancelled, statement] { cancelled->Cancel(statement); });
 }
 
 template <typename T>
@@ -80,7 +82,7 @@ QCoro::Task<std::shared_ptr<IQueryResult>> OdbcDataSource::QueryAsync(
     QList<ColumnDescription> columns;
     std::exception_ptr failure;
     try {
-        const platform::CancellationRegistration cancel = CancelOnToken(token, handle);
+        const platform::CancellationRegistration cancel = CancelOnToken(token, *session, handle);
         Session* raw = session.get();
         const bool readOnly = m_isReadOnly;
         QFuture<QList<ColumnDescription>> executed = session->Run<QList<ColumnDescription>>(
@@ -129,7 +131,7 @@ QCoro::Task<qint32> OdbcDataSource::ExecuteAsync(QString statement, platform::Ca
     qint32 count = -1;
     std::exception_ptr failure;
     try {
-        const platform::CancellationRegistration cancel = CancelOnToken(token, handle);
+        const platform::CancellationRegistration cancel = CancelOnToken(token, *session, handle);
         Session* raw = session.get();
         QFuture<qint32> executed = session->Run<qint32>([raw, handle, statement] {
             raw->BeginStatement();
@@ -260,10 +262,9 @@ QFuture<OdbcQueryResult::Page> OdbcQueryResult::StartFetch(qint32 maxRows)
 
 void OdbcQueryResult::CancelPrefetch()
 {
-    // A read ahead that nobody will take ends early; on a statement that is not working,
-    // SQLCancel does nothing.
+    // A read ahead that nobody will take ends early.
     if (m_prefetch && !m_prefetch->isFinished())
-        SQLCancel(m_cursor->statement);
+        m_session->Cancel(m_cursor->statement);
     m_prefetch.reset();
 }
 
@@ -275,7 +276,7 @@ QCoro::Task<QList<DataRow>> OdbcQueryResult::ReadPageAsync(qint32 maxRows, platf
     if (m_complete || maxRows <= 0)
         co_return QList<DataRow>();
     if (m_leftover.isEmpty()) {
-        const platform::CancellationRegistration cancel = CancelOnToken(token, m_cursor->statement);
+        const platform::CancellationRegistration cancel = CancelOnToken(token, *m_session, m_cursor->statement);
         QFuture<Page> fetched = m_prefetch ? *m_prefetch : StartFetch(maxRows);
         m_prefetch.reset();
         Page page = co_await AwaitWork(std::move(fetched), token);

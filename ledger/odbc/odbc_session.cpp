@@ -398,6 +398,18 @@ void Session::BeginStatement()
     ++m_runningStatements;
 }
 
+void Session::Cancel(SQLHSTMT statement) const
+{
+    if (statement == SQL_NULL_HSTMT)
+        return;
+    if (m_dialect != SqlDialect::Sqlite) {
+        SQLCancel(statement);
+        return;
+    }
+    if (m_sqliteGuard)
+        m_sqliteGuard->Interrupt();
+}
+
 void Session::EndStatement()
 {
     if (m_runningStatements > 0)

@@ -109,6 +109,13 @@ public:
     // saying so. Returns the driver's code otherwise (SQL_NO_DATA among them).
     SQLRETURN ExecuteDirect(SQLHSTMT handle, const QString& statement);
 
+    // From any thread: asks the driver to stop the call on the statement now running on the
+    // worker, which then fails. ODBC lets SQLCancel come from another thread, but SQLite's
+    // driver then also closes the statement's results on the calling thread while the worker
+    // reads them: a database under the guard is interrupted through SQLite, whose interrupt is
+    // made for it; one out of the guard's sight is left to end its call.
+    void Cancel(SQLHSTMT statement) const;
+
     // On the worker: a statement starts, and ends (its cursor closed or its handle freed).
     // When the last one running ends on a connection that rolls back, its transaction is
     // rolled back.

@@ -162,6 +162,12 @@ bool SqliteGuard::IsDatabaseReadOnly() const
     return m_db != nullptr && sqlite3_db_readonly(m_db, "main") == 1;
 }
 
+void SqliteGuard::Interrupt() const
+{
+    if (m_db != nullptr)
+        sqlite3_interrupt(m_db);
+}
+
 int SqliteGuard::OnOpen(sqlite3* db, char**, const sqlite3_api_routines*)
 {
     SqliteGuard* guard = t_armed;

@@ -60,6 +60,8 @@ public:
     void Lock() { m_locked = true; }
     // The driver closed the database (a failed connect): nothing is under the guard.
     void Release() { m_db = nullptr; }
+    // From any thread: the statement running on the database stops, failing as interrupted.
+    void Interrupt() const;
 
     // What the guard refused since the last call, in a few words ("a call of blob_export"),
     // or empty; the worker of the connection asks after a statement failed.

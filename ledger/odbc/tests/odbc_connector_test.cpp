@@ -179,6 +179,39 @@ TEST_F(OdbcConnectorTest, ACancelReachesTheDriverInTheMiddleOfALongStatement)
     testsupport::Run(source->DisposeAsync());
 }
 
+// The page read ahead is still being fetched on the connection's worker when the result is
+// disposed or its read cancelled: the cancel reaches the driver from this thread while the
+// worker is inside it, many times over, and the connection reads on afterwards.
+TEST_F(OdbcConnectorTest, AResultDisposedOrCancelledWhileItsNextPageIsReadLeavesTheConnectionSound)
+{
+    const auto source = Connect();
+    const QString many = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) SELECT x, x * 2 FROM c");
+    for (int i = 0; i < 150; ++i) {
+        const auto result = testsupport::Run(source->QueryAsync(many, 0, {}));
+        ASSERT_EQ(testsupport::Run(result->ReadPageAsync(2000, {})).size(), 2000);
+        testsupport::Run(result->DisposeAsync()); // the next 2,000 rows are being read
+    }
+    int cancelled = 0;
+    for (int i = 0; i < 150; ++i) {
+        const auto result = testsupport::Run(source->QueryAsync(many, 0, {}));
+        platform::CancellationSource cancel;
+        QTimer::singleShot(i % 3, [&cancel] { cancel.Cancel(); });
+        try {
+            while (!result->IsComplete())
+                testsupport::Run(result->ReadPageAsync(5000, cancel.Token()));
+        } catch (const platform::OperationCanceled&) {
+            ++cancelled;
+        }
+        testsupport::Run(result->DisposeAsync());
+    }
+    EXPECT_GT(cancelled, 0);
+    const auto after = testsupport::Run(source->QueryAsync(QStringLiteral("SELECT COUNT(*) FROM numbers"), 0, {}));
+    EXPECT_EQ(testsupport::Run(after->ReadPageAsync(1, {})).value(0).value(0).toLongLong(), 450);
+    testsupport::Run(after->DisposeAsync());
+    testsupport::Run(source->DisposeAsync());
+}
+
 // 10,000 amounts of two decimals, in the way SQLite keeps DECIMAL(12,2): as REAL.
 QString AmountsTable()
 {
